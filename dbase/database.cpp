@@ -1,0 +1,173 @@
+#include "database.h"
+
+#include "codepage.h"
+#include "error.h"
+#include "journal.h"
+#include "table_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+void putLe32(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+} // namespace
+
+Database::Database(fs::path folder) : folder_(std::move(folder)), journal_(std::make_unique<Journal>(folder_)) {
+    journal_->recover();
+}
+
+Database::~Database() = default;
+
+fs::path Database::resolve(std::string_view fileName) const {
+    fs::path direct = folder_ / std::string(fileName);
+    std::error_code ec;
+    if (fs::exists(direct, ec)) return direct;
+    const std::string want = lower(std::string(fileName));
+    for (const auto& e : fs::directory_iterator(folder_, ec)) {
+        if (lower(e.path().filename().string()) == want) return e.path();
+    }
+    return direct;
+}
+
+bool Database::exists(std::string_view fileName) const {
+    std::error_code ec;
+    return fs::exists(resolve(fileName), ec);
+}
+
+void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields) {
+    if (exists(fileName)) raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
+    if (fields.empty() || fields.size() > 255) raise(ErrorCode::InvalidParam, std::string(fileName) + ": no fields");
+    Schema schema;
+    schema.fields = std::move(fields);
+    bool memo = false;
+    for (auto& f : schema.fields) {
+        if (f.name.empty() || f.name.size() > 10) raise(ErrorCode::InvalidParam, std::string(fileName) + ": field name " + f.name);
+        std::transform(f.name.begin(), f.name.end(), f.name.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (f.isMemo()) {
+            f.length = 10;
+            f.decimals = 0;
+            memo = true;
+        }
+        if (f.type == 'L') f.length = 1;
+        if (f.type == 'D') f.length = 8;
+        if (f.length < 1 || f.length > 254) raise(ErrorCode::InvalidParam, std::string(fileName) + ": width of " + f.name);
+    }
+    schema.layout();
+    const std::uint32_t headerLen = 32 + 32 * static_cast<std::uint32_t>(schema.fields.size()) + 1;
+    std::string out(headerLen, '\0');
+    out[0] = static_cast<char>(memo ? 0x8B : 0x03);
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    out[1] = static_cast<char>(tm.tm_year % 100);
+    out[2] = static_cast<char>(tm.tm_mon + 1);
+    out[3] = static_cast<char>(tm.tm_mday);
+    out[8] = static_cast<char>(headerLen & 0xFF);
+    out[9] = static_cast<char>(headerLen >> 8);
+    out[10] = static_cast<char>(schema.recordLength & 0xFF);
+    out[11] = static_cast<char>(schema.recordLength >> 8);
+    out[29] = static_cast<char>(0xC8); // Windows-1250
+    std::size_t p = 32;
+    for (const auto& f : schema.fields) {
+        std::memcpy(out.data() + p, f.name.data(), f.name.size());
+        out[p + 11] = f.type;
+        out[p + 16] = static_cast<char>(f.length);
+        out[p + 17] = static_cast<char>(f.decimals);
+        p += 32;
+    }
+    out[p] = 0x0D;
+    out += '\x1A';
+
+    const fs::path path = folder_ / std::string(fileName);
+    auto writeFile = [](const fs::path& target, const std::string& bytes) {
+        const fs::path tmp = target.string() + ".new";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(errno));
+        bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) raise(ErrorCode::WriteErr, target.string());
+        fs::rename(tmp, target);
+    };
+    if (memo) {
+        std::string m(512, '\0');
+        putLe32(m.data(), 1);
+        std::string stem = path.stem().string().substr(0, 8);
+        std::memcpy(m.data() + 8, stem.data(), stem.size());
+        m[16] = 0; m[17] = 0; m[18] = 0x02; m[19] = 0x01;
+        m[20] = 0x00; m[21] = 0x02; // 512-byte blocks
+        writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
+    }
+    writeFile(path, out);
+    syncDirectory(folder_);
+}
+
+std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool exclusive) {
+    const fs::path path = resolve(fileName);
+    const std::string key = lower(path.string());
+    auto it = open_.find(key);
+    if (it != open_.end()) {
+        if (auto existing = it->second.lock()) {
+            if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
+            if (existing->exclusive()) raise(ErrorCode::Locked, path.string());
+            return existing;
+        }
+    }
+    auto file = TableFile::open(this, path, exclusive);
+    open_[key] = file;
+    return file;
+}
+
+void Database::beginWork() { ++workDepth_; }
+
+bool Database::inWork() const { return workDepth_ > 0; }
+
+void Database::commitWork() {
+    if (workDepth_ == 0) raise(ErrorCode::InvalidParam, "commit without a unit of work");
+    if (--workDepth_ > 0) return;
+    try {
+        journal_->commit();
+    } catch (...) {
+        for (TableFile* f : journal_->discard()) f->reload();
+        throw;
+    }
+    for (auto& [key, weak] : open_)
+        if (auto f = weak.lock()) f->pendingMemo_.clear();
+}
+
+void Database::rollbackWork() {
+    if (workDepth_ == 0) return;
+    workDepth_ = 0;
+    for (TableFile* f : journal_->discard()) {
+        try {
+            f->reload();
+        } catch (const Error&) {
+            // The file stays as it was on disk; its cursors see it again at the next open.
+        }
+    }
+}
+
+UnitOfWork::~UnitOfWork() {
+    if (!done_) db_.rollbackWork();
+}
+
+void UnitOfWork::commit() {
+    done_ = true;
+    db_.commitWork();
+}
+
+} // namespace dbase

@@ -1,0 +1,643 @@
+// Grouped queries: parses the small SELECT ... GROUP BY subset the statistics forms use, groups the
+// live records of one table in a hash table keyed on the raw (trimmed) bytes of the group fields and
+// returns the groups as a read-only in-memory table.
+#include "query.h"
+
+#include "collation.h"
+#include "database.h"
+#include "error.h"
+#include "filter.h"
+#include "record.h"
+#include "table_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace dbase {
+
+namespace {
+
+// ---- Statement --------------------------------------------------------------------------------------
+
+enum class Agg { None, Count, Sum };
+
+struct Column {
+    Agg agg = Agg::None;
+    std::string field; // as written
+    std::string alias; // empty: none
+    int src = -1;      // index in the source schema
+    std::string name;  // result column name
+};
+
+struct Statement {
+    std::vector<Column> columns;
+    std::string table;
+    bool hasWhere = false;
+    std::string where;
+    std::vector<std::string> whereNames; // field names used in WHERE
+    std::vector<std::string> groupBy;
+    bool hasOrder = false;
+    Agg orderAgg = Agg::None; // ORDER BY COUNT(x) / SUM(x)
+    std::string orderName;
+    bool orderDesc = false;
+};
+
+struct SqlToken {
+    enum Type { End, Ident, Comma, LParen, RParen, Bracket, Param, Other } type = End;
+    std::string text;
+    std::size_t pos = 0;
+};
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+class SqlParser {
+public:
+    explicit SqlParser(const std::string& sql) : sql_(sql) { next(); }
+
+    Statement parse() {
+        Statement st;
+        expectKeyword("SELECT");
+        do {
+            st.columns.push_back(parseColumn());
+        } while (accept(SqlToken::Comma));
+        expectKeyword("FROM");
+        st.table = expectIdent("a table name");
+        if (isKeyword("WHERE")) {
+            std::size_t start = tok_.pos + tok_.text.size();
+            next();
+            while (tok_.type != SqlToken::End && !isKeyword("GROUP") && !isKeyword("ORDER")) {
+                if (tok_.type == SqlToken::Ident && !isKeyword("AND") && !isKeyword("OR") && !isKeyword("XOR"))
+                    st.whereNames.push_back(tok_.text);
+                else if (tok_.type == SqlToken::Bracket)
+                    st.whereNames.push_back(tok_.text);
+                next();
+            }
+            st.hasWhere = true;
+            st.where = sql_.substr(start, tok_.pos - start);
+            if (st.where.find_first_not_of(" \t\r\n") == std::string::npos) fail("empty WHERE condition");
+        }
+        expectKeyword("GROUP");
+        expectKeyword("BY");
+        do {
+            st.groupBy.push_back(expectIdent("a field name"));
+        } while (accept(SqlToken::Comma));
+        if (isKeyword("ORDER")) {
+            next();
+            expectKeyword("BY");
+            st.hasOrder = true;
+            if (tok_.type == SqlToken::Bracket) {
+                st.orderName = tok_.text;
+                next();
+            } else {
+                std::string name = expectIdent("a column name");
+                if (tok_.type == SqlToken::LParen && (equalsNoCase(name, "COUNT") || equalsNoCase(name, "SUM"))) {
+                    st.orderAgg = equalsNoCase(name, "COUNT") ? Agg::Count : Agg::Sum;
+                    next();
+                    st.orderName = expectIdent("a field name");
+                    expect(SqlToken::RParen, ")");
+                } else {
+                    st.orderName = name;
+                }
+            }
+            if (isKeyword("DESC")) st.orderDesc = true, next();
+            else if (isKeyword("ASC")) next();
+        }
+        if (tok_.type != SqlToken::End) fail("unexpected \"" + tok_.text + "\"");
+        return st;
+    }
+
+    [[noreturn]] void fail(const std::string& why) const {
+        raise(ErrorCode::QrySyntErr, "Invalid SQL statement \"" + sql_ + "\": " + why);
+    }
+
+private:
+    Column parseColumn() {
+        Column c;
+        std::string name = expectIdent("a field or COUNT / SUM");
+        if (tok_.type == SqlToken::LParen) {
+            if (equalsNoCase(name, "COUNT")) c.agg = Agg::Count;
+            else if (equalsNoCase(name, "SUM")) c.agg = Agg::Sum;
+            else fail("unknown function " + name);
+            next();
+            c.field = expectIdent("a field name");
+            expect(SqlToken::RParen, ")");
+            if (isKeyword("AS")) {
+                next();
+                c.alias = expectIdent("an alias");
+                if (isReserved(c.alias)) fail("\"" + c.alias + "\" cannot be an alias");
+            }
+        } else {
+            if (isReserved(name)) fail("a field name expected instead of " + name);
+            c.field = name;
+        }
+        return c;
+    }
+
+    static bool isReserved(std::string_view w) {
+        for (const char* k : {"SELECT", "FROM", "WHERE", "GROUP", "ORDER", "BY", "AS", "ASC", "DESC", "AND", "OR"})
+            if (equalsNoCase(w, k)) return true;
+        return false;
+    }
+
+    void next() {
+        const std::string& s = sql_;
+        while (pos_ < s.size() && std::isspace(static_cast<unsigned char>(s[pos_]))) ++pos_;
+        tok_ = SqlToken{};
+        tok_.pos = pos_;
+        if (pos_ >= s.size()) return;
+        char c = s[pos_];
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            std::size_t b = pos_;
+            while (pos_ < s.size() && isIdentChar(s[pos_])) ++pos_;
+            tok_.type = SqlToken::Ident;
+            tok_.text = s.substr(b, pos_ - b);
+            return;
+        }
+        switch (c) {
+        case ',': tok_.type = SqlToken::Comma; break;
+        case '(': tok_.type = SqlToken::LParen; break;
+        case ')': tok_.type = SqlToken::RParen; break;
+        case '\'': { // only inside WHERE; the filter compiler reads its contents
+            std::size_t b = pos_++;
+            for (;;) {
+                if (pos_ >= s.size()) fail("unterminated quoted text");
+                if (s[pos_++] == '\'') {
+                    if (pos_ < s.size() && s[pos_] == '\'') ++pos_;
+                    else break;
+                }
+            }
+            tok_.type = SqlToken::Other;
+            tok_.text = s.substr(b, pos_ - b);
+            return;
+        }
+        case '[': {
+            std::size_t e = s.find(']', pos_);
+            if (e == std::string::npos) fail("unterminated column name in brackets");
+            tok_.type = SqlToken::Bracket;
+            tok_.text = s.substr(pos_ + 1, e - pos_ - 1);
+            pos_ = e + 1;
+            return;
+        }
+        case ':': {
+            std::size_t b = pos_++;
+            while (pos_ < s.size() && isIdentChar(s[pos_])) ++pos_;
+            tok_.type = SqlToken::Param;
+            tok_.text = s.substr(b, pos_ - b);
+            return;
+        }
+        default: tok_.type = SqlToken::Other; break;
+        }
+        tok_.text = std::string(1, c);
+        ++pos_;
+    }
+
+    bool isKeyword(const char* k) const { return tok_.type == SqlToken::Ident && equalsNoCase(tok_.text, k); }
+
+    void expectKeyword(const char* k) {
+        if (!isKeyword(k)) fail(std::string(k) + " expected" + near());
+        next();
+    }
+
+    std::string expectIdent(const char* what) {
+        if (tok_.type != SqlToken::Ident) fail(std::string(what) + " expected" + near());
+        std::string s = tok_.text;
+        next();
+        return s;
+    }
+
+    void expect(SqlToken::Type t, const char* what) {
+        if (tok_.type != t) fail(std::string(what) + " expected" + near());
+        next();
+    }
+
+    bool accept(SqlToken::Type t) {
+        if (tok_.type != t) return false;
+        next();
+        return true;
+    }
+
+    std::string near() const {
+        return tok_.type == SqlToken::End ? " at the end" : " before \"" + tok_.text + "\"";
+    }
+
+    const std::string& sql_;
+    std::size_t pos_ = 0;
+    SqlToken tok_;
+};
+
+// ---- Reading values ---------------------------------------------------------------------------------
+
+inline bool isPad(char c) { return c == ' ' || c == '\0'; }
+
+inline std::size_t trimmedLength(const char* p, std::size_t n) {
+    while (n > 0 && isPad(p[n - 1])) --n;
+    return n;
+}
+
+const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Fast path for ASCII number fields: 1 = value, 0 = blank, -1 = leave it to the general reader.
+// With at most 15 digits the result is the correctly rounded value a decimal reader gives too.
+inline int parseAsciiNumber(const char* p, int len, double& out) {
+    int i = 0;
+    while (i < len && isPad(p[i])) ++i;
+    if (i == len) return 0;
+    bool neg = false;
+    if (p[i] == '-' || p[i] == '+') neg = p[i++] == '-';
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits;
+    if (i < len && p[i] == '.') {
+        ++i;
+        while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
+    }
+    while (i < len && isPad(p[i])) ++i;
+    if (i != len || digits == 0 || digits > 15) return -1;
+    double v = static_cast<double>(m);
+    if (frac) v /= kPow10[frac];
+    out = neg ? -v : v;
+    return 1;
+}
+
+// Number of a numeric field; false when blank.
+inline bool readNumber(const char* r, const FieldDef& f, double& v) {
+    if (f.type == 'N' || f.type == 'F') {
+        int k = parseAsciiNumber(r + f.offset, f.length, v);
+        if (k >= 0) return k == 1;
+    }
+    std::optional<double> x = rec::number(r, f);
+    if (!x) return false;
+    v = *x;
+    return true;
+}
+
+bool isBlankValue(const char* r, const FieldDef& f) {
+    if (f.isNumeric()) {
+        double v;
+        return !readNumber(r, f, v);
+    }
+    if (f.isMemo()) return rec::memoBlock(r, f) == 0;
+    const char* p = r + f.offset;
+    if (f.type == 'L') return isPad(*p) || *p == '?';
+    return trimmedLength(p, std::size_t(f.length)) == 0;
+}
+
+inline std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+    h ^= w;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t hashBytes(const char* p, std::size_t n) {
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ n;
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+        p += 8;
+        n -= 8;
+    }
+    if (n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = mix(h, w);
+    }
+    return mix(h, 0x5851F42D4C957F2Dull);
+}
+
+// Groups in insertion order, found through an open-addressing table of indexes.
+class GroupTable {
+public:
+    GroupTable() : slots_(1024, -1) {}
+
+    // Index of the group with this key, created (with record `recNo` as its sample) when new.
+    std::uint32_t find(const std::string& key, std::uint32_t recNo, bool& created) {
+        const std::uint64_t h = hashBytes(key.data(), key.size());
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
+            std::int32_t s = slots_[i];
+            if (s < 0) break;
+            const Group& g = groups_[std::size_t(s)];
+            if (g.hash == h && g.keyLen == key.size() && std::memcmp(arena_.data() + g.keyOff, key.data(), key.size()) == 0) {
+                created = false;
+                return std::uint32_t(s);
+            }
+        }
+        created = true;
+        Group g{h, std::uint32_t(arena_.size()), std::uint32_t(key.size()), recNo};
+        arena_ += key;
+        groups_.push_back(g);
+        if (groups_.size() * 2 > slots_.size()) rehash();
+        else place(groups_.size() - 1);
+        return std::uint32_t(groups_.size() - 1);
+    }
+
+    std::size_t size() const { return groups_.size(); }
+    std::uint32_t sample(std::size_t g) const { return groups_[g].recNo; }
+    std::string_view key(std::size_t g) const {
+        return std::string_view(arena_).substr(groups_[g].keyOff, groups_[g].keyLen);
+    }
+
+private:
+    struct Group {
+        std::uint64_t hash;
+        std::uint32_t keyOff, keyLen, recNo;
+    };
+    void place(std::size_t g) {
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = std::size_t(groups_[g].hash) & mask;
+        while (slots_[i] >= 0) i = (i + 1) & mask;
+        slots_[i] = std::int32_t(g);
+    }
+    void rehash() {
+        slots_.assign(slots_.size() * 2, -1);
+        for (std::size_t g = 0; g < groups_.size(); ++g) place(g);
+    }
+
+    std::vector<std::int32_t> slots_;
+    std::vector<Group> groups_;
+    std::string arena_;
+};
+
+void writeNumber(char* out, int width, int decimals, double v, const std::string& column) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 15) decimals = 15;
+    double scale = std::pow(10.0, decimals);
+    v = std::round(v * scale) / scale;
+    if (v == 0) v = 0; // no "-0"
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (n <= 0 || n > width) raise(ErrorCode::NumOverflow, "The value of " + column + " does not fit its field");
+    std::memset(out, ' ', std::size_t(width - n));
+    std::memcpy(out + (width - n), buf, std::size_t(n));
+}
+
+} // namespace
+
+// ---- Query ----------------------------------------------------------------------------------------------
+
+Query::Query(Database& db) : db_(db) {}
+Query::~Query() = default;
+
+void Query::setSql(const std::string& sql) {
+    close();
+    sql_ = sql;
+}
+
+void Query::setParam(const std::string& name, const std::string& value) {
+    std::string n = name;
+    if (!n.empty() && n.front() == ':') n.erase(0, 1);
+    params_[n] = value;
+}
+
+void Query::close() { result_.reset(); }
+
+bool Query::active() const { return result_ && result_->active(); }
+
+Table& Query::result() {
+    if (!result_) raise(ErrorCode::InvalidHndl, "The query is not open");
+    return *result_;
+}
+
+void Query::open() {
+    close();
+    SqlParser parser(sql_);
+    Statement st = parser.parse();
+
+    // The table: a file of the data folder, never a path.
+    const std::string fileName = st.table + ".dbf";
+    if (!db_.exists(fileName))
+        raise(ErrorCode::NoSuchTable, "Table " + st.table + " not found (\"" + sql_ + "\")");
+    std::shared_ptr<TableFile> file = db_.openFile(db_.resolve(fileName).filename().string(), false);
+    const Schema& src = file->schema();
+
+    auto findField = [&](const std::string& name) {
+        int idx = src.find(name);
+        if (idx < 0) raise(ErrorCode::NoSuchField, "Field " + name + " not found in " + st.table + " (\"" + sql_ + "\")");
+        return idx;
+    };
+
+    // Columns and their result names.
+    std::vector<int> plainCols, aggCols;
+    for (std::size_t i = 0; i < st.columns.size(); ++i) {
+        Column& c = st.columns[i];
+        c.src = findField(c.field);
+        const FieldDef& f = src.fields[std::size_t(c.src)];
+        switch (c.agg) {
+        case Agg::None:
+            if (f.isMemo()) parser.fail("memo field " + f.name + " cannot be grouped");
+            c.name = f.name;
+            plainCols.push_back(int(i));
+            break;
+        case Agg::Count: c.name = c.alias.empty() ? "COUNT OF " + f.name : c.alias; aggCols.push_back(int(i)); break;
+        case Agg::Sum:
+            if (!f.isNumeric()) parser.fail("SUM of the non-numeric field " + f.name);
+            c.name = c.alias.empty() ? "SUM OF " + f.name : c.alias;
+            aggCols.push_back(int(i));
+            break;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            if (equalsNoCase(st.columns[j].name, c.name)) parser.fail("column " + c.name + " appears twice");
+    }
+
+    // GROUP BY must name exactly the plain columns.
+    std::vector<int> groupSrc;
+    for (const std::string& g : st.groupBy) {
+        int idx = findField(g);
+        if (std::find(groupSrc.begin(), groupSrc.end(), idx) != groupSrc.end()) parser.fail(g + " grouped twice");
+        bool selected = std::any_of(plainCols.begin(), plainCols.end(),
+                                    [&](int c) { return st.columns[std::size_t(c)].src == idx; });
+        if (!selected) parser.fail("grouped field " + g + " is not selected");
+        groupSrc.push_back(idx);
+    }
+    for (int c : plainCols)
+        if (std::find(groupSrc.begin(), groupSrc.end(), st.columns[std::size_t(c)].src) == groupSrc.end())
+            parser.fail("selected field " + st.columns[std::size_t(c)].field + " is not grouped");
+
+    // ORDER BY: a result column.
+    int orderCol = -1;
+    if (st.hasOrder) {
+        for (std::size_t i = 0; i < st.columns.size() && orderCol < 0; ++i) {
+            const Column& c = st.columns[i];
+            if (st.orderAgg == Agg::None ? equalsNoCase(c.name, st.orderName)
+                                         : c.agg == st.orderAgg && equalsNoCase(c.field, st.orderName))
+                orderCol = int(i);
+        }
+        if (orderCol < 0) parser.fail("ORDER BY names no column of the result");
+    }
+
+    std::shared_ptr<const Filter> where;
+    if (st.hasWhere) {
+        for (const std::string& n : st.whereNames) findField(n);
+        try {
+            where = Filter::compile(st.where, src, false, &params_);
+        } catch (const Error& e) {
+            parser.fail(e.what());
+        }
+    }
+
+    // Grouping.
+    struct AggPlan {
+        Agg agg;
+        FieldDef field;
+    };
+    std::vector<AggPlan> aggs;
+    for (int c : aggCols) aggs.push_back({st.columns[std::size_t(c)].agg, src.fields[std::size_t(st.columns[std::size_t(c)].src)]});
+    std::vector<FieldDef> groupFields;
+    for (int idx : groupSrc) groupFields.push_back(src.fields[std::size_t(idx)]);
+
+    GroupTable groups;
+    std::vector<double> acc; // groups x aggregates
+    std::string key;
+    const std::uint32_t count = file->recordCount();
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        const char* rec = file->record(r);
+        if (rec[0] == '*') continue;
+        if (where && !where->matches(rec)) continue;
+        key.clear();
+        for (const FieldDef& f : groupFields) {
+            if (f.isNumeric()) {
+                double v;
+                if (readNumber(rec, f, v)) {
+                    if (v == 0) v = 0; // -0 and 0 are one group
+                    key += '\1';
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else {
+                    key += '\0';
+                }
+            } else {
+                const char* p = rec + f.offset;
+                std::uint32_t n = std::uint32_t(trimmedLength(p, std::size_t(f.length)));
+                key.append(reinterpret_cast<const char*>(&n), sizeof n);
+                key.append(p, n);
+            }
+        }
+        bool created = false;
+        std::size_t g = groups.find(key, r, created);
+        if (created) acc.resize(acc.size() + aggs.size(), 0.0);
+        double* a = acc.data() + g * aggs.size();
+        for (std::size_t k = 0; k < aggs.size(); ++k) {
+            const FieldDef& f = aggs[k].field;
+            if (aggs[k].agg == Agg::Count) {
+                if (!isBlankValue(rec, f)) a[k] += 1;
+            } else {
+                double v;
+                if (readNumber(rec, f, v)) a[k] += v;
+            }
+        }
+    }
+
+    // Order: group key (Hungarian order for texts) unless ORDER BY says otherwise.
+    const std::size_t ng = groups.size();
+    std::vector<std::string> sortKeys(ng);
+    for (std::size_t g = 0; g < ng; ++g) {
+        const char* rec = file->record(groups.sample(g));
+        for (const FieldDef& f : groupFields) {
+            double v;
+            if (f.isNumeric()) {
+                if (readNumber(rec, f, v)) appendNumberKey(sortKeys[g], v);
+                else appendBlankNumberKey(sortKeys[g]);
+            } else {
+                const char* p = rec + f.offset;
+                appendTextKey(sortKeys[g], std::string_view(p, trimmedLength(p, std::size_t(f.length))));
+            }
+        }
+    }
+    auto keyLess = [&](std::size_t a, std::size_t b) {
+        if (int c = sortKeys[a].compare(sortKeys[b]); c != 0) return c < 0;
+        return groups.key(a) < groups.key(b); // texts equal but for case or accents
+    };
+    std::vector<std::size_t> order(ng);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (orderCol < 0) {
+        std::sort(order.begin(), order.end(), keyLess);
+    } else if (st.columns[std::size_t(orderCol)].agg != Agg::None) {
+        std::size_t k = std::size_t(std::find(aggCols.begin(), aggCols.end(), orderCol) - aggCols.begin());
+        const bool desc = st.orderDesc;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            double x = acc[a * aggs.size() + k], y = acc[b * aggs.size() + k];
+            if (x != y) return desc ? x > y : x < y;
+            return keyLess(a, b);
+        });
+    } else {
+        // One group field: its own key, then the whole group key.
+        const FieldDef& f = src.fields[std::size_t(st.columns[std::size_t(orderCol)].src)];
+        std::vector<std::string> colKeys(ng);
+        for (std::size_t g = 0; g < ng; ++g) {
+            const char* rec = file->record(groups.sample(g));
+            double v;
+            if (f.isNumeric()) {
+                if (readNumber(rec, f, v)) appendNumberKey(colKeys[g], v);
+                else appendBlankNumberKey(colKeys[g]);
+            } else {
+                const char* p = rec + f.offset;
+                appendTextKey(colKeys[g], std::string_view(p, trimmedLength(p, std::size_t(f.length))));
+            }
+        }
+        const bool desc = st.orderDesc;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (int c = colKeys[a].compare(colKeys[b]); c != 0) return desc ? c > 0 : c < 0;
+            return desc ? keyLess(b, a) : keyLess(a, b);
+        });
+    }
+
+    // The result table.
+    Schema out;
+    for (const Column& c : st.columns) {
+        FieldDef d;
+        if (c.agg == Agg::None) {
+            d = src.fields[std::size_t(c.src)];
+        } else {
+            d.type = 'N';
+            d.length = 20;
+            d.decimals = c.agg == Agg::Sum ? src.fields[std::size_t(c.src)].decimals : 0;
+        }
+        d.name = c.name;
+        d.offset = 0;
+        out.fields.push_back(d);
+    }
+    out.layout();
+    std::shared_ptr<TableFile> mem = TableFile::inMemory(out);
+    std::string buf;
+    for (std::size_t g : order) {
+        buf.assign(std::size_t(out.recordLength), ' ');
+        const char* rec = file->record(groups.sample(g));
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < st.columns.size(); ++i) {
+            const Column& c = st.columns[i];
+            const FieldDef& d = out.fields[i];
+            char* dst = buf.data() + d.offset;
+            if (c.agg == Agg::None) {
+                const FieldDef& f = src.fields[std::size_t(c.src)];
+                const char* p = rec + f.offset;
+                // Texts are equal up to trailing padding within a group: write them blank-padded.
+                std::size_t n = f.isNumeric() ? std::size_t(f.length) : trimmedLength(p, std::size_t(f.length));
+                std::memcpy(dst, p, n);
+            } else {
+                writeNumber(dst, d.length, d.decimals, acc[g * aggs.size() + k++], d.name);
+            }
+        }
+        mem->appendRaw(buf.data());
+    }
+    file.reset();
+
+    auto table = std::make_unique<Table>(mem);
+    table->open();
+    result_ = std::move(table);
+}
+
+} // namespace dbase

@@ -1,0 +1,40 @@
+// Grouped queries over one table of a data folder:
+//   SELECT f1[, f2...], COUNT(x) [AS a][, SUM(y) [AS b]...]
+//   FROM T [WHERE condition] GROUP BY f1[, f2...] [ORDER BY column [ASC|DESC]]
+// Result columns of aggregates are named "COUNT OF x" / "SUM OF y" unless given an alias. Soft-deleted
+// rows never reach a query; COUNT skips blank values. Rows come in group-key order unless ordered.
+// The result is a read-only table that can be filtered like any other.
+#pragma once
+
+#include "table.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace dbase {
+
+class Database;
+
+class Query {
+public:
+    explicit Query(Database& db);
+    ~Query();
+
+    void setSql(const std::string& sql); // the lines of the statement joined by newlines
+    const std::string& sql() const { return sql_; }
+    void setParam(const std::string& name, const std::string& value); // ":Kezd" -> name "Kezd"
+
+    void open();  // raises QrySyntErr on a statement outside the subset, NoSuchTable, NoSuchField
+    void close();
+    bool active() const;
+    Table& result(); // valid while open
+
+private:
+    Database& db_;
+    std::string sql_;
+    std::map<std::string, std::string> params_;
+    std::unique_ptr<Table> result_;
+};
+
+} // namespace dbase

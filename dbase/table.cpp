@@ -1,0 +1,871 @@
+#include "table.h"
+
+#include "codepage.h"
+#include "collation.h"
+#include "database.h"
+#include "filter.h"
+#include "record.h"
+#include "table_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace dbase {
+
+struct Table::Range {
+    std::int64_t lo = 0, hi = 0;
+};
+
+namespace {
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+std::string formatNumber(double v) {
+    char buf[64];
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+} // namespace
+
+Table::Table(Database& db, std::string fileName, std::vector<IndexDef> indexes)
+    : db_(&db), fileName_(std::move(fileName)), indexes_(std::move(indexes)) {}
+
+Table::Table(std::shared_ptr<TableFile> file) : memFile_(std::move(file)) {
+    fileName_ = "(query)";
+}
+
+Table::~Table() {
+    if (master_) std::erase(master_->details_, this);
+    for (Table* d : details_) d->master_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void Table::open() {
+    if (file_) return;
+    if (!indexName_.empty() &&
+        std::none_of(indexes_.begin(), indexes_.end(), [&](const IndexDef& d) { return d.name == indexName_; }))
+        raise(ErrorCode::NoSuchIndex, fileName_ + ": " + indexName_);
+    std::shared_ptr<TableFile> f = memFile_ ? memFile_ : db_->openFile(fileName_, exclusive_);
+    try {
+        for (const auto& def : indexes_) f->tag(def);
+        file_ = f;
+        if (!filterText_.empty()) compileFilter();
+    } catch (...) {
+        file_.reset();
+        filter_.reset();
+        throw;
+    }
+    state_ = State::Browse;
+    recNo_ = 0;
+    changed();
+    first();
+}
+
+void Table::close() {
+    if (!file_) return;
+    if (state_ == State::Edit || state_ == State::Insert) cancel();
+    file_.reset();
+    filter_.reset();
+    state_ = State::Inactive;
+    recNo_ = 0;
+    bof_ = eof_ = true;
+    changed();
+    for (Table* d : details_) d->masterScrolled();
+}
+
+void Table::setExclusive(bool on) { exclusive_ = on; }
+
+const Schema& Table::schema() const {
+    requireActive();
+    return file_->schema();
+}
+
+int Table::fieldIndex(std::string_view name) const { return file_ ? file_->schema().find(name) : -1; }
+
+const FieldDef& Table::field(std::string_view name) const {
+    return file_->schema().fields[static_cast<std::size_t>(fieldOrThrow(name))];
+}
+
+void Table::requireActive() const {
+    if (!file_) raise(ErrorCode::InvalidHndl, fileName_ + ": table is not open");
+}
+
+void Table::requireRecord() const {
+    requireActive();
+    if (!currentRecord()) raise(ErrorCode::NoCurrRec, fileName_ + ": no current record");
+}
+
+void Table::requireWritable() const {
+    requireActive();
+    if (file_->readOnly()) raise(ErrorCode::TableReadOnly, fileName_);
+}
+
+int Table::fieldOrThrow(std::string_view name) const {
+    requireActive();
+    int i = file_->schema().find(name);
+    if (i < 0) raise(ErrorCode::NoSuchField, fileName_ + ": field " + std::string(name));
+    return i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order, range and visibility
+
+const Tag* Table::tag() const {
+    if (!file_ || indexName_.empty()) return nullptr;
+    return file_->findTag(indexName_);
+}
+
+void Table::setIndexName(const std::string& name) {
+    if (name == indexName_) return;
+    if (!name.empty()) {
+        auto it = std::find_if(indexes_.begin(), indexes_.end(),
+                               [&](const IndexDef& d) { return upper(d.name) == upper(name); });
+        if (it == indexes_.end()) raise(ErrorCode::NoSuchIndex, fileName_ + ": " + name);
+        if (file_) file_->tag(*it);
+        indexName_ = it->name;
+    } else {
+        indexName_.clear();
+    }
+    changed();
+    if (!file_) return;
+    // The current record stays current when the new order still shows it.
+    std::uint32_t keep = recNo_;
+    if (keep && state_ == State::Browse) {
+        Range r = range();
+        syncPos();
+        if (pos_ >= r.lo && pos_ < r.hi && visible(keep)) return;
+    }
+    if (state_ == State::Browse) first();
+}
+
+bool Table::rangeKey(std::string& out) const {
+    out.clear();
+    const Tag* t = tag();
+    if (!master_ || masterFields_.empty() || !t) return true;
+    if (!master_->file_ || master_->state_ == State::Insert) return false;
+    const char* mrec = master_->recNo_ && master_->recNo_ <= master_->file_->recordCount()
+                           ? master_->file_->record(master_->recNo_)
+                           : nullptr;
+    if (!mrec) return false;
+    const std::size_t n = std::min(masterFields_.size(), t->fieldIdx.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int mi = master_->file_->schema().find(masterFields_[i]);
+        if (mi < 0) raise(ErrorCode::NoSuchField, master_->fileName_ + ": master field " + masterFields_[i]);
+        const FieldDef& mf = master_->file_->schema().fields[static_cast<std::size_t>(mi)];
+        const FieldDef& df = file_->schema().fields[static_cast<std::size_t>(t->fieldIdx[i])];
+        if (df.isNumeric()) {
+            auto v = mf.isNumeric() ? rec::number(mrec, mf) : rec::parseNumber(rec::text(mrec, mf));
+            if (v) appendNumberKey(out, *v);
+            else appendBlankNumberKey(out);
+        } else if (mf.isNumeric()) {
+            auto v = rec::number(mrec, mf);
+            appendTextKey(out, v ? formatNumber(*v) : std::string());
+        } else {
+            appendTextKey(out, rec::text(mrec, mf));
+        }
+    }
+    return true;
+}
+
+Table::Range Table::range() const {
+    Range r;
+    if (!file_) return r;
+    const Tag* t = tag();
+    r.hi = t ? static_cast<std::int64_t>(t->entries.size()) : file_->recordCount();
+    std::string k;
+    if (!rangeKey(k)) return Range{};
+    if (!k.empty()) {
+        r.lo = static_cast<std::int64_t>(t->lowerBound(k));
+        r.hi = static_cast<std::int64_t>(t->upperBoundPrefix(k));
+        if (r.hi < r.lo) r.hi = r.lo;
+    }
+    return r;
+}
+
+std::uint32_t Table::recAt(std::int64_t pos) const {
+    const Tag* t = tag();
+    return t ? t->entries[static_cast<std::size_t>(pos)].recNo : static_cast<std::uint32_t>(pos + 1);
+}
+
+bool Table::visible(std::uint32_t recNo) const {
+    const char* r = file_->record(recNo);
+    if (!showDeleted_ && r[0] == '*') return false;
+    if (filtered_ && filter_ && !filter_->matches(r)) return false;
+    return true;
+}
+
+void Table::syncPos() const {
+    if (!file_) {
+        pos_ = -1;
+        return;
+    }
+    const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
+    if (posStamp_ == stamp && pos_ >= 0) return;
+    posStamp_ = stamp;
+    if (recNo_ == 0 || recNo_ > file_->recordCount()) {
+        pos_ = -1;
+        return;
+    }
+    const Tag* t = tag();
+    pos_ = t ? static_cast<std::int64_t>(t->find(recNo_)) : static_cast<std::int64_t>(recNo_) - 1;
+}
+
+bool Table::stepTo(std::int64_t pos, int dir) {
+    Range r = range();
+    for (; pos >= r.lo && pos < r.hi; pos += dir) {
+        std::uint32_t rn = recAt(pos);
+        if (visible(rn)) {
+            recNo_ = rn;
+            pos_ = pos;
+            posStamp_ = file_->stamp() * 1000003ull + configStamp_;
+            ++viewStamp_;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::scrolled() {
+    ++viewStamp_;
+    if (afterScroll) afterScroll(*this);
+    for (Table* d : std::vector<Table*>(details_)) d->masterScrolled();
+}
+
+void Table::masterScrolled() {
+    if (!file_) return;
+    if (state_ == State::Edit || state_ == State::Insert) cancel();
+    changed();
+    first();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positioning
+
+void Table::checkBrowseMode() {
+    if (state_ == State::Edit || state_ == State::Insert) {
+        if (modified_) post();
+        else cancel();
+    }
+}
+
+void Table::first() {
+    requireActive();
+    checkBrowseMode();
+    Range r = range();
+    if (!stepTo(r.lo, +1)) recNo_ = 0;
+    bof_ = true;
+    eof_ = recNo_ == 0;
+    scrolled();
+}
+
+void Table::last() {
+    requireActive();
+    checkBrowseMode();
+    Range r = range();
+    if (!stepTo(r.hi - 1, -1)) recNo_ = 0;
+    eof_ = true;
+    bof_ = recNo_ == 0;
+    scrolled();
+}
+
+void Table::next() {
+    requireActive();
+    checkBrowseMode();
+    syncPos();
+    if (recNo_ == 0 || pos_ < 0) {
+        eof_ = true;
+        return;
+    }
+    if (stepTo(pos_ + 1, +1)) {
+        bof_ = eof_ = false;
+        scrolled();
+    } else {
+        eof_ = true;
+    }
+}
+
+void Table::prior() {
+    requireActive();
+    checkBrowseMode();
+    syncPos();
+    if (recNo_ == 0 || pos_ < 0) {
+        bof_ = true;
+        return;
+    }
+    if (stepTo(pos_ - 1, -1)) {
+        bof_ = eof_ = false;
+        scrolled();
+    } else {
+        bof_ = true;
+    }
+}
+
+void Table::moveBy(int distance) {
+    for (; distance > 0 && !eof_; --distance) next();
+    for (; distance < 0 && !bof_; ++distance) prior();
+}
+
+bool Table::isEmpty() const { return recordCount() == 0; }
+
+std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) const {
+    const Tag* t = tag();
+    if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
+    std::string k;
+    std::string rangePart;
+    const std::size_t n = std::min(values.size(), t->fieldIdx.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const FieldDef& f = file_->schema().fields[static_cast<std::size_t>(t->fieldIdx[i])];
+        const KeyValue& v = values[i];
+        const bool lastField = i + 1 == n;
+        if (f.isNumeric()) {
+            std::optional<double> d;
+            if (auto* s = std::get_if<std::string>(&v)) d = rec::parseNumber(*s);
+            else d = std::get<double>(v);
+            if (!d) {
+                if (auto* s = std::get_if<std::string>(&v); s && s->find_first_not_of(' ') == std::string::npos)
+                    appendBlankNumberKey(k);
+                else
+                    return std::string("\xFF\xFF\xFF\xFF", 4); // sorts after every key: nothing equals it
+            } else {
+                appendNumberKey(k, *d);
+            }
+        } else {
+            std::string text = std::holds_alternative<std::string>(v) ? utf8ToCp1250(std::get<std::string>(v))
+                                                                      : formatNumber(std::get<double>(v));
+            if (prefix && lastField) appendTextPrefixKey(k, text);
+            else appendTextKey(k, text);
+        }
+    }
+    return k;
+}
+
+bool Table::findKey(const std::vector<KeyValue>& values) {
+    requireActive();
+    checkBrowseMode();
+    const Tag* t = tag();
+    if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
+    std::string k = encodeKey(values, false);
+    Range r = range();
+    std::int64_t lo = std::max<std::int64_t>(r.lo, static_cast<std::int64_t>(t->lowerBound(k)));
+    std::int64_t hi = std::min<std::int64_t>(r.hi, static_cast<std::int64_t>(t->upperBoundPrefix(k)));
+    for (std::int64_t p = lo; p < hi; ++p) {
+        std::uint32_t rn = recAt(p);
+        if (visible(rn)) {
+            recNo_ = rn;
+            pos_ = p;
+            posStamp_ = file_->stamp() * 1000003ull + configStamp_;
+            bof_ = eof_ = false;
+            scrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::findNearest(const KeyValue& value) {
+    requireActive();
+    checkBrowseMode();
+    const Tag* t = tag();
+    if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
+    std::string k = encodeKey({value}, true);
+    Range r = range();
+    std::int64_t start = std::max<std::int64_t>(r.lo, static_cast<std::int64_t>(t->lowerBound(k)));
+    if (!stepTo(start, +1) && !stepTo(r.hi - 1, -1)) recNo_ = 0;
+    bof_ = false;
+    eof_ = recNo_ == 0;
+    scrolled();
+}
+
+std::uint32_t Table::recNo() const {
+    if (!file_ || state_ == State::Insert) return 0;
+    return recNo_ <= file_->recordCount() ? recNo_ : 0;
+}
+
+bool Table::gotoRecNo(std::uint32_t recNo) {
+    requireActive();
+    checkBrowseMode();
+    if (recNo < 1 || recNo > file_->recordCount() || !visible(recNo)) return false;
+    const std::uint32_t old = recNo_;
+    recNo_ = recNo;
+    posStamp_ = 0;
+    syncPos();
+    Range r = range();
+    if (pos_ < r.lo || pos_ >= r.hi) {
+        recNo_ = old;
+        posStamp_ = 0;
+        return false;
+    }
+    bof_ = eof_ = false;
+    scrolled();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting
+
+std::uint32_t Table::recordCount() const {
+    if (!file_) return 0;
+    Range r = range();
+    const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
+    if (stamp == countStamp_ && r.lo == countLo_ && r.hi == countHi_) return count_;
+    std::uint32_t n = 0;
+    if (showDeleted_ && !(filtered_ && filter_)) {
+        n = static_cast<std::uint32_t>(r.hi - r.lo);
+    } else {
+        const Tag* t = tag();
+        for (std::int64_t p = r.lo; p < r.hi; ++p)
+            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo : static_cast<std::uint32_t>(p + 1))) ++n;
+    }
+    countStamp_ = stamp;
+    countLo_ = r.lo;
+    countHi_ = r.hi;
+    count_ = n;
+    return n;
+}
+
+std::uint32_t Table::rawRecordCount() const { return file_ ? file_->recordCount() : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Filter, master link, deleted view
+
+void Table::compileFilter() {
+    filter_ = Filter::compile(filterText_, file_->schema(), filterNoCase_);
+}
+
+void Table::setFilter(const std::string& expression) {
+    if (file_) {
+        auto compiled = Filter::compile(expression, file_->schema(), filterNoCase_); // may refuse
+        filter_ = std::move(compiled);
+    }
+    filterText_ = expression;
+    changed();
+    if (file_ && filtered_ && state_ == State::Browse) first();
+}
+
+void Table::setFiltered(bool on) {
+    filtered_ = on;
+    changed();
+    if (file_ && state_ != State::Inactive) first();
+}
+
+void Table::setFilterCaseInsensitive(bool on) {
+    if (on == filterNoCase_) return;
+    if (file_ && !filterText_.empty()) filter_ = Filter::compile(filterText_, file_->schema(), on);
+    filterNoCase_ = on;
+    changed();
+    if (file_ && filtered_ && state_ == State::Browse) first();
+}
+
+void Table::setMasterSource(Table* master) {
+    if (master == master_) return;
+    if (master_) std::erase(master_->details_, this);
+    master_ = master;
+    if (master_) master_->details_.push_back(this);
+    changed();
+    if (file_ && state_ == State::Browse) first();
+}
+
+void Table::setMasterFields(const std::string& fields) {
+    masterFieldsText_ = fields;
+    masterFields_.clear();
+    std::size_t start = 0;
+    while (start <= fields.size()) {
+        std::size_t end = fields.find(';', start);
+        if (end == std::string::npos) end = fields.size();
+        std::string part = fields.substr(start, end - start);
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        if (!part.empty()) masterFields_.push_back(part);
+        start = end + 1;
+    }
+    changed();
+    if (file_ && state_ == State::Browse) first();
+}
+
+void Table::setShowDeleted(bool on) {
+    showDeleted_ = on;
+    changed();
+    if (file_ && state_ == State::Browse) first();
+}
+
+bool Table::isDeleted() const {
+    const char* r = currentRecord();
+    return r && r[0] == '*';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+const char* Table::currentRecord() const {
+    if (!file_) return nullptr;
+    if (state_ == State::Edit || state_ == State::Insert) return buffer_.data();
+    if (recNo_ == 0 || recNo_ > file_->recordCount()) return nullptr;
+    return file_->record(recNo_);
+}
+
+const char* Table::readRecord() const { return currentRecord(); }
+
+void Table::insert() {
+    requireWritable();
+    checkBrowseMode();
+    buffer_.assign(static_cast<std::size_t>(file_->schema().recordLength), ' ');
+    pendingMemo_.clear();
+    modified_ = false;
+    state_ = State::Insert;
+    ++viewStamp_;
+    if (afterScroll) afterScroll(*this);
+}
+
+void Table::edit() {
+    requireWritable();
+    if (state_ == State::Edit || state_ == State::Insert) return;
+    requireRecord();
+    buffer_.assign(file_->record(recNo_), static_cast<std::size_t>(file_->schema().recordLength));
+    pendingMemo_.clear();
+    modified_ = false;
+    state_ = State::Edit;
+    ++viewStamp_;
+}
+
+void Table::repositionAfterChange() {
+    posStamp_ = 0;
+    syncPos();
+    Range r = range();
+    if (recNo_ && pos_ >= r.lo && pos_ < r.hi && visible(recNo_)) return;
+    std::int64_t p = pos_ < 0 ? r.lo : pos_;
+    if (!stepTo(p, +1) && !stepTo(p - 1, -1)) recNo_ = 0;
+    eof_ = bof_ = recNo_ == 0;
+}
+
+void Table::post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    for (auto& [idx, value] : pendingMemo_) {
+        const FieldDef& f = file_->schema().fields[static_cast<std::size_t>(idx)];
+        std::uint32_t block = 0;
+        if (!value.empty()) block = file_->writeMemo(f.type == 'M' ? utf8ToCp1250(value) : value);
+        char* dst = buffer_.data() + f.offset;
+        std::memset(dst, ' ', static_cast<std::size_t>(f.length));
+        if (block) {
+            std::string digits = std::to_string(block);
+            if (f.length == 4) {
+                for (int i = 0; i < 4; ++i) dst[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
+            } else {
+                std::memcpy(dst + f.length - static_cast<int>(digits.size()), digits.data(), digits.size());
+            }
+        } else if (f.length == 4) {
+            std::memset(dst, 0, 4);
+        }
+    }
+    if (state_ == State::Insert) {
+        buffer_[0] = ' ';
+        file_->appendRaw(buffer_.data());
+        recNo_ = file_->recordCount();
+    } else {
+        file_->updateRaw(recNo_, buffer_.data());
+    }
+    state_ = State::Browse;
+    pendingMemo_.clear();
+    modified_ = false;
+    repositionAfterChange();
+    ++viewStamp_;
+    if (afterPost) afterPost(*this);
+    for (Table* d : std::vector<Table*>(details_)) d->masterScrolled();
+}
+
+void Table::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    const bool wasInsert = state_ == State::Insert;
+    state_ = State::Browse;
+    pendingMemo_.clear();
+    modified_ = false;
+    ++viewStamp_;
+    if (wasInsert && afterScroll) afterScroll(*this);
+}
+
+void Table::remove() {
+    requireWritable();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit) cancel();
+    requireRecord();
+    if (beforeDelete && !beforeDelete(*this)) return;
+    syncPos();
+    const std::int64_t pos = pos_;
+    file_->setDeleted(recNo_, true);
+    if (!showDeleted_) {
+        posStamp_ = file_->stamp() * 1000003ull + configStamp_;
+        pos_ = pos;
+        if (!stepTo(pos + 1, +1) && !stepTo(pos - 1, -1)) recNo_ = 0;
+        eof_ = bof_ = recNo_ == 0;
+    }
+    ++viewStamp_;
+    if (afterDelete) afterDelete(*this);
+    scrolled();
+}
+
+void Table::undelete() {
+    requireWritable();
+    requireRecord();
+    if (state_ != State::Browse) raise(ErrorCode::InvalidParam, fileName_ + ": undelete while editing");
+    file_->setDeleted(recNo_, false);
+    ++viewStamp_;
+}
+
+void Table::emptyTable() {
+    requireWritable();
+    if (state_ == State::Edit || state_ == State::Insert) cancel();
+    file_->empty();
+    recNo_ = 0;
+    changed();
+    first();
+}
+
+void Table::pack() {
+    requireWritable();
+    if (state_ == State::Edit || state_ == State::Insert) cancel();
+    if (!exclusive_ && !memFile_ && file_.use_count() > 1)
+        raise(ErrorCode::NeedExclAccess, fileName_ + ": another cursor has the table open");
+    file_->pack();
+    recNo_ = 0;
+    changed();
+    first();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+std::string Table::asString(std::string_view name) const {
+    const FieldDef& f = field(name);
+    const char* r = readRecord();
+    if (!r) return std::string();
+    switch (f.type) {
+    case 'C':
+        return cp1250ToUtf8(rec::text(r, f));
+    case 'N':
+    case 'F': {
+        std::string_view s = rec::text(r, f);
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        return std::string(s);
+    }
+    case 'I':
+    case '+':
+    case 'O': {
+        auto v = rec::number(r, f);
+        return v ? formatNumber(*v) : std::string();
+    }
+    case 'L': {
+        char c = r[f.offset];
+        if (c == ' ' || c == '?' || c == '\0') return std::string();
+        return rec::logical(r, f) ? "T" : "F";
+    }
+    case 'D':
+    case '@':
+        return rec::date(r, f);
+    case 'M':
+    case 'G':
+    case 'B':
+        return memo(name);
+    default:
+        return cp1250ToUtf8(rec::text(r, f));
+    }
+}
+
+long long Table::asInt(std::string_view name) const {
+    const FieldDef& f = field(name);
+    const char* r = readRecord();
+    if (!r) return 0;
+    if (f.type == 'L') return rec::logical(r, f) ? 1 : 0;
+    auto v = f.isNumeric() ? rec::number(r, f) : rec::parseNumber(rec::text(r, f));
+    return v ? static_cast<long long>(*v) : 0;
+}
+
+double Table::asFloat(std::string_view name) const {
+    const FieldDef& f = field(name);
+    const char* r = readRecord();
+    if (!r) return 0;
+    auto v = f.isNumeric() ? rec::number(r, f) : rec::parseNumber(rec::text(r, f));
+    return v ? *v : 0;
+}
+
+bool Table::asBool(std::string_view name) const {
+    const FieldDef& f = field(name);
+    const char* r = readRecord();
+    if (!r) return false;
+    if (f.type == 'L') return rec::logical(r, f);
+    std::string_view s = rec::text(r, f);
+    return s == "T" || s == "Y" || s == "true" || s == "True";
+}
+
+bool Table::isBlank(std::string_view name) const {
+    const FieldDef& f = field(name);
+    const char* r = readRecord();
+    if (!r) return true;
+    if (f.isMemo()) {
+        int idx = fieldOrThrow(name);
+        for (auto& [i, v] : pendingMemo_)
+            if (i == idx) return v.empty();
+        return rec::memoBlock(r, f) == 0;
+    }
+    if (f.type == 'I' || f.type == '+' || f.type == 'O') return !rec::number(r, f).has_value();
+    return rec::text(r, f).find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string Table::memo(std::string_view name) const {
+    const FieldDef& f = field(name);
+    if (!f.isMemo()) return asString(name);
+    const int idx = fieldOrThrow(name);
+    if (state_ == State::Edit || state_ == State::Insert)
+        for (auto& [i, v] : pendingMemo_)
+            if (i == idx) return v;
+    const char* r = readRecord();
+    if (!r) return std::string();
+    std::string raw = file_->readMemo(rec::memoBlock(r, f));
+    return f.type == 'M' ? cp1250ToUtf8(raw) : raw;
+}
+
+char* Table::editField(std::string_view name, const FieldDef*& f) {
+    requireActive();
+    if (state_ != State::Edit && state_ != State::Insert)
+        raise(ErrorCode::NotInEditMode, fileName_ + ": not in edit or insert state");
+    f = &field(name);
+    modified_ = true;
+    ++viewStamp_;
+    return buffer_.data() + f->offset;
+}
+
+void Table::storeNumber(char* dst, const FieldDef& f, double value, bool integral, long long ivalue) {
+    if (f.type == 'I' || f.type == '+') {
+        if (value < -2147483647.0 || value > 2147483647.0)
+            raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " " + formatNumber(value));
+        std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value))) ^ 0x80000000u;
+        for (int i = 0; i < 4; ++i) dst[i] = static_cast<char>((u >> (24 - 8 * i)) & 0xFF);
+        return;
+    }
+    if (f.type == 'O') {
+        std::uint64_t u;
+        std::memcpy(&u, &value, 8);
+        u = (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
+        for (int i = 0; i < 8; ++i) dst[i] = static_cast<char>((u >> (56 - 8 * i)) & 0xFF);
+        return;
+    }
+    char buf[128];
+    int n;
+    if (integral && f.decimals == 0)
+        n = std::snprintf(buf, sizeof buf, "%*lld", f.length, ivalue);
+    else
+        n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, value);
+    if (!std::isfinite(value) || n < 0 || n > f.length)
+        raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " cannot hold " + formatNumber(value));
+    std::memcpy(dst, buf, static_cast<std::size_t>(f.length));
+}
+
+void Table::setString(std::string_view name, std::string_view utf8) {
+    const FieldDef* f;
+    char* dst = editField(name, f);
+    switch (f->type) {
+    case 'N':
+    case 'F':
+    case 'I':
+    case '+':
+    case 'O': {
+        if (utf8.find_first_not_of(' ') == std::string_view::npos) {
+            clear(name);
+            return;
+        }
+        auto v = rec::parseNumber(utf8);
+        if (!v) raise(ErrorCode::InvalidParam, "'" + std::string(utf8) + "' is not a number for " + f->name);
+        storeNumber(dst, *f, *v, *v == std::trunc(*v) && std::fabs(*v) < 1e18, static_cast<long long>(*v));
+        return;
+    }
+    case 'L': {
+        std::string u = upper(std::string(utf8));
+        *dst = u.empty() ? ' ' : (u == "T" || u == "Y" || u == "TRUE" || u == "1") ? 'T' : 'F';
+        return;
+    }
+    case 'D': {
+        std::string digits;
+        for (char c : utf8)
+            if (c >= '0' && c <= '9') digits += c;
+        std::memset(dst, ' ', 8);
+        if (digits.size() == 8) std::memcpy(dst, digits.data(), 8);
+        return;
+    }
+    case 'M':
+    case 'G':
+    case 'B':
+        setMemo(name, utf8);
+        return;
+    default: {
+        std::string cp = utf8ToCp1250(utf8);
+        if (cp.size() > static_cast<std::size_t>(f->length)) cp.resize(static_cast<std::size_t>(f->length));
+        std::memset(dst, ' ', static_cast<std::size_t>(f->length));
+        std::memcpy(dst, cp.data(), cp.size());
+    }
+    }
+}
+
+void Table::setInt(std::string_view name, long long value) {
+    const FieldDef* f;
+    char* dst = editField(name, f);
+    if (f->isNumeric()) storeNumber(dst, *f, static_cast<double>(value), true, value);
+    else if (f->type == 'L') *dst = value ? 'T' : 'F';
+    else setString(name, std::to_string(value));
+}
+
+void Table::setFloat(std::string_view name, double value) {
+    const FieldDef* f;
+    char* dst = editField(name, f);
+    if (f->isNumeric()) storeNumber(dst, *f, value, false, 0);
+    else setString(name, formatNumber(value));
+}
+
+void Table::setBool(std::string_view name, bool value) {
+    const FieldDef* f;
+    char* dst = editField(name, f);
+    if (f->type == 'L') *dst = value ? 'T' : 'F';
+    else setString(name, value ? "T" : "F");
+}
+
+void Table::setMemo(std::string_view name, std::string_view value) {
+    const FieldDef* f;
+    editField(name, f);
+    if (!f->isMemo()) {
+        setString(name, value);
+        return;
+    }
+    const int idx = fieldOrThrow(name);
+    for (auto& [i, v] : pendingMemo_) {
+        if (i == idx) {
+            v.assign(value);
+            return;
+        }
+    }
+    pendingMemo_.emplace_back(idx, std::string(value));
+}
+
+void Table::clear(std::string_view name) {
+    const FieldDef* f;
+    char* dst = editField(name, f);
+    if (f->isMemo()) {
+        setMemo(name, std::string_view());
+        return;
+    }
+    std::memset(dst, (f->type == 'I' || f->type == '+' || f->type == 'O') ? 0 : ' ', static_cast<std::size_t>(f->length));
+}
+
+std::uint64_t Table::changeStamp() const {
+    return (file_ ? file_->stamp() : 0) * 1000003ull + viewStamp_ * 31ull + configStamp_;
+}
+
+} // namespace dbase

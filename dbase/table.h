@@ -1,0 +1,201 @@
+// The table component: a cursor over one table file with its own current index, position, filter,
+// master link, state and events. Several cursors may look at one open file.
+#pragma once
+
+#include "error.h"
+#include "schema.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace dbase {
+
+class Database;
+class TableFile;
+class Filter;
+
+enum class State { Inactive, Browse, Edit, Insert };
+
+// A key value for FindKey: text (UTF-8) or a number.
+using KeyValue = std::variant<std::string, double>;
+
+class Table {
+public:
+    // A table of a data folder, opened by file name; `indexes` are the tags this component knows.
+    Table(Database& db, std::string fileName, std::vector<IndexDef> indexes = {});
+    // A read-only table over a file in memory (query results).
+    explicit Table(std::shared_ptr<TableFile> file);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // --- Opening -------------------------------------------------------------------------------
+    void open();                 // builds the tags, goes to the first record (fires after scroll)
+    void close();
+    bool active() const { return file_ != nullptr; }
+    void setExclusive(bool on);  // takes effect at the next open
+    bool exclusive() const { return exclusive_; }
+    const std::string& fileName() const { return fileName_; }
+    Database* database() const { return db_; }
+
+    // --- Layout ----------------------------------------------------------------------------------
+    const Schema& schema() const;
+    int fieldIndex(std::string_view name) const; // -1 when unknown
+    const FieldDef& field(std::string_view name) const; // raises NoSuchField
+    const std::vector<IndexDef>& indexDefs() const { return indexes_; }
+
+    // --- Current index -------------------------------------------------------------------------
+    const std::string& indexName() const { return indexName_; }
+    // Sets the tag by name ("" = record order); keeps the current record. Raises NoSuchIndex.
+    void setIndexName(const std::string& name);
+
+    // --- Positioning ---------------------------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const;
+    // Exact search on the current index; moves only when found. Several values for a composite tag.
+    bool findKey(const std::vector<KeyValue>& values);
+    bool findKey(const KeyValue& value) { return findKey(std::vector<KeyValue>{value}); }
+    // First visible record whose key is equal to or greater than the text; the last one when none.
+    void findNearest(const KeyValue& value);
+    // Physical record number (1-based) of the current record, 0 when there is none.
+    std::uint32_t recNo() const;
+    // Goes to a physical record when it is visible; false otherwise (position unchanged).
+    bool gotoRecNo(std::uint32_t recNo);
+
+    // --- Counting ------------------------------------------------------------------------------
+    // Records visible through index range, master link, filter and deleted view (cached).
+    std::uint32_t recordCount() const;
+    // Records in the file, deleted ones included.
+    std::uint32_t rawRecordCount() const;
+
+    // --- Filter --------------------------------------------------------------------------------
+    // Compiles the expression; a refused one raises InvalidFilter and leaves the previous in force.
+    void setFilter(const std::string& expression);
+    const std::string& filter() const { return filterText_; }
+    void setFiltered(bool on); // goes to the first visible record
+    bool filtered() const { return filtered_; }
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return filterNoCase_; }
+
+    // --- Master link ---------------------------------------------------------------------------
+    // The detail shows the records whose key on its current index equals the master's fields
+    // (names separated by ';'). An empty master or empty fields cut the link.
+    void setMasterSource(Table* master);
+    Table* masterSource() const { return master_; }
+    void setMasterFields(const std::string& fields);
+    const std::string& masterFields() const { return masterFieldsText_; }
+
+    // --- Deleted records -----------------------------------------------------------------------
+    void setShowDeleted(bool on); // deleted records become visible too
+    bool showDeleted() const { return showDeleted_; }
+    bool isDeleted() const; // current record
+
+    // --- Editing -------------------------------------------------------------------------------
+    State state() const { return state_; }
+    void insert();  // a new blank record becomes current
+    void append() { insert(); }
+    void edit();
+    void post();
+    void cancel();
+    void remove();    // soft delete of the current record (asks beforeDelete first)
+    void undelete();  // current record, in the show-deleted view
+    void emptyTable();  // removes every record; writes a new file
+    void pack();        // removes deleted records; needs exclusive use
+
+    // --- Fields of the current record (or of the edit buffer) ------------------------------------
+    std::string asString(std::string_view field) const; // UTF-8, trailing blanks removed
+    long long asInt(std::string_view field) const;      // 0 when blank or not a number
+    double asFloat(std::string_view field) const;
+    bool asBool(std::string_view field) const;
+    bool isBlank(std::string_view field) const;
+    std::string memo(std::string_view field) const;     // memo text (UTF-8) or picture bytes
+    void setString(std::string_view field, std::string_view utf8); // cut to the width
+    void setInt(std::string_view field, long long value);
+    void setFloat(std::string_view field, double value);
+    void setBool(std::string_view field, bool value);
+    void setMemo(std::string_view field, std::string_view value); // text: UTF-8; 'G'/'B': bytes
+    void clear(std::string_view field);
+
+    // --- Events --------------------------------------------------------------------------------
+    std::function<void(Table&)> afterScroll;
+    std::function<void(Table&)> afterPost;
+    std::function<void(Table&)> afterDelete;
+    std::function<bool(Table&)> beforeDelete; // false cancels the delete silently
+
+    // Changes whenever what this cursor shows may have changed (data, order, filter, link, position).
+    std::uint64_t changeStamp() const;
+
+    // Engine internals.
+    TableFile* fileData() const { return file_.get(); }
+    const char* currentRecord() const; // raw bytes, nullptr when there is none
+
+private:
+    friend class TableFile;
+    struct Range;
+    void requireActive() const;
+    void requireRecord() const;
+    const class Tag* tag() const;
+    Range range() const;
+    bool visible(std::uint32_t recNo) const;
+    std::uint32_t recAt(std::int64_t pos) const;
+    void syncPos() const;
+    bool stepTo(std::int64_t pos, int dir);
+    void scrolled();
+    void masterScrolled();
+    void changed() { ++configStamp_; ++viewStamp_; }
+    void checkBrowseMode();
+    void repositionAfterChange();
+    void requireWritable() const;
+    int fieldOrThrow(std::string_view name) const;
+    const char* readRecord() const;
+    char* editField(std::string_view name, const FieldDef*& f);
+    void storeNumber(char* dst, const FieldDef& f, double value, bool integral, long long ivalue);
+    bool rangeKey(std::string& out) const;
+    std::string encodeKey(const std::vector<KeyValue>& values, bool prefix) const;
+    void compileFilter();
+
+    Database* db_ = nullptr;
+    std::string fileName_;
+    std::vector<IndexDef> indexes_;
+    std::shared_ptr<TableFile> file_;
+    std::shared_ptr<TableFile> memFile_; // query results
+    bool exclusive_ = false;
+
+    std::string indexName_;
+    std::string filterText_;
+    std::shared_ptr<const Filter> filter_;
+    bool filtered_ = false;
+    bool filterNoCase_ = false;
+    Table* master_ = nullptr;
+    std::string masterFieldsText_;
+    std::vector<std::string> masterFields_;
+    std::vector<Table*> details_;
+    bool showDeleted_ = false;
+
+    State state_ = State::Inactive;
+    std::uint32_t recNo_ = 0;          // current record, 0 = none
+    mutable std::int64_t pos_ = -1;    // position in the current order (cached)
+    mutable std::uint64_t posStamp_ = 0;
+    bool bof_ = true, eof_ = true;
+    std::string buffer_;               // edit buffer (raw record)
+    std::vector<std::pair<int, std::string>> pendingMemo_; // field index, value
+    bool modified_ = false;
+    mutable std::uint64_t countStamp_ = ~0ull;
+    mutable std::int64_t countLo_ = -1, countHi_ = -1;
+    mutable std::uint32_t count_ = 0;
+    std::uint64_t configStamp_ = 1;
+    std::uint64_t viewStamp_ = 1;
+};
+
+} // namespace dbase

@@ -1,0 +1,622 @@
+// The dBASE file format as this engine reads and writes it.
+//
+// Data file (.dbf): a 32-byte header (version, date of last update YYMMDD, record count, header
+// length, record length, production-index flag at byte 28, language driver at byte 29), field
+// descriptors of 32 bytes (level 7: 48 bytes behind a 68-byte header) ended by 0x0D, then the
+// records, each a deleted-flag byte (' ' or '*') followed by the fields, and a 0x1A end mark.
+// We write dBASE IV: version 0x03, or 0x8B when a field needs the memo file; language driver 0xC8.
+//
+// Memo file (.dbt): block 0 holds the next free block number (bytes 0-3) and, for dBASE IV, the
+// block size (bytes 20-21). A dBASE IV block chain starts FF FF 08 00 and the length of the data
+// plus these 8 bytes; dBASE III memos run until 0x1A. A record's memo field holds the number of
+// its first block as ASCII digits (blank for none).
+
+#include "table_file.h"
+
+#include "collation.h"
+#include "database.h"
+#include "error.h"
+#include "journal.h"
+#include "record.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+void putLe32(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t prefixOf(std::string_view k) {
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+    return p;
+}
+
+bool knownType(char t) {
+    return std::strchr("CNFLDMGBI+@OPY0T", t) != nullptr && t != '\0';
+}
+
+std::string readAll(int fd, const fs::path& path) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
+    std::string buf(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < buf.size()) {
+        ssize_t n = pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    buf.resize(done);
+    return buf;
+}
+
+void writeFully(int fd, const char* data, std::size_t len, std::uint64_t offset, const fs::path& path) {
+    while (len > 0) {
+        ssize_t n = pwrite(fd, data, len, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+        }
+        data += n;
+        len -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+fs::path findMemoFile(const fs::path& dbf) {
+    fs::path dir = dbf.parent_path();
+    std::string stem = dbf.stem().string();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.empty() ? fs::path(".") : dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.size() != stem.size() + 4) continue;
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::string want = stem + ".dbt";
+        std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower == want) return e.path();
+    }
+    return dir / (stem + ".dbt");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tag
+
+namespace {
+int compareKeys(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+} // namespace
+
+std::size_t Tag::lowerBound(std::string_view k) const {
+    const std::uint64_t kp = prefixOf(k);
+    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
+        if (e.prefix != kp) return e.prefix < kp;
+        return compareKeys(std::string_view(arena).substr(e.keyOff, e.keyLen), k) < 0;
+    });
+    return static_cast<std::size_t>(it - entries.begin());
+}
+
+std::size_t Tag::upperBoundPrefix(std::string_view k) const {
+    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
+        std::string_view key = std::string_view(arena).substr(e.keyOff, e.keyLen);
+        std::string_view head = key.substr(0, std::min(key.size(), k.size()));
+        return compareKeys(head, k) <= 0;
+    });
+    return static_cast<std::size_t>(it - entries.begin());
+}
+
+std::size_t Tag::find(std::uint32_t recNo) const {
+    std::string_view k = key(recNo);
+    const std::uint64_t kp = prefixOf(k);
+    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
+        if (e.prefix != kp) return e.prefix < kp;
+        int c = compareKeys(std::string_view(arena).substr(e.keyOff, e.keyLen), k);
+        if (c != 0) return c < 0;
+        return e.recNo < recNo;
+    });
+    return static_cast<std::size_t>(it - entries.begin());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and loading
+
+std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, bool exclusive) {
+    std::shared_ptr<TableFile> t(new TableFile());
+    t->db_ = db;
+    t->path_ = path;
+    t->exclusive_ = exclusive;
+    t->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (t->fd_ < 0) {
+        if (errno == ENOENT) raise(ErrorCode::NoSuchTable, path.string());
+        raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
+    }
+    if (flock(t->fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
+        raise(ErrorCode::Locked, path.string());
+    }
+    t->load();
+    return t;
+}
+
+std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
+    std::shared_ptr<TableFile> t(new TableFile());
+    t->memoryOnly_ = true;
+    t->schema_ = std::move(schema);
+    if (t->schema_.recordLength <= 1) t->schema_.layout();
+    t->recLen_ = static_cast<std::uint32_t>(t->schema_.recordLength);
+    return t;
+}
+
+TableFile::~TableFile() {
+    if (db_) db_->journal().forget(this);
+    if (memoFd_ >= 0) ::close(memoFd_);
+    if (fd_ >= 0) ::close(fd_); // releases the lock
+}
+
+void TableFile::load() {
+    const std::string name = path_.string();
+    std::string buf = readAll(fd_, path_);
+    if (buf.size() < 32) raise(ErrorCode::HeaderCorrupt, name + ": truncated header");
+    const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
+    version_ = h[0];
+    const int level = version_ & 0x07;
+    const bool vfp = version_ == 0x30 || version_ == 0x31 || version_ == 0x32 || version_ == 0xF5;
+    if (level != 3 && level != 4 && !vfp && version_ != 0x02)
+        raise(ErrorCode::UnknownTblType, name + ": unknown version byte " + std::to_string(version_));
+    const bool level7 = level == 4 && !vfp;
+    count_ = le32(h + 4);
+    headerLen_ = le16(h + 8);
+    recLen_ = le16(h + 10);
+    const std::size_t descStart = level7 ? 68 : 32;
+    const std::size_t descLen = level7 ? 48 : 32;
+    if (headerLen_ < descStart + 1 || headerLen_ > buf.size())
+        raise(ErrorCode::HeaderCorrupt, name + ": wrong header length " + std::to_string(headerLen_));
+    if (recLen_ < 1) raise(ErrorCode::HeaderCorrupt, name + ": wrong record length");
+
+    schema_ = Schema();
+    int offset = 1;
+    for (std::size_t p = descStart; p < headerLen_; p += descLen) {
+        if (h[p] == 0x0D) break;
+        if (p + descLen > headerLen_) raise(ErrorCode::HeaderCorrupt, name + ": field descriptors run past the header");
+        FieldDef f;
+        const std::size_t nameLen = level7 ? 32 : 11;
+        for (std::size_t i = 0; i < nameLen && h[p + i] != 0; ++i) f.name += static_cast<char>(h[p + i]);
+        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        f.type = static_cast<char>(level7 ? h[p + 32] : h[p + 11]);
+        f.length = level7 ? h[p + 33] : h[p + 16];
+        f.decimals = level7 ? h[p + 34] : h[p + 17];
+        if (f.type == 'C' && !level7 && f.decimals > 0 && vfp) { // FoxPro: long text widths
+            f.length += 256 * f.decimals;
+            f.decimals = 0;
+        }
+        bool printable = !f.name.empty() && std::all_of(f.name.begin(), f.name.end(), [](char c) {
+            return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+        });
+        if (!printable || !knownType(f.type) || f.length == 0)
+            raise(ErrorCode::HeaderCorrupt, name + ": garbage field descriptor at byte " + std::to_string(p));
+        f.offset = offset;
+        offset += f.length;
+        schema_.fields.push_back(std::move(f));
+    }
+    if (schema_.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
+    if (static_cast<std::uint32_t>(offset) > recLen_)
+        raise(ErrorCode::HeaderCorrupt, name + ": fields longer than the record length");
+    schema_.recordLength = static_cast<int>(recLen_);
+
+    const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
+    if (need > buf.size())
+        raise(ErrorCode::HeaderCorrupt, name + ": record count " + std::to_string(count_) + " larger than the file");
+    header_.assign(buf.data(), headerLen_);
+    data_.assign(buf.begin() + headerLen_, buf.begin() + static_cast<std::ptrdiff_t>(need));
+    std::string().swap(buf);
+
+    const bool hasMemo =
+        std::any_of(schema_.fields.begin(), schema_.fields.end(), [](const FieldDef& f) { return f.isMemo(); });
+    if (memoFd_ >= 0) {
+        ::close(memoFd_);
+        memoFd_ = -1;
+    }
+    if (hasMemo) {
+        memoPath_ = findMemoFile(path_);
+        memoFd_ = ::open(memoPath_.c_str(), O_RDWR | O_CLOEXEC);
+        if (memoFd_ < 0) raise(ErrorCode::MemoCorrupt, name + ": memo file " + memoPath_.filename().string() + " missing");
+        loadMemoHeader();
+    }
+    pendingMemo_.clear();
+    for (auto& t : tags_) buildTag(*t);
+    ++stamp_;
+}
+
+void TableFile::loadMemoHeader() {
+    unsigned char h[512] = {};
+    ssize_t n = pread(memoFd_, h, sizeof h, 0);
+    if (n < 24) raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": truncated memo header");
+    memoNextFree_ = le32(h);
+    memoDb4_ = version_ != 0x83;
+    memoBlockSize_ = 512;
+    if (memoDb4_) {
+        std::uint16_t bs = le16(h + 20);
+        if (bs >= 64 && bs % 64 == 0) memoBlockSize_ = bs;
+    }
+    struct stat st {};
+    fstat(memoFd_, &st);
+    std::uint64_t blocksInFile = (std::uint64_t(st.st_size) + memoBlockSize_ - 1) / memoBlockSize_;
+    if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile) memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
+}
+
+void TableFile::reload() {
+    if (memoryOnly_) return;
+    load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and tags
+
+void TableFile::makeKey(const Tag& t, const char* record, std::string& out) const {
+    out.clear();
+    for (int idx : t.fieldIdx) {
+        const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
+        if (f.isNumeric()) {
+            auto v = rec::number(record, f);
+            if (v) appendNumberKey(out, *v);
+            else appendBlankNumberKey(out);
+        } else {
+            appendTextKey(out, rec::text(record, f));
+        }
+    }
+}
+
+const Tag& TableFile::tag(const IndexDef& def) {
+    for (auto& t : tags_)
+        if (t->def.name == def.name) return *t;
+    auto t = std::make_unique<Tag>();
+    t->def = def;
+    for (const auto& fn : def.fields) {
+        int i = schema_.find(fn);
+        if (i < 0) raise(ErrorCode::NoSuchField, path_.string() + ": index " + def.name + " names unknown field " + fn);
+        if (schema_.fields[static_cast<std::size_t>(i)].isMemo())
+            raise(ErrorCode::InvalidParam, path_.string() + ": index " + def.name + " on a memo field");
+        t->fieldIdx.push_back(i);
+    }
+    buildTag(*t);
+    tags_.push_back(std::move(t));
+    return *tags_.back();
+}
+
+const Tag* TableFile::findTag(std::string_view name) const {
+    for (auto& t : tags_)
+        if (t->def.name == name) return t.get();
+    return nullptr;
+}
+
+void TableFile::buildTag(Tag& t) {
+    t.entries.clear();
+    t.arena.clear();
+    t.keyOff.assign(count_, 0);
+    t.keyLen.assign(count_, 0);
+    t.entries.reserve(count_);
+    std::string k;
+    for (std::uint32_t r = 1; r <= count_; ++r) {
+        makeKey(t, record(r), k);
+        t.keyOff[r - 1] = static_cast<std::uint32_t>(t.arena.size());
+        t.keyLen[r - 1] = static_cast<std::uint32_t>(k.size());
+        t.arena += k;
+    }
+    for (std::uint32_t r = 1; r <= count_; ++r)
+        t.entries.push_back({prefixOf(t.key(r)), r, t.keyOff[r - 1], t.keyLen[r - 1]});
+    const std::string& arena = t.arena;
+    std::sort(t.entries.begin(), t.entries.end(), [&arena](const Tag::Entry& a, const Tag::Entry& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.keyLen > 8 || b.keyLen > 8) {
+            int c = compareKeys(std::string_view(arena).substr(a.keyOff, a.keyLen),
+                                std::string_view(arena).substr(b.keyOff, b.keyLen));
+            if (c != 0) return c < 0;
+        } else if (a.keyLen != b.keyLen) {
+            return a.keyLen < b.keyLen;
+        }
+        return a.recNo < b.recNo;
+    });
+}
+
+void TableFile::reindexRecord(std::uint32_t recNo, const char* oldRecord) {
+    std::string k, oldKey;
+    for (auto& tp : tags_) {
+        Tag& t = *tp;
+        makeKey(t, record(recNo), k);
+        if (oldRecord) {
+            if (k == t.key(recNo)) continue;
+            t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(t.find(recNo)));
+        } else {
+            t.keyOff.push_back(0);
+            t.keyLen.push_back(0);
+        }
+        if (t.arena.size() + k.size() > 0xFFFFFFF0u) raise(ErrorCode::WriteErr, path_.string() + ": index too large");
+        t.keyOff[recNo - 1] = static_cast<std::uint32_t>(t.arena.size());
+        t.keyLen[recNo - 1] = static_cast<std::uint32_t>(k.size());
+        t.arena += k;
+        std::size_t pos = t.find(recNo);
+        t.entries.insert(t.entries.begin() + static_cast<std::ptrdiff_t>(pos),
+                         Tag::Entry{prefixOf(k), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memo
+
+std::string TableFile::readMemo(std::uint32_t block) const {
+    if (block == 0) return std::string();
+    if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::MemoCorrupt, path_.string() + ": no memo file");
+    auto pend = pendingMemo_.find(block);
+    if (pend != pendingMemo_.end()) return pend->second;
+    if (block >= memoNextFree_)
+        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
+    struct stat st {};
+    fstat(memoFd_, &st);
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t start = std::uint64_t(block) * memoBlockSize_;
+    if (start >= fileSize)
+        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
+    unsigned char head[8] = {};
+    ssize_t n = pread(memoFd_, head, 8, static_cast<off_t>(start));
+    if (memoDb4_ && n == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+        std::uint32_t len = le32(head + 4);
+        if (len < 8 || start + len > fileSize)
+            raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " runs past the end");
+        std::string out(len - 8, '\0');
+        if (pread(memoFd_, out.data(), out.size(), static_cast<off_t>(start + 8)) != static_cast<ssize_t>(out.size()))
+            raise(ErrorCode::ReadErr, memoPath_.string());
+        return out;
+    }
+    // dBASE III: text up to the 0x1A end mark (or the end of the file).
+    std::string out;
+    std::string chunk(memoBlockSize_, '\0');
+    for (std::uint64_t off = start; off < fileSize; off += memoBlockSize_) {
+        ssize_t got = pread(memoFd_, chunk.data(), chunk.size(), static_cast<off_t>(off));
+        if (got <= 0) break;
+        std::string_view part(chunk.data(), static_cast<std::size_t>(got));
+        auto end = part.find('\x1A');
+        if (end != std::string_view::npos) {
+            out.append(part.substr(0, end));
+            return out;
+        }
+        out.append(part);
+    }
+    return out;
+}
+
+std::uint32_t TableFile::writeMemo(std::string_view bytes) {
+    if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::TableReadOnly, path_.string() + ": no memo file");
+    std::string block;
+    if (memoDb4_) {
+        block.assign("\xFF\xFF\x08\x00", 4);
+        char len[4];
+        putLe32(len, static_cast<std::uint32_t>(bytes.size() + 8));
+        block.append(len, 4);
+        block.append(bytes);
+        block.append("\x1F\x1F", 2); // end mark other readers look for
+    } else {
+        block.assign(bytes);
+        block.append("\x1A\x1A", 2);
+    }
+    const std::size_t blocks = (block.size() + memoBlockSize_ - 1) / memoBlockSize_;
+    block.resize(blocks * memoBlockSize_, '\0');
+    const std::uint32_t first = memoNextFree_;
+    writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
+    memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
+    char head[4];
+    putLe32(head, memoNextFree_);
+    writeAt(true, 0, std::string_view(head, 4));
+    if (db_ && db_->inWork()) pendingMemo_[first] = std::string(bytes);
+    return first;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
+    if (memoryOnly_) return;
+    if (db_ && db_->inWork()) {
+        db_->journal().add(this, memo, offset, bytes);
+        return;
+    }
+    writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
+    if (db_ && db_->syncWrites()) fdatasync(memo ? memoFd_ : fd_);
+}
+
+void TableFile::writeHeaderCount() {
+    if (header_.size() < 32) return;
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    header_[1] = static_cast<char>(tm.tm_year % 100);
+    header_[2] = static_cast<char>(tm.tm_mon + 1);
+    header_[3] = static_cast<char>(tm.tm_mday);
+    putLe32(header_.data() + 4, count_);
+    header_[28] = 0; // no production index: nobody may trust a stale one
+    writeAt(false, 0, std::string_view(header_.data(), 32));
+}
+
+void TableFile::appendRaw(const char* rec) {
+    data_.insert(data_.end(), rec, rec + recLen_);
+    ++count_;
+    ++stamp_;
+    if (!memoryOnly_) {
+        std::string bytes(rec, recLen_);
+        bytes += '\x1A';
+        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_ - 1) * recLen_, bytes);
+        writeHeaderCount();
+    }
+    reindexRecord(count_, nullptr);
+}
+
+void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
+    if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
+    std::string old(record(recNo), recLen_);
+    std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
+    ++stamp_;
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(rec, recLen_));
+    reindexRecord(recNo, old.data());
+}
+
+void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
+    if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
+    char flag = deleted ? '*' : ' ';
+    data_[std::size_t(recNo - 1) * recLen_] = flag;
+    ++stamp_;
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1));
+}
+
+void TableFile::empty() { rewrite({}); }
+
+void TableFile::pack() {
+    std::vector<std::uint32_t> keep;
+    keep.reserve(count_);
+    for (std::uint32_t r = 1; r <= count_; ++r)
+        if (!isDeleted(r)) keep.push_back(r);
+    rewrite(keep);
+}
+
+// Writes a new file (and memo file) holding the kept records, then renames them over the old ones.
+void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
+    if (memoryOnly_) {
+        std::vector<char> nd;
+        nd.reserve(keep.size() * recLen_);
+        for (auto r : keep) nd.insert(nd.end(), record(r), record(r) + recLen_);
+        data_.swap(nd);
+        count_ = static_cast<std::uint32_t>(keep.size());
+        for (auto& t : tags_) buildTag(*t);
+        ++stamp_;
+        return;
+    }
+    if (db_ && db_->inWork()) raise(ErrorCode::InvalidParam, path_.string() + ": pack inside a unit of work");
+    // No other process may hold the file while it is replaced.
+    if (!exclusive_ && flock(fd_, LOCK_EX | LOCK_NB) != 0) raise(ErrorCode::NeedExclAccess, path_.string());
+    struct Restore {
+        int fd;
+        bool shared;
+        ~Restore() {
+            if (shared) flock(fd, LOCK_SH | LOCK_NB);
+        }
+    } restoreLock{fd_, !exclusive_};
+
+    const fs::path tmp = path_.string() + ".new";
+    const fs::path memoTmp = memoPath_.empty() ? fs::path() : fs::path(memoPath_.string() + ".new");
+    std::string out = header_;
+    putLe32(out.data() + 4, static_cast<std::uint32_t>(keep.size()));
+    out[28] = 0;
+    out.reserve(out.size() + keep.size() * recLen_ + 1);
+    std::string memoOut;
+    std::vector<int> memoFields;
+    for (std::size_t i = 0; i < schema_.fields.size(); ++i)
+        if (schema_.fields[i].isMemo()) memoFields.push_back(static_cast<int>(i));
+    if (memoFd_ >= 0) {
+        memoOut.assign(memoBlockSize_, '\0');
+        unsigned char h[512] = {};
+        pread(memoFd_, h, std::min<std::size_t>(512, memoBlockSize_), 0);
+        std::memcpy(memoOut.data(), h, std::min<std::size_t>(512, memoBlockSize_));
+    }
+    std::string rec;
+    for (auto r : keep) {
+        rec.assign(record(r), recLen_);
+        if (memoFd_ >= 0) {
+            for (int fi : memoFields) {
+                const FieldDef& f = schema_.fields[static_cast<std::size_t>(fi)];
+                std::uint32_t b = rec::memoBlock(rec.data(), f);
+                std::string field(static_cast<std::size_t>(f.length), ' ');
+                if (b != 0) {
+                    std::string value = readMemo(b);
+                    std::string block;
+                    if (memoDb4_) {
+                        block.assign("\xFF\xFF\x08\x00", 4);
+                        char len[4];
+                        putLe32(len, static_cast<std::uint32_t>(value.size() + 8));
+                        block.append(len, 4);
+                        block += value;
+                        block.append("\x1F\x1F", 2);
+                    } else {
+                        block = value + "\x1A\x1A";
+                    }
+                    block.resize((block.size() + memoBlockSize_ - 1) / memoBlockSize_ * memoBlockSize_, '\0');
+                    std::uint32_t nb = static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_);
+                    memoOut += block;
+                    std::string digits = std::to_string(nb);
+                    if (f.length == 4) {
+                        putLe32(field.data(), nb);
+                    } else if (digits.size() <= field.size()) {
+                        field.replace(field.size() - digits.size(), digits.size(), digits);
+                    }
+                }
+                std::memcpy(rec.data() + f.offset, field.data(), field.size());
+            }
+        }
+        out += rec;
+    }
+    out += '\x1A';
+    if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
+
+    auto writeNew = [](const fs::path& p, const std::string& bytes) {
+        int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
+        try {
+            writeFully(fd, bytes.data(), bytes.size(), 0, p);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (fsync(fd) != 0) {
+            ::close(fd);
+            raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
+        }
+        ::close(fd);
+    };
+    writeNew(tmp, out);
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    if (memoFd_ >= 0) {
+        writeNew(memoTmp, memoOut);
+        renames.emplace_back(memoTmp, memoPath_);
+    }
+    renames.emplace_back(tmp, path_);
+    if (db_) {
+        db_->journal().replaceFiles(renames);
+    } else {
+        for (auto& [from, to] : renames) fs::rename(from, to);
+    }
+
+    // Reopen the new files under the same lock mode.
+    int nfd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (nfd < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    flock(nfd, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    restoreLock.shared = false;
+    ::close(fd_);
+    fd_ = nfd;
+    load();
+}
+
+} // namespace dbase

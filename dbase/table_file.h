@@ -1,0 +1,114 @@
+// Engine internals: one open dBASE file (records in memory, written through to disk), its memo
+// file and its index tags. Shared by every cursor that looks at the table.
+#pragma once
+
+#include "schema.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dbase {
+
+class Database;
+class Table;
+
+// An index tag held in memory: record numbers sorted by key (ties by record number).
+class Tag {
+public:
+    struct Entry {
+        std::uint64_t prefix; // first 8 key bytes, big-endian, for fast comparison
+        std::uint32_t recNo;
+        std::uint32_t keyOff;
+        std::uint32_t keyLen;
+    };
+    IndexDef def;
+    std::vector<int> fieldIdx;
+    std::vector<Entry> entries;  // sorted
+    std::vector<std::uint32_t> keyOff, keyLen; // per record number - 1
+    std::string arena;
+
+    std::string_view key(std::uint32_t recNo) const {
+        return std::string_view(arena).substr(keyOff[recNo - 1], keyLen[recNo - 1]);
+    }
+    // First entry whose key is >= k (prefix == true: compares only the first k.size() bytes).
+    std::size_t lowerBound(std::string_view k) const;
+    // First entry whose key is > k, where keys that begin with k count as equal.
+    std::size_t upperBoundPrefix(std::string_view k) const;
+    // Position of (key(recNo), recNo).
+    std::size_t find(std::uint32_t recNo) const;
+};
+
+class TableFile {
+public:
+    // Opens a file (shared or exclusive lock). Raises on a file it cannot read.
+    static std::shared_ptr<TableFile> open(Database* db, const std::filesystem::path& path, bool exclusive);
+    // A table held only in memory (query results).
+    static std::shared_ptr<TableFile> inMemory(Schema schema);
+    ~TableFile();
+
+    const Schema& schema() const { return schema_; }
+    const std::filesystem::path& path() const { return path_; }
+    bool exclusive() const { return exclusive_; }
+    bool readOnly() const { return memoryOnly_; }
+    std::uint32_t recordCount() const { return count_; }
+    const char* record(std::uint32_t recNo) const { return data_.data() + std::size_t(recNo - 1) * recLen_; }
+    bool isDeleted(std::uint32_t recNo) const { return record(recNo)[0] == '*'; }
+    std::uint64_t stamp() const { return stamp_; }
+    int version() const { return version_; } // header byte 0
+
+    // Tags: built on first request, kept current on every write.
+    const Tag& tag(const IndexDef& def);
+    const Tag* findTag(std::string_view name) const;
+
+    // Memo access.
+    std::string readMemo(std::uint32_t block) const;
+    std::uint32_t writeMemo(std::string_view bytes); // returns the block number
+
+    // Writes (through the database's journal when a unit of work is open).
+    void appendRaw(const char* record);  // in memory only for memory tables
+    void updateRaw(std::uint32_t recNo, const char* record);
+    void setDeleted(std::uint32_t recNo, bool deleted);
+    void empty();
+    void pack();
+
+    // Reload from disk (after a rollback).
+    void reload();
+
+    // Key of a record on a tag's fields.
+    void makeKey(const Tag& t, const char* record, std::string& out) const;
+
+private:
+    TableFile() = default;
+    void load();
+    void loadMemoHeader();
+    void buildTag(Tag& t);
+    void reindexRecord(std::uint32_t recNo, const char* oldRecord);
+    void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
+    void writeHeaderCount();
+    void rewrite(const std::vector<std::uint32_t>& keep);
+
+    Database* db_ = nullptr;
+    std::filesystem::path path_, memoPath_;
+    bool exclusive_ = false;
+    bool memoryOnly_ = false;
+    int fd_ = -1, memoFd_ = -1;
+    Schema schema_;
+    std::string header_;   // the bytes before the first record
+    std::uint32_t headerLen_ = 0, recLen_ = 0, count_ = 0;
+    int version_ = 0x03;
+    std::vector<char> data_;
+    std::uint32_t memoBlockSize_ = 512, memoNextFree_ = 1;
+    bool memoDb4_ = true;
+    std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
+    std::vector<std::unique_ptr<Tag>> tags_;
+    std::uint64_t stamp_ = 1;
+
+    friend class Database;
+    friend class Journal;
+};
+
+} // namespace dbase

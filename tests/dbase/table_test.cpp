@@ -1,0 +1,567 @@
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/kelvaro-test-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::vector<FieldDef> deviceFields() {
+    return {{"SORSZ", 'N', 11, 0},  {"MEGNEV", 'C', 35, 0}, {"GYARTO", 'C', 25, 0}, {"BESZDAT", 'C', 10, 0},
+            {"BAR", 'N', 11, 0},    {"AKTK", 'N', 15, 2},   {"OK", 'L', 1, 0},      {"LEIRAS", 'M', 10, 0},
+            {"FOTO", 'G', 10, 0}};
+}
+
+std::vector<IndexDef> deviceTags() {
+    return {{"SORSZ", {"SORSZ"}}, {"MEGNEV", {"MEGNEV"}}, {"GYSZ", {"GYARTO", "BESZDAT"}}};
+}
+
+struct Device {
+    long long sorsz;
+    const char* name;
+    const char* maker;
+    const char* date;
+};
+
+void addDevices(Table& t, std::initializer_list<Device> rows) {
+    for (const auto& d : rows) {
+        t.insert();
+        t.setInt("SORSZ", d.sorsz);
+        t.setString("MEGNEV", d.name);
+        t.setString("GYARTO", d.maker);
+        t.setString("BESZDAT", d.date);
+        t.post();
+    }
+}
+
+std::vector<std::string> names(Table& t, const char* field = "MEGNEV") {
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next()) out.push_back(t.asString(field));
+    return out;
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<Database>(dir.path());
+        db->createTable("Hardver.dbf", deviceFields());
+        t = std::make_unique<Table>(*db, "HARDVER.DBF", deviceTags());
+        t->open();
+    }
+    TempDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Table> t;
+};
+
+} // namespace
+
+TEST_F(TableTest, ValuesRoundTripThroughTheFile) {
+    t->insert();
+    t->setInt("SORSZ", 42);
+    t->setString("MEGNEV", "Árvíztűrő tükörfúrógép  ");
+    t->setFloat("AKTK", -12.5);
+    t->setBool("OK", true);
+    t->setMemo("LEIRAS", "első sor\nmásodik sor");
+    std::string picture("\x00\x01\xFF\x1A\x1F binary", 13);
+    t->setMemo("FOTO", picture);
+    t->post();
+    t->insert();
+    t->setString("MEGNEV", std::string(50, 'x')); // longer than the field
+    t->post();
+
+    Table again(*db, "Hardver.dbf");
+    t->close();
+    again.open();
+    ASSERT_EQ(again.recordCount(), 2u);
+    EXPECT_EQ(again.asInt("SORSZ"), 42);
+    EXPECT_EQ(again.asString("MEGNEV"), "Árvíztűrő tükörfúrógép"); // pad blanks gone
+    EXPECT_DOUBLE_EQ(again.asFloat("AKTK"), -12.5);
+    EXPECT_EQ(again.asString("AKTK"), "-12.50");
+    EXPECT_TRUE(again.asBool("OK"));
+    EXPECT_EQ(again.memo("LEIRAS"), "első sor\nmásodik sor");
+    EXPECT_EQ(again.memo("FOTO"), picture);
+    EXPECT_TRUE(again.isBlank("BAR"));
+    again.next();
+    EXPECT_EQ(again.asString("MEGNEV"), std::string(35, 'x'));
+    EXPECT_TRUE(again.isBlank("LEIRAS"));
+    EXPECT_TRUE(again.isBlank("SORSZ"));
+    EXPECT_EQ(again.asInt("SORSZ"), 0);
+}
+
+TEST_F(TableTest, NumberTooWideForItsFieldIsRefused) {
+    t->insert();
+    EXPECT_THROW(t->setInt("BAR", 123456789012LL), Error);
+    EXPECT_THROW(t->setString("BAR", "abc"), Error);
+    t->setInt("BAR", -1234567890LL); // exactly 11 characters
+    t->post();
+    EXPECT_EQ(t->asInt("BAR"), -1234567890LL);
+}
+
+TEST_F(TableTest, FieldAccessOutsideEditStateAndUnknownFields) {
+    EXPECT_THROW(t->setString("MEGNEV", "x"), Error);
+    EXPECT_THROW(t->asString("NINCS"), Error);
+    EXPECT_EQ(t->asString("MEGNEV"), ""); // empty table: blank values
+    try {
+        t->setIndexName("NINCS");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.name(), "DBIERR_NOSUCHINDEX");
+    }
+}
+
+TEST_F(TableTest, TextKeysSortTheHungarianWay) {
+    addDevices(*t, {{1, "zsák", "", ""},
+                    {2, "Ödön", "", ""},
+                    {3, "ábra", "", ""},
+                    {4, "Olló", "", ""},
+                    {5, "abc", "", ""},
+                    {6, "őz", "", ""},
+                    {7, "Üveg", "", ""},
+                    {8, "utca", "", ""},
+                    {9, "ember", "", ""},
+                    {10, "Éva", "", ""}});
+    t->setIndexName("MEGNEV");
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"abc", "ábra", "ember", "Éva", "Olló", "Ödön", "őz", "utca",
+                                                   "Üveg", "zsák"}));
+}
+
+TEST_F(TableTest, NumericKeysSortByValueWithBlanksFirst) {
+    addDevices(*t, {{10, "tíz", "", ""}, {9, "kilenc", "", ""}, {-3, "mínusz", "", ""}, {100, "száz", "", ""}});
+    t->insert();
+    t->setString("MEGNEV", "üres");
+    t->post();
+    t->setIndexName("SORSZ");
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"üres", "mínusz", "kilenc", "tíz", "száz"}));
+}
+
+TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRecord) {
+    addDevices(*t, {{3, "c", "", ""}, {1, "a", "", ""}, {2, "b", "", ""}});
+    t->setIndexName("SORSZ");
+    ASSERT_TRUE(t->findKey(2.0));
+    t->setIndexName("MEGNEV");
+    EXPECT_EQ(t->asString("MEGNEV"), "b");
+    t->next();
+    EXPECT_EQ(t->asString("MEGNEV"), "c");
+    t->setIndexName("");
+    EXPECT_EQ(t->asString("MEGNEV"), "c");
+    EXPECT_EQ(t->recNo(), 1u);
+}
+
+TEST_F(TableTest, FindKeyMovesOnlyWhenFound) {
+    addDevices(*t, {{1, "Kovács", "HP", "2024.01.02"}, {2, "Kovácsné", "HP", "2023.05.01"}, {3, "Nagy", "Dell", ""}});
+    t->setIndexName("MEGNEV");
+    ASSERT_TRUE(t->findKey(std::string("kovács"))); // keys ignore case
+    EXPECT_EQ(t->asInt("SORSZ"), 1);
+    EXPECT_FALSE(t->findKey(std::string("Kov")));
+    EXPECT_EQ(t->asInt("SORSZ"), 1);
+    t->setIndexName("SORSZ");
+    EXPECT_TRUE(t->findKey(std::string("3")));
+    EXPECT_EQ(t->asString("MEGNEV"), "Nagy");
+    EXPECT_FALSE(t->findKey(std::string("x")));
+    // Composite tag: one value matches on the first field, two on both.
+    t->setIndexName("GYSZ");
+    ASSERT_TRUE(t->findKey(std::string("HP")));
+    EXPECT_EQ(t->asString("BESZDAT"), "2023.05.01");
+    ASSERT_TRUE(t->findKey({std::string("HP"), std::string("2024.01.02")}));
+    EXPECT_EQ(t->asInt("SORSZ"), 1);
+}
+
+TEST_F(TableTest, FindNearestHonoursTheFilterAndFallsBackToTheLastRecord) {
+    addDevices(*t, {{1, "Alma", "", ""}, {2, "Körte", "x", ""}, {3, "Kovács", "", ""}, {4, "Szilva", "", ""}});
+    t->setIndexName("MEGNEV");
+    t->findNearest(std::string("Ko"));
+    EXPECT_EQ(t->asString("MEGNEV"), "Kovács");
+    t->findNearest(std::string("kö"));
+    EXPECT_EQ(t->asString("MEGNEV"), "Körte");
+    t->setFilter("GYARTO<>'x'");
+    t->setFiltered(true);
+    t->findNearest(std::string("kö"));
+    EXPECT_EQ(t->asString("MEGNEV"), "Szilva");
+    t->findNearest(std::string("zz"));
+    EXPECT_EQ(t->asString("MEGNEV"), "Szilva"); // nothing greater: the last record
+}
+
+TEST_F(TableTest, RefusedFilterKeepsThePreviousOne) {
+    addDevices(*t, {{1, "a", "HP", ""}, {2, "b", "Dell", ""}, {3, "c", "HP", ""}});
+    t->setFilter("GYARTO='HP'");
+    t->setFiltered(true);
+    EXPECT_EQ(t->recordCount(), 2u);
+    EXPECT_THROW(t->setFilter("GYARTO='HP' xor SORSZ=1"), Error);
+    EXPECT_EQ(t->filter(), "GYARTO='HP'");
+    EXPECT_EQ(t->recordCount(), 2u);
+    t->setFiltered(false);
+    EXPECT_EQ(t->recordCount(), 3u);
+}
+
+TEST_F(TableTest, VisibleCountFollowsWritesFilterAndDeletedView) {
+    addDevices(*t, {{1, "a", "HP", ""}, {2, "b", "Dell", ""}, {3, "c", "HP", ""}});
+    t->setFilter("GYARTO='HP'");
+    t->setFiltered(true);
+    EXPECT_EQ(t->recordCount(), 2u);
+    t->first();
+    t->edit();
+    t->setString("GYARTO", "Dell");
+    t->post();
+    EXPECT_EQ(t->recordCount(), 1u);
+    EXPECT_EQ(t->asString("MEGNEV"), "c"); // the edited record left the view
+    t->remove();
+    EXPECT_EQ(t->recordCount(), 0u);
+    EXPECT_TRUE(t->eof());
+    t->setFiltered(false);
+    EXPECT_EQ(t->recordCount(), 2u);
+    EXPECT_EQ(t->rawRecordCount(), 3u);
+    t->setShowDeleted(true);
+    EXPECT_EQ(t->recordCount(), 3u);
+    t->setIndexName("SORSZ");
+    ASSERT_TRUE(t->findKey(3.0));
+    EXPECT_TRUE(t->isDeleted());
+    t->undelete();
+    t->setShowDeleted(false);
+    EXPECT_EQ(t->recordCount(), 3u);
+}
+
+TEST_F(TableTest, DeleteAsksFirstAndMovesToTheNextRecord) {
+    addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}, {3, "c", "", ""}});
+    int asked = 0, deleted = 0;
+    bool allow = false;
+    t->beforeDelete = [&](Table&) {
+        ++asked;
+        return allow;
+    };
+    t->afterDelete = [&](Table&) { ++deleted; };
+    t->first();
+    t->next();
+    t->remove();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(t->recordCount(), 3u);
+    allow = true;
+    t->remove();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(t->asString("MEGNEV"), "c");
+    t->remove();
+    EXPECT_EQ(t->asString("MEGNEV"), "a"); // nothing after it: the one before
+}
+
+TEST_F(TableTest, EventsFireOnOpenScrollAndPost) {
+    int scrolls = 0, posts = 0;
+    t->afterScroll = [&](Table&) { ++scrolls; };
+    t->afterPost = [&](Table&) { ++posts; };
+    addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}});
+    EXPECT_EQ(posts, 2);
+    scrolls = 0;
+    t->first();
+    t->next();
+    t->next(); // at the end: no move, no event
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_TRUE(t->eof());
+}
+
+TEST_F(TableTest, NavigationPostsAPendingChange) {
+    addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}});
+    t->first();
+    t->edit();
+    t->setString("MEGNEV", "A");
+    t->next();
+    t->first();
+    EXPECT_EQ(t->asString("MEGNEV"), "A");
+    t->edit();
+    t->setString("MEGNEV", "zzz");
+    t->cancel();
+    EXPECT_EQ(t->asString("MEGNEV"), "A");
+}
+
+TEST_F(TableTest, MasterLinkShowsOnlyTheMastersRows) {
+    db->createTable("Hardver_tet.dbf", {{"SORSZ", 'N', 11, 0}, {"TIP", 'C', 25, 0}, {"ERT", 'C', 20, 0}});
+    Table detail(*db, "Hardver_tet.dbf", {{"SORSZ", {"SORSZ"}}});
+    detail.open();
+    detail.setIndexName("SORSZ");
+    for (auto [s, tip] : std::vector<std::pair<int, const char*>>{{1, "CPU"}, {2, "RAM"}, {1, "HDD"}, {3, "GPU"}}) {
+        detail.insert();
+        detail.setInt("SORSZ", s);
+        detail.setString("TIP", tip);
+        detail.post();
+    }
+    addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}, {4, "d", "", ""}});
+    t->setIndexName("SORSZ");
+    detail.setMasterSource(t.get());
+    detail.setMasterFields("SORSZ");
+    t->first();
+    EXPECT_EQ(detail.recordCount(), 2u);
+    EXPECT_EQ(names(detail, "TIP"), (std::vector<std::string>{"CPU", "HDD"}));
+    t->next();
+    EXPECT_EQ(detail.recordCount(), 1u);
+    EXPECT_EQ(detail.asString("TIP"), "RAM");
+    t->next();
+    EXPECT_EQ(detail.recordCount(), 0u);
+    EXPECT_TRUE(detail.eof());
+    // Cutting the link shows everything again.
+    detail.setMasterSource(nullptr);
+    EXPECT_EQ(detail.recordCount(), 4u);
+}
+
+TEST_F(TableTest, EmptyAndPackRewriteTheFile) {
+    addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}, {3, "c", "", ""}});
+    t->first();
+    t->edit();
+    t->setMemo("LEIRAS", "megmarad");
+    t->post();
+    t->next();
+    t->remove();
+    t->pack();
+    EXPECT_EQ(t->rawRecordCount(), 2u);
+    t->setIndexName("SORSZ");
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"a", "c"}));
+    t->first();
+    EXPECT_EQ(t->memo("LEIRAS"), "megmarad");
+    t->emptyTable();
+    EXPECT_EQ(t->rawRecordCount(), 0u);
+    EXPECT_TRUE(t->eof());
+    EXPECT_FALSE(fs::exists(dir.path() / "Hardver.dbf.new"));
+}
+
+TEST_F(TableTest, ExclusiveOpenFailsWhileAnotherProcessHoldsTheTable) {
+    t->close();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        Database other(dir.path());
+        Table holder(other, "Hardver.dbf");
+        holder.open();
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    t->setExclusive(true);
+    try {
+        t->open();
+        ADD_FAILURE() << "exclusive open succeeded";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.name(), "DBIERR_NEEDEXCLACCESS");
+    }
+    EXPECT_FALSE(t->active());
+    t->setExclusive(false);
+    t->open(); // shared still works
+    EXPECT_TRUE(t->active());
+    EXPECT_THROW(t->emptyTable(), Error);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    t->close();
+    t->setExclusive(true);
+    t->open();
+    EXPECT_TRUE(t->active());
+}
+
+TEST_F(TableTest, UnitOfWorkIsAllOrNothing) {
+    addDevices(*t, {{1, "a", "", ""}});
+    {
+        UnitOfWork work(*db);
+        addDevices(*t, {{2, "b", "", ""}, {3, "c", "", ""}});
+        t->first();
+        t->edit();
+        t->setMemo("LEIRAS", "nem marad");
+        t->post();
+        EXPECT_EQ(t->recordCount(), 3u);
+        // no commit: rolled back
+    }
+    t->close();
+    t->open();
+    EXPECT_EQ(t->recordCount(), 1u);
+    EXPECT_TRUE(t->isBlank("LEIRAS"));
+    {
+        UnitOfWork work(*db);
+        addDevices(*t, {{2, "b", "", ""}});
+        t->first();
+        t->edit();
+        t->setMemo("LEIRAS", "marad");
+        t->post();
+        work.commit();
+    }
+    Database fresh(dir.path());
+    Table again(fresh, "Hardver.dbf");
+    t->close();
+    again.open();
+    EXPECT_EQ(again.recordCount(), 2u);
+    EXPECT_EQ(again.memo("LEIRAS"), "marad");
+    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+}
+
+TEST_F(TableTest, AJournalLeftByACrashIsReplayedAtTheNextOpen) {
+    addDevices(*t, {{1, "a", "", ""}});
+    t->close();
+    // A child process commits a unit of work but dies after the journal is synced and before the
+    // tables are written: simulate by writing the journal through a unit whose apply step fails.
+    pid_t child = fork();
+    if (child == 0) {
+        Database other(dir.path());
+        Table tt(other, "Hardver.dbf");
+        tt.open();
+        other.beginWork();
+        tt.insert();
+        tt.setInt("SORSZ", 2);
+        tt.setString("MEGNEV", "journalled");
+        tt.post();
+        // Make the table file unwritable for the apply step by closing its descriptor.
+        for (int fd = 3; fd < 64; ++fd) {
+            // keep stdout/stderr; close every other descriptor so the apply writes fail
+            close(fd);
+        }
+        try {
+            other.commitWork();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(dir.path() / "kelvaro.jnl"));
+    Database fresh(dir.path()); // replays
+    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+    Table again(fresh, "Hardver.dbf", deviceTags());
+    again.open();
+    again.setIndexName("SORSZ");
+    EXPECT_EQ(again.recordCount(), 2u);
+    ASSERT_TRUE(again.findKey(2.0));
+    EXPECT_EQ(again.asString("MEGNEV"), "journalled");
+}
+
+TEST(TableFileTest, ATornJournalIsDroppedAndTheTablesStayAsBefore) {
+    TempDir dir;
+    {
+        Database db(dir.path());
+        db.createTable("T.dbf", {{"A", 'C', 5, 0}});
+    }
+    std::ofstream(dir.path() / "kelvaro.jnl") << "KVJNL001\x01garbage";
+    Database db(dir.path());
+    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+    Table t(db, "T.dbf");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files: each gives an engine error naming the file, never a crash.
+
+namespace {
+std::string validFile(const fs::path& dir) {
+    Database db(dir);
+    db.createTable("ok.dbf", {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"M", 'M', 10, 0}});
+    Table t(db, "ok.dbf");
+    t.open();
+    t.insert();
+    t.setString("NAME", "abc");
+    t.setMemo("M", "memo");
+    t.post();
+    t.close();
+    std::ifstream in(dir / "ok.dbf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST(TableFileTest, DamagedFilesRaiseEngineErrors) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"truncated header", [](std::string& f) { f.resize(20); }, "DBIERR_HEADERCORRUPT"},
+        {"record count larger than the file", [](std::string& f) { f[4] = 100; }, "DBIERR_HEADERCORRUPT"},
+        {"header length past the file", [](std::string& f) { f[8] = char(0xFF); f[9] = 0x7F; }, "DBIERR_HEADERCORRUPT"},
+        {"header length too small", [](std::string& f) { f[8] = 10; f[9] = 0; }, "DBIERR_HEADERCORRUPT"},
+        {"garbage field descriptor", [](std::string& f) { f[32 + 11] = '!'; }, "DBIERR_HEADERCORRUPT"},
+        {"zero-width field", [](std::string& f) { f[32 + 16] = 0; }, "DBIERR_HEADERCORRUPT"},
+        {"fields longer than the record", [](std::string& f) { f[32 + 16] = char(200); }, "DBIERR_HEADERCORRUPT"},
+        {"unknown version", [](std::string& f) { f[0] = 0x07; }, "DBIERR_UNKNOWNTBLTYPE"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string bytes = validFile(dir.path());
+        c.damage(bytes);
+        std::ofstream(dir.path() / "ok.dbf", std::ios::binary | std::ios::trunc) << bytes;
+        Database db(dir.path());
+        Table t(db, "ok.dbf");
+        try {
+            t.open();
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.name(), c.error) << c.what;
+            EXPECT_NE(std::string(e.what()).find("ok.dbf"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST(TableFileTest, MemoPointerPastTheEndOfTheMemoFile) {
+    TempDir dir;
+    std::string bytes = validFile(dir.path());
+    // The memo field is the last 10 bytes of the first record.
+    const std::size_t headerLen = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
+    const std::size_t recLen = static_cast<unsigned char>(bytes[10]) | (static_cast<unsigned char>(bytes[11]) << 8);
+    bytes.replace(headerLen + recLen - 10, 10, "     99999");
+    std::ofstream(dir.path() / "ok.dbf", std::ios::binary | std::ios::trunc) << bytes;
+    Database db(dir.path());
+    Table t(db, "ok.dbf");
+    t.open();
+    EXPECT_EQ(t.asString("NAME"), "abc");
+    try {
+        t.memo("M");
+        ADD_FAILURE() << "read past the memo file";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.name(), "DBIERR_MEMOCORRUPT");
+        EXPECT_NE(std::string(e.what()).find("ok.dbt"), std::string::npos);
+    }
+}
+
+TEST(TableFileTest, WrittenHeaderIsDbaseFourWithTheCentralEuropeanDriver) {
+    TempDir dir;
+    std::string bytes = validFile(dir.path());
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x8B);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0xC8);
+    EXPECT_EQ(bytes[28], 0);
+    EXPECT_EQ(bytes[4], 1);
+    EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST(TableFileTest, FileNamesAreFoundWhateverTheirCase) {
+    TempDir dir;
+    Database db(dir.path());
+    db.createTable("Szamla.DBF", {{"SZLASZ", 'C', 20, 0}});
+    EXPECT_TRUE(db.exists("szamla.dbf"));
+    Table t(db, "SZAMLA.dbf");
+    EXPECT_NO_THROW(t.open());
+    Table missing(db, "Nincs.dbf");
+    try {
+        missing.open();
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.name(), "DBIERR_NOSUCHTABLE");
+    }
+}

@@ -1,0 +1,59 @@
+// Everything the program asks of the desktop goes through Services, so that tests can replace it
+// with a recording fake (tests/support/fake_services.h).
+#pragma once
+
+#include <QDateTime>
+#include <QFlags>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+class QPrinter;
+
+namespace ui {
+
+enum class Button { None = 0, Ok = 1, Yes = 2, No = 4, Cancel = 8 };
+Q_DECLARE_FLAGS(Buttons, Button)
+
+enum class Icon { None, Information, Warning, Critical, Question };
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // A modal message box; returns the button the user pressed.
+    virtual Button message(const QString& text, const QString& caption, Buttons buttons = Button::Ok,
+                           Icon icon = Icon::None) = 0;
+    // Yes/No question; true on Yes.
+    bool ask(const QString& text, const QString& caption) {
+        return message(text, caption, Buttons(Button::Yes) | Button::No, Icon::Question) == Button::Yes;
+    }
+    void inform(const QString& text, const QString& caption) { message(text, caption, Button::Ok, Icon::None); }
+
+    // File dialogs; an empty string when the user cancels.
+    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+
+    // Shell open of a document or web/mail address; false when nothing could open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Starts a program without a shell; false when it could not be started.
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+
+    virtual QDateTime now() = 0;
+
+    // The printer set-up dialog over the program's printer; true when the user accepted it.
+    virtual bool printerSetup(QWidget* parent) = 0;
+    virtual QPrinter* printer() = 0;
+
+    // Operating system and memory description for the about box.
+    virtual QString systemInformation() = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)
+
+// The services of this run: the Qt ones in the program, a fake in tests.
+Services& services();
+void setServices(Services* services); // not owned
+
+} // namespace ui
