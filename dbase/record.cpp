@@ -40,7 +40,12 @@ std::optional<double> parseNumber(std::string_view s) {
     // A decimal comma is accepted as well as a point.
     char buf[64];
     if (s.size() >= sizeof buf) return std::nullopt;
-    for (std::size_t i = 0; i < s.size(); ++i) buf[i] = s[i] == ',' ? '.' : s[i];
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        // Plain decimal notation only: no exponents, no "nan" or "inf".
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ',')) return std::nullopt;
+        buf[i] = c == ',' ? '.' : c;
+    }
     double v = 0;
     auto [ptr, ec] = std::from_chars(buf, buf + s.size(), v);
     if (ec != std::errc() || ptr != buf + s.size()) return std::nullopt;
@@ -95,6 +100,7 @@ std::string date(const char* record, const FieldDef& f) {
         u = (u & 0x8000000000000000ull) ? (u ^ 0x8000000000000000ull) : ~u;
         double ms;
         std::memcpy(&ms, &u, sizeof ms);
+        if (!(ms >= 0 && ms < 1e15)) return std::string(); // not a date this program can show
         // Milliseconds since 1 January 4713 BC.
         long days = static_cast<long>(ms / 86400000.0);
         long rest = static_cast<long>(ms - double(days) * 86400000.0) / 1000;
