@@ -24,22 +24,33 @@ enum class Op : std::uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 
 Op flip(Op op) {
     switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Gt: return Op::Lt;
-    case Op::Le: return Op::Ge;
-    case Op::Ge: return Op::Le;
-    default: return op;
+    case Op::Lt:
+        return Op::Gt;
+    case Op::Gt:
+        return Op::Lt;
+    case Op::Le:
+        return Op::Ge;
+    case Op::Ge:
+        return Op::Le;
+    default:
+        return op;
     }
 }
 
 inline bool apply(Op op, int c) {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Gt:
+        return c > 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -52,12 +63,18 @@ inline bool applyNumber(Op op, bool aBlank, double a, bool bBlank, double b) {
         return op == Op::Eq ? same : op == Op::Ne ? !same : false;
     }
     switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return a != b;
-    case Op::Lt: return a < b;
-    case Op::Gt: return a > b;
-    case Op::Le: return a <= b;
-    case Op::Ge: return a >= b;
+    case Op::Eq:
+        return a == b;
+    case Op::Ne:
+        return a != b;
+    case Op::Lt:
+        return a < b;
+    case Op::Gt:
+        return a > b;
+    case Op::Le:
+        return a <= b;
+    case Op::Ge:
+        return a >= b;
     }
     return false;
 }
@@ -65,16 +82,20 @@ inline bool applyNumber(Op op, bool aBlank, double a, bool bBlank, double b) {
 const unsigned char* lowerTable() {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
-        for (int i = 0; i < 256; ++i) t[i] = cp1250Lower(static_cast<unsigned char>(i));
+        for (int i = 0; i < 256; ++i)
+            t[i] = cp1250Lower(static_cast<unsigned char>(i));
         return t;
     }();
     return table.data();
 }
 
-inline bool isPad(char c) { return c == ' ' || c == '\0'; }
+inline bool isPad(char c) {
+    return c == ' ' || c == '\0';
+}
 
 inline std::size_t trimmedLength(const char* p, std::size_t n) {
-    while (n > 0 && isPad(p[n - 1])) --n;
+    while (n > 0 && isPad(p[n - 1]))
+        --n;
     return n;
 }
 
@@ -96,25 +117,30 @@ inline int compareBytes(const char* a, std::size_t an, const unsigned char* la, 
     return an < bn ? -1 : an > bn ? 1 : 0;
 }
 
-const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Fast reading of an ASCII number field. Returns 1 with the value, 0 when blank, -1 when the bytes
 // need the general reader (unusual forms, more than 15 digits). Up to 15 digits the quotient of two
 // exact doubles is correctly rounded, the same value a general decimal reader gives.
 inline int parseAsciiNumber(const char* p, int len, double& out) {
     int i = 0;
-    while (i < len && isPad(p[i])) ++i;
+    while (i < len && isPad(p[i]))
+        ++i;
     if (i == len) return 0;
     bool neg = false;
     if (p[i] == '-' || p[i] == '+') neg = p[i++] == '-';
     std::uint64_t m = 0;
     int digits = 0, frac = 0;
-    while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits;
+    while (i < len && p[i] >= '0' && p[i] <= '9')
+        m = m * 10 + unsigned(p[i++] - '0'), ++digits;
     if (i < len && p[i] == '.') {
         ++i;
-        while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
+        while (i < len && p[i] >= '0' && p[i] <= '9')
+            m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
     }
-    while (i < len && isPad(p[i])) ++i;
+    while (i < len && isPad(p[i]))
+        ++i;
     if (i != len || digits == 0 || digits > 15) return -1;
     double v = static_cast<double>(m);
     if (frac) v /= kPow10[frac];
@@ -123,27 +149,27 @@ inline int parseAsciiNumber(const char* p, int len, double& out) {
 }
 
 enum class Kind : std::uint8_t {
-    True,       // empty expression
+    True, // empty expression
     And,
     Or,
-    TextLit,    // text field vs text
-    DateLit,    // 'D' / '@' field vs date text
-    NumLit,     // numeric field vs number (or blank)
-    TextNum,    // text field read as a number vs a bare number
-    BoolLit,    // logical field vs truth value
-    FieldText,  // two fields compared as text
-    FieldNum,   // two numeric fields
-    FieldBool,  // two logical fields
+    TextLit,   // text field vs text
+    DateLit,   // 'D' / '@' field vs date text
+    NumLit,    // numeric field vs number (or blank)
+    TextNum,   // text field read as a number vs a bare number
+    BoolLit,   // logical field vs truth value
+    FieldText, // two fields compared as text
+    FieldNum,  // two numeric fields
+    FieldBool, // two logical fields
 };
 
 struct Node {
     Kind kind = Kind::True;
     Op op = Op::Eq;
     bool noCase = false;
-    int field = -1, field2 = -1;     // indexes into CompiledFilter::fields_
-    std::string lit;                 // Windows-1250, trailing blanks removed, lowered when noCase
+    int field = -1, field2 = -1; // indexes into CompiledFilter::fields_
+    std::string lit;             // Windows-1250, trailing blanks removed, lowered when noCase
     double num = 0;
-    bool blank = false;              // number literal '' (blank)
+    bool blank = false; // number literal '' (blank)
     bool truth = false;
     std::vector<int> kids;
 };
@@ -192,7 +218,8 @@ std::string_view CompiledFilter::textOf(const char* r, int fieldIdx, std::string
     const char* p = r + f.offset;
     std::size_t n = trimmedLength(p, std::size_t(f.length));
     if (f.type == 'N' || f.type == 'F') { // right-aligned: the leading blanks are padding too
-        while (n > 0 && *p == ' ') ++p, --n;
+        while (n > 0 && *p == ' ')
+            ++p, --n;
     }
     return std::string_view(p, n);
 }
@@ -200,7 +227,8 @@ std::string_view CompiledFilter::textOf(const char* r, int fieldIdx, std::string
 bool CompiledFilter::eval(int n, const char* r) const {
     const Node& node = nodes_[n];
     switch (node.kind) {
-    case Kind::True: return true;
+    case Kind::True:
+        return true;
     case Kind::And:
         for (int k : node.kids)
             if (!eval(k, r)) return false;
@@ -217,14 +245,16 @@ bool CompiledFilter::eval(int n, const char* r) const {
         if (node.op == Op::Eq || node.op == Op::Ne) {
             // Equal when the first ln bytes match and the rest is padding.
             bool eq = ln <= width && compareBytes(p, ln, low, node.lit.data(), ln, nullptr) == 0;
-            for (std::size_t i = ln; eq && i < width; ++i) eq = isPad(p[i]);
+            for (std::size_t i = ln; eq && i < width; ++i)
+                eq = isPad(p[i]);
             return eq == (node.op == Op::Eq);
         }
         return apply(node.op, compareBytes(p, trimmedLength(p, width), low, node.lit.data(), ln, nullptr));
     }
     case Kind::DateLit: {
         std::string d = rec::date(r, fields_[node.field]);
-        return apply(node.op, compareBytes(d.data(), d.size(), nullptr, node.lit.data(), node.lit.size(), nullptr));
+        return apply(node.op,
+                     compareBytes(d.data(), d.size(), nullptr, node.lit.data(), node.lit.size(), nullptr));
     }
     case Kind::NumLit: {
         double v = 0;
@@ -234,7 +264,8 @@ bool CompiledFilter::eval(int n, const char* r) const {
     case Kind::TextNum: {
         const FieldDef& f = fields_[node.field];
         const char* p = r + f.offset;
-        std::optional<double> v = rec::parseNumber(std::string_view(p, trimmedLength(p, std::size_t(f.length))));
+        std::optional<double> v =
+            rec::parseNumber(std::string_view(p, trimmedLength(p, std::size_t(f.length))));
         return applyNumber(node.op, !v, v ? *v : 0, false, node.num);
     }
     case Kind::BoolLit: {
@@ -272,9 +303,15 @@ struct Token {
     std::size_t pos = 0;
 };
 
-bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool isIdentChar(unsigned char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isIdentStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool isIdentChar(unsigned char c) {
+    return isIdentStart(c) || (c >= '0' && c <= '9');
+}
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -285,8 +322,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\0'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -313,26 +352,42 @@ private:
     void next() { tok_ = lex(); }
 
     Token lex() {
-        while (pos_ < expr_.size() && isBlank(static_cast<unsigned char>(expr_[pos_]))) ++pos_;
+        while (pos_ < expr_.size() && isBlank(static_cast<unsigned char>(expr_[pos_])))
+            ++pos_;
         Token t;
         t.pos = pos_;
         if (pos_ >= expr_.size()) return t;
         const char c = expr_[pos_];
         auto peek = [&](std::size_t k) { return pos_ + k < expr_.size() ? expr_[pos_ + k] : '\0'; };
         switch (c) {
-        case '(': ++pos_; t.type = Tok::LParen; return t;
-        case ')': ++pos_; t.type = Tok::RParen; return t;
-        case '=': ++pos_; t.type = Tok::Cmp; t.op = Op::Eq; return t;
+        case '(':
+            ++pos_;
+            t.type = Tok::LParen;
+            return t;
+        case ')':
+            ++pos_;
+            t.type = Tok::RParen;
+            return t;
+        case '=':
+            ++pos_;
+            t.type = Tok::Cmp;
+            t.op = Op::Eq;
+            return t;
         case '<':
             t.type = Tok::Cmp;
-            if (peek(1) == '>') t.op = Op::Ne, pos_ += 2;
-            else if (peek(1) == '=') t.op = Op::Le, pos_ += 2;
-            else t.op = Op::Lt, ++pos_;
+            if (peek(1) == '>')
+                t.op = Op::Ne, pos_ += 2;
+            else if (peek(1) == '=')
+                t.op = Op::Le, pos_ += 2;
+            else
+                t.op = Op::Lt, ++pos_;
             return t;
         case '>':
             t.type = Tok::Cmp;
-            if (peek(1) == '=') t.op = Op::Ge, pos_ += 2;
-            else t.op = Op::Gt, ++pos_;
+            if (peek(1) == '=')
+                t.op = Op::Ge, pos_ += 2;
+            else
+                t.op = Op::Gt, ++pos_;
             return t;
         case '\'': {
             ++pos_;
@@ -362,25 +417,30 @@ private:
         }
         case ':': {
             std::size_t s = ++pos_;
-            while (pos_ < expr_.size() && isIdentChar(static_cast<unsigned char>(expr_[pos_]))) ++pos_;
+            while (pos_ < expr_.size() && isIdentChar(static_cast<unsigned char>(expr_[pos_])))
+                ++pos_;
             if (pos_ == s) fail("parameter without a name");
             t.text = std::string(expr_.substr(s, pos_ - s));
             t.type = Tok::Param;
             return t;
         }
-        default: break;
+        default:
+            break;
         }
         auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
         if (isDigit(c) || (c == '.' && isDigit(peek(1))) ||
             ((c == '-' || c == '+') && (isDigit(peek(1)) || (peek(1) == '.' && isDigit(peek(2)))))) {
             std::size_t s = pos_;
             if (c == '-' || c == '+') ++pos_;
-            while (pos_ < expr_.size() && isDigit(expr_[pos_])) ++pos_;
+            while (pos_ < expr_.size() && isDigit(expr_[pos_]))
+                ++pos_;
             if (pos_ < expr_.size() && expr_[pos_] == '.') {
                 ++pos_;
-                while (pos_ < expr_.size() && isDigit(expr_[pos_])) ++pos_;
+                while (pos_ < expr_.size() && isDigit(expr_[pos_]))
+                    ++pos_;
             }
-            if (pos_ < expr_.size() && (isIdentChar(static_cast<unsigned char>(expr_[pos_])) || expr_[pos_] == '.'))
+            if (pos_ < expr_.size() &&
+                (isIdentChar(static_cast<unsigned char>(expr_[pos_])) || expr_[pos_] == '.'))
                 fail("malformed number at position " + std::to_string(s + 1));
             t.text = std::string(expr_.substr(s, pos_ - s));
             std::string_view digits = t.text;
@@ -393,12 +453,17 @@ private:
         }
         if (isIdentStart(static_cast<unsigned char>(c))) {
             std::size_t s = pos_;
-            while (pos_ < expr_.size() && isIdentChar(static_cast<unsigned char>(expr_[pos_]))) ++pos_;
+            while (pos_ < expr_.size() && isIdentChar(static_cast<unsigned char>(expr_[pos_])))
+                ++pos_;
             t.text = std::string(expr_.substr(s, pos_ - s));
-            if (equalsNoCase(t.text, "and")) t.type = Tok::And;
-            else if (equalsNoCase(t.text, "or")) t.type = Tok::Or;
-            else if (equalsNoCase(t.text, "xor")) fail("exclusive or is not supported");
-            else t.type = Tok::Name;
+            if (equalsNoCase(t.text, "and"))
+                t.type = Tok::And;
+            else if (equalsNoCase(t.text, "or"))
+                t.type = Tok::Or;
+            else if (equalsNoCase(t.text, "xor"))
+                fail("exclusive or is not supported");
+            else
+                t.type = Tok::Name;
             return t;
         }
         fail("unexpected character at position " + std::to_string(pos_ + 1));
@@ -464,8 +529,12 @@ private:
             o.field = idx;
             break;
         }
-        case Tok::Str: o.text = tok_.text; break;
-        case Tok::Num: o.text = tok_.text, o.num = tok_.num; break;
+        case Tok::Str:
+            o.text = tok_.text;
+            break;
+        case Tok::Num:
+            o.text = tok_.text, o.num = tok_.num;
+            break;
         case Tok::Param: {
             const std::string* v = findParam(tok_.text);
             if (!v) fail("no value bound to :" + tok_.text);
@@ -473,8 +542,10 @@ private:
             o.text = *v;
             break;
         }
-        case Tok::End: fail("incomplete comparison");
-        default: fail("a field or a value expected at position " + std::to_string(tok_.pos + 1));
+        case Tok::End:
+            fail("incomplete comparison");
+        default:
+            fail("a field or a value expected at position " + std::to_string(tok_.pos + 1));
         }
         next();
         return o;
@@ -503,14 +574,16 @@ private:
         s.resize(trimmedLength(s.data(), s.size()));
         if (noCase_) {
             const unsigned char* low = lowerTable();
-            for (char& ch : s) ch = static_cast<char>(low[static_cast<unsigned char>(ch)]);
+            for (char& ch : s)
+                ch = static_cast<char>(low[static_cast<unsigned char>(ch)]);
         }
         return s;
     }
 
     int parseComparison() {
         Operand left = parseOperand();
-        if (tok_.type != Tok::Cmp) fail("comparison operator expected at position " + std::to_string(tok_.pos + 1));
+        if (tok_.type != Tok::Cmp)
+            fail("comparison operator expected at position " + std::to_string(tok_.pos + 1));
         Op op = tok_.op;
         next();
         Operand right = parseOperand();
@@ -523,9 +596,12 @@ private:
             n.field2 = fieldSlot(right.field);
             const FieldDef& a = out_.fields_[std::size_t(n.field)];
             const FieldDef& b = out_.fields_[std::size_t(n.field2)];
-            if (a.isNumeric() && b.isNumeric()) n.kind = Kind::FieldNum;
-            else if (a.type == 'L' && b.type == 'L') n.kind = Kind::FieldBool;
-            else n.kind = Kind::FieldText;
+            if (a.isNumeric() && b.isNumeric())
+                n.kind = Kind::FieldNum;
+            else if (a.type == 'L' && b.type == 'L')
+                n.kind = Kind::FieldBool;
+            else
+                n.kind = Kind::FieldText;
             return add(std::move(n));
         }
         if (left.type != Tok::Name && right.type != Tok::Name) fail("a comparison needs a field");
@@ -540,9 +616,12 @@ private:
         if (f.type == 'L') {
             if (bare) fail("logical field " + f.name + " compared with a number");
             std::string_view v = trimBlanks(right.text);
-            if (equalsNoCase(v, "true") || equalsNoCase(v, "t") || equalsNoCase(v, "y")) n.truth = true;
-            else if (equalsNoCase(v, "false") || equalsNoCase(v, "f") || equalsNoCase(v, "n")) n.truth = false;
-            else fail("'" + right.text + "' is not a truth value for " + f.name);
+            if (equalsNoCase(v, "true") || equalsNoCase(v, "t") || equalsNoCase(v, "y"))
+                n.truth = true;
+            else if (equalsNoCase(v, "false") || equalsNoCase(v, "f") || equalsNoCase(v, "n"))
+                n.truth = false;
+            else
+                fail("'" + right.text + "' is not a truth value for " + f.name);
             n.kind = Kind::BoolLit;
         } else if (f.isNumeric()) {
             n.kind = Kind::NumLit;
@@ -581,7 +660,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<const Filter> Filter::compile(std::string_view expression, const Schema& schema, bool caseInsensitive,
+std::shared_ptr<const Filter> Filter::compile(std::string_view expression, const Schema& schema,
+                                              bool caseInsensitive,
                                               const std::map<std::string, std::string>* params) {
     auto f = std::make_shared<CompiledFilter>();
     Compiler(expression, schema, caseInsensitive, params, *f).run();

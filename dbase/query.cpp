@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -62,7 +62,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 class SqlParser {
 public:
@@ -80,7 +82,8 @@ public:
             std::size_t start = tok_.pos + tok_.text.size();
             next();
             while (tok_.type != SqlToken::End && !isKeyword("GROUP") && !isKeyword("ORDER")) {
-                if (tok_.type == SqlToken::Ident && !isKeyword("AND") && !isKeyword("OR") && !isKeyword("XOR"))
+                if (tok_.type == SqlToken::Ident && !isKeyword("AND") && !isKeyword("OR") &&
+                    !isKeyword("XOR"))
                     st.whereNames.push_back(tok_.text);
                 else if (tok_.type == SqlToken::Bracket)
                     st.whereNames.push_back(tok_.text);
@@ -104,7 +107,8 @@ public:
                 next();
             } else {
                 std::string name = expectIdent("a column name");
-                if (tok_.type == SqlToken::LParen && (equalsNoCase(name, "COUNT") || equalsNoCase(name, "SUM"))) {
+                if (tok_.type == SqlToken::LParen &&
+                    (equalsNoCase(name, "COUNT") || equalsNoCase(name, "SUM"))) {
                     st.orderAgg = equalsNoCase(name, "COUNT") ? Agg::Count : Agg::Sum;
                     next();
                     st.orderName = expectIdent("a field name");
@@ -113,8 +117,10 @@ public:
                     st.orderName = name;
                 }
             }
-            if (isKeyword("DESC")) st.orderDesc = true, next();
-            else if (isKeyword("ASC")) next();
+            if (isKeyword("DESC"))
+                st.orderDesc = true, next();
+            else if (isKeyword("ASC"))
+                next();
         }
         if (tok_.type != SqlToken::End) fail("unexpected \"" + tok_.text + "\"");
         return st;
@@ -129,9 +135,12 @@ private:
         Column c;
         std::string name = expectIdent("a field or COUNT / SUM");
         if (tok_.type == SqlToken::LParen) {
-            if (equalsNoCase(name, "COUNT")) c.agg = Agg::Count;
-            else if (equalsNoCase(name, "SUM")) c.agg = Agg::Sum;
-            else fail("unknown function " + name);
+            if (equalsNoCase(name, "COUNT"))
+                c.agg = Agg::Count;
+            else if (equalsNoCase(name, "SUM"))
+                c.agg = Agg::Sum;
+            else
+                fail("unknown function " + name);
             next();
             c.field = expectIdent("a field name");
             expect(SqlToken::RParen, ")");
@@ -148,36 +157,47 @@ private:
     }
 
     static bool isReserved(std::string_view w) {
-        for (const char* k : {"SELECT", "FROM", "WHERE", "GROUP", "ORDER", "BY", "AS", "ASC", "DESC", "AND", "OR"})
+        for (const char* k :
+             {"SELECT", "FROM", "WHERE", "GROUP", "ORDER", "BY", "AS", "ASC", "DESC", "AND", "OR"})
             if (equalsNoCase(w, k)) return true;
         return false;
     }
 
     void next() {
         const std::string& s = sql_;
-        while (pos_ < s.size() && std::isspace(static_cast<unsigned char>(s[pos_]))) ++pos_;
+        while (pos_ < s.size() && std::isspace(static_cast<unsigned char>(s[pos_])))
+            ++pos_;
         tok_ = SqlToken{};
         tok_.pos = pos_;
         if (pos_ >= s.size()) return;
         char c = s[pos_];
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             std::size_t b = pos_;
-            while (pos_ < s.size() && isIdentChar(s[pos_])) ++pos_;
+            while (pos_ < s.size() && isIdentChar(s[pos_]))
+                ++pos_;
             tok_.type = SqlToken::Ident;
             tok_.text = s.substr(b, pos_ - b);
             return;
         }
         switch (c) {
-        case ',': tok_.type = SqlToken::Comma; break;
-        case '(': tok_.type = SqlToken::LParen; break;
-        case ')': tok_.type = SqlToken::RParen; break;
+        case ',':
+            tok_.type = SqlToken::Comma;
+            break;
+        case '(':
+            tok_.type = SqlToken::LParen;
+            break;
+        case ')':
+            tok_.type = SqlToken::RParen;
+            break;
         case '\'': { // only inside WHERE; the filter compiler reads its contents
             std::size_t b = pos_++;
             for (;;) {
                 if (pos_ >= s.size()) fail("unterminated quoted text");
                 if (s[pos_++] == '\'') {
-                    if (pos_ < s.size() && s[pos_] == '\'') ++pos_;
-                    else break;
+                    if (pos_ < s.size() && s[pos_] == '\'')
+                        ++pos_;
+                    else
+                        break;
                 }
             }
             tok_.type = SqlToken::Other;
@@ -194,12 +214,15 @@ private:
         }
         case ':': {
             std::size_t b = pos_++;
-            while (pos_ < s.size() && isIdentChar(s[pos_])) ++pos_;
+            while (pos_ < s.size() && isIdentChar(s[pos_]))
+                ++pos_;
             tok_.type = SqlToken::Param;
             tok_.text = s.substr(b, pos_ - b);
             return;
         }
-        default: tok_.type = SqlToken::Other; break;
+        default:
+            tok_.type = SqlToken::Other;
+            break;
         }
         tok_.text = std::string(1, c);
         ++pos_;
@@ -241,31 +264,46 @@ private:
 
 // ---- Reading values ---------------------------------------------------------------------------------
 
-inline bool isPad(char c) { return c == ' ' || c == '\0'; }
+inline bool isPad(char c) {
+    return c == ' ' || c == '\0';
+}
 
 inline std::size_t trimmedLength(const char* p, std::size_t n) {
-    while (n > 0 && isPad(p[n - 1])) --n;
+    // Fields are mostly padding: skip blanks a word at a time first.
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != 0x2020202020202020ull) break;
+        n -= 8;
+    }
+    while (n > 0 && isPad(p[n - 1]))
+        --n;
     return n;
 }
 
-const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Fast path for ASCII number fields: 1 = value, 0 = blank, -1 = leave it to the general reader.
 // With at most 15 digits the result is the correctly rounded value a decimal reader gives too.
 inline int parseAsciiNumber(const char* p, int len, double& out) {
     int i = 0;
-    while (i < len && isPad(p[i])) ++i;
+    while (i < len && isPad(p[i]))
+        ++i;
     if (i == len) return 0;
     bool neg = false;
     if (p[i] == '-' || p[i] == '+') neg = p[i++] == '-';
     std::uint64_t m = 0;
     int digits = 0, frac = 0;
-    while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits;
+    while (i < len && p[i] >= '0' && p[i] <= '9')
+        m = m * 10 + unsigned(p[i++] - '0'), ++digits;
     if (i < len && p[i] == '.') {
         ++i;
-        while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
+        while (i < len && p[i] >= '0' && p[i] <= '9')
+            m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
     }
-    while (i < len && isPad(p[i])) ++i;
+    while (i < len && isPad(p[i]))
+        ++i;
     if (i != len || digits == 0 || digits > 15) return -1;
     double v = static_cast<double>(m);
     if (frac) v /= kPow10[frac];
@@ -296,27 +334,45 @@ bool isBlankValue(const char* r, const FieldDef& f) {
     return trimmedLength(p, std::size_t(f.length)) == 0;
 }
 
-inline std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
-    h ^= w;
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
+inline std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
+
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline std::uint64_t load32(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+inline std::uint64_t hashWord(std::uint64_t h, std::uint64_t w) {
+    return rotl(h ^ (w * 0x87C37B91114253D5ull), 31) * 0x4CF5AD432745937Full;
 }
 
 std::uint64_t hashBytes(const char* p, std::size_t n) {
-    std::uint64_t h = 0x243F6A8885A308D3ull ^ n;
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = mix(h, w);
-        p += 8;
-        n -= 8;
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ (n * 0x9E3779B97F4A7C15ull);
+    if (n >= 8) {
+        const char* end = p + n;
+        for (; p + 8 <= end; p += 8)
+            h = hashWord(h, load64(p));
+        if (p < end) h = hashWord(h, load64(end - 8)); // the last word overlaps the one before
+    } else if (n >= 4) {
+        h = hashWord(h, load32(p) | (load32(p + n - 4) << 32));
+    } else if (n > 0) {
+        auto b = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
+        h = hashWord(h, b(0) | (b(n / 2) << 8) | (b(n - 1) << 16));
     }
-    if (n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        h = mix(h, w);
-    }
-    return mix(h, 0x5851F42D4C957F2Dull);
+    // Final avalanche, so that the low bits that pick the slot depend on every key byte.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
 
 // Groups in insertion order, found through an open-addressing table of indexes.
@@ -325,24 +381,27 @@ public:
     GroupTable() : slots_(1024, -1) {}
 
     // Index of the group with this key, created (with record `recNo` as its sample) when new.
-    std::uint32_t find(const std::string& key, std::uint32_t recNo, bool& created) {
+    std::uint32_t find(std::string_view key, std::uint32_t recNo, bool& created) {
         const std::uint64_t h = hashBytes(key.data(), key.size());
         std::size_t mask = slots_.size() - 1;
         for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
             std::int32_t s = slots_[i];
             if (s < 0) break;
             const Group& g = groups_[std::size_t(s)];
-            if (g.hash == h && g.keyLen == key.size() && std::memcmp(arena_.data() + g.keyOff, key.data(), key.size()) == 0) {
+            if (g.hash == h && g.keyLen == key.size() &&
+                std::memcmp(arena_.data() + g.keyOff, key.data(), key.size()) == 0) {
                 created = false;
                 return std::uint32_t(s);
             }
         }
         created = true;
         Group g{h, std::uint32_t(arena_.size()), std::uint32_t(key.size()), recNo};
-        arena_ += key;
+        arena_.append(key);
         groups_.push_back(g);
-        if (groups_.size() * 2 > slots_.size()) rehash();
-        else place(groups_.size() - 1);
+        if (groups_.size() * 2 > slots_.size())
+            rehash();
+        else
+            place(groups_.size() - 1);
         return std::uint32_t(groups_.size() - 1);
     }
 
@@ -360,12 +419,14 @@ private:
     void place(std::size_t g) {
         std::size_t mask = slots_.size() - 1;
         std::size_t i = std::size_t(groups_[g].hash) & mask;
-        while (slots_[i] >= 0) i = (i + 1) & mask;
+        while (slots_[i] >= 0)
+            i = (i + 1) & mask;
         slots_[i] = std::int32_t(g);
     }
     void rehash() {
         slots_.assign(slots_.size() * 2, -1);
-        for (std::size_t g = 0; g < groups_.size(); ++g) place(g);
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            place(g);
     }
 
     std::vector<std::int32_t> slots_;
@@ -379,9 +440,11 @@ void writeNumber(char* out, int width, int decimals, double v, const std::string
     double scale = std::pow(10.0, decimals);
     v = std::round(v * scale) / scale;
     if (v == 0) v = 0; // no "-0"
-    char buf[512];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    if (n <= 0 || n > width) raise(ErrorCode::NumOverflow, "The value of " + column + " does not fit its field");
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    int n = int(end - buf);
+    if (ec != std::errc() || n > width)
+        raise(ErrorCode::NumOverflow, "The value of " + column + " does not fit its field");
     std::memset(out, ' ', std::size_t(width - n));
     std::memcpy(out + (width - n), buf, std::size_t(n));
 }
@@ -404,9 +467,13 @@ void Query::setParam(const std::string& name, const std::string& value) {
     params_[n] = value;
 }
 
-void Query::close() { result_.reset(); }
+void Query::close() {
+    result_.reset();
+}
 
-bool Query::active() const { return result_ && result_->active(); }
+bool Query::active() const {
+    return result_ && result_->active();
+}
 
 Table& Query::result() {
     if (!result_) raise(ErrorCode::InvalidHndl, "The query is not open");
@@ -427,7 +494,9 @@ void Query::open() {
 
     auto findField = [&](const std::string& name) {
         int idx = src.find(name);
-        if (idx < 0) raise(ErrorCode::NoSuchField, "Field " + name + " not found in " + st.table + " (\"" + sql_ + "\")");
+        if (idx < 0)
+            raise(ErrorCode::NoSuchField,
+                  "Field " + name + " not found in " + st.table + " (\"" + sql_ + "\")");
         return idx;
     };
 
@@ -443,7 +512,10 @@ void Query::open() {
             c.name = f.name;
             plainCols.push_back(int(i));
             break;
-        case Agg::Count: c.name = c.alias.empty() ? "COUNT OF " + f.name : c.alias; aggCols.push_back(int(i)); break;
+        case Agg::Count:
+            c.name = c.alias.empty() ? "COUNT OF " + f.name : c.alias;
+            aggCols.push_back(int(i));
+            break;
         case Agg::Sum:
             if (!f.isNumeric()) parser.fail("SUM of the non-numeric field " + f.name);
             c.name = c.alias.empty() ? "SUM OF " + f.name : c.alias;
@@ -458,7 +530,8 @@ void Query::open() {
     std::vector<int> groupSrc;
     for (const std::string& g : st.groupBy) {
         int idx = findField(g);
-        if (std::find(groupSrc.begin(), groupSrc.end(), idx) != groupSrc.end()) parser.fail(g + " grouped twice");
+        if (std::find(groupSrc.begin(), groupSrc.end(), idx) != groupSrc.end())
+            parser.fail(g + " grouped twice");
         bool selected = std::any_of(plainCols.begin(), plainCols.end(),
                                     [&](int c) { return st.columns[std::size_t(c)].src == idx; });
         if (!selected) parser.fail("grouped field " + g + " is not selected");
@@ -482,7 +555,8 @@ void Query::open() {
 
     std::shared_ptr<const Filter> where;
     if (st.hasWhere) {
-        for (const std::string& n : st.whereNames) findField(n);
+        for (const std::string& n : st.whereNames)
+            findField(n);
         try {
             where = Filter::compile(st.where, src, false, &params_);
         } catch (const Error& e) {
@@ -490,54 +564,86 @@ void Query::open() {
         }
     }
 
-    // Grouping.
+    // Grouping. An aggregate of a group field needs no work per row: every row of a group holds the
+    // same value there, so it follows from the group's row count.
     struct AggPlan {
         Agg agg;
         FieldDef field;
+        bool fromGroup;
     };
     std::vector<AggPlan> aggs;
-    for (int c : aggCols) aggs.push_back({st.columns[std::size_t(c)].agg, src.fields[std::size_t(st.columns[std::size_t(c)].src)]});
+    for (int c : aggCols) {
+        const Column& col = st.columns[std::size_t(c)];
+        bool fromGroup = std::find(groupSrc.begin(), groupSrc.end(), col.src) != groupSrc.end();
+        aggs.push_back({col.agg, src.fields[std::size_t(col.src)], fromGroup});
+    }
+    std::vector<std::size_t> perRow;
+    for (std::size_t k = 0; k < aggs.size(); ++k)
+        if (!aggs[k].fromGroup) perRow.push_back(k);
     std::vector<FieldDef> groupFields;
-    for (int idx : groupSrc) groupFields.push_back(src.fields[std::size_t(idx)]);
+    std::size_t maxKey = 1;
+    for (int idx : groupSrc) {
+        groupFields.push_back(src.fields[std::size_t(idx)]);
+        maxKey += groupFields.back().isNumeric()
+                      ? 1 + sizeof(double)
+                      : sizeof(std::uint32_t) + std::size_t(groupFields.back().length);
+    }
 
     GroupTable groups;
-    std::vector<double> acc; // groups x aggregates
-    std::string key;
+    std::vector<double> acc;           // groups x aggregates
+    std::vector<std::uint32_t> rowsOf; // rows per group
+    std::vector<char> keyBuf(maxKey);
     const std::uint32_t count = file->recordCount();
     for (std::uint32_t r = 1; r <= count; ++r) {
         const char* rec = file->record(r);
         if (rec[0] == '*') continue;
         if (where && !where->matches(rec)) continue;
-        key.clear();
+        char* k = keyBuf.data();
         for (const FieldDef& f : groupFields) {
-            if (f.isNumeric()) {
-                double v;
-                if (readNumber(rec, f, v)) {
-                    if (v == 0) v = 0; // -0 and 0 are one group
-                    key += '\1';
-                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
-                } else {
-                    key += '\0';
-                }
-            } else {
+            double v;
+            if (!f.isNumeric()) {
                 const char* p = rec + f.offset;
                 std::uint32_t n = std::uint32_t(trimmedLength(p, std::size_t(f.length)));
-                key.append(reinterpret_cast<const char*>(&n), sizeof n);
-                key.append(p, n);
+                std::memcpy(k, &n, sizeof n);
+                std::memcpy(k + sizeof n, p, n);
+                k += sizeof n + n;
+            } else if (readNumber(rec, f, v)) {
+                if (v == 0) v = 0; // -0 and 0 are one group
+                *k++ = '\1';
+                std::memcpy(k, &v, sizeof v);
+                k += sizeof v;
+            } else {
+                *k++ = '\0';
             }
         }
         bool created = false;
-        std::size_t g = groups.find(key, r, created);
-        if (created) acc.resize(acc.size() + aggs.size(), 0.0);
+        std::size_t g =
+            groups.find(std::string_view(keyBuf.data(), std::size_t(k - keyBuf.data())), r, created);
+        if (created) {
+            acc.resize(acc.size() + aggs.size(), 0.0);
+            rowsOf.push_back(0);
+        }
+        ++rowsOf[g];
         double* a = acc.data() + g * aggs.size();
-        for (std::size_t k = 0; k < aggs.size(); ++k) {
-            const FieldDef& f = aggs[k].field;
-            if (aggs[k].agg == Agg::Count) {
-                if (!isBlankValue(rec, f)) a[k] += 1;
-            } else {
-                double v;
-                if (readNumber(rec, f, v)) a[k] += v;
-            }
+        for (std::size_t j : perRow) {
+            const FieldDef& f = aggs[j].field;
+            double v;
+            if (aggs[j].agg == Agg::Count)
+                a[j] += isBlankValue(rec, f) ? 0 : 1;
+            else if (readNumber(rec, f, v))
+                a[j] += v;
+        }
+    }
+    for (std::size_t j = 0; j < aggs.size(); ++j) {
+        if (!aggs[j].fromGroup) continue;
+        const FieldDef& f = aggs[j].field;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const char* rec = file->record(groups.sample(g));
+            double v = 0;
+            if (aggs[j].agg == Agg::Count)
+                acc[g * aggs.size() + j] = isBlankValue(rec, f) ? 0 : rowsOf[g];
+            else
+                acc[g * aggs.size() + j] = readNumber(rec, f, v) ? v * rowsOf[g] : 0;
         }
     }
 
@@ -549,8 +655,10 @@ void Query::open() {
         for (const FieldDef& f : groupFields) {
             double v;
             if (f.isNumeric()) {
-                if (readNumber(rec, f, v)) appendNumberKey(sortKeys[g], v);
-                else appendBlankNumberKey(sortKeys[g]);
+                if (readNumber(rec, f, v))
+                    appendNumberKey(sortKeys[g], v);
+                else
+                    appendBlankNumberKey(sortKeys[g]);
             } else {
                 const char* p = rec + f.offset;
                 appendTextKey(sortKeys[g], std::string_view(p, trimmedLength(p, std::size_t(f.length))));
@@ -581,8 +689,10 @@ void Query::open() {
             const char* rec = file->record(groups.sample(g));
             double v;
             if (f.isNumeric()) {
-                if (readNumber(rec, f, v)) appendNumberKey(colKeys[g], v);
-                else appendBlankNumberKey(colKeys[g]);
+                if (readNumber(rec, f, v))
+                    appendNumberKey(colKeys[g], v);
+                else
+                    appendBlankNumberKey(colKeys[g]);
             } else {
                 const char* p = rec + f.offset;
                 appendTextKey(colKeys[g], std::string_view(p, trimmedLength(p, std::size_t(f.length))));
@@ -625,7 +735,8 @@ void Query::open() {
                 const FieldDef& f = src.fields[std::size_t(c.src)];
                 const char* p = rec + f.offset;
                 // Texts are equal up to trailing padding within a group: write them blank-padded.
-                std::size_t n = f.isNumeric() ? std::size_t(f.length) : trimmedLength(p, std::size_t(f.length));
+                std::size_t n =
+                    f.isNumeric() ? std::size_t(f.length) : trimmedLength(p, std::size_t(f.length));
                 std::memcpy(dst, p, n);
             } else {
                 writeNumber(dst, d.length, d.decimals, acc[g * aggs.size() + k++], d.name);

@@ -18,6 +18,20 @@ Q_DECLARE_FLAGS(Buttons, Button)
 
 enum class Icon { None, Information, Warning, Critical, Question };
 
+// What the about box tells of the computer. Zero or empty where the system does not say.
+struct SystemInfo {
+    QString osName;             // "Linux", "Windows", ...
+    QString osVersion;          // kernel or product version, "6.1.0-18-amd64"
+    QString osDescription;      // pretty product name, "Debian GNU/Linux 12 (bookworm)"
+    QString cpuName;            // "Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz"
+    int cpuFamily = 0;          // processor type code
+    int cpuRevision = 0;        // model and stepping as one number (model * 256 + stepping)
+    double cpuMHz = 0;          // clock
+    qint64 totalMemory = 0;     // bytes
+    qint64 availableMemory = 0; // bytes
+    int memoryLoad = 0;         // per cent of the physical memory in use, 0..100
+};
+
 class Services {
 public:
     virtual ~Services() = default;
@@ -29,7 +43,9 @@ public:
     bool ask(const QString& text, const QString& caption) {
         return message(text, caption, Buttons(Button::Yes) | Button::No, Icon::Question) == Button::Yes;
     }
-    void inform(const QString& text, const QString& caption) { message(text, caption, Button::Ok, Icon::None); }
+    void inform(const QString& text, const QString& caption) {
+        message(text, caption, Button::Ok, Icon::None);
+    }
 
     // File dialogs; an empty string when the user cancels.
     virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
@@ -48,6 +64,8 @@ public:
 
     // Operating system and memory description for the about box.
     virtual QString systemInformation() = 0;
+    // The same, field by field.
+    virtual SystemInfo systemInfo() = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)

@@ -1,0 +1,9 @@
+// The reference data a new data folder is filled with: copies of data/irsz.csv, data/orsz.csv and
+// data/nevn.csv (UTF-8, ';'-separated, header line first), built into the program.
+#pragma once
+
+namespace app::shipped {
+extern const char* const irszCsv; // IRSZ;TELEP;TELK
+extern const char* const orszCsv; // MEGNEV;KOD;JEL
+extern const char* const nevnCsv; // DAT;NEV;LEIR
+} // namespace app::shipped

@@ -1,0 +1,91 @@
+#include "masterdata/check_digits.h"
+
+namespace masterdata {
+
+namespace {
+
+constexpr int kWeights[] = {9, 7, 3, 1};
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The text as the mask shows it: blank-padded to the mask's length. Empty when it is longer, which
+// no mask lets through.
+QString padded(QStringView masked, int length) {
+    if (masked.size() > length) return {};
+    QString s = masked.toString();
+    s.resize(length, u' ');
+    return s;
+}
+
+// Nothing typed: the mask's literals alone. An entirely empty text (a field never filled) too.
+bool nothingTyped(QStringView masked, QStringView literalsTrimmed) {
+    const QStringView t = masked.trimmed();
+    return t.isEmpty() || t == literalsTrimmed;
+}
+
+bool allDigits(QStringView s) {
+    for (QChar c : s)
+        if (!isAsciiDigit(c)) return false;
+    return true;
+}
+
+bool allBlank(QStringView s) {
+    for (QChar c : s)
+        if (c != u' ') return false;
+    return true;
+}
+
+bool checks(QStringView digits, QChar expected) {
+    return checkDigit(digits) == expected.digitValue();
+}
+
+} // namespace
+
+int checkDigit(QStringView digits) {
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (!isAsciiDigit(digits[i])) return -1;
+        sum += digits[i].digitValue() * kWeights[i % 4];
+    }
+    const int r = sum % 10;
+    return r == 0 ? 0 : 10 - r;
+}
+
+CheckResult checkTaxNumber(QStringView masked) {
+    if (nothingTyped(masked, u"- -")) return CheckResult::Blank;
+    const QString s = padded(masked, kTaxNumberLength);
+    if (s.isEmpty() || s[8] != u'-' || s[10] != u'-') return CheckResult::Invalid;
+    const QStringView v(s);
+    if (!allDigits(v.mid(0, 8)) || !allDigits(v.mid(9, 1)) || !allDigits(v.mid(11, 2)))
+        return CheckResult::Invalid;
+    return checks(v.mid(0, 7), v[7]) ? CheckResult::Valid : CheckResult::Invalid;
+}
+
+CheckResult checkBankAccount(QStringView masked) {
+    if (nothingTyped(masked, u"-        -")) return CheckResult::Blank;
+    const QString s = padded(masked, kBankAccountLength);
+    if (s.isEmpty() || s[8] != u'-' || s[17] != u'-') return CheckResult::Invalid;
+    const QStringView v(s);
+    const QStringView a = v.mid(0, 8), b = v.mid(9, 8), c = v.mid(18, 8);
+    // Block C is either all digits or all blank; A and B must be full.
+    if (!allDigits(a) || !allDigits(b)) return CheckResult::Invalid;
+    const bool sixteen = allBlank(c);
+    if (!sixteen && !allDigits(c)) return CheckResult::Invalid;
+
+    if (!checks(a.first(7), a[7])) return CheckResult::Invalid;
+    if (sixteen) return checks(b.first(7), b[7]) ? CheckResult::Valid : CheckResult::Invalid;
+    const QString run = b.toString() + c.first(7).toString();
+    return checks(run, c[7]) ? CheckResult::Valid : CheckResult::Invalid;
+}
+
+QString storedTaxNumber(QStringView masked) {
+    return checkTaxNumber(masked) == CheckResult::Blank ? QString() : masked.toString();
+}
+
+QString storedBankAccount(QStringView masked) {
+    return checkBankAccount(masked) == CheckResult::Blank ? QString() : masked.toString();
+}
+
+} // namespace masterdata

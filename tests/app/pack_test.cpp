@@ -1,0 +1,197 @@
+// PackTable and ClearTmpTable on the tables of a data module, also while another process holds a
+// table open.
+#include "app/data_folder.h"
+#include "app/data_module.h"
+#include "app/pack.h"
+#include "tests/support/fake_services.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+using app::TDataModule2;
+
+namespace {
+
+// Another program with the table open: a child process holding a shared lock on the file.
+class OtherProcessHolds {
+public:
+    explicit OtherProcessHolds(const fs::path& file) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            alarm(60); // never outlives a test that went wrong
+            const int fd = ::open(file.c_str(), O_RDONLY);
+            const char ok = (fd >= 0 && flock(fd, LOCK_SH) == 0) ? '1' : '0';
+            (void)!write(ready[1], &ok, 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char ok = '0';
+        if (pid_ > 0 && read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
+        close(ready[0]);
+    }
+    ~OtherProcessHolds() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool holding() const { return holding_; }
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+class Pack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::fakeServices().reset();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_NO_THROW(app::createShippedDataSet(folder()));
+        dm = std::make_unique<TDataModule2>(folder());
+    }
+    fs::path folder() const { return fs::path(dir.path().toStdString()); }
+    const std::vector<testsupport::RecordedMessage>& messages() {
+        return testsupport::fakeServices().messages;
+    }
+
+    // Adds directory entries by name; the ones in `deleted` are then soft-deleted.
+    void addNames(dbase::Table& t, std::initializer_list<const char*> names,
+                  std::initializer_list<const char*> deleted = {}) {
+        for (const char* n : names) {
+            t.insert();
+            t.setString("NEV", n);
+            t.post();
+        }
+        const std::string index = t.indexName();
+        t.setIndexName("");
+        for (const char* n : deleted)
+            for (t.first(); !t.eof(); t.next())
+                if (t.asString("NEV") == n) {
+                    t.remove();
+                    break;
+                }
+        t.setIndexName(index);
+    }
+    static std::vector<std::string> names(dbase::Table& t) {
+        std::vector<std::string> v;
+        for (t.first(); !t.eof(); t.next())
+            v.push_back(t.asString("NEV"));
+        return v;
+    }
+    // Open, shared, in its own index, on its first record: how every step leaves a table.
+    static void expectOpenShared(dbase::Table& t, const std::string& index) {
+        EXPECT_TRUE(t.active());
+        EXPECT_FALSE(t.exclusive());
+        EXPECT_EQ(t.indexName(), index);
+        EXPECT_TRUE(t.bof() || t.isEmpty());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TDataModule2> dm;
+};
+
+} // namespace
+
+TEST_F(Pack, PackRemovesDeletedRecordsAndKeepsTheOrder) {
+    dbase::Table& t = dm->tbl_Cimtar;
+    addNames(t, {"Cecil", "Aladár", "Béla", "Dénes", "Ede"}, {"Béla", "Dénes"});
+    EXPECT_EQ(t.rawRecordCount(), 5u);
+
+    EXPECT_TRUE(app::PackTable(t, "Törlés véglegesítés:"));
+    EXPECT_TRUE(messages().empty());
+    expectOpenShared(t, "NEV");
+    EXPECT_EQ(t.rawRecordCount(), 3u);
+    EXPECT_EQ(t.asString("NEV"), "Aladár");
+    EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil", "Ede"}));
+
+    // Nothing to remove: the same records in the same order, no box.
+    EXPECT_TRUE(app::PackTable(t, "Törlés véglegesítés:"));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil", "Ede"}));
+}
+
+TEST_F(Pack, PackedMasterStillLeadsItsDetail) {
+    dbase::Table& head = dm->tbl_Szla;
+    dbase::Table& items = dm->tbl_Szla_Tet;
+    for (const char* no : {"SZ-2", "SZ-1", "SZ-0"}) {
+        head.insert();
+        head.setString("SZLASZ", no);
+        head.post();
+        for (int i = 1; i <= 2; ++i) {
+            items.insert();
+            items.setString("SZLASZ", no);
+            items.setInt("TETSZ", i);
+            items.post();
+        }
+    }
+    ASSERT_TRUE(head.findKey(std::string("SZ-0")));
+    head.remove();
+    EXPECT_TRUE(app::PackTable(head, "Törlés véglegesítés - SZLA mod:"));
+    expectOpenShared(head, "SZLASZ");
+    EXPECT_EQ(head.rawRecordCount(), 2u);
+    EXPECT_EQ(head.asString("SZLASZ"), "SZ-1");
+    EXPECT_EQ(items.recordCount(), 2u);
+    for (items.first(); !items.eof(); items.next())
+        EXPECT_EQ(items.asString("SZLASZ"), "SZ-1");
+}
+
+TEST_F(Pack, ClearEmptiesAScratchTable) {
+    dbase::Table& t = dm->tbl_Cimtar_tmp;
+    addNames(t, {"Aladár", "Béla"}, {"Béla"});
+    EXPECT_TRUE(app::ClearTmpTable(t, "Tmp_Cimtar:"));
+    EXPECT_TRUE(messages().empty());
+    expectOpenShared(t, "");
+    EXPECT_EQ(t.rawRecordCount(), 0u);
+    EXPECT_TRUE(t.eof());
+    // Already empty: no box, still empty, open and shared.
+    EXPECT_TRUE(app::ClearTmpTable(t, "Tmp_Cimtar:"));
+    EXPECT_TRUE(messages().empty());
+    expectOpenShared(t, "");
+    EXPECT_EQ(t.rawRecordCount(), 0u);
+    // Still usable.
+    addNames(t, {"Cecil"});
+    EXPECT_EQ(t.recordCount(), 1u);
+}
+
+// While another program has the table open, neither step can have it exclusively: the user is told
+// under the caller's caption, the caller learns it failed, and the table is open and shared as before.
+TEST_F(Pack, ExclusiveAccessRefusedWhileAnotherProgramHoldsTheTable) {
+    using Step = std::function<bool(dbase::Table&, const QString&)>;
+    const std::pair<const char*, Step> steps[] = {{"PackTable", app::PackTable},
+                                                  {"ClearTmpTable", app::ClearTmpTable}};
+    dbase::Table& t = dm->tbl_Cimtar;
+    addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        testsupport::fakeServices().reset();
+        {
+            OtherProcessHolds other(dm->database().resolve(t.fileName()));
+            ASSERT_TRUE(other.holding());
+            EXPECT_FALSE(step(t, "Tmp_Cimtar:"));
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(messages()[0].text, "Hiba: DBIERR_NEEDEXCLACCESS !!!");
+            EXPECT_EQ(messages()[0].caption, "Tmp_Cimtar:");
+            expectOpenShared(t, "NEV");
+            EXPECT_EQ(t.rawRecordCount(), 3u) << "nothing removed";
+            EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil"}));
+        }
+    }
+    // Once the other program lets go, the pack goes through.
+    EXPECT_TRUE(app::PackTable(t, "Tmp_Cimtar:"));
+    EXPECT_EQ(t.rawRecordCount(), 2u);
+}

@@ -1,0 +1,105 @@
+// A recording stand-in for the desktop services: every message box with its text, caption,
+// buttons and icon; answers from a script; file dialog answers; opened addresses and started
+// programs; a clock that stands where it is set; a printer that prints nowhere.
+#pragma once
+
+#include "ui/services.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPrinter;
+
+namespace testsupport {
+
+struct RecordedMessage {
+    QString text;
+    QString caption;
+    ui::Buttons buttons;
+    ui::Icon icon;
+    ui::Button answer; // what the fake answered
+};
+
+struct RecordedFileDialog {
+    bool save;
+    QString caption;
+    QString dir;
+    QString filter;
+};
+
+struct RecordedProgram {
+    QString program;
+    QStringList arguments;
+};
+
+class FakeServices : public ui::Services {
+public:
+    FakeServices();
+    ~FakeServices() override;
+
+    // --- Message boxes
+    std::vector<RecordedMessage> messages;
+    // Answers given in turn; when none is left, defaultAnswer when it is one of the buttons
+    // offered, else the first offered button (Yes, No, OK, Cancel in that order).
+    std::deque<ui::Button> answers;
+    ui::Button defaultAnswer = ui::Button::Ok;
+    // Called for each message before it is answered (it sees the state while the box would be
+    // up); an answer it returns other than None overrides the script.
+    std::function<ui::Button(const RecordedMessage&)> onMessage;
+
+    void answer(std::initializer_list<ui::Button> buttons) { answers.insert(answers.end(), buttons); }
+    QStringList messageTexts() const;
+    const RecordedMessage* lastMessage() const { return messages.empty() ? nullptr : &messages.back(); }
+
+    // --- File dialogs: answers in turn, an empty name (cancel) when none is left.
+    std::deque<QString> openFileAnswers;
+    std::deque<QString> saveFileAnswers;
+    std::vector<RecordedFileDialog> fileDialogs;
+
+    // --- Shell and programs
+    std::vector<QUrl> openedUrls;
+    bool openUrlResult = true;
+    std::vector<RecordedProgram> startedPrograms;
+    bool startProgramResult = true;
+
+    // --- Clock: the current time unless set.
+    std::optional<QDateTime> clock;
+
+    // --- Printer
+    int printerSetupCalls = 0;
+    bool printerSetupResult = true;
+
+    // --- System information
+    ui::SystemInfo system;
+
+    // Forgets everything recorded and scripted (run before every test).
+    void reset();
+
+    ui::Button message(const QString& text, const QString& caption, ui::Buttons buttons = ui::Button::Ok,
+                       ui::Icon icon = ui::Icon::None) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    QDateTime now() override;
+    bool printerSetup(QWidget* parent) override;
+    QPrinter* printer() override;
+    QString systemInformation() override;
+    ui::SystemInfo systemInfo() override;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// The fake that the test program installed as the services of the run.
+FakeServices& fakeServices();
+void setFakeServices(FakeServices* fake);
+
+} // namespace testsupport

@@ -1,0 +1,190 @@
+// The application error handler: the nine field messages, the error's own text elsewhere, the
+// focus and the edit state kept after a conversion error.
+#include "tests/support/fake_services.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/temp_database.h"
+
+#include "ui/enter_to_next.h"
+#include "ui/error_handler.h"
+#include "ui/errors.h"
+#include "ui/field_binding.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::numberField;
+using testsupport::textField;
+
+struct Mapped {
+    const char* form;
+    const char* control;
+    const char* message;
+};
+
+// What the handler must say for "19-5" left in each of these inputs.
+const Mapped kMapped[] = {
+    {"Form31", "DBEdit4", "Hibás a gyártás éve adat !!!"},
+    {"Form31", "DBEdit7", "Hibás a beszerzési ár adat !!!"},
+    {"Form31", "DBEdit10", "Hibás a tervezett élettartam adat !!!"},
+    {"Form31", "DBEdit13", "Hibás a számviteli érték adat !!!"},
+    {"Form34", "DBEdit3", "Hibás a gyártás éve adat !!!"},
+    {"Form41", "DBEdit7", "Hibás a licencek száma adat !!!"},
+    {"Form41", "DBEdit10", "Hibás a beszerzési ár adat !!!"},
+    {"Form41", "DBEdit13", "Hibás a tervezett élettartam adat !!!"},
+    {"Form41", "DBEdit16", "Hibás a számviteli érték adat !!!"},
+};
+
+// A modify form with a bound numeric input under test and a bound text input after it.
+class ModifyForm {
+public:
+    ModifyForm(dbase::Table& table, const char* form, const char* control) {
+        dialog.setObjectName(QString::fromLatin1(form));
+        auto* l = new QVBoxLayout(&dialog);
+        number = new QLineEdit;
+        number->setObjectName(QString::fromLatin1(control));
+        name = new QLineEdit;
+        name->setObjectName(QStringLiteral("DBEdit1"));
+        l->addWidget(number);
+        l->addWidget(name);
+        ui::bind(number, table, "GYARTEV");
+        ui::bind(name, table, "MEGNEV");
+        ui::enterToNext(number);
+        dialog.show();
+        testsupport::activate(&dialog);
+    }
+
+    // Types the text over the input's content and leaves it with Enter.
+    void typeAndLeave(const QString& text) {
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, text);
+        QTest::keyClick(number, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the handler gives the focus back from the event loop
+    }
+
+    QDialog dialog;
+    QLineEdit* number;
+    QLineEdit* name;
+};
+
+class ErrorHandler : public testing::Test {
+protected:
+    void SetUp() override {
+        table = db.create("Hardver.dbf", {textField("MEGNEV", 20), numberField("GYARTEV", 4)});
+        testsupport::TempDatabase::append(*table, {"Laptop", "1995"});
+        table->first();
+    }
+
+    testsupport::FakeServices& fake = testsupport::fakeServices();
+    testsupport::TempDatabase db;
+    std::unique_ptr<dbase::Table> table;
+};
+
+TEST_F(ErrorHandler, EachMappedInputGivesItsFieldMessageAndKeepsFocusAndEditState) {
+    for (const Mapped& m : kMapped) {
+        SCOPED_TRACE(std::string(m.form) + "." + m.control);
+        fake.reset();
+        {
+            ModifyForm form(*table, m.form, m.control);
+            form.typeAndLeave(QStringLiteral("19-5"));
+
+            ASSERT_EQ(fake.messages.size(), 1u);
+            EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(m.message));
+            EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Hiba történt:"));
+            EXPECT_EQ(fake.messages[0].buttons, ui::Buttons(ui::Button::Ok));
+            EXPECT_EQ(QApplication::focusWidget(), form.number);
+            EXPECT_EQ(form.number->selectedText(), QStringLiteral("19-5"));
+            EXPECT_EQ(table->state(), dbase::State::Edit);
+            EXPECT_EQ(table->asString("GYARTEV"), "1995") << "nothing is written";
+        }
+        table->cancel();
+        EXPECT_EQ(table->asString("GYARTEV"), "1995");
+    }
+}
+
+TEST_F(ErrorHandler, TheFieldMessageTableHasTheNineInputs) {
+    const auto table = ui::fieldMessages();
+    ASSERT_EQ(table.size(), std::size(kMapped));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_STREQ(table[i].form, kMapped[i].form);
+        EXPECT_STREQ(table[i].control, kMapped[i].control);
+        EXPECT_STREQ(table[i].message, kMapped[i].message);
+    }
+}
+
+TEST_F(ErrorHandler, AnInputOutsideTheTableShowsTheErrorsOwnTextAndKeepsFocus) {
+    // The same control name on another form, and a mapped form with an unmapped control.
+    for (auto [form, control] : {std::pair{"Form99", "DBEdit4"}, std::pair{"Form34", "DBEdit4"}}) {
+        fake.reset();
+        {
+            ModifyForm f(*table, form, control);
+            f.typeAndLeave(QStringLiteral("19-5"));
+            ASSERT_EQ(fake.messages.size(), 1u) << form << "." << control;
+            EXPECT_EQ(fake.messages[0].text, QStringLiteral("'19-5' nem érvényes egész szám !"));
+            EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Kelvaro"));
+            EXPECT_EQ(QApplication::focusWidget(), f.number);
+        }
+        table->cancel();
+    }
+}
+
+TEST_F(ErrorHandler, AValidTextIsWrittenAndTheFocusMovesOn) {
+    ModifyForm form(*table, "Form31", "DBEdit4");
+    form.typeAndLeave(QStringLiteral("2001"));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(QApplication::focusWidget(), form.name);
+    EXPECT_EQ(table->asString("GYARTEV"), "2001");
+}
+
+TEST_F(ErrorHandler, AnEngineErrorInASlotShowsItsOwnTextUnderTheApplicationTitle) {
+    QDialog d;
+    auto* button = new QPushButton(QStringLiteral("Szűrés"), &d);
+    QObject::connect(button, &QPushButton::clicked,
+                     [&] { table->setFilter("MEGNEV = 'a' xor MEGNEV = 'b'"); });
+    d.show();
+    QTest::mouseClick(button, Qt::LeftButton); // the exception reaches the application object
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].text.startsWith(QStringLiteral("DBIERR_INVALIDFILTER")))
+        << fake.messages[0].text.toStdString();
+    EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Kelvaro"));
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(ErrorHandler, ASilentAbortShowsNothing) {
+    QDialog d;
+    auto* button = new QPushButton(&d);
+    bool after = false;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        ui::silentAbort();
+        after = true;
+    });
+    d.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_FALSE(ui::guard(button, [] { throw ui::Abort(); }));
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(ErrorHandler, GuardedSlotsReportAndGoOn) {
+    int calls = 0;
+    auto slot = ui::guarded(nullptr, [&](int n) {
+        ++calls;
+        if (n < 0) throw std::runtime_error("negatív");
+    });
+    slot(1);
+    slot(-1);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, QStringLiteral("negatív"));
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// Controls bound to fields: they show the current record and write what the user types.
+#include "tests/support/fake_services.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/temp_database.h"
+#include "tests/support/typing.h"
+
+#include "ui/enter_to_next.h"
+#include "ui/errors.h"
+#include "ui/field_binding.h"
+#include "ui/table_events.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testsupport;
+
+class FieldBindingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        table = db.create("Szoftver.dbf", {textField("MEGNEV", 20), numberField("BAR", 10),
+                                           numberField("ARANY", 6, 2), logicalField("AKTIV"),
+                                           textField("TPF", 5), dateField("BESZDAT"), memoField("LEIRAS")});
+        TempDatabase::append(*table, {"Office", "1000", "0.5", "T", "True", "20240131"});
+        TempDatabase::append(*table, {"Paint", "", "", "F", "False", ""});
+        table->first();
+
+        auto* l = new QVBoxLayout(&form);
+        for (QWidget* w : std::initializer_list<QWidget*>{name = new QLineEdit, price = new QLineEdit,
+                          rate = new QLineEdit, active = new QCheckBox, full = new QCheckBox,
+                          date = new QLineEdit, notes = new QPlainTextEdit, caption = new QLabel})
+            l->addWidget(w);
+        ui::bind(name, *table, "MEGNEV");
+        ui::bind(price, *table, "BAR");
+        ui::bind(rate, *table, "ARANY");
+        ui::bind(active, *table, "AKTIV");
+        ui::bind(full, *table, "TPF");
+        ui::bind(date, *table, "BESZDAT");
+        ui::bind(notes, *table, "LEIRAS");
+        ui::bind(caption, *table, "MEGNEV");
+        ui::enterToNextAll(&form);
+        form.show();
+        activate(&form);
+    }
+
+    void type(QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+
+    FakeServices& fake = fakeServices();
+    TempDatabase db;
+    std::unique_ptr<dbase::Table> table;
+    QDialog form;
+    QLineEdit *name, *price, *rate, *date;
+    QCheckBox *active, *full;
+    QPlainTextEdit* notes;
+    QLabel* caption;
+};
+
+TEST_F(FieldBindingTest, ControlsShowTheCurrentRecordAndFollowTheCursor) {
+    EXPECT_EQ(name->text(), QStringLiteral("Office"));
+    EXPECT_EQ(price->text(), QStringLiteral("1000"));
+    EXPECT_EQ(rate->text(), QStringLiteral("0.50"));
+    EXPECT_TRUE(active->isChecked());
+    EXPECT_TRUE(full->isChecked());
+    EXPECT_EQ(date->text(), QStringLiteral("2024.01.31"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Office"));
+    table->next();
+    EXPECT_EQ(name->text(), QStringLiteral("Paint"));
+    EXPECT_EQ(price->text(), QString());
+    EXPECT_FALSE(active->isChecked());
+    EXPECT_FALSE(full->isChecked());
+    EXPECT_EQ(date->text(), QString());
+    EXPECT_EQ(table->state(), dbase::State::Browse) << "showing a record changes nothing";
+}
+
+TEST_F(FieldBindingTest, TypingEditsLeavingWritesAndPostStores) {
+    type(name, QStringLiteral("Excel"));
+    EXPECT_EQ(table->state(), dbase::State::Edit);
+    EXPECT_EQ(table->asString("MEGNEV"), "Office") << "written only when the control is left";
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(table->asString("MEGNEV"), "Excel");
+
+    type(price, QStringLiteral("1250"));
+    type(rate, QStringLiteral("0,75"));
+    type(date, QStringLiteral("2023.12.01"));
+    // Post writes what the last control still holds.
+    ui::TableEvents::of(*table).post();
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(table->state(), dbase::State::Browse);
+    EXPECT_EQ(table->asString("MEGNEV"), "Excel");
+    EXPECT_EQ(table->asInt("BAR"), 1250);
+    EXPECT_DOUBLE_EQ(table->asFloat("ARANY"), 0.75);
+    EXPECT_EQ(table->asString("BESZDAT"), "2023.12.01");
+    EXPECT_EQ(caption->text(), QStringLiteral("Excel"));
+}
+
+TEST_F(FieldBindingTest, ABlankNumberOrDateClearsTheField) {
+    type(price, QString());
+    QTest::keyClick(price, Qt::Key_Backspace);
+    type(date, QStringLiteral("    .  .  "));
+    ui::TableEvents::of(*table).post();
+    EXPECT_TRUE(table->isBlank("BAR"));
+    EXPECT_TRUE(table->isBlank("BESZDAT"));
+}
+
+TEST_F(FieldBindingTest, CancelPutsTheRecordBackIntoTheControls) {
+    type(name, QStringLiteral("Valami"));
+    ui::TableEvents::of(*table).cancel();
+    EXPECT_EQ(name->text(), QStringLiteral("Office"));
+    EXPECT_FALSE(ui::FieldBinding::of(name)->modified());
+    EXPECT_EQ(table->state(), dbase::State::Browse);
+}
+
+TEST_F(FieldBindingTest, AConversionErrorAtPostStoresNothing) {
+    type(price, QStringLiteral("12x"));
+    EXPECT_THROW(ui::TableEvents::of(*table).post(), ui::ConversionError);
+    EXPECT_EQ(table->state(), dbase::State::Edit);
+    table->cancel();
+    EXPECT_EQ(table->asInt("BAR"), 1000);
+}
+
+TEST_F(FieldBindingTest, CheckBoxesStoreALogicalOrTheirTexts) {
+    active->setFocus();
+    QTest::keyClick(active, Qt::Key_Space);
+    full->setFocus();
+    QTest::keyClick(full, Qt::Key_Space);
+    EXPECT_EQ(table->state(), dbase::State::Edit);
+    ui::TableEvents::of(*table).post();
+    EXPECT_FALSE(table->asBool("AKTIV"));
+    EXPECT_EQ(table->asString("TPF"), "False");
+}
+
+TEST_F(FieldBindingTest, AMemoKeepsItsLinesWithCrLf) {
+    notes->setFocus();
+    typeText(notes, QStringLiteral("első"));
+    QTest::keyClick(notes, Qt::Key_Return);
+    typeText(notes, QStringLiteral("második"));
+    ui::TableEvents::of(*table).post();
+    EXPECT_EQ(table->memo("LEIRAS"), "első\r\nmásodik");
+    table->next();
+    EXPECT_EQ(notes->toPlainText(), QString());
+    table->prior();
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("első\nmásodik"));
+}
+
+TEST_F(FieldBindingTest, TypingIntoAnEmptyTableMakesANewRecordAndKeepsTheText) {
+    auto empty = db.create("Ures.dbf", {textField("NEV", 20)});
+    QDialog d;
+    auto* edit = new QLineEdit(&d);
+    ui::bind(edit, *empty, "NEV");
+    d.show();
+    activate(&d);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Kiss"));
+    EXPECT_EQ(empty->state(), dbase::State::Insert);
+    EXPECT_EQ(edit->text(), QStringLiteral("Kiss"));
+    ui::TableEvents::of(*empty).post();
+    EXPECT_EQ(empty->recordCount(), 1u);
+    EXPECT_EQ(empty->asString("NEV"), "Kiss");
+}
+
+TEST_F(FieldBindingTest, AComboBoxWithAFixedList) {
+    auto* combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("Office"), QStringLiteral("Paint"), QStringLiteral("Word")});
+    ui::bind(combo, *table, "MEGNEV");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Office"));
+    combo->addItem(QStringLiteral("Excel")); // the form refilling its list is not an edit
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(table->state(), dbase::State::Browse);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down); // a user's choice
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Paint"));
+    EXPECT_EQ(table->state(), dbase::State::Edit);
+    ui::TableEvents::of(*table).post();
+    EXPECT_EQ(table->asString("MEGNEV"), "Paint");
+}
+
+} // namespace

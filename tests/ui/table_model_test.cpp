@@ -1,0 +1,178 @@
+// The grid model over a cursor, and the grid that moves the cursor.
+#include "tests/support/temp_database.h"
+
+#include "ui/db_grid.h"
+#include "ui/table_events.h"
+#include "ui/table_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::numberField;
+using testsupport::textField;
+
+class TableModelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        table = db.create("Gyarto.dbf", {textField("GYART", 20), textField("ORSZ", 10), numberField("DB", 5)},
+                          {{"GYART", {"GYART"}}});
+        for (auto row : {std::vector<std::string>{"Canon", "JP", "3"},
+                         {"Acer", "TW", "1"},
+                         {"Brother", "JP", "2"},
+                         {"Árkád", "HU", ""}})
+            testsupport::TempDatabase::append(*table, row);
+        table->first();
+    }
+
+    QStringList column(const ui::TableModel& m, int c) const {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.data(m.index(r, c)).toString();
+        return out;
+    }
+
+    testsupport::TempDatabase db;
+    std::unique_ptr<dbase::Table> table;
+};
+
+TEST_F(TableModelTest, RowsAndColumnsFollowTheCursorsView) {
+    ui::TableModel m(*table);
+    ASSERT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("GYART"));
+    EXPECT_EQ(column(m, 0), (QStringList{"Canon", "Acer", "Brother", "Árkád"}));
+    EXPECT_EQ(column(m, 2), (QStringList{"3", "1", "2", ""}));
+
+    table->setIndexName("GYART");
+    ui::TableEvents::of(*table).refresh();
+    EXPECT_EQ(column(m, 0), (QStringList{"Acer", "Árkád", "Brother", "Canon"}))
+        << "Hungarian order of the index";
+
+    table->setFilter("ORSZ = 'JP'");
+    table->setFiltered(true);
+    EXPECT_EQ(column(m, 0), (QStringList{"Brother", "Canon"}));
+    table->setFiltered(false);
+    EXPECT_EQ(m.rowCount(), 4);
+}
+
+TEST_F(TableModelTest, ColumnsHaveTitlesAndCanBeHiddenAndShown) {
+    ui::TableModel m(*table);
+    m.setColumns({{"GYART", QStringLiteral("Gyártó")}, {"ORSZ", QStringLiteral("Ország")}, {"DB", {}}});
+    EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("DB")) << "no title: the field name";
+
+    QSignalSpy removed(&m, &QAbstractItemModel::columnsRemoved);
+    m.setColumnVisible(1, false);
+    EXPECT_EQ(removed.count(), 1);
+    ASSERT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("DB"));
+    EXPECT_EQ(m.modelColumn(1), -1);
+    EXPECT_EQ(m.gridColumn(1), 2);
+    EXPECT_EQ(column(m, 1), (QStringList{"3", "1", "2", ""}));
+
+    for (int c = 0; c < 3; ++c)
+        m.setColumnVisible(c, false);
+    EXPECT_EQ(m.columnCount(), 0);
+    EXPECT_EQ(m.rowCount(), 4) << "an empty grid still has its records";
+
+    m.setColumnVisible(1, true);
+    m.setColumnVisible(0, true);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Gyártó"));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ország"));
+}
+
+TEST_F(TableModelTest, MovingTheCursorMovesTheCurrentRowWithoutRebuildingTheRows) {
+    ui::TableModel m(*table);
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy current(&m, &ui::TableModel::currentRowChanged);
+    EXPECT_EQ(m.currentRow(), 0);
+    table->next();
+    table->next();
+    EXPECT_EQ(m.currentRow(), 2);
+    table->last();
+    EXPECT_EQ(m.currentRow(), 3);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.last().at(0).toInt(), 3);
+}
+
+TEST_F(TableModelTest, PostsAndDeletesAreShown) {
+    ui::TableModel m(*table);
+    ui::TableEvents& ev = ui::TableEvents::of(*table);
+    ev.insert();
+    EXPECT_EQ(m.rowCount(), 5) << "the new record's row";
+    EXPECT_EQ(m.currentRow(), 4);
+    table->setString("GYART", "Dell");
+    ev.post();
+    EXPECT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.data(m.index(4, 0)).toString(), QStringLiteral("Dell"));
+
+    table->first();
+    ev.remove();
+    EXPECT_EQ(column(m, 0), (QStringList{"Acer", "Brother", "Árkád", "Dell"}));
+    EXPECT_EQ(m.currentRow(), 0);
+
+    ev.insert();
+    ev.cancel();
+    EXPECT_EQ(m.rowCount(), 4) << "a cancelled insert leaves no row";
+}
+
+TEST_F(TableModelTest, TheCurrentRowShowsTheEditBuffer) {
+    ui::TableModel m(*table);
+    ui::TableEvents& ev = ui::TableEvents::of(*table);
+    table->next();
+    ev.edit();
+    table->setString("GYART", "Asus");
+    ev.refresh();
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("Asus"));
+    EXPECT_EQ(m.headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));
+    ev.cancel();
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("Acer"));
+}
+
+TEST_F(TableModelTest, EditingACellWritesTheRecord) {
+    ui::TableModel m(*table);
+    ASSERT_TRUE(m.flags(m.index(2, 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m.setData(m.index(2, 2), QStringLiteral("12")));
+    EXPECT_EQ(table->recNo(), 3u);
+    EXPECT_EQ(table->state(), dbase::State::Edit);
+    EXPECT_EQ(m.data(m.index(2, 2)).toString(), QStringLiteral("12"));
+    ui::TableEvents::of(*table).post();
+    EXPECT_EQ(table->asInt("DB"), 12);
+
+    m.setReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(2, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m.setData(m.index(2, 2), QStringLiteral("13")));
+}
+
+TEST_F(TableModelTest, ADetailFollowsItsMaster) {
+    auto items =
+        db.create("Tetel.dbf", {textField("GYART", 20), textField("TIPUS", 10)}, {{"GYART", {"GYART"}}});
+    for (auto row : {std::vector<std::string>{"Acer", "A1"}, {"Canon", "C1"}, {"Canon", "C2"}})
+        testsupport::TempDatabase::append(*items, row);
+    items->setIndexName("GYART");
+    items->setMasterSource(table.get());
+    items->setMasterFields("GYART");
+    ui::TableModel m(*items);
+    table->first(); // Canon
+    EXPECT_EQ(column(m, 1), (QStringList{"C1", "C2"}));
+    table->next(); // Acer
+    EXPECT_EQ(column(m, 1), (QStringList{"A1"}));
+    table->next(); // Brother
+    EXPECT_EQ(m.rowCount(), 0);
+}
+
+TEST_F(TableModelTest, TheGridAndTheCursorMoveTogether) {
+    ui::DbGrid grid;
+    ui::TableModel& m = grid.setTable(*table);
+    grid.show();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    grid.setCurrentIndex(m.index(2, 1));
+    EXPECT_EQ(table->asString("GYART"), "Brother");
+    table->last();
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+// kelvaro-dbf: looks into a data file from the command line, through the table engine.
+//
+//   kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted]
+//   kelvaro-dbf count FILE [--filter EXPR] [--deleted]
+//
+// dump prints the field names and then one line per record, the values separated by ';', as UTF-8
+// text: memo text in full, pictures ('G', 'B') as their size in bytes. A value holding ';', '"' or a
+// line break is put in double quotes with every '"' doubled, so a multi-line memo stays one value.
+// --index orders by a tag the tool defines on one field or on fields joined by '+' (SZALL+SZLAKELET);
+// --filter takes an engine filter expression; --deleted shows soft-deleted records too.
+//
+// Nothing is written: the file is opened shared, read and closed. Exit status: 0 done, 1 wrong use,
+// 2 a file it cannot read, a bad expression or a failed write of the output.
+#include "dbase/codepage.h"
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/filter.h"
+#include "dbase/journal.h"
+#include "dbase/record.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage = "usage: kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted]\n"
+                               "       kelvaro-dbf count FILE [--filter EXPR] [--deleted]\n";
+
+struct Options {
+    std::string command;
+    std::string file;
+    std::string index;
+    std::string filter;
+    bool hasIndex = false;
+    bool hasFilter = false;
+    bool deleted = false;
+};
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "kelvaro-dbf: %s\n%s", message.c_str(), kUsage);
+    return 1;
+}
+
+// One line on stderr, whatever the message holds.
+int failure(std::string message) {
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "kelvaro-dbf: %s\n", message.c_str());
+    return 2;
+}
+
+// ---- Output ---------------------------------------------------------------------------------------
+
+// A large buffer written with few fwrite calls; values are encoded straight into it.
+class Output {
+public:
+    explicit Output(std::FILE* f) : f_(f), buf_(kChunk + kChunk / 2) {}
+
+    // Room for n more bytes; the pointer is valid until the next call.
+    char* room(std::size_t n) {
+        if (len_ + n > buf_.size()) {
+            flush();
+            if (n > buf_.size()) buf_.resize(n);
+        }
+        return buf_.data() + len_;
+    }
+    void done(const char* end) { len_ = static_cast<std::size_t>(end - buf_.data()); }
+    void endLine() {
+        char* p = room(1);
+        *p++ = '\n';
+        done(p);
+        if (len_ >= kChunk) flush();
+    }
+    void flush() {
+        if (len_ && std::fwrite(buf_.data(), 1, len_, f_) != len_) failed_ = true;
+        len_ = 0;
+    }
+    bool finish() {
+        flush();
+        return std::fflush(f_) == 0 && !failed_;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 20;
+    std::FILE* f_;
+    std::vector<char> buf_;
+    std::size_t len_ = 0;
+    bool failed_ = false;
+};
+
+// UTF-8 form of every Windows-1250 byte, taken once from the engine's converter.
+struct Utf8Byte {
+    char bytes[4];
+    unsigned char len;
+};
+
+class Encoder {
+public:
+    Encoder() {
+        for (int c = 0; c < 256; ++c) {
+            std::string u = dbase::cp1250ToUtf8(std::string(1, static_cast<char>(c)));
+            Utf8Byte& e = table_[c];
+            e.len = static_cast<unsigned char>(std::min<std::size_t>(u.size(), 4));
+            std::memcpy(e.bytes, u.data(), e.len);
+        }
+        special_[static_cast<unsigned char>(';')] = special_[static_cast<unsigned char>('"')] = true;
+        special_[static_cast<unsigned char>('\n')] = special_[static_cast<unsigned char>('\r')] = true;
+    }
+
+    // Largest output of n input bytes: 3 bytes per character (a doubled quote takes 2) and 2 quotes.
+    static std::size_t bound(std::size_t n) { return 4 * n + 2; }
+
+    // Writes Windows-1250 text as UTF-8 at p, quoted when it must be; returns the end.
+    char* put(char* p, std::string_view s) const {
+        char* const start = p;
+        bool quote = false;
+        const char* in = s.data();
+        const char* const end = in + s.size();
+        while (in != end) {
+            // Eight plain ASCII bytes at a time: most text is just that.
+            if (end - in >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, in, 8);
+                if ((w & kHigh) == 0 && !special(w)) {
+                    std::memcpy(p, &w, 8);
+                    p += 8;
+                    in += 8;
+                    continue;
+                }
+            }
+            const auto c = static_cast<unsigned char>(*in++);
+            if (c < 0x80) {
+                quote |= special_[c];
+                *p++ = static_cast<char>(c);
+            } else {
+                const Utf8Byte& e = table_[c];
+                std::memcpy(p, e.bytes, 4);
+                p += e.len;
+            }
+        }
+        if (!quote) return p;
+        if (!hasQuoteChar(s)) {
+            // A line break or ';' only (multi-line memos): put the value between quotes.
+            std::memmove(start + 1, start, static_cast<std::size_t>(p - start));
+            *start = '"';
+            p[1] = '"';
+            return p + 2;
+        }
+        // Rare: write it again with every '"' doubled.
+        p = start;
+        *p++ = '"';
+        for (unsigned char c : s) {
+            if (c == '"') {
+                *p++ = '"';
+                *p++ = '"';
+            } else if (c < 0x80) {
+                *p++ = static_cast<char>(c);
+            } else {
+                const Utf8Byte& e = table_[c];
+                std::memcpy(p, e.bytes, 4);
+                p += e.len;
+            }
+        }
+        *p++ = '"';
+        return p;
+    }
+
+private:
+    static bool hasQuoteChar(std::string_view s) { return s.find('"') != std::string_view::npos; }
+
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // Whether a word of ASCII bytes holds ';', '"', CR or LF.
+    static bool special(std::uint64_t w) {
+        auto hasByte = [w](unsigned char b) {
+            const std::uint64_t x = w ^ (kOnes * b);
+            return ((x - kOnes) & ~x & kHigh) != 0;
+        };
+        return hasByte(';') || hasByte('"') || hasByte('\n') || hasByte('\r');
+    }
+
+    Utf8Byte table_[256] {};
+    bool special_[128] {};
+};
+
+// Integers as integers, other numbers with ten significant digits (as the cursor shows them).
+char* putNumber(char* p, double v) {
+    int n;
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
+        n = std::snprintf(p, 32, "%lld", static_cast<long long>(v));
+    else
+        n = std::snprintf(p, 32, "%.10g", v);
+    return p + (n > 0 ? n : 0);
+}
+
+// ---- Commands -------------------------------------------------------------------------------------
+
+std::vector<std::string> splitTagFields(const std::string& tag) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = tag.find('+', start);
+        fields.push_back(tag.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return fields;
+}
+
+void writeValue(Output& out, const Encoder& enc, const dbase::TableFile& file, const char* r,
+                const dbase::FieldDef& f) {
+    namespace rec = dbase::rec;
+    switch (f.type) {
+    case 'C':
+    default: {
+        // rec::text, inlined: this runs for every text field of every record.
+        std::string_view s(r + f.offset, static_cast<std::size_t>(f.length));
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+        char* p = out.room(Encoder::bound(s.size()));
+        out.done(enc.put(p, s));
+        return;
+    }
+    case 'N':
+    case 'F': {
+        std::string_view s = rec::text(r, f);
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        char* p = out.room(Encoder::bound(s.size()));
+        out.done(enc.put(p, s));
+        return;
+    }
+    case 'I':
+    case '+':
+    case 'O': {
+        char* p = out.room(32);
+        if (auto v = rec::number(r, f)) p = putNumber(p, *v);
+        out.done(p);
+        return;
+    }
+    case 'L': {
+        const char c = r[f.offset];
+        char* p = out.room(1);
+        if (c != ' ' && c != '?' && c != '\0') *p++ = rec::logical(r, f) ? 'T' : 'F';
+        out.done(p);
+        return;
+    }
+    case 'D':
+    case '@': {
+        const std::string d = rec::date(r, f);
+        char* p = out.room(Encoder::bound(d.size()));
+        out.done(enc.put(p, d));
+        return;
+    }
+    case 'M': {
+        const std::string text = file.readMemo(rec::memoBlock(r, f));
+        char* p = out.room(Encoder::bound(text.size()));
+        out.done(enc.put(p, text));
+        return;
+    }
+    case 'G':
+    case 'B': {
+        const std::uint32_t block = rec::memoBlock(r, f);
+        const std::size_t size = block ? file.readMemo(block).size() : 0;
+        char* p = out.room(24);
+        p = std::to_chars(p, p + 24, size).ptr;
+        out.done(p);
+        return;
+    }
+    }
+}
+
+int dump(dbase::Table& table, const Options& opt) {
+    const dbase::TableFile& file = *table.fileData();
+    const dbase::Schema& schema = file.schema();
+    // The cursor has refused a bad expression already; this is the same predicate for the raw loop.
+    std::shared_ptr<const dbase::Filter> filter;
+    if (opt.hasFilter) filter = dbase::Filter::compile(opt.filter, schema, false);
+    const dbase::Tag* tag = opt.hasIndex ? file.findTag(opt.index) : nullptr;
+
+    Output out(stdout);
+    const Encoder enc;
+    for (std::size_t i = 0; i < schema.fields.size(); ++i) {
+        const std::string& name = schema.fields[i].name;
+        char* p = out.room(Encoder::bound(name.size()) + 1);
+        if (i) *p++ = ';';
+        out.done(enc.put(p, name));
+    }
+    out.endLine();
+
+    const std::uint32_t count = file.recordCount();
+    const std::size_t nFields = schema.fields.size();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t recNo = tag ? tag->entries[i].recNo : i + 1;
+        const char* r = file.record(recNo);
+        if (!opt.deleted && r[0] == '*') continue;
+        if (filter && !filter->matches(r)) continue;
+        for (std::size_t k = 0; k < nFields; ++k) {
+            if (k) {
+                char* p = out.room(1);
+                *p++ = ';';
+                out.done(p);
+            }
+            writeValue(out, enc, file, r, schema.fields[k]);
+        }
+        out.endLine();
+    }
+    if (!out.finish()) return failure(std::string("cannot write the output: ") + std::strerror(errno));
+    return 0;
+}
+
+int run(const Options& opt) {
+    const fs::path path(opt.file);
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    // Opening the folder would replay (and so write) an unfinished unit of work: leave that to the program.
+    std::error_code ec;
+    if (fs::exists(folder / dbase::Journal::kFileName, ec))
+        return failure(folder.string() + ": an unfinished unit of work (" + dbase::Journal::kFileName +
+                       ") waits to be replayed by the program; nothing read");
+
+    dbase::Database db(folder);
+    std::vector<dbase::IndexDef> indexes;
+    if (opt.hasIndex) indexes.push_back(dbase::IndexDef{opt.index, splitTagFields(opt.index)});
+    dbase::Table table(db, path.filename().string(), indexes);
+    table.open();
+    if (opt.hasIndex) table.setIndexName(opt.index);
+    if (opt.deleted) table.setShowDeleted(true);
+    if (opt.hasFilter) {
+        table.setFilter(opt.filter);
+        table.setFiltered(true);
+    }
+    if (opt.command == "count") {
+        std::printf("%u\n", table.recordCount());
+        if (std::fflush(stdout) != 0) return failure(std::string("cannot write the output: ") + std::strerror(errno));
+        return 0;
+    }
+    return dump(table, opt);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() < 2) return usageError("a command and a file are needed");
+    Options opt;
+    opt.command = args[0];
+    if (opt.command != "dump" && opt.command != "count") return usageError("unknown command '" + opt.command + "'");
+    opt.file = args[1];
+    if (opt.file.empty()) return usageError("empty file name");
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into, bool& seen) {
+            if (seen) return usageError(a + " given twice");
+            if (i + 1 >= args.size()) return usageError(a + " needs a value");
+            into = args[++i];
+            seen = true;
+            return 0;
+        };
+        int rc = 0;
+        if (a == "--filter") {
+            rc = value(opt.filter, opt.hasFilter);
+        } else if (a == "--index" && opt.command == "dump") {
+            rc = value(opt.index, opt.hasIndex);
+            if (rc == 0)
+                for (const std::string& f : splitTagFields(opt.index))
+                    if (f.empty()) return usageError("--index needs field names joined by '+'");
+        } else if (a == "--deleted") {
+            opt.deleted = true;
+        } else {
+            return usageError("unknown option '" + a + "' for " + opt.command);
+        }
+        if (rc != 0) return rc;
+    }
+
+    try {
+        return run(opt);
+    } catch (const dbase::Error& e) {
+        return failure(e.what());
+    } catch (const std::exception& e) {
+        return failure(opt.file + ": " + e.what());
+    }
+}

@@ -1,0 +1,28 @@
+// kelvaro-gendata DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS]: a large made-up data folder for
+// measuring (by default 100,000 devices and software, 20,000 elements, 1,000,000 movements).
+#include "gendata.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 6) {
+        std::fprintf(stderr, "usage: %s DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS]\n", argv[0]);
+        return 2;
+    }
+    gendata::Sizes sizes;
+    if (argc == 6) {
+        sizes.devices = std::atoi(argv[2]);
+        sizes.software = std::atoi(argv[3]);
+        sizes.elements = std::atoi(argv[4]);
+        sizes.movements = std::atoi(argv[5]);
+    }
+    try {
+        gendata::generateDataFolder(argv[1], sizes);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvaro-gendata: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

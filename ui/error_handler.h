@@ -1,0 +1,57 @@
+// The application error handler: every error that no form handles itself ends here. Conversion
+// errors of the numeric inputs of the three modify forms become plain field messages; every other
+// error is shown with its own text. A silent Abort shows nothing.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <span>
+#include <utility>
+
+class QObject;
+
+namespace ui {
+
+// An input of a form whose conversion errors have a message of their own.
+struct FieldMessage {
+    const char* form;    // form instance name, "Form31"
+    const char* control; // object name of the input, "DBEdit4"
+    const char* field;   // "Hardver.GYARTEV"
+    const char* message; // "Hibás a gyártás éve adat !!!"
+};
+
+// The table of field messages, in the order they are looked up.
+std::span<const FieldMessage> fieldMessages();
+// The field message of an input, or nullptr: `sender` is the input itself; its form is the
+// nearest ancestor that carries a form name of the table.
+const FieldMessage* fieldMessageFor(const QObject* sender);
+
+// Caption of the messages that show an error's own text (the application title).
+QString applicationTitle();
+
+// Reports an error raised while `sender` (the object whose event was being handled) worked.
+// After a conversion error the input keeps the focus with its text selected (as soon as the
+// event loop runs again).
+void handleError(QObject* sender, std::exception_ptr error);
+
+// Runs f; an exception it raises goes to the handler. Returns false when one did.
+template <class F> bool guard(QObject* sender, F&& f) {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        handleError(sender, std::current_exception());
+        return false;
+    }
+}
+
+// A slot body that keeps its exceptions on this side of Qt:
+//   connect(button, &QPushButton::clicked, form, ui::guarded(button, [form] { form->BitBtn1Click(); }));
+template <class F> auto guarded(QObject* sender, F f) {
+    return [sender, f = std::move(f)](auto&&... args) mutable {
+        guard(sender, [&] { f(std::forward<decltype(args)>(args)...); });
+    };
+}
+
+} // namespace ui

@@ -1,0 +1,37 @@
+// The desktop services of the running program: Qt message boxes, file dialogs, the shell and the
+// printer.
+#pragma once
+
+#include "services.h"
+
+#include <memory>
+
+namespace ui {
+
+class QtServices : public Services {
+public:
+    QtServices();
+    ~QtServices() override;
+
+    Button message(const QString& text, const QString& caption, Buttons buttons = Button::Ok,
+                   Icon icon = Icon::None) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    QDateTime now() override;
+    bool printerSetup(QWidget* parent) override;
+    QPrinter* printer() override;
+    QString systemInformation() override;
+    SystemInfo systemInfo() override;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// Fills the memory fields from the text of /proc/meminfo (MemTotal, MemAvailable, in kB).
+void parseMemInfo(const QByteArray& procMeminfo, SystemInfo& info);
+// Fills the processor fields from the text of /proc/cpuinfo (its first processor).
+void parseCpuInfo(const QByteArray& procCpuinfo, SystemInfo& info);
+
+} // namespace ui

@@ -1,0 +1,348 @@
+#include "table_model.h"
+
+#include "error_handler.h"
+#include "errors.h"
+#include "field_binding.h"
+#include "table_events.h"
+
+#include "dbase/codepage.h"
+#include "dbase/record.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+
+#include <cmath>
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+QString numberText(double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
+    return QString::number(v, 'g', 15);
+}
+
+QString memoCaption(const dbase::FieldDef& f, bool empty) {
+    const char* name = f.type == 'M' ? "Memo" : f.type == 'G' ? "Graphic" : "Blob";
+    QString s = QStringLiteral("(%1)").arg(QLatin1String(name));
+    return empty ? s : s.toUpper();
+}
+
+// The text of a field in a raw record, as the cursor's asString gives it.
+QString recordText(const char* r, const dbase::FieldDef& f) {
+    namespace rec = dbase::rec;
+    switch (f.type) {
+    case 'C':
+        return QString::fromStdString(dbase::cp1250ToUtf8(rec::text(r, f)));
+    case 'N':
+    case 'F':
+        return QString::fromLatin1(rec::text(r, f)).trimmed();
+    case 'I':
+    case '+':
+    case 'O': {
+        auto v = rec::number(r, f);
+        return v ? numberText(*v) : QString();
+    }
+    case 'L': {
+        const char c = r[f.offset];
+        if (c == ' ' || c == '?' || c == '\0') return {};
+        return rec::logical(r, f) ? QStringLiteral("T") : QStringLiteral("F");
+    }
+    case 'D':
+    case '@':
+        return QString::fromStdString(rec::date(r, f));
+    case 'M':
+    case 'G':
+    case 'B':
+        return memoCaption(f, rec::memoBlock(r, f) == 0);
+    default:
+        return QString::fromStdString(dbase::cp1250ToUtf8(rec::text(r, f)));
+    }
+}
+
+} // namespace
+
+TableModel::TableModel(dbase::Table& table, QObject* parent) : QAbstractTableModel(parent), table_(&table) {
+    TableEvents& ev = TableEvents::of(table);
+    events_ = &ev;
+    for (auto signal : {&TableEvents::afterScroll, &TableEvents::afterPost, &TableEvents::afterDelete,
+                        &TableEvents::stateChanged, &TableEvents::refreshed})
+        connect(&ev, signal, this, &TableModel::sync);
+    if (table.active())
+        for (const dbase::FieldDef& f : table.schema().fields)
+            columns_.push_back({f.name, {}, true, false});
+    updateVisibleColumns();
+    resolveFields();
+    signature_ = signature();
+    insertRow_ = insertRow();
+    rebuild();
+    currentRow_ = currentRow();
+}
+
+void TableModel::setColumns(std::vector<GridColumn> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    updateVisibleColumns();
+    resolveFields();
+    endResetModel();
+}
+
+void TableModel::updateVisibleColumns() {
+    visibleColumns_.clear();
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (columns_[std::size_t(i)].visible) visibleColumns_.push_back(i);
+}
+
+void TableModel::resolveFields() {
+    fieldIndex_.assign(columns_.size(), -1);
+    if (!table_->active()) return;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        fieldIndex_[i] = table_->fieldIndex(columns_[i].field);
+}
+
+void TableModel::setColumnVisible(int column, bool visible) {
+    if (column < 0 || column >= int(columns_.size())) return;
+    GridColumn& c = columns_[std::size_t(column)];
+    if (c.visible == visible) return;
+    // Its place among the visible columns.
+    int at = 0;
+    for (int i = 0; i < column; ++i)
+        if (columns_[std::size_t(i)].visible) ++at;
+    if (visible) {
+        beginInsertColumns({}, at, at);
+        c.visible = true;
+        updateVisibleColumns();
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, at, at);
+        c.visible = false;
+        updateVisibleColumns();
+        endRemoveColumns();
+    }
+}
+
+bool TableModel::isColumnVisible(int column) const {
+    return column >= 0 && column < int(columns_.size()) && columns_[std::size_t(column)].visible;
+}
+
+int TableModel::modelColumn(int column) const {
+    for (int i = 0; i < int(visibleColumns_.size()); ++i)
+        if (visibleColumns_[std::size_t(i)] == column) return i;
+    return -1;
+}
+
+int TableModel::gridColumn(int modelColumn) const {
+    if (modelColumn < 0 || modelColumn >= int(visibleColumns_.size())) return -1;
+    return visibleColumns_[std::size_t(modelColumn)];
+}
+
+void TableModel::setReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+}
+
+bool TableModel::insertRow() const {
+    return table_->active() && table_->state() == dbase::State::Insert;
+}
+
+std::string TableModel::signature() const {
+    // Everything that decides which records the cursor shows and in what order; not its position.
+    std::string s;
+    const dbase::Table* t = table_;
+    for (int depth = 0; t && depth < 8; ++depth) {
+        if (!t->active()) {
+            s += "closed;";
+            break;
+        }
+        s += std::to_string(reinterpret_cast<std::uintptr_t>(t->fileData())) + ':' +
+             std::to_string(t->fileData()->stamp()) + ':' + std::to_string(t->rawRecordCount()) + ':' +
+             t->indexName() + ':' + (t->filtered() ? "1" : "0") + (t->filterCaseInsensitive() ? "1" : "0") +
+             (t->showDeleted() ? "1" : "0") + t->filter() + ':' + t->masterFields() + ';';
+        if (depth > 0) // the master's current record decides its details' range
+            s += std::to_string(t->recNo()) + ':' + std::to_string(int(t->state())) + ';';
+        t = t->masterSource();
+    }
+    return s;
+}
+
+void TableModel::rebuild() {
+    rows_.clear();
+    rowOfRec_.clear();
+    if (!table_->active()) return;
+    rowOfRec_.assign(std::size_t(table_->rawRecordCount()) + 1, -1);
+
+    // A second cursor with the same view walks the records, so the table's own position, events
+    // and details are left alone.
+    std::unique_ptr<dbase::Table> walker;
+    try {
+        if (table_->database()) {
+            walker =
+                std::make_unique<dbase::Table>(*table_->database(), table_->fileName(), table_->indexDefs());
+        } else { // a query result, held in memory by the table itself
+            std::shared_ptr<dbase::TableFile> unowned(std::shared_ptr<dbase::TableFile>(),
+                                                      table_->fileData());
+            walker = std::make_unique<dbase::Table>(unowned);
+        }
+        walker->setIndexName(table_->indexName());
+        walker->setFilterCaseInsensitive(table_->filterCaseInsensitive());
+        walker->setFilter(table_->filter());
+        walker->setFiltered(table_->filtered());
+        walker->setShowDeleted(table_->showDeleted());
+        walker->setMasterSource(table_->masterSource());
+        walker->setMasterFields(table_->masterFields());
+        walker->open();
+        if (walker->recNo() != 0) {
+            rows_.reserve(table_->recordCount());
+            do {
+                rows_.push_back(walker->recNo());
+                walker->next();
+            } while (!walker->eof());
+        }
+    } catch (const dbase::Error&) {
+        // The table is in exclusive use (pack): show its current record until it is shared again.
+        rows_.clear();
+        if (table_->recNo()) rows_.push_back(table_->recNo());
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i] < rowOfRec_.size()) rowOfRec_[rows_[i]] = int(i);
+}
+
+void TableModel::sync() {
+    const std::string sig = signature();
+    const bool ins = insertRow();
+    if (sig != signature_ || ins != insertRow_) {
+        beginResetModel();
+        signature_ = sig;
+        insertRow_ = ins;
+        resolveFields();
+        rebuild();
+        currentRow_ = currentRow();
+        endResetModel();
+    } else {
+        const int old = currentRow_;
+        currentRow_ = currentRow();
+        // The rows whose indicator changed, and the current record, which may show its edit buffer.
+        for (int row : {old, currentRow_}) {
+            if (row < 0 || row >= rowCount()) continue;
+            if (!visibleColumns_.empty()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            emit headerDataChanged(Qt::Vertical, row, row);
+            if (old == currentRow_) break;
+        }
+    }
+    emit currentRowChanged(currentRow_);
+}
+
+int TableModel::currentRow() const {
+    if (!table_->active()) return -1;
+    if (insertRow_) return int(rows_.size());
+    return rowOf(table_->recNo());
+}
+
+std::uint32_t TableModel::recNoAt(int row) const {
+    return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : 0;
+}
+
+int TableModel::rowOf(std::uint32_t recNo) const {
+    return recNo > 0 && recNo < rowOfRec_.size() ? rowOfRec_[recNo] : -1;
+}
+
+bool TableModel::moveTo(int row) {
+    if (row == currentRow()) return true;
+    const std::uint32_t recNo = recNoAt(row);
+    if (!recNo) return false;
+    bool moved = false;
+    guard(parent(), [&] {
+        if (events_ && events_->editing()) events_->updateRecord(); // pending input goes with the move
+        moved = table_->gotoRecNo(recNo);
+    });
+    return moved;
+}
+
+int TableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return int(rows_.size()) + (insertRow_ ? 1 : 0);
+}
+
+int TableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(visibleColumns_.size());
+}
+
+QString TableModel::cellText(int row, const GridColumn& column) const {
+    const int col = int(&column - columns_.data());
+    const int fi = fieldIndex_[std::size_t(col)];
+    if (fi < 0) return {};
+    const dbase::FieldDef& f = table_->schema().fields[std::size_t(fi)];
+    const bool editing = table_->state() == dbase::State::Edit || table_->state() == dbase::State::Insert;
+    if (editing && row == currentRow_) {
+        if (f.isMemo()) return memoCaption(f, table_->isBlank(f.name));
+        return QString::fromStdString(table_->asString(f.name));
+    }
+    const std::uint32_t recNo = recNoAt(row);
+    if (!recNo || recNo > table_->rawRecordCount()) return {};
+    return recordText(table_->fileData()->record(recNo), f);
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !table_->active()) return {};
+    const int col = gridColumn(index.column());
+    if (col < 0) return {};
+    const GridColumn& c = columns_[std::size_t(col)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cellText(index.row(), c);
+    case Qt::TextAlignmentRole: {
+        const int fi = fieldIndex_[std::size_t(col)];
+        if (fi >= 0 && table_->schema().fields[std::size_t(fi)].isNumeric())
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) {
+        const int col = gridColumn(section);
+        if (col < 0) return {};
+        const GridColumn& c = columns_[std::size_t(col)];
+        return c.title.isEmpty() ? QString::fromStdString(c.field) : c.title;
+    }
+    // The row indicator: the current record, in edit or insert state.
+    if (section != currentRow_) return QString();
+    switch (table_->state()) {
+    case dbase::State::Insert:
+        return QStringLiteral("*");
+    case dbase::State::Edit:
+        return QStringLiteral("I");
+    default:
+        return QStringLiteral("\u25B6");
+    }
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const int col = gridColumn(index.column());
+    if (readOnly_ || col < 0 || columns_[std::size_t(col)].readOnly || !table_->active()) return f;
+    if (table_->fileData()->readOnly()) return f;
+    const int fi = fieldIndex_[std::size_t(col)];
+    if (fi < 0 || table_->schema().fields[std::size_t(fi)].isMemo()) return f;
+    return f | Qt::ItemIsEditable;
+}
+
+bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const GridColumn& c = columns_[std::size_t(gridColumn(index.column()))];
+    const int row = index.row();
+    return guard(parent(), [&] {
+        if (row != currentRow() && !moveTo(row)) silentAbort();
+        if (events_ && !events_->editing()) events_->edit();
+        writeFieldText(*table_, c.field, value.toString(), nullptr);
+        const int r = currentRow();
+        if (r >= 0) emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1));
+    });
+}
+
+} // namespace ui
