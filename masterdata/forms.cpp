@@ -1,0 +1,13 @@
+#include "masterdata/forms.h"
+
+#include "ui/form_host.h"
+
+namespace masterdata {
+
+// Each form family adds its creation function here.
+
+void createForms(ui::FormHost& host) {
+    (void)host;
+}
+
+} // namespace masterdata
