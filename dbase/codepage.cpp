@@ -82,6 +82,4 @@ std::string utf8ToCp1250(std::string_view in) {
 
 unsigned char cp1250Lower(unsigned char c) { return kCp1250Lower[c]; }
 
-unsigned char cp1250PrimaryWeight(unsigned char c) { return kPrimaryWeight[c]; }
-
 } // namespace dbase

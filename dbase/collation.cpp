@@ -1,15 +1,14 @@
 #include "collation.h"
 
-#include "codepage.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace dbase {
 
-unsigned char cp1250PrimaryWeight(unsigned char c); // codepage.cpp
-
 namespace {
+#include "cp1250_tables.inc"
+
 std::string_view trimRight(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
     return s;
@@ -18,19 +17,24 @@ std::string_view trimRight(std::string_view s) {
 
 void appendTextKey(std::string& out, std::string_view text) {
     text = trimRight(text);
-    for (unsigned char c : text) out += static_cast<char>(cp1250PrimaryWeight(c));
-    out += '\x01';
+    const std::size_t n = text.size();
+    const std::size_t at = out.size();
+    out.resize(at + 2 * n + 2);
+    auto* dst = reinterpret_cast<unsigned char*>(out.data() + at);
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < n; ++i) dst[i] = kPrimaryWeight[src[i]];
+    dst[n] = 0x01;
     // Secondary level: the lower-case byte decides between texts equal but for their accents.
-    for (unsigned char c : text) {
-        unsigned char l = cp1250Lower(c);
-        out += static_cast<char>(l ? l : 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char l = kCp1250Lower[src[i]];
+        dst[n + 1 + i] = l ? l : 1;
     }
-    out += '\0';
+    dst[2 * n + 1] = 0x00;
 }
 
 void appendTextPrefixKey(std::string& out, std::string_view text) {
     text = trimRight(text);
-    for (unsigned char c : text) out += static_cast<char>(cp1250PrimaryWeight(c));
+    for (unsigned char c : text) out += static_cast<char>(kPrimaryWeight[c]);
 }
 
 void appendNumberKey(std::string& out, double value) {

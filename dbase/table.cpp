@@ -56,7 +56,7 @@ void Table::open() {
         raise(ErrorCode::NoSuchIndex, fileName_ + ": " + indexName_);
     std::shared_ptr<TableFile> f = memFile_ ? memFile_ : db_->openFile(fileName_, exclusive_);
     try {
-        for (const auto& def : indexes_) f->tag(def);
+        f->ensureTags(indexes_);
         file_ = f;
         if (!filterText_.empty()) compileFilter();
     } catch (...) {

@@ -20,6 +20,9 @@
 #include "record.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -51,24 +54,6 @@ std::uint64_t prefixOf(std::string_view k) {
 
 bool knownType(char t) {
     return std::strchr("CNFLDMGBI+@OPY0T", t) != nullptr && t != '\0';
-}
-
-std::string readAll(int fd, const fs::path& path) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
-    std::string buf(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < buf.size()) {
-        ssize_t n = pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    buf.resize(done);
-    return buf;
 }
 
 void writeFully(int fd, const char* data, std::size_t len, std::uint64_t offset, const fs::path& path) {
@@ -182,8 +167,30 @@ TableFile::~TableFile() {
 
 void TableFile::load() {
     const std::string name = path_.string();
-    std::string buf = readAll(fd_, path_);
-    if (buf.size() < 32) raise(ErrorCode::HeaderCorrupt, name + ": truncated header");
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+    auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
+        std::size_t done = 0;
+        while (done < len) {
+            ssize_t n = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+            if (n == 0) raise(ErrorCode::HeaderCorrupt, name + ": file shorter than its header says");
+            done += static_cast<std::size_t>(n);
+        }
+    };
+    if (fileSize < 32) raise(ErrorCode::HeaderCorrupt, name + ": truncated header");
+    std::string buf(32, '\0');
+    readAt(buf.data(), 32, 0);
+    const auto* h0 = reinterpret_cast<const unsigned char*>(buf.data());
+    {
+        const std::uint32_t hl = le16(h0 + 8);
+        if (hl > 32 && hl <= fileSize) {
+            buf.resize(hl);
+            readAt(buf.data() + 32, hl - 32, 32);
+        }
+    }
     const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
     version_ = h[0];
     const int level = version_ & 0x07;
@@ -196,7 +203,7 @@ void TableFile::load() {
     recLen_ = le16(h + 10);
     const std::size_t descStart = level7 ? 68 : 32;
     const std::size_t descLen = level7 ? 48 : 32;
-    if (headerLen_ < descStart + 1 || headerLen_ > buf.size())
+    if (headerLen_ < descStart + 1 || headerLen_ > fileSize)
         raise(ErrorCode::HeaderCorrupt, name + ": wrong header length " + std::to_string(headerLen_));
     if (recLen_ < 1) raise(ErrorCode::HeaderCorrupt, name + ": wrong record length");
 
@@ -231,11 +238,13 @@ void TableFile::load() {
     schema_.recordLength = static_cast<int>(recLen_);
 
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
-    if (need > buf.size())
+    if (need > fileSize)
         raise(ErrorCode::HeaderCorrupt, name + ": record count " + std::to_string(count_) + " larger than the file");
-    header_.assign(buf.data(), headerLen_);
-    data_.assign(buf.begin() + headerLen_, buf.begin() + static_cast<std::ptrdiff_t>(need));
-    std::string().swap(buf);
+    header_ = std::move(buf);
+    // The records go straight into their buffer: one read, no copy.
+    std::vector<char>().swap(data_);
+    data_.resize(static_cast<std::size_t>(need - headerLen_));
+    if (!data_.empty()) readAt(data_.data(), data_.size(), headerLen_);
 
     const bool hasMemo =
         std::any_of(schema_.fields.begin(), schema_.fields.end(), [](const FieldDef& f) { return f.isMemo(); });
@@ -267,7 +276,8 @@ void TableFile::loadMemoHeader() {
     }
     struct stat st {};
     fstat(memoFd_, &st);
-    std::uint64_t blocksInFile = (std::uint64_t(st.st_size) + memoBlockSize_ - 1) / memoBlockSize_;
+    memoFileSize_ = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t blocksInFile = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
     if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile) memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
 }
 
@@ -293,9 +303,7 @@ void TableFile::makeKey(const Tag& t, const char* record, std::string& out) cons
     }
 }
 
-const Tag& TableFile::tag(const IndexDef& def) {
-    for (auto& t : tags_)
-        if (t->def.name == def.name) return *t;
+std::unique_ptr<Tag> TableFile::newTag(const IndexDef& def) const {
     auto t = std::make_unique<Tag>();
     t->def = def;
     for (const auto& fn : def.fields) {
@@ -305,9 +313,41 @@ const Tag& TableFile::tag(const IndexDef& def) {
             raise(ErrorCode::InvalidParam, path_.string() + ": index " + def.name + " on a memo field");
         t->fieldIdx.push_back(i);
     }
+    return t;
+}
+
+const Tag& TableFile::tag(const IndexDef& def) {
+    if (const Tag* existing = findTag(def.name)) return *existing;
+    auto t = newTag(def);
     buildTag(*t);
     tags_.push_back(std::move(t));
     return *tags_.back();
+}
+
+void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
+    std::vector<std::unique_ptr<Tag>> fresh;
+    for (const auto& def : defs) {
+        if (findTag(def.name)) continue;
+        if (std::any_of(fresh.begin(), fresh.end(), [&](const auto& t) { return t->def.name == def.name; })) continue;
+        fresh.push_back(newTag(def)); // validates the fields here, on the caller's thread
+    }
+    if (fresh.empty()) return;
+    // Tags of one table are independent once the records are in memory.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (fresh.size() > 1 && count_ >= 20000 && cores > 1) {
+        std::atomic<std::size_t> nextTag{0};
+        auto worker = [&] {
+            for (std::size_t i; (i = nextTag++) < fresh.size();) buildTag(*fresh[i]);
+        };
+        std::vector<std::thread> threads;
+        const unsigned n = std::min<unsigned>(cores, static_cast<unsigned>(fresh.size())) - 1;
+        for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
+        worker();
+        for (auto& th : threads) th.join();
+    } else {
+        for (auto& t : fresh) buildTag(*t);
+    }
+    for (auto& t : fresh) tags_.push_back(std::move(t));
 }
 
 const Tag* TableFile::findTag(std::string_view name) const {
@@ -316,33 +356,61 @@ const Tag* TableFile::findTag(std::string_view name) const {
     return nullptr;
 }
 
-void TableFile::buildTag(Tag& t) {
+namespace {
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct KeyEq {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+} // namespace
+
+// Keys are made once per record and kept once per distinct value; only the distinct keys are sorted,
+// then the records are placed by the rank of their key in record-number order (equal keys stay in
+// record order).
+void TableFile::buildTag(Tag& t) const {
     t.entries.clear();
     t.arena.clear();
     t.keyOff.assign(count_, 0);
     t.keyLen.assign(count_, 0);
-    t.entries.reserve(count_);
+    std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEq> ids;
+    std::vector<std::uint32_t> idOf(count_);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> distinct; // offset and length in the arena
     std::string k;
     for (std::uint32_t r = 1; r <= count_; ++r) {
         makeKey(t, record(r), k);
-        t.keyOff[r - 1] = static_cast<std::uint32_t>(t.arena.size());
-        t.keyLen[r - 1] = static_cast<std::uint32_t>(k.size());
-        t.arena += k;
-    }
-    for (std::uint32_t r = 1; r <= count_; ++r)
-        t.entries.push_back({prefixOf(t.key(r)), r, t.keyOff[r - 1], t.keyLen[r - 1]});
-    const std::string& arena = t.arena;
-    std::sort(t.entries.begin(), t.entries.end(), [&arena](const Tag::Entry& a, const Tag::Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (a.keyLen > 8 || b.keyLen > 8) {
-            int c = compareKeys(std::string_view(arena).substr(a.keyOff, a.keyLen),
-                                std::string_view(arena).substr(b.keyOff, b.keyLen));
-            if (c != 0) return c < 0;
-        } else if (a.keyLen != b.keyLen) {
-            return a.keyLen < b.keyLen;
+        auto it = ids.find(std::string_view(k));
+        if (it == ids.end()) {
+            const auto id = static_cast<std::uint32_t>(distinct.size());
+            distinct.emplace_back(static_cast<std::uint32_t>(t.arena.size()), static_cast<std::uint32_t>(k.size()));
+            t.arena += k;
+            it = ids.emplace(k, id).first;
         }
-        return a.recNo < b.recNo;
+        idOf[r - 1] = it->second;
+    }
+    std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEq>().swap(ids);
+    std::vector<std::uint32_t> order(distinct.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::string_view arena(t.arena);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareKeys(arena.substr(distinct[a].first, distinct[a].second),
+                           arena.substr(distinct[b].first, distinct[b].second)) < 0;
     });
+    std::vector<std::uint32_t> start(distinct.size() + 1, 0); // by rank
+    std::vector<std::uint32_t> rank(distinct.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+    for (std::uint32_t r = 0; r < count_; ++r) ++start[rank[idOf[r]] + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    t.entries.resize(count_);
+    for (std::uint32_t r = 1; r <= count_; ++r) {
+        const std::uint32_t id = idOf[r - 1];
+        const auto [off, len] = distinct[id];
+        t.keyOff[r - 1] = off;
+        t.keyLen[r - 1] = len;
+        t.entries[start[rank[id]]++] = Tag::Entry{prefixOf(arena.substr(off, len)), r, off, len};
+    }
 }
 
 void TableFile::reindexRecord(std::uint32_t recNo, const char* oldRecord) {
@@ -375,38 +443,52 @@ std::string TableFile::readMemo(std::uint32_t block) const {
     if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::MemoCorrupt, path_.string() + ": no memo file");
     auto pend = pendingMemo_.find(block);
     if (pend != pendingMemo_.end()) return pend->second;
-    if (block >= memoNextFree_)
-        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
-    struct stat st {};
-    fstat(memoFd_, &st);
-    const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t fileSize = memoFileSize_;
     const std::uint64_t start = std::uint64_t(block) * memoBlockSize_;
-    if (start >= fileSize)
+    if (block >= memoNextFree_ || start >= fileSize)
         raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
-    unsigned char head[8] = {};
-    ssize_t n = pread(memoFd_, head, 8, static_cast<off_t>(start));
-    if (memoDb4_ && n == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
-        std::uint32_t len = le32(head + 4);
+    auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
+        std::size_t done = 0;
+        while (done < len) {
+            ssize_t n = pread(memoFd_, dst + done, len - done, static_cast<off_t>(off + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return done;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    };
+    // Most memos fit in their first block: one read serves header and text.
+    std::string first(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - start)), '\0');
+    first.resize(readAt(first.data(), first.size(), start));
+    const auto* head = reinterpret_cast<const unsigned char*>(first.data());
+    if (memoDb4_ && first.size() >= 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+        const std::uint32_t len = le32(head + 4);
         if (len < 8 || start + len > fileSize)
-            raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " runs past the end");
+            raise(ErrorCode::MemoCorrupt,
+                  memoPath_.string() + ": memo block " + std::to_string(block) + " runs past the end");
         std::string out(len - 8, '\0');
-        if (pread(memoFd_, out.data(), out.size(), static_cast<off_t>(start + 8)) != static_cast<ssize_t>(out.size()))
+        const std::size_t inFirst = std::min<std::size_t>(out.size(), first.size() - 8);
+        std::memcpy(out.data(), first.data() + 8, inFirst);
+        if (inFirst < out.size() &&
+            readAt(out.data() + inFirst, out.size() - inFirst, start + 8 + inFirst) != out.size() - inFirst)
             raise(ErrorCode::ReadErr, memoPath_.string());
         return out;
     }
     // dBASE III: text up to the 0x1A end mark (or the end of the file).
     std::string out;
-    std::string chunk(memoBlockSize_, '\0');
-    for (std::uint64_t off = start; off < fileSize; off += memoBlockSize_) {
-        ssize_t got = pread(memoFd_, chunk.data(), chunk.size(), static_cast<off_t>(off));
-        if (got <= 0) break;
-        std::string_view part(chunk.data(), static_cast<std::size_t>(got));
+    std::string chunk = std::move(first);
+    for (std::uint64_t off = start; off < fileSize;) {
+        std::string_view part(chunk);
         auto end = part.find('\x1A');
         if (end != std::string_view::npos) {
             out.append(part.substr(0, end));
             return out;
         }
         out.append(part);
+        off += chunk.size();
+        if (chunk.empty() || off >= fileSize) break;
+        chunk.assign(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - off)), '\0');
+        chunk.resize(readAt(chunk.data(), chunk.size(), off));
     }
     return out;
 }
@@ -430,6 +512,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     const std::uint32_t first = memoNextFree_;
     writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
+    memoFileSize_ = std::max<std::uint64_t>(memoFileSize_, std::uint64_t(memoNextFree_) * memoBlockSize_);
     char head[4];
     putLe32(head, memoNextFree_);
     writeAt(true, 0, std::string_view(head, 4));

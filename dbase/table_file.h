@@ -62,6 +62,8 @@ public:
 
     // Tags: built on first request, kept current on every write.
     const Tag& tag(const IndexDef& def);
+    // Builds the tags not built yet; large tables build several at once on worker threads.
+    void ensureTags(const std::vector<IndexDef>& defs);
     const Tag* findTag(std::string_view name) const;
 
     // Memo access.
@@ -85,7 +87,8 @@ private:
     TableFile() = default;
     void load();
     void loadMemoHeader();
-    void buildTag(Tag& t);
+    void buildTag(Tag& t) const;
+    std::unique_ptr<Tag> newTag(const IndexDef& def) const;
     void reindexRecord(std::uint32_t recNo, const char* oldRecord);
     void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
     void writeHeaderCount();
@@ -102,6 +105,7 @@ private:
     int version_ = 0x03;
     std::vector<char> data_;
     std::uint32_t memoBlockSize_ = 512, memoNextFree_ = 1;
+    std::uint64_t memoFileSize_ = 0;
     bool memoDb4_ = true;
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
     std::vector<std::unique_ptr<Tag>> tags_;

@@ -85,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t dbfLen = dbfLength(data, size);
     writeFile(dir / "Fuzz.dbf", data, dbfLen);
     std::error_code ec;
-    if (dbfLen < size) writeFile(dir / "Fuzz.dbt", data + dbfLen, size - dbfLen);
-    else fs::remove(dir / "Fuzz.dbt", ec);
+    if (dbfLen < size)
+        writeFile(dir / "Fuzz.dbt", data + dbfLen, size - dbfLen);
+    else
+        fs::remove(dir / "Fuzz.dbt", ec);
 
     try {
         dbase::Database db(dir);

@@ -45,7 +45,8 @@ RunResult runPython(const fs::path& script, const fs::path& arg) {
     if (!p) return r;
     char buf[4096];
     std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
     const int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
@@ -56,11 +57,20 @@ std::string py(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\'': out += "\\'"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "'";
@@ -81,13 +91,18 @@ std::string py(const std::optional<double>& v) {
     if (out.find_first_of(".en") == std::string::npos) out += ".0"; // a float literal, as readers return
     return out;
 }
-std::string py(const std::optional<long long>& v) { return v ? std::to_string(*v) : "None"; }
-std::string py(const std::optional<bool>& v) { return !v ? "None" : *v ? "True" : "False"; }
+std::string py(const std::optional<long long>& v) {
+    return v ? std::to_string(*v) : "None";
+}
+std::string py(const std::optional<bool>& v) {
+    return !v ? "None" : *v ? "True" : "False";
+}
 // "yyyymmdd" or "" as a datetime.date or None.
 std::string pyDate(const std::string& ymd) {
     if (ymd.empty()) return "None";
     return "datetime.date(" + std::to_string(std::stoi(ymd.substr(0, 4))) + ", " +
-           std::to_string(std::stoi(ymd.substr(4, 2))) + ", " + std::to_string(std::stoi(ymd.substr(6, 2))) + ")";
+           std::to_string(std::stoi(ymd.substr(4, 2))) + ", " + std::to_string(std::stoi(ymd.substr(6, 2))) +
+           ")";
 }
 
 class CrossCheckTest : public ::testing::Test {
@@ -112,16 +127,16 @@ protected:
 // ---- The engine writes, dbfread and python-dbf read ------------------------------------------------
 
 struct Row {
-    std::string name;                // NEV C(30), as set
-    std::string storedName;          // what the field holds (cut to 30 characters); empty: the same
-    std::string city;                // VAROS C(20)
-    std::optional<double> price;     // AR N(12,2)
-    std::optional<long long> count;  // DB N(6,0)
-    std::optional<bool> ok;          // OK L
-    std::string dateText;            // DATUM C(10), a date text
-    std::string date;                // SZULDAT D, "yyyymmdd" or blank
-    std::string memo;                // LEIRAS M
-    std::string picture;             // KEP G, bytes
+    std::string name;               // NEV C(30), as set
+    std::string storedName;         // what the field holds (cut to 30 characters); empty: the same
+    std::string city;               // VAROS C(20)
+    std::optional<double> price;    // AR N(12,2)
+    std::optional<long long> count; // DB N(6,0)
+    std::optional<bool> ok;         // OK L
+    std::string dateText;           // DATUM C(10), a date text
+    std::string date;               // SZULDAT D, "yyyymmdd" or blank
+    std::string memo;               // LEIRAS M
+    std::string picture;            // KEP G, bytes
     bool deleted = false;
 
     const std::string& expectedName() const { return storedName.empty() ? name : storedName; }
@@ -130,7 +145,8 @@ struct Row {
 // Bytes no text reader would like: every byte value, the memo end marks included.
 std::string pictureBytes(int salt) {
     std::string s = "\x89PNG\r\n";
-    for (int i = 0; i < 700; ++i) s += static_cast<char>((i * 7 + salt) & 0xFF);
+    for (int i = 0; i < 700; ++i)
+        s += static_cast<char>((i * 7 + salt) & 0xFF);
     s += "\x1A\x1F\x1F";
     return s;
 }
@@ -142,7 +158,8 @@ const std::vector<Row>& engineRows() {
         {"ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "", "Kőszeg", 0.5, -7, false, ".  .", "", "", ""},
         {"Kovács Éva", "", "", std::nullopt, std::nullopt, std::nullopt, "", "19991231", "egy sor", ""},
         {"Törölt Ödön", "", "Pécs", 10, 1, true, "2015.01.02", "20150102", "törölt", pictureBytes(2), true},
-        {"  behúzott név", "", "Eger", 9999999.99, 999999, false, "2020.02.29", "20200229", "", pictureBytes(3)},
+        {"  behúzott név", "", "Eger", 9999999.99, 999999, false, "2020.02.29", "20200229", "",
+         pictureBytes(3)},
         {"Ez a szöveg hosszabb, mint a mező szélessége", "Ez a szöveg hosszabb, mint a m", "Szeged", -0.01, 0,
          true, "2010.10.10", "20101010", std::string(1500, 'x') + "\r\nvége ű", ""},
     };
@@ -150,8 +167,8 @@ const std::vector<Row>& engineRows() {
 }
 
 void writeEngineTable(Database& db, const std::string& file, bool withMemo) {
-    std::vector<FieldDef> fields = {{"NEV", 'C', 30, 0},  {"VAROS", 'C', 20, 0},  {"AR", 'N', 12, 2},
-                                    {"DB", 'N', 6, 0},    {"OK", 'L', 1, 0},      {"DATUM", 'C', 10, 0},
+    std::vector<FieldDef> fields = {{"NEV", 'C', 30, 0},   {"VAROS", 'C', 20, 0}, {"AR", 'N', 12, 2},
+                                    {"DB", 'N', 6, 0},     {"OK", 'L', 1, 0},     {"DATUM", 'C', 10, 0},
                                     {"SZULDAT", 'D', 8, 0}};
     if (withMemo) {
         fields.push_back({"LEIRAS", 'M', 10, 0});
@@ -180,7 +197,8 @@ void writeEngineTable(Database& db, const std::string& file, bool withMemo) {
     if (withMemo) {
         t.setShowDeleted(true);
         std::size_t i = 0;
-        for (t.first(); !t.eof(); t.next(), ++i) EXPECT_EQ(t.memo("KEP"), engineRows()[i].picture) << "record " << i;
+        for (t.first(); !t.eof(); t.next(), ++i)
+            EXPECT_EQ(t.memo("KEP"), engineRows()[i].picture) << "record " << i;
     }
 }
 
@@ -205,7 +223,8 @@ TEST_F(CrossCheckTest, DbfreadReadsEveryValueTheEngineWrote) {
         writeEngineTable(db, "Proba.dbf", true);
     }
     const std::string script = "import datetime, sys\nimport dbfread\n"
-                               "live = " + expectedRows(true, false) + "deleted = " + expectedRows(true, true) + R"(
+                               "live = " +
+                               expectedRows(true, false) + "deleted = " + expectedRows(true, true) + R"(
 problems = []
 
 def same(field, got, want):
@@ -247,7 +266,8 @@ TEST_F(CrossCheckTest, PythonDbfReadsEveryValueOfATableWithoutMemo) {
         writeEngineTable(db, "Proba.dbf", false);
     }
     const std::string script = "import datetime, sys\nimport dbf\n"
-                               "live = " + expectedRows(false, false) + "deleted = " + expectedRows(false, true) + R"(
+                               "live = " +
+                               expectedRows(false, false) + "deleted = " + expectedRows(false, true) + R"(
 problems = []
 
 def same(got, want):
@@ -283,13 +303,13 @@ sys.exit(1 if problems else 0)
 // ---- python-dbf writes, the engine reads -------------------------------------------------------------
 
 struct ForeignRow {
-    std::string name;                // NEV C(30)
-    std::optional<double> price;     // AR N(10,2)
-    std::optional<long long> count;  // DB N(5,0)
-    std::optional<bool> ok;          // OK L
-    std::string date;                // DAT D, "yyyymmdd" or blank
-    std::string dateText;            // BESZDAT C(10)
-    std::string memo;                // MEGJ M
+    std::string name;               // NEV C(30)
+    std::optional<double> price;    // AR N(10,2)
+    std::optional<long long> count; // DB N(5,0)
+    std::optional<bool> ok;         // OK L
+    std::string date;               // DAT D, "yyyymmdd" or blank
+    std::string dateText;           // BESZDAT C(10)
+    std::string memo;               // MEGJ M
     bool deleted = false;
 };
 
@@ -309,8 +329,9 @@ TEST_F(CrossCheckTest, EngineReadsEveryValueOfADbase3TablePythonDbfWrote) {
     if (!pythonHas("dbf")) GTEST_SKIP() << "python3-dbf is not installed for " << kPython;
     std::string rows = "[\n";
     for (const ForeignRow& r : foreignRows())
-        rows += "  (" + py(r.name) + ", " + py(r.price) + ", " + py(r.count) + ", " + py(r.ok) + ", " + pyDate(r.date) +
-                ", " + py(r.dateText) + ", " + py(r.memo) + ", " + (r.deleted ? "True" : "False") + "),\n";
+        rows += "  (" + py(r.name) + ", " + py(r.price) + ", " + py(r.count) + ", " + py(r.ok) + ", " +
+                pyDate(r.date) + ", " + py(r.dateText) + ", " + py(r.memo) + ", " +
+                (r.deleted ? "True" : "False") + "),\n";
     rows += "]\n";
     const std::string script = "import datetime, os, sys\nimport dbf\nrows = " + rows + R"(
 table = dbf.Table(sys.argv[1], 'NEV C(30); AR N(10,2); DB N(5,0); OK L; DAT D; BESZDAT C(10); MEGJ M',
@@ -344,18 +365,22 @@ table.close()
         }
         EXPECT_EQ(t.asString("OK"), !want.ok ? "" : *want.ok ? "T" : "F");
         EXPECT_EQ(t.asString("DAT"),
-                  want.date.empty() ? "" : want.date.substr(0, 4) + "." + want.date.substr(4, 2) + "." + want.date.substr(6));
+                  want.date.empty()
+                      ? ""
+                      : want.date.substr(0, 4) + "." + want.date.substr(4, 2) + "." + want.date.substr(6));
         EXPECT_EQ(t.asString("BESZDAT"), want.dateText);
         EXPECT_EQ(t.memo("MEGJ"), want.memo);
     };
     const auto& rowsWanted = foreignRows();
     std::size_t live = 0;
-    for (const auto& w : rowsWanted) live += !w.deleted;
+    for (const auto& w : rowsWanted)
+        live += !w.deleted;
     EXPECT_EQ(t.recordCount(), live);
     EXPECT_EQ(t.rawRecordCount(), rowsWanted.size());
     std::size_t i = 0;
     for (t.first(); !t.eof(); t.next()) {
-        while (i < rowsWanted.size() && rowsWanted[i].deleted) ++i;
+        while (i < rowsWanted.size() && rowsWanted[i].deleted)
+            ++i;
         ASSERT_LT(i, rowsWanted.size());
         check(rowsWanted[i], i);
         ++i;

@@ -21,6 +21,7 @@
 #include "dbase/table_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -120,7 +121,8 @@ public:
         special_[static_cast<unsigned char>('\n')] = special_[static_cast<unsigned char>('\r')] = true;
     }
 
-    // Largest output of n input bytes: 3 bytes per character (a doubled quote takes 2) and 2 quotes.
+    // Room for the output of n input bytes: 3 bytes per character (a doubled quote takes 2) and 2
+    // quotes, with slack for the word stores that run past what is kept.
     static std::size_t bound(std::size_t n) { return 4 * n + 2; }
 
     // Writes Windows-1250 text as UTF-8 at p, quoted when it must be; returns the end.
@@ -129,28 +131,25 @@ public:
         bool quote = false;
         const char* in = s.data();
         const char* const end = in + s.size();
-        while (in != end) {
-            // Eight plain ASCII bytes at a time: most text is just that.
-            if (end - in >= 8) {
-                std::uint64_t w;
-                std::memcpy(&w, in, 8);
-                if ((w & kHigh) == 0 && !special(w)) {
-                    std::memcpy(p, &w, 8);
-                    p += 8;
-                    in += 8;
-                    continue;
-                }
+        // Eight bytes at a time: the plain ASCII bytes before the first one that needs care are
+        // copied as they are, that one goes through the table.
+        while (end - in >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, in, 8);
+            const std::uint64_t care = marks(w);
+            std::memcpy(p, &w, 8);
+            if (care == 0) {
+                p += 8;
+                in += 8;
+                continue;
             }
-            const auto c = static_cast<unsigned char>(*in++);
-            if (c < 0x80) {
-                quote |= special_[c];
-                *p++ = static_cast<char>(c);
-            } else {
-                const Utf8Byte& e = table_[c];
-                std::memcpy(p, e.bytes, 4);
-                p += e.len;
-            }
+            const int plain = std::countr_zero(care) / 8;
+            p += plain;
+            in += plain;
+            p = putByte(p, static_cast<unsigned char>(*in++), quote);
         }
+        while (in != end)
+            p = putByte(p, static_cast<unsigned char>(*in++), quote);
         if (!quote) return p;
         if (!hasQuoteChar(s)) {
             // A line break or ';' only (multi-line memos): put the value between quotes.
@@ -183,17 +182,24 @@ private:
 
     static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    // Whether a word of ASCII bytes holds ';', '"', CR or LF.
-    static bool special(std::uint64_t w) {
-        auto hasByte = [w](unsigned char b) {
+    // The high bit of each byte of w that is not plain ASCII or is ';', '"', CR or LF. Exact up to
+    // the first such byte (a borrow may mark the bytes after it), which is all the caller uses.
+    static std::uint64_t marks(std::uint64_t w) {
+        auto equal = [w](unsigned char b) {
             const std::uint64_t x = w ^ (kOnes * b);
-            return ((x - kOnes) & ~x & kHigh) != 0;
+            return (x - kOnes) & ~x & kHigh;
         };
-        return hasByte(';') || hasByte('"') || hasByte('\n') || hasByte('\r');
+        return (w & kHigh) | equal(';') | equal('"') | equal('\n') | equal('\r');
+    }
+    char* putByte(char* p, unsigned char c, bool& quote) const {
+        const Utf8Byte& e = table_[c];
+        std::memcpy(p, e.bytes, 4);
+        quote |= special_[c];
+        return p + e.len;
     }
 
-    Utf8Byte table_[256] {};
-    bool special_[128] {};
+    Utf8Byte table_[256]{};
+    bool special_[256]{};
 };
 
 // Integers as integers, other numbers with ten significant digits (as the cursor shows them).
@@ -220,65 +226,89 @@ std::vector<std::string> splitTagFields(const std::string& tag) {
     return fields;
 }
 
-void writeValue(Output& out, const Encoder& enc, const dbase::TableFile& file, const char* r,
-                const dbase::FieldDef& f) {
-    namespace rec = dbase::rec;
-    switch (f.type) {
-    case 'C':
-    default: {
-        // rec::text, inlined: this runs for every text field of every record.
-        std::string_view s(r + f.offset, static_cast<std::size_t>(f.length));
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-        char* p = out.room(Encoder::bound(s.size()));
-        out.done(enc.put(p, s));
-        return;
-    }
+// How a field is written, decided once per column.
+enum class Kind { Text, Number, Binary, Logical, Date, Memo, Picture };
+
+struct Column {
+    const dbase::FieldDef* field;
+    std::size_t offset;
+    std::size_t length;
+    Kind kind;
+};
+
+Kind kindOf(char type) {
+    switch (type) {
     case 'N':
-    case 'F': {
-        std::string_view s = rec::text(r, f);
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        char* p = out.room(Encoder::bound(s.size()));
-        out.done(enc.put(p, s));
-        return;
-    }
+    case 'F':
+        return Kind::Number;
     case 'I':
     case '+':
-    case 'O': {
-        char* p = out.room(32);
-        if (auto v = rec::number(r, f)) p = putNumber(p, *v);
-        out.done(p);
-        return;
-    }
-    case 'L': {
-        const char c = r[f.offset];
-        char* p = out.room(1);
-        if (c != ' ' && c != '?' && c != '\0') *p++ = rec::logical(r, f) ? 'T' : 'F';
-        out.done(p);
-        return;
-    }
+    case 'O':
+        return Kind::Binary;
+    case 'L':
+        return Kind::Logical;
     case 'D':
-    case '@': {
-        const std::string d = rec::date(r, f);
-        char* p = out.room(Encoder::bound(d.size()));
-        out.done(enc.put(p, d));
-        return;
-    }
-    case 'M': {
-        const std::string text = file.readMemo(rec::memoBlock(r, f));
-        char* p = out.room(Encoder::bound(text.size()));
-        out.done(enc.put(p, text));
-        return;
-    }
+    case '@':
+        return Kind::Date;
+    case 'M':
+        return Kind::Memo;
     case 'G':
-    case 'B': {
-        const std::uint32_t block = rec::memoBlock(r, f);
-        const std::size_t size = block ? file.readMemo(block).size() : 0;
-        char* p = out.room(24);
-        p = std::to_chars(p, p + 24, size).ptr;
+    case 'B':
+        return Kind::Picture;
+    default:
+        return Kind::Text; // 'C' and the types shown as their raw text
+    }
+}
+
+constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+
+// The field's bytes without trailing pad blanks and NULs (rec::text, a word at a time).
+std::string_view trimmedRight(const char* p, std::size_t n) {
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != kBlanks) break;
+        n -= 8;
+    }
+    while (n && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+        --n;
+    return std::string_view(p, n);
+}
+
+// Writes one field at p (room for Encoder::bound(length) + 32 bytes); memo fields go through out.
+char* putField(char* p, Output& out, const Encoder& enc, const dbase::TableFile& file, const char* r,
+               const Column& c) {
+    namespace rec = dbase::rec;
+    const char* const at = r + c.offset;
+    switch (c.kind) {
+    case Kind::Text:
+        return enc.put(p, trimmedRight(at, c.length));
+    case Kind::Number: {
+        std::string_view s = trimmedRight(at, c.length);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        return enc.put(p, s);
+    }
+    case Kind::Binary:
+        if (auto v = rec::number(r, *c.field)) p = putNumber(p, *v);
+        return p;
+    case Kind::Logical:
+        if (*at != ' ' && *at != '?' && *at != '\0') *p++ = rec::logical(r, *c.field) ? 'T' : 'F';
+        return p;
+    case Kind::Date:
+        return enc.put(p, rec::date(r, *c.field));
+    case Kind::Memo: { // the caller asks for room again after it
+        const std::string text = file.readMemo(rec::memoBlock(r, *c.field));
         out.done(p);
-        return;
+        return enc.put(out.room(Encoder::bound(text.size())), text);
+    }
+    case Kind::Picture: {
+        const std::uint32_t block = rec::memoBlock(r, *c.field);
+        const std::size_t size = block ? file.readMemo(block).size() : 0;
+        return std::to_chars(p, p + 24, size).ptr;
     }
     }
+    return p;
 }
 
 int dump(dbase::Table& table, const Options& opt) {
@@ -288,6 +318,14 @@ int dump(dbase::Table& table, const Options& opt) {
     std::shared_ptr<const dbase::Filter> filter;
     if (opt.hasFilter) filter = dbase::Filter::compile(opt.filter, schema, false);
     const dbase::Tag* tag = opt.hasIndex ? file.findTag(opt.index) : nullptr;
+
+    std::vector<Column> columns;
+    std::size_t recordBound = 1; // the line end
+    for (const dbase::FieldDef& f : schema.fields) {
+        columns.push_back(
+            {&f, static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length), kindOf(f.type)});
+        recordBound += Encoder::bound(static_cast<std::size_t>(f.length)) + 32 + 1;
+    }
 
     Output out(stdout);
     const Encoder enc;
@@ -300,20 +338,22 @@ int dump(dbase::Table& table, const Options& opt) {
     out.endLine();
 
     const std::uint32_t count = file.recordCount();
-    const std::size_t nFields = schema.fields.size();
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t recNo = tag ? tag->entries[i].recNo : i + 1;
         const char* r = file.record(recNo);
         if (!opt.deleted && r[0] == '*') continue;
         if (filter && !filter->matches(r)) continue;
-        for (std::size_t k = 0; k < nFields; ++k) {
-            if (k) {
-                char* p = out.room(1);
-                *p++ = ';';
+        // Room for the whole record but its memo texts, which ask for their own.
+        char* p = out.room(recordBound);
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (k) *p++ = ';';
+            p = putField(p, out, enc, file, r, columns[k]);
+            if (columns[k].kind == Kind::Memo) { // a memo asked for its own room: ask again
                 out.done(p);
+                p = out.room(recordBound);
             }
-            writeValue(out, enc, file, r, schema.fields[k]);
         }
+        out.done(p);
         out.endLine();
     }
     if (!out.finish()) return failure(std::string("cannot write the output: ") + std::strerror(errno));
@@ -343,7 +383,8 @@ int run(const Options& opt) {
     }
     if (opt.command == "count") {
         std::printf("%u\n", table.recordCount());
-        if (std::fflush(stdout) != 0) return failure(std::string("cannot write the output: ") + std::strerror(errno));
+        if (std::fflush(stdout) != 0)
+            return failure(std::string("cannot write the output: ") + std::strerror(errno));
         return 0;
     }
     return dump(table, opt);
@@ -360,7 +401,8 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return usageError("a command and a file are needed");
     Options opt;
     opt.command = args[0];
-    if (opt.command != "dump" && opt.command != "count") return usageError("unknown command '" + opt.command + "'");
+    if (opt.command != "dump" && opt.command != "count")
+        return usageError("unknown command '" + opt.command + "'");
     opt.file = args[1];
     if (opt.file.empty()) return usageError("empty file name");
     for (std::size_t i = 2; i < args.size(); ++i) {

@@ -1,0 +1,635 @@
+#include "app/commands.h"
+
+#include "app/data_module.h"
+#include "ui/services.h"
+
+#include "dbase/table.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+struct Row {
+    CommandPlace place;
+    int level;
+    CommandKind kind;
+    const char* caption;
+    const char* name; // nullptr: made from the caption
+    const char* hint;
+    const char* target;
+    const char* guard;
+    bool allMovements;
+};
+
+using K = CommandKind;
+constexpr CommandPlace M = CommandPlace::Menu;
+constexpr CommandPlace B = CommandPlace::ToolBar;
+
+constexpr Row sub(int level, const char* caption, const char* hint) {
+    return {M, level, K::Submenu, caption, nullptr, hint, nullptr, nullptr, false};
+}
+constexpr Row sep(int level) {
+    return {M, level, K::Separator, "-", nullptr, "", nullptr, nullptr, false};
+}
+constexpr Row none(int level, const char* caption, const char* hint) {
+    return {M, level, K::None, caption, nullptr, hint, nullptr, nullptr, false};
+}
+constexpr Row form(int level, const char* caption, const char* name, const char* target, const char* guard,
+                   const char* hint) {
+    return {M, level, K::Form, caption, name, hint, target, guard, false};
+}
+// A warehouse view or chart: guarded by the count of every movement.
+constexpr Row movements(int level, const char* caption, const char* name, const char* target,
+                        const char* hint) {
+    return {M, level, K::Form, caption, name, hint, target, "raktári mozgás", true};
+}
+constexpr Row report(int level, const char* caption, const char* name, const char* target, const char* guard,
+                     const char* hint) {
+    return {M, level, K::Report, caption, name, hint, target, guard, false};
+}
+constexpr Row special(int level, const char* caption, const char* name, const char* action,
+                      const char* hint) {
+    return {M, level, K::Special, caption, name, hint, action, nullptr, false};
+}
+constexpr Row button(const char* name, const char* caption, const char* target, const char* guard,
+                     const char* hint) {
+    return {B, 0, K::Form, caption, name, hint, target, guard, false};
+}
+constexpr Row toolSpecial(const char* name, const char* caption, const char* action, const char* hint) {
+    return {B, 0, K::Special, caption, name, hint, action, nullptr, false};
+}
+constexpr Row toolSep() {
+    return {B, 0, K::Separator, "", nullptr, "", nullptr, nullptr, false};
+}
+
+namespace a = action;
+
+// The main menu top to bottom (the level is the depth), then the tool bar left to right.
+// clang-format off
+const Row rows[] = {
+    sub(0, "Adatbázis karbantartás", "Adatok karbantartásának műveletei !"),
+    sub(1, "Törzsadatok", "Törzsadatok karbantartása !"),
+    form(2, "HW eszköz típus", "HWeszkztpus1", "Form3", nullptr, "Hardver eszköz típusok karbantartása !"),
+    form(2, "HW eszköz jellemző", "HWeszkzjellemz1", "Form4", nullptr, "Hardver eszköz jellemzők karbantartása !"),
+    form(2, "HW elem típus", "HWelemtpus1", "Form5", nullptr, "Hardver elem típusok karbantartása !"),
+    form(2, "HW elem jellemző", "HWelemjellemz1", "Form6", nullptr, "Hardver elem jellemzők karbantartása !"),
+    sep(2),
+    form(2, "SW típus", "SWtpus1", "Form7", nullptr, "Szoftver típusok karbantartása !"),
+    form(2, "SW kiadás", "SWkiads1", "Form8", nullptr, "Szoftver kiadások karbantartása !"),
+    form(2, "Licenc típus", "Licenctpus1", "Form9", nullptr, "Licenc típusok karbantartása !"),
+    form(2, "Licenc konstrukció", "Licenckonstrukci1", "Form10", nullptr, "Licenc konstrukciók karbantartása !"),
+    form(2, "Licenc mértékegység", "Licencmrtkegysg1", "Form11", nullptr, "Licenc mértékegységek karbantartása !"),
+    sep(2),
+    sub(2, "Gyártó", "Hardver és szoftver gyártó adatok karbantartása !"),
+    form(3, "Felvétel", "Felvtel1", "Form15", nullptr, "Gyártó adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts1", "Form17", "gyártó", "Gyártó adatok módosítása !"),
+    form(3, "Törlés", "rls1", "Form16", "gyártó", "Gyártó adatok törlése !"),
+    sep(3),
+    special(3, "Összes adat törlése", "sszesadattrlse1", a::DeleteAllManufacturers, "Összes gyártó adatainak törlése !"),
+    sub(2, "Szállító", "Hardver és szoftver szállítók adatok karbantartása !"),
+    form(3, "Felvétel", "Felvtel2", "Form19", nullptr, "Szállító adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts2", "Form21", "szállító", "Szállító adatok módosítása !"),
+    form(3, "Törlés", "rls2", "Form20", "szállító", "Szállító adatok törlése !"),
+    sep(3),
+    none(3, "Összes adat törlése", "Összes szállító adatainak törlése !"),
+    sep(2),
+    sub(2, "Felhasználók", "Számítógép felhasználók adatainak karbantartása !"),
+    form(3, "Felvétel", "Felvtel3", "Form12", nullptr, "Felhasználók adatainak felvétele !"),
+    form(3, "Módosítás", "Mdosts3", "Form13", "felhasználó", "Felhasználók adatainak módosítása !"),
+    form(3, "Törlés", "rls3", "Form14", "felhasználó", "Felhasználók adatainak törlése !"),
+    sep(3),
+    special(3, "Összes adat törlése", "sszesadattrlse3", a::DeleteAllUsers, "Összes felhasználó adatainak törlése !"),
+    sep(1),
+    sub(1, "Hardver adatok", "Hardver adatok karbantartása !"),
+    sub(2, "Eszközök", "Hardver eszközök (pl. számítógép, nyomtató, szkenner, stb.) karbantartása !"),
+    form(3, "Felvétel", "Felvtel5", "Form30", nullptr, "Hardver eszköz adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts5", "Form31", "hardver eszköz", "Hardver eszköz adatok módosítása !"),
+    form(3, "Törlés", "rls5", "Form32", "hardver eszköz", "Hardver eszköz adatok törlése !"),
+    sep(3),
+    special(3, "Összes adat törlése", "sszesadattrlse5", a::DeleteAllDevices, "Összes hardver eszköz adat törlése !"),
+    sub(2, "Elemek", "Hardver elemek (pl. alkatrészek) karbantartása !"),
+    form(3, "Felvétel", "Felvtel6", "Form33", nullptr, "Hardver elem adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts6", "Form34", "hardver elem", "Hardver elem adatok módosítása !"),
+    form(3, "Törlés", "rls6", "Form36", "hardver elem", "Hardver elem adatok törlése !"),
+    sep(3),
+    special(3, "Összes adat törlése", "sszesadattrlse6", a::DeleteAllElements, "Összes hardver elem adat törlése !"),
+    sub(1, "Szoftver adatok", "Szoftver adatok karbantartása !"),
+    sub(2, "Karbantartás", ""),
+    form(3, "Felvétel", "Felvtel7", "Form37", nullptr, "Szoftver adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts7", "Form41", "szoftver", "Szoftver adatok módosítása !"),
+    form(3, "Törlés", "rls7", "Form45", "szoftver", "Szoftver adatok törlése !"),
+    sep(3),
+    special(3, "Összes adat törlése", "sszesadattrlse7", a::DeleteAllSoftware, "Összes szoftver adat törlése !"),
+    form(2, "Társítás", "rsts1", "Form46", "szoftver", "Szoftver társítása hardver eszközhöz és / vagy hardver elemhez !"),
+    sub(1, "Számla adatok", "Számla adatok karbantartása !"),
+    form(2, "Felvétel", "Felvtel4", "Form25", nullptr, "Számla adatok felvétele !"),
+    form(2, "Módosítás", "Mdosts4", "Form26", "számla", "Számla adatok módosítása !"),
+    form(2, "Törlés", "rls4", "Form28", "számla", "Számla adatok törlése !"),
+    sep(2),
+    special(2, "Összes adat törlése", "sszesadattrlse4", a::DeleteAllInvoices, "Összes számla adatainak törlése !"),
+    sub(1, "Raktár adatok", "Hardver elem raktár mozgások karbantartása !"),
+    form(2, "Bevételezés", "Bevtelezs1", "Form47", "hardver elem", "Hardver elemek bevételezése !"),
+    form(2, "Kivételezés", "Kivtelezs1", "Form49", "hardver elem", "Hardver elemek kivételezése !"),
+    sep(2),
+    form(2, "Sztornózás", "Sztornzs1", "Form51", "hardver elem", "Hardver elem raktári mozgás adatainak sztornózása !"),
+    sep(1),
+    sub(1, "Exportálás", "Adatok exportálása TXT vagy CSV állományba !"),
+    sub(2, "Törzsadatok", "Törzsadatok exportálása !"),
+    form(3, "Gyártó", "Gyrt2", "Form59", "gyártó", "Gyártó adatok exportálása !"),
+    form(3, "Szállító", "Szllt2", "Form60", "szállító", "Szállító adatok exportálása !"),
+    form(3, "Felhasználó", "Felhasznlk2", "Form61", "felhasználó", "Felhasználó adatok exportálása !"),
+    form(2, "Hardver eszközök", "Hardvereszkzk1", "Form62", "hardver eszköz", "Hardver eszköz adatok exportálása !"),
+    form(2, "Hardver elemek", "Hardverelemek1", "Form63", "hardver elem", "Hardver elem adatok exportálása !"),
+    form(2, "Szoftverek", "Szoftverek1", "Form64", "szoftver", "Szoftver adatok exportálása !"),
+    form(2, "Számlák", "Szmlk1", "Form58", "számla", "Számla adatok exportálása !"),
+    sep(2),
+    form(2, "Javítás / karbantartás", "Javtskarbantarts1", "Form163", "javítás / karbantartás", "Javítás / karbantartás adatok exportálása !"),
+    sep(2),
+    none(2, "Címtár adatok", "Címtár adatok exportálása !"),
+    sep(1),
+    form(1, "Törlés visszaállítás", "rlsvisszallts1", "Form67", nullptr, "Törölt adatsorok visszaállítása !"),
+    form(1, "Törlés véglegesítés", "rlsvglegests1", "Form66", nullptr, "Törölt adatsorok végleges eltávolítása !"),
+    sep(1),
+    form(1, "Újraindexelés", "jraindexels1", "Form65", nullptr, "Adatállományok újraindexelése !"),
+    sub(0, "Keresés", "Tárolt adatok keresése !"),
+    sub(1, "Törzsadatok", "Törzsadatok keresése !"),
+    form(2, "Gyártó", "Gyrt3", "Form68", "gyártó", "Gyártó adatok keresése !"),
+    form(2, "Szállító", "Szllt3", "Form69", "szállító", "Szállító adatok keresése !"),
+    form(2, "Felhasználó", "Felhasznl1", "Form70", "felhasználó", "Felhasználó adatok keresése !"),
+    sub(1, "Hardver eszközök", "Hardver eszköz adatok keresése !"),
+    form(2, "Sorszám", "Sorszm1", "Form87", "hardver eszköz", "Hardver eszköz adatok keresése sorszám alapján !"),
+    form(2, "Megnevezés", "Megnevezs1", "Form91", "hardver eszköz", "Hardver eszköz adatok keresése megnevezés alapján !"),
+    form(2, "Gyártó", "Gyrt4", "Form92", "hardver eszköz", "Hardver eszköz adatok keresése gyártó alapján !"),
+    form(2, "Beszerzés dátuma", "Beszerzsdtuma1", "Form93", "hardver eszköz", "Hardver eszköz adatok keresése beszerzés dátuma alapján !"),
+    form(2, "Számla szám", "Szmlaszm2", "Form94", "hardver eszköz", "Hardver eszköz adatok keresése beszerzési számla száma alapján !"),
+    form(2, "Szállító", "Szllt5", "Form95", "hardver eszköz", "Hardver eszköz adatok keresése szállító alapján !"),
+    sub(1, "Hardver elemek", "Hardver elem adatok keresése !"),
+    form(2, "Megnevezés", "Megnevezs2", "Form96", "hardver elem", "Hardver elem adatok keresése megnevezés alapján !"),
+    form(2, "Gyártó", "Gyrt5", "Form97", "hardver elem", "Hardver elem adatok keresése gyártó alapján !"),
+    sep(1),
+    sub(1, "Szoftverek", "Szoftver adatok keresése !"),
+    form(2, "Sorszám", "Sorszm2", "Form101", "szoftver", "Szoftver adatok keresése sorszám alapján !"),
+    form(2, "Gyártó", "Gyrt6", "Form105", "szoftver", "Szoftver adatok keresése gyártó alapján !"),
+    form(2, "Megnevezés", "Megnevezs3", "Form106", "szoftver", "Szoftver adatok keresése megnevezés alapján !"),
+    form(2, "Beszerzés dátuma", "Beszerzsdtuma2", "Form107", "szoftver", "Szoftver adatok keresése beszerzés dátuma alapján !"),
+    form(2, "Számla szám", "Szmlaszm3", "Form108", "szoftver", "Szoftver adatok keresése beszerzési számla száma alapján !"),
+    form(2, "Szállító", "Szllt6", "Form109", "szoftver", "Szoftver adatok keresése szállító alapján !"),
+    sep(1),
+    sub(1, "Számlák", "Számla adatok keresése !"),
+    form(2, "Szállító", "Szllt4", "Form71", "számla", "Számla adatok keresése szállító alapján !"),
+    form(2, "Számla szám", "Szmlaszm1", "Form73", "számla", "Számla adatok keresése számla szám alapján !"),
+    form(2, "Rendelés szám", "Rendelsszm1", "Form74", "számla", "Számla adatok keresése rendelés szám alapján !"),
+    form(2, "Szállítólevél szám", "Szlltlevlszm1", "Form75", "számla", "Számla adatok keresése szállítólevél szám alapján !"),
+    sub(0, "Listázás", "Tárolt adatok megjelenítése képernyőn és nyomtatón !"),
+    sub(1, "Törzsadatok", "Törzsadatok listázási műveletei !"),
+    sub(2, "Gyártó", "Gyártó adatok megjelenítése !"),
+    sub(3, "Áttekintés", "Gyártó adatok áttekintése !"),
+    form(4, "Normál", "Norml1", "Form76", "gyártó", "Gyártó adatok áttekintése normál eljárással !"),
+    form(4, "Táblázatos", "blzatos1", "Form110", "gyártó", "Gyártó adatok áttekintése táblázatos formában !"),
+    sub(3, "Listázás", "Gyártó adatok listázása !"),
+    report(4, "Egyszerű", "Egyszer1", "QuickReport111", "gyártó", "Gyártó adatok egyszerűsített listája !"),
+    report(4, "Teljes", "blzatos2", "QuickReport77", "gyártó", "Gyártó adatok teljes listája !"),
+    sub(2, "Szállító", "Szállító adatok megjelenítése !"),
+    sub(3, "Áttekintés", "Szállító adatok áttekintése !"),
+    form(4, "Normál", "Norml2", "Form79", "szállító", "Szállító adatok áttekintése normál eljárással !"),
+    form(4, "Táblázatos", "blzatos3", "Form113", "szállító", "Szállító adatok áttekintése táblázatos formában !"),
+    sub(3, "Listázás", "Szállító adatok listázása !"),
+    report(4, "Egyszerű", "Egyszer2", "QuickReport112", "szállító", "Szállító adatok egyszerűsített listája !"),
+    report(4, "Teljes", "eljes1", "QuickReport80", "szállító", "Szállító adatok teljes listája !"),
+    sub(2, "Felhasználó", "Felhasználó adatok megjelenítése !"),
+    sub(3, "Áttekintés", "Felhasználó adatok áttekintése !"),
+    form(4, "Normál", "Norml3", "Form81", "felhasználó", "Felhasználó adatok áttekintése normál eljárással !"),
+    form(4, "Táblázatos", "blzatos4", "Form114", "felhasználó", "Felhasználó adatok áttekintése táblázatos formában !"),
+    report(3, "Listázás", "Listzs4", "QuickReport82", "felhasználó", "Felhasználó adatok listája !"),
+    sub(1, "Hardver eszközök", "Hardver eszközök listázási műveletei !"),
+    sub(2, "Áttekintés", "Hardver eszköz adatok áttekintése !"),
+    form(3, "Normál", "Norml4", "Form88", "hardver eszköz", "Hardver eszköz adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos5", "Form115", "hardver eszköz", "Hardver eszköz adatok áttekintése táblázatos formában !"),
+    sub(2, "Listázás", "Hardver eszköz adatok listázása !"),
+    report(3, "Egyszerű", "Egyszer3", "QuickReport118", "hardver eszköz", "Hardver eszköz adatok egyszerűsített listája !"),
+    report(3, "Közép", "Kzp1", "QuickReport117", "hardver eszköz", "Hardver eszköz adatok közép szintű listája !"),
+    report(3, "Teljes", "eljes2", "QuickReport116", "hardver eszköz", "Hardver eszköz adatok teljes listája !"),
+    sub(1, "Hardver elemek", "Hardver elemek listázási műveletei !"),
+    sub(2, "Áttekintés", "Hardver elem adatok áttekintése !"),
+    form(3, "Normál", "Norml5", "Form98", "hardver elem", "Hardver elem adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos6", "Form122", "hardver elem", "Hardver elem adatok áttekintése táblázatos formában !"),
+    sub(2, "Listázás", "Hardver elem adatok listázása !"),
+    report(3, "Egyszerű", "Egyszer4", "QuickReport121", "hardver elem", "Hardver elem adatok egyszerűsített listája !"),
+    report(3, "Közép", "Kzp2", "QuickReport119", "hardver elem", "Hardver elem adatok közép szintű listája !"),
+    report(3, "Teljes", "eljes3", "QuickReport120", "hardver elem", "Hardver elem adatok teljes listája !"),
+    sub(1, "Szoftver adatok", "Szoftver adatok listázási műveletei !"),
+    sub(2, "Áttekintés", "Szoftver adatok áttekintése !"),
+    form(3, "Normál", "Norml6", "Form102", "szoftver", "Szoftver adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos7", "Form126", "szoftver", "Szoftver adatok áttekintése táblázatos formában !"),
+    sub(2, "Listázás", "Szoftver adatok listázása !"),
+    report(3, "Egyszerű", "Egyszer5", "QuickReport125", "szoftver", "Szoftver adatok egyszerűsített listája !"),
+    report(3, "Közép", "Kzp3", "QuickReport124", "szoftver", "Szoftver adatok közép szintű listája !"),
+    report(3, "Teljes", "eljes4", "QuickReport123", "szoftver", "Szoftver adatok teljes listája !"),
+    sep(2),
+    form(2, "Szoftverek gyártónként", "Szoftverekgyrtnknt2", "Form127", "szoftver", "Szoftver adatok áttekintése és listázása gyártónként !"),
+    form(2, "Szoftverek hardver eszközönként", "Szoftverekszmtgpenknt1", "Form130", "szoftver", "Szoftver adatok áttekintése és listázása hardver eszközönként !"),
+    sub(1, "Számla", "Számla adatok listázási műveletei !"),
+    sub(2, "Áttekintés", "Számla adatok áttekintése !"),
+    form(3, "Normál", "Norml7", "Form146", "számla", "Számla adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos8", "Form148", "számla", "Számla adatok áttekintése táblázatos formában !"),
+    sub(2, "Listázás", "Számla adatok listázása !"),
+    report(3, "Egyszerű", "Egyszer6", "QuickReport149", "számla", "Számla adatok egyszerűsített listája !"),
+    report(3, "Teljes", "eljes5", "QuickReport150", "számla", "Számla adatok teljes listája !"),
+    sub(1, "Raktár", "Hardver elem raktár adatok listázási műveletei !"),
+    movements(2, "Áttekintés", "ttekints8", "Form165", "Hardver elemek raktári mozgásainak áttekintése !"),
+    movements(2, "Listázás", "Listzs9", "Form132", "Hardver elemek raktári mozgásainak listázása !"),
+    sep(2),
+    form(2, "Leltár", "ttekints10", "Form133", "hardver elem", "Hardver elemek leltár adatai !"),
+    sub(0, "Beállítások", "Program használatával kapcsolatos beállítások !"),
+    sub(1, "Szűrés", "Megjelenítendő adatrekordok körének szűrése !"),
+    sub(2, "Törzsadatok", "Törzsadat rekordok körének szűrése !"),
+    form(3, "Gyártó", "Gyrt8", "Form78", nullptr, "Gyártó adatrekordok körének szűrése !"),
+    form(3, "Szállító", "Szllt8", "Form84", nullptr, "Szállító adatrekordok körének szűrése !"),
+    sep(3),
+    form(3, "Felhasználó", "Felhasznl3", "Form83", nullptr, "Felhasználó adatrekordok körének szűrése !"),
+    form(2, "Hardver eszköz", "Hardvereszkz1", "Form90", nullptr, "Hardver eszköz adatrekordok körének szűrése !"),
+    form(2, "Hardver elem", "Hardverelem1", "Form100", nullptr, "Hardver elem adatrekordok körének szűrése !"),
+    sep(2),
+    form(2, "Szoftver", "Szoftver1", "Form104", nullptr, "Szoftver adatrekordok körének szűrése !"),
+    sep(2),
+    form(2, "Számla", "Szmla2", "Form164", nullptr, "Számla adatrekordok körének szűrése !"),
+    sep(1),
+    sub(1, "Rendezettség", "Megjelenített adatok sorrendjének beállítása !"),
+    form(2, "Hardver eszköz", "Hardvereszkzk4", "Form134", nullptr, "Megjelenített hardver eszköz adatrekordok sorrendjének beállítása !"),
+    form(2, "Hardver elem", "Hardverelemek3", "Form135", nullptr, "Megjelenített hardver elem adatrekordok sorrendjének beállítása !"),
+    sep(2),
+    form(2, "Szoftver", "Szoftver2", "Form136", nullptr, "Megjelenített szoftver adatrekordok sorrendjének beállítása !"),
+    sep(2),
+    form(2, "Számla", "Szmla3", "Form137", nullptr, "Megjelenített számla adatrekordok sorrendjének beállítása !"),
+    sep(1),
+    special(1, "Nyomtató", "Nyomtat1", a::PrinterSetup, "Nyomtatási tulajdonságok beállítása !"),
+    sub(0, "Aktuális érték", "Hardver eszközök és szoftverek aktuális értékének számítása !"),
+    sub(1, "Hardver eszköz", "Hardver eszközök aktuális értékének számítása !"),
+    sub(2, "Számítás", "Hardver eszközök aktuális értékének számítása !"),
+    form(3, "Egyedi", "Egyedi1", "Form138", "hardver eszköz", "Hardver eszközök aktuális értékének számítása egy - egy hardver eszközre !"),
+    form(3, "Mind", "Mind1", "Form140", "hardver eszköz", "Hardver eszközök aktuális értékének számítása az összes hardver eszközre !"),
+    report(2, "Lista", "Lista1", "QuickReport142", "hardver eszköz", "Hardver eszközök aktuális és számviteli értékeinek listája !"),
+    sub(1, "Szoftver", "Szoftverek aktuális értékének számítása !"),
+    sub(2, "Számítás", "Szoftverek aktuális értékének számítása !"),
+    form(3, "Egyedi", "Egyedi2", "Form139", "szoftver", "Szoftverek aktuális értékének számítása egy - egy szoftverre !"),
+    form(3, "Mind", "Mind2", "Form141", "szoftver", "Szoftverek aktuális értékének számítása az összes szoftverre !"),
+    report(2, "Lista", "Lista2", "QuickReport143", "szoftver", "Szoftverek aktuális és számviteli értékeinek listája !"),
+    sub(0, "Javítás és Karbantartás", "Hardver eszköz adatok javítási és karbantartási információinak nyilvántartása !"),
+    sub(1, "Adatok", "Javítás és Karbantartás adatok felvétele, módosítása és törlése !"),
+    form(2, "Felvétel", "Felvtel8", "Form144", "hardver eszköz", "Javítás és Karbantartás adatok felvétele !"),
+    form(2, "Módosítás", "Mdosts8", "Form181", "javítás / karbantartás", "Javítás és Karbantartás adatok módosítása !"),
+    form(2, "Törlés", "rls8", "Form152", "javítás / karbantartás", "Javítás és Karbantartás adatok törlése !"),
+    sep(2),
+    special(2, "Összes adat törlése", "sszesadattrlse8", a::DeleteAllRepairs, "Összes Javítás és Karbantartás adat törlése !"),
+    sep(1),
+    sub(1, "Keresés", "Javítás és Karbantartás adatok keresése !"),
+    form(2, "Sorszám", "Sorszm3", "Form154", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a hardver eszköz sorszáma alapján !"),
+    form(2, "Megnevezés", "Megnevezs4", "Form155", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a hardver eszköz megnevezése alapján !"),
+    sep(2),
+    form(2, "Dátum", "Dtum1", "Form156", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a javítás dátuma alapján !"),
+    form(2, "Helyszín", "Helyszn1", "Form157", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a javítás helyszíne alapján !"),
+    sep(1),
+    sub(1, "Listázás", "Javítás és Karbantartás adatok áttekintése és listázása !"),
+    sub(2, "Áttekintés", "Javítás és Karbantartás adatok áttekintése !"),
+    form(3, "Normál", "Norml8", "Form158", "javítás / karbantartás", "Javítás / Karbantartás adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos9", "Form161", "javítás / karbantartás", "Javítás / Karbantartás adatok áttekintése táblázatos formában !"),
+    sub(2, "Listázás", "Javítás és Karbantartás adatok listázása !"),
+    report(3, "Egyszerű", "Egyszer7", "QuickReport160", "javítás / karbantartás", "Javítás / karbantartás adatok egyszerűsített listája !"),
+    report(3, "Teljes", "eljes6", "QuickReport159", "javítás / karbantartás", "Javítás / karbantartás adatok teljes listája !"),
+    sep(1),
+    form(1, "Szűrés", "Szrs2", "Form162", "javítás / karbantartás", "Megjelenítendő Javítás és Karbantartás adatrekordok körének szűrése !"),
+    sub(0, "Határidő napló", "Teendők, naptári funkciók nyilvántartása !"),
+    sub(1, "Aktuális határidők", "Bejegyzett és el nem végzett határidők !"),
+    special(2, "Ma", "Ma1", a::DiaryToday, "Mai napra bejegyzett és el nem végzett határidők !"),
+    special(2, "Héten", "Hten1", a::DiaryWeek, "Erre a hétre bejegyzett és el nem végzett határidők !"),
+    special(2, "Hónapban", "Hnapban1", a::DiaryMonth, "Erre a hónapra bejegyzett és el nem végzett határidők !"),
+    special(2, "Évben", "vben1", a::DiaryYear, "Erre az évre bejegyzett és el nem végzett határidők !"),
+    sep(2),
+    special(2, "Lejárt", "Lejrt1", a::DiaryOverdue, "Erre az évre bejegyzett és a mai napig el nem végzett (lejárt) határidők !"),
+    form(1, "Karbantartás", "Karbantarts2", "Form176", nullptr, "Határidő bejegyzések karbantartása (felvétel, módosítás, törlés) !"),
+    form(1, "Keresés", "Keress3", "Form180", "határidő napló", "Keresés a napló bejegyzései között !"),
+    sub(0, "Statisztika", "Program által tárolt adatok statisztikai információi !"),
+    form(1, "Adatállományok", "Adatllomnyok1", "Form200", nullptr, "Információk az adatállományokról !"),
+    sep(1),
+    form(1, "Többszörös tárolás", "bbszrstrols1", "Form199", nullptr, "Többszörösen tárolt adatrekordok !"),
+    sep(1),
+    sub(1, "Törzsadatok", "Információk a törzsadatokról !"),
+    sub(2, "Gyártó", "Információk a gyártókról !"),
+    sub(3, "Megoszlás", "Gyártó adatok megoszlása !"),
+    form(4, "Ország", "Orszg1", "Form202", "gyártó", "Gyártó adatok megoszlása ország szerint !"),
+    form(4, "Település", "elepls1", "Form204", "gyártó", "Gyártó adatok megoszlása település szerint !"),
+    sub(2, "Szállító", "Információk a szállítókról !"),
+    sub(3, "Megoszlás", "Szállító adatok megoszlása !"),
+    form(4, "Ország", "Orszg2", "Form206", "szállító", "Szállító adatok megoszlása ország szerint !"),
+    form(4, "Település", "elepls2", "Form205", "szállító", "Szállító adatok megoszlása település szerint !"),
+    sub(2, "Felhasználók", "Információk a felhasználókról !"),
+    sub(3, "Megoszlás", "Felhasználó adatok megoszlása !"),
+    form(4, "Beosztás", "Beoszts1", "Form207", "felhasználó", "Felhasználó adatok megoszlása beosztás szerint !"),
+    sub(1, "Hardver adatok", "Információk a hardver adatokról !"),
+    sub(2, "Eszközök", "Információk a hardver eszköz adatokról !"),
+    sub(3, "Megoszlás", "Hardver eszköz adatok megoszlása !"),
+    form(4, "Eszköz típus", "Eszkztpus1", "Form208", "hardver eszköz", "Hardver eszköz adatok megoszlása eszköz típusa szerint !"),
+    form(4, "Gyártó", "Gyrt10", "Form209", "hardver eszköz", "Hardver eszköz adatok megoszlása gyártó szerint !"),
+    form(4, "Gyártás éve", "Gyrtsve1", "Form210", "hardver eszköz", "Hardver eszköz adatok megoszlása gyártás éve szerint !"),
+    form(4, "Beszerzés dátuma", "Beszerzsdtuma3", "Form215", "hardver eszköz", "Hardver eszköz adatok megoszlása beszerzés dátuma szerint !"),
+    form(4, "Szállító", "Szllt10", "Form211", "hardver eszköz", "Hardver eszköz adatok megoszlása szállító szerint !"),
+    form(4, "Beszerzési ár", "Beszerzsir1", "Form222", "hardver eszköz", "Hardver eszköz adatok megoszlása beszerzési ár szerint !"),
+    form(4, "Haszn.-ba vétel dátuma", "hasznbavteldtuma1", "Form218", "hardver eszköz", "Hardver eszköz adatok megoszlása használatba vétel dátuma szerint !"),
+    form(4, "Terv. haszn.-i élettartam", "ervhasznilettartam1", "Form212", "hardver eszköz", "Hardver eszköz adatok megoszlása tervezett használati élettartam szerint !"),
+    form(4, "Aktuális érték", "Aktulisrtk2", "Form224", "hardver eszköz", "Hardver eszköz adatok megoszlása aktuális érték szerint !"),
+    form(4, "Akt. érték szám. dátuma", "Aktrtszmdtuma1", "Form220", "hardver eszköz", "Hardver eszköz adatok megoszlása aktuális érték számítás dátuma szerint !"),
+    form(4, "Számviteli érték", "Szmvitelirtk1", "Form226", "hardver eszköz", "Hardver eszköz adatok megoszlása számviteli érték szerint !"),
+    form(4, "Felhaszn. helye - Egység", "FelhhelyeEgysg1", "Form213", "hardver eszköz", "Hardver eszköz adatok megoszlása felhasználás helye (egység) szerint !"),
+    form(4, "Felhaszn. helye - Iroda", "FelhasznhelyeIroda1", "Form214", "hardver eszköz", "Hardver eszköz adatok megoszlása felhasználás helye (iroda) szerint !"),
+    form(3, "Összesítő", "sszest1", "Form228", "hardver eszköz", "Hardver eszközökre vonatkozó összesített információk, érdekességek !"),
+    sub(2, "Elemek", "Információk a hardver elem adatokról !"),
+    sub(3, "Megoszlás", "Hardver elem adatok megoszlása !"),
+    form(4, "Elem típus", "Elemtpus1", "Form229", "hardver elem", "Hardver elem adatok megoszlása elem típusa szerint !"),
+    form(4, "Gyártó", "Gyrt11", "Form230", "hardver elem", "Hardver elem adatok megoszlása gyártó szerint !"),
+    form(4, "Gyártás éve", "Gyrtsve2", "Form231", "hardver elem", "Hardver elem adatok megoszlása gyártás éve szerint !"),
+    form(4, "Beszerzési ár", "Beszerzsir2", "Form232", "hardver elem", "Hardver elem adatok megoszlása beszerzési ár szerint !"),
+    form(4, "Aktuális készlet", "Aktuliskszlet1", "Form235", "hardver elem", "Hardver elem adatok megoszlása aktuális készlet szerint !"),
+    form(4, "Készlet érték", "Kszletrtk1", "Form237", "hardver elem", "Hardver elem adatok megoszlása készlet érték (utolsó beszerzési áron) szerint !"),
+    form(4, "Ut. rakt.-i tét. sz.", "Utraktittsz1", "Form239", "hardver elem", "Hardver elem adatok megoszlása utolsó raktári tétel szám szerint !"),
+    form(3, "Összesítő", "sszest2", "Form241", "hardver elem", "Hardver elemekre vonatkozó összesített információk, érdekességek !"),
+    sub(1, "Szoftver adatok", "Információk a szoftver adatokról !"),
+    sub(2, "Megoszlás", "Szoftver adatok megoszlása !"),
+    form(3, "Gyártó", "Gyrt12", "Form242", "szoftver", "Szoftver adatok megoszlása gyártó szerint !"),
+    form(3, "Típus", "Szoftvertpus1", "Form243", "szoftver", "Szoftver adatok megoszlása szoftver típusa szerint !"),
+    form(3, "Kiadás", "Kiads1", "Form245", "szoftver", "Szoftver adatok megoszlása kiadás szerint !"),
+    form(3, "Nyelv", "Nyelv1", "Form246", "szoftver", "Szoftver adatok megoszlása nyelv szerint !"),
+    form(3, "Teljes / Frissítés", "eljesFrissts1", "Form247", "szoftver", "Szoftver adatok megoszlása teljes / frissítés jelleg szerint !"),
+    form(3, "Licenc típus", "Licenctpus2", "Form248", "szoftver", "Szoftver adatok megoszlása licenc típus szerint !"),
+    none(3, "Licencek száma", "Szoftver adatok megoszlása licencek száma szerint !"),
+    form(3, "Licenc mértékegység", "Licencmrtkegysg2", "Form249", "szoftver", "Szoftver adatok megoszlása licenc mértékegység szerint !"),
+    form(3, "Licenc konstrukció", "Licenckonstrukci2", "Form250", "szoftver", "Szoftver adatok megoszlása licenc konstrukció szerint !"),
+    form(3, "Beszerzés dátuma", "Beszerzsdtuma4", "Form251", "szoftver", "Szoftver adatok megoszlása beszerzés dátuma szerint !"),
+    form(3, "Szállító", "Szllt11", "Form244", "szoftver", "Szoftver adatok megoszlása szállító szerint !"),
+    form(3, "Beszerzési ár", "Beszerzsir3", "Form253", "szoftver", "Szoftver adatok megoszlása beszerzési ár szerint !"),
+    form(3, "Haszn.-ba vét. dátuma", "Hasznbavtdtuma1", "Form255", "szoftver", "Szoftver adatok megoszlása használatba vétel dátuma szerint !"),
+    form(3, "Terv. haszn.-i élett.", "ervhilett1", "Form257", "szoftver", "Szoftver adatok megoszlása tervezett használati élettartam szerint !"),
+    form(3, "Aktuális érték", "Aktulisrtk3", "Form258", "szoftver", "Szoftver adatok megoszlása aktuális érték szerint !"),
+    form(3, "Számviteli érték", "Szmvitelirtk2", "Form260", "szoftver", "Szoftver adatok megoszlása számviteli érték szerint !"),
+    form(3, "Társított HW eszközök", "rstottHWeszkz1", "Form262", "szoftver", "Szoftver adatok megoszlása társított HW eszközök szerint !"),
+    form(3, "Társított HW elemek", "rstottHWelemek1", "Form263", "szoftver", "Szoftver adatok megoszlása társított HW elemek szerint !"),
+    form(2, "Összesítő", "sszest3", "Form264", "szoftver", "Szoftverekre vonatkozó összesített információk, érdekességek !"),
+    sub(1, "Számla adatok", "Információk a számla adatokról !"),
+    sub(2, "Megoszlás", "Számla adatok megoszlása !"),
+    form(3, "Szállító", "Szllt12", "Form265", "számla", "Számla adatok megoszlása szállító szerint !"),
+    form(3, "Fizetési mód", "Fizetsimd1", "Form267", "számla", "Számla adatok megoszlása fizetési mód szerint !"),
+    form(3, "Kereskedő azonosító", "Kereskedazonost1", "Form268", "számla", "Számla adatok megoszlása kereskedő azonosító szerint !"),
+    form(3, "Számla kelte", "Szmlakelte1", "Form269", "számla", "Számla adatok megoszlása számla kelte dátum kategóriák szerint !"),
+    form(3, "Teljesítés kelte", "eljestskelte1", "Form272", "számla", "Számla adatok megoszlása teljesítés kelte dátum kategóriák szerint !"),
+    form(3, "Fizetési határidő", "Fizetsihatrid1", "Form274", "számla", "Számla adatok megoszlása fizetési határidő dátum kategóriák szerint !"),
+    form(3, "Nettó összesen", "Nettsszesen1", "Form276", "számla", "Számla adatok megoszlása nettó végösszeg kategóriák szerint !"),
+    form(3, "ÁFA összesen", "FAsszesen1", "Form278", "számla", "Számla adatok megoszlása ÁFA végösszeg kategóriák szerint !"),
+    form(3, "Bruttó összesen", "Bruttsszesen1", "Form280", "számla", "Számla adatok megoszlása bruttó végösszeg kategóriák szerint !"),
+    form(2, "Összesítő", "sszest4", "Form282", "számla", "Számlákra vonatkozó összesített információk, érdekességek !"),
+    sub(1, "Raktári mozgások", "Információk a raktári mozgás adatokról !"),
+    movements(2, "Bevételezési grafikon", "Bevtelezsigrafikon1", "Form283", "Bevételezések adatai grafikonon megjelenítve !"),
+    movements(2, "Kivételezési grafikon", "Kivtelezsigrafikon1", "Form284", "Kivételezések adatai grafikonon megjelenítve !"),
+    movements(2, "Be / Kivételezési grafikon", "BeKivtelezsigrafikon1", "Form285", "Be / Kivételezések adatai grafikonon megjelenítve !"),
+    sep(2),
+    movements(2, "Készlet grafikon", "Kszletgrafikon1", "Form286", "Készletek alakulásának adatai grafikonon megjelenítve !"),
+    sub(1, "Javítás / karbantartás", "Információk a javítás / karbantartás adatokról !"),
+    sub(2, "Megoszlás", "Javítás / karbantartás adatok megoszlása !"),
+    form(3, "Hardver eszköz", "Hardvereszkz3", "Form287", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása hardver eszközök szerint !"),
+    form(3, "Eszköz típus", "Eszkztpus2", "Form288", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása eszköz típus szerint !"),
+    form(3, "Gyártó", "Gyrt13", "Form289", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása eszköz gyártók szerint !"),
+    form(3, "Gyártás éve", "Gyrtsve3", "Form290", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása eszközök gyártási éve szerint !"),
+    form(3, "FH - Egység", "FHegysg1", "Form291", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása eszközök felhasználási helye - egység szerint !"),
+    form(3, "FH - Iroda", "FHIroda1", "Form292", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása eszközök felhasználási helye - iroda szerint !"),
+    form(3, "Dátum", "Dtum2", "Form296", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása dátum szerint !"),
+    form(3, "Helyszín", "Helyszn2", "Form293", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása helyszín szerint !"),
+    form(3, "Ált. áll. jav. után", "ltlljavutn1", "Form294", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása javítás utáni általános állapot szerint !"),
+    form(3, "Tov. vizsg. szüks.", "ovvizsgszks1", "Form298", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása további vizsgálat szükségessége szerint !"),
+    form(3, "Jav.-t / Karb.-t végezte", "JavtKarbtvgezte1", "Form295", "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása a végrehajtó személye szerint !"),
+    form(2, "Összesítő", "sszest5", "Form300", "javítás / karbantartás", "Javításokra és karbantartáspkra vonatkozó összesített információk, érdekességek !"),
+    sub(0, "Archiválás", "Biztonsági mentés készítése és azok visszaállítása !"),
+    form(1, "Mentés", "Ments1", "Form183", nullptr, "Biztonsági mentés készítése az adatállományokról (ZIP tömörítvény) !"),
+    form(1, "Visszaállítás", "Visszallts1", "Form184", nullptr, "Adatállományok visszaállítása egy biztonsági mentésből !"),
+    sep(1),
+    form(1, "Mentési napló", "Mentsinapl1", "Form182", nullptr, "Információk az elvégzett biztonsági mentésekről és visszaállításokról !"),
+    sub(0, "Információ", "Program használatával kapcsolatos információk !"),
+    sub(1, "Címtár", "Egyéb címadatok kezelése !"),
+    sub(2, "Karbantartás", "Címtár adatok karbantartása !"),
+    form(3, "Felvétel", "Felvtel9", "Form185", nullptr, "Címtár adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts9", "Form187", "címtár", "Címtár adatok módosítása !"),
+    form(3, "Törlés", "rls9", "Form189", "címtár", "Címtár adatok törlése !"),
+    sep(3),
+    special(3, "Összes adat törlése", "sszesadattrlse9", a::DeleteAllAddresses, "Összes címtár adat törlése !"),
+    sub(2, "Áttekintés", "Címtár adatok áttekintése !"),
+    form(3, "Normál", "Norml9", "Form192", "címtár", "Címtár adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos10", "Form194", "címtár", "Címtár adatok áttekintése táblázatos formában !"),
+    form(2, "Keresés", "Keress4", "Form195", "címtár", "Címtár adatok keresée !"),
+    report(2, "Listázás", "Listzs12", "QuickReport190", "címtár", "Címtár adatok listázása !"),
+    form(2, "Szűrés", "Szrs3", "Form193", "címtár", "Címtár adatok szűrése !"),
+    sep(2),
+    form(2, "Irányító számok", "Irnytszmok1", "Form196", nullptr, "Irányító számok, települések és telefon körzetek keresése !"),
+    form(2, "Országok", "Orszgok1", "Form197", nullptr, "Országok, jeleik és kódjaik keresése !"),
+    sep(1),
+    special(1, "Segítség", "Segtsg1", a::Help, "Program használatának leírása !"),
+    special(1, "Frissítés", "Frissts1", a::Update, "Program frissítés keresése (Internet kapcsolat szükséges) !"),
+    form(1, "Névjegy", "Nvjegy1", "Form198", nullptr, "Program bemutatkozása !"),
+    sub(0, "Program vége", "Program használatának befejezése !"),
+    special(1, "Befejezés", "Befejezs1", a::ShutDown, "Program használatának befejezése !"),
+
+    button("SpeedButton3", "HE", "Form30", nullptr, "Hardver eszköz adatok felvétele|Hardver eszköz adatok felvétele !"),
+    button("SpeedButton2", "HL", "Form33", nullptr, "Hardver elem adatok felvétele|Hardver elem adatok felvétele !"),
+    button("SpeedButton4", "SZ", "Form37", nullptr, "Szoftver adatok felvétele|Szoftver adatok felvétele !"),
+    button("SpeedButton1", "SL", "Form25", nullptr, "Számla adatok felvétele|Számla adatok felvétele !"),
+    toolSep(),
+    button("SpeedButton5", "", "Form47", "hardver elem", "Hardver elemek bevételezése|Hardver elemek bevételezése !"),
+    button("SpeedButton6", "", "Form49", "hardver elem", "Hardver elemek kivételezése|Hardver elemek kivételezése !"),
+    toolSep(),
+    button("SpeedButton7", "", "Form56", nullptr, "Törzsadatok karbantartása|Törzsadatok karbantartása !"),
+    toolSep(),
+    button("SpeedButton8", "", "Form67", nullptr, "Törlés visszaállítás|Törlés visszaállítás !"),
+    button("SpeedButton9", "", "Form66", nullptr, "Törlés véglegesítés|Törlés véglegesítés !"),
+    toolSep(),
+    button("SpeedButton13", "HE", "Form91", "hardver eszköz", "Hardver eszköz adatok keresése|Hardver eszköz adatok keresése !"),
+    button("SpeedButton11", "HL", "Form96", "hardver elem", "Hardver elem adatok keresése|Hardver elem adatok keresése !"),
+    button("SpeedButton12", "SZ", "Form106", "szoftver", "Szoftver adatok keresése|Szoftver adatok keresése !"),
+    toolSep(),
+    button("SpeedButton10", "HE", "Form88", "hardver eszköz", "Hardver eszköz adatok áttekintése|Hardver eszköz adatok áttekintése !"),
+    button("SpeedButton14", "HL", "Form98", "hardver elem", "Hardver elem adatok áttekintése|Hardver elem adatok áttekintése !"),
+    button("SpeedButton15", "SZ", "Form102", "szoftver", "Szoftver adatok áttekintése|Szoftver adatok áttekintése !"),
+    toolSep(),
+    button("SpeedButton16", "J", "Form144", "hardver eszköz", "Javítás / karbantartás adatok felvétele|Javítás / karbantartás adatok felvétele !"),
+    button("SpeedButton17", "J", "Form155", "javítás / karbantartás", "Javítás / karbantartás adatok keresése|Javítás / karbantartás adatok keresése !"),
+    button("SpeedButton18", "J", "Form158", "javítás / karbantartás", "Javítás / karbantartás adatok áttekintése|Javítás / karbantartás adatok áttekintése !"),
+    toolSep(),
+    toolSpecial("SpeedButton21", "", a::DiaryToday, "Aktuális feladatok|A határidő naplóban a mai napra bejegyzett és el nem végzett feladatok !"),
+    toolSep(),
+    toolSpecial("SpeedButton19", "", a::Help, "Segítség|Program használatának leírása !"),
+    toolSep(),
+    toolSpecial("SpeedButton20", "", a::ShutDown, "Program vége|Program használatának befejezése !"),
+};
+// clang-format on
+
+} // namespace
+
+QString Command::handler() const {
+    return runsSomething() ? name + QStringLiteral("Click") : QString();
+}
+
+QString menuItemName(const QString& caption, const std::vector<QString>& taken) {
+    QString base;
+    for (QChar c : caption)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) base += c;
+    if (base.startsWith(u'T')) base.remove(0, 1);
+    if (base.isEmpty() || base.front().isDigit()) base.prepend(u'N');
+    for (int n = 1;; ++n) {
+        const QString name = base + QString::number(n);
+        if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+    }
+}
+
+namespace {
+
+std::vector<Command> build() {
+    std::vector<Command> out;
+    std::vector<QString> taken;
+    int toolSeparators = 0;
+    for (const Row& r : rows)
+        if (r.name) taken.emplace_back(QString::fromUtf8(r.name));
+    for (const Row& r : rows) {
+        Command c;
+        c.place = r.place;
+        c.level = r.level;
+        c.kind = r.kind;
+        c.caption = QString::fromUtf8(r.caption);
+        c.hint = QString::fromUtf8(r.hint);
+        c.target = QString::fromUtf8(r.target ? r.target : "");
+        c.guard = QString::fromUtf8(r.guard ? r.guard : "");
+        c.allMovements = r.allMovements;
+        if (r.name) {
+            c.name = QString::fromUtf8(r.name);
+        } else if (r.place == CommandPlace::ToolBar) {
+            c.name = QStringLiteral("ToolSeparator%1").arg(++toolSeparators);
+        } else {
+            // Items the table does not name get theirs from the caption; separators are "N1", "N2", ...
+            c.name = menuItemName(r.kind == K::Separator ? QString() : c.caption, taken);
+            taken.push_back(c.name);
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+QHash<QString, std::function<void()>>& actions() {
+    static QHash<QString, std::function<void()>> map;
+    return map;
+}
+
+const GuardRegister registers[] = {
+    {"felhasználó", "tbl_T_Felhaszn", "Felhaszn.dbf"},
+    {"gyártó", "tbl_T_Gyarto", "Gyarto.DBF"},
+    {"szállító", "tbl_T_Szall", "Szall.DBF"},
+    {"számla", "tbl_Szla", "Szamla.DBF"},
+    {"hardver eszköz", "tbl_Hardver", "Hardver.dbf"},
+    {"hardver elem", "tbl_Hardver_elem", "Hardver_elem.dbf"},
+    {"szoftver", "tbl_Szoftver", "Szoftver.dbf"},
+    {"raktári mozgás", "tbl_Rakt_mozg", "Rakt_mozg.DBF"},
+    {"javítás / karbantartás", "tbl_Jav_karb", "Jav_karb.dbf"},
+    {"címtár", "tbl_Cimtar", "Cimtar.DBF"},
+    {"határidő napló", "tbl_HInaplo", "Hinapl.DBF"},
+};
+
+// Cuts a detail's master link for as long as it lives and then puts back the master, its fields and
+// the current record exactly as they were.
+class MasterLinkCut {
+public:
+    explicit MasterLinkCut(dbase::Table& table)
+        : table_(table), master_(table.masterSource()), fields_(table.masterFields()), recNo_(table.recNo()) {
+        table_.setMasterSource(nullptr);
+    }
+    ~MasterLinkCut() {
+        try {
+            table_.setMasterSource(master_);
+            if (table_.masterFields() != fields_) table_.setMasterFields(fields_);
+            if (recNo_ != 0 && table_.recNo() != recNo_) table_.gotoRecNo(recNo_);
+        } catch (...) {
+            // Restoring raises only when the table went away; there is nothing left to put back.
+        }
+    }
+    MasterLinkCut(const MasterLinkCut&) = delete;
+    MasterLinkCut& operator=(const MasterLinkCut&) = delete;
+
+private:
+    dbase::Table& table_;
+    dbase::Table* master_;
+    std::string fields_;
+    std::uint32_t recNo_;
+};
+
+} // namespace
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> all = build();
+    return all;
+}
+
+const Command* findCommand(const QString& handlerOrName) {
+    for (const Command& c : commands())
+        if (!c.name.isEmpty() &&
+            (c.name == handlerOrName || (c.runsSomething() && c.handler() == handlerOrName)))
+            return &c;
+    return nullptr;
+}
+
+void registerAction(const QString& id, std::function<void()> run) {
+    actions().insert(id, std::move(run));
+}
+
+void unregisterAction(const QString& id) {
+    actions().remove(id);
+}
+
+bool hasAction(const QString& id) {
+    return actions().contains(id);
+}
+
+bool runAction(const QString& id) {
+    auto it = actions().constFind(id);
+    if (it == actions().constEnd()) return false;
+    const std::function<void()> run = it.value(); // the action may register or remove others
+    run();
+    return true;
+}
+
+std::span<const GuardRegister> guardRegisters() {
+    return registers;
+}
+
+const GuardRegister* findGuardRegister(const QString& word) {
+    for (const GuardRegister& r : registers)
+        if (word == QString::fromUtf8(r.word)) return &r;
+    return nullptr;
+}
+
+long long guardCount(TDataModule2& dataModule, const QString& word, bool allMovements) {
+    const GuardRegister* reg = findGuardRegister(word);
+    if (!reg) return 0;
+    dbase::Table* table = dataModule.table(reg->table);
+    if (!table || !table->active()) return 0;
+    try {
+        if (!allMovements) return table->recordCount();
+        MasterLinkCut cut(*table);
+        return table->recordCount();
+    } catch (const std::exception&) {
+        return 0; // a count the engine cannot give is no count
+    }
+}
+
+bool passesGuard(TDataModule2* dataModule, const QString& word, bool allMovements, ui::Services& services) {
+    if (dataModule && guardCount(*dataModule, word, allMovements) > 0) return true;
+    services.message(QStringLiteral("Üres a %1 adattábla !!!").arg(word), QStringLiteral("Figyelem:"));
+    return false;
+}
+
+} // namespace app

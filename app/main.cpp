@@ -1,0 +1,92 @@
+// Kelvaro: the register of an organisation's computer assets.
+#include "app/data_folder.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "masterdata/forms.h"
+#include "ui/application.h"
+#include "ui/error_handler.h"
+#include "ui/form_host.h"
+#include "ui/qt_services.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Start-up measurement (bench/startup_bench.cpp). With KELVARO_EXIT_AFTER_SHOW set the program answers
+// its own message boxes, prints the steady-clock time at which the main window was first painted and
+// the number of forms ("shown <nanoseconds> forms <count>") and ends.
+class ProbeServices : public ui::QtServices {
+public:
+    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon) override {
+        if (buttons & ui::Button::Ok) return ui::Button::Ok;
+        if (buttons & ui::Button::No) return ui::Button::No;
+        return ui::Button::Cancel;
+    }
+};
+
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(int forms) : forms_(forms) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+            std::printf("shown %lld forms %d\n", ns, forms_);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int forms_;
+    bool done_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ui::Application application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvaro"));
+
+    const bool probe = qEnvironmentVariableIsSet("KELVARO_EXIT_AFTER_SHOW");
+    std::unique_ptr<ui::QtServices> services =
+        probe ? std::make_unique<ProbeServices>() : std::make_unique<ui::QtServices>();
+    ui::setServices(services.get());
+
+    const auto folder = app::dataFolderPath();
+    if (!app::prepareDataFolder(folder, *services)) return 1;
+
+    std::unique_ptr<app::Program> program;
+    try {
+        // Each subsystem creates its forms and registers its reports.
+        program = std::make_unique<app::Program>(folder, std::vector<app::Program::FormFactory>{
+                                                             masterdata::createForms,
+                                                         });
+    } catch (const std::exception& e) {
+        services->message(QString::fromUtf8(e.what()), ui::applicationTitle(), ui::Button::Ok,
+                          ui::Icon::Critical);
+        return 1;
+    }
+
+    app::TForm1& mainWindow = program->mainWindow();
+    QObject::connect(&mainWindow, &app::TForm1::programTerminated, &application,
+                     [] { QCoreApplication::exit(0); });
+    FirstPaint firstPaint(static_cast<int>(mainWindow.forms().names().size()));
+    if (probe) {
+        mainWindow.installEventFilter(&firstPaint);
+        QTimer::singleShot(10000, &application, [] { QCoreApplication::exit(2); }); // never painted
+    }
+    mainWindow.show();
+    const int result = application.exec();
+    program.reset();
+    ui::setServices(nullptr);
+    return result;
+}

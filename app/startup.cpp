@@ -1,0 +1,100 @@
+#include "app/startup.h"
+
+#include "app/data_module.h"
+#include "app/main_window.h"
+#include "app/table_event_wiring.h"
+#include "ui/form_host.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include "dbase/filter.h"
+#include "dbase/table.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace app {
+
+namespace {
+
+// Puts a table's filter text and switch back as they were found.
+class FilterKeeper {
+public:
+    explicit FilterKeeper(dbase::Table& table)
+        : table_(table), text_(table.filter()), on_(table.filtered()) {}
+    ~FilterKeeper() {
+        try {
+            table_.setFilter(text_);
+            table_.setFiltered(on_);
+            ui::TableEvents::of(table_).refresh();
+        } catch (...) {
+            // The text was accepted once, so it compiles again; only a closed table refuses.
+        }
+    }
+    FilterKeeper(const FilterKeeper&) = delete;
+    FilterKeeper& operator=(const FilterKeeper&) = delete;
+
+private:
+    dbase::Table& table_;
+    std::string text_;
+    bool on_;
+};
+
+} // namespace
+
+long long runTodayDiaryQuery(TDataModule2& dataModule, ui::FormHost& host, ui::Services& services,
+                             const QDate& today) {
+    dbase::Table& diary = dataModule.tbl_HInaplo;
+    const std::string day = today.toString(QStringLiteral("yyyy.MM.dd")).toStdString();
+    FilterKeeper keep(diary);
+    diary.setFilter("DAT=" + dbase::quote(day) + " and OK<>" + dbase::quote("true"));
+    diary.setFiltered(true);
+    ui::TableEvents::of(diary).refresh();
+    const long long count = diary.recordCount();
+    if (count != 0) {
+        // The list of the tasks; the filter stays in force while it is open.
+        if (QDialog* list = host.form(QStringLiteral("Form173"))) {
+            if (auto* heading = list->findChild<QLabel*>(QStringLiteral("Label1")))
+                heading->setText(QStringLiteral("Mai napra szóló határidő napló bejegyzések száma"));
+            host.show(*list);
+        }
+    } else {
+        services.message(
+            QStringLiteral("Mai napra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"),
+            QStringLiteral("Figyelem:"));
+    }
+    return count;
+}
+
+Program::Program(const std::filesystem::path& folder, const std::vector<FormFactory>& formFactories) {
+    mainWindow_ = std::make_unique<TForm1>();
+    mainWindow_->setDataFolder(folder);
+    dataModule_ = std::make_unique<TDataModule2>(folder, false);
+    tableEvents_ = std::make_unique<TableEventWiring>(*dataModule_, mainWindow_->forms());
+    try {
+        dataModule_->openAll();
+        for (const FormFactory& create : formFactories)
+            create(mainWindow_->forms());
+    } catch (...) {
+        tearDown();
+        throw;
+    }
+    tableEvents_->rebind();
+    mainWindow_->updateCommands();
+}
+
+Program::~Program() {
+    tearDown();
+}
+
+void Program::tearDown() {
+    mainWindow_.reset();
+    tableEvents_.reset();
+    // The tables go with the data module; their event hubs must not outlive them.
+    if (dataModule_)
+        for (dbase::Table* t : dataModule_->tables())
+            ui::TableEvents::release(*t);
+    dataModule_.reset();
+}
+
+} // namespace app

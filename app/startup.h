@@ -1,0 +1,60 @@
+// Start-up: the objects of the program in their order, and today's diary tasks offered at the first
+// show of the main window.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+class FormHost;
+class Services;
+} // namespace ui
+
+namespace app {
+
+class TDataModule2;
+class TForm1;
+class TableEventWiring;
+
+// Today's open diary tasks: the diary table is filtered to the entries dated `today` whose done flag is
+// not set, and counted. With entries, the heading goes into Label1 of the list form Form173 and the form
+// is shown modally (when it exists); without, the message "Mai napra nincs a határidő naplóba bejegyzett
+// és el nem végzett feladat !!!" is shown. The table's filter text and switch are put back on every path.
+// Gives the count.
+long long runTodayDiaryQuery(TDataModule2& dataModule, ui::FormHost& host, ui::Services& services,
+                             const QDate& today);
+
+// The objects of one run, created in this order: the main window (its creation installs nothing the
+// application object does not already do), the data module, its table events, the tables opened, the
+// forms of every subsystem, then the record-count labels filled as the opening of their tables would
+// have filled them and the commands enabled that have their forms. Forms need the open data module, so
+// they come after it and the labels are written once they exist.
+class Program {
+public:
+    using FormFactory = std::function<void(ui::FormHost&)>;
+
+    // Raises dbase::Error when a table cannot be opened.
+    Program(const std::filesystem::path& folder, const std::vector<FormFactory>& formFactories);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TForm1& mainWindow() { return *mainWindow_; }
+    TDataModule2& dataModule() { return *dataModule_; }
+    TableEventWiring& tableEvents() { return *tableEvents_; }
+
+private:
+    void tearDown();
+
+    // Destroyed in reverse: the forms go before the events and the tables they show.
+    std::unique_ptr<TDataModule2> dataModule_;
+    std::unique_ptr<TableEventWiring> tableEvents_;
+    std::unique_ptr<TForm1> mainWindow_;
+};
+
+} // namespace app

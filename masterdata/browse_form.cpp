@@ -1,0 +1,309 @@
+#include "masterdata/browse_form.h"
+
+#include "masterdata/reports.h"
+
+#include "app/data_module.h"
+#include "app/pack.h"
+#include "dbase/filter.h"
+#include "dbase/table.h"
+#include "ui/busy_cursor.h"
+#include "ui/default_buttons.h"
+#include "ui/enter_to_next.h"
+#include "ui/error_handler.h"
+#include "ui/field_binding.h"
+#include "ui/form_host.h"
+#include "ui/hints.h"
+#include "ui/navigator_bar.h"
+#include "ui/report/preview.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace masterdata {
+
+namespace {
+
+constexpr const char* kFieldIndexProperty = "browseFieldIndex";
+
+QToolButton* speedButton(QWidget* parent, const QString& name, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(ui::shortHint(hint));
+    b->setAccessibleName(ui::shortHint(hint));
+    ui::setHint(b, hint);
+    b->setFocusPolicy(Qt::NoFocus); // speed buttons take no focus
+    return b;
+}
+
+} // namespace
+
+BrowseForm::BrowseForm(BrowseFormDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent)
+    : QDialog(parent), def_(std::move(def)), table_(table), host_(host) {
+    setProperty("formClass", def_.className);
+    setWindowTitle(def_.caption);
+    build();
+}
+
+void BrowseForm::build() {
+    auto* root = new QVBoxLayout(this);
+
+    // Top panel: record count, print and filter, navigator, close.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* top = new QHBoxLayout(panel);
+    auto* countBox = new QVBoxLayout;
+    auto* label1 = new QLabel(def_.countLabel, panel);
+    label1->setObjectName(QStringLiteral("Label1"));
+    count_ = new QLabel(QStringLiteral("0"), panel);
+    count_->setObjectName(QStringLiteral("Label2"));
+    countBox->addWidget(label1);
+    countBox->addWidget(count_);
+    top->addLayout(countBox);
+
+    const QString printName =
+        def_.filterButtonFirst ? QStringLiteral("SpeedButton2") : QStringLiteral("SpeedButton1");
+    const QString filterName =
+        def_.filterButtonFirst ? QStringLiteral("SpeedButton1") : QStringLiteral("SpeedButton2");
+    printButton_ = speedButton(panel, printName, def_.printHint);
+    filterButton_ = speedButton(panel, filterName, def_.filterHint);
+    filterButton_->setVisible(!def_.filterForm.isEmpty());
+    if (def_.filterButtonFirst) {
+        top->addWidget(filterButton_);
+        top->addWidget(printButton_);
+    } else {
+        top->addWidget(printButton_);
+        top->addWidget(filterButton_);
+    }
+    connect(printButton_, &QToolButton::clicked, this,
+            ui::guarded(printButton_, [this](auto&&...) { printRecord(); }));
+    connect(filterButton_, &QToolButton::clicked, this,
+            ui::guarded(filterButton_, [this](auto&&...) { showFilter(); }));
+
+    navigator_ = new ui::NavigatorBar(panel);
+    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator_->setVisibleButtons(
+        {ui::NavigatorBar::First, ui::NavigatorBar::Prior, ui::NavigatorBar::Next, ui::NavigatorBar::Last});
+    navigator_->setTable(&table_);
+    top->addWidget(navigator_);
+    top->addStretch();
+
+    close_ = new QPushButton(QStringLiteral("Befejezés"), panel);
+    close_->setObjectName(QStringLiteral("BitBtn1"));
+    ui::setHint(close_, QStringLiteral("Befejezés !"));
+    connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    top->addWidget(close_);
+    root->addWidget(panel);
+
+    // The fields: label over its control, two columns; memos across the form at the end.
+    QSet<QString> taken;
+    for (const BrowseField& f : def_.fields)
+        if (!f.objectName.isEmpty()) taken.insert(f.objectName);
+    int nextEdit = 1;
+    int nextMemo = 1;
+    auto nextName = [&taken](const QString& prefix, int& n) {
+        QString name;
+        do
+            name = prefix + QString::number(n++);
+        while (taken.contains(name));
+        taken.insert(name);
+        return name;
+    };
+
+    auto* grid = new QGridLayout;
+    auto* memos = new QVBoxLayout;
+    int cell = 0;
+    int labelNo = 3; // Label1 and Label2 are the count
+    const QColor requiredColor = QToolTip::palette().color(QPalette::ToolTipBase);
+    controls_.reserve(def_.fields.size());
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+        const BrowseField& f = def_.fields[i];
+        const bool isMemo =
+            table_.active() && table_.fieldIndex(f.field) >= 0 && table_.field(f.field).isMemo();
+        auto* label = new QLabel(f.label, this);
+        label->setObjectName(QStringLiteral("Label%1").arg(labelNo++));
+        QWidget* control = nullptr;
+        if (isMemo) {
+            auto* memo = new QPlainTextEdit(this);
+            memo->setObjectName(f.objectName.isEmpty() ? nextName(QStringLiteral("DBMemo"), nextMemo)
+                                                       : f.objectName);
+            memo->setReadOnly(true);
+            control = memo;
+            memos->addWidget(label);
+            memos->addWidget(memo, 1);
+        } else {
+            auto* edit = new QLineEdit(this);
+            edit->setObjectName(f.objectName.isEmpty() ? nextName(QStringLiteral("DBEdit"), nextEdit)
+                                                       : f.objectName);
+            edit->setReadOnly(true);
+            control = edit;
+            const int row = (cell / 2) * 2;
+            const int col = cell % 2;
+            grid->addWidget(label, row, col);
+            grid->addWidget(edit, row + 1, col);
+            ++cell;
+        }
+        label->setBuddy(control);
+        ui::bind(control, table_, f.field);
+        if (f.required) {
+            QPalette p = control->palette();
+            p.setColor(QPalette::Base, requiredColor);
+            control->setPalette(p);
+        }
+        if (!f.hint.isEmpty()) ui::setHint(control, f.hint);
+        if (f.link) {
+            control->setCursor(Qt::PointingHandCursor);
+            control->setProperty(kFieldIndexProperty, int(i));
+            control->installEventFilter(this);
+        }
+        controls_.push_back(control);
+    }
+    root->addLayout(grid);
+    root->addLayout(memos, 1);
+
+    ui::enterToNextAll(this);
+    ui::noDefaultButtons(this);
+}
+
+QWidget* BrowseForm::control(std::string_view field) const {
+    for (std::size_t i = 0; i < def_.fields.size(); ++i)
+        if (def_.fields[i].field == field) return controls_[i];
+    return nullptr;
+}
+
+void BrowseForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void BrowseForm::FormShow() {
+    count_->setText(QString::number(table_.active() ? table_.recordCount() : 0));
+}
+
+void BrowseForm::SpeedButton1Click() {
+    def_.filterButtonFirst ? showFilter() : printRecord();
+}
+
+void BrowseForm::SpeedButton2Click() {
+    def_.filterButtonFirst ? printRecord() : showFilter();
+}
+
+void BrowseForm::BitBtn1Click() {
+    close();
+}
+
+void BrowseForm::showFilter() {
+    if (def_.filterForm.isEmpty()) return;
+    if (QDialog* f = host_.form(def_.filterForm)) host_.show(*f);
+}
+
+bool BrowseForm::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant index = watched->property(kFieldIndexProperty);
+    if (index.isValid()) {
+        const bool dbl = def_.linkTrigger == LinkTrigger::DoubleClick;
+        const QEvent::Type wanted = dbl ? QEvent::MouseButtonDblClick : QEvent::MouseButtonRelease;
+        if (event->type() == wanted) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            auto* w = static_cast<QWidget*>(watched);
+            if (me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+                const BrowseField& f = def_.fields[std::size_t(index.toInt())];
+                ui::guard(w, [&] { openFieldLink(f); });
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString BrowseForm::controlText(const BrowseField& field) const {
+    const QWidget* c = control(field.field);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(c)) return edit->text();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(c)) return memo->toPlainText();
+    return {};
+}
+
+void BrowseForm::openFieldLink(const BrowseField& field) {
+    if (!field.link) return;
+    const QString value = controlText(field);
+    if (!def_.reportEmptyLinks && value.trimmed().isEmpty()) {
+        if (*field.link == LinkKind::Mail) {
+            QUrl blankMessage;
+            blankMessage.setScheme(QStringLiteral("mailto"));
+            ui::services().openUrl(blankMessage);
+        }
+        return;
+    }
+    openLink(*field.link, value);
+}
+
+void BrowseForm::printRecord() {
+    if (def_.print == RecordPrint::ScratchCopy)
+        printCopy();
+    else
+        printByKey();
+}
+
+void BrowseForm::printByKey() {
+    dbase::Table& t = table_;
+    if (!t.active() || t.isEmpty() || t.recNo() == 0) return; // no record on screen
+    if (ui::report::isPreviewShowing(def_.reportName)) return;
+    const std::string filter = def_.keyField + " = " + dbase::quote(t.asString(def_.keyField));
+    showReport(def_.reportName, [&](ui::report::Report& report) {
+        // Exactly this key: the filter builder's case option must not widen it.
+        t.setFilterCaseInsensitive(false);
+        t.setFilter(filter);
+        t.setFiltered(true);
+        report.setTitle(def_.printTitle);
+        report.setSubtitle(QString());
+    });
+    // The table is back as it was; the bound controls and grids read it again.
+    ui::TableEvents::of(t).refresh();
+}
+
+void BrowseForm::printCopy() {
+    if (!table_.active() || table_.isEmpty() || table_.recNo() == 0) return; // no record on screen
+    if (ui::report::isPreviewShowing(def_.reportName)) return;
+    app::TDataModule2* dm = app::currentDataModule();
+    dbase::Table* scratch = dm ? dm->table(def_.scratchTable) : nullptr;
+    if (!scratch) throw std::logic_error("no scratch table " + def_.scratchTable);
+
+    // The scratch table holds the copy only while it prints: emptied whatever happens.
+    auto clear = [&] {
+        if (scratch->state() != dbase::State::Browse) scratch->cancel();
+        app::ClearTmpTable(*scratch, def_.scratchCaption);
+    };
+    try {
+        ui::BusyCursor busy;
+        scratch->insert();
+        for (const BrowseField& f : def_.fields)
+            ui::writeFieldText(*scratch, f.field, controlText(f), control(f.field));
+        scratch->post();
+    } catch (...) {
+        clear();
+        throw;
+    }
+    try {
+        showReport(def_.reportName);
+    } catch (...) {
+        clear();
+        throw;
+    }
+    clear();
+}
+
+} // namespace masterdata

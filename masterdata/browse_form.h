@@ -1,0 +1,130 @@
+// The record browse form: the records of one register table one at a time in read-only bound
+// controls, with the record count, a navigator (first, prior, next, last), a filter button that
+// opens the register's filter builder, a print button for the record on screen and the e-mail and
+// web addresses as links. One class for every register; each register is a BrowseFormDef.
+//
+// Print of the record on screen, two ways:
+// - KeyFilter: the register's list report with the table filtered to the record's key (the key
+//   quoted by the engine's helper) and the print title in place of the list title. The filter,
+//   index and record are put back before the preview opens (ui::report::preview guards the table
+//   with a TableStateGuard), so the form is on the same record by record number whatever the
+//   current index, and the filter builder's filter is in force again.
+// - ScratchCopy: the texts on screen are copied into a one-record scratch table, printed by a
+//   single-record report; the scratch table is emptied afterwards on every path. The register's
+//   table is not touched.
+#pragma once
+
+#include "masterdata/links.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class QPushButton;
+
+namespace dbase {
+class Table;
+}
+
+namespace ui {
+class FormHost;
+class NavigatorBar;
+} // namespace ui
+
+namespace masterdata {
+
+struct BrowseField {
+    std::string field;
+    QString label;
+    QString objectName;    // "DBEdit9"; empty: the lowest DBEditN (DBMemoN for a memo) not named otherwise
+    bool required = false; // the required-input background
+    std::optional<LinkKind> link; // a click (or double click) opens the value
+    QString hint;
+};
+
+enum class RecordPrint { KeyFilter, ScratchCopy };
+enum class LinkTrigger { Click, DoubleClick };
+
+struct BrowseFormDef {
+    QString className;    // "TForm76"
+    QString instanceName; // "Form76"
+    QString caption;
+    std::string table;               // data-module table the controls are bound to
+    std::vector<BrowseField> fields; // in tab order; memo fields become memos
+    QString countLabel = QStringLiteral("Tárolt rekordok száma");
+    QString printHint;
+    QString filterHint;
+    QString filterForm;             // instance name of the filter builder ("Form78"); empty: none
+    bool filterButtonFirst = false; // SpeedButton1 filters and SpeedButton2 prints (else the reverse)
+    LinkTrigger linkTrigger = LinkTrigger::Click;
+    // An empty link field is reported ("Nincs megadva ..."). Off: an empty e-mail field opens a new
+    // message without a recipient and an empty web field does nothing, without a word.
+    bool reportEmptyLinks = true;
+
+    RecordPrint print = RecordPrint::KeyFilter;
+    std::string reportName; // design name of the report ("TQuickReport77")
+    // KeyFilter
+    std::string keyField;
+    QString printTitle; // "Tárolt Gyártó Adatai"
+    // ScratchCopy
+    std::string scratchTable;
+    QString scratchCaption; // caption of the scratch table's pack messages
+};
+
+class BrowseForm : public QDialog {
+    Q_OBJECT
+public:
+    BrowseForm(BrowseFormDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent = nullptr);
+
+    const BrowseFormDef& def() const { return def_; }
+    dbase::Table& table() const { return table_; }
+
+    // The handlers.
+    void FormShow();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void BitBtn1Click();
+    // Prints the record on screen (the print button). Nothing when the table shows no record.
+    void printRecord();
+    // Shows the filter builder (the filter button).
+    void showFilter();
+    // Opens the value of a link field (its click or double click).
+    void openFieldLink(const BrowseField& field);
+
+    // The control of a field, nullptr when the form does not show it.
+    QWidget* control(std::string_view field) const;
+    QLabel* countLabel() const { return count_; }
+    QToolButton* printButton() const { return printButton_; }
+    QToolButton* filterButton() const { return filterButton_; }
+    ui::NavigatorBar* navigator() const { return navigator_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void printByKey();
+    void printCopy();
+    QString controlText(const BrowseField& field) const;
+
+    BrowseFormDef def_;
+    dbase::Table& table_;
+    ui::FormHost& host_;
+    std::vector<QWidget*> controls_; // parallel to def_.fields
+    QLabel* count_ = nullptr;
+    QToolButton* printButton_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    ui::NavigatorBar* navigator_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+} // namespace masterdata

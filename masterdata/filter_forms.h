@@ -1,0 +1,23 @@
+// The filter builder dialogs of the master data: manufacturers, users, suppliers and the address
+// directory.
+#pragma once
+
+#include "masterdata/filter_builder.h"
+
+#include <vector>
+
+namespace ui {
+class FormHost;
+}
+
+namespace masterdata {
+
+// The members, in the order they are created: Form78, Form83, Form84, Form193.
+const std::vector<FilterBuilderMember>& filterBuilderMembers();
+// One member by instance name ("Form78"); nullptr when unknown.
+const FilterBuilderMember* filterBuilderMember(const QString& form);
+
+// Creates the dialogs in the host over the data module's tables.
+void createFilterForms(ui::FormHost& host);
+
+} // namespace masterdata

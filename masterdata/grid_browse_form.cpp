@@ -1,0 +1,245 @@
+#include "masterdata/grid_browse_form.h"
+
+#include "dbase/table.h"
+#include "ui/db_grid.h"
+#include "ui/default_buttons.h"
+#include "ui/error_handler.h"
+#include "ui/form_host.h"
+#include "ui/hints.h"
+#include "ui/navigator_bar.h"
+#include "ui/table_events.h"
+#include "ui/table_model.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+GridItem gridColumn(std::string field, QString title, QString popupCaption) {
+    GridItem item;
+    item.field = std::move(field);
+    item.title = std::move(title);
+    item.popupCaption = std::move(popupCaption);
+    return item;
+}
+
+GridItem popupSeparator() {
+    GridItem item;
+    item.separator = true;
+    return item;
+}
+
+int columnOfItem(const std::vector<GridItem>& items, int position) {
+    if (position < 0 || position >= int(items.size()) || items[std::size_t(position)].separator) return -1;
+    int separators = 0;
+    for (int i = 0; i < position; ++i)
+        if (items[std::size_t(i)].separator) ++separators;
+    return position - separators;
+}
+
+namespace {
+
+// The light yellow of hint windows, behind the cells of the first grid column.
+const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
+
+class FirstColumnDelegate : public QStyledItemDelegate {
+public:
+    FirstColumnDelegate(ui::TableModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (model_->gridColumn(index.column()) == 0) option->backgroundBrush = kInfoBackground;
+    }
+
+private:
+    ui::TableModel* model_;
+};
+
+// An item's object name the way the form designer names menu items: the letters and digits of the
+// caption and a running number ("Gyártó" -> "Gyrt1", "-" -> "N1").
+QString itemName(const QString& caption, QMap<QString, int>& used) {
+    QString base;
+    for (const QChar c : caption)
+        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    if (base.isEmpty() || base.front().isDigit()) base.prepend(u'N');
+    return base + QString::number(++used[base]);
+}
+
+} // namespace
+
+GridBrowseForm::GridBrowseForm(GridBrowseDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent)
+    : QDialog(parent), def_(std::move(def)), table_(table), host_(host) {
+    setProperty("formClass", def_.className);
+    setWindowTitle(def_.caption);
+    build();
+}
+
+void GridBrowseForm::build() {
+    auto* root = new QVBoxLayout(this);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* top = new QHBoxLayout(panel);
+    auto* countBox = new QVBoxLayout;
+    auto* label1 = new QLabel(def_.countLabel, panel);
+    label1->setObjectName(QStringLiteral("Label1"));
+    count_ = new QLabel(QStringLiteral("0"), panel);
+    count_->setObjectName(QStringLiteral("Label2"));
+    countBox->addWidget(label1);
+    countBox->addWidget(count_);
+    top->addLayout(countBox);
+
+    navigator_ = new ui::NavigatorBar(panel);
+    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator_->setVisibleButtons(
+        {ui::NavigatorBar::First, ui::NavigatorBar::Prior, ui::NavigatorBar::Next, ui::NavigatorBar::Last});
+    navigator_->setTable(&table_);
+    top->addWidget(navigator_);
+
+    if (!def_.normalForm.isEmpty()) {
+        normal_ = new QPushButton(QStringLiteral("Normál"), panel);
+        normal_->setObjectName(QStringLiteral("BitBtn2"));
+        ui::setHint(normal_, QStringLiteral("Váltás normál nézetre !"));
+        connect(normal_, &QPushButton::clicked, this,
+                ui::guarded(normal_, [this](auto&&...) { BitBtn2Click(); }));
+        top->addWidget(normal_);
+    }
+    if (!def_.filterForm.isEmpty()) {
+        filter_ = new QToolButton(panel);
+        filter_->setObjectName(QStringLiteral("SpeedButton1"));
+        filter_->setText(ui::shortHint(def_.filterHint));
+        filter_->setAccessibleName(ui::shortHint(def_.filterHint));
+        filter_->setFocusPolicy(Qt::NoFocus);
+        ui::setHint(filter_, def_.filterHint);
+        connect(filter_, &QToolButton::clicked, this,
+                ui::guarded(filter_, [this](auto&&...) { SpeedButton1Click(); }));
+        top->addWidget(filter_);
+    }
+    top->addStretch();
+    close_ = new QPushButton(QStringLiteral("Befejezés"), panel);
+    close_->setObjectName(QStringLiteral("BitBtn1"));
+    ui::setHint(close_, QStringLiteral("Befejezés !"));
+    connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    top->addWidget(close_);
+    root->addWidget(panel);
+
+    // The grid: read-only, bold navy titles, blue cells.
+    grid_ = new ui::DbGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    ui::TableModel& model = grid_->setTable(table_);
+    std::vector<ui::GridColumn> columns;
+    for (const GridItem& item : def_.items)
+        if (!item.separator) columns.push_back({item.field, item.title, true, true});
+    model.setColumns(std::move(columns));
+    grid_->setReadOnly(true);
+    QFont titleFont = grid_->horizontalHeader()->font();
+    titleFont.setBold(true);
+    grid_->horizontalHeader()->setFont(titleFont);
+    QPalette titlePalette = grid_->horizontalHeader()->palette();
+    titlePalette.setColor(QPalette::ButtonText, QColor(Qt::darkBlue));
+    grid_->horizontalHeader()->setPalette(titlePalette);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    QPalette cellPalette = grid_->palette();
+    cellPalette.setColor(QPalette::Text, QColor(Qt::blue));
+    grid_->setPalette(cellPalette);
+    if (def_.infoFirstColumn) grid_->setItemDelegate(new FirstColumnDelegate(&model, grid_));
+    ui::setHint(grid_, def_.gridHint);
+    root->addWidget(grid_, 1);
+
+    // The popup: one tick item per column in column order, separators between groups.
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("PopupMenu1"));
+    QMap<QString, int> used;
+    for (int i = 0; i < int(def_.items.size()); ++i) {
+        const GridItem& item = def_.items[std::size_t(i)];
+        QAction* action = nullptr;
+        if (item.separator) {
+            action = popup_->addSeparator();
+            action->setText(QStringLiteral("-"));
+        } else {
+            const QString caption = !item.popupCaption.isEmpty() ? item.popupCaption
+                                    : !item.title.isEmpty()      ? item.title
+                                                                 : QString::fromStdString(item.field);
+            action = popup_->addAction(caption);
+            action->setCheckable(true);
+            action->setChecked(true);
+            connect(action, &QAction::triggered, this,
+                    ui::guarded(grid_, [this, i](auto&&...) { popupItemClicked(i); }));
+        }
+        action->setObjectName(itemName(action->text(), used));
+    }
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popup_->popup(grid_->viewport()->mapToGlobal(pos)); });
+
+    if (def_.extend) def_.extend(*this, *root);
+    ui::noDefaultButtons(this);
+}
+
+ui::TableModel* GridBrowseForm::model() const {
+    return grid_->tableModel();
+}
+
+QList<QAction*> GridBrowseForm::popupItems() const {
+    return popup_->actions();
+}
+
+void GridBrowseForm::popupItemClicked(int position) {
+    const QList<QAction*> items = popup_->actions();
+    if (position < 0 || position >= items.size()) return;
+    const int column = columnOfItem(def_.items, position);
+    if (column < 0) return;
+    model()->setColumnVisible(column, items[position]->isChecked());
+}
+
+void GridBrowseForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void GridBrowseForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (event->spontaneous() || !savedIndex_) return;
+    const std::string index = *savedIndex_;
+    savedIndex_.reset();
+    if (table_.active() && table_.indexName() != index) {
+        ui::guard(this, [&] {
+            table_.setIndexName(index);
+            ui::TableEvents::of(table_).refresh();
+        });
+    }
+}
+
+void GridBrowseForm::FormShow() {
+    if (def_.keepIndex && table_.active()) savedIndex_ = table_.indexName();
+    count_->setText(QString::number(table_.active() ? table_.recordCount() : 0));
+}
+
+void GridBrowseForm::BitBtn2Click() {
+    if (def_.normalForm.isEmpty()) return;
+    if (QDialog* f = host_.form(def_.normalForm)) host_.show(*f);
+}
+
+void GridBrowseForm::SpeedButton1Click() {
+    if (def_.filterForm.isEmpty()) return;
+    if (QDialog* f = host_.form(def_.filterForm)) host_.show(*f);
+}
+
+void GridBrowseForm::BitBtn1Click() {
+    close();
+}
+
+} // namespace masterdata

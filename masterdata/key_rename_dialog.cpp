@@ -1,0 +1,209 @@
+#include "masterdata/key_rename_dialog.h"
+
+#include "masterdata/check_digits.h"
+#include "masterdata/record_forms.h"
+
+#include "app/data_module.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
+#include "ui/enter_to_next.h"
+#include "ui/error_handler.h"
+#include "ui/hints.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace masterdata {
+
+namespace {
+
+const QString kSearchFailed = QStringLiteral("Hiba történt !!!");
+
+dbase::Table& dataModuleTable(const std::string& name) {
+    dbase::Table* t = app::DataModule2().table(name);
+    if (!t) throw std::logic_error("no table named " + name);
+    return *t;
+}
+
+bool isCheckKind(KeyRenameDescriptor::Kind kind) {
+    return kind != KeyRenameDescriptor::Kind::Name;
+}
+
+QString qtMask(KeyRenameDescriptor::Kind kind) {
+    return qtInputMask(kind == KeyRenameDescriptor::Kind::TaxNumber
+                           ? QStringLiteral("99999999-9-99")
+                           : QStringLiteral("99999999-99999999-99999999"));
+}
+
+} // namespace
+
+KeyRenameDialog::KeyRenameDialog(KeyRenameDescriptor descriptor, QWidget* parent)
+    : KeyRenameDialog(descriptor, dataModuleTable(descriptor.table), parent) {}
+
+KeyRenameDialog::KeyRenameDialog(KeyRenameDescriptor descriptor, dbase::Table& table, QWidget* parent)
+    : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
+    setWindowTitle(d_.caption);
+    setProperty("formClass", d_.formClass);
+
+    input_ = new QLineEdit(this);
+    input_->setObjectName(d_.inputName);
+    inputLabel_ = new QLabel(d_.inputLabel, this);
+    inputLabel_->setObjectName(QStringLiteral("Label1"));
+    inputLabel_->setBuddy(input_);
+    input_->setAccessibleName(d_.inputLabel);
+    if (isCheckKind(d_.kind)) {
+        input_->setInputMask(qtMask(d_.kind));
+        // The check-digit inputs have no Enter handler.
+    } else {
+        input_->setMaxLength(d_.maxLength);
+        markRequired(input_);
+        ui::enterToNext(input_);
+    }
+
+    BitBtn2 = new QPushButton(QStringLiteral("Beállít"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    ui::setHint(BitBtn2, d_.setHint);
+    BitBtn3 = new QPushButton(d_.undoText, this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    ui::setHint(BitBtn3, d_.undoHint);
+    BitBtn1 = new QPushButton(QStringLiteral("Befejezés"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(inputLabel_);
+    row->addWidget(input_, 1);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn1}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(BitBtn1, &QPushButton::clicked, this, ui::guarded(BitBtn1, [this](bool) { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](bool) { BitBtn2Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, ui::guarded(BitBtn3, [this](bool) { BitBtn3Click(); }));
+}
+
+void KeyRenameDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) ui::guard(this, [this] { FormShow(); });
+}
+
+QString KeyRenameDialog::currentValue() const {
+    if (!table_->active()) return QString();
+    return QString::fromStdString(table_->asString(d_.field));
+}
+
+void KeyRenameDialog::FormShow() {
+    remembered_ = currentValue();
+    input_->setText(remembered_);
+    input_->setFocus();
+}
+
+void KeyRenameDialog::BitBtn1Click() {
+    accept();
+}
+
+void KeyRenameDialog::BitBtn3Click() {
+    input_->setText(remembered_);
+}
+
+void KeyRenameDialog::BitBtn2Click() {
+    if (isCheckKind(d_.kind))
+        storeChecked();
+    else
+        renameKey();
+}
+
+void KeyRenameDialog::renameKey() {
+    ui::Services& svc = ui::services();
+    const QString name = input_->text();
+    if (name.trimmed().isEmpty()) {
+        svc.message(d_.requiredMessage, d_.requiredCaption);
+        return;
+    }
+    if (d_.refuse && d_.refuse(*table_)) {
+        svc.message(d_.refuseMessage, d_.refuseCaption);
+        return;
+    }
+
+    ui::TableEvents& events = ui::TableEvents::of(*table_);
+    std::uint32_t record = 0;
+    bool found = false;
+    try {
+        // A change still pending in the modify form goes to the file before the search.
+        if (events.editing()) events.post();
+        record = table_->recNo();
+        if (table_->indexName() != d_.index) {
+            table_->setIndexName(d_.index);
+            events.refresh();
+        }
+        found = table_->findKey(name.toStdString());
+    } catch (const dbase::Error&) {
+        // Without a search we cannot know the name is free: nothing is renamed.
+        svc.message(kSearchFailed, d_.errorCaption);
+        return;
+    }
+
+    if (found) {
+        svc.message(d_.duplicateMessage, d_.duplicateCaption);
+        // Back to the record whose name was to change. By record number: the remembered name
+        // may be held by no record (already renamed) or by several.
+        try {
+            if (table_->recNo() != record) table_->gotoRecNo(record);
+        } catch (const dbase::Error&) {
+            svc.message(kSearchFailed, d_.errorCaption);
+        }
+        return;
+    }
+
+    const bool started = !events.editing();
+    try {
+        table_->edit(); // raises when there is no current record
+        table_->setString(d_.field, name.toStdString());
+        events.post();
+    } catch (...) {
+        // A failed post leaves no half-done rename behind to be posted by the next move.
+        if (started) events.cancel();
+        throw;
+    }
+    if (d_.rememberNewValue) remembered_ = name;
+}
+
+void KeyRenameDialog::storeChecked() {
+    const bool tax = d_.kind == KeyRenameDescriptor::Kind::TaxNumber;
+    const QString masked = input_->displayText();
+    const CheckResult result = tax ? checkTaxNumber(masked) : checkBankAccount(masked);
+    if (!masterdata::accepted(result)) {
+        ui::services().message(QString::fromUtf8(tax ? kTaxNumberInvalid : kBankAccountInvalid),
+                               QString::fromUtf8(kCheckFailedCaption));
+        return;
+    }
+    const QString stored = tax ? storedTaxNumber(masked) : storedBankAccount(masked);
+
+    // A change pending in the modify form is posted together with the new number.
+    ui::TableEvents& events = ui::TableEvents::of(*table_);
+    const bool started = !events.editing();
+    try {
+        if (started) table_->edit();
+        table_->setString(d_.field, stored.toStdString());
+        events.post();
+    } catch (...) {
+        if (started) events.cancel();
+        throw;
+    }
+    if (d_.rememberNewValue) remembered_ = stored;
+}
+
+} // namespace masterdata

@@ -1,0 +1,388 @@
+#include "masterdata/record_add_form.h"
+
+#include "masterdata/postal_code.h"
+#include "masterdata/record_forms.h"
+
+#include "app/data_module.h"
+#include "ui/default_buttons.h"
+#include "ui/enter_to_next.h"
+#include "ui/error_handler.h"
+#include "ui/field_binding.h"
+#include "ui/form_host.h"
+#include "ui/hints.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include "dbase/error.h"
+#include "dbase/table.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+namespace {
+
+using Kind = AddInput::Kind;
+
+dbase::Table& dataModuleTable(const std::string& name) {
+    dbase::Table* t = app::DataModule2().table(name);
+    if (!t) throw std::logic_error("no table named " + name);
+    return *t;
+}
+
+// A memo's text as it is stored: every line followed by a line break, CR LF.
+QString memoText(const QString& plain) {
+    QString s = plain;
+    if (!s.isEmpty() && !s.endsWith(u'\n')) s += u'\n';
+    return s.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+RecordAddForm::RecordAddForm(RecordAddDescriptor descriptor, QWidget* parent)
+    : RecordAddForm(descriptor, dataModuleTable(descriptor.table), parent) {}
+
+RecordAddForm::RecordAddForm(RecordAddDescriptor descriptor, dbase::Table& table, QWidget* parent)
+    : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
+    setObjectName(d_.formName);
+    setProperty("formClass", d_.formClass);
+    build();
+}
+
+RecordAddForm::~RecordAddForm() = default;
+
+void RecordAddForm::build() {
+    setWindowTitle(d_.caption);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+
+    auto* main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The inputs first, so that they lead the tab order; the panel goes above them.
+    auto* fields = new QGridLayout;
+    std::map<QString, QToolButton*> beside;
+    for (const FormButton& b : d_.buttons) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(b.name);
+        button->setText(b.caption);
+        button->setFocusPolicy(Qt::NoFocus);
+        ui::setHint(button, b.hint);
+        const QString opens = b.opens;
+        connect(button, &QToolButton::clicked, this,
+                [this, button, opens] { ui::guard(button, [&] { openForm(opens); }); });
+        beside[b.beside] = button;
+    }
+
+    int row = 0;
+    QWidget* previous = nullptr;
+    for (const AddInput& in : d_.inputs) {
+        QWidget* w = nullptr;
+        switch (in.kind) {
+        case Kind::Edit:
+        case Kind::MaskEdit: {
+            auto* e = new QLineEdit(this);
+            if (in.kind == Kind::MaskEdit) e->setInputMask(qtInputMask(in.mask));
+            if (in.maxLength > 0) e->setMaxLength(in.maxLength);
+            w = e;
+            break;
+        }
+        case Kind::Combo: {
+            auto* c = new QComboBox(this);
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            c->addItems(in.items);
+            if (in.maxLength > 0) c->lineEdit()->setMaxLength(in.maxLength);
+            c->setCurrentIndex(-1);
+            w = c;
+            break;
+        }
+        case Kind::Lookup: {
+            auto* c = new QComboBox(this);
+            c->setCurrentIndex(-1);
+            c->setMinimumContentsLength(20);
+            w = c;
+            break;
+        }
+        case Kind::Memo: {
+            auto* m = new QPlainTextEdit(this);
+            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            m->setTabChangesFocus(true);
+            m->setFixedHeight(90);
+            w = m;
+            break;
+        }
+        }
+        w->setObjectName(in.name);
+        if (!in.hint.isEmpty()) ui::setHint(w, in.hint);
+        auto* label = new QLabel(in.label, this);
+        label->setObjectName(QStringLiteral("Label") + QString::number(row + 3));
+        label->setBuddy(w);
+        fields->addWidget(label, row, 0, in.kind == Kind::Memo ? Qt::AlignTop : Qt::AlignVCenter);
+        fields->addWidget(w, row, 1);
+        if (auto it = beside.find(in.name); it != beside.end()) fields->addWidget(it->second, row, 2);
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+        inputs_[in.name] = w;
+        ++row;
+    }
+    for (const RequiredInput& r : d_.required)
+        if (QWidget* w = input(r.input)) markRequired(w);
+
+    // Top panel: the record count and the buttons.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* top = new QHBoxLayout(panel);
+    auto* countBox = new QVBoxLayout;
+    auto* label1 = new QLabel(QStringLiteral("Tárolt rekordok száma"), panel);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label2_ = new QLabel(QStringLiteral("0"), panel);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    countBox->addWidget(label1);
+    countBox->addWidget(label2_);
+    top->addLayout(countBox);
+    top->addStretch();
+    if (auto it = beside.find(QString()); it != beside.end()) top->addWidget(it->second);
+
+    auto addButton = [&](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, panel);
+        b->setObjectName(QString::fromLatin1(name));
+        ui::setHint(b, hint);
+        top->addWidget(b);
+        if (previous) setTabOrder(previous, b);
+        previous = b;
+        return b;
+    };
+    QPushButton* store =
+        addButton("BitBtn2", QStringLiteral("Tárol"), QStringLiteral("Megadott adatok tárolása !"));
+    QPushButton* discard = addButton("BitBtn3", d_.resetCaption, d_.resetHint);
+    QPushButton* finish = addButton("BitBtn1", QStringLiteral("Befejezés"), QStringLiteral("Befejezés !"));
+    connect(store, &QPushButton::clicked, this, [this, store] { ui::guard(store, [&] { BitBtn2Click(); }); });
+    connect(discard, &QPushButton::clicked, this,
+            [this, discard] { ui::guard(discard, [&] { BitBtn3Click(); }); });
+    connect(finish, &QPushButton::clicked, this,
+            [this, finish] { ui::guard(finish, [&] { BitBtn1Click(); }); });
+
+    main->addWidget(panel);
+    main->addLayout(fields);
+
+    if (d_.postal) {
+        if (QWidget* w = input(d_.postal->postalCode))
+            onExit(w, [this, w] { ui::guard(w, [this] { postalCodeExit(); }); });
+        if (QWidget* w = input(d_.postal->settlement))
+            onExit(w, [this, w] { ui::guard(w, [this] { settlementExit(); }); });
+    }
+    ui::enterToNextAll(this);
+    ui::noDefaultButtons(this);
+}
+
+QWidget* RecordAddForm::input(const QString& name) const {
+    auto it = inputs_.find(name);
+    return it == inputs_.end() ? nullptr : it->second.data();
+}
+
+QString RecordAddForm::text(const QString& name) const {
+    QWidget* w = input(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return !e->inputMask().isEmpty() ? e->displayText() : e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    return {};
+}
+
+void RecordAddForm::setText(const QString& name, const QString& text) {
+    QWidget* w = input(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable())
+        c->setEditText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentIndex(c->findText(text));
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        m->setPlainText(text);
+}
+
+QString RecordAddForm::storedText(const QString& name) const {
+    for (const AddInput& in : d_.inputs) {
+        if (in.name != name) continue;
+        const QString t = text(name);
+        switch (in.kind) {
+        case Kind::Memo:
+            return memoText(t);
+        case Kind::MaskEdit:
+            return in.maskStore == MaskStore::EmptyWhenBlank && maskIsBlank(t, in.mask) ? QString() : t;
+        default:
+            return t;
+        }
+    }
+    return {};
+}
+
+void RecordAddForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) ui::guard(this, [this] { FormShow(); });
+}
+
+void RecordAddForm::FormShow() {
+    reloadLookups();
+    reset(true);
+    if (!d_.inputs.empty())
+        if (QWidget* first = input(d_.inputs.front().name)) first->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordAddForm::BitBtn1Click() {
+    reject();
+}
+
+void RecordAddForm::BitBtn2Click() {
+    save();
+}
+
+void RecordAddForm::BitBtn3Click() {
+    reset(d_.resetRefreshesCount);
+}
+
+void RecordAddForm::reset(bool count) {
+    if (count) label2_->setText(QString::number(table_->recordCount()));
+    for (const AddInput& in : d_.inputs) {
+        QWidget* w = input(in.name);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->clear();
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->setCurrentIndex(-1);
+            if (c->isEditable()) c->clearEditText();
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+            m->clear();
+        }
+    }
+}
+
+void RecordAddForm::reloadLookups() {
+    for (const AddInput& in : d_.inputs) {
+        if (in.kind != Kind::Lookup) continue;
+        auto* combo = qobject_cast<QComboBox*>(input(in.name));
+        dbase::Table* source = app::DataModule2().table(in.lookup.table);
+        if (combo && source) fillLookupList(combo, *source, in.lookup.field);
+    }
+}
+
+void RecordAddForm::openForm(const QString& name) {
+    if (ui::FormHost* host = ui::FormHost::current()) host->show(name);
+    reloadLookups();
+}
+
+bool RecordAddForm::requiredInputsGiven() {
+    for (const RequiredInput& r : d_.required) {
+        if (text(r.input).trimmed().isEmpty()) {
+            ui::services().message(r.message, r.caption);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecordAddForm::inputChecksPass() {
+    for (const AddInput& in : d_.inputs) {
+        if (!in.check || !in.check->check) continue;
+        if (in.check->check(text(in.name)) == CheckResult::Invalid) {
+            ui::services().message(in.check->message, in.check->caption);
+            return false;
+        }
+    }
+    return true;
+}
+
+RecordAddForm::Search RecordAddForm::searchName() {
+    ui::TableEvents& events = ui::TableEvents::of(*table_);
+    // A change another form left pending goes along with the post the search makes.
+    if (events.editing()) events.updateRecord();
+    try {
+        table_->setIndexName(d_.nameIndex);
+        return table_->findKey(dbase::KeyValue(text(d_.keyInput).toStdString())) ? Search::Found
+                                                                                 : Search::NotFound;
+    } catch (const dbase::Error&) {
+        // Not knowing whether the name is taken is no licence to store it twice.
+        reportSearchError(d_.searchErrorCaption);
+        return Search::Failed;
+    }
+}
+
+void RecordAddForm::insertRecord() {
+    ui::TableEvents& events = ui::TableEvents::of(*table_);
+    events.insert();
+    try {
+        for (const AddInput& in : d_.inputs)
+            if (!in.field.empty()) ui::writeFieldText(*table_, in.field, storedText(in.name), input(in.name));
+        if (d_.fillRecord) d_.fillRecord(*this, *table_);
+        events.post();
+    } catch (...) {
+        // No half-filled record stays behind in the shared table's buffer.
+        if (events.editing()) events.cancel();
+        throw;
+    }
+}
+
+bool RecordAddForm::save() {
+    if (!requiredInputsGiven()) return false;
+    if (!inputChecksPass()) return false;
+    if (d_.beforeSave && !d_.beforeSave(*this)) return false;
+    if (!d_.nameIndex.empty()) {
+        switch (searchName()) {
+        case Search::Found:
+            ui::services().message(d_.duplicateMessage, d_.duplicateCaption);
+            return false;
+        case Search::Failed:
+            return false;
+        case Search::NotFound:
+            break;
+        }
+    }
+    insertRecord();
+    if (d_.afterSave) d_.afterSave(*this, *table_);
+    reset(true);
+    return true;
+}
+
+void RecordAddForm::postalCodeExit() {
+    if (!d_.postal) return;
+    const PostalMatch m = findByPostalCode(app::DataModule2().tbl_Irsz, text(d_.postal->postalCode));
+    if (m.searchFailed) {
+        ui::services().message(QString::fromUtf8(kPostalSearchFailed),
+                               QString::fromUtf8(kPostalSearchCaption));
+        return;
+    }
+    if (!m.found) return;
+    setText(d_.postal->settlement, m.settlement);
+    if (const QString prefix = m.phonePrefix(); !prefix.isEmpty()) {
+        setText(d_.postal->phone, prefix);
+        setText(d_.postal->fax, prefix);
+    }
+}
+
+void RecordAddForm::settlementExit() {
+    if (!d_.postal) return;
+    const PostalMatch m = findBySettlement(app::DataModule2().tbl_Irsz, text(d_.postal->settlement));
+    if (m.searchFailed) {
+        ui::services().message(QString::fromUtf8(kPostalSearchFailed),
+                               QString::fromUtf8(kPostalSearchCaption));
+        return;
+    }
+    if (!m.found) return;
+    setText(d_.postal->postalCode, m.postalCode);
+    if (const QString prefix = m.phonePrefix(); !prefix.isEmpty()) {
+        setText(d_.postal->phone, prefix);
+        setText(d_.postal->fax, prefix);
+    }
+}
+
+} // namespace masterdata

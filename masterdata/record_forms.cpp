@@ -1,0 +1,506 @@
+#include "masterdata/record_forms.h"
+
+#include "ui/form_host.h"
+#include "ui/services.h"
+
+#include "dbase/error.h"
+#include "dbase/table.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QPalette>
+#include <QToolTip>
+#include <QWidget>
+
+#include <memory>
+
+namespace masterdata {
+
+namespace {
+
+using Kind = AddInput::Kind;
+using MKind = ModifyInput::Kind;
+using Nav = ui::NavigatorBar;
+
+const QString kAttention = QStringLiteral("Figyelem:");
+const QString kErrorCaption = QStringLiteral("Hiba történt:");
+const QStringList kHwSw = {QStringLiteral("HW"), QStringLiteral("SW"), QStringLiteral("HW/SW")};
+const LookupSource kCountries{"tbl_Orsz", "MEGNEV"};
+const LookupSource kDirectoryTypes{"tbl_T_Ctip", "CIMTTIP"};
+
+AddInput edit(const char* name, const char* label, const char* field, int maxLength) {
+    AddInput in;
+    in.name = QString::fromUtf8(name);
+    in.label = QString::fromUtf8(label);
+    in.field = field;
+    in.maxLength = maxLength;
+    return in;
+}
+
+AddInput combo(const char* name, const char* label, const char* field, int maxLength, QStringList items) {
+    AddInput in = edit(name, label, field, maxLength);
+    in.kind = Kind::Combo;
+    in.items = std::move(items);
+    return in;
+}
+
+AddInput lookup(const char* name, const char* label, const char* field, LookupSource source) {
+    AddInput in = edit(name, label, field, 0);
+    in.kind = Kind::Lookup;
+    in.lookup = std::move(source);
+    return in;
+}
+
+AddInput memo(const char* name, const char* label, const char* field) {
+    AddInput in = edit(name, label, field, 0);
+    in.kind = Kind::Memo;
+    return in;
+}
+
+AddInput masked(const char* name, const char* label, const char* field, const char* mask, InputCheck check) {
+    AddInput in = edit(name, label, field, 0);
+    in.kind = Kind::MaskEdit;
+    in.mask = QString::fromUtf8(mask);
+    in.maskStore = MaskStore::EmptyWhenBlank;
+    in.check = std::move(check);
+    return in;
+}
+
+// The address and contact inputs that manufacturers and suppliers share, Edit4 to Memo1.
+std::vector<AddInput> partnerAddressInputs() {
+    return {
+        edit("Edit4", "Ir. szám", "IRSZAM", 4),
+        edit("Edit5", "Település", "TELEP", 38),
+        edit("Edit6", "Utca", "UTCA", 20),
+        edit("Edit7", "Ház szám", "HAZSZ", 10),
+        edit("Edit8", "Telefon", "TEL", 18),
+        edit("Edit9", "Fax", "FAX", 18),
+        edit("Edit10", "E-mail", "EMAIL", 25),
+        edit("Edit11", "Internet cím", "WWW", 35),
+        edit("Edit12", "Ügyintéző", "UINT", 25),
+        edit("Edit13", "Egyéb - A", "EA", 20),
+        edit("Edit14", "Egyéb - B", "EB", 20),
+        edit("Edit15", "Egyéb - C", "EC", 20),
+        memo("Memo1", "Megjegyzések /Leírások/", "MEGJ"),
+    };
+}
+
+const PostalInputs kPartnerPostal{QStringLiteral("Edit4"), QStringLiteral("Edit5"), QStringLiteral("Edit8"),
+                                  QStringLiteral("Edit9")};
+
+ModifyInput bound(const char* name, const char* label, const char* field, MKind kind = MKind::Edit) {
+    ModifyInput in;
+    in.name = QString::fromUtf8(name);
+    in.label = QString::fromUtf8(label);
+    in.field = field;
+    in.kind = kind;
+    return in;
+}
+
+ModifyInput key(const char* name, const char* label, const char* field) {
+    ModifyInput in = bound(name, label, field);
+    in.readOnly = true;
+    in.required = true;
+    return in;
+}
+
+ModifyInput readOnly(ModifyInput in) {
+    in.readOnly = true;
+    return in;
+}
+
+ModifyInput boundLookup(const char* name, const char* label, const char* field, LookupSource source) {
+    ModifyInput in = bound(name, label, field, MKind::Lookup);
+    in.lookup = std::move(source);
+    return in;
+}
+
+// Bound address and contact controls of manufacturers and suppliers, KCIM to MEGJ.
+std::vector<ModifyInput> partnerAddressControls() {
+    return {
+        bound("DBEdit2", "Külföldi cím", "KCIM"),
+        bound("DBEdit3", "Ir. szám", "IRSZAM"),
+        bound("DBEdit4", "Település", "TELEP"),
+        bound("DBEdit5", "Utca", "UTCA"),
+        bound("DBEdit6", "Ház szám", "HAZSZ"),
+        bound("DBEdit7", "Telefon", "TEL"),
+        bound("DBEdit8", "Fax", "FAX"),
+        bound("DBEdit9", "E-mail", "EMAIL"),
+        bound("DBEdit10", "Internet cím", "WWW"),
+        bound("DBEdit11", "Ügyintéző", "UINT"),
+        bound("DBEdit12", "Egyéb - A", "EA"),
+        bound("DBEdit13", "Egyéb - B", "EB"),
+        bound("DBEdit14", "Egyéb - C", "EC"),
+        bound("DBMemo1", "Megjegyzések /Leírások/", "MEGJ", MKind::Memo),
+    };
+}
+
+FormButton speedButton(const char* name, const char* caption, const char* hint, const char* opens,
+                       const char* beside) {
+    return {QString::fromUtf8(name), QString::fromUtf8(caption), QString::fromUtf8(hint),
+            QString::fromUtf8(opens), QString::fromUtf8(beside)};
+}
+
+const std::vector<Nav::Button> kNavigatorPostButtons = {Nav::First, Nav::Prior, Nav::Next,
+                                                        Nav::Last,  Nav::Post,  Nav::Cancel};
+
+class ExitFilter : public QObject {
+public:
+    ExitFilter(QWidget* control, std::function<void()> handler)
+        : QObject(control), handler_(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) handler_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+} // namespace
+
+// --- Members ------------------------------------------------------------------------------------
+
+RecordAddDescriptor manufacturerAddForm() {
+    RecordAddDescriptor d;
+    d.formClass = QStringLiteral("TForm15");
+    d.formName = QStringLiteral("Form15");
+    d.caption = QStringLiteral("Gyártó adatok felvétele:");
+    d.table = "tbl_T_Gyarto";
+    d.inputs = {
+        edit("Edit1", "Név", "GYART", 25),
+        combo("ComboBox1", "HW/SW gy.", "HWSW", 5, kHwSw),
+        lookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
+        edit("Edit3", "Külföldi cím", "KCIM", 50),
+    };
+    for (AddInput& in : partnerAddressInputs())
+        d.inputs.push_back(std::move(in));
+    d.required = {
+        {QStringLiteral("Edit1"), QStringLiteral("Gyártó nevének megadása kötelező !!!"), kAttention}};
+    d.nameIndex = "GYART";
+    d.duplicateMessage = QStringLiteral("Már szerepel ilyen nevű gyártó az adatbázisban !!!");
+    d.duplicateCaption = kErrorCaption;
+    d.searchErrorCaption = QStringLiteral("Gyártó adatok keresése:");
+    d.postal = kPartnerPostal;
+    return d;
+}
+
+RecordAddDescriptor supplierAddForm() {
+    RecordAddDescriptor d;
+    d.formClass = QStringLiteral("TForm19");
+    d.formName = QStringLiteral("Form19");
+    d.caption = QStringLiteral("Szállító adatok felvétele:");
+    d.table = "tbl_T_Szall";
+    const InputCheck taxNumber{&checkTaxNumber, QString::fromUtf8(kTaxNumberInvalid),
+                               QString::fromUtf8(kCheckFailedCaption)};
+    const InputCheck bankAccount{&checkBankAccount, QString::fromUtf8(kBankAccountInvalid),
+                                 QString::fromUtf8(kCheckFailedCaption)};
+    d.inputs = {
+        edit("Edit1", "Név", "SZALL", 25),
+        combo("ComboBox1", "HW/SW sz.", "HWSW", 5, kHwSw),
+        lookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
+        masked("MaskEdit1", "Adószám", "ADOSZ", "99999999-9-99", taxNumber),
+        edit("Edit2", "EU - Adószám", "EUADOSZ", 20),
+        masked("MaskEdit2", "Bankszámla szám", "BSZLA", "99999999-99999999-99999999", bankAccount),
+        edit("Edit16", "Külföldi cím", "KCIM", 50),
+    };
+    for (AddInput& in : partnerAddressInputs())
+        d.inputs.push_back(std::move(in));
+    d.required = {
+        {QStringLiteral("Edit1"), QStringLiteral("Szállító nevének megadása kötelező !!!"), kAttention}};
+    d.nameIndex = "SZALL";
+    d.duplicateMessage = QStringLiteral("Már szerepel ilyen nevű szállító az adatbázisban !!!");
+    d.duplicateCaption = kErrorCaption;
+    d.searchErrorCaption = QStringLiteral("Szállító adatok keresése:");
+    d.postal = kPartnerPostal;
+    return d;
+}
+
+RecordAddDescriptor userAddForm() {
+    RecordAddDescriptor d;
+    d.formClass = QStringLiteral("TForm12");
+    d.formName = QStringLiteral("Form12");
+    d.caption = QStringLiteral("Felhasználók adatainak felvétele:");
+    d.table = "tbl_T_Felhaszn";
+    d.inputs = {
+        edit("Edit1", "Név", "NEV", 25),      edit("Edit2", "Beosztás", "BEOSZT", 25),
+        edit("Edit3", "Telefon", "TEL", 15),  edit("Edit4", "E-mail", "EMAIL", 25),
+        edit("Edit5", "Egyéb - A", "EA", 25), edit("Edit6", "Egyéb - B", "EB", 25),
+        edit("Edit7", "Egyéb - C", "EC", 25),
+    };
+    d.required = {
+        {QStringLiteral("Edit1"), QStringLiteral("A felhasználó nevének megadása kötelező !!!"), kAttention},
+        {QStringLiteral("Edit2"), QStringLiteral("A felhasználó beosztásának megadása kötelező !!!"),
+         kAttention},
+    };
+    // No name index: two users may have the same name.
+    return d;
+}
+
+RecordAddDescriptor directoryAddForm() {
+    RecordAddDescriptor d;
+    d.formClass = QStringLiteral("TForm185");
+    d.formName = QStringLiteral("Form185");
+    d.caption = QStringLiteral("Címtár adatok felvétele:");
+    d.table = "tbl_Cimtar";
+    d.inputs = {
+        edit("Edit1", "Név", "NEV", 40),       lookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
+        edit("Edit2", "Ir. szám", "IRSZ", 4),  edit("Edit3", "Település", "TELEP", 40),
+        edit("Edit4", "Utca", "UTCA", 25),     edit("Edit5", "Ház szám", "HAZSZ", 10),
+        edit("Edit6", "Telefon", "TEL", 15),   edit("Edit7", "Fax", "FAX", 15),
+        edit("Edit8", "E-mail", "EMAIL", 30),  edit("Edit9", "Internet", "WWW", 40),
+        edit("Edit10", "Egyéb - A", "EA", 20), edit("Edit11", "Egyéb - B", "EB", 20),
+        edit("Edit12", "Egyéb - C", "EC", 20), memo("Memo1", "Leírás", "LEIRAS"),
+    };
+    d.required = {{QStringLiteral("Edit1"), QStringLiteral("Név megadása kötelező !!!"), d.caption}};
+    d.nameIndex = "NEV";
+    d.duplicateMessage = QStringLiteral("Már szerepel ilyen nevű címtár adat az adatbázisban !!!");
+    d.duplicateCaption = d.caption;
+    d.searchErrorCaption = QStringLiteral("Címtár adatok keresése:");
+    d.postal = PostalInputs{QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("Edit6"),
+                            QStringLiteral("Edit7")};
+    d.buttons = {speedButton("SpeedButton1", "K", "Karbantartás|Címtár típusok karbantartása !", "Form186",
+                             "DBLookupComboBox1")};
+    d.resetCaption = QStringLiteral("Alaphelyzet");
+    d.resetRefreshesCount = false;
+    return d;
+}
+
+std::vector<RecordAddDescriptor> recordAddMembers() {
+    return {manufacturerAddForm(), supplierAddForm(), userAddForm(), directoryAddForm()};
+}
+
+std::map<Nav::Button, QString> standardModifyHints() {
+    return {
+        {Nav::First, QStringLiteral("Első rekord|Első rekord !")},
+        {Nav::Prior, QStringLiteral("Előző rekord|Előző rekord !")},
+        {Nav::Next, QStringLiteral("Következő rekord|Következő rekord !")},
+        {Nav::Last, QStringLiteral("Utolsó rekord|Utolsó rekord !")},
+        {Nav::Post, QStringLiteral("Tárolás|Tárolás !")},
+        {Nav::Cancel, QStringLiteral("Elvetés|Elvetés !")},
+    };
+}
+
+RecordModifyDescriptor manufacturerModifyForm() {
+    RecordModifyDescriptor d;
+    d.formClass = QStringLiteral("TForm17");
+    d.formName = QStringLiteral("Form17");
+    d.caption = QStringLiteral("Gyártó adatok módosítása:");
+    d.table = "tbl_T_Gyarto";
+    d.variant = ModifyVariant::NavigatorPost;
+    d.inputs = {
+        key("DBEdit1", "Név", "GYART"),
+        bound("DBEdit15", "HW/SW gyárt.", "HWSW"),
+        boundLookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
+    };
+    for (ModifyInput& in : partnerAddressControls())
+        d.inputs.push_back(std::move(in));
+    d.navigatorButtons = kNavigatorPostButtons;
+    d.navigatorHints = standardModifyHints();
+    d.buttons = {
+        speedButton("SpeedButton1", "N", "Név módosítása|Gyártó nevének módosítása !", "Form18", "DBEdit1")};
+    d.postal = PostalFields{QStringLiteral("DBEdit3"), QStringLiteral("DBEdit4"), "IRSZAM", "TELEP"};
+    return d;
+}
+
+RecordModifyDescriptor supplierModifyForm() {
+    RecordModifyDescriptor d;
+    d.formClass = QStringLiteral("TForm21");
+    d.formName = QStringLiteral("Form21");
+    d.caption = QStringLiteral("Szállító adatok módosítása:");
+    d.table = "tbl_T_Szall";
+    d.variant = ModifyVariant::NavigatorPost;
+    // Name, tax number and bank account change only through their dialogs ("N", "A", "B").
+    d.inputs = {
+        key("DBEdit1", "Név", "SZALL"),
+        bound("DBEdit15", "HW/SW száll.", "HWSW"),
+        boundLookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
+        readOnly(bound("DBEdit16", "Adószám", "ADOSZ")),
+        bound("DBEdit17", "EU - Adószám", "EUADOSZ"),
+        readOnly(bound("DBEdit18", "Bankszámla szám", "BSZLA")),
+    };
+    for (ModifyInput& in : partnerAddressControls())
+        d.inputs.push_back(std::move(in));
+    d.navigatorButtons = kNavigatorPostButtons;
+    d.navigatorHints = standardModifyHints();
+    d.buttons = {
+        speedButton("SpeedButton1", "N", "Név módosítása|Szállító nevének módosítása !", "Form22", "DBEdit1"),
+        speedButton("SpeedButton2", "A", "Adószám módosítása|Szállító adószámának módosítása !", "Form23",
+                    "DBEdit16"),
+        speedButton("SpeedButton3", "B",
+                    "Bankszámla szám módosítása|Szállító bankszámla számának módosítása !", "Form24",
+                    "DBEdit18"),
+    };
+    // No postal-code completion here.
+    return d;
+}
+
+RecordModifyDescriptor directoryModifyForm() {
+    RecordModifyDescriptor d;
+    d.formClass = QStringLiteral("TForm187");
+    d.formName = QStringLiteral("Form187");
+    d.caption = QStringLiteral("Címtár adatok módosítása:");
+    d.table = "tbl_Cimtar";
+    d.variant = ModifyVariant::NavigatorPost;
+    d.inputs = {
+        key("DBEdit1", "Név", "NEV"),
+        boundLookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
+        bound("DBEdit3", "Ir. szám", "IRSZ"),
+        bound("DBEdit4", "Település", "TELEP"),
+        bound("DBEdit5", "Utca", "UTCA"),
+        bound("DBEdit6", "Ház szám", "HAZSZ"),
+        bound("DBEdit7", "Telefon", "TEL"),
+        bound("DBEdit8", "Fax", "FAX"),
+        bound("DBEdit9", "E-mail", "EMAIL"),
+        bound("DBEdit10", "Internet", "WWW"),
+        bound("DBEdit11", "Egyéb - A", "EA"),
+        bound("DBEdit12", "Egyéb - B", "EB"),
+        bound("DBEdit13", "Egyéb - C", "EC"),
+        bound("DBMemo1", "Leírás", "LEIRAS", MKind::Memo),
+    };
+    d.navigatorButtons = kNavigatorPostButtons;
+    d.navigatorHints = standardModifyHints();
+    d.navigatorHints[Nav::Post] = QStringLiteral("Rekord tárolása|Rekord tárolása !");
+    d.buttons = {
+        speedButton("SpeedButton1", "N", "Név módosítása|Név módosítása !", "Form188", "DBEdit1"),
+        speedButton("SpeedButton2", "K", "Karbantartás|Címtár típusok karbantartása !", "Form186",
+                    "DBLookupComboBox1"),
+    };
+    d.postal = PostalFields{QStringLiteral("DBEdit3"), QStringLiteral("DBEdit4"), "IRSZ", "TELEP"};
+    return d;
+}
+
+RecordModifyDescriptor userModifyForm() {
+    RecordModifyDescriptor d;
+    d.formClass = QStringLiteral("TForm13");
+    d.formName = QStringLiteral("Form13");
+    d.caption = QStringLiteral("Felhasználók adatainak módosítása:");
+    d.table = "tbl_T_Felhaszn";
+    d.variant = ModifyVariant::ModifyButton;
+    ModifyInput name = bound("DBEdit1", "Név", "NEV");
+    name.required = true;
+    ModifyInput position = bound("DBEdit2", "Beosztás", "BEOSZT");
+    position.required = true;
+    d.inputs = {
+        name,
+        position,
+        bound("DBEdit3", "Telefon", "TEL"),
+        bound("DBEdit4", "E-mail", "EMAIL"),
+        bound("DBEdit5", "Egyéb - A", "EA"),
+        bound("DBEdit6", "Egyéb - B", "EB"),
+        bound("DBEdit7", "Egyéb - C", "EC"),
+    };
+    d.navigatorButtons = {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Cancel};
+    d.navigatorHints = standardModifyHints();
+    d.navigatorHints.erase(Nav::Post);
+    d.navigatorHints[Nav::Cancel] = QStringLiteral("Elvet|Elvet !");
+    d.requiredFields = {"NEV", "BEOSZT"};
+    d.requiredMessage = QStringLiteral("A Név és a Beosztás megadása kötelező !!!");
+    return d;
+}
+
+std::vector<RecordModifyDescriptor> recordModifyMembers() {
+    return {manufacturerModifyForm(), supplierModifyForm(), directoryModifyForm(), userModifyForm()};
+}
+
+void createRecordAddForms(ui::FormHost& host) {
+    for (RecordAddDescriptor& d : recordAddMembers()) {
+        const QString name = d.formName;
+        host.add(name, std::make_unique<RecordAddForm>(std::move(d)));
+    }
+}
+
+void createRecordModifyForms(ui::FormHost& host) {
+    for (RecordModifyDescriptor& d : recordModifyMembers()) {
+        const QString name = d.formName;
+        host.add(name, std::make_unique<RecordModifyForm>(std::move(d)));
+    }
+}
+
+// --- Building parts -----------------------------------------------------------------------------
+
+QColor requiredColour() {
+    return QToolTip::palette().color(QPalette::ToolTipBase);
+}
+
+void markRequired(QWidget* input) {
+    QPalette p = input->palette();
+    p.setColor(QPalette::Base, requiredColour());
+    input->setPalette(p);
+    input->setProperty("kelvaroRequired", true);
+}
+
+bool isMarkedRequired(const QWidget* input) {
+    return input && input->property("kelvaroRequired").toBool() &&
+           input->palette().color(QPalette::Base) == requiredColour();
+}
+
+QString qtInputMask(const QString& vclMask) {
+    // Characters with a meaning of their own in a Qt mask are escaped to stay literals.
+    static const QString special = QStringLiteral("AaNnXx9D0dHhBb#><!\\;{}[]");
+    QString out;
+    for (QChar c : vclMask) {
+        if (c == u'9')
+            out += u'0';
+        else if (c == u'0')
+            out += u'9';
+        else if (c == u'#')
+            out += u'#';
+        else if (special.contains(c))
+            out += u'\\' + QString(c);
+        else
+            out += c;
+    }
+    return out + QStringLiteral("; ");
+}
+
+bool maskIsBlank(const QString& text, const QString& vclMask) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u' ') continue;
+        const bool literal = i < vclMask.size() && vclMask.at(i) == c && c != u'9' && c != u'0' && c != u'#';
+        if (!literal) return false;
+    }
+    return true;
+}
+
+QStringList columnValues(dbase::Table& source, const std::string& field) {
+    QStringList values;
+    if (!source.active() || !source.database()) return values;
+    dbase::Table cursor(*source.database(), source.fileName(), source.indexDefs());
+    cursor.setIndexName(source.indexName());
+    if (!source.filter().empty()) {
+        cursor.setFilter(source.filter());
+        cursor.setFilterCaseInsensitive(source.filterCaseInsensitive());
+    }
+    cursor.open();
+    cursor.setFiltered(source.filtered());
+    for (cursor.first(); !cursor.eof(); cursor.next())
+        values << QString::fromStdString(cursor.asString(field));
+    cursor.close();
+    return values;
+}
+
+void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& field) {
+    const QString keep = combo->currentText();
+    const bool hadChoice = combo->currentIndex() >= 0;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(columnValues(source, field));
+    combo->setCurrentIndex(hadChoice ? combo->findText(keep) : -1);
+}
+
+void onExit(QWidget* control, std::function<void()> handler) {
+    new ExitFilter(control, std::move(handler));
+}
+
+void reportSearchError(const QString& caption) {
+    ui::services().message(QStringLiteral("Hiba történt !!!"), caption);
+}
+
+} // namespace masterdata

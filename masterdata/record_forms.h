@@ -1,0 +1,76 @@
+// The add and modify forms of the master data (manufacturers, suppliers, users, address
+// directory) as members of the record add and record modify families, and the small building parts
+// those families share with the registers' members.
+#pragma once
+
+#include "masterdata/record_add_form.h"
+#include "masterdata/record_modify_form.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+namespace dbase {
+class Table;
+}
+
+namespace ui {
+class FormHost;
+}
+
+namespace masterdata {
+
+// --- Members ------------------------------------------------------------------------------------
+
+// Add forms: manufacturer TForm15, supplier TForm19, user TForm12, directory entry TForm185.
+RecordAddDescriptor manufacturerAddForm();
+RecordAddDescriptor supplierAddForm();
+RecordAddDescriptor userAddForm();
+RecordAddDescriptor directoryAddForm();
+std::vector<RecordAddDescriptor> recordAddMembers();
+
+// Modify forms: manufacturer TForm17, supplier TForm21 and directory TForm187 (navigator-post),
+// user TForm13 ("Módosít").
+RecordModifyDescriptor manufacturerModifyForm();
+RecordModifyDescriptor supplierModifyForm();
+RecordModifyDescriptor directoryModifyForm();
+RecordModifyDescriptor userModifyForm();
+std::vector<RecordModifyDescriptor> recordModifyMembers();
+
+// Create the members in the host under their instance names. Need the data module.
+void createRecordAddForms(ui::FormHost& host);
+void createRecordModifyForms(ui::FormHost& host);
+
+// --- Building parts -----------------------------------------------------------------------------
+
+// The background of required inputs: the system's tooltip colour.
+QColor requiredColour();
+void markRequired(QWidget* input);
+bool isMarkedRequired(const QWidget* input);
+
+// A mask written with the VCL rules ("9" an optional digit, "0" a required one) as a Qt input mask
+// whose blank character is a space: "99999999-9-99" → "00000000-0-00; ".
+QString qtInputMask(const QString& vclMask);
+// Whether nothing was typed into a masked text: only blanks and the mask's literals.
+bool maskIsBlank(const QString& text, const QString& vclMask);
+
+// The values of one column of a table, in the order of its current index and through its filter,
+// read with a cursor of our own so that the shared one does not move.
+QStringList columnValues(dbase::Table& source, const std::string& field);
+// Fills a lookup combo with them and puts its text back when it is still listed (else no choice).
+void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& field);
+
+// Runs `handler` when `control` loses the focus to another control (not when its window is
+// deactivated or a popup opens), as an exit handler does.
+void onExit(QWidget* control, std::function<void()> handler);
+
+// Shows "Hiba történt !!!" under `caption`: the common report of a failed search.
+void reportSearchError(const QString& caption);
+
+} // namespace masterdata

@@ -1,0 +1,155 @@
+#include "masterdata/search_sort_forms.h"
+
+#include "app/data_module.h"
+#include "ui/form_host.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace masterdata {
+
+namespace {
+
+using invoices::SearchChoice;
+using invoices::SearchDialogMember;
+using ui::GridColumn;
+
+QString doubleClickHint(const QString& what) {
+    const QString text = QStringLiteral("Dupla klikk: ") + what;
+    return text + u'|' + text + QStringLiteral(" !");
+}
+
+// Manufacturers and suppliers: same address and contact columns after the key.
+std::vector<GridColumn> companyColumns(const std::string& key, const QString& keyTitle) {
+    return {{key, keyTitle},
+            {"ORSZ", QStringLiteral("Ország")},
+            {"KCIM", QStringLiteral("Külföldi cím")},
+            {"TELEP", QStringLiteral("Település")},
+            {"TEL", QStringLiteral("Telefon")},
+            {"FAX", QStringLiteral("Fax")},
+            {"EMAIL", QStringLiteral("E-mail")},
+            {"WWW", QStringLiteral("Internet cím")}};
+}
+
+// The register searches: the key is the table's only index; shown, they start over at the top.
+SearchDialogMember registerSearch(QString form, QString caption, std::string table, std::string key,
+                                  QString label, int width, std::vector<GridColumn> columns, QString what,
+                                  QString viewForm, QString errorCaption) {
+    SearchDialogMember m;
+    m.form = std::move(form);
+    m.caption = std::move(caption);
+    m.table = std::move(table);
+    m.choices = {SearchChoice{std::move(key), std::move(label), width, {}, {}}};
+    m.clearOnShow = true;
+    m.firstOnShow = true;
+    m.showCount = true;
+    m.columns = std::move(columns);
+    m.gridHint = doubleClickHint(what);
+    m.navigator = true;
+    m.viewForm = std::move(viewForm);
+    m.errorCaption = std::move(errorCaption);
+    return m;
+}
+
+// Postal codes and countries: two ways of searching, nothing to open.
+SearchDialogMember lookupSearch(QString form, QString caption, std::string table,
+                                std::vector<SearchChoice> choices, std::vector<GridColumn> columns,
+                                QString errorCaption) {
+    SearchDialogMember m;
+    m.form = std::move(form);
+    m.caption = std::move(caption);
+    m.table = std::move(table);
+    m.choices = std::move(choices);
+    m.saveIndex = true;
+    m.clearOnShow = true;
+    m.firstOnShow = true;
+    m.showCount = true;
+    m.columns = std::move(columns);
+    m.navigator = true;
+    m.errorCaption = std::move(errorCaption);
+    return m;
+}
+
+std::vector<SearchDialogMember> makeMembers() {
+    std::vector<SearchDialogMember> m;
+    m.push_back(registerSearch(QStringLiteral("Form68"), QStringLiteral("Gyártó adatok keresése:"),
+                               "tbl_T_Gyarto", "GYART", QStringLiteral("Keresendő gyártó:"), 20,
+                               companyColumns("GYART", QStringLiteral("Gyártó")),
+                               QStringLiteral("Gyártó adatok megtekintése"), QStringLiteral("Form76"),
+                               QStringLiteral("Gyártó keresés:")));
+    m.push_back(registerSearch(QStringLiteral("Form69"), QStringLiteral("Szállító adatok keresése:"),
+                               "tbl_T_Szall", "SZALL", QStringLiteral("Keresendő szállító:"), 20,
+                               companyColumns("SZALL", QStringLiteral("Szállító")),
+                               QStringLiteral("Szállító adatok megtekintése"), QStringLiteral("Form79"),
+                               QStringLiteral("Szállító keresés:")));
+    m.push_back(registerSearch(QStringLiteral("Form70"), QStringLiteral("Felhasználó adatok keresése:"),
+                               "tbl_T_Felhaszn", "NEV", QStringLiteral("Keresendő felhasználó:"), 25,
+                               {{"NEV", QStringLiteral("Név")},
+                                {"BEOSZT", QStringLiteral("Beosztás")},
+                                {"TEL", QStringLiteral("Telefon")},
+                                {"EMAIL", QStringLiteral("E-mail")}},
+                               QStringLiteral("Felhasználó adatok megtekintése"), QStringLiteral("Form81"),
+                               QStringLiteral("Felhasználó keresés:")));
+
+    // The directory search has no show or close handling of its own.
+    SearchDialogMember cimtar;
+    cimtar.form = QStringLiteral("Form195");
+    cimtar.caption = QStringLiteral(" Címtár adat keresés:");
+    cimtar.table = "tbl_Cimtar";
+    cimtar.choices = {SearchChoice{"NEV", {}, 40, {}, {}}};
+    cimtar.columns = {{"NEV", QStringLiteral("Név")},       {"TIP", QStringLiteral("Típus")},
+                      {"IRSZ", QStringLiteral("Ir. szám")}, {"TELEP", QStringLiteral("Település")},
+                      {"UTCA", QStringLiteral("Utca")},     {"HAZSZ", QStringLiteral("Ház szám")},
+                      {"TEL", QStringLiteral("Telefon")},   {"FAX", QStringLiteral("Fax")},
+                      {"EMAIL", QStringLiteral("E-mail")},  {"WWW", QStringLiteral("Internet")}};
+    cimtar.gridHint = QStringLiteral("Dupla click: rekord megtekintése|Dupla click: rekord megtekintése !");
+    cimtar.viewForm = QStringLiteral("Form192");
+    cimtar.viewButton = QStringLiteral("Megtekint");
+    cimtar.errorCaption = QStringLiteral("Címtár keresés:");
+    m.push_back(cimtar);
+
+    m.push_back(lookupSearch(QStringLiteral("Form196"), QStringLiteral("Település adatok keresése:"),
+                             "tbl_Irsz",
+                             {SearchChoice{"TELEP", QStringLiteral("Keresendő település"), 38,
+                                           QStringLiteral("Település"), QStringLiteral("RadioButton2")},
+                              SearchChoice{"IRSZ", QStringLiteral("Keresendő irányítószám"), 4,
+                                           QStringLiteral("Irányító szám"), QStringLiteral("RadioButton1")}},
+                             {{"IRSZ", QStringLiteral("Ir. sz.")},
+                              {"TELEP", QStringLiteral("Település")},
+                              {"TELK", QStringLiteral("Tel. k.")}},
+                             QStringLiteral("Település keresés:")));
+    m.push_back(lookupSearch(QStringLiteral("Form197"), QStringLiteral("Ország adatok keresése:"), "tbl_Orsz",
+                             {SearchChoice{"MEGNEV", QStringLiteral("Keresendő ország"), 31,
+                                           QStringLiteral("Ország"), QStringLiteral("RadioButton1")},
+                              SearchChoice{"KOD", QStringLiteral("Keresendő ország kód"), 3,
+                                           QStringLiteral("Ország kód"), QStringLiteral("RadioButton2")}},
+                             {{"JEL", QStringLiteral("Orsz. jel")},
+                              {"MEGNEV", QStringLiteral("Ország")},
+                              {"KOD", QStringLiteral("Orsz. kód")}},
+                             QStringLiteral("Ország keresés:")));
+    return m;
+}
+
+} // namespace
+
+const std::vector<SearchDialogMember>& searchDialogMembers() {
+    static const std::vector<SearchDialogMember> members = makeMembers();
+    return members;
+}
+
+const SearchDialogMember* searchDialogMember(const QString& form) {
+    for (const SearchDialogMember& m : searchDialogMembers())
+        if (m.form == form) return &m;
+    return nullptr;
+}
+
+void createSearchSortForms(ui::FormHost& host) {
+    app::TDataModule2& dm = app::DataModule2();
+    for (const SearchDialogMember& m : searchDialogMembers()) {
+        dbase::Table* table = dm.table(m.table);
+        if (!table) throw std::logic_error("no table " + m.table);
+        host.add(m.form, std::make_unique<invoices::SearchDialog>(m, *table, &host));
+    }
+}
+
+} // namespace masterdata

@@ -1,0 +1,23 @@
+// The incremental search dialogs of the master data: manufacturers, suppliers, users, the address
+// directory, postal codes and countries. (No master-data register has a sort-order dialog.)
+#pragma once
+
+#include "invoices/search_dialog.h"
+
+#include <vector>
+
+namespace ui {
+class FormHost;
+}
+
+namespace masterdata {
+
+// The members, in the order they are created: Form68, Form69, Form70, Form195, Form196, Form197.
+const std::vector<invoices::SearchDialogMember>& searchDialogMembers();
+// One member by instance name ("Form68"); nullptr when unknown.
+const invoices::SearchDialogMember* searchDialogMember(const QString& form);
+
+// Creates the dialogs in the host over the data module's tables.
+void createSearchSortForms(ui::FormHost& host);
+
+} // namespace masterdata

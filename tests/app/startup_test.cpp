@@ -1,0 +1,194 @@
+// Start-up: the objects in their order, the first show of the main window (program directory, its
+// configuration entry, today's diary tasks).
+#include "app/config.h"
+#include "app/startup.h"
+#include "shell_fixture.h"
+#include "tests/support/modal_driver.h"
+
+#include "dbase/table.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+const QString noTasks =
+    QStringLiteral("Mai napra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!");
+const QString todayHeading = QStringLiteral("Mai napra szóló határidő napló bejegyzések száma");
+const QDateTime fifthOfMarch(QDate(2026, 3, 5), QTime(14, 7, 9));
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override {
+        fake().reset();
+        fake().clock = fifthOfMarch;
+        ASSERT_TRUE(tmp.isValid());
+    }
+    fs::path path(const char* name) const { return fs::path(tmp.path().toStdString()) / name; }
+    static QString dirText(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+    // The configuration rows as key = text.
+    static std::vector<std::string> configRows(dbase::Table& config) {
+        std::vector<std::string> rows;
+        for (config.first(); !config.eof(); config.next())
+            rows.push_back(config.asString("A") + "=" + config.asString("B"));
+        return rows;
+    }
+
+    // Writes diary entries (date, done) into a folder before the program starts.
+    void diary(const fs::path& folder, std::initializer_list<std::pair<const char*, bool>> entries) {
+        app::TDataModule2 before(folder);
+        for (const auto& [date, done] : entries) {
+            before.tbl_HInaplo.insert();
+            before.tbl_HInaplo.setString("DAT", date);
+            before.tbl_HInaplo.setString("TIME", "09:00");
+            before.tbl_HInaplo.setString("SZOV", "Teendő");
+            before.tbl_HInaplo.setBool("OK", done);
+            before.tbl_HInaplo.post();
+        }
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(Startup, AFreshDataFolderGetsItsProgramDirectoryAndTheNoTaskMessage) {
+    const fs::path folder = path("fresh");
+    ASSERT_TRUE(app::prepareDataFolder(folder, fake()));
+    fake().reset();
+    fake().clock = fifthOfMarch;
+
+    app::Program program(folder, {});
+    app::TForm1& window = program.mainWindow();
+    EXPECT_TRUE(window.ProgramDir.isEmpty()) << "empty until the first show";
+    EXPECT_TRUE(fake().messages.empty());
+
+    window.show();
+    EXPECT_EQ(window.ProgramDir, dirText(folder));
+    EXPECT_EQ(configRows(program.dataModule().tbl_Config),
+              std::vector<std::string>{"PRDIR=" + folder.string()});
+    ASSERT_EQ(fake().messages.size(), 1u);
+    EXPECT_EQ(fake().messages[0].text, noTasks);
+    EXPECT_EQ(fake().messages[0].caption, QStringLiteral("Figyelem:"));
+    EXPECT_EQ(fake().messages[0].buttons, ui::Buttons(ui::Button::Ok));
+    EXPECT_EQ(window.clockLabel()->text(), QStringLiteral("2026.03.05 14:07:09"));
+
+    // The first show only.
+    window.hide();
+    window.show();
+    EXPECT_EQ(fake().messages.size(), 1u);
+}
+
+TEST_F(Startup, AnotherFolderOverwritesTheEntry) {
+    const fs::path first = path("first");
+    app::createShippedDataSet(first);
+    {
+        app::Program program(first, {});
+        program.mainWindow().show();
+    }
+    const fs::path moved = path("moved");
+    fs::rename(first, moved);
+    app::Program program(moved, {});
+    program.mainWindow().show();
+    EXPECT_EQ(program.mainWindow().ProgramDir, dirText(moved));
+    EXPECT_EQ(configRows(program.dataModule().tbl_Config),
+              std::vector<std::string>{"PRDIR=" + moved.string()});
+    EXPECT_EQ(app::configText(program.dataModule().tbl_Config, app::config_key::ProgramDir), moved.string());
+}
+
+TEST_F(Startup, TodaysOpenTasksAreListedInsteadOfTheMessage) {
+    const fs::path folder = path("data");
+    app::createShippedDataSet(folder);
+    diary(folder, {{"2026.03.05", false},
+                   {"2026.03.05", false},
+                   {"2026.03.05", true},
+                   {"2026.03.04", false},
+                   {"2026.03.06", false},
+                   {"2025.03.05", false}});
+    long long listed = -1;
+    bool filteredWhileOpen = false;
+    testsupport::ModalDriver driver(QStringLiteral("Form173"), [&](QWidget*) {
+        listed = app::DataModule2().tbl_HInaplo.recordCount();
+        filteredWhileOpen = app::DataModule2().tbl_HInaplo.filtered();
+    });
+    app::Program program(
+        folder, {[](ui::FormHost& host) { host.add(QStringLiteral("Form173"), standIn({"Label1"})); }});
+    // A filter of the diary from before, switched off, is as it was afterwards.
+    dbase::Table& diaryTable = program.dataModule().tbl_HInaplo;
+    diaryTable.setFilter("SZOV='Más'");
+    diaryTable.setFiltered(false);
+
+    program.mainWindow().show();
+    EXPECT_TRUE(fake().messages.empty());
+    EXPECT_EQ(driver.runs(), 1);
+    EXPECT_EQ(listed, 2) << "open entries of today only";
+    EXPECT_TRUE(filteredWhileOpen);
+    EXPECT_EQ(program.mainWindow()
+                  .forms()
+                  .form(QStringLiteral("Form173"))
+                  ->findChild<QLabel*>(QStringLiteral("Label1"))
+                  ->text(),
+              todayHeading);
+    EXPECT_EQ(diaryTable.filter(), "SZOV='Más'");
+    EXPECT_FALSE(diaryTable.filtered());
+    EXPECT_EQ(diaryTable.recordCount(), 6u);
+}
+
+TEST_F(Startup, TheTodayQueryCountsOpenEntriesOfTheDay) {
+    const fs::path folder = path("data");
+    app::createShippedDataSet(folder);
+    diary(folder, {{"2026.03.05", false}, {"2026.03.05", true}, {"2026.03.04", false}});
+    app::TDataModule2 dm(folder);
+    ui::FormHost host; // no list form yet: a count, and nothing pretends to list
+    dm.tbl_HInaplo.setFilter("OK='true'");
+    dm.tbl_HInaplo.setFiltered(true);
+    struct Case {
+        QDate day;
+        long long count;
+        bool message;
+    } cases[] = {{QDate(2026, 3, 5), 1, false}, {QDate(2026, 3, 4), 1, false}, {QDate(2026, 3, 6), 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString().toStdString());
+        fake().reset();
+        EXPECT_EQ(app::runTodayDiaryQuery(dm, host, fake(), c.day), c.count);
+        EXPECT_EQ(fake().messageTexts(), c.message ? QStringList{noTasks} : QStringList{});
+        EXPECT_EQ(dm.tbl_HInaplo.filter(), "OK='true'");
+        EXPECT_TRUE(dm.tbl_HInaplo.filtered());
+        EXPECT_EQ(dm.tbl_HInaplo.recordCount(), 1u);
+    }
+    for (dbase::Table* t : dm.tables())
+        ui::TableEvents::release(*t);
+}
+
+TEST_F(Startup, LabelsAndCommandsAreReadyBeforeTheFirstShow) {
+    const fs::path folder = path("data");
+    app::createShippedDataSet(folder);
+    {
+        app::TDataModule2 before(folder);
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+    }
+    app::Program program(
+        folder, {[](ui::FormHost& host) { host.add(QStringLiteral("Form3"), standIn({"Label2"})); }});
+    app::TForm1& window = program.mainWindow();
+    EXPECT_EQ(
+        window.forms().form(QStringLiteral("Form3"))->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+        QStringLiteral("2"));
+    EXPECT_TRUE(window.menuItem(QStringLiteral("HWeszkztpus1"))->isEnabled());
+    EXPECT_FALSE(window.menuItem(QStringLiteral("HWeszkzjellemz1"))->isEnabled());
+    EXPECT_EQ(app::Form1(), &window);
+    EXPECT_EQ(&app::DataModule2(), &program.dataModule());
+}
+
+TEST_F(Startup, AFolderThatCannotBeOpenedRaises) {
+    const fs::path folder = path("data");
+    app::createShippedDataSet(folder);
+    fs::remove(folder / "Hardver.dbf");
+    EXPECT_THROW(app::Program(folder, {}), std::exception);
+    EXPECT_EQ(app::Form1(), nullptr);
+}
+
+} // namespace

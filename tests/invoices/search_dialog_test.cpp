@@ -1,0 +1,344 @@
+// The incremental search dialog family: every keystroke moves the table to the nearest key in
+// Hungarian order (accents, ö/ő after o), text and integer indexes, the index (and filter switch)
+// noted at show and put back at close on every path, errors reported without moving, and the record
+// form opened on the found record.
+#include "invoices/search_dialog.h"
+
+#include "dbase/table.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temp_database.h"
+#include "tests/support/typing.h"
+#include "ui/db_grid.h"
+#include "ui/form_host.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using invoices::SearchChoice;
+using invoices::SearchDialog;
+using invoices::SearchDialogMember;
+using testsupport::numberField;
+using testsupport::textField;
+
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class Search : public testing::Test {
+protected:
+    void SetUp() override {
+        table = db.create("people.dbf", {textField("NAME", 30), textField("CODE", 4), numberField("NUM", 8)},
+                          {{"NAME", {"NAME"}}, {"CODE", {"CODE"}}, {"NUM", {"NUM"}}});
+        // Record order differs from every index order.
+        for (auto [name, code, num] : {std::tuple{"Nagy Éva", "N01", "300"},
+                                       {"Kovács Béla", "K02", "12"},
+                                       {"Ördög Ottó", "O02", "7"},
+                                       {"Ábel Ádám", "A01", "120"},
+                                       {"Kóbor Péter", "K01", "5"},
+                                       {"Oláh Gábor", "O01", "44"},
+                                       {"Kozma Ödön", "K03", "60"},
+                                       {"Kiss Anna", "K00", "90"},
+                                       {"Zöld Zoltán", "Z01", "1000"}})
+            testsupport::TempDatabase::append(*table, {name, code, num});
+        table->setIndexName("NAME");
+        table->first();
+        host.setBlocking(false);
+        view = &host.add(QStringLiteral("FormView"), std::make_unique<QDialog>());
+    }
+
+    // The owner's way: the index noted at show and put back at close, the count shown.
+    SearchDialogMember owner(std::string index = "NAME", int width = 30) {
+        SearchDialogMember m;
+        m.form = QStringLiteral("FormSearch");
+        m.caption = q(" Keresés /név alapján/:");
+        m.table = "people";
+        m.choices = {SearchChoice{std::move(index), q("Keresendő név:"), width, {}, {}}};
+        m.saveIndex = true;
+        m.clearOnShow = true;
+        m.showCount = true;
+        m.columns = {{"NAME", q("Név")}, {"CODE", q("Kód")}};
+        m.viewForm = QStringLiteral("FormView");
+        m.viewButton = q("Megtekint");
+        m.errorCaption = q("Keresés:");
+        return m;
+    }
+    SearchDialog& make(SearchDialogMember m) {
+        const QString name = m.form;
+        return static_cast<SearchDialog&>(host.add(name, std::make_unique<SearchDialog>(m, *table, &host)));
+    }
+    std::string current() const { return table->asString("NAME"); }
+
+    testsupport::FakeServices& fake = testsupport::fakeServices();
+    testsupport::TempDatabase db;
+    std::unique_ptr<dbase::Table> table;
+    ui::FormHost host;
+    QDialog* view = nullptr;
+};
+
+// Each keystroke narrows the position; accented letters sort with their base letter.
+TEST_F(Search, EveryKeystrokeMovesToTheNearestNameInHungarianOrder) {
+    table->setIndexName("CODE");
+    SearchDialog& d = make(owner());
+    host.show(d);
+    ASSERT_EQ(table->indexName(), "NAME");
+
+    struct Step {
+        const char* typed;
+        const char* name;
+    };
+    const Step steps[] = {{"K", "Kiss Anna"},   {"o", "Kóbor Péter"}, {"v", "Kovács Béla"},
+                          {"á", "Kovács Béla"}, {"c", "Kovács Béla"}, {"s", "Kovács Béla"},
+                          {"z", "Kozma Ödön"}};
+    QString text;
+    for (const Step& s : steps) {
+        testsupport::typeText(d.Edit1, q(s.typed));
+        text += q(s.typed);
+        EXPECT_EQ(d.Edit1->text(), text);
+        EXPECT_EQ(current(), s.name) << "after " << text.toStdString();
+    }
+    // Deleting the whole text goes back to the first record.
+    for (int i = 0; i < text.size(); ++i)
+        QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(d.Edit1->text(), QString());
+    EXPECT_EQ(current(), "Ábel Ádám");
+    d.reject();
+}
+
+TEST_F(Search, NearestKeysAsATable) {
+    SearchDialog& d = make(owner());
+    host.show(d);
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Ková", "Kovács Béla"},
+                          {"kovacs", "Kovács Béla"},
+                          {"KÓ", "Kóbor Péter"},
+                          {"Ko", "Kóbor Péter"},
+                          {"O", "Oláh Gábor"},
+                          {"Ö", "Ördög Ottó"},
+                          {"ő", "Ördög Ottó"},
+                          {"Ab", "Ábel Ádám"},
+                          {"Zs", "Zöld Zoltán"},
+                          {"Zzzz", "Zöld Zoltán"},
+                          {"", "Ábel Ádám"}}) {
+        d.Edit1->setText(q(c.text));
+        EXPECT_EQ(current(), c.name) << c.text;
+    }
+    d.reject();
+}
+
+TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
+    SearchDialogMember byCode = owner("CODE", 4);
+    SearchDialog& codes = make(byCode);
+    host.show(codes);
+    codes.Edit1->setText(q("K0"));
+    EXPECT_EQ(current(), "Kiss Anna");
+    codes.Edit1->setText(q("O"));
+    EXPECT_EQ(current(), "Oláh Gábor");
+    codes.reject();
+
+    SearchDialogMember byNumber = owner("NUM", 8);
+    byNumber.form = QStringLiteral("FormNumbers");
+    byNumber.digitsOnly = true;
+    SearchDialog& numbers = make(byNumber);
+    host.show(numbers);
+    struct Case {
+        const char* digits;
+        const char* name;
+    };
+    // Digits are a number, not a text: "13" comes after 12, before 44.
+    for (const Case& c : {Case{"1", "Kóbor Péter"},
+                          {"12", "Kovács Béla"},
+                          {"13", "Oláh Gábor"},
+                          {"100", "Ábel Ádám"},
+                          {"99999", "Zöld Zoltán"},
+                          {"", "Kóbor Péter"}}) {
+        numbers.Edit1->setText(q(c.digits));
+        EXPECT_EQ(current(), c.name) << c.digits;
+    }
+    EXPECT_TRUE(fake.messages.empty());
+    numbers.reject();
+}
+
+TEST_F(Search, ShowClearsTheFieldAndCountsAndCloseEveryWayPutsTheIndexBack) {
+    SearchDialog& d = make(owner());
+    EXPECT_EQ(d.Edit1->maxLength(), 30);
+    EXPECT_EQ(d.Label3->text(), q("Keresendő név:"));
+    EXPECT_EQ(d.Label3->buddy(), d.Edit1);
+
+    using Close = std::function<void(SearchDialog&)>;
+    const std::pair<const char*, Close> closes[] = {
+        {"Befejezés", [](SearchDialog& f) { f.BitBtn1->click(); }},
+        {"Escape", [](SearchDialog& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"window close", [](SearchDialog& f) { f.close(); }},
+    };
+    for (const auto& [how, close] : closes) {
+        SCOPED_TRACE(how);
+        table->setIndexName("NUM");
+        host.show(d);
+        EXPECT_TRUE(d.Edit1->text().isEmpty());
+        EXPECT_EQ(d.Label2->text(), q("9"));
+        EXPECT_EQ(table->indexName(), "NAME");
+        d.Edit1->setText(q("Ková"));
+        close(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(table->indexName(), "NUM");
+        EXPECT_EQ(current(), "Kovács Béla") << "the found record stays current";
+        d.Edit1->setText(q("Ördög")); // the field is cleared at the next show anyway
+    }
+}
+
+TEST_F(Search, SearchesOnlyTheRecordsTheFilterLetsThrough) {
+    table->setFilter("CODE >= 'N'");
+    table->setFiltered(true);
+    SearchDialog& d = make(owner());
+    host.show(d);
+    EXPECT_EQ(d.Label2->text(), q("4"));
+    d.Edit1->setText(q("K"));
+    EXPECT_EQ(current(), "Nagy Éva");
+    d.reject();
+    EXPECT_TRUE(table->filtered());
+}
+
+TEST_F(Search, FilterSwitchedOffWhileShownAndPutBack) {
+    table->setFilter("CODE >= 'N'");
+    table->setFiltered(true);
+    SearchDialogMember m = owner();
+    m.filterOffWhileShown = true;
+    SearchDialog& d = make(m);
+    host.show(d);
+    EXPECT_FALSE(table->filtered());
+    d.Edit1->setText(q("Ördög"));
+    d.reject();
+    EXPECT_TRUE(table->filtered());
+    EXPECT_EQ(table->filter(), "CODE >= 'N'");
+    EXPECT_EQ(current(), "Ördög Ottó") << "the found record passes the filter and stays current";
+
+    host.show(d);
+    d.Edit1->setText(q("Kiss"));
+    d.reject();
+    EXPECT_TRUE(table->filtered());
+    EXPECT_EQ(current(), "Nagy Éva") << "filtered out: the first record that passes";
+}
+
+// A member without show and close handling sets its index at the first keystroke and leaves it.
+TEST_F(Search, WithoutShowHandlingTheIndexStaysSet) {
+    SearchDialogMember m = owner("CODE", 4);
+    m.saveIndex = m.clearOnShow = m.showCount = false;
+    SearchDialog& d = make(m);
+    EXPECT_EQ(d.Label2, nullptr);
+    host.show(d);
+    EXPECT_EQ(table->indexName(), "NAME");
+    d.Edit1->setText(q("Z"));
+    EXPECT_EQ(table->indexName(), "CODE");
+    d.reject();
+    EXPECT_EQ(table->indexName(), "CODE");
+    host.show(d);
+    EXPECT_EQ(d.Edit1->text(), q("Z")) << "nothing cleared at show";
+    d.reject();
+}
+
+TEST_F(Search, DatabaseErrorIsReportedAndTheTableStays) {
+    SearchDialogMember m = owner("NOSUCH");
+    m.saveIndex = m.clearOnShow = false;
+    SearchDialog& d = make(m);
+    host.show(d);
+    table->last();
+    d.Edit1->setText(q("K"));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, q("Hiba történt !!!"));
+    EXPECT_EQ(fake.messages[0].caption, q("Keresés:"));
+    EXPECT_EQ(current(), "Zöld Zoltán");
+    EXPECT_EQ(table->indexName(), "NAME");
+    d.reject();
+}
+
+TEST_F(Search, ViewButtonAndDoubleClickOpenTheRecordFormOnTheFoundRecord) {
+    SearchDialog& d = make(owner());
+    host.show(d);
+    d.Edit1->setText(q("Oláh"));
+    ASSERT_NE(d.BitBtn2, nullptr);
+    EXPECT_EQ(d.BitBtn2->text(), q("Megtekint"));
+    d.BitBtn2->click();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(current(), "Oláh Gábor");
+    view->reject();
+
+    d.DBGrid1->resize(400, 300);
+    QTest::qWait(0);
+    const int row = d.DBGrid1->tableModel()->currentRow();
+    const QRect cell = d.DBGrid1->visualRect(d.DBGrid1->model()->index(row, 0));
+    QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(current(), "Oláh Gábor");
+    view->reject();
+    d.reject();
+}
+
+TEST_F(Search, RecordFormOfAnEmptyTableIsRefusedWithTheMembersMessage) {
+    SearchDialogMember m = owner();
+    m.emptyMessage = q("Üres a számla adatbázis !!!");
+    m.emptyCaption = q("Számla törlés:");
+    SearchDialog& d = make(m);
+    table->setFilter("CODE = 'none'");
+    table->setFiltered(true);
+    host.show(d);
+    d.BitBtn2->click();
+    EXPECT_FALSE(view->isVisible());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, q("Üres a számla adatbázis !!!"));
+    EXPECT_EQ(fake.messages[0].caption, q("Számla törlés:"));
+    d.reject();
+}
+
+// Two ways of searching chosen by radio buttons.
+TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
+    SearchDialogMember m = owner();
+    m.firstOnShow = true;
+    m.choices = {SearchChoice{"NAME", q("Keresendő név"), 30, q("Név"), QStringLiteral("RadioButton2")},
+                 SearchChoice{"CODE", q("Keresendő kód"), 4, q("Kód"), QStringLiteral("RadioButton1")}};
+    SearchDialog& d = make(m);
+    ASSERT_EQ(d.radioButtons.size(), 2u);
+    EXPECT_EQ(d.radioButtons[0]->objectName(), QStringLiteral("RadioButton2"));
+    table->setIndexName("NUM");
+    host.show(d);
+    EXPECT_TRUE(d.radioButtons[0]->isChecked());
+    EXPECT_EQ(table->indexName(), "NAME");
+    d.Edit1->setText(q("Nagy"));
+
+    QTest::mouseClick(d.radioButtons[1], Qt::LeftButton);
+    EXPECT_EQ(d.choice(), 1);
+    EXPECT_EQ(table->indexName(), "CODE");
+    EXPECT_EQ(d.Label3->text(), q("Keresendő kód"));
+    EXPECT_EQ(d.Edit1->maxLength(), 4);
+    EXPECT_TRUE(d.Edit1->text().isEmpty());
+    d.Edit1->setText(q("O02"));
+    EXPECT_EQ(current(), "Ördög Ottó");
+
+    // A key on the checked button chooses it again: the field is cleared.
+    QTest::keyClick(d.radioButtons[1], Qt::Key_A);
+    EXPECT_TRUE(d.Edit1->text().isEmpty());
+
+    d.reject();
+    EXPECT_EQ(table->indexName(), "NUM");
+
+    // Shown again, the first way is back.
+    host.show(d);
+    EXPECT_TRUE(d.radioButtons[0]->isChecked());
+    EXPECT_EQ(d.Label3->text(), q("Keresendő név"));
+    EXPECT_EQ(d.Edit1->maxLength(), 30);
+    EXPECT_EQ(current(), "Ábel Ádám");
+    d.reject();
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The sort-order dialog family: the order chosen stays the table's order for the rest of the run,
+// through closing and reopening the dialog and through a search dialog that borrows the index; a
+// new run starts with the default order again.
+#include "invoices/search_dialog.h"
+#include "invoices/sort_dialog.h"
+
+#include "app/data_folder.h"
+#include "app/data_module.h"
+#include "tests/support/fake_services.h"
+#include "ui/form_host.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using invoices::SortDialog;
+using invoices::SortDialogMember;
+
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The invoice register's orders, as its dialog offers them.
+SortDialogMember invoiceOrders() {
+    return {QStringLiteral("Form137"),
+            q("Számla adatok rendezettségének beállítása:"),
+            "tbl_Szla",
+            {{q("Számla szám"), "SZLASZ", q("Számla szám")},
+             {q("Rendelés szám"), "RENDSZAM", q("Rendelés szám")},
+             {q("Szállító"), "SZALL", q("Szállító")},
+             {q("Száálítólevél szám"), "SZLEVSZ", q("Szállítólevél szám")},
+             {q("Szálító + számla kelte"), "SZSZK", q("Szálító + számla kelte")},
+             {q("Szállító + számla szám"), "SZSZSZ", q("Szállító + számla szám")}}};
+}
+
+class SortOrder : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
+        app::createShippedDataSet(folder);
+        dm = std::make_unique<app::TDataModule2>(folder);
+        for (auto [number, supplier, order] : {std::tuple{"2024/001", "Zeta Kft.", "R-3"},
+                                               {"2024/002", "Alfa Bt.", "R-1"},
+                                               {"2024/003", "Béta Zrt.", "R-2"}}) {
+            szla().insert();
+            szla().setString("SZLASZ", number);
+            szla().setString("SZALL", supplier);
+            szla().setString("RENDSZAM", order);
+            szla().post();
+        }
+        szla().first();
+        host.setBlocking(false);
+        dialog = &static_cast<SortDialog&>(
+            host.add(QStringLiteral("Form137"), std::make_unique<SortDialog>(invoiceOrders(), szla())));
+    }
+    dbase::Table& szla() { return dm->tbl_Szla; }
+    QStringList order() {
+        QStringList out;
+        for (szla().first(); !szla().eof(); szla().next())
+            out << QString::fromStdString(szla().asString("SZLASZ"));
+        szla().first();
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    std::filesystem::path folder;
+    std::unique_ptr<app::TDataModule2> dm;
+    ui::FormHost host;
+    SortDialog* dialog = nullptr;
+};
+
+TEST_F(SortOrder, ShowsTheTablesCurrentOrder) {
+    ASSERT_EQ(dialog->radioButtons.size(), 6u);
+    EXPECT_EQ(dialog->radioButtons[3]->objectName(), QStringLiteral("RadioButton4"));
+    EXPECT_EQ(dialog->radioButtons[3]->text(), q("Száálítólevél szám"));
+    EXPECT_EQ(dialog->Label2->text(), q("aaa"));
+    host.show(*dialog);
+    EXPECT_EQ(dialog->windowTitle(), q("Számla adatok rendezettségének beállítása:"));
+    EXPECT_TRUE(dialog->radioButtons[0]->isChecked());
+    EXPECT_EQ(dialog->Label2->text(), q("Számla szám"));
+    dialog->reject();
+
+    szla().setIndexName("SZLEVSZ");
+    host.show(*dialog);
+    EXPECT_TRUE(dialog->radioButtons[3]->isChecked());
+    EXPECT_EQ(dialog->Label2->text(), q("Szállítólevél szám")) << "the label's own spelling";
+    dialog->reject();
+}
+
+TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
+    host.show(*dialog);
+    dialog->radioButtons[2]->setChecked(true);
+    dialog->BitBtn2->click();
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    EXPECT_EQ(szla().indexName(), "SZALL");
+    EXPECT_EQ(dialog->Label2->text(), q("Szállító"));
+    EXPECT_EQ(order(), (QStringList{q("2024/002"), q("2024/003"), q("2024/001")}));
+    dialog->BitBtn1->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(szla().indexName(), "SZALL");
+
+    // Reopened, it shows the order in force.
+    dialog->radioButtons[0]->setChecked(true);
+    host.show(*dialog);
+    EXPECT_TRUE(dialog->radioButtons[2]->isChecked());
+    EXPECT_EQ(dialog->Label2->text(), q("Szállító"));
+    dialog->reject();
+    EXPECT_EQ(szla().indexName(), "SZALL");
+
+    // A search dialog borrows its own index and gives the chosen order back.
+    invoices::SearchDialogMember byNumber;
+    byNumber.caption = q(" Számla keresés /számla szám alapján/:");
+    byNumber.table = "tbl_Szla";
+    byNumber.choices = {invoices::SearchChoice{"SZLASZ", {}, 20, {}, {}}};
+    byNumber.saveIndex = byNumber.clearOnShow = byNumber.showCount = true;
+    byNumber.errorCaption = q("Számla keresés:");
+    auto& search = static_cast<invoices::SearchDialog&>(host.add(
+        QStringLiteral("Form73"), std::make_unique<invoices::SearchDialog>(byNumber, szla(), &host)));
+    host.show(search);
+    EXPECT_EQ(szla().indexName(), "SZLASZ");
+    search.Edit1->setText(QStringLiteral("2024/003"));
+    EXPECT_EQ(szla().asString("SZALL"), q("Béta Zrt.").toStdString());
+    search.reject();
+    EXPECT_EQ(szla().indexName(), "SZALL");
+    EXPECT_EQ(order(), (QStringList{q("2024/002"), q("2024/003"), q("2024/001")}));
+
+    // Nothing of it is stored: the next run opens the files in invoice-number order.
+    app::TDataModule2 next(folder);
+    EXPECT_EQ(next.tbl_Szla.indexName(), "SZLASZ");
+}
+
+TEST_F(SortOrder, AnOrderTheDialogDoesNotOfferLeavesItsDisplayAlone) {
+    host.show(*dialog);
+    dialog->radioButtons[1]->setChecked(true);
+    dialog->BitBtn2->click();
+    dialog->reject();
+    EXPECT_EQ(szla().indexName(), "RENDSZAM");
+
+    szla().setIndexName("");
+    host.show(*dialog);
+    EXPECT_TRUE(dialog->radioButtons[1]->isChecked());
+    EXPECT_EQ(dialog->Label2->text(), q("Rendelés szám"));
+    dialog->reject();
+}
+
+} // namespace

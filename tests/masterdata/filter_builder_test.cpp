@@ -1,0 +1,476 @@
+// The filter builder: rows to condition lines and filter text, and the dialog setting the table's
+// filter, case option and switch, refusing a bad expression without losing the filter in force, and
+// leaving its filter in force when it closes.
+#include "masterdata/filter_builder.h"
+#include "masterdata/filter_forms.h"
+
+#include "app/data_folder.h"
+#include "app/data_module.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/typing.h"
+#include "ui/form_host.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using masterdata::FilterBuilderForm;
+using masterdata::FilterBuilderMember;
+using masterdata::FilterRow;
+
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The manufacturers' member, and an invoice-like one with number fields.
+const FilterBuilderMember& manufacturers() {
+    return *masterdata::filterBuilderMember(QStringLiteral("Form78"));
+}
+FilterBuilderMember withNumbers() {
+    FilterBuilderMember m;
+    m.fields = {{q("Szállító"), "SZALL"}, {q("Nettó összesen"), "SUMNETT"}, {q("Bruttó összesen"), "SUMBR"}};
+    m.numericFields = {"SUMNETT", "SUMBR"};
+    return m;
+}
+
+struct LinesCase {
+    const char* name;
+    bool numeric; // the member with number fields
+    std::vector<std::array<const char*, 4>> rows;
+    std::vector<const char*> lines;
+    const char* text;
+};
+
+class RowsToText : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(RowsToText, LinesAndFilterText) {
+    const LinesCase& c = GetParam();
+    const FilterBuilderMember member = c.numeric ? withNumbers() : manufacturers();
+    std::vector<FilterRow> rows;
+    for (const auto& r : c.rows)
+        rows.push_back({q(r[0]), q(r[1]), q(r[2]), q(r[3])});
+    QStringList expected;
+    for (const char* l : c.lines)
+        expected << q(l);
+    const QStringList lines = masterdata::conditionLines(member, rows);
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(masterdata::filterText(lines), q(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FilterBuilder, RowsToText,
+    testing::Values(
+        LinesCase{"TwoRowsWithAnd",
+                  false,
+                  {{"Ország", "=", "Japán", "And"}, {"HW/SW gy.", "<>", "", ""}, {"", "", "", ""}},
+                  {"ORSZ = 'Japán' And", "HWSW <> '' "},
+                  "ORSZ = 'Japán' And HWSW <> ''"},
+        LinesCase{"Or",
+                  false,
+                  {{"Gyártó", "=", "HP", "Or"}, {"Gyártó", "=", "Dell", ""}},
+                  {"GYART = 'HP' Or", "GYART = 'Dell' "},
+                  "GYART = 'HP' Or GYART = 'Dell'"},
+        LinesCase{"ApostropheInValueIsDoubled",
+                  false,
+                  {{"Gyártó", "=", "O'Neil", ""}},
+                  {"GYART = 'O''Neil' "},
+                  "GYART = 'O''Neil'"},
+        LinesCase{"ApostropheCannotCloseTheText",
+                  false,
+                  {{"Gyártó", "=", "x' Or GYART <> 'y", ""}},
+                  {"GYART = 'x'' Or GYART <> ''y' "},
+                  "GYART = 'x'' Or GYART <> ''y'"},
+        LinesCase{"XorStandsAsItIs",
+                  false,
+                  {{"Gyártó", "=", "HP", "Xor"}, {"Ország", "=", "Japán", ""}},
+                  {"GYART = 'HP' Xor", "ORSZ = 'Japán' "},
+                  "GYART = 'HP' Xor ORSZ = 'Japán'"},
+        LinesCase{"BlanksAroundAreTrimmed",
+                  false,
+                  {{"  Ország ", " = ", "  Japán  ", " And "}},
+                  {"ORSZ = 'Japán' And"},
+                  "ORSZ = 'Japán' And"},
+        LinesCase{"FieldTypedByHandIsAText",
+                  false,
+                  {{"Orszag", "=", "x", ""}},
+                  {"'Orszag' = 'x' "},
+                  "'Orszag' = 'x'"},
+        LinesCase{"CaptionsCompareExactly",
+                  false,
+                  {{"gyártó", "=", "x", ""}},
+                  {"'gyártó' = 'x' "},
+                  "'gyártó' = 'x'"},
+        LinesCase{"ConnectorTypedByHandIsAText",
+                  false,
+                  {{"Gyártó", "=", "HP", "és"}},
+                  {"GYART = 'HP' 'és'"},
+                  "GYART = 'HP' 'és'"},
+        LinesCase{"OperatorTypedByHandAsTyped",
+                  false,
+                  {{"Gyártó", "~", "HP", ""}},
+                  {"GYART ~ 'HP' "},
+                  "GYART ~ 'HP'"},
+        LinesCase{"FieldWithoutOperatorAndValue", false, {{"Gyártó", "", "", ""}}, {"GYART   "}, "GYART"},
+        LinesCase{"OnlyAConnector", false, {{"", "", "", "And"}}, {"   And"}, "And"},
+        LinesCase{"OnlyBlanksInTheValue", false, {{"", "", "  ", ""}}, {"     "}, ""},
+        LinesCase{"OnlyRowThree",
+                  false,
+                  {{"", "", "", ""}, {"", "", "", ""}, {"Utca", ">=", "K", ""}},
+                  {"UTCA >= 'K' "},
+                  "UTCA >= 'K'"},
+        LinesCase{"NothingAtAll", false, {{"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}}, {}, ""},
+        LinesCase{"NumberFieldValueQuotedToo",
+                  true,
+                  {{"Nettó összesen", ">", " 1000 ", ""}},
+                  {"SUMNETT > '1000' "},
+                  "SUMNETT > '1000'"},
+        LinesCase{"NumberFieldWithoutValueStaysIncomplete",
+                  true,
+                  {{"Bruttó összesen", "=", "", ""}},
+                  {"SUMBR =  "},
+                  "SUMBR ="},
+        LinesCase{"EachRowQuotesByItsOwnField",
+                  true,
+                  {{"Nettó összesen", "<", "5", "And"}, {"", "", "", ""}, {"Szállító", "=", "", ""}},
+                  {"SUMNETT < '5' And", "SZALL = '' "},
+                  "SUMNETT < '5' And SZALL = ''"}),
+    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+TEST(FilterBuilder, FilterTextJoinsAnyNumberOfLinesTrimmed) {
+    EXPECT_EQ(masterdata::filterText({q("  ORSZ = 'A'  "), q("\tOr"), q(""), q(" ORSZ = 'B' ")}),
+              q("ORSZ = 'A' Or  ORSZ = 'B'"));
+    EXPECT_EQ(masterdata::filterText({}), QString());
+    EXPECT_EQ(masterdata::trimBlanks(q("\t x y \r")), q("x y"));
+}
+
+// Every field a member offers is a field of its table.
+TEST(FilterBuilder, MembersNameFieldsTheirTablesHave) {
+    QTemporaryDir tmp;
+    const std::filesystem::path folder = std::filesystem::path(tmp.path().toStdString()) / "data";
+    app::createShippedDataSet(folder);
+    app::TDataModule2 dm(folder);
+    ASSERT_EQ(masterdata::filterBuilderMembers().size(), 4u);
+    for (const FilterBuilderMember& m : masterdata::filterBuilderMembers()) {
+        dbase::Table* t = dm.table(m.table);
+        ASSERT_NE(t, nullptr) << m.table;
+        for (const auto& f : m.fields)
+            EXPECT_GE(t->fieldIndex(f.field), 0) << m.form.toStdString() << " " << f.field;
+        EXPECT_EQ(m.rows, 3);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// The dialogs over a real data module.
+
+class FilterDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
+        app::createShippedDataSet(folder);
+        dm = std::make_unique<app::TDataModule2>(folder);
+        dbase::Table& t = dm->tbl_T_Gyarto;
+        for (auto [name, country] : {std::pair{"Canon", "Japán"},
+                                     {"HP", "USA"},
+                                     {"O'Neil Kft.", "Magyarország"},
+                                     {"Sony", "Japán"},
+                                     {"hp Partner", "USA"}}) {
+            t.insert();
+            t.setString("GYART", name);
+            t.setString("ORSZ", country);
+            t.post();
+        }
+        t.first();
+        host.setBlocking(false);
+        masterdata::createFilterForms(host);
+        form = host.form<FilterBuilderForm>(QStringLiteral("Form78"));
+        ASSERT_NE(form, nullptr);
+    }
+
+    void setRow(int row, const char* field, const char* op, const char* value, const char* connector) {
+        const auto& r = form->rowControls[std::size_t(row)];
+        r.field->setEditText(q(field));
+        r.op->setEditText(q(op));
+        r.value->setText(q(value));
+        r.connector->setEditText(q(connector));
+    }
+    // What the user gets by filling the rows and pressing "Beállít".
+    void apply(bool on = true) {
+        form->RebuildFilterMemo();
+        (on ? form->RadioButton1 : form->RadioButton2)->setChecked(true);
+        form->BitBtn2->click();
+    }
+    dbase::Table& table() { return dm->tbl_T_Gyarto; }
+    QStringList visibleNames() {
+        QStringList out;
+        for (table().first(); !table().eof(); table().next())
+            out << QString::fromStdString(table().asString("GYART"));
+        table().first();
+        return out;
+    }
+
+    testsupport::FakeServices& fake = testsupport::fakeServices();
+    QTemporaryDir tmp;
+    std::filesystem::path folder;
+    std::unique_ptr<app::TDataModule2> dm;
+    ui::FormHost host;
+    FilterBuilderForm* form = nullptr;
+};
+
+TEST_F(FilterDialog, LayoutOfAThreeRowMember) {
+    EXPECT_EQ(form->windowTitle(), q(" Gyártó adatok szűrése:"));
+    EXPECT_EQ(form->size(), QSize(541, 265));
+    ASSERT_EQ(form->rowControls.size(), 3u);
+    for (const char* name : {"ComboBox1", "ComboBox9", "Edit3", "Label5", "Memo1", "CheckBox1"})
+        EXPECT_NE(form->findChild<QWidget*>(q(name)), nullptr) << name;
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ComboBox10")), nullptr);
+    EXPECT_EQ(form->rowControls[0].field->count(), 16);
+    EXPECT_EQ(form->rowControls[0].field->itemText(15), q("Egyéb-C"));
+    EXPECT_EQ(form->rowControls[1].op->count(), 6);
+    EXPECT_EQ(form->rowControls[2].connector->itemText(2), q("Xor"));
+    EXPECT_TRUE(form->rowControls[0].field->currentText().isEmpty());
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->rowControls[0].label->buddy(), form->rowControls[0].field);
+}
+
+TEST_F(FilterDialog, AppliesTheRowsAndStandsOnTheFirstRecordThatPasses) {
+    table().last();
+    setRow(0, "Ország", "=", "Japán", "");
+    apply();
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(table().filter(), "ORSZ = 'Japán'");
+    EXPECT_TRUE(table().filtered());
+    EXPECT_EQ(table().recordCount(), 2u);
+    EXPECT_EQ(table().asString("GYART"), "Canon");
+    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    EXPECT_EQ(visibleNames(), (QStringList{q("Canon"), q("Sony")}));
+}
+
+TEST_F(FilterDialog, AnApostropheInAValueFindsTheName) {
+    setRow(0, "Gyártó", "=", "O'Neil Kft.", "");
+    apply();
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(visibleNames(), QStringList{q("O'Neil Kft.")});
+}
+
+TEST_F(FilterDialog, OrJoinsAndAndBindsTighter) {
+    setRow(0, "Gyártó", "=", "Sony", "Or");
+    setRow(1, "Ország", "=", "USA", "And");
+    setRow(2, "Gyártó", "=", "HP", "");
+    apply();
+    EXPECT_EQ(visibleNames(), (QStringList{q("HP"), q("Sony")})) << "Sony Or (USA And HP)";
+}
+
+TEST_F(FilterDialog, RefusedExpressionKeepsTheFilterInForce) {
+    setRow(0, "Ország", "=", "USA", "");
+    apply();
+    ASSERT_EQ(table().recordCount(), 2u);
+
+    struct Bad {
+        const char* name;
+        std::array<const char*, 4> row0, row1;
+    };
+    for (const Bad& bad : {Bad{"xor", {"Gyártó", "=", "HP", "Xor"}, {"Ország", "=", "Japán", ""}},
+                           Bad{"trailing and", {"Gyártó", "=", "HP", "And"}, {"", "", "", ""}},
+                           Bad{"unknown field", {"Orszag", "=", "x", ""}, {"", "", "", ""}},
+                           Bad{"free connector", {"Gyártó", "=", "HP", "vagy"}, {"Ország", "=", "x", ""}}}) {
+        SCOPED_TRACE(bad.name);
+        fake.reset();
+        setRow(0, bad.row0[0], bad.row0[1], bad.row0[2], bad.row0[3]);
+        setRow(1, bad.row1[0], bad.row1[1], bad.row1[2], bad.row1[3]);
+        apply();
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(fake.messages[0].text, q("Hibás a szűrési feltétel !!!"));
+        EXPECT_EQ(fake.messages[0].caption, q("Szűrő beállítása:"));
+        EXPECT_EQ(table().filter(), "ORSZ = 'USA'");
+        EXPECT_TRUE(table().filtered());
+        EXPECT_EQ(table().recordCount(), 2u);
+        EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    }
+}
+
+TEST_F(FilterDialog, RefusedFirstExpressionLeavesEveryRecordVisible) {
+    setRow(0, "Gyártó", "=", "HP", "Xor");
+    apply();
+    EXPECT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(table().filter(), "");
+    EXPECT_TRUE(table().filtered());
+    EXPECT_EQ(table().recordCount(), 5u);
+}
+
+TEST_F(FilterDialog, LetterCaseOption) {
+    setRow(0, "Gyártó", "=", "HP PARTNER", "");
+    apply();
+    EXPECT_TRUE(table().filterCaseInsensitive());
+    EXPECT_EQ(visibleNames(), QStringList{q("hp Partner")});
+
+    form->CheckBox1->setChecked(true); // comparisons respect letter case
+    apply();
+    EXPECT_FALSE(table().filterCaseInsensitive());
+    EXPECT_EQ(table().recordCount(), 0u);
+}
+
+TEST_F(FilterDialog, EmptyMemoLetsEveryRecordPassEitherWay) {
+    apply(true);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_TRUE(table().filtered());
+    EXPECT_EQ(table().recordCount(), 5u);
+    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    apply(false);
+    EXPECT_FALSE(table().filtered());
+    EXPECT_EQ(table().recordCount(), 5u);
+    EXPECT_EQ(form->Label2->text(), q("Kikapcsolva"));
+}
+
+TEST_F(FilterDialog, SwitchingOffKeepsTheExpressionForLater) {
+    setRow(0, "Ország", "=", "Japán", "");
+    apply(true);
+    apply(false);
+    EXPECT_FALSE(table().filtered());
+    EXPECT_EQ(table().filter(), "ORSZ = 'Japán'");
+    EXPECT_EQ(table().recordCount(), 5u);
+}
+
+TEST_F(FilterDialog, RewritesTheCountLabelsOfTheShowingFormsOnly) {
+    auto makeForm = [&](const char* name) {
+        auto d = std::make_unique<QDialog>();
+        auto* label = new QLabel(QStringLiteral("x"), d.get());
+        label->setObjectName(QStringLiteral("Label2"));
+        host.add(q(name), std::move(d));
+        return label;
+    };
+    QLabel* search = makeForm("Form68");
+    QLabel* browse = makeForm("Form76");
+    host.show(QStringLiteral("Form68"));
+    setRow(0, "Ország", "=", "Japán", "");
+    apply();
+    EXPECT_EQ(search->text(), q("2"));
+    EXPECT_EQ(browse->text(), q("x")) << "not showing";
+    host.form(QStringLiteral("Form68"))->reject();
+}
+
+TEST_F(FilterDialog, ResetClearsTheDialogButNotTheFilter) {
+    setRow(0, "Ország", "=", "Japán", "And");
+    setRow(1, "Gyártó", "<>", "Sony", "");
+    apply();
+    form->CheckBox1->setChecked(true);
+    form->BitBtn3->click();
+    for (const auto& r : form->rowControls) {
+        EXPECT_TRUE(r.field->currentText().isEmpty());
+        EXPECT_TRUE(r.op->currentText().isEmpty());
+        EXPECT_TRUE(r.value->text().isEmpty());
+        EXPECT_TRUE(r.connector->currentText().isEmpty());
+    }
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    EXPECT_TRUE(table().filtered());
+    EXPECT_EQ(table().recordCount(), 1u);
+}
+
+// The filter stays in force after the dialog closes; shown again, the label tells the table's
+// switch while the dialog keeps what the user left in it.
+TEST_F(FilterDialog, FilterOutlivesTheDialog) {
+    host.show(QStringLiteral("Form78"));
+    setRow(0, "Ország", "=", "Japán", "");
+    apply();
+    form->BitBtn3->click();
+    form->BitBtn1->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(table().filtered());
+    EXPECT_EQ(table().recordCount(), 2u);
+
+    host.show(QStringLiteral("Form78"));
+    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    form->reject();
+
+    // Another dialog's table has its own switch.
+    auto* users = host.form<FilterBuilderForm>(QStringLiteral("Form83"));
+    host.show(QStringLiteral("Form83"));
+    EXPECT_EQ(users->Label2->text(), q("Kikapcsolva"));
+    users->reject();
+}
+
+// Leaving a row control rebuilds the memo from the rows (and, in the three-row members, so does
+// entering one); text typed into the memo by hand counts only until then.
+TEST_F(FilterDialog, FocusRebuildsTheMemo) {
+    host.show(QStringLiteral("Form78"));
+    ASSERT_TRUE(testsupport::activate(form));
+    const auto& r = form->rowControls[0];
+    r.field->setFocus();
+    QTest::keyClicks(r.field, QStringLiteral("Fax"));
+    r.op->setFocus();
+    EXPECT_EQ(form->Memo1->toPlainText(), q("FAX   ")) << "rebuilt on leaving the field combo";
+
+    form->Memo1->setFocus();
+    form->Memo1->setPlainText(QStringLiteral("GYART = 'Sony'"));
+    form->BitBtn2->setFocus();
+    form->RadioButton1->setChecked(true);
+    form->BitBtn2->click();
+    EXPECT_EQ(table().filter(), "GYART = 'Sony'") << "typed by hand and applied straight from the memo";
+
+    form->Memo1->setPlainText(QStringLiteral("GYART = 'HP'"));
+    r.value->setFocus(); // entering a row control replaces the hand-typed text
+    EXPECT_EQ(form->Memo1->toPlainText(), q("FAX   "));
+    form->reject();
+}
+
+// Pressing "Beállít" while a row control holds the focus applies the rows as they stand.
+TEST_F(FilterDialog, ApplyFromARowControlTakesItsLatestText) {
+    host.show(QStringLiteral("Form78"));
+    ASSERT_TRUE(testsupport::activate(form));
+    const auto& r = form->rowControls[0];
+    r.field->setFocus();
+    r.field->setEditText(q("Ország"));
+    r.op->setEditText(q("="));
+    r.value->setFocus();
+    testsupport::typeText(r.value, q("Japán"));
+    form->RadioButton1->setChecked(true);
+    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(table().filter(), "ORSZ = 'Japán'");
+
+    r.value->setFocus();
+    r.value->setText(q("USA"));
+    form->BitBtn2->click(); // no focus change
+    EXPECT_EQ(table().filter(), "ORSZ = 'USA'");
+    form->reject();
+}
+
+TEST(FilterBuilder, FiveRowMemberLayout) {
+    QTemporaryDir tmp;
+    const std::filesystem::path folder = std::filesystem::path(tmp.path().toStdString()) / "data";
+    app::createShippedDataSet(folder);
+    app::TDataModule2 dm(folder);
+    FilterBuilderMember m;
+    m.caption = q("Hardver eszköz adatok szűrése:");
+    m.rows = 5;
+    m.fields = {{q("Sorszám"), "SORSZ"}, {q("Megnevezés"), "MEGNEV"}};
+    m.numericFields = {"SORSZ"};
+    FilterBuilderForm f(m, dm.tbl_Hardver);
+    EXPECT_EQ(f.size(), QSize(541, 327));
+    ASSERT_EQ(f.rowControls.size(), 5u);
+    EXPECT_EQ(f.rowControls[4].connector->objectName(), QStringLiteral("ComboBox15"));
+    EXPECT_EQ(f.rowControls[4].value->objectName(), QStringLiteral("Edit5"));
+    EXPECT_EQ(f.rowControls[4].label->objectName(), QStringLiteral("Label7"));
+    EXPECT_EQ(f.rowControls[4].label->text(), QStringLiteral("5."));
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+// The reference-table grid editors: every member over its own table, field and titles; the count
+// label on show; editing through the navigator and the grid; the directory-type member's
+// differences.
+#include "masterdata/grid_editors.h"
+
+#include "app/data_folder.h"
+#include "app/data_module.h"
+#include "app/table_event_wiring.h"
+#include "tests/support/fake_services.h"
+#include "ui/db_grid.h"
+#include "ui/form_host.h"
+#include "ui/navigator_bar.h"
+#include "ui/table_events.h"
+#include "ui/table_model.h"
+
+#include "dbase/table.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string_view>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Nav = ui::NavigatorBar;
+
+struct Member {
+    const char* formClass;
+    const char* instance;
+    const char* caption;
+    const char* table;
+    const char* field;
+    const char* title;
+    bool countOnShow;
+    bool hints;
+};
+
+void PrintTo(const Member& m, std::ostream* os) {
+    *os << m.formClass;
+}
+
+const Member kMembers[] = {
+    {"TForm3", "Form3", "Hardver eszköz típusok karbantartása:", "tbl_T_Eszktip", "ESZKTIP",
+     "Hardver eszköz típus", true, true},
+    {"TForm4", "Form4", "Hardver eszköz jellemzők karbantartása:", "tbl_T_Heszkjtip", "HESZKJTIP",
+     "Hardver eszköz jellemző", true, true},
+    {"TForm5", "Form5", "Hardver elem típusok karbantartása:", "tbl_T_Elemtip", "ELEMTIP",
+     "Hardver elem típus", true, true},
+    {"TForm6", "Form6", "Hardver elem jellemzők karbantartása:", "tbl_T_Heljtip", "HELJTIP",
+     "Hardver elem jellemző", true, true},
+    {"TForm7", "Form7", "Szoftver típusok karbantartása:", "tbl_T_Szoftv_tip", "SZTIP", "Szoftver típus",
+     true, true},
+    {"TForm8", "Form8", "Szoftver kiadások karbantartása:", "tbl_T_Szoftv_kiadas", "KIADAS",
+     "Szoftver kiadás", true, true},
+    {"TForm9", "Form9", "Licenc típusok karbantartása:", "tbl_T_Szoftv_lictip", "LICTIP", "Licenc típus",
+     true, true},
+    {"TForm10", "Form10", "Licenc konstrukciók karbantartása:", "tbl_T_Szoftv_lkonstr", "LKONSTR",
+     "Licenc konstrukció", true, true},
+    {"TForm11", "Form11", "Licenc mértékegységek karbantartása:", "tbl_T_Szoftv_megys", "MEGYS",
+     "Licenc mértékegység", true, true},
+    {"TForm145", "Form145", "Javítási / karbantartási műveletek:", "tbl_T_Jav_muv", "MUVELET",
+     "Javítási / karbantartási művelet", true, true},
+    {"TForm186", "Form186", "Címtár típusok karbantartása:", "tbl_T_Ctip", "CIMTTIP", "Címtár típus", false,
+     false},
+};
+
+const char* const kHints[Nav::ButtonCount][2] = {
+    {"Első rekord", "Első rekord !"},
+    {"Előző rekord", "Előző rekord !"},
+    {"Következő rekord", "Következő rekord !"},
+    {"Utolsó rekord", "Utolsó rekord !"},
+    {"Új rekord", "Új rekord !"},
+    {"Rekord törlése", "Rekord törlése !"},
+    {"Rekord szerkesztése", "Rekord szerkesztése !"},
+    {"Tárol", "Tárol !"},
+    {"Elvet", "Elvet !"},
+    {"Frissítés", "Frissítés !"},
+};
+
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// A shipped data folder, the data module over it and the grid editors in a non-blocking host.
+class GridEditors : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        const fs::path folder = fs::path(tmp.path().toStdString()) / "data";
+        app::createShippedDataSet(folder);
+        dm = std::make_unique<app::TDataModule2>(folder);
+        host = std::make_unique<ui::FormHost>();
+        host->setBlocking(false);
+        masterdata::createGridEditors(*host);
+    }
+    void TearDown() override {
+        host.reset();
+        if (dm)
+            for (dbase::Table* t : dm->tables())
+                ui::TableEvents::release(*t);
+        dm.reset();
+    }
+
+    masterdata::GridEditorForm& form(const char* instance) {
+        auto* f = host->form<masterdata::GridEditorForm>(q(instance));
+        if (!f) throw std::runtime_error(std::string("no form ") + instance);
+        return *f;
+    }
+    static void addName(dbase::Table& t, const char* field, const char* name) {
+        t.insert();
+        t.setString(field, name);
+        t.post();
+    }
+    // Shows the form as the host does and closes it again.
+    void showAndClose(masterdata::GridEditorForm& f) {
+        host->show(f);
+        f.reject();
+    }
+
+    testsupport::FakeServices& fake = testsupport::fakeServices();
+    QTemporaryDir tmp;
+    std::unique_ptr<app::TDataModule2> dm;
+    std::unique_ptr<ui::FormHost> host;
+};
+
+class GridEditorMembers : public GridEditors, public testing::WithParamInterface<Member> {};
+
+TEST_P(GridEditorMembers, LayoutFollowsTheMembersDescriptor) {
+    const Member& m = GetParam();
+    masterdata::GridEditorForm& f = form(m.instance);
+    EXPECT_EQ(QString::fromLatin1(f.metaObject()->className()), QStringLiteral("masterdata::") + m.formClass);
+    EXPECT_EQ(f.windowTitle(), q(m.caption));
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("Tárolt rekordok száma"));
+    EXPECT_EQ(f.Label2->objectName(), QStringLiteral("Label2")) << "the table events find the label by name";
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("0"));
+
+    dbase::Table* table = dm->table(m.table);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(&f.table(), table);
+    EXPECT_EQ(f.DBNavigator1->table(), table);
+    ui::TableModel* model = f.DBGrid1->tableModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(&model->table(), table);
+    ASSERT_EQ(model->columnCount(), 1);
+    EXPECT_EQ(model->columns().at(0).field, m.field);
+    EXPECT_FALSE(model->columns().at(0).readOnly);
+    EXPECT_FALSE(f.DBGrid1->isReadOnly());
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), q(m.title));
+
+    for (int b = 0; b < Nav::ButtonCount; ++b) {
+        QToolButton* button = f.DBNavigator1->button(Nav::Button(b));
+        EXPECT_FALSE(button->isHidden()) << "button " << b;
+        EXPECT_EQ(button->toolTip(), m.hints ? q(kHints[b][0]) : QString()) << "button " << b;
+        EXPECT_EQ(button->statusTip(), m.hints ? q(kHints[b][1]) : QString()) << "button " << b;
+    }
+}
+
+TEST_P(GridEditorMembers, ShowWritesTheCountAndTheNavigatorAndGridEditTheTable) {
+    const Member& m = GetParam();
+    masterdata::GridEditorForm& f = form(m.instance);
+    dbase::Table& t = f.table();
+    // Records present before the first show, nothing scrolled since.
+    addName(t, m.field, "Első");
+    addName(t, m.field, "Második");
+    f.Label2->setText(QStringLiteral("7")); // what the table events would have written
+    showAndClose(f);
+    EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
+
+    // A name added through the navigator and typed into the grid.
+    ASSERT_TRUE(f.DBNavigator1->run(Nav::Insert));
+    ui::TableModel& model = *f.DBGrid1->tableModel();
+    const int row = model.currentRow();
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(model.setData(model.index(row, 0), QStringLiteral("Árvíztűrő tükörfúrógép")));
+    ASSERT_TRUE(f.DBNavigator1->run(Nav::Post));
+    EXPECT_EQ(t.recordCount(), 3u);
+    EXPECT_EQ(t.asString(m.field), "Árvíztűrő tükörfúrógép");
+    showAndClose(f);
+    EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("3") : QStringLiteral("7"));
+
+    // Deleted through the navigator (no table question is wired here).
+    ASSERT_TRUE(f.DBNavigator1->run(Nav::Delete));
+    EXPECT_EQ(t.recordCount(), 2u);
+    showAndClose(f);
+    EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+// With the data module's table events wired as in the program: the label follows every post and
+// delete at once, and deleting asks the question (the directory types excepted).
+TEST_P(GridEditorMembers, TableEventsKeepTheLabelAndAskBeforeDeleting) {
+    const Member& m = GetParam();
+    masterdata::GridEditorForm& f = form(m.instance);
+    app::TableEventWiring wiring(*dm, *host);
+    const bool asks = std::string_view(m.formClass) != "TForm186";
+    const bool onlyWhileShowing = std::string_view(m.formClass) == "TForm145";
+    ui::TableModel& model = *f.DBGrid1->tableModel();
+    auto add = [&](const char* name) {
+        ASSERT_TRUE(f.DBNavigator1->run(Nav::Insert));
+        ASSERT_TRUE(model.setData(model.index(model.currentRow(), 0), q(name)));
+        ASSERT_TRUE(f.DBNavigator1->run(Nav::Post));
+    };
+
+    // Not on screen.
+    add("Első");
+    EXPECT_EQ(f.Label2->text(), onlyWhileShowing ? QStringLiteral("0") : QStringLiteral("1"));
+
+    host->show(f);
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("1"));
+    add("Második");
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("2"));
+
+    fake.answer({ui::Button::No});
+    const bool deleted = f.DBNavigator1->run(Nav::Delete);
+    if (asks) {
+        EXPECT_FALSE(deleted);
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(fake.messages[0].text, QStringLiteral("Biztosan törölhető ?"));
+        EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Törlés jóváhagyás:"));
+        EXPECT_EQ(f.table().recordCount(), 2u) << "No keeps the record";
+        EXPECT_EQ(f.Label2->text(), QStringLiteral("2"));
+        fake.answer({ui::Button::Yes});
+        EXPECT_TRUE(f.DBNavigator1->run(Nav::Delete));
+        EXPECT_EQ(fake.messages.size(), 2u);
+    } else {
+        EXPECT_TRUE(deleted);
+        EXPECT_TRUE(fake.messages.empty()) << "directory types are deleted without a question";
+    }
+    EXPECT_EQ(f.table().recordCount(), 1u);
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("1"));
+    f.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMembers, GridEditorMembers, testing::ValuesIn(kMembers),
+                         [](const testing::TestParamInfo<Member>& info) { return info.param.formClass; });
+
+TEST_F(GridEditors, TheHostHoldsExactlyTheMembersUnderTheirNames) {
+    QStringList expected;
+    for (const Member& m : kMembers)
+        expected << q(m.instance);
+    EXPECT_EQ(host->names(), expected);
+    ASSERT_EQ(masterdata::referenceGridEditors().size(), std::size(kMembers));
+    EXPECT_NE(host->form<masterdata::TForm186>(QStringLiteral("Form186")), nullptr);
+    EXPECT_EQ(host->form<masterdata::TForm186>(QStringLiteral("Form3")), nullptr);
+}
+
+TEST_F(GridEditors, NamesAreStoredAsTypedDuplicatesAndBlanksIncluded) {
+    masterdata::GridEditorForm& f = form("Form3");
+    ui::TableModel& model = *f.DBGrid1->tableModel();
+    for (const char* name : {"Nyomtató", "Nyomtató", ""}) {
+        ASSERT_TRUE(f.DBNavigator1->run(Nav::Insert));
+        if (*name) {
+            ASSERT_TRUE(model.setData(model.index(model.currentRow(), 0), q(name)));
+        }
+        ASSERT_TRUE(f.DBNavigator1->run(Nav::Post));
+    }
+    EXPECT_EQ(dm->tbl_T_Eszktip.recordCount(), 3u);
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(GridEditors, ClosingLeavesTheTableWhereItIs) {
+    masterdata::GridEditorForm& f = form("Form7");
+    dbase::Table& t = dm->tbl_T_Szoftv_tip;
+    for (const char* n : {"Irodai", "Grafikai", "Vírusirtó"})
+        addName(t, "SZTIP", n);
+    host->show(f);
+    ASSERT_TRUE(f.DBNavigator1->run(Nav::First));
+    ASSERT_TRUE(f.DBNavigator1->run(Nav::Next));
+    const std::string index = t.indexName();
+    f.reject();
+    EXPECT_EQ(t.asString("SZTIP"), "Irodai");
+    EXPECT_EQ(t.indexName(), index);
+    showAndClose(f);
+    EXPECT_EQ(t.asString("SZTIP"), "Irodai") << "showing again does not move the table";
+}
+
+} // namespace

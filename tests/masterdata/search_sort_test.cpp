@@ -1,0 +1,289 @@
+// The master data's search dialogs over a real data module: what each member searches, accented
+// names, the postal-code and country dialogs switching their index and putting the old one back,
+// the record form opened from the grid, and a filter of the filter builder in force in the search.
+#include "masterdata/filter_builder.h"
+#include "masterdata/filter_forms.h"
+#include "masterdata/search_sort_forms.h"
+
+#include "app/data_folder.h"
+#include "app/data_module.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/typing.h"
+#include "ui/db_grid.h"
+#include "ui/form_host.h"
+#include "ui/navigator_bar.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using invoices::SearchDialog;
+using invoices::SearchDialogMember;
+
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class MasterSearch : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
+        app::createShippedDataSet(folder);
+        dm = std::make_unique<app::TDataModule2>(folder);
+        add(dm->tbl_T_Felhaszn, "NEV",
+            {"Nagy Éva", "Kovács Béla", "Ördög Ottó", "Kóbor Péter", "Oláh Gábor", "Kozma Ödön",
+             "Kiss Anna"});
+        add(dm->tbl_T_Gyarto, "GYART", {"Canon", "HP", "Sony"});
+        dm->tbl_T_Gyarto.first();
+        dm->tbl_T_Gyarto.edit();
+        dm->tbl_T_Gyarto.setString("ORSZ", "Japán");
+        dm->tbl_T_Gyarto.post();
+        dm->tbl_T_Gyarto.last();
+        dm->tbl_T_Gyarto.edit();
+        dm->tbl_T_Gyarto.setString("ORSZ", "Japán");
+        dm->tbl_T_Gyarto.post();
+        add(dm->tbl_Cimtar, "NEV", {"Őri Ügyvédi Iroda", "Alfa Bt.", "Öveges Kft."});
+        for (const char* name : {"Form76", "Form79", "Form81", "Form192"})
+            host.add(q(name), std::make_unique<QDialog>());
+        host.setBlocking(false);
+        masterdata::createSearchSortForms(host);
+    }
+    static void add(dbase::Table& t, const char* field, std::initializer_list<const char*> values) {
+        for (const char* v : values) {
+            t.insert();
+            t.setString(field, v);
+            t.post();
+        }
+        t.first();
+    }
+    SearchDialog& form(const char* name) {
+        auto* f = host.form<SearchDialog>(q(name));
+        EXPECT_NE(f, nullptr) << name;
+        return *f;
+    }
+
+    testsupport::FakeServices& fake = testsupport::fakeServices();
+    QTemporaryDir tmp;
+    std::filesystem::path folder;
+    std::unique_ptr<app::TDataModule2> dm;
+    ui::FormHost host;
+};
+
+TEST_F(MasterSearch, Members) {
+    struct Expected {
+        const char* form;
+        const char* caption;
+        const char* table;
+        const char* index;
+        int width;
+        const char* label;
+        const char* opens;
+        const char* error;
+    };
+    const Expected members[] = {
+        {"Form68", "Gyártó adatok keresése:", "tbl_T_Gyarto", "GYART", 20, "Keresendő gyártó:", "Form76",
+         "Gyártó keresés:"},
+        {"Form69", "Szállító adatok keresése:", "tbl_T_Szall", "SZALL", 20, "Keresendő szállító:", "Form79",
+         "Szállító keresés:"},
+        {"Form70", "Felhasználó adatok keresése:", "tbl_T_Felhaszn", "NEV", 25,
+         "Keresendő felhasználó:", "Form81", "Felhasználó keresés:"},
+        {"Form195", " Címtár adat keresés:", "tbl_Cimtar", "NEV", 40, "", "Form192", "Címtár keresés:"},
+        {"Form196", "Település adatok keresése:", "tbl_Irsz", "TELEP", 38, "Keresendő település", "",
+         "Település keresés:"},
+        {"Form197", "Ország adatok keresése:", "tbl_Orsz", "MEGNEV", 31, "Keresendő ország", "",
+         "Ország keresés:"},
+    };
+    ASSERT_EQ(masterdata::searchDialogMembers().size(), std::size(members));
+    for (const Expected& e : members) {
+        SCOPED_TRACE(e.form);
+        SearchDialog& f = form(e.form);
+        const SearchDialogMember& m = f.member();
+        EXPECT_EQ(f.windowTitle(), q(e.caption));
+        EXPECT_EQ(&f.table(), dm->table(e.table));
+        EXPECT_EQ(m.choices.front().index, e.index);
+        EXPECT_EQ(f.Edit1->maxLength(), e.width);
+        EXPECT_EQ(f.Label3 ? f.Label3->text() : QString(), q(e.label));
+        EXPECT_EQ(m.viewForm, q(e.opens));
+        EXPECT_EQ(m.errorCaption, q(e.error));
+        // Every index and grid column names what the table has; the key column comes first.
+        for (const auto& c : m.choices) {
+            bool known = false;
+            for (const auto& def : f.table().indexDefs())
+                known = known || def.name == c.index;
+            EXPECT_TRUE(known) << c.index;
+        }
+        for (const auto& col : m.columns)
+            EXPECT_GE(f.table().fieldIndex(col.field), 0) << col.field;
+        if (m.choices.size() == 1) {
+            EXPECT_EQ(m.columns.front().field, m.choices.front().index);
+        }
+    }
+    EXPECT_EQ(form("Form68").DBGrid1->toolTip(), q("Dupla klikk: Gyártó adatok megtekintése"));
+    EXPECT_EQ(form("Form68").DBGrid1->statusTip(), q("Dupla klikk: Gyártó adatok megtekintése !"));
+    EXPECT_EQ(form("Form195").BitBtn2->text(), q("Megtekint"));
+    EXPECT_EQ(form("Form70").BitBtn2, nullptr);
+    EXPECT_EQ(form("Form195").DBNavigator1, nullptr);
+    ASSERT_NE(form("Form70").DBNavigator1, nullptr);
+    EXPECT_FALSE(form("Form70")
+                     .DBNavigator1->button(ui::NavigatorBar::Insert)
+                     ->isVisibleTo(form("Form70").DBNavigator1));
+    EXPECT_TRUE(form("Form70")
+                    .DBNavigator1->button(ui::NavigatorBar::Last)
+                    ->isVisibleTo(form("Form70").DBNavigator1));
+}
+
+TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {
+    SearchDialog& f = form("Form70");
+    dbase::Table& t = dm->tbl_T_Felhaszn;
+    t.last();
+    f.Edit1->setText(q("Nagy"));
+    host.show(f);
+    EXPECT_TRUE(f.Edit1->text().isEmpty());
+    EXPECT_EQ(t.asString("NEV"), "Kiss Anna") << "shown: the first record";
+    EXPECT_EQ(f.Label2->text(), q("7"));
+
+    testsupport::typeText(f.Edit1, q("Kov"));
+    EXPECT_EQ(t.asString("NEV"), "Kovács Béla");
+    testsupport::typeText(f.Edit1, q("á"));
+    EXPECT_EQ(f.Edit1->text(), q("Ková"));
+    EXPECT_EQ(t.asString("NEV"), "Kovács Béla");
+    f.Edit1->setText(q("Ö"));
+    EXPECT_EQ(t.asString("NEV"), "Ördög Ottó");
+    f.Edit1->setText(q("Kó"));
+    EXPECT_EQ(t.asString("NEV"), "Kóbor Péter");
+
+    f.DBGrid1DblClick();
+    EXPECT_TRUE(host.isShowing(QStringLiteral("Form81")));
+    EXPECT_EQ(t.asString("NEV"), "Kóbor Péter");
+    host.form(QStringLiteral("Form81"))->reject();
+    f.reject();
+    EXPECT_EQ(t.indexName(), "NEV");
+    EXPECT_EQ(t.asString("NEV"), "Kóbor Péter") << "the found user stays current";
+}
+
+TEST_F(MasterSearch, DirectorySearchOpensTheDirectoryView) {
+    SearchDialog& f = form("Form195");
+    host.show(f);
+    EXPECT_EQ(f.Label2, nullptr);
+    f.Edit1->setText(q("Ő"));
+    EXPECT_EQ(dm->tbl_Cimtar.asString("NEV"), "Őri Ügyvédi Iroda");
+    f.Edit1->setText(q("Öv"));
+    EXPECT_EQ(dm->tbl_Cimtar.asString("NEV"), "Öveges Kft.");
+    f.BitBtn2->click();
+    EXPECT_TRUE(host.isShowing(QStringLiteral("Form192")));
+    host.form(QStringLiteral("Form192"))->reject();
+    f.reject();
+}
+
+TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
+    SearchDialog& f = form("Form196");
+    dbase::Table& t = dm->tbl_Irsz;
+    t.setIndexName("IRSZ"); // as another form might have left it while showing
+    host.show(f);
+    ASSERT_EQ(f.radioButtons.size(), 2u);
+    EXPECT_EQ(f.radioButtons[0]->objectName(), QStringLiteral("RadioButton2"));
+    EXPECT_EQ(f.radioButtons[0]->text(), q("Település"));
+    EXPECT_TRUE(f.radioButtons[0]->isChecked());
+    EXPECT_EQ(t.indexName(), "TELEP");
+    EXPECT_EQ(f.Label2->text(), QString::number(t.recordCount()));
+
+    struct Case {
+        const char* typed;
+        const char* settlement;
+    };
+    for (const Case& c : {Case{"Győr", "Győr"},
+                          {"Őr", "Őr"},
+                          {"Ózd", "Ózd"},
+                          {"Öttevény", "Öttevény"},
+                          {"magyarnán", "Magyarnándor"}}) {
+        f.Edit1->setText(q(c.typed));
+        EXPECT_EQ(t.asString("TELEP"), c.settlement) << c.typed;
+    }
+
+    f.Edit1->setText(q("Győr"));
+    QTest::mouseClick(f.radioButtons[1], Qt::LeftButton);
+    EXPECT_TRUE(f.Edit1->text().isEmpty());
+    EXPECT_EQ(f.Edit1->maxLength(), 4);
+    EXPECT_EQ(f.Label3->text(), q("Keresendő irányítószám"));
+    EXPECT_EQ(t.indexName(), "IRSZ");
+    f.Edit1->setText(q("4336"));
+    EXPECT_EQ(t.asString("TELEP"), "Őr");
+    f.Edit1->setText(q("90"));
+    EXPECT_EQ(t.asString("IRSZ"), "9000");
+
+    f.radioButtons[0]->click();
+    EXPECT_EQ(t.indexName(), "TELEP");
+    f.reject();
+    EXPECT_EQ(t.indexName(), "IRSZ") << "the index in force at show";
+
+    t.setIndexName("TELEP");
+    host.show(f);
+    EXPECT_TRUE(f.radioButtons[0]->isChecked()) << "shown again: by settlement";
+    EXPECT_EQ(f.Edit1->maxLength(), 38);
+    f.Edit1->setText(q("Győr"));
+    f.reject();
+    EXPECT_EQ(t.indexName(), "TELEP");
+    EXPECT_EQ(t.asString("TELEP"), "Győr");
+}
+
+TEST_F(MasterSearch, CountriesByNameOrCode) {
+    SearchDialog& f = form("Form197");
+    dbase::Table& t = dm->tbl_Orsz;
+    host.show(f);
+    f.Edit1->setText(q("Magy"));
+    EXPECT_EQ(t.asString("MEGNEV"), "Magyarország");
+    f.Edit1->setText(q("Omá"));
+    EXPECT_EQ(t.asString("MEGNEV"), "Omán");
+    f.chooseSearch(1);
+    EXPECT_EQ(f.Label3->text(), q("Keresendő ország kód"));
+    EXPECT_EQ(f.Edit1->maxLength(), 3);
+    f.Edit1->setText(q("HUN"));
+    EXPECT_EQ(t.asString("MEGNEV"), "Magyarország");
+    f.reject();
+    EXPECT_EQ(t.indexName(), "MEGNEV");
+}
+
+// A filter set in the filter builder stays in force in the search, and the builder rewrites the
+// count of the search dialog that is showing.
+TEST_F(MasterSearch, FilterOfTheFilterBuilderAppliesToTheSearch) {
+    masterdata::createFilterForms(host);
+    auto* filter = host.form<masterdata::FilterBuilderForm>(QStringLiteral("Form78"));
+    ASSERT_NE(filter, nullptr);
+    SearchDialog& search = form("Form68");
+    host.show(search);
+    EXPECT_EQ(search.Label2->text(), q("3"));
+
+    host.show(*filter);
+    filter->rowControls[0].field->setEditText(q("Ország"));
+    filter->rowControls[0].op->setEditText(q("="));
+    filter->rowControls[0].value->setText(q("Japán"));
+    filter->RebuildFilterMemo();
+    filter->RadioButton1->setChecked(true);
+    filter->BitBtn2->click();
+    filter->BitBtn1->click();
+    EXPECT_EQ(search.Label2->text(), q("2"));
+
+    search.Edit1->setText(q("H"));
+    EXPECT_EQ(dm->tbl_T_Gyarto.asString("GYART"), "Sony") << "HP is filtered out";
+    search.reject();
+    EXPECT_TRUE(dm->tbl_T_Gyarto.filtered());
+
+    host.show(search);
+    EXPECT_EQ(search.Label2->text(), q("2"));
+    search.reject();
+}
+
+} // namespace
