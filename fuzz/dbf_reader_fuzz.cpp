@@ -21,13 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folder the input files are written to, removed at exit.
+// The folder the input files are written to: /tmp/kelvaro-fuzz-dbf/<pid>, removed at exit. libFuzzer
+// often ends a process without running destructors (crashes, fork jobs), so a new process first
+// removes the folders of processes that are gone.
 class Folder {
 public:
     Folder() {
-        char tmpl[] = "/tmp/kelvaro-fuzz-dbf-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        path_ = tmpl;
+        const fs::path parent = fs::temp_directory_path() / "kelvaro-fuzz-dbf";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(parent, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") == std::string::npos && !fs::exists("/proc/" + name))
+                fs::remove_all(e.path(), ec);
+        }
+        path_ = parent / std::to_string(::getpid());
+        fs::create_directories(path_);
     }
     ~Folder() {
         std::error_code ec;

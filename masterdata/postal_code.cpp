@@ -59,8 +59,27 @@ PostalMatch findByPostalCode(dbase::Table& irsz, const QString& postalCode) {
     return search(irsz, "IRSZ", postalCode);
 }
 
-PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement) {
-    return search(irsz, "TELEP", settlement);
+PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement, const QString& currentPostalCode) {
+    PostalMatch m = search(irsz, "TELEP", settlement);
+    if (!m.found || currentPostalCode.isEmpty() || currentPostalCode == m.postalCode) return m;
+    // A town with several postal codes: a code the user already gave that belongs to this town stays;
+    // only a code of another town (or none) is replaced by the town's first one.
+    try {
+        IndexRestorer restore(irsz);
+        irsz.setIndexName("IRSZ");
+        if (irsz.findKey(dbase::KeyValue(currentPostalCode.toStdString()))) {
+            for (; !irsz.eof() && QString::fromStdString(irsz.asString("IRSZ")) == currentPostalCode; irsz.next()) {
+                if (QString::fromStdString(irsz.asString("TELEP")) == m.settlement) {
+                    m.postalCode = currentPostalCode;
+                    m.areaCode = QString::fromStdString(irsz.asString("TELK"));
+                    break;
+                }
+            }
+        }
+    } catch (const dbase::Error&) {
+        // The town's first code stands, as without a code given.
+    }
+    return m;
 }
 
 } // namespace masterdata

@@ -41,7 +41,9 @@ struct PostalMatch {
 PostalMatch findByPostalCode(dbase::Table& irsz, const QString& postalCode);
 
 // The first row, in the order of the "TELEP" tag, whose settlement equals the text as typed (for a
-// settlement with several postal codes, the first of them in that order).
-PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement);
+// settlement with several postal codes, the first of them in that order). A postal code already given
+// (`currentPostalCode`) that belongs to the settlement is kept in place of the first one.
+PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement,
+                             const QString& currentPostalCode = QString());
 
 } // namespace masterdata

@@ -371,7 +371,8 @@ void RecordAddForm::postalCodeExit() {
 
 void RecordAddForm::settlementExit() {
     if (!d_.postal) return;
-    const PostalMatch m = findBySettlement(app::DataModule2().tbl_Irsz, text(d_.postal->settlement));
+    const PostalMatch m = findBySettlement(app::DataModule2().tbl_Irsz, text(d_.postal->settlement),
+                                          text(d_.postal->postalCode).trimmed());
     if (m.searchFailed) {
         ui::services().message(QString::fromUtf8(kPostalSearchFailed),
                                QString::fromUtf8(kPostalSearchCaption));

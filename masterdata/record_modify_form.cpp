@@ -297,7 +297,10 @@ void RecordModifyForm::complete(bool byPostalCode) {
     // completion.
     if (events.editing()) events.updateRecord();
     dbase::Table& irsz = app::DataModule2().tbl_Irsz;
-    const PostalMatch m = byPostalCode ? findByPostalCode(irsz, typed) : findBySettlement(irsz, typed);
+    const PostalMatch m =
+        byPostalCode ? findByPostalCode(irsz, typed)
+                     : findBySettlement(irsz, typed,
+                                        QString::fromStdString(table_->asString(d_.postal->postalField)).trimmed());
     if (m.searchFailed) {
         ui::services().message(QString::fromUtf8(kPostalSearchFailed),
                                QString::fromUtf8(kPostalSearchCaption));

@@ -109,6 +109,30 @@ TEST_F(PostalCode, SettlementFillsPostalCode) {
     }
 }
 
+TEST_F(PostalCode, ACodeAlreadyGivenForTheSettlementIsKept) {
+    struct Case {
+        const char* settlement;
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"Budapest", "1012", "1012"}, // one of the town's codes: kept
+        {"Budapest", "1011", "1011"},
+        {"Budapest", "7621", "1013"}, // another town's code: replaced by the first
+        {"Budapest", "9999", "1013"}, // no such code
+        {"Budapest", "", "1013"},
+        {"Kétbodony", "2655", "2655"}, // a code several towns share
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settlement) + " " + c.given);
+        const std::string index = irsz_->indexName();
+        const masterdata::PostalMatch m = masterdata::findBySettlement(
+            *irsz_, QString::fromUtf8(c.settlement), QString::fromUtf8(c.given));
+        ASSERT_TRUE(m.found);
+        EXPECT_EQ(m.postalCode, QString::fromUtf8(c.expected));
+        EXPECT_EQ(irsz_->indexName(), index);
+    }
+}
+
 TEST_F(PostalCode, MissFindsNothingAndLeavesThePositionAlone) {
     irsz_->first();
     const std::uint32_t before = irsz_->recNo();
