@@ -89,15 +89,8 @@ const unsigned char* lowerTable() {
     return table.data();
 }
 
-inline bool isPad(char c) {
-    return c == ' ' || c == '\0';
-}
-
-inline std::size_t trimmedLength(const char* p, std::size_t n) {
-    while (n > 0 && isPad(p[n - 1]))
-        --n;
-    return n;
-}
+using rec::isPad;
+using rec::trimmedLength;
 
 // Three-way comparison of unsigned bytes; `la` / `lb` lower the bytes of a / b first when given.
 inline int compareBytes(const char* a, std::size_t an, const unsigned char* la, const char* b, std::size_t bn,
@@ -117,36 +110,6 @@ inline int compareBytes(const char* a, std::size_t an, const unsigned char* la, 
     return an < bn ? -1 : an > bn ? 1 : 0;
 }
 
-const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// Fast reading of an ASCII number field. Returns 1 with the value, 0 when blank, -1 when the bytes
-// need the general reader (unusual forms, more than 15 digits). Up to 15 digits the quotient of two
-// exact doubles is correctly rounded, the same value a general decimal reader gives.
-inline int parseAsciiNumber(const char* p, int len, double& out) {
-    int i = 0;
-    while (i < len && isPad(p[i]))
-        ++i;
-    if (i == len) return 0;
-    bool neg = false;
-    if (p[i] == '-' || p[i] == '+') neg = p[i++] == '-';
-    std::uint64_t m = 0;
-    int digits = 0, frac = 0;
-    while (i < len && p[i] >= '0' && p[i] <= '9')
-        m = m * 10 + unsigned(p[i++] - '0'), ++digits;
-    if (i < len && p[i] == '.') {
-        ++i;
-        while (i < len && p[i] >= '0' && p[i] <= '9')
-            m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
-    }
-    while (i < len && isPad(p[i]))
-        ++i;
-    if (i != len || digits == 0 || digits > 15) return -1;
-    double v = static_cast<double>(m);
-    if (frac) v /= kPow10[frac];
-    out = neg ? -v : v;
-    return 1;
-}
 
 enum class Kind : std::uint8_t {
     True, // empty expression
@@ -189,15 +152,7 @@ private:
 };
 
 bool CompiledFilter::readNumber(const char* r, int fieldIdx, double& v) const {
-    const FieldDef& f = fields_[fieldIdx];
-    if (f.type == 'N' || f.type == 'F') {
-        int k = parseAsciiNumber(r + f.offset, f.length, v);
-        if (k >= 0) return k == 1;
-    }
-    std::optional<double> x = rec::number(r, f);
-    if (!x) return false;
-    v = *x;
-    return true;
+    return rec::readNumber(r, fields_[fieldIdx], v);
 }
 
 // A field's value as text for field-to-field comparison.

@@ -264,64 +264,11 @@ private:
 
 // ---- Reading values ---------------------------------------------------------------------------------
 
-inline bool isPad(char c) {
-    return c == ' ' || c == '\0';
-}
+using rec::isPad;
+using rec::readNumber;
+using rec::trimmedLength;
 
-inline std::size_t trimmedLength(const char* p, std::size_t n) {
-    // Fields are mostly padding: skip blanks a word at a time first.
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + n - 8, 8);
-        if (w != 0x2020202020202020ull) break;
-        n -= 8;
-    }
-    while (n > 0 && isPad(p[n - 1]))
-        --n;
-    return n;
-}
 
-const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// Fast path for ASCII number fields: 1 = value, 0 = blank, -1 = leave it to the general reader.
-// With at most 15 digits the result is the correctly rounded value a decimal reader gives too.
-inline int parseAsciiNumber(const char* p, int len, double& out) {
-    int i = 0;
-    while (i < len && isPad(p[i]))
-        ++i;
-    if (i == len) return 0;
-    bool neg = false;
-    if (p[i] == '-' || p[i] == '+') neg = p[i++] == '-';
-    std::uint64_t m = 0;
-    int digits = 0, frac = 0;
-    while (i < len && p[i] >= '0' && p[i] <= '9')
-        m = m * 10 + unsigned(p[i++] - '0'), ++digits;
-    if (i < len && p[i] == '.') {
-        ++i;
-        while (i < len && p[i] >= '0' && p[i] <= '9')
-            m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
-    }
-    while (i < len && isPad(p[i]))
-        ++i;
-    if (i != len || digits == 0 || digits > 15) return -1;
-    double v = static_cast<double>(m);
-    if (frac) v /= kPow10[frac];
-    out = neg ? -v : v;
-    return 1;
-}
-
-// Number of a numeric field; false when blank.
-inline bool readNumber(const char* r, const FieldDef& f, double& v) {
-    if (f.type == 'N' || f.type == 'F') {
-        int k = parseAsciiNumber(r + f.offset, f.length, v);
-        if (k >= 0) return k == 1;
-    }
-    std::optional<double> x = rec::number(r, f);
-    if (!x) return false;
-    v = *x;
-    return true;
-}
 
 bool isBlankValue(const char* r, const FieldDef& f) {
     if (f.isNumeric()) {

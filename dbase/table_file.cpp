@@ -242,7 +242,7 @@ void TableFile::load() {
         raise(ErrorCode::HeaderCorrupt, name + ": record count " + std::to_string(count_) + " larger than the file");
     header_ = std::move(buf);
     // The records go straight into their buffer: one read, no copy.
-    std::vector<char>().swap(data_);
+    RecordBuffer().swap(data_);
     data_.resize(static_cast<std::size_t>(need - headerLen_));
     if (!data_.empty()) readAt(data_.data(), data_.size(), headerLen_);
 
@@ -277,6 +277,7 @@ void TableFile::loadMemoHeader() {
     struct stat st {};
     fstat(memoFd_, &st);
     memoFileSize_ = static_cast<std::uint64_t>(st.st_size);
+    memoWindow_.clear();
     std::uint64_t blocksInFile = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
     if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile) memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
 }
@@ -438,6 +439,33 @@ void TableFile::reindexRecord(std::uint32_t recNo, const char* oldRecord) {
 // ---------------------------------------------------------------------------------------------
 // Memo
 
+std::size_t TableFile::readMemoBytes(char* dst, std::size_t len, std::uint64_t offset) const {
+    constexpr std::size_t kWindow = 1 << 20;
+    auto direct = [&](char* to, std::size_t n, std::uint64_t off) {
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t got = pread(memoFd_, to + done, n - done, static_cast<off_t>(off + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    };
+    if (len > kWindow / 2) return direct(dst, len, offset);
+    const bool inWindow = offset >= memoWindowStart_ && offset + len <= memoWindowStart_ + memoWindow_.size();
+    if (!inWindow) {
+        memoWindow_.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(kWindow, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
+        memoWindow_.resize(direct(memoWindow_.data(), memoWindow_.size(), offset));
+        memoWindowStart_ = offset;
+    }
+    const std::uint64_t from = offset - memoWindowStart_;
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(len, memoWindow_.size() > from ? memoWindow_.size() - from : 0));
+    std::memcpy(dst, memoWindow_.data() + from, n);
+    return n;
+}
+
 std::string TableFile::readMemo(std::uint32_t block) const {
     if (block == 0) return std::string();
     if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::MemoCorrupt, path_.string() + ": no memo file");
@@ -447,16 +475,7 @@ std::string TableFile::readMemo(std::uint32_t block) const {
     const std::uint64_t start = std::uint64_t(block) * memoBlockSize_;
     if (block >= memoNextFree_ || start >= fileSize)
         raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
-    auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
-        std::size_t done = 0;
-        while (done < len) {
-            ssize_t n = pread(memoFd_, dst + done, len - done, static_cast<off_t>(off + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return done;
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
-    };
+    auto readAt = [this](char* dst, std::size_t len, std::uint64_t off) { return readMemoBytes(dst, len, off); };
     // Most memos fit in their first block: one read serves header and text.
     std::string first(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - start)), '\0');
     first.resize(readAt(first.data(), first.size(), start));
@@ -513,6 +532,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
     memoFileSize_ = std::max<std::uint64_t>(memoFileSize_, std::uint64_t(memoNextFree_) * memoBlockSize_);
+    memoWindow_.clear(); // the header block changed and the new blocks may fall inside it
     char head[4];
     putLe32(head, memoNextFree_);
     writeAt(true, 0, std::string_view(head, 4));
@@ -589,7 +609,7 @@ void TableFile::pack() {
 // Writes a new file (and memo file) holding the kept records, then renames them over the old ones.
 void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     if (memoryOnly_) {
-        std::vector<char> nd;
+        RecordBuffer nd;
         nd.reserve(keep.size() * recLen_);
         for (auto r : keep) nd.insert(nd.end(), record(r), record(r) + recLen_);
         data_.swap(nd);

@@ -42,6 +42,19 @@ public:
     std::size_t find(std::uint32_t recNo) const;
 };
 
+// An allocator that leaves new bytes uninitialised: the record buffer is filled by a read right away,
+// so zeroing it first would only touch every page twice.
+template <typename T> struct UninitAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UninitAllocator<U>; };
+    UninitAllocator() = default;
+    template <typename U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using RecordBuffer = std::vector<char, UninitAllocator<char>>;
+
 class TableFile {
 public:
     // Opens a file (shared or exclusive lock). Raises on a file it cannot read.
@@ -103,9 +116,14 @@ private:
     std::string header_;   // the bytes before the first record
     std::uint32_t headerLen_ = 0, recLen_ = 0, count_ = 0;
     int version_ = 0x03;
-    std::vector<char> data_;
+    RecordBuffer data_;
     std::uint32_t memoBlockSize_ = 512, memoNextFree_ = 1;
     std::uint64_t memoFileSize_ = 0;
+    // A window of the memo file kept from the last read: memos read one after another (a scan, a dump)
+    // cost one read per window instead of one per memo.
+    mutable std::string memoWindow_;
+    mutable std::uint64_t memoWindowStart_ = 0;
+    std::size_t readMemoBytes(char* dst, std::size_t len, std::uint64_t offset) const;
     bool memoDb4_ = true;
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
     std::vector<std::unique_ptr<Tag>> tags_;
