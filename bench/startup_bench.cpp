@@ -11,6 +11,7 @@
 #include "tools/kelvaro-gendata/gendata.h"
 
 #include "app/data_folder.h"
+#include "app/data_module.h"
 #include "app/main_window.h"
 #include "ui/form_host.h"
 
@@ -148,6 +149,18 @@ void BM_StartupLarge(benchmark::State& state) {
     run(state, folder);
 }
 BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The data module alone: all 46 tables of the large folder opened, every tag built.
+void BM_OpenDataModuleLarge(benchmark::State& state) {
+    static const fs::path folder =
+        keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
+    { app::TDataModule2 warm(folder); } // file cache
+    for (auto _ : state) {
+        app::TDataModule2 dm(folder);
+        benchmark::DoNotOptimize(dm.tbl_Rakt_mozg.rawRecordCount());
+    }
+}
+BENCHMARK(BM_OpenDataModuleLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_StartupFresh(benchmark::State& state) {
     static const fs::path folder =
