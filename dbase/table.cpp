@@ -8,6 +8,7 @@
 #include "table_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -687,7 +688,11 @@ long long Table::asInt(std::string_view name) const {
     if (!r) return 0;
     if (f.type == 'L') return rec::logical(r, f) ? 1 : 0;
     auto v = f.isNumeric() ? rec::number(r, f) : rec::parseNumber(rec::text(r, f));
-    return v ? static_cast<long long>(*v) : 0;
+    if (!v || !std::isfinite(*v)) return 0;
+    // Beyond the range of a long long the value is clamped rather than converted undefinedly.
+    if (*v >= 9.2e18) return LLONG_MAX;
+    if (*v <= -9.2e18) return LLONG_MIN;
+    return static_cast<long long>(*v);
 }
 
 double Table::asFloat(std::string_view name) const {
@@ -785,7 +790,22 @@ void Table::setString(std::string_view name, std::string_view utf8) {
         }
         auto v = rec::parseNumber(utf8);
         if (!v) raise(ErrorCode::InvalidParam, "'" + std::string(utf8) + "' is not a number for " + f->name);
-        storeNumber(dst, *f, *v, *v == std::trunc(*v) && std::fabs(*v) < 1e18, static_cast<long long>(*v));
+        // A whole number typed as digits goes in as typed: no detour through a double, so no digit of
+        // a long number is lost.
+        std::string_view digits = utf8;
+        while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+        while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+        if ((f->type == 'N' || f->type == 'F') && f->decimals == 0 && !digits.empty() &&
+            digits.find_first_not_of("0123456789", digits.front() == '-' ? 1 : 0) == std::string_view::npos &&
+            digits != "-") {
+            if (digits.size() > static_cast<std::size_t>(f->length))
+                raise(ErrorCode::NumOverflow, fileName_ + ": " + f->name + " cannot hold " + std::string(digits));
+            std::memset(dst, ' ', static_cast<std::size_t>(f->length));
+            std::memcpy(dst + f->length - static_cast<int>(digits.size()), digits.data(), digits.size());
+            return;
+        }
+        const bool integral = *v == std::trunc(*v) && std::fabs(*v) < 1e18;
+        storeNumber(dst, *f, *v, integral, integral ? static_cast<long long>(*v) : 0);
         return;
     }
     case 'L': {

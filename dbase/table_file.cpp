@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,14 @@ std::uint32_t le32(const unsigned char* p) {
 std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 void putLe32(char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Cores this process may run on (its affinity mask, not the machine's count).
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::uint64_t prefixOf(std::string_view k) {
@@ -138,6 +147,10 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     t->path_ = path;
     t->exclusive_ = exclusive;
     t->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (t->fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        t->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        t->readOnlyFile_ = t->fd_ >= 0;
+    }
     if (t->fd_ < 0) {
         if (errno == ENOENT) raise(ErrorCode::NoSuchTable, path.string());
         raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
@@ -254,7 +267,11 @@ void TableFile::load() {
     }
     if (hasMemo) {
         memoPath_ = findMemoFile(path_);
-        memoFd_ = ::open(memoPath_.c_str(), O_RDWR | O_CLOEXEC);
+        memoFd_ = ::open(memoPath_.c_str(), (readOnlyFile_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (memoFd_ < 0 && !readOnlyFile_ && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            memoFd_ = ::open(memoPath_.c_str(), O_RDONLY | O_CLOEXEC);
+            readOnlyFile_ = memoFd_ >= 0;
+        }
         if (memoFd_ < 0) raise(ErrorCode::MemoCorrupt, name + ": memo file " + memoPath_.filename().string() + " missing");
         loadMemoHeader();
     }
@@ -334,7 +351,7 @@ void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
     }
     if (fresh.empty()) return;
     // Tags of one table are independent once the records are in memory.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     if (fresh.size() > 1 && count_ >= 20000 && cores > 1) {
         std::atomic<std::size_t> nextTag{0};
         auto worker = [&] {
@@ -357,17 +374,6 @@ const Tag* TableFile::findTag(std::string_view name) const {
     return nullptr;
 }
 
-namespace {
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-struct KeyEq {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-};
-} // namespace
-
 // Keys are made once per record and kept once per distinct value; only the distinct keys are sorted,
 // then the records are placed by the rank of their key in record-number order (equal keys stay in
 // record order).
@@ -376,28 +382,44 @@ void TableFile::buildTag(Tag& t) const {
     t.arena.clear();
     t.keyOff.assign(count_, 0);
     t.keyLen.assign(count_, 0);
-    std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEq> ids;
+    // The arena never grows past this, so views into it stay valid while the map holds them.
+    std::size_t maxKey = 0;
+    for (int idx : t.fieldIdx) {
+        const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
+        maxKey += f.isNumeric() ? 9 : 2 * static_cast<std::size_t>(f.length) + 2;
+    }
+    t.arena.reserve(std::size_t(count_) * maxKey);
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    ids.reserve(std::min<std::size_t>(count_, 1 << 16));
     std::vector<std::uint32_t> idOf(count_);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> distinct; // offset and length in the arena
+    struct Distinct {
+        std::uint64_t prefix;
+        std::uint32_t off, len;
+    };
+    std::vector<Distinct> distinct;
     std::string k;
     for (std::uint32_t r = 1; r <= count_; ++r) {
         makeKey(t, record(r), k);
         auto it = ids.find(std::string_view(k));
         if (it == ids.end()) {
             const auto id = static_cast<std::uint32_t>(distinct.size());
-            distinct.emplace_back(static_cast<std::uint32_t>(t.arena.size()), static_cast<std::uint32_t>(k.size()));
+            const auto off = static_cast<std::uint32_t>(t.arena.size());
             t.arena += k;
-            it = ids.emplace(k, id).first;
+            distinct.push_back({prefixOf(k), off, static_cast<std::uint32_t>(k.size())});
+            it = ids.emplace(std::string_view(t.arena.data() + off, k.size()), id).first;
         }
         idOf[r - 1] = it->second;
     }
-    std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEq>().swap(ids);
+    std::unordered_map<std::string_view, std::uint32_t>().swap(ids);
+    t.arena.shrink_to_fit();
     std::vector<std::uint32_t> order(distinct.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     const std::string_view arena(t.arena);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compareKeys(arena.substr(distinct[a].first, distinct[a].second),
-                           arena.substr(distinct[b].first, distinct[b].second)) < 0;
+        const Distinct& x = distinct[a];
+        const Distinct& y = distinct[b];
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
+        return compareKeys(arena.substr(x.off, x.len), arena.substr(y.off, y.len)) < 0;
     });
     std::vector<std::uint32_t> start(distinct.size() + 1, 0); // by rank
     std::vector<std::uint32_t> rank(distinct.size());
@@ -406,11 +428,10 @@ void TableFile::buildTag(Tag& t) const {
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     t.entries.resize(count_);
     for (std::uint32_t r = 1; r <= count_; ++r) {
-        const std::uint32_t id = idOf[r - 1];
-        const auto [off, len] = distinct[id];
-        t.keyOff[r - 1] = off;
-        t.keyLen[r - 1] = len;
-        t.entries[start[rank[id]]++] = Tag::Entry{prefixOf(arena.substr(off, len)), r, off, len};
+        const Distinct& d = distinct[idOf[r - 1]];
+        t.keyOff[r - 1] = d.off;
+        t.keyLen[r - 1] = d.len;
+        t.entries[start[rank[idOf[r - 1]]]++] = Tag::Entry{d.prefix, r, d.off, d.len};
     }
 }
 
@@ -545,6 +566,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
 
 void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
     if (memoryOnly_) return;
+    if (readOnlyFile_) raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
     if (db_ && db_->inWork()) {
         db_->journal().add(this, memo, offset, bytes);
         return;
@@ -553,47 +575,50 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes)
     if (db_ && db_->syncWrites()) fdatasync(memo ? memoFd_ : fd_);
 }
 
-void TableFile::writeHeaderCount() {
+// The file is written before the memory: a write that fails leaves both as they were.
+void TableFile::writeHeaderCount(std::uint32_t count) {
     if (header_.size() < 32) return;
+    std::string head = header_.substr(0, 32);
     std::time_t now = std::time(nullptr);
     std::tm tm {};
     localtime_r(&now, &tm);
-    header_[1] = static_cast<char>(tm.tm_year % 100);
-    header_[2] = static_cast<char>(tm.tm_mon + 1);
-    header_[3] = static_cast<char>(tm.tm_mday);
-    putLe32(header_.data() + 4, count_);
-    header_[28] = 0; // no production index: nobody may trust a stale one
-    writeAt(false, 0, std::string_view(header_.data(), 32));
+    head[1] = static_cast<char>(tm.tm_year % 100);
+    head[2] = static_cast<char>(tm.tm_mon + 1);
+    head[3] = static_cast<char>(tm.tm_mday);
+    putLe32(head.data() + 4, count);
+    head[28] = 0; // no production index: nobody may trust a stale one
+    writeAt(false, 0, head);
+    header_.replace(0, 32, head);
 }
 
 void TableFile::appendRaw(const char* rec) {
-    data_.insert(data_.end(), rec, rec + recLen_);
-    ++count_;
-    ++stamp_;
     if (!memoryOnly_) {
         std::string bytes(rec, recLen_);
         bytes += '\x1A';
-        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_ - 1) * recLen_, bytes);
-        writeHeaderCount();
+        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
+        writeHeaderCount(count_ + 1);
     }
+    data_.insert(data_.end(), rec, rec + recLen_);
+    ++count_;
+    ++stamp_;
     reindexRecord(count_, nullptr);
 }
 
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(rec, recLen_));
     std::string old(record(recNo), recLen_);
     std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
     ++stamp_;
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(rec, recLen_));
     reindexRecord(recNo, old.data());
 }
 
 void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1));
     data_[std::size_t(recNo - 1) * recLen_] = flag;
     ++stamp_;
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1));
 }
 
 void TableFile::empty() { rewrite({}); }

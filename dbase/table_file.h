@@ -66,7 +66,7 @@ public:
     const Schema& schema() const { return schema_; }
     const std::filesystem::path& path() const { return path_; }
     bool exclusive() const { return exclusive_; }
-    bool readOnly() const { return memoryOnly_; }
+    bool readOnly() const { return memoryOnly_ || readOnlyFile_; }
     std::uint32_t recordCount() const { return count_; }
     const char* record(std::uint32_t recNo) const { return data_.data() + std::size_t(recNo - 1) * recLen_; }
     bool isDeleted(std::uint32_t recNo) const { return record(recNo)[0] == '*'; }
@@ -104,13 +104,14 @@ private:
     std::unique_ptr<Tag> newTag(const IndexDef& def) const;
     void reindexRecord(std::uint32_t recNo, const char* oldRecord);
     void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
-    void writeHeaderCount();
+    void writeHeaderCount(std::uint32_t count);
     void rewrite(const std::vector<std::uint32_t>& keep);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;
     bool exclusive_ = false;
     bool memoryOnly_ = false;
+    bool readOnlyFile_ = false; // opened without write permission: readable, every write refused
     int fd_ = -1, memoFd_ = -1;
     Schema schema_;
     std::string header_;   // the bytes before the first record

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,21 @@ TEST_F(TableTest, NumberTooWideForItsFieldIsRefused) {
     t->setInt("BAR", -1234567890LL); // exactly 11 characters
     t->post();
     EXPECT_EQ(t->asInt("BAR"), -1234567890LL);
+}
+
+TEST(TableWideNumbers, ValuesBeyondALongLongAreClampedNotConvertedUndefinedly) {
+    TempDir dir;
+    Database db(dir.path());
+    db.createTable("W.dbf", {{"N", 'N', 20, 0}, {"M", 'N', 20, 0}});
+    Table t(db, "W.dbf");
+    t.open();
+    t.insert();
+    t.setString("N", "9999999999999999999");
+    t.setString("M", "-9999999999999999999");
+    t.post();
+    EXPECT_EQ(t.asString("N"), "9999999999999999999");
+    EXPECT_EQ(t.asInt("N"), LLONG_MAX);
+    EXPECT_EQ(t.asInt("M"), LLONG_MIN);
 }
 
 TEST_F(TableTest, FieldAccessOutsideEditStateAndUnknownFields) {
