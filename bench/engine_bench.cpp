@@ -106,7 +106,7 @@ void BM_OpenDevicesSixTags(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kDevices);
 }
-BENCHMARK(BM_OpenDevicesSixTags)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDevicesSixTags)->Unit(benchmark::kMillisecond)->UseRealTime(); // tags build on threads
 
 void BM_OpenDevicesNoTags(benchmark::State& state) {
     dbase::Database db(devicesFolder());
@@ -251,7 +251,7 @@ void BM_OpenMovements(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kMovements);
 }
-BENCHMARK(BM_OpenMovements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMovements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanMovements(benchmark::State& state) {
     dbase::Database db(movementsFolder());
@@ -323,7 +323,7 @@ void BM_PackMovements(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_PackMovements)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackMovements)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
