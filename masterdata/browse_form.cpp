@@ -1,5 +1,7 @@
 #include "masterdata/browse_form.h"
 
+#include "masterdata/form_parts.h"
+#include "masterdata/record_forms.h"
 #include "masterdata/reports.h"
 
 #include "app/data_module.h"
@@ -29,7 +31,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
-#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -40,16 +41,6 @@ namespace masterdata {
 namespace {
 
 constexpr const char* kFieldIndexProperty = "browseFieldIndex";
-
-QToolButton* speedButton(QWidget* parent, const QString& name, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(ui::shortHint(hint));
-    b->setAccessibleName(ui::shortHint(hint));
-    ui::setHint(b, hint);
-    b->setFocusPolicy(Qt::NoFocus); // speed buttons take no focus
-    return b;
-}
 
 } // namespace
 
@@ -64,25 +55,16 @@ void BrowseForm::build() {
     auto* root = new QVBoxLayout(this);
 
     // Top panel: record count, print and filter, navigator, close.
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* top = new QHBoxLayout(panel);
-    auto* countBox = new QVBoxLayout;
-    auto* label1 = new QLabel(def_.countLabel, panel);
-    label1->setObjectName(QStringLiteral("Label1"));
-    count_ = new QLabel(QStringLiteral("0"), panel);
-    count_->setObjectName(QStringLiteral("Label2"));
-    countBox->addWidget(label1);
-    countBox->addWidget(count_);
-    top->addLayout(countBox);
+    const CountPanel panel = addCountPanel(this, def_.countLabel);
+    count_ = panel.count;
+    QHBoxLayout* top = panel.layout;
 
     const QString printName =
         def_.filterButtonFirst ? QStringLiteral("SpeedButton2") : QStringLiteral("SpeedButton1");
     const QString filterName =
         def_.filterButtonFirst ? QStringLiteral("SpeedButton1") : QStringLiteral("SpeedButton2");
-    printButton_ = speedButton(panel, printName, def_.printHint);
-    filterButton_ = speedButton(panel, filterName, def_.filterHint);
+    printButton_ = hintSpeedButton(panel.frame, printName, def_.printHint);
+    filterButton_ = hintSpeedButton(panel.frame, filterName, def_.filterHint);
     filterButton_->setVisible(!def_.filterForm.isEmpty());
     if (def_.filterButtonFirst) {
         top->addWidget(filterButton_);
@@ -96,20 +78,12 @@ void BrowseForm::build() {
     connect(filterButton_, &QToolButton::clicked, this,
             ui::guarded(filterButton_, [this](auto&&...) { showFilter(); }));
 
-    navigator_ = new ui::NavigatorBar(panel);
-    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
-    navigator_->setVisibleButtons(
-        {ui::NavigatorBar::First, ui::NavigatorBar::Prior, ui::NavigatorBar::Next, ui::NavigatorBar::Last});
-    navigator_->setTable(&table_);
-    top->addWidget(navigator_);
+    navigator_ = addNavigator(panel, &table_, browseNavigatorButtons());
     top->addStretch();
 
-    close_ = new QPushButton(QStringLiteral("Befejezés"), panel);
-    close_->setObjectName(QStringLiteral("BitBtn1"));
-    ui::setHint(close_, QStringLiteral("Befejezés !"));
+    close_ = addFinishButton(panel);
     connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    top->addWidget(close_);
-    root->addWidget(panel);
+    root->addWidget(panel.frame);
 
     // The fields: label over its control, two columns; memos across the form at the end.
     QSet<QString> taken;
@@ -130,7 +104,6 @@ void BrowseForm::build() {
     auto* memos = new QVBoxLayout;
     int cell = 0;
     int labelNo = 3; // Label1 and Label2 are the count
-    const QColor requiredColor = QToolTip::palette().color(QPalette::ToolTipBase);
     controls_.reserve(def_.fields.size());
     for (std::size_t i = 0; i < def_.fields.size(); ++i) {
         const BrowseField& f = def_.fields[i];
@@ -161,11 +134,7 @@ void BrowseForm::build() {
         }
         label->setBuddy(control);
         ui::bind(control, table_, f.field);
-        if (f.required) {
-            QPalette p = control->palette();
-            p.setColor(QPalette::Base, requiredColor);
-            control->setPalette(p);
-        }
+        if (f.required) markRequired(control);
         if (!f.hint.isEmpty()) ui::setHint(control, f.hint);
         if (f.link) {
             control->setCursor(Qt::PointingHandCursor);
@@ -193,7 +162,7 @@ void BrowseForm::showEvent(QShowEvent* event) {
 }
 
 void BrowseForm::FormShow() {
-    count_->setText(QString::number(table_.active() ? table_.recordCount() : 0));
+    showRecordCount(count_, table_);
 }
 
 void BrowseForm::SpeedButton1Click() {
@@ -209,8 +178,7 @@ void BrowseForm::BitBtn1Click() {
 }
 
 void BrowseForm::showFilter() {
-    if (def_.filterForm.isEmpty()) return;
-    if (QDialog* f = host_.form(def_.filterForm)) host_.show(*f);
+    showHostForm(host_, def_.filterForm);
 }
 
 bool BrowseForm::eventFilter(QObject* watched, QEvent* event) {

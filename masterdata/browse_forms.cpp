@@ -1,11 +1,11 @@
 #include "masterdata/browse_forms.h"
 
+#include "masterdata/form_parts.h"
 #include "masterdata/reports.h"
 
-#include "app/data_module.h"
 #include "ui/form_host.h"
 
-#include <stdexcept>
+#include <initializer_list>
 
 namespace masterdata {
 
@@ -30,6 +30,36 @@ BrowseField linkField(std::string field, const char* label, const char* objectNa
 constexpr const char* kMailHint = "E-mail üzenet küldése a megadott címre !";
 constexpr const char* kWebHint = "Internet cím behívása böngésző programba !";
 
+// A browse form's class and instance name, window caption and data-module table.
+template <class Def>
+Def formDef(const char* className, const char* instanceName, const char* caption, std::string table) {
+    Def d;
+    d.className = QString::fromLatin1(className);
+    d.instanceName = QString::fromLatin1(instanceName);
+    d.caption = QString::fromUtf8(caption);
+    d.table = std::move(table);
+    return d;
+}
+
+// A record browse form over `table` whose filter button shows `filterForm`.
+BrowseFormDef browseDef(const char* className, const char* instanceName, const char* caption,
+                        std::string table, const char* printHint, const char* filterHint,
+                        const char* filterForm) {
+    auto d = formDef<BrowseFormDef>(className, instanceName, caption, std::move(table));
+    d.printHint = QString::fromUtf8(printHint);
+    d.filterHint = QString::fromUtf8(filterHint);
+    d.filterForm = QString::fromLatin1(filterForm);
+    return d;
+}
+
+// The record printed by the list report filtered to its key.
+void printByKey(BrowseFormDef& d, std::string reportName, std::string keyField, const char* printTitle) {
+    d.print = RecordPrint::KeyFilter;
+    d.reportName = std::move(reportName);
+    d.keyField = std::move(keyField);
+    d.printTitle = QString::fromUtf8(printTitle);
+}
+
 // The address, contact and other lines shared by the manufacturer and supplier forms.
 void addContactFields(std::vector<BrowseField>& fields, const char* mailEdit, const char* webEdit) {
     fields.push_back(plain("KCIM", "Külföldi cím"));
@@ -49,65 +79,41 @@ void addContactFields(std::vector<BrowseField>& fields, const char* mailEdit, co
 }
 
 BrowseFormDef manufacturerBrowse() {
-    BrowseFormDef d;
-    d.className = QStringLiteral("TForm76");
-    d.instanceName = QStringLiteral("Form76");
-    d.caption = QStringLiteral("Gyártó adatok áttekintése:");
-    d.table = "tbl_T_Gyarto";
+    BrowseFormDef d =
+        browseDef("TForm76", "Form76", "Gyártó adatok áttekintése:", "tbl_T_Gyarto",
+                  "Nyomtatás|Gyártó adatainak nyomtatása !", "Szűrés|Gyártó adatsorok szűrése !", "Form78");
     d.fields = {plain("GYART", "Név"), plain("ORSZ", "Ország"), plain("HWSW", "HW/SW gyárt.")};
     addContactFields(d.fields, "DBEdit9", "DBEdit10");
-    d.printHint = QStringLiteral("Nyomtatás|Gyártó adatainak nyomtatása !");
-    d.filterHint = QStringLiteral("Szűrés|Gyártó adatsorok szűrése !");
-    d.filterForm = QStringLiteral("Form78");
-    d.reportName = "TQuickReport77";
-    d.keyField = "GYART";
-    d.printTitle = QStringLiteral("Tárolt Gyártó Adatai");
+    printByKey(d, "TQuickReport77", "GYART", "Tárolt Gyártó Adatai");
     return d;
 }
 
 BrowseFormDef supplierBrowse() {
-    BrowseFormDef d;
-    d.className = QStringLiteral("TForm79");
-    d.instanceName = QStringLiteral("Form79");
-    d.caption = QStringLiteral("Szállító adatok áttekintése:");
-    d.table = "tbl_T_Szall";
+    BrowseFormDef d = browseDef("TForm79", "Form79", "Szállító adatok áttekintése:", "tbl_T_Szall",
+                                "Nyomtatás|Szállító adatainak nyomtatása !",
+                                "Szűrés|Szállító adatsorok szűrése !", "Form84");
     d.fields = {plain("SZALL", "Név"),     plain("ORSZ", "Ország"),        plain("HWSW", "HHW/SW Sz."),
                 plain("ADOSZ", "Adószám"), plain("EUADOSZ", "EU Adószám"), plain("BSZLA", "Bankszámla szám")};
     addContactFields(d.fields, "DBEdit12", "DBEdit13");
-    d.printHint = QStringLiteral("Nyomtatás|Szállító adatainak nyomtatása !");
-    d.filterHint = QStringLiteral("Szűrés|Szállító adatsorok szűrése !");
-    d.filterForm = QStringLiteral("Form84");
-    d.reportName = "TQuickReport80";
-    d.keyField = "SZALL";
-    d.printTitle = QStringLiteral("Tárolt Szállító Adatai");
+    printByKey(d, "TQuickReport80", "SZALL", "Tárolt Szállító Adatai");
     return d;
 }
 
 BrowseFormDef userBrowse() {
-    BrowseFormDef d;
-    d.className = QStringLiteral("TForm81");
-    d.instanceName = QStringLiteral("Form81");
-    d.caption = QStringLiteral("Felhasználók adatainak áttekintése:");
-    d.table = "tbl_T_Felhaszn";
+    BrowseFormDef d = browseDef("TForm81", "Form81", "Felhasználók adatainak áttekintése:", "tbl_T_Felhaszn",
+                                "Nyomtatás|Felhasználó adatainak nyomtatása !",
+                                "Szűrés|Felhasználó adatsorok szűrése !", "Form83");
     d.fields = {plain("NEV", "Név"),      plain("BEOSZT", "Beosztás"),
                 plain("TEL", "Telefon"),  linkField("EMAIL", "E-mail", "DBEdit4", LinkKind::Mail, kMailHint),
                 plain("EA", "Egyéb - A"), plain("EB", "Egyéb - B"),
                 plain("EC", "Egyéb - C")};
-    d.printHint = QStringLiteral("Nyomtatás|Felhasználó adatainak nyomtatása !");
-    d.filterHint = QStringLiteral("Szűrés|Felhasználó adatsorok szűrése !");
-    d.filterForm = QStringLiteral("Form83");
-    d.reportName = "TQuickReport82";
-    d.keyField = "NEV";
-    d.printTitle = QStringLiteral("Tárolt Felhasználó Adatai");
+    printByKey(d, "TQuickReport82", "NEV", "Tárolt Felhasználó Adatai");
     return d;
 }
 
 BrowseFormDef directoryBrowse() {
-    BrowseFormDef d;
-    d.className = QStringLiteral("TForm192");
-    d.instanceName = QStringLiteral("Form192");
-    d.caption = QStringLiteral(" Címtár megjelenítés:");
-    d.table = "tbl_Cimtar";
+    BrowseFormDef d = browseDef("TForm192", "Form192", " Címtár megjelenítés:", "tbl_Cimtar",
+                                "Nyomtatás|Adatok nyomtatása !", "Szűrés|Címtár szűrése !", "Form193");
     BrowseField name = plain("NEV", "Név");
     name.required = true;
     d.fields = {name,
@@ -126,9 +132,6 @@ BrowseFormDef directoryBrowse() {
                 plain("EB", "Egyéb - B"),
                 plain("EC", "Egyéb -C"),
                 plain("LEIRAS", "Leírás")};
-    d.printHint = QStringLiteral("Nyomtatás|Adatok nyomtatása !");
-    d.filterHint = QStringLiteral("Szűrés|Címtár szűrése !");
-    d.filterForm = QStringLiteral("Form193");
     d.filterButtonFirst = true;
     d.linkTrigger = LinkTrigger::DoubleClick;
     d.reportEmptyLinks = false;
@@ -146,118 +149,77 @@ GridItem col(std::string field, const char* title, const char* popup = nullptr) 
                       popup ? QString::fromUtf8(popup) : QString());
 }
 
-GridBrowseDef manufacturerGrid() {
-    GridBrowseDef d;
-    d.className = QStringLiteral("TForm110");
-    d.instanceName = QStringLiteral("Form110");
-    d.caption = QStringLiteral("Gyártó adatok áttekintése /táblázatos/:");
-    d.table = "tbl_T_Gyarto";
-    d.items = {col("GYART", "Gyártó"),
-               col("HWSW", "HW/SW gyártó"),
-               popupSeparator(),
-               col("ORSZ", "Ország"),
-               col("KCIM", "Külföldi cím"),
-               popupSeparator(),
-               col("IRSZAM", "Ir. szám"),
-               col("TELEP", "Település"),
-               col("UTCA", "Utca"),
-               col("HAZSZ", "Ház szám"),
-               popupSeparator(),
-               col("TEL", "Telefon"),
-               col("FAX", "Fax"),
-               col("EMAIL", "E-mail"),
-               col("WWW", "Internet cím"),
-               col("UINT", "Ügyintéző"),
-               popupSeparator(),
-               col("EA", "Egyéb - A"),
-               col("EB", "Egyéb - B"),
-               col("EC", "Egyéb - C")};
-    d.normalForm = QStringLiteral("Form76");
-    d.filterForm = QStringLiteral("Form78");
-    d.filterHint = QStringLiteral("Szűrés|Gyártó adatok szűrése !");
+// A tabular form over `table`; "Normál" opens `normalForm`, the filter button `filterForm` (none when
+// it is empty).
+GridBrowseDef gridDef(const char* className, const char* instanceName, const char* caption, std::string table,
+                      std::vector<GridItem> items, const char* normalForm, const char* filterForm = "",
+                      const char* filterHint = "") {
+    auto d = formDef<GridBrowseDef>(className, instanceName, caption, std::move(table));
+    d.items = std::move(items);
+    d.normalForm = QString::fromLatin1(normalForm);
+    d.filterForm = QString::fromLatin1(filterForm);
+    d.filterHint = QString::fromUtf8(filterHint);
     return d;
+}
+
+// The address and contact columns that manufacturers and suppliers share, Ir. szám to Internet cím.
+std::vector<GridItem> partnerAddressColumns() {
+    return {col("IRSZAM", "Ir. szám"), col("TELEP", "Település"), col("UTCA", "Utca"),
+            col("HAZSZ", "Ház szám"),  popupSeparator(),          col("TEL", "Telefon"),
+            col("FAX", "Fax"),         col("EMAIL", "E-mail"),    col("WWW", "Internet cím")};
+}
+
+std::vector<GridItem> joined(std::initializer_list<std::vector<GridItem>> parts) {
+    std::vector<GridItem> all;
+    for (const std::vector<GridItem>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+GridBrowseDef manufacturerGrid() {
+    return gridDef("TForm110", "Form110", "Gyártó adatok áttekintése /táblázatos/:", "tbl_T_Gyarto",
+                   joined({{col("GYART", "Gyártó"), col("HWSW", "HW/SW gyártó"), popupSeparator(),
+                            col("ORSZ", "Ország"), col("KCIM", "Külföldi cím"), popupSeparator()},
+                           partnerAddressColumns(),
+                           {col("UINT", "Ügyintéző"), popupSeparator(), col("EA", "Egyéb - A"),
+                            col("EB", "Egyéb - B"), col("EC", "Egyéb - C")}}),
+                   "Form76", "Form78", "Szűrés|Gyártó adatok szűrése !");
 }
 
 GridBrowseDef supplierGrid() {
-    GridBrowseDef d;
-    d.className = QStringLiteral("TForm113");
-    d.instanceName = QStringLiteral("Form113");
-    d.caption = QStringLiteral("Szállító adatok áttekintése /táblázatos/:");
-    d.table = "tbl_T_Szall";
-    d.items = {col("SZALL", "Szállító"),
-               col("HWSW", "HW/SW száll."),
-               popupSeparator(),
-               col("ORSZ", "Ország"),
-               popupSeparator(),
-               col("ADOSZ", "Adószám"),
-               col("EUADOSZ", "EU Adószám"),
-               col("BSZLA", "Bankszámla szám"),
-               popupSeparator(),
-               col("KCIM", "Külföldi cím"),
-               col("IRSZAM", "Ir. szám"),
-               col("TELEP", "Település"),
-               col("UTCA", "Utca"),
-               col("HAZSZ", "Ház szám"),
-               popupSeparator(),
-               col("TEL", "Telefon"),
-               col("FAX", "Fax"),
-               col("EMAIL", "E-mail"),
-               col("WWW", "Internet cím"),
-               popupSeparator(),
-               col("UINT", "Ügyintéző"),
-               popupSeparator(),
-               col("EA", "Egyéb - A"),
-               col("EB", "Egyéb - B"),
-               col("EC", "Egyéb - C")};
-    d.normalForm = QStringLiteral("Form79");
-    d.filterForm = QStringLiteral("Form84");
-    d.filterHint = QStringLiteral("Szűrés|Szállító adatok szűrése !");
-    return d;
+    return gridDef("TForm113", "Form113", "Szállító adatok áttekintése /táblázatos/:", "tbl_T_Szall",
+                   joined({{col("SZALL", "Szállító"), col("HWSW", "HW/SW száll."), popupSeparator(),
+                            col("ORSZ", "Ország"), popupSeparator(), col("ADOSZ", "Adószám"),
+                            col("EUADOSZ", "EU Adószám"), col("BSZLA", "Bankszámla szám"), popupSeparator(),
+                            col("KCIM", "Külföldi cím")},
+                           partnerAddressColumns(),
+                           {popupSeparator(), col("UINT", "Ügyintéző"), popupSeparator(),
+                            col("EA", "Egyéb - A"), col("EB", "Egyéb - B"), col("EC", "Egyéb - C")}}),
+                   "Form79", "Form84", "Szűrés|Szállító adatok szűrése !");
 }
 
 GridBrowseDef userGrid() {
-    GridBrowseDef d;
-    d.className = QStringLiteral("TForm114");
-    d.instanceName = QStringLiteral("Form114");
-    d.caption = QStringLiteral("Felhasználó adatok keresése:");
-    d.table = "tbl_T_Felhaszn";
-    d.items = {col("NEV", "Név"),
-               col("BEOSZT", "Beosztás"),
-               popupSeparator(),
-               col("TEL", "Telefon"),
-               col("EMAIL", "E-mail"),
-               popupSeparator(),
-               gridColumn("EA", {}, QStringLiteral("Egyéb - A")),
-               gridColumn("EB", {}, QStringLiteral("Egyéb - B")),
-               gridColumn("EC", {}, QStringLiteral("Egyéb - C"))};
-    d.normalForm = QStringLiteral("Form81");
-    d.filterForm = QStringLiteral("Form83");
-    d.filterHint = QStringLiteral("Szűrés|Felhasználó adatok szűrése !");
-    return d;
+    return gridDef("TForm114", "Form114", "Felhasználó adatok keresése:", "tbl_T_Felhaszn",
+                   {col("NEV", "Név"), col("BEOSZT", "Beosztás"), popupSeparator(), col("TEL", "Telefon"),
+                    col("EMAIL", "E-mail"), popupSeparator(),
+                    gridColumn("EA", {}, QStringLiteral("Egyéb - A")),
+                    gridColumn("EB", {}, QStringLiteral("Egyéb - B")),
+                    gridColumn("EC", {}, QStringLiteral("Egyéb - C"))},
+                   "Form81", "Form83", "Szűrés|Felhasználó adatok szűrése !");
 }
 
 GridBrowseDef directoryGrid() {
-    GridBrowseDef d;
-    d.className = QStringLiteral("TForm194");
-    d.instanceName = QStringLiteral("Form194");
-    d.caption = QStringLiteral(" Címtár megjelenítés - Táblázatos:");
-    d.table = "tbl_Cimtar";
-    d.items = {col("NEV", "Név"),      popupSeparator(),         col("TIP", "Típus"),
-               popupSeparator(),       col("IRSZ", "Ir. szám"),  col("TELEP", "Település"),
-               col("UTCA", "Utca"),    col("HAZSZ", "Ház szám"), popupSeparator(),
-               col("TEL", "Telefon"),  col("FAX", "Fax"),        popupSeparator(),
-               col("EMAIL", "E-mail"), col("WWW", "Internet"),   popupSeparator(),
-               col("EA", "Egyéb - A"), col("EB", "Egyéb - B"),   col("EC", "Egyéb - C")};
-    d.normalForm = QStringLiteral("Form192");
+    GridBrowseDef d =
+        gridDef("TForm194", "Form194", " Címtár megjelenítés - Táblázatos:", "tbl_Cimtar",
+                {col("NEV", "Név"), popupSeparator(), col("TIP", "Típus"), popupSeparator(),
+                 col("IRSZ", "Ir. szám"), col("TELEP", "Település"), col("UTCA", "Utca"),
+                 col("HAZSZ", "Ház szám"), popupSeparator(), col("TEL", "Telefon"), col("FAX", "Fax"),
+                 popupSeparator(), col("EMAIL", "E-mail"), col("WWW", "Internet"), popupSeparator(),
+                 col("EA", "Egyéb - A"), col("EB", "Egyéb - B"), col("EC", "Egyéb - C")},
+                "Form192");
     d.gridHint = QStringLiteral("Használja a jobb egér gombot|Oszlopok megjelenítéséhez és elrejtéséhez "
                                 "használja a jobb egér gombot !");
     return d;
-}
-
-dbase::Table& tableOf(app::TDataModule2& dm, const std::string& name) {
-    dbase::Table* t = dm.table(name);
-    if (!t) throw std::logic_error("no table " + name);
-    return *t;
 }
 
 } // namespace
@@ -271,15 +233,14 @@ std::vector<GridBrowseDef> gridBrowseDefs() {
 }
 
 void createBrowseForms(ui::FormHost& host) {
-    app::TDataModule2& dm = app::DataModule2();
     for (BrowseFormDef& d : browseFormDefs()) {
         const QString name = d.instanceName;
-        dbase::Table& t = tableOf(dm, d.table);
+        dbase::Table& t = dataModuleTable(d.table);
         host.create<BrowseForm>(name, std::move(d), t, host);
     }
     for (GridBrowseDef& d : gridBrowseDefs()) {
         const QString name = d.instanceName;
-        dbase::Table& t = tableOf(dm, d.table);
+        dbase::Table& t = dataModuleTable(d.table);
         host.create<GridBrowseForm>(name, std::move(d), t, host);
     }
     registerReports();

@@ -1,97 +1,88 @@
 #include "masterdata/filter_forms.h"
 
-#include "app/data_module.h"
+#include "masterdata/form_parts.h"
+
 #include "ui/form_host.h"
 
+#include <initializer_list>
 #include <memory>
-#include <stdexcept>
+#include <utility>
 
 namespace masterdata {
 
 namespace {
 
-std::vector<FilterBuilderMember> makeMembers() {
-    std::vector<FilterBuilderMember> m;
-    m.push_back({QStringLiteral("Form78"),
-                 QStringLiteral(" Gyártó adatok szűrése:"),
-                 "tbl_T_Gyarto",
-                 3,
-                 {{QStringLiteral("Gyártó"), "GYART"},
-                  {QStringLiteral("HW/SW gy."), "HWSW"},
-                  {QStringLiteral("Ország"), "ORSZ"},
-                  {QStringLiteral("Külföldi cím"), "KCIM"},
-                  {QStringLiteral("Ir. szám"), "IRSZAM"},
-                  {QStringLiteral("Település"), "TELEP"},
-                  {QStringLiteral("Utca"), "UTCA"},
-                  {QStringLiteral("Ház szám"), "HAZSZ"},
-                  {QStringLiteral("Telefon"), "TEL"},
-                  {QStringLiteral("Fax"), "FAX"},
-                  {QStringLiteral("E-mail"), "EMAIL"},
-                  {QStringLiteral("Internet"), "WWW"},
-                  {QStringLiteral("Ügyintéző"), "UINT"},
-                  {QStringLiteral("Egyéb-A"), "EA"},
-                  {QStringLiteral("Egyéb-B"), "EB"},
-                  {QStringLiteral("Egyéb-C"), "EC"}},
-                 {},
-                 {QStringLiteral("Form68"), QStringLiteral("Form76"), QStringLiteral("Form110")}});
-    m.push_back({QStringLiteral("Form83"),
-                 QStringLiteral("Felhasználó adatok szűrése:"),
-                 "tbl_T_Felhaszn",
-                 3,
-                 {{QStringLiteral("Név"), "NEV"},
-                  {QStringLiteral("Beosztás"), "BEOSZT"},
-                  {QStringLiteral("Telefon"), "TEL"},
-                  {QStringLiteral("E-mail"), "EMAIL"},
-                  {QStringLiteral("Egyéb - A"), "EA"},
-                  {QStringLiteral("Egyéb - B"), "EB"},
-                  {QStringLiteral("Egyéb - C"), "EC"}},
-                 {},
-                 {QStringLiteral("Form81"), QStringLiteral("Form70"), QStringLiteral("Form114")}});
-    m.push_back({QStringLiteral("Form84"),
-                 QStringLiteral("Szállító adatok szűrése:"),
-                 "tbl_T_Szall",
-                 3,
-                 {{QStringLiteral("Szállító"), "SZALL"},
-                  {QStringLiteral("HW/SW gy."), "HWSW"},
-                  {QStringLiteral("Ország"), "ORSZ"},
-                  {QStringLiteral("Adószám"), "ADOSZ"},
-                  {QStringLiteral("EU - Adószám"), "EUADOSZ"},
-                  {QStringLiteral("Bankszámla szám"), "BSZLA"},
-                  {QStringLiteral("Külföldi cím"), "KCIM"},
-                  {QStringLiteral("Ir. szám"), "IRSZAM"},
-                  {QStringLiteral("Település"), "TELEP"},
-                  {QStringLiteral("Utca"), "UTCA"},
-                  {QStringLiteral("Ház szám"), "HAZSZ"},
-                  {QStringLiteral("Telefon"), "TEL"},
-                  {QStringLiteral("Fax"), "FAX"},
-                  {QStringLiteral("E-mail"), "EMAIL"},
-                  {QStringLiteral("Internet"), "WWW"},
-                  {QStringLiteral("Ügyintéző"), "UINT"},
-                  {QStringLiteral("Egyéb-A"), "EA"},
-                  {QStringLiteral("Egyéb-B"), "EB"},
-                  {QStringLiteral("Egyéb-C"), "EC"}},
-                 {},
-                 {QStringLiteral("Form79"), QStringLiteral("Form69"), QStringLiteral("Form113")}});
-    m.push_back({QStringLiteral("Form193"),
-                 QStringLiteral(" Címtár adatok szűrése:"),
-                 "tbl_Cimtar",
-                 3,
-                 {{QStringLiteral("Név"), "NEV"},
-                  {QStringLiteral("Típus"), "TIP"},
-                  {QStringLiteral("Ir. szám"), "IRSZ"},
-                  {QStringLiteral("Település"), "TELEP"},
-                  {QStringLiteral("Utca"), "UTCA"},
-                  {QStringLiteral("Ház szám"), "HAZSZ"},
-                  {QStringLiteral("Telefon"), "TEL"},
-                  {QStringLiteral("Fax"), "FAX"},
-                  {QStringLiteral("E-mail"), "EMAIL"},
-                  {QStringLiteral("Internet"), "WWW"},
-                  {QStringLiteral("Egyéb - A"), "EA"},
-                  {QStringLiteral("Egyéb - B"), "EB"},
-                  {QStringLiteral("Egyéb - C"), "EC"}},
-                 {},
-                 {QStringLiteral("Form192"), QStringLiteral("Form194")}});
+using Captions = std::initializer_list<std::pair<const char*, const char*>>;
+
+// Fields by caption and field name, each list in the order its combos offer them.
+std::vector<FilterField> fields(std::initializer_list<Captions> parts) {
+    std::vector<FilterField> all;
+    for (const Captions& part : parts)
+        for (const auto& [caption, field] : part)
+            all.push_back({QString::fromUtf8(caption), field});
+    return all;
+}
+
+// The address and contact fields that manufacturers and suppliers share, Külföldi cím to Egyéb-C.
+const Captions kPartnerAddress = {{"Külföldi cím", "KCIM"}, {"Ir. szám", "IRSZAM"}, {"Település", "TELEP"},
+                                  {"Utca", "UTCA"},         {"Ház szám", "HAZSZ"},  {"Telefon", "TEL"},
+                                  {"Fax", "FAX"},           {"E-mail", "EMAIL"},    {"Internet", "WWW"},
+                                  {"Ügyintéző", "UINT"},    {"Egyéb-A", "EA"},      {"Egyéb-B", "EB"},
+                                  {"Egyéb-C", "EC"}};
+
+// A three-row member without number fields.
+FilterBuilderMember member(const char* form, const char* caption, std::string table,
+                           std::vector<FilterField> fields, std::initializer_list<const char*> refreshForms) {
+    FilterBuilderMember m;
+    m.form = QString::fromLatin1(form);
+    m.caption = QString::fromUtf8(caption);
+    m.table = std::move(table);
+    m.rows = 3;
+    m.fields = std::move(fields);
+    for (const char* f : refreshForms)
+        m.refreshForms << QString::fromLatin1(f);
     return m;
+}
+
+std::vector<FilterBuilderMember> makeMembers() {
+    return {
+        member("Form78", " Gyártó adatok szűrése:", "tbl_T_Gyarto",
+               fields({{{"Gyártó", "GYART"}, {"HW/SW gy.", "HWSW"}, {"Ország", "ORSZ"}}, kPartnerAddress}),
+               {"Form68", "Form76", "Form110"}),
+        member("Form83", "Felhasználó adatok szűrése:", "tbl_T_Felhaszn",
+               fields({{{"Név", "NEV"},
+                        {"Beosztás", "BEOSZT"},
+                        {"Telefon", "TEL"},
+                        {"E-mail", "EMAIL"},
+                        {"Egyéb - A", "EA"},
+                        {"Egyéb - B", "EB"},
+                        {"Egyéb - C", "EC"}}}),
+               {"Form81", "Form70", "Form114"}),
+        member("Form84", "Szállító adatok szűrése:", "tbl_T_Szall",
+               fields({{{"Szállító", "SZALL"},
+                        {"HW/SW gy.", "HWSW"},
+                        {"Ország", "ORSZ"},
+                        {"Adószám", "ADOSZ"},
+                        {"EU - Adószám", "EUADOSZ"},
+                        {"Bankszámla szám", "BSZLA"}},
+                       kPartnerAddress}),
+               {"Form79", "Form69", "Form113"}),
+        member("Form193", " Címtár adatok szűrése:", "tbl_Cimtar",
+               fields({{{"Név", "NEV"},
+                        {"Típus", "TIP"},
+                        {"Ir. szám", "IRSZ"},
+                        {"Település", "TELEP"},
+                        {"Utca", "UTCA"},
+                        {"Ház szám", "HAZSZ"},
+                        {"Telefon", "TEL"},
+                        {"Fax", "FAX"},
+                        {"E-mail", "EMAIL"},
+                        {"Internet", "WWW"},
+                        {"Egyéb - A", "EA"},
+                        {"Egyéb - B", "EB"},
+                        {"Egyéb - C", "EC"}}}),
+               {"Form192", "Form194"}),
+    };
 }
 
 } // namespace
@@ -102,18 +93,12 @@ const std::vector<FilterBuilderMember>& filterBuilderMembers() {
 }
 
 const FilterBuilderMember* filterBuilderMember(const QString& form) {
-    for (const FilterBuilderMember& m : filterBuilderMembers())
-        if (m.form == form) return &m;
-    return nullptr;
+    return memberNamed(filterBuilderMembers(), form);
 }
 
 void createFilterForms(ui::FormHost& host) {
-    app::TDataModule2& dm = app::DataModule2();
-    for (const FilterBuilderMember& m : filterBuilderMembers()) {
-        dbase::Table* table = dm.table(m.table);
-        if (!table) throw std::logic_error("no table " + m.table);
-        host.add(m.form, std::make_unique<FilterBuilderForm>(m, *table, &host));
-    }
+    for (const FilterBuilderMember& m : filterBuilderMembers())
+        host.add(m.form, std::make_unique<FilterBuilderForm>(m, dataModuleTable(m.table), &host));
 }
 
 } // namespace masterdata

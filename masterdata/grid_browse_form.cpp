@@ -1,5 +1,7 @@
 #include "masterdata/grid_browse_form.h"
 
+#include "masterdata/form_parts.h"
+
 #include "dbase/table.h"
 #include "ui/db_grid.h"
 #include "ui/default_buttons.h"
@@ -89,52 +91,26 @@ GridBrowseForm::GridBrowseForm(GridBrowseDef def, dbase::Table& table, ui::FormH
 void GridBrowseForm::build() {
     auto* root = new QVBoxLayout(this);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* top = new QHBoxLayout(panel);
-    auto* countBox = new QVBoxLayout;
-    auto* label1 = new QLabel(def_.countLabel, panel);
-    label1->setObjectName(QStringLiteral("Label1"));
-    count_ = new QLabel(QStringLiteral("0"), panel);
-    count_->setObjectName(QStringLiteral("Label2"));
-    countBox->addWidget(label1);
-    countBox->addWidget(count_);
-    top->addLayout(countBox);
-
-    navigator_ = new ui::NavigatorBar(panel);
-    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
-    navigator_->setVisibleButtons(
-        {ui::NavigatorBar::First, ui::NavigatorBar::Prior, ui::NavigatorBar::Next, ui::NavigatorBar::Last});
-    navigator_->setTable(&table_);
-    top->addWidget(navigator_);
+    const CountPanel panel = addCountPanel(this, def_.countLabel);
+    count_ = panel.count;
+    navigator_ = addNavigator(panel, &table_, browseNavigatorButtons());
 
     if (!def_.normalForm.isEmpty()) {
-        normal_ = new QPushButton(QStringLiteral("Normál"), panel);
-        normal_->setObjectName(QStringLiteral("BitBtn2"));
-        ui::setHint(normal_, QStringLiteral("Váltás normál nézetre !"));
+        normal_ = addPanelButton(panel, "BitBtn2", QStringLiteral("Normál"),
+                                 QStringLiteral("Váltás normál nézetre !"));
         connect(normal_, &QPushButton::clicked, this,
                 ui::guarded(normal_, [this](auto&&...) { BitBtn2Click(); }));
-        top->addWidget(normal_);
     }
     if (!def_.filterForm.isEmpty()) {
-        filter_ = new QToolButton(panel);
-        filter_->setObjectName(QStringLiteral("SpeedButton1"));
-        filter_->setText(ui::shortHint(def_.filterHint));
-        filter_->setAccessibleName(ui::shortHint(def_.filterHint));
-        filter_->setFocusPolicy(Qt::NoFocus);
-        ui::setHint(filter_, def_.filterHint);
+        filter_ = hintSpeedButton(panel.frame, QStringLiteral("SpeedButton1"), def_.filterHint);
         connect(filter_, &QToolButton::clicked, this,
                 ui::guarded(filter_, [this](auto&&...) { SpeedButton1Click(); }));
-        top->addWidget(filter_);
+        panel.layout->addWidget(filter_);
     }
-    top->addStretch();
-    close_ = new QPushButton(QStringLiteral("Befejezés"), panel);
-    close_->setObjectName(QStringLiteral("BitBtn1"));
-    ui::setHint(close_, QStringLiteral("Befejezés !"));
+    panel.layout->addStretch();
+    close_ = addFinishButton(panel);
     connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    top->addWidget(close_);
-    root->addWidget(panel);
+    root->addWidget(panel.frame);
 
     // The grid: read-only, bold navy titles, blue cells.
     grid_ = new ui::DbGrid(this);
@@ -225,17 +201,15 @@ void GridBrowseForm::hideEvent(QHideEvent* event) {
 
 void GridBrowseForm::FormShow() {
     if (def_.keepIndex && table_.active()) savedIndex_ = table_.indexName();
-    count_->setText(QString::number(table_.active() ? table_.recordCount() : 0));
+    showRecordCount(count_, table_);
 }
 
 void GridBrowseForm::BitBtn2Click() {
-    if (def_.normalForm.isEmpty()) return;
-    if (QDialog* f = host_.form(def_.normalForm)) host_.show(*f);
+    showHostForm(host_, def_.normalForm);
 }
 
 void GridBrowseForm::SpeedButton1Click() {
-    if (def_.filterForm.isEmpty()) return;
-    if (QDialog* f = host_.form(def_.filterForm)) host_.show(*f);
+    showHostForm(host_, def_.filterForm);
 }
 
 void GridBrowseForm::BitBtn1Click() {

@@ -19,19 +19,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace masterdata {
 
 namespace {
-
-const QString kSearchFailed = QStringLiteral("Hiba történt !!!");
-
-dbase::Table& dataModuleTable(const std::string& name) {
-    dbase::Table* t = app::DataModule2().table(name);
-    if (!t) throw std::logic_error("no table named " + name);
-    return *t;
-}
 
 bool isCheckKind(KeyRenameDescriptor::Kind kind) {
     return kind != KeyRenameDescriptor::Kind::Name;
@@ -152,7 +142,7 @@ void KeyRenameDialog::renameKey() {
         found = table_->findKey(name.toStdString());
     } catch (const dbase::Error&) {
         // Without a search we cannot know the name is free: nothing is renamed.
-        svc.message(kSearchFailed, d_.errorCaption);
+        reportSearchError(d_.errorCaption);
         return;
     }
 
@@ -163,7 +153,7 @@ void KeyRenameDialog::renameKey() {
         try {
             if (table_->recNo() != record) table_->gotoRecNo(record);
         } catch (const dbase::Error&) {
-            svc.message(kSearchFailed, d_.errorCaption);
+            reportSearchError(d_.errorCaption);
         }
         return;
     }

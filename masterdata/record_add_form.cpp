@@ -1,5 +1,6 @@
 #include "masterdata/record_add_form.h"
 
+#include "masterdata/form_parts.h"
 #include "masterdata/postal_code.h"
 #include "masterdata/record_forms.h"
 
@@ -17,9 +18,7 @@
 #include "dbase/table.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,12 +32,6 @@ namespace masterdata {
 namespace {
 
 using Kind = AddInput::Kind;
-
-dbase::Table& dataModuleTable(const std::string& name) {
-    dbase::Table* t = app::DataModule2().table(name);
-    if (!t) throw std::logic_error("no table named " + name);
-    return *t;
-}
 
 // A memo's text as it is stored: every line followed by a line break, CR LF.
 QString memoText(const QString& plain) {
@@ -54,34 +47,18 @@ RecordAddForm::RecordAddForm(RecordAddDescriptor descriptor, QWidget* parent)
 
 RecordAddForm::RecordAddForm(RecordAddDescriptor descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
-    setObjectName(d_.formName);
-    setProperty("formClass", d_.formClass);
     build();
 }
 
 RecordAddForm::~RecordAddForm() = default;
 
 void RecordAddForm::build() {
-    setWindowTitle(d_.caption);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-
-    auto* main = new QVBoxLayout(this);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    QVBoxLayout* main = recordFormLayout(this, d_.formName, d_.formClass, d_.caption);
 
     // The inputs first, so that they lead the tab order; the panel goes above them.
     auto* fields = new QGridLayout;
-    std::map<QString, QToolButton*> beside;
-    for (const FormButton& b : d_.buttons) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(b.name);
-        button->setText(b.caption);
-        button->setFocusPolicy(Qt::NoFocus);
-        ui::setHint(button, b.hint);
-        const QString opens = b.opens;
-        connect(button, &QToolButton::clicked, this,
-                [this, button, opens] { ui::guard(button, [&] { openForm(opens); }); });
-        beside[b.beside] = button;
-    }
+    const std::map<QString, QToolButton*> beside =
+        createFormButtons(this, d_.buttons, [this](const QString& name) { openForm(name); });
 
     int row = 0;
     QWidget* previous = nullptr;
@@ -97,90 +74,50 @@ void RecordAddForm::build() {
             break;
         }
         case Kind::Combo: {
-            auto* c = new QComboBox(this);
-            c->setEditable(true);
-            c->setInsertPolicy(QComboBox::NoInsert);
-            c->addItems(in.items);
-            if (in.maxLength > 0) c->lineEdit()->setMaxLength(in.maxLength);
+            auto* c = fixedItemsCombo(this, in.items, in.maxLength);
             c->setCurrentIndex(-1);
             w = c;
             break;
         }
-        case Kind::Lookup: {
-            auto* c = new QComboBox(this);
-            c->setCurrentIndex(-1);
-            c->setMinimumContentsLength(20);
-            w = c;
+        case Kind::Lookup:
+            w = lookupCombo(this);
             break;
-        }
-        case Kind::Memo: {
-            auto* m = new QPlainTextEdit(this);
-            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            m->setTabChangesFocus(true);
-            m->setFixedHeight(90);
-            w = m;
+        case Kind::Memo:
+            w = memoInput(this);
             break;
-        }
         }
         w->setObjectName(in.name);
         if (!in.hint.isEmpty()) ui::setHint(w, in.hint);
-        auto* label = new QLabel(in.label, this);
-        label->setObjectName(QStringLiteral("Label") + QString::number(row + 3));
-        label->setBuddy(w);
-        fields->addWidget(label, row, 0, in.kind == Kind::Memo ? Qt::AlignTop : Qt::AlignVCenter);
-        fields->addWidget(w, row, 1);
-        if (auto it = beside.find(in.name); it != beside.end()) fields->addWidget(it->second, row, 2);
-        if (previous) setTabOrder(previous, w);
-        previous = w;
+        addInputRow(fields, row++, in.label, w, in.kind == Kind::Memo, beside, previous);
         inputs_[in.name] = w;
-        ++row;
     }
     for (const RequiredInput& r : d_.required)
         if (QWidget* w = input(r.input)) markRequired(w);
 
     // Top panel: the record count and the buttons.
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* top = new QHBoxLayout(panel);
-    auto* countBox = new QVBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral("Tárolt rekordok száma"), panel);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label2_ = new QLabel(QStringLiteral("0"), panel);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    countBox->addWidget(label1);
-    countBox->addWidget(label2_);
-    top->addLayout(countBox);
-    top->addStretch();
-    if (auto it = beside.find(QString()); it != beside.end()) top->addWidget(it->second);
+    const CountPanel panel = addCountPanel(this);
+    label2_ = panel.count;
+    panel.layout->addStretch();
+    if (auto it = beside.find(QString()); it != beside.end()) panel.layout->addWidget(it->second);
 
-    auto addButton = [&](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, panel);
-        b->setObjectName(QString::fromLatin1(name));
-        ui::setHint(b, hint);
-        top->addWidget(b);
-        if (previous) setTabOrder(previous, b);
-        previous = b;
-        return b;
-    };
-    QPushButton* store =
-        addButton("BitBtn2", QStringLiteral("Tárol"), QStringLiteral("Megadott adatok tárolása !"));
-    QPushButton* discard = addButton("BitBtn3", d_.resetCaption, d_.resetHint);
-    QPushButton* finish = addButton("BitBtn1", QStringLiteral("Befejezés"), QStringLiteral("Befejezés !"));
-    connect(store, &QPushButton::clicked, this, [this, store] { ui::guard(store, [&] { BitBtn2Click(); }); });
+    QPushButton* store = addPanelButton(panel, "BitBtn2", QStringLiteral("Tárol"),
+                                        QStringLiteral("Megadott adatok tárolása !"));
+    chainTab(previous, store);
+    QPushButton* discard = addPanelButton(panel, "BitBtn3", d_.resetCaption, d_.resetHint);
+    chainTab(previous, discard);
+    QPushButton* finish = addFinishButton(panel);
+    chainTab(previous, finish);
+    connect(store, &QPushButton::clicked, this, ui::guarded(store, [this](auto&&...) { BitBtn2Click(); }));
     connect(discard, &QPushButton::clicked, this,
-            [this, discard] { ui::guard(discard, [&] { BitBtn3Click(); }); });
-    connect(finish, &QPushButton::clicked, this,
-            [this, finish] { ui::guard(finish, [&] { BitBtn1Click(); }); });
+            ui::guarded(discard, [this](auto&&...) { BitBtn3Click(); }));
+    connect(finish, &QPushButton::clicked, this, ui::guarded(finish, [this](auto&&...) { BitBtn1Click(); }));
 
-    main->addWidget(panel);
+    main->addWidget(panel.frame);
     main->addLayout(fields);
 
     if (d_.postal) {
-        if (QWidget* w = input(d_.postal->postalCode))
-            onExit(w, [this, w] { ui::guard(w, [this] { postalCodeExit(); }); });
-        if (QWidget* w = input(d_.postal->settlement))
-            onExit(w, [this, w] { ui::guard(w, [this] { settlementExit(); }); });
+        onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
+        onExitGuarded(input(d_.postal->settlement), [this] { settlementExit(); });
     }
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);
@@ -354,35 +291,32 @@ bool RecordAddForm::save() {
 }
 
 void RecordAddForm::postalCodeExit() {
-    if (!d_.postal) return;
-    const PostalMatch m = findByPostalCode(app::DataModule2().tbl_Irsz, text(d_.postal->postalCode));
-    if (m.searchFailed) {
-        ui::services().message(QString::fromUtf8(kPostalSearchFailed),
-                               QString::fromUtf8(kPostalSearchCaption));
-        return;
-    }
-    if (!m.found) return;
-    setText(d_.postal->settlement, m.settlement);
-    if (const QString prefix = m.phonePrefix(); !prefix.isEmpty()) {
-        setText(d_.postal->phone, prefix);
-        setText(d_.postal->fax, prefix);
-    }
+    complete(true);
 }
 
 void RecordAddForm::settlementExit() {
+    complete(false);
+}
+
+void RecordAddForm::complete(bool byPostalCode) {
     if (!d_.postal) return;
-    const PostalMatch m = findBySettlement(app::DataModule2().tbl_Irsz, text(d_.postal->settlement),
-                                          text(d_.postal->postalCode).trimmed());
+    const PostalInputs& p = *d_.postal;
+    dbase::Table& irsz = app::DataModule2().tbl_Irsz;
+    const PostalMatch m = byPostalCode
+                              ? findByPostalCode(irsz, text(p.postalCode))
+                              : findBySettlement(irsz, text(p.settlement), text(p.postalCode).trimmed());
     if (m.searchFailed) {
-        ui::services().message(QString::fromUtf8(kPostalSearchFailed),
-                               QString::fromUtf8(kPostalSearchCaption));
+        reportPostalSearchFailed();
         return;
     }
     if (!m.found) return;
-    setText(d_.postal->postalCode, m.postalCode);
+    if (byPostalCode)
+        setText(p.settlement, m.settlement);
+    else
+        setText(p.postalCode, m.postalCode);
     if (const QString prefix = m.phonePrefix(); !prefix.isEmpty()) {
-        setText(d_.postal->phone, prefix);
-        setText(d_.postal->fax, prefix);
+        setText(p.phone, prefix);
+        setText(p.fax, prefix);
     }
 }
 

@@ -182,6 +182,8 @@ private:
     enum class Search { Found, NotFound, Failed };
     Search searchName();
     void insertRecord();
+    // Postal-code completion from the postal code or from the settlement.
+    void complete(bool byPostalCode);
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
 

@@ -34,12 +34,6 @@ namespace masterdata {
 
 namespace {
 
-dbase::Table& dataModuleTable(const std::string& name) {
-    dbase::Table* t = app::DataModule2().table(name);
-    if (!t) throw std::logic_error("no table named " + name);
-    return *t;
-}
-
 // A lookup shown read-only: it displays the stored name and offers no list to choose from, so
 // neither the mouse, the wheel nor the arrow keys can change the record.
 class ReadOnlyLookup : public QComboBox {

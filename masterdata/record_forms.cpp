@@ -1,15 +1,26 @@
 #include "masterdata/record_forms.h"
 
+#include "masterdata/postal_code.h"
+
+#include "ui/error_handler.h"
 #include "ui/form_host.h"
+#include "ui/hints.h"
 #include "ui/services.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -144,6 +155,41 @@ FormButton speedButton(const char* name, const char* caption, const char* hint, 
 const std::vector<Nav::Button> kNavigatorPostButtons = {Nav::First, Nav::Prior, Nav::Next,
                                                         Nav::Last,  Nav::Post,  Nav::Cancel};
 
+// A member's class and instance name, window caption and data-module table.
+template <class Descriptor>
+Descriptor member(const char* formClass, const char* formName, const char* caption, std::string table) {
+    Descriptor d;
+    d.formClass = QString::fromLatin1(formClass);
+    d.formName = QString::fromLatin1(formName);
+    d.caption = QString::fromUtf8(caption);
+    d.table = std::move(table);
+    return d;
+}
+
+// What the manufacturer and supplier add forms share after their own inputs: the address inputs,
+// the name required, a name already stored refused, the postal-code completion.
+void addPartnerParts(RecordAddDescriptor& d, std::string nameIndex, const char* requiredMessage,
+                     const char* duplicateMessage, const char* searchErrorCaption) {
+    for (AddInput& in : partnerAddressInputs())
+        d.inputs.push_back(std::move(in));
+    d.required = {{QStringLiteral("Edit1"), QString::fromUtf8(requiredMessage), kAttention}};
+    d.nameIndex = std::move(nameIndex);
+    d.duplicateMessage = QString::fromUtf8(duplicateMessage);
+    d.duplicateCaption = kErrorCaption;
+    d.searchErrorCaption = QString::fromUtf8(searchErrorCaption);
+    d.postal = kPartnerPostal;
+}
+
+// A modify form whose navigator posts and cancels, with the standard hints.
+RecordModifyDescriptor navigatorPostMember(const char* formClass, const char* formName, const char* caption,
+                                           std::string table) {
+    auto d = member<RecordModifyDescriptor>(formClass, formName, caption, std::move(table));
+    d.variant = ModifyVariant::NavigatorPost;
+    d.navigatorButtons = kNavigatorPostButtons;
+    d.navigatorHints = standardModifyHints();
+    return d;
+}
+
 class ExitFilter : public QObject {
 public:
     ExitFilter(QWidget* control, std::function<void()> handler)
@@ -167,35 +213,20 @@ private:
 // --- Members ------------------------------------------------------------------------------------
 
 RecordAddDescriptor manufacturerAddForm() {
-    RecordAddDescriptor d;
-    d.formClass = QStringLiteral("TForm15");
-    d.formName = QStringLiteral("Form15");
-    d.caption = QStringLiteral("Gyártó adatok felvétele:");
-    d.table = "tbl_T_Gyarto";
+    auto d = member<RecordAddDescriptor>("TForm15", "Form15", "Gyártó adatok felvétele:", "tbl_T_Gyarto");
     d.inputs = {
         edit("Edit1", "Név", "GYART", 25),
         combo("ComboBox1", "HW/SW gy.", "HWSW", 5, kHwSw),
         lookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
         edit("Edit3", "Külföldi cím", "KCIM", 50),
     };
-    for (AddInput& in : partnerAddressInputs())
-        d.inputs.push_back(std::move(in));
-    d.required = {
-        {QStringLiteral("Edit1"), QStringLiteral("Gyártó nevének megadása kötelező !!!"), kAttention}};
-    d.nameIndex = "GYART";
-    d.duplicateMessage = QStringLiteral("Már szerepel ilyen nevű gyártó az adatbázisban !!!");
-    d.duplicateCaption = kErrorCaption;
-    d.searchErrorCaption = QStringLiteral("Gyártó adatok keresése:");
-    d.postal = kPartnerPostal;
+    addPartnerParts(d, "GYART", "Gyártó nevének megadása kötelező !!!",
+                    "Már szerepel ilyen nevű gyártó az adatbázisban !!!", "Gyártó adatok keresése:");
     return d;
 }
 
 RecordAddDescriptor supplierAddForm() {
-    RecordAddDescriptor d;
-    d.formClass = QStringLiteral("TForm19");
-    d.formName = QStringLiteral("Form19");
-    d.caption = QStringLiteral("Szállító adatok felvétele:");
-    d.table = "tbl_T_Szall";
+    auto d = member<RecordAddDescriptor>("TForm19", "Form19", "Szállító adatok felvétele:", "tbl_T_Szall");
     const InputCheck taxNumber{&checkTaxNumber, QString::fromUtf8(kTaxNumberInvalid),
                                QString::fromUtf8(kCheckFailedCaption)};
     const InputCheck bankAccount{&checkBankAccount, QString::fromUtf8(kBankAccountInvalid),
@@ -209,24 +240,14 @@ RecordAddDescriptor supplierAddForm() {
         masked("MaskEdit2", "Bankszámla szám", "BSZLA", "99999999-99999999-99999999", bankAccount),
         edit("Edit16", "Külföldi cím", "KCIM", 50),
     };
-    for (AddInput& in : partnerAddressInputs())
-        d.inputs.push_back(std::move(in));
-    d.required = {
-        {QStringLiteral("Edit1"), QStringLiteral("Szállító nevének megadása kötelező !!!"), kAttention}};
-    d.nameIndex = "SZALL";
-    d.duplicateMessage = QStringLiteral("Már szerepel ilyen nevű szállító az adatbázisban !!!");
-    d.duplicateCaption = kErrorCaption;
-    d.searchErrorCaption = QStringLiteral("Szállító adatok keresése:");
-    d.postal = kPartnerPostal;
+    addPartnerParts(d, "SZALL", "Szállító nevének megadása kötelező !!!",
+                    "Már szerepel ilyen nevű szállító az adatbázisban !!!", "Szállító adatok keresése:");
     return d;
 }
 
 RecordAddDescriptor userAddForm() {
-    RecordAddDescriptor d;
-    d.formClass = QStringLiteral("TForm12");
-    d.formName = QStringLiteral("Form12");
-    d.caption = QStringLiteral("Felhasználók adatainak felvétele:");
-    d.table = "tbl_T_Felhaszn";
+    auto d = member<RecordAddDescriptor>("TForm12", "Form12",
+                                         "Felhasználók adatainak felvétele:", "tbl_T_Felhaszn");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 25),      edit("Edit2", "Beosztás", "BEOSZT", 25),
         edit("Edit3", "Telefon", "TEL", 15),  edit("Edit4", "E-mail", "EMAIL", 25),
@@ -243,11 +264,7 @@ RecordAddDescriptor userAddForm() {
 }
 
 RecordAddDescriptor directoryAddForm() {
-    RecordAddDescriptor d;
-    d.formClass = QStringLiteral("TForm185");
-    d.formName = QStringLiteral("Form185");
-    d.caption = QStringLiteral("Címtár adatok felvétele:");
-    d.table = "tbl_Cimtar";
+    auto d = member<RecordAddDescriptor>("TForm185", "Form185", "Címtár adatok felvétele:", "tbl_Cimtar");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 40),       lookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
         edit("Edit2", "Ir. szám", "IRSZ", 4),  edit("Edit3", "Település", "TELEP", 40),
@@ -287,12 +304,7 @@ std::map<Nav::Button, QString> standardModifyHints() {
 }
 
 RecordModifyDescriptor manufacturerModifyForm() {
-    RecordModifyDescriptor d;
-    d.formClass = QStringLiteral("TForm17");
-    d.formName = QStringLiteral("Form17");
-    d.caption = QStringLiteral("Gyártó adatok módosítása:");
-    d.table = "tbl_T_Gyarto";
-    d.variant = ModifyVariant::NavigatorPost;
+    auto d = navigatorPostMember("TForm17", "Form17", "Gyártó adatok módosítása:", "tbl_T_Gyarto");
     d.inputs = {
         key("DBEdit1", "Név", "GYART"),
         bound("DBEdit15", "HW/SW gyárt.", "HWSW"),
@@ -300,8 +312,6 @@ RecordModifyDescriptor manufacturerModifyForm() {
     };
     for (ModifyInput& in : partnerAddressControls())
         d.inputs.push_back(std::move(in));
-    d.navigatorButtons = kNavigatorPostButtons;
-    d.navigatorHints = standardModifyHints();
     d.buttons = {
         speedButton("SpeedButton1", "N", "Név módosítása|Gyártó nevének módosítása !", "Form18", "DBEdit1")};
     d.postal = PostalFields{QStringLiteral("DBEdit3"), QStringLiteral("DBEdit4"), "IRSZAM", "TELEP"};
@@ -309,12 +319,7 @@ RecordModifyDescriptor manufacturerModifyForm() {
 }
 
 RecordModifyDescriptor supplierModifyForm() {
-    RecordModifyDescriptor d;
-    d.formClass = QStringLiteral("TForm21");
-    d.formName = QStringLiteral("Form21");
-    d.caption = QStringLiteral("Szállító adatok módosítása:");
-    d.table = "tbl_T_Szall";
-    d.variant = ModifyVariant::NavigatorPost;
+    auto d = navigatorPostMember("TForm21", "Form21", "Szállító adatok módosítása:", "tbl_T_Szall");
     // Name, tax number and bank account change only through their dialogs ("N", "A", "B").
     d.inputs = {
         key("DBEdit1", "Név", "SZALL"),
@@ -326,8 +331,6 @@ RecordModifyDescriptor supplierModifyForm() {
     };
     for (ModifyInput& in : partnerAddressControls())
         d.inputs.push_back(std::move(in));
-    d.navigatorButtons = kNavigatorPostButtons;
-    d.navigatorHints = standardModifyHints();
     d.buttons = {
         speedButton("SpeedButton1", "N", "Név módosítása|Szállító nevének módosítása !", "Form22", "DBEdit1"),
         speedButton("SpeedButton2", "A", "Adószám módosítása|Szállító adószámának módosítása !", "Form23",
@@ -341,12 +344,7 @@ RecordModifyDescriptor supplierModifyForm() {
 }
 
 RecordModifyDescriptor directoryModifyForm() {
-    RecordModifyDescriptor d;
-    d.formClass = QStringLiteral("TForm187");
-    d.formName = QStringLiteral("Form187");
-    d.caption = QStringLiteral("Címtár adatok módosítása:");
-    d.table = "tbl_Cimtar";
-    d.variant = ModifyVariant::NavigatorPost;
+    auto d = navigatorPostMember("TForm187", "Form187", "Címtár adatok módosítása:", "tbl_Cimtar");
     d.inputs = {
         key("DBEdit1", "Név", "NEV"),
         boundLookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
@@ -363,8 +361,6 @@ RecordModifyDescriptor directoryModifyForm() {
         bound("DBEdit13", "Egyéb - C", "EC"),
         bound("DBMemo1", "Leírás", "LEIRAS", MKind::Memo),
     };
-    d.navigatorButtons = kNavigatorPostButtons;
-    d.navigatorHints = standardModifyHints();
     d.navigatorHints[Nav::Post] = QStringLiteral("Rekord tárolása|Rekord tárolása !");
     d.buttons = {
         speedButton("SpeedButton1", "N", "Név módosítása|Név módosítása !", "Form188", "DBEdit1"),
@@ -376,11 +372,8 @@ RecordModifyDescriptor directoryModifyForm() {
 }
 
 RecordModifyDescriptor userModifyForm() {
-    RecordModifyDescriptor d;
-    d.formClass = QStringLiteral("TForm13");
-    d.formName = QStringLiteral("Form13");
-    d.caption = QStringLiteral("Felhasználók adatainak módosítása:");
-    d.table = "tbl_T_Felhaszn";
+    auto d = member<RecordModifyDescriptor>("TForm13", "Form13",
+                                            "Felhasználók adatainak módosítása:", "tbl_T_Felhaszn");
     d.variant = ModifyVariant::ModifyButton;
     ModifyInput name = bound("DBEdit1", "Név", "NEV");
     name.required = true;
@@ -495,12 +488,84 @@ void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& f
     combo->setCurrentIndex(hadChoice ? combo->findText(keep) : -1);
 }
 
+QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
+                              const QString& caption) {
+    form->setObjectName(formName);
+    form->setProperty("formClass", formClass);
+    form->setWindowTitle(caption);
+    form->setWindowFlags((form->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                         ~Qt::WindowContextHelpButtonHint);
+    auto* main = new QVBoxLayout(form);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    return main;
+}
+
+std::map<QString, QToolButton*> createFormButtons(QWidget* form, const std::vector<FormButton>& buttons,
+                                                  const std::function<void(const QString&)>& open) {
+    std::map<QString, QToolButton*> beside;
+    for (const FormButton& b : buttons) {
+        auto* button = new QToolButton(form);
+        button->setObjectName(b.name);
+        button->setText(b.caption);
+        button->setFocusPolicy(Qt::NoFocus);
+        ui::setHint(button, b.hint);
+        const QString opens = b.opens;
+        QObject::connect(button, &QToolButton::clicked, form,
+                         [button, opens, open] { ui::guard(button, [&] { open(opens); }); });
+        beside[b.beside] = button;
+    }
+    return beside;
+}
+
+QComboBox* fixedItemsCombo(QWidget* form, const QStringList& items, int maxLength) {
+    auto* c = new QComboBox(form);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    if (maxLength > 0) c->lineEdit()->setMaxLength(maxLength);
+    return c;
+}
+
+QComboBox* lookupCombo(QWidget* form) {
+    auto* c = new QComboBox(form);
+    c->setMinimumContentsLength(20);
+    return c;
+}
+
+QPlainTextEdit* memoInput(QWidget* form) {
+    auto* m = new QPlainTextEdit(form);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setTabChangesFocus(true);
+    m->setFixedHeight(90);
+    return m;
+}
+
+void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* input, bool memo,
+                 const std::map<QString, QToolButton*>& beside, QWidget*& previous) {
+    auto* l = new QLabel(label, input->parentWidget());
+    l->setObjectName(QStringLiteral("Label") + QString::number(row + 3));
+    l->setBuddy(input);
+    fields->addWidget(l, row, 0, memo ? Qt::AlignTop : Qt::AlignVCenter);
+    fields->addWidget(input, row, 1);
+    if (auto it = beside.find(input->objectName()); it != beside.end()) fields->addWidget(it->second, row, 2);
+    chainTab(previous, input);
+}
+
 void onExit(QWidget* control, std::function<void()> handler) {
     new ExitFilter(control, std::move(handler));
 }
 
+void onExitGuarded(QWidget* control, std::function<void()> handler) {
+    if (!control) return;
+    onExit(control, [control, handler = std::move(handler)] { ui::guard(control, handler); });
+}
+
 void reportSearchError(const QString& caption) {
     ui::services().message(QStringLiteral("Hiba történt !!!"), caption);
+}
+
+void reportPostalSearchFailed() {
+    ui::services().message(QString::fromUtf8(kPostalSearchFailed), QString::fromUtf8(kPostalSearchCaption));
 }
 
 } // namespace masterdata

@@ -3,6 +3,7 @@
 // those families share with the registers' members.
 #pragma once
 
+#include "masterdata/form_parts.h"
 #include "masterdata/record_add_form.h"
 #include "masterdata/record_modify_form.h"
 
@@ -10,19 +11,17 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class QComboBox;
+class QDialog;
+class QGridLayout;
+class QPlainTextEdit;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
-
-namespace dbase {
-class Table;
-}
-
-namespace ui {
-class FormHost;
-}
 
 namespace masterdata {
 
@@ -66,11 +65,36 @@ QStringList columnValues(dbase::Table& source, const std::string& field);
 // Fills a lookup combo with them and puts its text back when it is still listed (else no choice).
 void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& field);
 
+// The window of an add or modify form: instance name, form class, title, a fixed size, no help
+// button; its main layout.
+QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
+                              const QString& caption);
+
+// The speed buttons of an add or modify form, by the input each stands beside (empty: the top
+// panel); a click runs `open` with the instance name of the form the button shows.
+std::map<QString, QToolButton*> createFormButtons(QWidget* form, const std::vector<FormButton>& buttons,
+                                                  const std::function<void(const QString&)>& open);
+
+// The inputs of the add and modify forms: an editable combo with fixed items (and at most
+// `maxLength` characters, 0: no limit), a lookup list, a memo.
+QComboBox* fixedItemsCombo(QWidget* form, const QStringList& items, int maxLength);
+QComboBox* lookupCombo(QWidget* form);
+QPlainTextEdit* memoInput(QWidget* form);
+
+// Puts an input into row `row` of `fields` under its label (Label3 for the first row; a memo's
+// label at the top), with the speed button that stands beside it, next in the tab order.
+void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* input, bool memo,
+                 const std::map<QString, QToolButton*>& beside, QWidget*& previous);
+
 // Runs `handler` when `control` loses the focus to another control (not when its window is
 // deactivated or a popup opens), as an exit handler does.
 void onExit(QWidget* control, std::function<void()> handler);
+// The same with the handler's errors reported against the control; nothing without a control.
+void onExitGuarded(QWidget* control, std::function<void()> handler);
 
 // Shows "Hiba történt !!!" under `caption`: the common report of a failed search.
 void reportSearchError(const QString& caption);
+// Shows the failed postal-code search's message.
+void reportPostalSearchFailed();
 
 } // namespace masterdata

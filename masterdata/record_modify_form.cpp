@@ -1,5 +1,6 @@
 #include "masterdata/record_modify_form.h"
 
+#include "masterdata/form_parts.h"
 #include "masterdata/postal_code.h"
 #include "masterdata/record_forms.h"
 
@@ -16,9 +17,7 @@
 #include "dbase/table.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,20 +26,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace masterdata {
 
 namespace {
 
 using Kind = ModifyInput::Kind;
 using Nav = ui::NavigatorBar;
-
-dbase::Table& dataModuleTable(const std::string& name) {
-    dbase::Table* t = app::DataModule2().table(name);
-    if (!t) throw std::logic_error("no table named " + name);
-    return *t;
-}
 
 } // namespace
 
@@ -49,32 +40,16 @@ RecordModifyForm::RecordModifyForm(RecordModifyDescriptor descriptor, QWidget* p
 
 RecordModifyForm::RecordModifyForm(RecordModifyDescriptor descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
-    setObjectName(d_.formName);
-    setProperty("formClass", d_.formClass);
     build();
 }
 
 RecordModifyForm::~RecordModifyForm() = default;
 
 void RecordModifyForm::build() {
-    setWindowTitle(d_.caption);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    QVBoxLayout* main = recordFormLayout(this, d_.formName, d_.formClass, d_.caption);
 
-    auto* main = new QVBoxLayout(this);
-    main->setSizeConstraint(QLayout::SetFixedSize);
-
-    std::map<QString, QToolButton*> beside;
-    for (const FormButton& b : d_.buttons) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(b.name);
-        button->setText(b.caption);
-        button->setFocusPolicy(Qt::NoFocus);
-        ui::setHint(button, b.hint);
-        const QString opens = b.opens;
-        connect(button, &QToolButton::clicked, this,
-                [this, button, opens] { ui::guard(button, [&] { openForm(opens); }); });
-        beside[b.beside] = button;
-    }
+    const std::map<QString, QToolButton*> beside =
+        createFormButtons(this, d_.buttons, [this](const QString& name) { openForm(name); });
 
     // The bound controls first, so that they lead the tab order.
     auto* fields = new QGridLayout;
@@ -90,28 +65,20 @@ void RecordModifyForm::build() {
             break;
         }
         case Kind::Combo: {
-            auto* c = new QComboBox(this);
-            c->setEditable(true);
-            c->setInsertPolicy(QComboBox::NoInsert);
-            c->addItems(in.items);
-            if (table_->active()) c->lineEdit()->setMaxLength(table_->field(in.field).length);
+            auto* c = fixedItemsCombo(this, in.items, table_->active() ? table_->field(in.field).length : 0);
             c->setEnabled(!in.readOnly);
             w = c;
             break;
         }
         case Kind::Lookup: {
-            auto* c = new QComboBox(this);
-            c->setMinimumContentsLength(20);
+            auto* c = lookupCombo(this);
             c->setEnabled(!in.readOnly);
             w = c;
             break;
         }
         case Kind::Memo: {
-            auto* m = new QPlainTextEdit(this);
-            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            m->setTabChangesFocus(true);
+            auto* m = memoInput(this);
             m->setReadOnly(in.readOnly);
-            m->setFixedHeight(90);
             w = m;
             break;
         }
@@ -119,16 +86,8 @@ void RecordModifyForm::build() {
         w->setObjectName(in.name);
         if (!in.hint.isEmpty()) ui::setHint(w, in.hint);
         if (in.required) markRequired(w);
-        auto* label = new QLabel(in.label, this);
-        label->setObjectName(QStringLiteral("Label") + QString::number(row + 3));
-        label->setBuddy(w);
-        fields->addWidget(label, row, 0, in.kind == Kind::Memo ? Qt::AlignTop : Qt::AlignVCenter);
-        fields->addWidget(w, row, 1);
-        if (auto it = beside.find(in.name); it != beside.end()) fields->addWidget(it->second, row, 2);
-        if (previous) setTabOrder(previous, w);
-        previous = w;
+        addInputRow(fields, row++, in.label, w, in.kind == Kind::Memo, beside, previous);
         inputs_[in.name] = w;
-        ++row;
     }
     // Lists first, so that the bound lookups find their value in them.
     ui::guard(this, [this] { reloadLookups(); });
@@ -136,60 +95,33 @@ void RecordModifyForm::build() {
         ui::bind(input(in.name), *table_, in.field);
 
     // Top panel: record count, navigator, buttons.
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* top = new QHBoxLayout(panel);
-    auto* countBox = new QVBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral("Tárolt rekordok száma"), panel);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label2_ = new QLabel(QStringLiteral("0"), panel);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    countBox->addWidget(label1);
-    countBox->addWidget(label2_);
-    top->addLayout(countBox);
-
-    navigator_ = new Nav(panel);
-    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
-    navigator_->setVisibleButtons({});
-    for (Nav::Button b : d_.navigatorButtons)
-        navigator_->button(b)->setVisible(true);
+    const CountPanel panel = addCountPanel(this);
+    label2_ = panel.count;
+    navigator_ = addNavigator(panel, table_, d_.navigatorButtons);
     for (const auto& [b, hint] : d_.navigatorHints) {
         ui::setHint(navigator_->button(b), hint);
         navigator_->button(b)->setAccessibleName(ui::shortHint(hint));
     }
-    navigator_->setTable(table_);
     navigator_->setBeforeAction([this](Nav::Button b) { return DBNavigator1BeforeAction(b); });
-    top->addWidget(navigator_);
-    top->addStretch();
-    if (auto it = beside.find(QString()); it != beside.end()) top->addWidget(it->second);
+    panel.layout->addStretch();
+    if (auto it = beside.find(QString()); it != beside.end()) panel.layout->addWidget(it->second);
 
-    auto addButton = [&](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, panel);
-        b->setObjectName(QString::fromLatin1(name));
-        ui::setHint(b, hint);
-        top->addWidget(b);
-        if (previous) setTabOrder(previous, b);
-        previous = b;
-        return b;
-    };
     if (d_.variant == ModifyVariant::ModifyButton) {
-        QPushButton* modify = addButton("BitBtn2", QStringLiteral("Módosít"), d_.modifyHint);
+        QPushButton* modify = addPanelButton(panel, "BitBtn2", QStringLiteral("Módosít"), d_.modifyHint);
+        chainTab(previous, modify);
         connect(modify, &QPushButton::clicked, this,
-                [this, modify] { ui::guard(modify, [&] { BitBtn2Click(); }); });
+                ui::guarded(modify, [this](auto&&...) { BitBtn2Click(); }));
     }
-    QPushButton* finish = addButton("BitBtn1", QStringLiteral("Befejezés"), QStringLiteral("Befejezés !"));
-    connect(finish, &QPushButton::clicked, this,
-            [this, finish] { ui::guard(finish, [&] { BitBtn1Click(); }); });
+    QPushButton* finish = addFinishButton(panel);
+    chainTab(previous, finish);
+    connect(finish, &QPushButton::clicked, this, ui::guarded(finish, [this](auto&&...) { BitBtn1Click(); }));
 
-    main->addWidget(panel);
+    main->addWidget(panel.frame);
     main->addLayout(fields);
 
     if (d_.postal) {
-        if (QWidget* w = input(d_.postal->postalCode))
-            onExit(w, [this, w] { ui::guard(w, [this] { postalCodeExit(); }); });
-        if (QWidget* w = input(d_.postal->settlement))
-            onExit(w, [this, w] { ui::guard(w, [this] { settlementExit(); }); });
+        onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
+        onExitGuarded(input(d_.postal->settlement), [this] { settlementExit(); });
     }
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);
@@ -298,12 +230,12 @@ void RecordModifyForm::complete(bool byPostalCode) {
     if (events.editing()) events.updateRecord();
     dbase::Table& irsz = app::DataModule2().tbl_Irsz;
     const PostalMatch m =
-        byPostalCode ? findByPostalCode(irsz, typed)
-                     : findBySettlement(irsz, typed,
-                                        QString::fromStdString(table_->asString(d_.postal->postalField)).trimmed());
+        byPostalCode
+            ? findByPostalCode(irsz, typed)
+            : findBySettlement(irsz, typed,
+                               QString::fromStdString(table_->asString(d_.postal->postalField)).trimmed());
     if (m.searchFailed) {
-        ui::services().message(QString::fromUtf8(kPostalSearchFailed),
-                               QString::fromUtf8(kPostalSearchCaption));
+        reportPostalSearchFailed();
         return;
     }
     if (!m.found) return;

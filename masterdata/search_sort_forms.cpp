@@ -1,10 +1,10 @@
 #include "masterdata/search_sort_forms.h"
 
-#include "app/data_module.h"
+#include "masterdata/form_parts.h"
+
 #include "ui/form_host.h"
 
 #include <memory>
-#include <stdexcept>
 
 namespace masterdata {
 
@@ -138,18 +138,12 @@ const std::vector<SearchDialogMember>& searchDialogMembers() {
 }
 
 const SearchDialogMember* searchDialogMember(const QString& form) {
-    for (const SearchDialogMember& m : searchDialogMembers())
-        if (m.form == form) return &m;
-    return nullptr;
+    return memberNamed(searchDialogMembers(), form);
 }
 
 void createSearchSortForms(ui::FormHost& host) {
-    app::TDataModule2& dm = app::DataModule2();
-    for (const SearchDialogMember& m : searchDialogMembers()) {
-        dbase::Table* table = dm.table(m.table);
-        if (!table) throw std::logic_error("no table " + m.table);
-        host.add(m.form, std::make_unique<invoices::SearchDialog>(m, *table, &host));
-    }
+    for (const SearchDialogMember& m : searchDialogMembers())
+        host.add(m.form, std::make_unique<invoices::SearchDialog>(m, dataModuleTable(m.table), &host));
 }
 
 } // namespace masterdata

@@ -3,20 +3,17 @@
 // instance name, with the labels a test names.
 #pragma once
 
-#include "app/data_folder.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
-#include "ui/table_events.h"
 
 #include <QDialog>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 
@@ -36,33 +33,21 @@ inline std::unique_ptr<QDialog> standIn(std::initializer_list<const char*> label
     return form;
 }
 
-// Appends a record with the given text fields and posts it.
-inline void addRecord(dbase::Table& t,
-                      std::initializer_list<std::pair<const char*, const char*>> fields = {}) {
-    t.insert();
-    for (const auto& [name, value] : fields)
-        t.setString(name, value);
-    t.post();
-}
+using testsupport::addRecord;
 
-class ShellTest : public testing::Test {
+class ShellTest : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
         fake().reset();
-        ASSERT_TRUE(tmp.isValid());
-        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
+        DataModuleTest::SetUp();
     }
     void TearDown() override {
         window.reset();
-        if (dm)
-            for (dbase::Table* t : dm->tables())
-                ui::TableEvents::release(*t);
-        dm.reset();
+        DataModuleTest::TearDown();
     }
     // The data module and the main window, as start-up makes them (without the first show).
     void openShell() {
-        dm = std::make_unique<app::TDataModule2>(folder);
+        openDataModule();
         window = std::make_unique<app::TForm1>();
         window->forms().setBlocking(false);
     }
@@ -70,9 +55,6 @@ protected:
         return window->forms().add(QString::fromLatin1(name), standIn(labels));
     }
 
-    QTemporaryDir tmp;
-    std::filesystem::path folder;
-    std::unique_ptr<app::TDataModule2> dm;
     std::unique_ptr<app::TForm1> window;
 };
 

@@ -1,15 +1,20 @@
 // Start-up: the objects in their order, the first show of the main window (program directory, its
 // configuration entry, today's diary tasks).
 #include "app/config.h"
+#include "app/data_folder.h"
 #include "app/startup.h"
 #include "shell_fixture.h"
 #include "tests/support/modal_driver.h"
 
 #include "dbase/table.h"
+#include "ui/table_events.h"
 
 #include <QAction>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include "dbase/table.h"
+#include "ui/table_events.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,7 @@ protected:
     // The data module, every label's form, and the wiring, as start-up makes them.
     void wire(bool withForms = true) {
         dm = std::make_unique<app::TDataModule2>(folder, false);
-        host = std::make_unique<ui::FormHost>();
-        host->setBlocking(false);
+        openFormHost();
         wiring = std::make_unique<app::TableEventWiring>(*dm, *host);
         dm->openAll();
         if (withForms)
@@ -77,7 +77,6 @@ protected:
     QLabel* label(const LabelRow& r) {
         return host->form(QString::fromLatin1(r.form))->findChild<QLabel*>(QString::fromLatin1(r.label));
     }
-    std::unique_ptr<ui::FormHost> host;
     std::unique_ptr<app::TableEventWiring> wiring;
 };
 

@@ -4,8 +4,8 @@
 #include "invoices/search_dialog.h"
 #include "invoices/sort_dialog.h"
 
-#include "app/data_folder.h"
 #include "app/data_module.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
 
@@ -13,11 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -25,9 +23,7 @@ namespace {
 using invoices::SortDialog;
 using invoices::SortDialogMember;
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 // The invoice register's orders, as its dialog offers them.
 SortDialogMember invoiceOrders() {
@@ -42,26 +38,19 @@ SortDialogMember invoiceOrders() {
              {q("Szállító + számla szám"), "SZSZSZ", q("Szállító + számla szám")}}};
 }
 
-class SortOrder : public testing::Test {
+class SortOrder : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
+        DataModuleTest::SetUp();
+        openDataModule();
         for (auto [number, supplier, order] : {std::tuple{"2024/001", "Zeta Kft.", "R-3"},
                                                {"2024/002", "Alfa Bt.", "R-1"},
-                                               {"2024/003", "Béta Zrt.", "R-2"}}) {
-            szla().insert();
-            szla().setString("SZLASZ", number);
-            szla().setString("SZALL", supplier);
-            szla().setString("RENDSZAM", order);
-            szla().post();
-        }
+                                               {"2024/003", "Béta Zrt.", "R-2"}})
+            testsupport::addRecord(szla(), {{"SZLASZ", number}, {"SZALL", supplier}, {"RENDSZAM", order}});
         szla().first();
-        host.setBlocking(false);
+        openFormHost();
         dialog = &static_cast<SortDialog&>(
-            host.add(QStringLiteral("Form137"), std::make_unique<SortDialog>(invoiceOrders(), szla())));
+            host->add(QStringLiteral("Form137"), std::make_unique<SortDialog>(invoiceOrders(), szla())));
     }
     dbase::Table& szla() { return dm->tbl_Szla; }
     QStringList order() {
@@ -72,10 +61,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir tmp;
-    std::filesystem::path folder;
-    std::unique_ptr<app::TDataModule2> dm;
-    ui::FormHost host;
     SortDialog* dialog = nullptr;
 };
 
@@ -84,21 +69,21 @@ TEST_F(SortOrder, ShowsTheTablesCurrentOrder) {
     EXPECT_EQ(dialog->radioButtons[3]->objectName(), QStringLiteral("RadioButton4"));
     EXPECT_EQ(dialog->radioButtons[3]->text(), q("Száálítólevél szám"));
     EXPECT_EQ(dialog->Label2->text(), q("aaa"));
-    host.show(*dialog);
+    host->show(*dialog);
     EXPECT_EQ(dialog->windowTitle(), q("Számla adatok rendezettségének beállítása:"));
     EXPECT_TRUE(dialog->radioButtons[0]->isChecked());
     EXPECT_EQ(dialog->Label2->text(), q("Számla szám"));
     dialog->reject();
 
     szla().setIndexName("SZLEVSZ");
-    host.show(*dialog);
+    host->show(*dialog);
     EXPECT_TRUE(dialog->radioButtons[3]->isChecked());
     EXPECT_EQ(dialog->Label2->text(), q("Szállítólevél szám")) << "the label's own spelling";
     dialog->reject();
 }
 
 TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
-    host.show(*dialog);
+    host->show(*dialog);
     dialog->radioButtons[2]->setChecked(true);
     dialog->BitBtn2->click();
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
@@ -111,7 +96,7 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
 
     // Reopened, it shows the order in force.
     dialog->radioButtons[0]->setChecked(true);
-    host.show(*dialog);
+    host->show(*dialog);
     EXPECT_TRUE(dialog->radioButtons[2]->isChecked());
     EXPECT_EQ(dialog->Label2->text(), q("Szállító"));
     dialog->reject();
@@ -124,9 +109,9 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     byNumber.choices = {invoices::SearchChoice{"SZLASZ", {}, 20, {}, {}}};
     byNumber.saveIndex = byNumber.clearOnShow = byNumber.showCount = true;
     byNumber.errorCaption = q("Számla keresés:");
-    auto& search = static_cast<invoices::SearchDialog&>(host.add(
-        QStringLiteral("Form73"), std::make_unique<invoices::SearchDialog>(byNumber, szla(), &host)));
-    host.show(search);
+    auto& search = static_cast<invoices::SearchDialog&>(host->add(
+        QStringLiteral("Form73"), std::make_unique<invoices::SearchDialog>(byNumber, szla(), host.get())));
+    host->show(search);
     EXPECT_EQ(szla().indexName(), "SZLASZ");
     search.Edit1->setText(QStringLiteral("2024/003"));
     EXPECT_EQ(szla().asString("SZALL"), q("Béta Zrt.").toStdString());
@@ -140,14 +125,14 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
 }
 
 TEST_F(SortOrder, AnOrderTheDialogDoesNotOfferLeavesItsDisplayAlone) {
-    host.show(*dialog);
+    host->show(*dialog);
     dialog->radioButtons[1]->setChecked(true);
     dialog->BitBtn2->click();
     dialog->reject();
     EXPECT_EQ(szla().indexName(), "RENDSZAM");
 
     szla().setIndexName("");
-    host.show(*dialog);
+    host->show(*dialog);
     EXPECT_TRUE(dialog->radioButtons[1]->isChecked());
     EXPECT_EQ(dialog->Label2->text(), q("Rendelés szám"));
     dialog->reject();

@@ -4,10 +4,9 @@
 #include "masterdata/browse_forms.h"
 #include "masterdata/links.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "app/report_registry.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
 #include "ui/navigator_bar.h"
@@ -19,63 +18,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 
-#include <filesystem>
 #include <ostream>
 
-namespace fs = std::filesystem;
 using masterdata::BrowseForm;
+using testsupport::addRecord;
+using testsupport::child;
+using testsupport::q;
 using ui::report::Document;
 
 namespace {
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-using Values = std::vector<std::pair<const char*, const char*>>;
-
-void addRecord(dbase::Table& t, const Values& values) {
-    t.insert();
-    for (const auto& [field, value] : values)
-        t.setString(field, value);
-    t.post();
-}
-
-class BrowseForms : public testing::Test {
+class BrowseForms : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        const fs::path folder = fs::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
-        host = std::make_unique<ui::FormHost>();
-        host->setBlocking(false);
-        masterdata::createBrowseForms(*host);
+        DataModuleTest::SetUp();
+        openDataModule();
+        masterdata::createBrowseForms(openFormHost());
         ui::report::setPreviewSink([this](const Document& d) { docs.push_back(d); });
     }
     void TearDown() override {
         ui::report::setPreviewSink({});
-        host.reset();
-        for (dbase::Table* t : dm->tables())
-            ui::TableEvents::release(*t);
-        dm.reset();
+        DataModuleTest::TearDown();
     }
 
-    BrowseForm& form(const char* instance) {
-        auto* f = host->form<BrowseForm>(QString::fromLatin1(instance));
-        if (!f) throw std::runtime_error(std::string("no form ") + instance);
-        return *f;
-    }
-    template <class W> static W* child(QWidget& form, const char* name) {
-        auto* w = form.findChild<W*>(QString::fromLatin1(name));
-        if (!w) throw std::runtime_error(std::string("no control ") + name);
-        return w;
-    }
+    BrowseForm& form(const char* instance) { return hostForm<BrowseForm>(q(instance)); }
     static void goTo(dbase::Table& t, const char* field, const char* value) {
         for (t.first(); !t.eof(); t.next())
             if (t.asString(field) == value) return;
@@ -83,9 +53,6 @@ protected:
     }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
-    QTemporaryDir tmp;
-    std::unique_ptr<app::TDataModule2> dm;
-    std::unique_ptr<ui::FormHost> host;
     std::vector<Document> docs;
 };
 

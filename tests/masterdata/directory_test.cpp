@@ -14,13 +14,13 @@
 #include "masterdata/record_delete_form.h"
 #include "masterdata/record_modify_form.h"
 
-#include "app/data_folder.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "invoices/search_dialog.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -43,45 +43,31 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using masterdata::BrowseForm;
 using Nav = ui::NavigatorBar;
+using testsupport::child;
 using testsupport::fakeServices;
+using testsupport::q;
+using testsupport::typeOver;
 
 namespace {
-
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 const QString kEmpty = QStringLiteral("Üres a címtár adattábla !!!");
 const QString kAttention = QStringLiteral("Figyelem:");
 
-// The shipped data set is written once; each test starts the program over a copy of it.
-const fs::path& shippedDataSet() {
-    static QTemporaryDir dir;
-    static const fs::path folder = [] {
-        fs::path p = fs::path(dir.path().toStdString()) / "shipped";
-        app::createShippedDataSet(p);
-        return p;
-    }();
-    return folder;
-}
-
 class Directory : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test starts the program over a fresh copy of the shipped data set.
         ASSERT_TRUE(tmp_.isValid());
-        folder_ = fs::path(tmp_.path().toStdString()) / "data";
-        fs::copy(shippedDataSet(), folder_, fs::copy_options::recursive);
-        program_ = std::make_unique<app::Program>(
-            folder_, std::vector<app::Program::FormFactory>{&masterdata::createForms});
+        program_ =
+            std::make_unique<app::Program>(testsupport::freshDataFolder(tmp_),
+                                           std::vector<app::Program::FormFactory>{&masterdata::createForms});
         previousSink_ = ui::report::setPreviewSink([this](const ui::report::Document& doc) {
             docs.push_back(doc);
             if (duringPreview) duringPreview(doc);
@@ -114,22 +100,6 @@ protected:
         return withForm(form, driver, [&] { choose(handler); });
     }
 
-    template <class T> static T* child(QWidget* parent, const char* name) {
-        T* w = parent->findChild<T*>(q(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    // Types over an input's text as the user does.
-    static void type(QWidget* input, const QString& text) {
-        ASSERT_NE(input, nullptr);
-        input->setFocus(Qt::TabFocusReason);
-        if (auto* e = qobject_cast<QLineEdit*>(input)) {
-            e->selectAll();
-            if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
-        }
-        testsupport::typeText(input, text);
-    }
     // Enter: the focus goes on to the next input (which leaves this one).
     static void enter(QWidget* input) {
         ASSERT_TRUE(input->isActiveWindow());
@@ -166,19 +136,13 @@ protected:
     }
     void goTo(const char* name) { ASSERT_TRUE(hasEntry(name)) << name; }
 
-    void addEntry(std::initializer_list<std::pair<const char*, const char*>> fields) {
-        cimtar().insert();
-        for (const auto& [field, value] : fields)
-            cimtar().setString(field, value);
-        cimtar().post();
-    }
+    void addEntry(const testsupport::FieldValues& fields) { testsupport::addRecord(cimtar(), fields); }
 
     std::vector<ui::report::Document> docs;
     std::function<void(const ui::report::Document&)> duringPreview;
 
 private:
     QTemporaryDir tmp_;
-    fs::path folder_;
     std::unique_ptr<app::Program> program_;
     ui::report::PreviewSink previousSink_;
 };
@@ -216,9 +180,9 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
         EXPECT_EQ(types->count(), 1) << "the list is read again after K";
         backTo(f);
 
-        type(f->input(q("Edit1")), q("Árvíz Kft."));
+        typeOver(f->input(q("Edit1")), q("Árvíz Kft."));
         pick(types, q("Ügyfél"));
-        type(f->input(q("Edit2")), q("7191"));
+        typeOver(f->input(q("Edit2")), q("7191"));
         enter(f->input(q("Edit2")));
         EXPECT_EQ(text(f->input(q("Edit3"))), q("Hőgyész"));
         EXPECT_EQ(text(f->input(q("Edit6"))), q("(74) - "));
@@ -227,7 +191,7 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
         phone->setFocus();
         phone->end(false);
         testsupport::typeText(phone, q("123456"));
-        type(f->input(q("Edit8")), q("info@arviz.hu"));
+        typeOver(f->input(q("Edit8")), q("info@arviz.hu"));
         auto* memo = qobject_cast<QPlainTextEdit*>(f->input(q("Memo1")));
         memo->setFocus();
         memo->insertPlainText(q("első sor\nmásodik sor"));
@@ -235,17 +199,17 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
         EXPECT_TRUE(fake().messages.empty()) << fake().messageTexts().join(u'|').toStdString();
         EXPECT_EQ(text(f->input(q("Edit1"))), QString()) << "cleared for the next entry";
 
-        type(f->input(q("Edit1")), q("Őszi Bt."));
-        type(f->input(q("Edit3")), q("Hajmáskér"));
+        typeOver(f->input(q("Edit1")), q("Őszi Bt."));
+        typeOver(f->input(q("Edit3")), q("Hajmáskér"));
         enter(f->input(q("Edit3")));
         EXPECT_EQ(text(f->input(q("Edit2"))), q("8192"));
         EXPECT_EQ(text(f->input(q("Edit6"))), q("(88) - "));
-        type(f->input(q("Edit9")), q("www.oszi.hu"));
+        typeOver(f->input(q("Edit9")), q("www.oszi.hu"));
         child<QPushButton>(f, "BitBtn2")->click();
         EXPECT_EQ(f->countLabel()->text(), q("2"));
 
         // The same name again is refused.
-        type(f->input(q("Edit1")), q("Árvíz Kft."));
+        typeOver(f->input(q("Edit1")), q("Árvíz Kft."));
         child<QPushButton>(f, "BitBtn2")->click();
         ASSERT_EQ(fake().messages.size(), 1u);
         EXPECT_EQ(fake().messages[0].text, q("Már szerepel ilyen nevű címtár adat az adatbázisban !!!"));
@@ -270,8 +234,8 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
         auto* f = qobject_cast<masterdata::RecordModifyForm*>(w);
         ASSERT_NE(f, nullptr);
         stepTo(f->navigator(), f->input(q("DBEdit1")), q("Árvíz Kft."));
-        type(f->input(q("DBEdit5")), q("Fő utca"));
-        type(f->input(q("DBEdit3")), q("7192"));
+        typeOver(f->input(q("DBEdit5")), q("Fő utca"));
+        typeOver(f->input(q("DBEdit3")), q("7192"));
         enter(f->input(q("DBEdit3")));
         EXPECT_EQ(text(f->input(q("DBEdit4"))), q("Szakály"));
         f->navigator()->button(Nav::Post)->click();
@@ -297,13 +261,13 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
                 auto* rename = qobject_cast<masterdata::KeyRenameDialog*>(g);
                 ASSERT_NE(rename, nullptr);
                 EXPECT_EQ(rename->input()->text(), q("Árvíz Kft."));
-                type(rename->input(), q("Őszi Bt."));
+                typeOver(rename->input(), q("Őszi Bt."));
                 child<QPushButton>(rename, "BitBtn2")->click();
                 ASSERT_EQ(fake().messages.size(), 1u);
                 EXPECT_EQ(fake().messages[0].text, q("Már szerepel ilyen nevű adat az adatbázisban !!!"));
                 EXPECT_EQ(fake().messages[0].caption, q("Tárolási hiba:"));
                 EXPECT_EQ(cimtar().asString("NEV"), "Árvíz Kft.") << "still on the entry to rename";
-                type(rename->input(), q("Árvíztűrő Kft."));
+                typeOver(rename->input(), q("Árvíztűrő Kft."));
                 child<QPushButton>(rename, "BitBtn2")->click();
                 EXPECT_EQ(fake().messages.size(), 1u);
             },
@@ -330,9 +294,9 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
     const int searched = command("Keress4Click", "Form195", [&](QWidget* w) {
         auto* f = qobject_cast<invoices::SearchDialog*>(w);
         ASSERT_NE(f, nullptr);
-        type(f->Edit1, q("Ő"));
+        typeOver(f->Edit1, q("Ő"));
         EXPECT_EQ(cimtar().asString("NEV"), "Őszi Bt.");
-        type(f->Edit1, q("Árv"));
+        typeOver(f->Edit1, q("Árv"));
         EXPECT_EQ(cimtar().asString("NEV"), "Árvíztűrő Kft.");
         const int viewed = withForm(
             "Form192",
@@ -389,7 +353,7 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
             row.field->setCurrentText(q("Település"));
             row.op->setFocus();
             row.op->setCurrentText(q("="));
-            type(row.value, q(value));
+            typeOver(row.value, q(value));
             (on ? f->RadioButton1 : f->RadioButton2)->setChecked(true);
             f->BitBtn2->setFocus();
             f->BitBtn2->click();

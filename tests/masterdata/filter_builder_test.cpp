@@ -4,8 +4,8 @@
 #include "masterdata/filter_builder.h"
 #include "masterdata/filter_forms.h"
 
-#include "app/data_folder.h"
 #include "app/data_module.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -33,9 +32,7 @@ using masterdata::FilterBuilderForm;
 using masterdata::FilterBuilderMember;
 using masterdata::FilterRow;
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 // The manufacturers' member, and an invoice-like one with number fields.
 const FilterBuilderMember& manufacturers() {
@@ -161,9 +158,7 @@ TEST(FilterBuilder, FilterTextJoinsAnyNumberOfLinesTrimmed) {
 // Every field a member offers is a field of its table.
 TEST(FilterBuilder, MembersNameFieldsTheirTablesHave) {
     QTemporaryDir tmp;
-    const std::filesystem::path folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-    app::createShippedDataSet(folder);
-    app::TDataModule2 dm(folder);
+    app::TDataModule2 dm(testsupport::freshDataFolder(tmp));
     ASSERT_EQ(masterdata::filterBuilderMembers().size(), 4u);
     for (const FilterBuilderMember& m : masterdata::filterBuilderMembers()) {
         dbase::Table* t = dm.table(m.table);
@@ -177,29 +172,21 @@ TEST(FilterBuilder, MembersNameFieldsTheirTablesHave) {
 // ----------------------------------------------------------------------------------------------
 // The dialogs over a real data module.
 
-class FilterDialog : public testing::Test {
+class FilterDialog : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
+        DataModuleTest::SetUp();
+        openDataModule();
         dbase::Table& t = dm->tbl_T_Gyarto;
         for (auto [name, country] : {std::pair{"Canon", "Japán"},
                                      {"HP", "USA"},
                                      {"O'Neil Kft.", "Magyarország"},
                                      {"Sony", "Japán"},
-                                     {"hp Partner", "USA"}}) {
-            t.insert();
-            t.setString("GYART", name);
-            t.setString("ORSZ", country);
-            t.post();
-        }
+                                     {"hp Partner", "USA"}})
+            testsupport::addRecord(t, {{"GYART", name}, {"ORSZ", country}});
         t.first();
-        host.setBlocking(false);
-        masterdata::createFilterForms(host);
-        form = host.form<FilterBuilderForm>(QStringLiteral("Form78"));
-        ASSERT_NE(form, nullptr);
+        masterdata::createFilterForms(openFormHost());
+        form = &hostForm<FilterBuilderForm>(QStringLiteral("Form78"));
     }
 
     void setRow(int row, const char* field, const char* op, const char* value, const char* connector) {
@@ -225,10 +212,6 @@ protected:
     }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
-    QTemporaryDir tmp;
-    std::filesystem::path folder;
-    std::unique_ptr<app::TDataModule2> dm;
-    ui::FormHost host;
     FilterBuilderForm* form = nullptr;
 };
 
@@ -352,17 +335,17 @@ TEST_F(FilterDialog, RewritesTheCountLabelsOfTheShowingFormsOnly) {
         auto d = std::make_unique<QDialog>();
         auto* label = new QLabel(QStringLiteral("x"), d.get());
         label->setObjectName(QStringLiteral("Label2"));
-        host.add(q(name), std::move(d));
+        host->add(q(name), std::move(d));
         return label;
     };
     QLabel* search = makeForm("Form68");
     QLabel* browse = makeForm("Form76");
-    host.show(QStringLiteral("Form68"));
+    host->show(QStringLiteral("Form68"));
     setRow(0, "Ország", "=", "Japán", "");
     apply();
     EXPECT_EQ(search->text(), q("2"));
     EXPECT_EQ(browse->text(), q("x")) << "not showing";
-    host.form(QStringLiteral("Form68"))->reject();
+    host->form(QStringLiteral("Form68"))->reject();
 }
 
 TEST_F(FilterDialog, ResetClearsTheDialogButNotTheFilter) {
@@ -388,7 +371,7 @@ TEST_F(FilterDialog, ResetClearsTheDialogButNotTheFilter) {
 // The filter stays in force after the dialog closes; shown again, the label tells the table's
 // switch while the dialog keeps what the user left in it.
 TEST_F(FilterDialog, FilterOutlivesTheDialog) {
-    host.show(QStringLiteral("Form78"));
+    host->show(QStringLiteral("Form78"));
     setRow(0, "Ország", "=", "Japán", "");
     apply();
     form->BitBtn3->click();
@@ -397,14 +380,14 @@ TEST_F(FilterDialog, FilterOutlivesTheDialog) {
     EXPECT_TRUE(table().filtered());
     EXPECT_EQ(table().recordCount(), 2u);
 
-    host.show(QStringLiteral("Form78"));
+    host->show(QStringLiteral("Form78"));
     EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
     EXPECT_TRUE(form->RadioButton2->isChecked());
     form->reject();
 
     // Another dialog's table has its own switch.
-    auto* users = host.form<FilterBuilderForm>(QStringLiteral("Form83"));
-    host.show(QStringLiteral("Form83"));
+    auto* users = host->form<FilterBuilderForm>(QStringLiteral("Form83"));
+    host->show(QStringLiteral("Form83"));
     EXPECT_EQ(users->Label2->text(), q("Kikapcsolva"));
     users->reject();
 }
@@ -412,7 +395,7 @@ TEST_F(FilterDialog, FilterOutlivesTheDialog) {
 // Leaving a row control rebuilds the memo from the rows (and, in the three-row members, so does
 // entering one); text typed into the memo by hand counts only until then.
 TEST_F(FilterDialog, FocusRebuildsTheMemo) {
-    host.show(QStringLiteral("Form78"));
+    host->show(QStringLiteral("Form78"));
     ASSERT_TRUE(testsupport::activate(form));
     const auto& r = form->rowControls[0];
     r.field->setFocus();
@@ -435,7 +418,7 @@ TEST_F(FilterDialog, FocusRebuildsTheMemo) {
 
 // Pressing "Beállít" while a row control holds the focus applies the rows as they stand.
 TEST_F(FilterDialog, ApplyFromARowControlTakesItsLatestText) {
-    host.show(QStringLiteral("Form78"));
+    host->show(QStringLiteral("Form78"));
     ASSERT_TRUE(testsupport::activate(form));
     const auto& r = form->rowControls[0];
     r.field->setFocus();
@@ -456,9 +439,7 @@ TEST_F(FilterDialog, ApplyFromARowControlTakesItsLatestText) {
 
 TEST(FilterBuilder, FiveRowMemberLayout) {
     QTemporaryDir tmp;
-    const std::filesystem::path folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-    app::createShippedDataSet(folder);
-    app::TDataModule2 dm(folder);
+    app::TDataModule2 dm(testsupport::freshDataFolder(tmp));
     FilterBuilderMember m;
     m.caption = q("Hardver eszköz adatok szűrése:");
     m.rows = 5;

@@ -2,9 +2,8 @@
 // column, column visibility kept between shows, the record count, and "Normál".
 #include "masterdata/browse_forms.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
@@ -19,49 +18,25 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
-#include <filesystem>
 #include <ostream>
 
-namespace fs = std::filesystem;
 using masterdata::GridBrowseForm;
+using testsupport::addRecord;
+using testsupport::q;
 
 namespace {
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-class GridBrowse : public testing::Test {
+class GridBrowse : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        const fs::path folder = fs::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
-        host = std::make_unique<ui::FormHost>();
-        host->setBlocking(false);
-        masterdata::createBrowseForms(*host);
-    }
-    void TearDown() override {
-        host.reset();
-        for (dbase::Table* t : dm->tables())
-            ui::TableEvents::release(*t);
-        dm.reset();
+        DataModuleTest::SetUp();
+        openDataModule();
+        masterdata::createBrowseForms(openFormHost());
     }
 
-    GridBrowseForm& form(const char* instance) {
-        auto* f = host->form<GridBrowseForm>(QString::fromLatin1(instance));
-        if (!f) throw std::runtime_error(std::string("no form ") + instance);
-        return *f;
-    }
-    static void addName(dbase::Table& t, const char* field, const char* name) {
-        t.insert();
-        t.setString(field, name);
-        t.post();
-    }
+    GridBrowseForm& form(const char* instance) { return hostForm<GridBrowseForm>(q(instance)); }
     // Clicks the popup item with this caption as the user does (the tick toggles first).
     static void clickItem(GridBrowseForm& f, const QString& caption) {
         for (QAction* a : f.popupItems())
@@ -79,9 +54,6 @@ protected:
     }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
-    QTemporaryDir tmp;
-    std::unique_ptr<app::TDataModule2> dm;
-    std::unique_ptr<ui::FormHost> host;
 };
 
 struct Member {
@@ -195,7 +167,7 @@ TEST_F(GridBrowse, UserGridTitlesAndPopupCaptions) {
 
 // Hidden columns stay hidden when the form is closed and shown again; a second click shows them.
 TEST_F(GridBrowse, ColumnVisibilityIsKeptBetweenShows) {
-    addName(dm->tbl_T_Gyarto, "GYART", "Alfa");
+    addRecord(dm->tbl_T_Gyarto, {{"GYART", "Alfa"}});
     GridBrowseForm& f = form("Form110");
     host->show(f);
     clickItem(f, q("Ország"));
@@ -222,7 +194,7 @@ TEST_F(GridBrowse, ColumnVisibilityIsKeptBetweenShows) {
 TEST_F(GridBrowse, AllColumnsHiddenNavigatorStillMoves) {
     dbase::Table& t = dm->tbl_T_Felhaszn;
     for (const char* n : {"Béla", "Anna"})
-        addName(t, "NEV", n);
+        addRecord(t, {{"NEV", n}});
     t.first();
     GridBrowseForm& f = form("Form114");
     host->show(f);
@@ -237,7 +209,7 @@ TEST_F(GridBrowse, AllColumnsHiddenNavigatorStillMoves) {
 TEST_F(GridBrowse, ShowCountsWhatTheFilterLetsThrough) {
     dbase::Table& t = dm->tbl_T_Szall;
     for (const char* n : {"Alfa", "Béta", "Gamma"})
-        addName(t, "SZALL", n);
+        addRecord(t, {{"SZALL", n}});
     GridBrowseForm& f = form("Form113");
     host->show(f);
     EXPECT_EQ(f.countLabel()->text(), QStringLiteral("3"));
@@ -254,7 +226,7 @@ TEST_F(GridBrowse, ShowCountsWhatTheFilterLetsThrough) {
 TEST_F(GridBrowse, NormalOpensTheRecordBrowseFormOnTheSameRecord) {
     dbase::Table& t = dm->tbl_Cimtar;
     for (const char* n : {"Cecília", "Aladár", "Bence"})
-        addName(t, "NEV", n);
+        addRecord(t, {{"NEV", n}});
     GridBrowseForm& f = form("Form194");
     host->show(f);
     f.model()->moveTo(1);

@@ -3,9 +3,8 @@
 // differences.
 #include "masterdata/grid_editors.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "app/table_event_wiring.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
@@ -16,20 +15,19 @@
 #include "dbase/table.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string_view>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Nav = ui::NavigatorBar;
+using testsupport::addRecord;
+using testsupport::q;
 
 struct Member {
     const char* formClass;
@@ -84,39 +82,17 @@ const char* const kHints[Nav::ButtonCount][2] = {
     {"Frissítés", "Frissítés !"},
 };
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 // A shipped data folder, the data module over it and the grid editors in a non-blocking host.
-class GridEditors : public testing::Test {
+class GridEditors : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        const fs::path folder = fs::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
-        host = std::make_unique<ui::FormHost>();
-        host->setBlocking(false);
-        masterdata::createGridEditors(*host);
-    }
-    void TearDown() override {
-        host.reset();
-        if (dm)
-            for (dbase::Table* t : dm->tables())
-                ui::TableEvents::release(*t);
-        dm.reset();
+        DataModuleTest::SetUp();
+        openDataModule();
+        masterdata::createGridEditors(openFormHost());
     }
 
     masterdata::GridEditorForm& form(const char* instance) {
-        auto* f = host->form<masterdata::GridEditorForm>(q(instance));
-        if (!f) throw std::runtime_error(std::string("no form ") + instance);
-        return *f;
-    }
-    static void addName(dbase::Table& t, const char* field, const char* name) {
-        t.insert();
-        t.setString(field, name);
-        t.post();
+        return hostForm<masterdata::GridEditorForm>(q(instance));
     }
     // Shows the form as the host does and closes it again.
     void showAndClose(masterdata::GridEditorForm& f) {
@@ -125,9 +101,6 @@ protected:
     }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
-    QTemporaryDir tmp;
-    std::unique_ptr<app::TDataModule2> dm;
-    std::unique_ptr<ui::FormHost> host;
 };
 
 class GridEditorMembers : public GridEditors, public testing::WithParamInterface<Member> {};
@@ -167,8 +140,8 @@ TEST_P(GridEditorMembers, ShowWritesTheCountAndTheNavigatorAndGridEditTheTable) 
     masterdata::GridEditorForm& f = form(m.instance);
     dbase::Table& t = f.table();
     // Records present before the first show, nothing scrolled since.
-    addName(t, m.field, "Első");
-    addName(t, m.field, "Második");
+    addRecord(t, {{m.field, "Első"}});
+    addRecord(t, {{m.field, "Második"}});
     f.Label2->setText(QStringLiteral("7")); // what the table events would have written
     showAndClose(f);
     EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
@@ -269,7 +242,7 @@ TEST_F(GridEditors, ClosingLeavesTheTableWhereItIs) {
     masterdata::GridEditorForm& f = form("Form7");
     dbase::Table& t = dm->tbl_T_Szoftv_tip;
     for (const char* n : {"Irodai", "Grafikai", "Vírusirtó"})
-        addName(t, "SZTIP", n);
+        addRecord(t, {{"SZTIP", n}});
     host->show(f);
     ASSERT_TRUE(f.DBNavigator1->run(Nav::First));
     ASSERT_TRUE(f.DBNavigator1->run(Nav::Next));

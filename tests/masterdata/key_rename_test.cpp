@@ -4,10 +4,9 @@
 #include "masterdata/record_forms.h"
 #include "masterdata/rename_delete_forms.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
 #include "ui/enter_to_next.h"
@@ -19,72 +18,37 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace fs = std::filesystem;
 using masterdata::KeyRenameDialog;
+using testsupport::addRecord;
 using testsupport::fakeServices;
+using testsupport::press;
 
 namespace {
 
-// The shipped data set is written once; each test works on a copy of it.
-const fs::path& shippedDataSet() {
-    static QTemporaryDir dir;
-    static const fs::path folder = [] {
-        fs::path p = fs::path(dir.path().toStdString()) / "shipped";
-        app::createShippedDataSet(p);
-        return p;
-    }();
-    return folder;
-}
-
-class KeyRename : public ::testing::Test {
+class KeyRename : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        folder_ = fs::path(dir_.path().toStdString()) / "data";
-        fs::copy(shippedDataSet(), folder_, fs::copy_options::recursive);
-        dm_ = std::make_unique<app::TDataModule2>(folder_);
-        host_ = std::make_unique<ui::FormHost>();
-        host_->setBlocking(false);
-        masterdata::createRenameDialogs(*host_);
+        DataModuleTest::SetUp();
+        openDataModule();
+        masterdata::createRenameDialogs(openFormHost());
     }
     void TearDown() override {
         extra_.clear();
-        host_.reset();
-        for (dbase::Table* t : dm_->tables())
-            ui::TableEvents::release(*t);
-        dm_.reset();
+        DataModuleTest::TearDown();
     }
 
-    dbase::Table& table(const char* name) { return *dm_->table(name); }
-
-    static void add(dbase::Table& t, const std::map<std::string, std::string>& values) {
-        t.insert();
-        for (const auto& [field, value] : values)
-            t.setString(field, value);
-        t.post();
-    }
-
-    KeyRenameDialog& show(const char* form) {
-        auto* dialog = host_->form<KeyRenameDialog>(QString::fromLatin1(form));
-        EXPECT_NE(dialog, nullptr);
-        host_->show(*dialog);
-        return *dialog;
-    }
+    KeyRenameDialog& show(const char* form) { return showForm<KeyRenameDialog>(QString::fromLatin1(form)); }
 
     static QPushButton* button(KeyRenameDialog& d, const char* name) {
-        return d.findChild<QPushButton*>(QString::fromLatin1(name));
+        return testsupport::child<QPushButton>(d, name);
     }
-
-    static void press(KeyRenameDialog& d, const char* name) { button(d, name)->click(); }
 
     // A control of the modify form beneath the dialog, bound to the same table.
     QLineEdit* modifyFormEdit(dbase::Table& t, const char* field) {
@@ -97,10 +61,6 @@ protected:
 
     static QString text(const char* s) { return QString::fromUtf8(s); }
 
-    QTemporaryDir dir_;
-    fs::path folder_;
-    std::unique_ptr<app::TDataModule2> dm_;
-    std::unique_ptr<ui::FormHost> host_;
     std::vector<std::unique_ptr<QLineEdit>> extra_;
 };
 
@@ -140,9 +100,9 @@ TEST_F(KeyRename, NameMembersRefuseBlankAndTakenNamesAndRenameTheCurrentRecord) 
         SCOPED_TRACE(m.form);
         fake.reset();
         dbase::Table& t = table(m.table);
-        add(t, {{m.field, "Alfa"}});
-        add(t, {{m.field, "Béta"}});
-        add(t, {{m.field, "Cézár"}});
+        addRecord(t, {{m.field, "Alfa"}});
+        addRecord(t, {{m.field, "Béta"}});
+        addRecord(t, {{m.field, "Cézár"}});
         t.setIndexName(m.field);
         ASSERT_TRUE(t.findKey(std::string("Alfa")));
 
@@ -211,8 +171,8 @@ TEST_F(KeyRename, NameMembersRefuseBlankAndTakenNamesAndRenameTheCurrentRecord) 
 
 TEST_F(KeyRename, RenameOfADeviceManufacturerLeavesTheDevicesAlone) {
     dbase::Table& gyarto = table("tbl_T_Gyarto");
-    add(gyarto, {{"GYART", "Alfa"}});
-    add(table("tbl_Hardver"), {{"SORSZ", "1"}, {"GYARTO", "Alfa"}});
+    addRecord(gyarto, {{"GYART", "Alfa"}});
+    addRecord(table("tbl_Hardver"), {{"SORSZ", "1"}, {"GYARTO", "Alfa"}});
     ASSERT_TRUE(gyarto.findKey(std::string("Alfa")));
     KeyRenameDialog& d = show("Form18");
     d.input()->setText(QStringLiteral("Omega"));
@@ -266,8 +226,9 @@ TEST_F(KeyRename, CheckDigitMembersStoreCheckedNumbersWithoutDuplicateSearch) {
         SCOPED_TRACE(m.form);
         fake.reset();
         const std::string name = std::string("Szállító ") + m.form;
-        add(t, {{"SZALL", name}});
-        add(t, {{"SZALL", "Másik"}, {m.field, m.good.toStdString()}}); // the same number elsewhere is fine
+        addRecord(t, {{"SZALL", name}});
+        addRecord(t,
+                  {{"SZALL", "Másik"}, {m.field, m.good.toStdString()}}); // the same number elsewhere is fine
         ASSERT_TRUE(t.findKey(name));
 
         KeyRenameDialog& d = show(m.form);
@@ -348,8 +309,8 @@ TEST_F(KeyRename, DatabaseErrorDuringTheDuplicateSearchIsReportedAndStopsTheRena
             SCOPED_TRACE(std::string(m.form) + ": " + c.what);
             dbase::Table& t = table(m.table);
             if (t.recordCount() == 0) {
-                add(t, {{m.field, "Alfa"}});
-                add(t, {{m.field, "Béta"}});
+                addRecord(t, {{m.field, "Alfa"}});
+                addRecord(t, {{m.field, "Béta"}});
             }
             t.setIndexName(m.field);
             ASSERT_TRUE(t.findKey(std::string("Alfa")));

@@ -3,9 +3,8 @@
 // label and the reset after a save, postal-code completion and the directory type editor button.
 #include "masterdata/record_forms.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -20,84 +19,48 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using masterdata::RecordAddForm;
+using testsupport::addRecord;
+using testsupport::child;
 using testsupport::fakeServices;
+using testsupport::press;
+using testsupport::q;
 
 namespace {
 
-// The shipped data set is written once; each test works on a copy of it.
-const fs::path& shippedDataSet() {
-    static QTemporaryDir dir;
-    static const fs::path folder = [] {
-        fs::path p = fs::path(dir.path().toStdString()) / "shipped";
-        app::createShippedDataSet(p);
-        return p;
-    }();
-    return folder;
-}
-
-class RecordAddForms : public ::testing::Test {
+class RecordAddForms : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        folder_ = fs::path(dir_.path().toStdString()) / "data";
-        fs::copy(shippedDataSet(), folder_, fs::copy_options::recursive);
-        dm_ = std::make_unique<app::TDataModule2>(folder_);
+        DataModuleTest::SetUp();
+        openDataModule();
         // One stored record in each table, so that a count is not trivially zero.
-        add(table("tbl_T_Gyarto"), {{"GYART", "Meglévő Kft."}});
-        add(table("tbl_T_Szall"), {{"SZALL", "Meglévő Kft."}});
-        add(table("tbl_T_Felhaszn"), {{"NEV", "Meglévő Kft."}, {"BEOSZT", "igazgató"}});
-        add(table("tbl_Cimtar"), {{"NEV", "Meglévő Kft."}});
-        add(table("tbl_T_Ctip"), {{"CIMTTIP", "Partner"}});
-        add(table("tbl_T_Ctip"), {{"CIMTTIP", "Hatóság"}});
-        host_ = std::make_unique<ui::FormHost>();
-        host_->setBlocking(false);
-        ui::FormHost::setCurrent(host_.get());
-        masterdata::createRecordAddForms(*host_);
+        addRecord(table("tbl_T_Gyarto"), {{"GYART", "Meglévő Kft."}});
+        addRecord(table("tbl_T_Szall"), {{"SZALL", "Meglévő Kft."}});
+        addRecord(table("tbl_T_Felhaszn"), {{"NEV", "Meglévő Kft."}, {"BEOSZT", "igazgató"}});
+        addRecord(table("tbl_Cimtar"), {{"NEV", "Meglévő Kft."}});
+        addRecord(table("tbl_T_Ctip"), {{"CIMTTIP", "Partner"}});
+        addRecord(table("tbl_T_Ctip"), {{"CIMTTIP", "Hatóság"}});
+        masterdata::createRecordAddForms(openFormHost(true));
     }
     void TearDown() override {
-        ui::FormHost::setCurrent(nullptr);
         extra_.clear();
-        host_.reset();
-        for (dbase::Table* t : dm_->tables())
-            ui::TableEvents::release(*t);
-        dm_.reset();
-    }
-
-    dbase::Table& table(const std::string& name) { return *dm_->table(name); }
-
-    static void add(dbase::Table& t, const std::map<std::string, std::string>& values) {
-        t.insert();
-        for (const auto& [field, value] : values)
-            t.setString(field, value);
-        t.post();
+        DataModuleTest::TearDown();
     }
 
     RecordAddForm& show(const QString& name) {
-        auto* form = host_->form<RecordAddForm>(name);
-        EXPECT_NE(form, nullptr) << name.toStdString();
-        host_->show(*form);
-        testsupport::activate(form);
-        return *form;
-    }
-
-    template <class T> static T* child(QWidget& form, const QString& name) {
-        T* w = form.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        RecordAddForm& form = showForm<RecordAddForm>(name);
+        testsupport::activate(&form);
+        return form;
     }
 
     // Types into an input as the user does: a line edit (masked ones from their first position),
@@ -123,12 +86,6 @@ protected:
         }
     }
 
-    static void press(QWidget& form, const char* button) {
-        auto* b = child<QPushButton>(form, QString::fromLatin1(button));
-        ASSERT_NE(b, nullptr);
-        b->click();
-    }
-
     static bool isEmptyInput(QWidget* w) {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             return e->inputMask().isEmpty()
@@ -140,10 +97,6 @@ protected:
         return false;
     }
 
-    QTemporaryDir dir_;
-    fs::path folder_;
-    std::unique_ptr<app::TDataModule2> dm_;
-    std::unique_ptr<ui::FormHost> host_;
     std::vector<std::unique_ptr<QObject>> extra_;
 };
 
@@ -178,6 +131,24 @@ struct AddMember {
 const char* const kMemoTyped = "első sor\nmásodik sor";
 const char* const kMemoStored = "első sor\r\nmásodik sor\r\n";
 
+// The address inputs that manufacturers and suppliers share, after their own.
+std::vector<Typed> withPartnerAddress(std::vector<Typed> own) {
+    own.insert(own.end(), {{"Edit4", "1234", "IRSZAM", "1234"},
+                           {"Edit5", "Sehol", "TELEP", "Sehol"},
+                           {"Edit6", "Fő utca", "UTCA", "Fő utca"},
+                           {"Edit7", "12/a", "HAZSZ", "12/a"},
+                           {"Edit8", "(1) - 123", "TEL", "(1) - 123"},
+                           {"Edit9", "(1) - 456", "FAX", "(1) - 456"},
+                           {"Edit10", "info@arvizturo.hu", "EMAIL", "info@arvizturo.hu"},
+                           {"Edit11", "www.arvizturo.hu", "WWW", "www.arvizturo.hu"},
+                           {"Edit12", "Kovács Éva", "UINT", "Kovács Éva"},
+                           {"Edit13", "egy", "EA", "egy"},
+                           {"Edit14", "kettő", "EB", "kettő"},
+                           {"Edit15", "három", "EC", "három"},
+                           {"Memo1", kMemoTyped, "MEGJ", kMemoStored}});
+    return own;
+}
+
 std::vector<AddMember> addMembers() {
     return {
         {"Form15",
@@ -191,23 +162,10 @@ std::vector<AddMember> addMembers() {
          "Hiba történt:",
          "Elvet",
          true,
-         {{"Edit1", "Árvíztűrő Zrt.", "GYART", "Árvíztűrő Zrt."},
-          {"ComboBox1", "HW/SW", "HWSW", "HW/SW"},
-          {"DBLookupComboBox1", "Magyarország", "ORSZ", "Magyarország"},
-          {"Edit3", "Wien, Ring 1", "KCIM", "Wien, Ring 1"},
-          {"Edit4", "1234", "IRSZAM", "1234"},
-          {"Edit5", "Sehol", "TELEP", "Sehol"},
-          {"Edit6", "Fő utca", "UTCA", "Fő utca"},
-          {"Edit7", "12/a", "HAZSZ", "12/a"},
-          {"Edit8", "(1) - 123", "TEL", "(1) - 123"},
-          {"Edit9", "(1) - 456", "FAX", "(1) - 456"},
-          {"Edit10", "info@arvizturo.hu", "EMAIL", "info@arvizturo.hu"},
-          {"Edit11", "www.arvizturo.hu", "WWW", "www.arvizturo.hu"},
-          {"Edit12", "Kovács Éva", "UINT", "Kovács Éva"},
-          {"Edit13", "egy", "EA", "egy"},
-          {"Edit14", "kettő", "EB", "kettő"},
-          {"Edit15", "három", "EC", "három"},
-          {"Memo1", kMemoTyped, "MEGJ", kMemoStored}}},
+         withPartnerAddress({{"Edit1", "Árvíztűrő Zrt.", "GYART", "Árvíztűrő Zrt."},
+                             {"ComboBox1", "HW/SW", "HWSW", "HW/SW"},
+                             {"DBLookupComboBox1", "Magyarország", "ORSZ", "Magyarország"},
+                             {"Edit3", "Wien, Ring 1", "KCIM", "Wien, Ring 1"}})},
         {"Form19",
          "TForm19",
          "Szállító adatok felvétele:",
@@ -219,26 +177,13 @@ std::vector<AddMember> addMembers() {
          "Hiba történt:",
          "Elvet",
          true,
-         {{"Edit1", "Árvíztűrő Zrt.", "SZALL", "Árvíztűrő Zrt."},
-          {"ComboBox1", "SW", "HWSW", "SW"},
-          {"DBLookupComboBox1", "Ausztria", "ORSZ", "Ausztria"},
-          {"MaskEdit1", "12345676102", "ADOSZ", "12345676-1-02"},
-          {"Edit2", "HU12345676", "EUADOSZ", "HU12345676"},
-          {"MaskEdit2", "1234567623456787", "BSZLA", "12345676-23456787-"},
-          {"Edit16", "Wien, Ring 1", "KCIM", "Wien, Ring 1"},
-          {"Edit4", "1234", "IRSZAM", "1234"},
-          {"Edit5", "Sehol", "TELEP", "Sehol"},
-          {"Edit6", "Fő utca", "UTCA", "Fő utca"},
-          {"Edit7", "12/a", "HAZSZ", "12/a"},
-          {"Edit8", "(1) - 123", "TEL", "(1) - 123"},
-          {"Edit9", "(1) - 456", "FAX", "(1) - 456"},
-          {"Edit10", "info@arvizturo.hu", "EMAIL", "info@arvizturo.hu"},
-          {"Edit11", "www.arvizturo.hu", "WWW", "www.arvizturo.hu"},
-          {"Edit12", "Kovács Éva", "UINT", "Kovács Éva"},
-          {"Edit13", "egy", "EA", "egy"},
-          {"Edit14", "kettő", "EB", "kettő"},
-          {"Edit15", "három", "EC", "három"},
-          {"Memo1", kMemoTyped, "MEGJ", kMemoStored}}},
+         withPartnerAddress({{"Edit1", "Árvíztűrő Zrt.", "SZALL", "Árvíztűrő Zrt."},
+                             {"ComboBox1", "SW", "HWSW", "SW"},
+                             {"DBLookupComboBox1", "Ausztria", "ORSZ", "Ausztria"},
+                             {"MaskEdit1", "12345676102", "ADOSZ", "12345676-1-02"},
+                             {"Edit2", "HU12345676", "EUADOSZ", "HU12345676"},
+                             {"MaskEdit2", "1234567623456787", "BSZLA", "12345676-23456787-"},
+                             {"Edit16", "Wien, Ring 1", "KCIM", "Wien, Ring 1"}})},
         {"Form12",
          "TForm12",
          "Felhasználók adatainak felvétele:",
@@ -284,10 +229,6 @@ std::vector<AddMember> addMembers() {
           {"Edit12", "három", "EC", "három"},
           {"Memo1", kMemoTyped, "LEIRAS", kMemoStored}}},
     };
-}
-
-QString q(const char* s) {
-    return QString::fromUtf8(s);
 }
 
 TEST_F(RecordAddForms, EveryMemberChecksRefusesStoresAndResets) {
@@ -379,7 +320,7 @@ TEST_F(RecordAddForms, EveryMemberChecksRefusesStoresAndResets) {
         EXPECT_EQ(form.countLabel()->text(), QString::number(stored));
 
         // The reset button clears the inputs; only "Elvet" writes the count again.
-        add(t, {{m.nameField, "Más úton felvett"}});
+        addRecord(t, {{m.nameField, "Más úton felvett"}});
         enter(form, QStringLiteral("Edit1"), QStringLiteral("félbehagyott"));
         press(form, "BitBtn3");
         EXPECT_TRUE(isEmptyInput(form.input(QStringLiteral("Edit1"))));
@@ -565,8 +506,8 @@ TEST_F(RecordAddForms, PostalCodeCompletionFillsTheOtherAddressInputs) {
 // type already chosen stays chosen.
 TEST_F(RecordAddForms, DirectoryTypeButtonOpensTheTypeEditorAndReadsTheListAgain) {
     auto* editor = new QDialog;
-    host_->add(QStringLiteral("Form186"), std::unique_ptr<QDialog>(editor));
-    auto* form = host_->form<RecordAddForm>(QStringLiteral("Form185"));
+    host->add(QStringLiteral("Form186"), std::unique_ptr<QDialog>(editor));
+    auto* form = host->form<RecordAddForm>(QStringLiteral("Form185"));
     ASSERT_NE(form, nullptr);
     form->show(); // shown by hand, so that the editor can be shown modally from it
     testsupport::activate(form);
@@ -580,9 +521,9 @@ TEST_F(RecordAddForms, DirectoryTypeButtonOpensTheTypeEditorAndReadsTheListAgain
     EXPECT_EQ(k->text(), QStringLiteral("K"));
     EXPECT_EQ(k->toolTip(), QStringLiteral("Karbantartás"));
     EXPECT_EQ(k->statusTip(), QStringLiteral("Címtár típusok karbantartása !"));
-    host_->setBlocking(true);
+    host->setBlocking(true);
     testsupport::ModalDriver driver(QStringLiteral("Form186"), [&](QWidget*) {
-        add(table("tbl_T_Ctip"), {{"CIMTTIP", "Beszállító"}});
+        addRecord(table("tbl_T_Ctip"), {{"CIMTTIP", "Beszállító"}});
     });
     k->click();
     EXPECT_EQ(driver.runs(), 1);

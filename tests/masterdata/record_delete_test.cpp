@@ -3,12 +3,11 @@
 #include "masterdata/record_forms.h"
 #include "masterdata/rename_delete_forms.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "app/table_event_wiring.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
 #include "ui/enter_to_next.h"
@@ -22,22 +21,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-namespace fs = std::filesystem;
 using masterdata::RecordDeleteDescriptor;
 using masterdata::RecordDeleteForm;
 using Nav = ui::NavigatorBar;
+using testsupport::addRecord;
 using testsupport::fakeServices;
 
 namespace {
@@ -45,54 +42,22 @@ namespace {
 const QString kQuestion = QStringLiteral("Biztosan törölhető ?");
 const QString kQuestionCaption = QStringLiteral("Törlés jóváhagyás:");
 
-// The shipped data set is written once; each test works on a copy of it.
-const fs::path& shippedDataSet() {
-    static QTemporaryDir dir;
-    static const fs::path folder = [] {
-        fs::path p = fs::path(dir.path().toStdString()) / "shipped";
-        app::createShippedDataSet(p);
-        return p;
-    }();
-    return folder;
-}
-
-class RecordDelete : public ::testing::Test {
+class RecordDelete : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        folder_ = fs::path(dir_.path().toStdString()) / "data";
-        fs::copy(shippedDataSet(), folder_, fs::copy_options::recursive);
-        dm_ = std::make_unique<app::TDataModule2>(folder_);
-        host_ = std::make_unique<ui::FormHost>();
-        host_->setBlocking(false);
-        masterdata::createDeleteForms(*host_);
+        DataModuleTest::SetUp();
+        openDataModule();
+        masterdata::createDeleteForms(openFormHost());
         // As at start-up: the labels and the delete question of the data module's events.
-        wiring_ = std::make_unique<app::TableEventWiring>(*dm_, *host_);
+        wiring_ = std::make_unique<app::TableEventWiring>(*dm, *host);
         wiring_->rebind();
     }
     void TearDown() override {
         wiring_.reset();
-        host_.reset();
-        for (dbase::Table* t : dm_->tables())
-            ui::TableEvents::release(*t);
-        dm_.reset();
+        DataModuleTest::TearDown();
     }
 
-    dbase::Table& table(const std::string& name) { return *dm_->table(name); }
-
-    static void add(dbase::Table& t, const std::map<std::string, std::string>& values) {
-        t.insert();
-        for (const auto& [field, value] : values)
-            t.setString(field, value);
-        t.post();
-    }
-
-    RecordDeleteForm& show(const QString& form) {
-        auto* f = host_->form<RecordDeleteForm>(form);
-        EXPECT_NE(f, nullptr);
-        host_->show(*f);
-        return *f;
-    }
+    RecordDeleteForm& show(const QString& form) { return showForm<RecordDeleteForm>(form); }
 
     static QString count(RecordDeleteForm& f) {
         return f.findChild<QLabel*>(QStringLiteral("Label2"))->text();
@@ -101,7 +66,7 @@ protected:
 
     // Rows of a file whose SORSZ is `serial`, read from the disk with a data folder of their own.
     int rowsOnDisk(const char* file, int serial) {
-        dbase::Database db(folder_);
+        dbase::Database db(folder);
         dbase::Table t(db, file);
         t.open();
         int n = 0;
@@ -110,10 +75,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir_;
-    fs::path folder_;
-    std::unique_ptr<app::TDataModule2> dm_;
-    std::unique_ptr<ui::FormHost> host_;
     std::unique_ptr<app::TableEventWiring> wiring_;
 };
 
@@ -169,7 +130,7 @@ TEST_F(RecordDelete, NavigatorMembersAskOnceAndCountAfterEachDelete) {
         SCOPED_TRACE(m.form);
         dbase::Table& t = table(m.table);
         for (const char* name : {"Alfa", "Béta", "Cézár"})
-            add(t, {{m.key, name}});
+            addRecord(t, {{m.key, name}});
         t.first();
 
         RecordDeleteForm& f = show(QString::fromLatin1(m.form));
@@ -231,7 +192,7 @@ TEST_F(RecordDelete, NavigatorMembersAskOnceAndCountAfterEachDelete) {
 }
 
 TEST_F(RecordDelete, ManufacturerNavigatorKeepsItsHiddenButtonsHints) {
-    RecordDeleteForm& f = *host_->form<RecordDeleteForm>(QStringLiteral("Form16"));
+    RecordDeleteForm& f = *host->form<RecordDeleteForm>(QStringLiteral("Form16"));
     EXPECT_EQ(f.navigator()->button(Nav::Post)->statusTip(), "Tárolás !");
     EXPECT_EQ(f.navigator()->button(Nav::Cancel)->statusTip(), "Elvetés !");
 }
@@ -242,8 +203,8 @@ TEST_F(RecordDelete, FieldsAreReadOnlyInEveryMember) {
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.form);
         dbase::Table& t = table(m.table);
-        add(t, {{m.key, "Alfa"}});
-        add(t, {{m.key, "Béta"}});
+        addRecord(t, {{m.key, "Alfa"}});
+        addRecord(t, {{m.key, "Béta"}});
         t.first();
         RecordDeleteForm& f = show(QString::fromLatin1(m.form));
         for (QWidget* w : dataControls(f)) {
@@ -288,22 +249,22 @@ class CascadeDelete : public RecordDelete {
 protected:
     void SetUp() override {
         RecordDelete::SetUp();
-        form_ = &host_->create<RecordDeleteForm>(QStringLiteral("Form32"), deviceDeleteForm());
+        form_ = &host->create<RecordDeleteForm>(QStringLiteral("Form32"), deviceDeleteForm());
         // Device 1 with two users and two characteristics, device 2 with one of each.
-        dbase::Database& db = dm_->database();
+        dbase::Database& db = dm->database();
         dbase::Table fh(db, "Hardver_Fh.DBF"), tet(db, "Hardver_tet.dbf");
         fh.open();
         tet.open();
-        add(table("tbl_Hardver"), {{"SORSZ", "1"}, {"MEGNEV", "PC-1"}});
-        add(table("tbl_Hardver"), {{"SORSZ", "2"}, {"MEGNEV", "PC-2"}});
+        addRecord(table("tbl_Hardver"), {{"SORSZ", "1"}, {"MEGNEV", "PC-1"}});
+        addRecord(table("tbl_Hardver"), {{"SORSZ", "2"}, {"MEGNEV", "PC-2"}});
         for (const char* serial : {"1", "2", "1"}) {
-            add(fh, {{"SORSZ", serial}, {"NEV", "Kiss Anna"}});
-            add(tet, {{"SORSZ", serial}, {"TIP", "RAM"}, {"ERT", "8 GB"}});
+            addRecord(fh, {{"SORSZ", serial}, {"NEV", "Kiss Anna"}});
+            addRecord(tet, {{"SORSZ", serial}, {"TIP", "RAM"}, {"ERT", "8 GB"}});
         }
         table("tbl_Hardver").first();
     }
 
-    void pressDelete() { form_->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); }
+    void pressDelete() { testsupport::press(*form_, "BitBtn2"); }
 
     void expectUntouched() {
         EXPECT_EQ(rowsOnDisk("Hardver.dbf", 1), 1);
@@ -323,7 +284,7 @@ protected:
 
 TEST_F(CascadeDelete, DeletesTheDeviceWithItsRowsAfterOneQuestion) {
     auto& fake = fakeServices();
-    host_->show(*form_);
+    host->show(*form_);
     EXPECT_EQ(form_->windowTitle(), "Hardver eszköz adatok törlése:");
     EXPECT_EQ(count(*form_), "2");
     EXPECT_TRUE(form_->navigator()->button(Nav::Delete)->isHidden());
@@ -349,7 +310,7 @@ TEST_F(CascadeDelete, DeletesTheDeviceWithItsRowsAfterOneQuestion) {
     EXPECT_EQ(count(*form_), "1");
 
     // A device without rows of its own: the details are not touched.
-    add(table("tbl_Hardver"), {{"SORSZ", "3"}});
+    addRecord(table("tbl_Hardver"), {{"SORSZ", "3"}});
     ASSERT_TRUE(table("tbl_Hardver").findKey(3.0));
     fake.reset();
     fake.answer({ui::Button::Yes});
@@ -398,7 +359,7 @@ TEST_F(CascadeDelete, FailureMidwayDeletesNothing) {
          [&] { ui::TableEvents::of(table("tbl_Hardver")).removeBeforeDelete(handler); }},
     };
     auto& fake = fakeServices();
-    host_->show(*form_);
+    host->show(*form_);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake.reset();

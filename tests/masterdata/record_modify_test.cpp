@@ -2,9 +2,8 @@
 // users ("Módosít" posts and guards the record being edited), over a real data module.
 #include "masterdata/record_forms.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -19,93 +18,55 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using masterdata::RecordModifyForm;
 using Nav = ui::NavigatorBar;
+using testsupport::addRecord;
 using testsupport::fakeServices;
+using testsupport::q;
 
 namespace {
-
-const fs::path& shippedDataSet() {
-    static QTemporaryDir dir;
-    static const fs::path folder = [] {
-        fs::path p = fs::path(dir.path().toStdString()) / "shipped";
-        app::createShippedDataSet(p);
-        return p;
-    }();
-    return folder;
-}
-
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 const QString kEditing =
     QStringLiteral("Az adatrekord szerkesztés alatt áll (előbb fejezze be azt - Módosít vagy Elvet) !!!");
 
-class RecordModifyForms : public ::testing::Test {
+class RecordModifyForms : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        folder_ = fs::path(dir_.path().toStdString()) / "data";
-        fs::copy(shippedDataSet(), folder_, fs::copy_options::recursive);
-        dm_ = std::make_unique<app::TDataModule2>(folder_);
+        DataModuleTest::SetUp();
+        openDataModule();
         for (const char* name : {"Alfa", "Béta", "Gamma"}) {
-            add(table("tbl_T_Gyarto"), {{"GYART", name}, {"ORSZ", "Ausztria"}, {"UTCA", "régi utca"}});
-            add(table("tbl_T_Szall"), {{"SZALL", name}, {"ADOSZ", "12345676-1-02"}, {"UTCA", "régi utca"}});
-            add(table("tbl_Cimtar"), {{"NEV", name}, {"TIP", "Partner"}, {"UTCA", "régi utca"}});
-            add(table("tbl_T_Felhaszn"), {{"NEV", name}, {"BEOSZT", "mérnök"}, {"TEL", "111"}});
+            addRecord(table("tbl_T_Gyarto"), {{"GYART", name}, {"ORSZ", "Ausztria"}, {"UTCA", "régi utca"}});
+            addRecord(table("tbl_T_Szall"),
+                      {{"SZALL", name}, {"ADOSZ", "12345676-1-02"}, {"UTCA", "régi utca"}});
+            addRecord(table("tbl_Cimtar"), {{"NEV", name}, {"TIP", "Partner"}, {"UTCA", "régi utca"}});
+            addRecord(table("tbl_T_Felhaszn"), {{"NEV", name}, {"BEOSZT", "mérnök"}, {"TEL", "111"}});
         }
-        add(table("tbl_T_Ctip"), {{"CIMTTIP", "Partner"}});
-        add(table("tbl_T_Ctip"), {{"CIMTTIP", "Hatóság"}});
-        for (dbase::Table* t : dm_->tables())
+        addRecord(table("tbl_T_Ctip"), {{"CIMTTIP", "Partner"}});
+        addRecord(table("tbl_T_Ctip"), {{"CIMTTIP", "Hatóság"}});
+        for (dbase::Table* t : dm->tables())
             if (t->active()) t->first();
-        host_ = std::make_unique<ui::FormHost>();
-        host_->setBlocking(false);
-        ui::FormHost::setCurrent(host_.get());
-        masterdata::createRecordModifyForms(*host_);
+        masterdata::createRecordModifyForms(openFormHost(true));
         // Stand-ins for the dialogs the speed buttons open.
         for (const char* name : {"Form18", "Form22", "Form23", "Form24", "Form188", "Form186"})
-            host_->add(QString::fromLatin1(name), std::make_unique<QDialog>());
-        QObject::connect(host_.get(), &ui::FormHost::aboutToShow, host_.get(),
+            host->add(QString::fromLatin1(name), std::make_unique<QDialog>());
+        QObject::connect(host.get(), &ui::FormHost::aboutToShow, host.get(),
                          [this](QDialog* d) { shown_ << d->objectName(); });
-    }
-    void TearDown() override {
-        ui::FormHost::setCurrent(nullptr);
-        host_.reset();
-        for (dbase::Table* t : dm_->tables())
-            ui::TableEvents::release(*t);
-        dm_.reset();
-    }
-
-    dbase::Table& table(const std::string& name) { return *dm_->table(name); }
-
-    static void add(dbase::Table& t, const std::map<std::string, std::string>& values) {
-        t.insert();
-        for (const auto& [field, value] : values)
-            t.setString(field, value);
-        t.post();
     }
 
     RecordModifyForm& show(const QString& name) {
-        auto* form = host_->form<RecordModifyForm>(name);
-        EXPECT_NE(form, nullptr) << name.toStdString();
         shown_.clear();
-        host_->show(*form);
-        testsupport::activate(form);
-        return *form;
+        RecordModifyForm& form = showForm<RecordModifyForm>(name);
+        testsupport::activate(&form);
+        return form;
     }
 
     static QLineEdit* edit(RecordModifyForm& form, const char* name) {
@@ -116,19 +77,9 @@ protected:
 
     // Types over the text of a bound edit as the user does.
     static void type(RecordModifyForm& form, const char* name, const QString& text) {
-        QLineEdit* e = edit(form, name);
-        e->setFocus(Qt::TabFocusReason);
-        e->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(e, Qt::Key_Delete);
-        else
-            testsupport::typeText(e, text);
+        testsupport::typeOver(edit(form, name), text);
     }
 
-    QTemporaryDir dir_;
-    fs::path folder_;
-    std::unique_ptr<app::TDataModule2> dm_;
-    std::unique_ptr<ui::FormHost> host_;
     QStringList shown_;
 };
 
@@ -312,7 +263,7 @@ TEST_F(RecordModifyForms, EveryMemberShowsTheCurrentRecordWithItsControlsAndButt
             shown_.clear();
             button->click();
             EXPECT_EQ(shown_, QStringList{q(b.opens)});
-            host_->form(q(b.opens))->reject();
+            host->form(q(b.opens))->reject();
         }
         form.reject();
         EXPECT_FALSE(form.isVisible());
@@ -512,9 +463,9 @@ TEST_F(RecordModifyForms, LookupCombosWriteTheChoiceAndFollowTheTypeEditor) {
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->count(), 2);
     EXPECT_EQ(types->currentText(), QStringLiteral("Partner"));
-    host_->setBlocking(true);
+    host->setBlocking(true);
     testsupport::ModalDriver driver(QStringLiteral("Form186"), [&](QWidget*) {
-        add(table("tbl_T_Ctip"), {{"CIMTTIP", "Beszállító"}});
+        addRecord(table("tbl_T_Ctip"), {{"CIMTTIP", "Beszállító"}});
     });
     directory.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_EQ(driver.runs(), 1);

@@ -2,10 +2,9 @@
 // detail band, the texts of a record, header and footer on every page, the lists of the main menu.
 #include "masterdata/reports.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "app/report_registry.h"
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/report/layout.h"
 #include "ui/report/preview.h"
@@ -13,47 +12,30 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <filesystem>
 #include <ostream>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace ui::report;
+using testsupport::addRecord;
+using testsupport::q;
 
 namespace {
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 using Values = std::vector<std::pair<const char*, const char*>>;
 
-void addRecord(dbase::Table& t, const Values& values) {
-    t.insert();
-    for (const auto& [field, value] : values)
-        t.setString(field, value);
-    t.post();
-}
-
-class MasterReports : public testing::Test {
+class MasterReports : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        const fs::path folder = fs::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
+        DataModuleTest::SetUp();
+        openDataModule();
         masterdata::registerReports();
         fake.clock = QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22));
         setPreviewSink([this](const Document& d) { docs.push_back(d); });
     }
     void TearDown() override {
         setPreviewSink({});
-        for (dbase::Table* t : dm->tables())
-            ui::TableEvents::release(*t);
-        dm.reset();
+        DataModuleTest::TearDown();
     }
 
     // Opens a list as the main menu does and returns what the preview got.
@@ -65,8 +47,6 @@ protected:
     }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
-    QTemporaryDir tmp;
-    std::unique_ptr<app::TDataModule2> dm;
     std::vector<Document> docs;
 };
 

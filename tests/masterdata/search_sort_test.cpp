@@ -5,8 +5,7 @@
 #include "masterdata/filter_forms.h"
 #include "masterdata/search_sort_forms.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
 #include "ui/db_grid.h"
@@ -18,31 +17,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace {
 
 using invoices::SearchDialog;
 using invoices::SearchDialogMember;
+using testsupport::q;
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-class MasterSearch : public testing::Test {
+class MasterSearch : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-        app::createShippedDataSet(folder);
-        dm = std::make_unique<app::TDataModule2>(folder);
+        DataModuleTest::SetUp();
+        openDataModule();
         add(dm->tbl_T_Felhaszn, "NEV",
             {"Nagy Éva", "Kovács Béla", "Ördög Ottó", "Kóbor Péter", "Oláh Gábor", "Kozma Ödön",
              "Kiss Anna"});
@@ -56,30 +48,19 @@ protected:
         dm->tbl_T_Gyarto.setString("ORSZ", "Japán");
         dm->tbl_T_Gyarto.post();
         add(dm->tbl_Cimtar, "NEV", {"Őri Ügyvédi Iroda", "Alfa Bt.", "Öveges Kft."});
+        openFormHost();
         for (const char* name : {"Form76", "Form79", "Form81", "Form192"})
-            host.add(q(name), std::make_unique<QDialog>());
-        host.setBlocking(false);
-        masterdata::createSearchSortForms(host);
+            host->add(q(name), std::make_unique<QDialog>());
+        masterdata::createSearchSortForms(*host);
     }
     static void add(dbase::Table& t, const char* field, std::initializer_list<const char*> values) {
-        for (const char* v : values) {
-            t.insert();
-            t.setString(field, v);
-            t.post();
-        }
+        for (const char* v : values)
+            testsupport::addRecord(t, {{field, v}});
         t.first();
     }
-    SearchDialog& form(const char* name) {
-        auto* f = host.form<SearchDialog>(q(name));
-        EXPECT_NE(f, nullptr) << name;
-        return *f;
-    }
+    SearchDialog& form(const char* name) { return hostForm<SearchDialog>(q(name)); }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
-    QTemporaryDir tmp;
-    std::filesystem::path folder;
-    std::unique_ptr<app::TDataModule2> dm;
-    ui::FormHost host;
 };
 
 TEST_F(MasterSearch, Members) {
@@ -150,7 +131,7 @@ TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {
     dbase::Table& t = dm->tbl_T_Felhaszn;
     t.last();
     f.Edit1->setText(q("Nagy"));
-    host.show(f);
+    host->show(f);
     EXPECT_TRUE(f.Edit1->text().isEmpty());
     EXPECT_EQ(t.asString("NEV"), "Kiss Anna") << "shown: the first record";
     EXPECT_EQ(f.Label2->text(), q("7"));
@@ -166,9 +147,9 @@ TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {
     EXPECT_EQ(t.asString("NEV"), "Kóbor Péter");
 
     f.DBGrid1DblClick();
-    EXPECT_TRUE(host.isShowing(QStringLiteral("Form81")));
+    EXPECT_TRUE(host->isShowing(QStringLiteral("Form81")));
     EXPECT_EQ(t.asString("NEV"), "Kóbor Péter");
-    host.form(QStringLiteral("Form81"))->reject();
+    host->form(QStringLiteral("Form81"))->reject();
     f.reject();
     EXPECT_EQ(t.indexName(), "NEV");
     EXPECT_EQ(t.asString("NEV"), "Kóbor Péter") << "the found user stays current";
@@ -176,15 +157,15 @@ TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {
 
 TEST_F(MasterSearch, DirectorySearchOpensTheDirectoryView) {
     SearchDialog& f = form("Form195");
-    host.show(f);
+    host->show(f);
     EXPECT_EQ(f.Label2, nullptr);
     f.Edit1->setText(q("Ő"));
     EXPECT_EQ(dm->tbl_Cimtar.asString("NEV"), "Őri Ügyvédi Iroda");
     f.Edit1->setText(q("Öv"));
     EXPECT_EQ(dm->tbl_Cimtar.asString("NEV"), "Öveges Kft.");
     f.BitBtn2->click();
-    EXPECT_TRUE(host.isShowing(QStringLiteral("Form192")));
-    host.form(QStringLiteral("Form192"))->reject();
+    EXPECT_TRUE(host->isShowing(QStringLiteral("Form192")));
+    host->form(QStringLiteral("Form192"))->reject();
     f.reject();
 }
 
@@ -192,7 +173,7 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
     SearchDialog& f = form("Form196");
     dbase::Table& t = dm->tbl_Irsz;
     t.setIndexName("IRSZ"); // as another form might have left it while showing
-    host.show(f);
+    host->show(f);
     ASSERT_EQ(f.radioButtons.size(), 2u);
     EXPECT_EQ(f.radioButtons[0]->objectName(), QStringLiteral("RadioButton2"));
     EXPECT_EQ(f.radioButtons[0]->text(), q("Település"));
@@ -230,7 +211,7 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
     EXPECT_EQ(t.indexName(), "IRSZ") << "the index in force at show";
 
     t.setIndexName("TELEP");
-    host.show(f);
+    host->show(f);
     EXPECT_TRUE(f.radioButtons[0]->isChecked()) << "shown again: by settlement";
     EXPECT_EQ(f.Edit1->maxLength(), 38);
     f.Edit1->setText(q("Győr"));
@@ -242,7 +223,7 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
 TEST_F(MasterSearch, CountriesByNameOrCode) {
     SearchDialog& f = form("Form197");
     dbase::Table& t = dm->tbl_Orsz;
-    host.show(f);
+    host->show(f);
     f.Edit1->setText(q("Magy"));
     EXPECT_EQ(t.asString("MEGNEV"), "Magyarország");
     f.Edit1->setText(q("Omá"));
@@ -259,14 +240,14 @@ TEST_F(MasterSearch, CountriesByNameOrCode) {
 // A filter set in the filter builder stays in force in the search, and the builder rewrites the
 // count of the search dialog that is showing.
 TEST_F(MasterSearch, FilterOfTheFilterBuilderAppliesToTheSearch) {
-    masterdata::createFilterForms(host);
-    auto* filter = host.form<masterdata::FilterBuilderForm>(QStringLiteral("Form78"));
+    masterdata::createFilterForms(*host);
+    auto* filter = host->form<masterdata::FilterBuilderForm>(QStringLiteral("Form78"));
     ASSERT_NE(filter, nullptr);
     SearchDialog& search = form("Form68");
-    host.show(search);
+    host->show(search);
     EXPECT_EQ(search.Label2->text(), q("3"));
 
-    host.show(*filter);
+    host->show(*filter);
     filter->rowControls[0].field->setEditText(q("Ország"));
     filter->rowControls[0].op->setEditText(q("="));
     filter->rowControls[0].value->setText(q("Japán"));
@@ -281,7 +262,7 @@ TEST_F(MasterSearch, FilterOfTheFilterBuilderAppliesToTheSearch) {
     search.reject();
     EXPECT_TRUE(dm->tbl_T_Gyarto.filtered());
 
-    host.show(search);
+    host->show(search);
     EXPECT_EQ(search.Label2->text(), q("2"));
     search.reject();
 }

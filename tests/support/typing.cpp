@@ -1,6 +1,9 @@
 #include "typing.h"
 
+#include <QLineEdit>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -13,6 +16,16 @@ void typeText(QWidget* widget, const QString& text) {
             QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+void typeOver(QWidget* input, const QString& text) {
+    ASSERT_NE(input, nullptr);
+    input->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(input)) {
+        e->selectAll();
+        if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
+    }
+    typeText(input, text);
 }
 
 } // namespace testsupport

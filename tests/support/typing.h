@@ -9,5 +9,8 @@ class QWidget;
 namespace testsupport {
 
 void typeText(QWidget* widget, const QString& text);
+// Types over an input's text: focus by Tab, a line edit's text selected and typed over (an empty
+// text deletes it), anything else typed into.
+void typeOver(QWidget* input, const QString& text);
 
 } // namespace testsupport

@@ -1,0 +1,98 @@
+#include "masterdata/form_parts.h"
+
+#include "app/data_module.h"
+#include "dbase/table.h"
+#include "ui/form_host.h"
+#include "ui/hints.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace masterdata {
+
+dbase::Table& dataModuleTable(const std::string& name) {
+    dbase::Table* t = app::DataModule2().table(name);
+    if (!t) throw std::logic_error("no table named " + name);
+    return *t;
+}
+
+CountPanel addCountPanel(QWidget* form, const QString& caption) {
+    CountPanel p;
+    p.frame = new QFrame(form);
+    p.frame->setObjectName(QStringLiteral("Panel1"));
+    p.frame->setFrameShape(QFrame::StyledPanel);
+    p.layout = new QHBoxLayout(p.frame);
+    auto* countBox = new QVBoxLayout;
+    auto* label1 = new QLabel(caption, p.frame);
+    label1->setObjectName(QStringLiteral("Label1"));
+    p.count = new QLabel(QStringLiteral("0"), p.frame);
+    p.count->setObjectName(QStringLiteral("Label2"));
+    countBox->addWidget(label1);
+    countBox->addWidget(p.count);
+    p.layout->addLayout(countBox);
+    return p;
+}
+
+ui::NavigatorBar* addNavigator(const CountPanel& panel, dbase::Table* table,
+                               const std::vector<ui::NavigatorBar::Button>& visible) {
+    auto* navigator = new ui::NavigatorBar(panel.frame);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator->setVisibleButtons({});
+    for (ui::NavigatorBar::Button b : visible)
+        navigator->button(b)->setVisible(true);
+    navigator->setTable(table);
+    panel.layout->addWidget(navigator);
+    return navigator;
+}
+
+const std::vector<ui::NavigatorBar::Button>& browseNavigatorButtons() {
+    using Nav = ui::NavigatorBar;
+    static const std::vector<Nav::Button> buttons = {Nav::First, Nav::Prior, Nav::Next, Nav::Last};
+    return buttons;
+}
+
+QPushButton* addPanelButton(const CountPanel& panel, const char* name, const QString& caption,
+                            const QString& hint) {
+    auto* b = new QPushButton(caption, panel.frame);
+    b->setObjectName(QString::fromLatin1(name));
+    ui::setHint(b, hint);
+    panel.layout->addWidget(b);
+    return b;
+}
+
+QPushButton* addFinishButton(const CountPanel& panel) {
+    return addPanelButton(panel, "BitBtn1", QStringLiteral("Befejezés"), QStringLiteral("Befejezés !"));
+}
+
+QToolButton* hintSpeedButton(QWidget* parent, const QString& name, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(ui::shortHint(hint));
+    b->setAccessibleName(ui::shortHint(hint));
+    ui::setHint(b, hint);
+    b->setFocusPolicy(Qt::NoFocus); // speed buttons take no focus
+    return b;
+}
+
+void showRecordCount(QLabel* count, dbase::Table& table) {
+    count->setText(QString::number(table.active() ? table.recordCount() : 0));
+}
+
+void showHostForm(ui::FormHost& host, const QString& name) {
+    if (name.isEmpty()) return;
+    if (QDialog* f = host.form(name)) host.show(*f);
+}
+
+void chainTab(QWidget*& previous, QWidget* next) {
+    if (previous) QWidget::setTabOrder(previous, next);
+    previous = next;
+}
+
+} // namespace masterdata

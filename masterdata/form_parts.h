@@ -1,0 +1,75 @@
+// Building parts that the master-data forms share: the data-module table a form works on and the
+// top panel of the record forms and browse forms (record count, navigator, speed buttons, the
+// panel's push buttons).
+#pragma once
+
+#include "ui/navigator_bar.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QDialog;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace dbase {
+class Table;
+}
+
+namespace ui {
+class FormHost;
+}
+
+namespace masterdata {
+
+// A table of the data module by component name; a name it does not know is a programming error
+// (std::logic_error).
+dbase::Table& dataModuleTable(const std::string& name);
+
+// Panel1 across the top of a form: Label1 (`caption`) over Label2 (the record count, "0" until the
+// form writes it) on its left; the form adds the rest to `layout`.
+struct CountPanel {
+    QFrame* frame = nullptr;
+    QHBoxLayout* layout = nullptr;
+    QLabel* count = nullptr;
+};
+CountPanel addCountPanel(QWidget* form, const QString& caption = QStringLiteral("Tárolt rekordok száma"));
+
+// DBNavigator1 over `table` in the panel, showing only `visible`.
+ui::NavigatorBar* addNavigator(const CountPanel& panel, dbase::Table* table,
+                               const std::vector<ui::NavigatorBar::Button>& visible);
+// The buttons of the browse forms' navigators: first, prior, next, last.
+const std::vector<ui::NavigatorBar::Button>& browseNavigatorButtons();
+
+// A push button of the panel (object name, caption, hint), added to its layout.
+QPushButton* addPanelButton(const CountPanel& panel, const char* name, const QString& caption,
+                            const QString& hint);
+// "Befejezés" (BitBtn1).
+QPushButton* addFinishButton(const CountPanel& panel);
+
+// A speed button that takes no focus, with the short text of its hint as caption.
+QToolButton* hintSpeedButton(QWidget* parent, const QString& name, const QString& hint);
+
+// Writes the table's record count into the count label (0 while the table is closed).
+void showRecordCount(QLabel* count, dbase::Table& table);
+
+// Shows the host's form of that instance name; nothing for an empty name or a form it lacks.
+void showHostForm(ui::FormHost& host, const QString& name);
+
+// The member of a form family with that instance name (its `form`); nullptr when there is none.
+template <class Member> const Member* memberNamed(const std::vector<Member>& members, const QString& form) {
+    for (const Member& m : members)
+        if (m.form == form) return &m;
+    return nullptr;
+}
+
+// Puts `next` after `previous` in the tab order, and makes it the previous one.
+void chainTab(QWidget*& previous, QWidget* next);
+
+} // namespace masterdata
