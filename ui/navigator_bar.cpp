@@ -22,10 +22,10 @@ struct ButtonLook {
 };
 
 constexpr ButtonLook kLooks[NavigatorBar::ButtonCount] = {
-    {"NavFirst", "\u23EE", "Első rekord|Első rekord !"},
+    {"NavFirst", "|\u25C0", "Első rekord|Első rekord !"},
     {"NavPrior", "\u25C0", "Előző rekord|Előző rekord !"},
     {"NavNext", "\u25B6", "Következő rekord|Következő rekord !"},
-    {"NavLast", "\u23ED", "Utolsó rekord|Utolsó rekord !"},
+    {"NavLast", "\u25B6|", "Utolsó rekord|Utolsó rekord !"},
     {"NavInsert", "+", "Új rekord|Új rekord !"},
     {"NavDelete", "\u2212", "Rekord törlése|Rekord törlése !"},
     {"NavEdit", "\u25B2", "Rekord szerkesztése|Rekord szerkesztése !"},
