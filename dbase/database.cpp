@@ -142,7 +142,10 @@ void Database::commitWork() {
     try {
         journal_->commit();
     } catch (...) {
-        for (TableFile* f : journal_->discard()) f->reload();
+        // Held writes left means the unit never reached the journal: the tables are as before.
+        // Otherwise it stands, and memory already shows it.
+        if (!journal_->empty())
+            for (TableFile* f : journal_->discard()) f->reload();
         throw;
     }
     for (auto& [key, weak] : open_)

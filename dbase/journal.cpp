@@ -108,11 +108,18 @@ void Journal::forget(TableFile* file) {
     std::erase_if(writes_, [file](const Write& w) { return w.file == file; });
 }
 
+void Journal::finishPending() {
+    if (!pending_) return;
+    recover();
+    pending_ = false;
+}
+
 void Journal::commit() {
     if (writes_.empty()) {
         touched_.clear();
         return;
     }
+    finishPending(); // a journal still pending must not be overwritten by this one
     std::string body(kMagic, 8);
     for (const auto& w : writes_) {
         const std::string name = (w.memo ? w.file->memoPath_ : w.file->path_).filename().string();
@@ -128,25 +135,36 @@ void Journal::commit() {
     writeWhole(jpath, body);
     syncDirectory(folder_);
 
-    std::set<int> fds;
-    for (const auto& w : writes_) {
-        int fd = w.memo ? w.file->memoFd_ : w.file->fd_;
-        const char* p = w.bytes.data();
-        std::size_t len = w.bytes.size();
-        std::uint64_t off = w.offset;
-        while (len > 0) {
-            ssize_t n = pwrite(fd, p, len, static_cast<off_t>(off));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                raise(ErrorCode::WriteErr, (w.memo ? w.file->memoPath_ : w.file->path_).string() + ": " +
-                                               std::strerror(errno) + " (the journal finishes it at the next start)");
-            p += n;
-            len -= static_cast<std::size_t>(n);
-            off += static_cast<std::uint64_t>(n);
+    // From here the unit stands: the journal holds it whole.
+    try {
+        std::map<int, const TableFile*> fds;
+        for (const auto& w : writes_) {
+            int fd = w.memo ? w.file->memoFd_ : w.file->fd_;
+            const char* p = w.bytes.data();
+            std::size_t len = w.bytes.size();
+            std::uint64_t off = w.offset;
+            while (len > 0) {
+                ssize_t n = pwrite(fd, p, len, static_cast<off_t>(off));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0)
+                    raise(ErrorCode::WriteErr, (w.memo ? w.file->memoPath_ : w.file->path_).string() + ": " +
+                                                   std::strerror(errno) + " (the journal finishes it later)");
+                p += n;
+                len -= static_cast<std::size_t>(n);
+                off += static_cast<std::uint64_t>(n);
+            }
+            fds.emplace(fd, w.file);
         }
-        fds.insert(fd);
+        for (auto [fd, file] : fds)
+            if (fsync(fd) != 0)
+                raise(ErrorCode::WriteErr, file->path_.string() + ": " + std::strerror(errno) +
+                                               " (the journal finishes it later)");
+    } catch (...) {
+        pending_ = true;
+        writes_.clear();
+        touched_.clear();
+        throw;
     }
-    for (int fd : fds) fsync(fd);
     ::unlink(jpath.c_str());
     syncDirectory(folder_);
     writes_.clear();
@@ -154,6 +172,7 @@ void Journal::commit() {
 }
 
 void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& renames) {
+    finishPending();
     std::string body(kMagic, 8);
     for (const auto& [from, to] : renames) {
         body += '\x02';

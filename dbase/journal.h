@@ -25,8 +25,11 @@ public:
 
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return writes_.empty(); }
-    // Journals, syncs and applies the held writes.
+    // Journals, syncs and applies the held writes. When applying fails after the journal is safe,
+    // the unit stands (memory keeps it) and the journal stays pending: finishPending replays it
+    // before the next write, so nothing is written over a half-applied table.
     void commit();
+    void finishPending();
     // Drops the held writes; returns the files whose memory state must be reloaded.
     std::set<TableFile*> discard();
     // Replaces files by renaming prepared new ones over them, journalled so that a crash between
@@ -44,6 +47,7 @@ private:
     std::filesystem::path folder_;
     std::vector<Write> writes_;
     std::set<TableFile*> touched_;
+    bool pending_ = false;
 };
 
 void syncDirectory(const std::filesystem::path& dir);

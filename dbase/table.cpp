@@ -43,6 +43,7 @@ Table::Table(std::shared_ptr<TableFile> file) : memFile_(std::move(file)) {
 }
 
 Table::~Table() {
+    if (file_) std::erase(file_->cursors_, this);
     if (master_) std::erase(master_->details_, this);
     for (Table* d : details_) d->master_ = nullptr;
 }
@@ -59,6 +60,7 @@ void Table::open() {
     try {
         f->ensureTags(indexes_);
         file_ = f;
+        file_->cursors_.push_back(this);
         if (!filterText_.empty()) compileFilter();
     } catch (...) {
         file_.reset();
@@ -74,6 +76,7 @@ void Table::open() {
 void Table::close() {
     if (!file_) return;
     if (state_ == State::Edit || state_ == State::Insert) cancel();
+    std::erase(file_->cursors_, this);
     file_.reset();
     filter_.reset();
     state_ = State::Inactive;
@@ -238,14 +241,55 @@ bool Table::stepTo(std::int64_t pos, int dir) {
 void Table::scrolled() {
     ++viewStamp_;
     if (afterScroll) afterScroll(*this);
+    notifyDetails();
+}
+
+// The master moved: for the detail that is navigation too, so a pending change is posted, not lost.
+void Table::masterScrolled() {
+    if (!file_) return;
+    checkBrowseMode();
+    changed();
+    first();
+}
+
+void Table::notifyDetails() {
     for (Table* d : std::vector<Table*>(details_)) d->masterScrolled();
 }
 
-void Table::masterScrolled() {
-    if (!file_) return;
-    if (state_ == State::Edit || state_ == State::Insert) cancel();
+// Goes to the first visible record without events: runs while a unit of work is rolled back,
+// possibly from a destructor, where no handler may run or throw.
+void Table::quietFirst() {
+    recNo_ = 0;
     changed();
-    first();
+    try {
+        Range r = range();
+        stepTo(r.lo, +1);
+    } catch (const Error&) {
+        recNo_ = 0;
+    }
+    bof_ = true;
+    eof_ = recNo_ == 0;
+    for (Table* d : details_)
+        if (d->file_ && d->state_ == State::Browse) d->quietFirst();
+}
+
+void Table::fileReplaced(bool renumbered) {
+    const bool gone = renumbered || recNo_ > file_->recordCount();
+    changed();
+    // An edit buffer belongs to a record number that no longer names its record; an insert buffer
+    // names none and survives.
+    if (gone && state_ == State::Edit) {
+        state_ = State::Browse;
+        pendingMemo_.clear();
+        modified_ = false;
+    }
+    if (!gone) return;
+    if (state_ == State::Browse) {
+        quietFirst();
+    } else {
+        recNo_ = 0;
+        bof_ = eof_ = true;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -524,6 +568,7 @@ void Table::insert() {
     state_ = State::Insert;
     ++viewStamp_;
     if (afterScroll) afterScroll(*this);
+    notifyDetails(); // a master being inserted has no detail rows yet
 }
 
 void Table::edit() {
@@ -542,7 +587,8 @@ void Table::repositionAfterChange() {
     syncPos();
     Range r = range();
     if (recNo_ && pos_ >= r.lo && pos_ < r.hi && visible(recNo_)) return;
-    std::int64_t p = pos_ < 0 ? r.lo : pos_;
+    // A record that left the master's range is looked for next to the range, not at its new place.
+    std::int64_t p = pos_ < 0 ? r.lo : std::clamp(pos_, r.lo, r.hi);
     if (!stepTo(p, +1) && !stepTo(p - 1, -1)) recNo_ = 0;
     eof_ = bof_ = recNo_ == 0;
 }
@@ -571,6 +617,8 @@ void Table::post() {
         file_->appendRaw(buffer_.data());
         recNo_ = file_->recordCount();
     } else {
+        // The deleted flag is the file's: another cursor may have deleted the record meanwhile.
+        if (recNo_ >= 1 && recNo_ <= file_->recordCount()) buffer_[0] = file_->record(recNo_)[0];
         file_->updateRaw(recNo_, buffer_.data());
     }
     state_ = State::Browse;
@@ -579,7 +627,7 @@ void Table::post() {
     repositionAfterChange();
     ++viewStamp_;
     if (afterPost) afterPost(*this);
-    for (Table* d : std::vector<Table*>(details_)) d->masterScrolled();
+    notifyDetails();
 }
 
 void Table::cancel() {
@@ -589,7 +637,10 @@ void Table::cancel() {
     pendingMemo_.clear();
     modified_ = false;
     ++viewStamp_;
-    if (wasInsert && afterScroll) afterScroll(*this);
+    if (wasInsert) {
+        if (afterScroll) afterScroll(*this);
+        notifyDetails();
+    }
 }
 
 void Table::remove() {

@@ -153,6 +153,10 @@ private:
     bool stepTo(std::int64_t pos, int dir);
     void scrolled();
     void masterScrolled();
+    void notifyDetails();
+    // The shared file was rewritten (empty, pack: renumbered) or reloaded (rollback).
+    void fileReplaced(bool renumbered);
+    void quietFirst();
     void changed() { ++configStamp_; ++viewStamp_; }
     void checkBrowseMode();
     void repositionAfterChange();

@@ -18,6 +18,7 @@
 #include "error.h"
 #include "journal.h"
 #include "record.h"
+#include "table.h"
 
 #include <algorithm>
 #include <atomic>
@@ -302,6 +303,11 @@ void TableFile::loadMemoHeader() {
 void TableFile::reload() {
     if (memoryOnly_) return;
     load();
+    tellCursors(false);
+}
+
+void TableFile::tellCursors(bool renumbered) {
+    for (Table* c : std::vector<Table*>(cursors_)) c->fileReplaced(renumbered);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -571,6 +577,7 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes)
         db_->journal().add(this, memo, offset, bytes);
         return;
     }
+    if (db_) db_->journal().finishPending();
     writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
     if (db_ && db_->syncWrites()) fdatasync(memo ? memoFd_ : fd_);
 }
@@ -641,6 +648,7 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
         count_ = static_cast<std::uint32_t>(keep.size());
         for (auto& t : tags_) buildTag(*t);
         ++stamp_;
+        tellCursors(true);
         return;
     }
     if (db_ && db_->inWork()) raise(ErrorCode::InvalidParam, path_.string() + ": pack inside a unit of work");
@@ -745,6 +753,7 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     ::close(fd_);
     fd_ = nfd;
     load();
+    tellCursors(true);
 }
 
 } // namespace dbase

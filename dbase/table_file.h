@@ -129,8 +129,12 @@ private:
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
     std::vector<std::unique_ptr<Tag>> tags_;
     std::uint64_t stamp_ = 1;
+    // The open cursors over this file: told when a rewrite or reload takes their record away.
+    std::vector<Table*> cursors_;
+    void tellCursors(bool renumbered);
 
     friend class Database;
+    friend class Table;
     friend class Journal;
 };
 
