@@ -132,13 +132,22 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     return file;
 }
 
-void Database::beginWork() { ++workDepth_; }
+void Database::beginWork() {
+    if (workDepth_ == 0) rollbackOnly_ = false;
+    ++workDepth_;
+}
 
 bool Database::inWork() const { return workDepth_ > 0; }
 
 void Database::commitWork() {
     if (workDepth_ == 0) raise(ErrorCode::InvalidParam, "commit without a unit of work");
     if (--workDepth_ > 0) return;
+    if (rollbackOnly_) {
+        // An inner unit was rolled back: the whole unit goes, so nothing of it is half kept.
+        ++workDepth_;
+        rollbackWork();
+        raise(ErrorCode::InvalidParam, "an inner unit of work was rolled back; nothing was written");
+    }
     try {
         journal_->commit();
     } catch (...) {
@@ -154,7 +163,14 @@ void Database::commitWork() {
 
 void Database::rollbackWork() {
     if (workDepth_ == 0) return;
+    if (workDepth_ > 1) {
+        // An inner unit: the outer one decides, and it can only roll back now.
+        --workDepth_;
+        rollbackOnly_ = true;
+        return;
+    }
     workDepth_ = 0;
+    rollbackOnly_ = false;
     for (TableFile* f : journal_->discard()) {
         try {
             f->reload();

@@ -36,7 +36,8 @@ public:
 
     // Unit of work: between begin and commit every write is held back; commit journals the record
     // images, syncs the journal, writes the tables and removes the journal. Rollback restores the
-    // open tables to what the files hold. Units do not nest (an inner begin joins the outer unit).
+    // open tables to what the files hold. An inner begin joins the outer unit; an inner rollback makes
+    // the whole unit roll back (its commit then raises and writes nothing).
     void beginWork();
     void commitWork();
     void rollbackWork();
@@ -55,6 +56,7 @@ private:
     std::map<std::string, std::weak_ptr<TableFile>> open_; // by lower-case resolved path
     std::unique_ptr<Journal> journal_;
     int workDepth_ = 0;
+    bool rollbackOnly_ = false;
     bool syncWrites_ = true;
 };
 

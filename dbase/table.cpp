@@ -868,8 +868,13 @@ void Table::setString(std::string_view name, std::string_view utf8) {
         std::string digits;
         for (char c : utf8)
             if (c >= '0' && c <= '9') digits += c;
-        std::memset(dst, ' ', 8);
-        if (digits.size() == 8) std::memcpy(dst, digits.data(), 8);
+        if (digits.empty() && utf8.find_first_not_of(" .") == std::string_view::npos) {
+            std::memset(dst, ' ', 8); // blank, or the empty date mask
+            return;
+        }
+        if (digits.size() != 8)
+            raise(ErrorCode::InvalidParam, "'" + std::string(utf8) + "' is not a date for " + f->name);
+        std::memcpy(dst, digits.data(), 8);
         return;
     }
     case 'M':

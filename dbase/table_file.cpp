@@ -579,7 +579,8 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes)
     }
     if (db_) db_->journal().finishPending();
     writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
-    if (db_ && db_->syncWrites()) fdatasync(memo ? memoFd_ : fd_);
+    if (db_ && db_->syncWrites() && fdatasync(memo ? memoFd_ : fd_) != 0)
+        raise(ErrorCode::WriteErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));
 }
 
 // The file is written before the memory: a write that fails leaves both as they were.

@@ -581,3 +581,36 @@ TEST(TableFileTest, FileNamesAreFoundWhateverTheirCase) {
         EXPECT_STREQ(e.name(), "DBIERR_NOSUCHTABLE");
     }
 }
+
+TEST_F(TableTest, AnInnerRollbackRollsBackTheWholeUnit) {
+    addDevices(*t, {{1, "a", "", ""}});
+    {
+        UnitOfWork outer(*db);
+        addDevices(*t, {{2, "b", "", ""}});
+        {
+            UnitOfWork inner(*db);
+            addDevices(*t, {{3, "c", "", ""}});
+            // no commit: the inner unit rolls back
+        }
+        EXPECT_TRUE(db->inWork());
+        addDevices(*t, {{4, "d", "", ""}}); // still held back, not written
+        EXPECT_THROW(outer.commit(), Error);
+    }
+    EXPECT_FALSE(db->inWork());
+    t->close();
+    t->open();
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(TableTest, DateFieldsTakeADateOrNothing) {
+    db->createTable("D.dbf", {{"DAT", 'D', 8, 0}});
+    Table d(*db, "D.dbf");
+    d.open();
+    d.insert();
+    d.setString("DAT", "2024.05.01");
+    EXPECT_EQ(d.asString("DAT"), "2024.05.01");
+    d.setString("DAT", "    .  .  ");
+    EXPECT_EQ(d.asString("DAT"), "");
+    EXPECT_THROW(d.setString("DAT", "2024.5.1"), Error);
+    EXPECT_THROW(d.setString("DAT", "tegnap"), Error);
+}
