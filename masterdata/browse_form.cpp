@@ -79,6 +79,10 @@ void BrowseForm::build() {
             ui::guarded(filterButton_, [this](auto&&...) { showFilter(); }));
 
     navigator_ = addNavigator(panel, &table_, browseNavigatorButtons());
+    navigator_->setHints({QStringLiteral("Első rekord|Első rekord !"),
+                          QStringLiteral("Előző rekord|Előző rekord !"),
+                          QStringLiteral("Következő rekord|Következő rekord !"),
+                          QStringLiteral("Utolsó rekord|Utolsó rekord !")});
     top->addStretch();
 
     close_ = addFinishButton(panel);

@@ -101,6 +101,15 @@ TEST_P(BrowseMembers, LayoutFollowsTheDescriptor) {
     EXPECT_EQ(f.printButton()->objectName(), QLatin1String(m.printButton));
     EXPECT_EQ(f.filterButton()->objectName(), QLatin1String(m.filterButton));
     EXPECT_EQ(child<QLabel>(f, "Label1")->text(), q("Tárolt rekordok száma"));
+    using Nav = ui::NavigatorBar;
+    const std::pair<Nav::Button, const char*> hints[] = {{Nav::First, "Első rekord|Első rekord !"},
+                                                         {Nav::Prior, "Előző rekord|Előző rekord !"},
+                                                         {Nav::Next, "Következő rekord|Következő rekord !"},
+                                                         {Nav::Last, "Utolsó rekord|Utolsó rekord !"}};
+    for (const auto& [button, hint] : hints) {
+        EXPECT_EQ(f.navigator()->button(button)->toolTip(), q(hint).section(u'|', 0, 0));
+        EXPECT_EQ(f.navigator()->button(button)->statusTip(), q(hint).section(u'|', 1));
+    }
 
     // Every control is read-only, bound, and named by its label.
     for (const masterdata::BrowseField& bf : f.def().fields) {
