@@ -503,6 +503,19 @@ std::string TableFile::readMemo(std::uint32_t block) const {
     if (block >= memoNextFree_ || start >= fileSize)
         raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
     auto readAt = [this](char* dst, std::size_t len, std::uint64_t off) { return readMemoBytes(dst, len, off); };
+    // Fast path: a dBASE IV memo that lies in the read window is taken straight from it.
+    if (memoDb4_ && start + 8 <= fileSize) {
+        char head8[8];
+        if (readAt(head8, 8, start) == 8) {
+            const auto* h = reinterpret_cast<const unsigned char*>(head8);
+            if (h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+                const std::uint32_t len = le32(h + 4);
+                if (len >= 8 && start + len <= fileSize && start >= memoWindowStart_ &&
+                    start + len <= memoWindowStart_ + memoWindow_.size())
+                    return std::string(memoWindow_.data() + (start - memoWindowStart_) + 8, len - 8);
+            }
+        }
+    }
     // Most memos fit in their first block: one read serves header and text.
     std::string first(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - start)), '\0');
     first.resize(readAt(first.data(), first.size(), start));
