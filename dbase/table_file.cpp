@@ -25,10 +25,13 @@
 #include <thread>
 #include <unordered_map>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ctime>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +99,27 @@ fs::path findMemoFile(const fs::path& dbf) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Record memory
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+}
+
+void* allocateRecordMemory(std::size_t bytes) {
+    if (bytes < 2 * kHugePage) return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE); // a hint only: without huge pages it works the same
+    return p;
+}
+
+void freeRecordMemory(void* p, std::size_t bytes) noexcept {
+    if (bytes < 2 * kHugePage) ::operator delete(p);
+    else std::free(p);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Tag

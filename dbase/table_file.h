@@ -44,10 +44,16 @@ public:
 
 // An allocator that leaves new bytes uninitialised: the record buffer is filled by a read right away,
 // so zeroing it first would only touch every page twice.
+// Large buffers are asked for in huge pages, which makes filling them far cheaper.
+void* allocateRecordMemory(std::size_t bytes);
+void freeRecordMemory(void* p, std::size_t bytes) noexcept;
+
 template <typename T> struct UninitAllocator : std::allocator<T> {
     template <typename U> struct rebind { using other = UninitAllocator<U>; };
     UninitAllocator() = default;
     template <typename U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateRecordMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeRecordMemory(p, n * sizeof(T)); }
     template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <typename U, typename... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
