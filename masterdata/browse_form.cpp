@@ -1,7 +1,7 @@
 #include "masterdata/browse_form.h"
 
 #include "masterdata/form_parts.h"
-#include "masterdata/record_forms.h"
+#include "masterdata/record_parts.h"
 #include "masterdata/reports.h"
 
 #include "app/data_module.h"

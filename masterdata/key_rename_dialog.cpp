@@ -1,7 +1,8 @@
 #include "masterdata/key_rename_dialog.h"
 
 #include "masterdata/check_digits.h"
-#include "masterdata/record_forms.h"
+#include "masterdata/form_parts.h"
+#include "masterdata/record_parts.h"
 
 #include "app/data_module.h"
 #include "dbase/error.h"

@@ -1,6 +1,7 @@
 #include "masterdata/record_delete_form.h"
 
-#include "masterdata/record_forms.h"
+#include "masterdata/form_parts.h"
+#include "masterdata/record_parts.h"
 
 #include "app/data_module.h"
 #include "dbase/database.h"

@@ -2,7 +2,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/postal_code.h"
-#include "masterdata/record_forms.h"
+#include "masterdata/record_parts.h"
 
 #include "app/data_module.h"
 #include "ui/default_buttons.h"

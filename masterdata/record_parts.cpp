@@ -1,0 +1,201 @@
+// Building parts of the record add and record modify families (see record_parts.h).
+#include "masterdata/record_parts.h"
+
+#include "masterdata/form_parts.h"
+#include "masterdata/postal_code.h"
+
+#include "ui/error_handler.h"
+#include "ui/hints.h"
+#include "ui/services.h"
+
+#include "dbase/table.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace masterdata {
+
+namespace {
+
+class ExitFilter : public QObject {
+public:
+    ExitFilter(QWidget* control, std::function<void()> handler)
+        : QObject(control), handler_(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) handler_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+} // namespace
+
+QColor requiredColour() {
+    return QToolTip::palette().color(QPalette::ToolTipBase);
+}
+
+void markRequired(QWidget* input) {
+    QPalette p = input->palette();
+    p.setColor(QPalette::Base, requiredColour());
+    input->setPalette(p);
+    input->setProperty("kelvaroRequired", true);
+}
+
+bool isMarkedRequired(const QWidget* input) {
+    return input && input->property("kelvaroRequired").toBool() &&
+           input->palette().color(QPalette::Base) == requiredColour();
+}
+
+QString qtInputMask(const QString& vclMask) {
+    // Characters with a meaning of their own in a Qt mask are escaped to stay literals.
+    static const QString special = QStringLiteral("AaNnXx9D0dHhBb#><!\\;{}[]");
+    QString out;
+    for (QChar c : vclMask) {
+        if (c == u'9')
+            out += u'0';
+        else if (c == u'0')
+            out += u'9';
+        else if (c == u'#')
+            out += u'#';
+        else if (special.contains(c))
+            out += u'\\' + QString(c);
+        else
+            out += c;
+    }
+    return out + QStringLiteral("; ");
+}
+
+bool maskIsBlank(const QString& text, const QString& vclMask) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u' ') continue;
+        const bool literal = i < vclMask.size() && vclMask.at(i) == c && c != u'9' && c != u'0' && c != u'#';
+        if (!literal) return false;
+    }
+    return true;
+}
+
+QStringList columnValues(dbase::Table& source, const std::string& field) {
+    QStringList values;
+    if (!source.active() || !source.database()) return values;
+    dbase::Table cursor(*source.database(), source.fileName(), source.indexDefs());
+    cursor.setIndexName(source.indexName());
+    if (!source.filter().empty()) {
+        cursor.setFilter(source.filter());
+        cursor.setFilterCaseInsensitive(source.filterCaseInsensitive());
+    }
+    cursor.open();
+    cursor.setFiltered(source.filtered());
+    for (cursor.first(); !cursor.eof(); cursor.next())
+        values << QString::fromStdString(cursor.asString(field));
+    cursor.close();
+    return values;
+}
+
+void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& field) {
+    const QString keep = combo->currentText();
+    const bool hadChoice = combo->currentIndex() >= 0;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(columnValues(source, field));
+    combo->setCurrentIndex(hadChoice ? combo->findText(keep) : -1);
+}
+
+QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
+                              const QString& caption) {
+    form->setObjectName(formName);
+    form->setProperty("formClass", formClass);
+    form->setWindowTitle(caption);
+    form->setWindowFlags((form->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                         ~Qt::WindowContextHelpButtonHint);
+    auto* main = new QVBoxLayout(form);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    return main;
+}
+
+std::map<QString, QToolButton*> createFormButtons(QWidget* form, const std::vector<FormButton>& buttons,
+                                                  const std::function<void(const QString&)>& open) {
+    std::map<QString, QToolButton*> beside;
+    for (const FormButton& b : buttons) {
+        auto* button = new QToolButton(form);
+        button->setObjectName(b.name);
+        button->setText(b.caption);
+        button->setFocusPolicy(Qt::NoFocus);
+        ui::setHint(button, b.hint);
+        const QString opens = b.opens;
+        QObject::connect(button, &QToolButton::clicked, form,
+                         [button, opens, open] { ui::guard(button, [&] { open(opens); }); });
+        beside[b.beside] = button;
+    }
+    return beside;
+}
+
+QComboBox* fixedItemsCombo(QWidget* form, const QStringList& items, int maxLength) {
+    auto* c = new QComboBox(form);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    if (maxLength > 0) c->lineEdit()->setMaxLength(maxLength);
+    return c;
+}
+
+QComboBox* lookupCombo(QWidget* form) {
+    auto* c = new QComboBox(form);
+    c->setMinimumContentsLength(20);
+    return c;
+}
+
+QPlainTextEdit* memoInput(QWidget* form) {
+    auto* m = new QPlainTextEdit(form);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setTabChangesFocus(true);
+    m->setFixedHeight(90);
+    return m;
+}
+
+void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* input, bool memo,
+                 const std::map<QString, QToolButton*>& beside, QWidget*& previous) {
+    auto* l = new QLabel(label, input->parentWidget());
+    l->setObjectName(QStringLiteral("Label") + QString::number(row + 3));
+    l->setBuddy(input);
+    fields->addWidget(l, row, 0, memo ? Qt::AlignTop : Qt::AlignVCenter);
+    fields->addWidget(input, row, 1);
+    if (auto it = beside.find(input->objectName()); it != beside.end()) fields->addWidget(it->second, row, 2);
+    chainTab(previous, input);
+}
+
+void onExit(QWidget* control, std::function<void()> handler) {
+    new ExitFilter(control, std::move(handler));
+}
+
+void onExitGuarded(QWidget* control, std::function<void()> handler) {
+    if (!control) return;
+    onExit(control, [control, handler = std::move(handler)] { ui::guard(control, handler); });
+}
+
+void reportSearchError(const QString& caption) {
+    ui::services().message(QStringLiteral("Hiba történt !!!"), caption);
+}
+
+void reportPostalSearchFailed() {
+    ui::services().message(QString::fromUtf8(kPostalSearchFailed), QString::fromUtf8(kPostalSearchCaption));
+}
+
+} // namespace masterdata

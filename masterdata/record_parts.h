@@ -1,0 +1,80 @@
+// Building parts of the record add and record modify families, which every register's members
+// share: required inputs, VCL masks, lookup lists, the window and speed buttons of a record form, its
+// input rows, exit handlers and the common search-failure messages.
+#pragma once
+
+#include "masterdata/record_add_form.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QDialog;
+class QGridLayout;
+class QPlainTextEdit;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace dbase {
+class Table;
+}
+
+namespace masterdata {
+
+// The background of required inputs: the system's tooltip colour.
+QColor requiredColour();
+void markRequired(QWidget* input);
+bool isMarkedRequired(const QWidget* input);
+
+// A mask written with the VCL rules ("9" an optional digit, "0" a required one) as a Qt input mask
+// whose blank character is a space: "99999999-9-99" → "00000000-0-00; ".
+QString qtInputMask(const QString& vclMask);
+// Whether nothing was typed into a masked text: only blanks and the mask's literals.
+bool maskIsBlank(const QString& text, const QString& vclMask);
+
+// The values of one column of a table, in the order of its current index and through its filter,
+// read with a cursor of our own so that the shared one does not move.
+QStringList columnValues(dbase::Table& source, const std::string& field);
+// Fills a lookup combo with them and puts its text back when it is still listed (else no choice).
+void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& field);
+
+// The window of an add or modify form: instance name, form class, title, a fixed size, no help
+// button; its main layout.
+QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
+                              const QString& caption);
+
+// The speed buttons of an add or modify form, by the input each stands beside (empty: the top
+// panel); a click runs `open` with the instance name of the form the button shows.
+std::map<QString, QToolButton*> createFormButtons(QWidget* form, const std::vector<FormButton>& buttons,
+                                                  const std::function<void(const QString&)>& open);
+
+// The inputs of the add and modify forms: an editable combo with fixed items (and at most
+// `maxLength` characters, 0: no limit), a lookup list, a memo.
+QComboBox* fixedItemsCombo(QWidget* form, const QStringList& items, int maxLength);
+QComboBox* lookupCombo(QWidget* form);
+QPlainTextEdit* memoInput(QWidget* form);
+
+// Puts an input into row `row` of `fields` under its label (Label3 for the first row; a memo's
+// label at the top), with the speed button that stands beside it, next in the tab order.
+void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* input, bool memo,
+                 const std::map<QString, QToolButton*>& beside, QWidget*& previous);
+
+// Runs `handler` when `control` loses the focus to another control (not when its window is
+// deactivated or a popup opens), as an exit handler does.
+void onExit(QWidget* control, std::function<void()> handler);
+// The same with the handler's errors reported against the control; nothing without a control.
+void onExitGuarded(QWidget* control, std::function<void()> handler);
+
+// Shows "Hiba történt !!!" under `caption`: the common report of a failed search.
+void reportSearchError(const QString& caption);
+// Shows the failed postal-code search's message.
+void reportPostalSearchFailed();
+
+} // namespace masterdata
