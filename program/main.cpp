@@ -2,7 +2,7 @@
 #include "app/data_folder.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "masterdata/forms.h"
+#include "program/subsystems.h"
 #include "ui/application.h"
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
@@ -67,9 +67,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::Program> program;
     try {
         // Each subsystem creates its forms and registers its reports.
-        program = std::make_unique<app::Program>(folder, std::vector<app::Program::FormFactory>{
-                                                             masterdata::createForms,
-                                                         });
+        program = std::make_unique<app::Program>(folder, program::subsystemFormFactories());
     } catch (const std::exception& e) {
         services->message(QString::fromUtf8(e.what()), ui::applicationTitle(), ui::Button::Ok,
                           ui::Icon::Critical);
