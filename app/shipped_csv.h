@@ -1,5 +1,6 @@
-// The reference data a new data folder is filled with: copies of data/irsz.csv, data/orsz.csv and
-// data/nevn.csv (UTF-8, ';'-separated, header line first), built into the program.
+// The reference data a new data folder is filled with: data/irsz.csv, data/orsz.csv and
+// data/nevn.csv (UTF-8, ';'-separated, header line first), compiled into the program at build time
+// (cmake/EmbedCsv.cmake writes their source).
 #pragma once
 
 namespace app::shipped {

@@ -107,14 +107,6 @@ TEST_F(DataFolder, NewFolderOpensWithEveryTableEmptyOrShippedFilled) {
     EXPECT_EQ(dm.tbl_Irsz.asString("TELK"), "22");
 }
 
-TEST_F(DataFolder, BuiltInReferenceDataEqualsTheDataFolderSources) {
-    const fs::path dir = fs::path(KELVARO_SOURCE_DIR) / "data";
-    EXPECT_EQ(readFile(dir / "irsz.csv"), app::shipped::irszCsv);
-    EXPECT_EQ(readFile(dir / "orsz.csv"), app::shipped::orszCsv);
-    EXPECT_EQ(readFile(dir / "nevn.csv"), app::shipped::nevnCsv)
-        << "regenerate with: cmake -P tools/kelvaro-initdata/embed_csv.cmake";
-}
-
 // Another dBASE reader sees every file with the catalogue's fields, and the shipped rows in full.
 TEST_F(DataFolder, Python3DbfreadReadsEveryShippedFile) {
     QProcess probe;
