@@ -1,6 +1,7 @@
 #include "data_folder.h"
 
 #include "catalogue.h"
+#include "csv.h"
 #include "shipped_csv.h"
 
 #include "dbase/codepage.h"
@@ -37,28 +38,6 @@ std::set<std::string> entryNames(const fs::path& folder) {
     return names;
 }
 
-using CsvRows = std::vector<std::vector<std::string>>;
-
-CsvRows parseCsv(std::string_view text) {
-    CsvRows rows;
-    while (!text.empty()) {
-        std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        std::vector<std::string> cells;
-        for (;;) {
-            std::size_t sep = line.find(';');
-            cells.emplace_back(line.substr(0, sep));
-            if (sep == std::string_view::npos) break;
-            line.remove_prefix(sep + 1);
-        }
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
 // Letters that Windows-1250 cannot hold lose their accent ("Åland" -> "Aland") instead of
 // becoming '?'.
 std::string foldToCp1250(const std::string& utf8) {
@@ -77,7 +56,7 @@ std::string foldToCp1250(const std::string& utf8) {
 
 // Appends the rows of a shipped CSV; its header names the fields.
 void fill(dbase::Database& db, const TableDef& def, const char* csv) {
-    const CsvRows rows = parseCsv(csv);
+    const CsvRows rows = readCsv(csv);
     if (rows.empty()) throw std::runtime_error("empty shipped data for " + def.fileName);
     const std::vector<std::string>& header = rows.front();
     for (const std::string& name : header)
