@@ -1,6 +1,9 @@
 #include "record.h"
 
+#include "codepage.h"
+
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +130,42 @@ std::uint32_t memoBlock(const char* record, const FieldDef& f) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size()) return 0;
     return v;
+}
+
+std::string formatNumber(double v) {
+    char buf[64];
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+std::string fieldText(const char* record, const FieldDef& f) {
+    switch (f.type) {
+    case 'N':
+    case 'F': {
+        std::string_view s = text(record, f);
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        return std::string(s);
+    }
+    case 'I':
+    case '+':
+    case 'O': {
+        const auto v = number(record, f);
+        return v ? formatNumber(*v) : std::string();
+    }
+    case 'L': {
+        const char c = record[f.offset];
+        if (c == ' ' || c == '?' || c == '\0') return std::string();
+        return logical(record, f) ? "T" : "F";
+    }
+    case 'D':
+    case '@':
+        return date(record, f);
+    default:
+        return cp1250ToUtf8(text(record, f));
+    }
 }
 
 } // namespace dbase::rec

@@ -23,6 +23,12 @@ std::string date(const char* record, const FieldDef& f);
 std::uint32_t memoBlock(const char* record, const FieldDef& f);
 // Parses a number written as text ("12", "-3.5", " 7 "); nullopt when it is not one.
 std::optional<double> parseNumber(std::string_view text);
+// A number as text: a whole number without a decimal point, any other with up to 10 significant digits.
+std::string formatNumber(double v);
+// The text of a field that is not a memo as the cursor gives it (Table::asString): UTF-8 without the
+// trailing blanks, a number field without its leading ones, "T"/"F" or empty for a logical, a date as
+// date() gives it. Grids read their cells through it.
+std::string fieldText(const char* record, const FieldDef& f);
 
 // --- Hot-path helpers for scans (filters, queries) -------------------------------------------------
 

@@ -25,14 +25,7 @@ std::string upper(std::string s) {
     return s;
 }
 
-std::string formatNumber(double v) {
-    char buf[64];
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    else
-        std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
+using rec::formatNumber;
 } // namespace
 
 Table::Table(Database& db, std::string fileName, std::vector<IndexDef> indexes)
@@ -701,36 +694,7 @@ std::string Table::asString(std::string_view name) const {
     const FieldDef& f = field(name);
     const char* r = readRecord();
     if (!r) return std::string();
-    switch (f.type) {
-    case 'C':
-        return cp1250ToUtf8(rec::text(r, f));
-    case 'N':
-    case 'F': {
-        std::string_view s = rec::text(r, f);
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        return std::string(s);
-    }
-    case 'I':
-    case '+':
-    case 'O': {
-        auto v = rec::number(r, f);
-        return v ? formatNumber(*v) : std::string();
-    }
-    case 'L': {
-        char c = r[f.offset];
-        if (c == ' ' || c == '?' || c == '\0') return std::string();
-        return rec::logical(r, f) ? "T" : "F";
-    }
-    case 'D':
-    case '@':
-        return rec::date(r, f);
-    case 'M':
-    case 'G':
-    case 'B':
-        return memo(name);
-    default:
-        return cp1250ToUtf8(rec::text(r, f));
-    }
+    return f.isMemo() ? memo(name) : rec::fieldText(r, f);
 }
 
 long long Table::asInt(std::string_view name) const {

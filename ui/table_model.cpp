@@ -17,47 +17,16 @@ namespace ui {
 
 namespace {
 
-QString numberText(double v) {
-    if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
-    return QString::number(v, 'g', 15);
-}
-
 QString memoCaption(const dbase::FieldDef& f, bool empty) {
     const char* name = f.type == 'M' ? "Memo" : f.type == 'G' ? "Graphic" : "Blob";
     QString s = QStringLiteral("(%1)").arg(QLatin1String(name));
     return empty ? s : s.toUpper();
 }
 
-// The text of a field in a raw record, as the cursor's asString gives it.
+// The text of a field in a raw record: the engine's own for values, a caption for memos.
 QString recordText(const char* r, const dbase::FieldDef& f) {
-    namespace rec = dbase::rec;
-    switch (f.type) {
-    case 'C':
-        return QString::fromStdString(dbase::cp1250ToUtf8(rec::text(r, f)));
-    case 'N':
-    case 'F':
-        return QString::fromLatin1(rec::text(r, f)).trimmed();
-    case 'I':
-    case '+':
-    case 'O': {
-        auto v = rec::number(r, f);
-        return v ? numberText(*v) : QString();
-    }
-    case 'L': {
-        const char c = r[f.offset];
-        if (c == ' ' || c == '?' || c == '\0') return {};
-        return rec::logical(r, f) ? QStringLiteral("T") : QStringLiteral("F");
-    }
-    case 'D':
-    case '@':
-        return QString::fromStdString(rec::date(r, f));
-    case 'M':
-    case 'G':
-    case 'B':
-        return memoCaption(f, rec::memoBlock(r, f) == 0);
-    default:
-        return QString::fromStdString(dbase::cp1250ToUtf8(rec::text(r, f)));
-    }
+    if (f.isMemo()) return memoCaption(f, dbase::rec::memoBlock(r, f) == 0);
+    return QString::fromStdString(dbase::rec::fieldText(r, f));
 }
 
 } // namespace
