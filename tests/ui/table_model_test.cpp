@@ -1,10 +1,12 @@
-// The grid model over a cursor, and the grid that moves the cursor.
+// The grid model over a cursor, and the grid that moves the cursor. Qt's model tester watches every
+// model under test and stops the test at the first broken promise of the item-model contract.
 #include "tests/support/temp_database.h"
 
 #include "ui/db_grid.h"
 #include "ui/table_events.h"
 #include "ui/table_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@ namespace {
 
 using testsupport::numberField;
 using testsupport::textField;
+
+constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
 
 class TableModelTest : public testing::Test {
 protected:
@@ -40,6 +44,7 @@ protected:
 
 TEST_F(TableModelTest, RowsAndColumnsFollowTheCursorsView) {
     ui::TableModel m(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     ASSERT_EQ(m.columnCount(), 3);
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("GYART"));
     EXPECT_EQ(column(m, 0), (QStringList{"Canon", "Acer", "Brother", "Árkád"}));
@@ -59,6 +64,7 @@ TEST_F(TableModelTest, RowsAndColumnsFollowTheCursorsView) {
 
 TEST_F(TableModelTest, ColumnsHaveTitlesAndCanBeHiddenAndShown) {
     ui::TableModel m(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     m.setColumns({{"GYART", QStringLiteral("Gyártó")}, {"ORSZ", QStringLiteral("Ország")}, {"DB", {}}});
     EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("DB")) << "no title: the field name";
 
@@ -84,6 +90,7 @@ TEST_F(TableModelTest, ColumnsHaveTitlesAndCanBeHiddenAndShown) {
 
 TEST_F(TableModelTest, MovingTheCursorMovesTheCurrentRowWithoutRebuildingTheRows) {
     ui::TableModel m(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
     QSignalSpy current(&m, &ui::TableModel::currentRowChanged);
     EXPECT_EQ(m.currentRow(), 0);
@@ -99,6 +106,7 @@ TEST_F(TableModelTest, MovingTheCursorMovesTheCurrentRowWithoutRebuildingTheRows
 
 TEST_F(TableModelTest, PostsAndDeletesAreShown) {
     ui::TableModel m(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     ui::TableEvents& ev = ui::TableEvents::of(*table);
     ev.insert();
     EXPECT_EQ(m.rowCount(), 5) << "the new record's row";
@@ -120,6 +128,7 @@ TEST_F(TableModelTest, PostsAndDeletesAreShown) {
 
 TEST_F(TableModelTest, TheCurrentRowShowsTheEditBuffer) {
     ui::TableModel m(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     ui::TableEvents& ev = ui::TableEvents::of(*table);
     table->next();
     ev.edit();
@@ -133,6 +142,7 @@ TEST_F(TableModelTest, TheCurrentRowShowsTheEditBuffer) {
 
 TEST_F(TableModelTest, EditingACellWritesTheRecord) {
     ui::TableModel m(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     ASSERT_TRUE(m.flags(m.index(2, 2)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m.setData(m.index(2, 2), QStringLiteral("12")));
     EXPECT_EQ(table->recNo(), 3u);
@@ -155,6 +165,7 @@ TEST_F(TableModelTest, ADetailFollowsItsMaster) {
     items->setMasterSource(table.get());
     items->setMasterFields("GYART");
     ui::TableModel m(*items);
+    QAbstractItemModelTester tester(&m, kFatal);
     table->first(); // Canon
     EXPECT_EQ(column(m, 1), (QStringList{"C1", "C2"}));
     table->next(); // Acer
@@ -166,6 +177,7 @@ TEST_F(TableModelTest, ADetailFollowsItsMaster) {
 TEST_F(TableModelTest, TheGridAndTheCursorMoveTogether) {
     ui::DbGrid grid;
     ui::TableModel& m = grid.setTable(*table);
+    QAbstractItemModelTester tester(&m, kFatal);
     grid.show();
     EXPECT_EQ(grid.currentIndex().row(), 0);
     grid.setCurrentIndex(m.index(2, 1));
