@@ -11,21 +11,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace ui {
 
 namespace {
 
-constexpr FieldMessage kFieldMessages[] = {
-    {"Form31", "DBEdit4", "Hardver.GYARTEV", "Hibás a gyártás éve adat !!!"},
-    {"Form31", "DBEdit7", "Hardver.BAR", "Hibás a beszerzési ár adat !!!"},
-    {"Form31", "DBEdit10", "Hardver.TERVEL", "Hibás a tervezett élettartam adat !!!"},
-    {"Form31", "DBEdit13", "Hardver.SZERT", "Hibás a számviteli érték adat !!!"},
-    {"Form34", "DBEdit3", "Hardver_elem.GYARTEV", "Hibás a gyártás éve adat !!!"},
-    {"Form41", "DBEdit7", "Szoftver.LICSZ", "Hibás a licencek száma adat !!!"},
-    {"Form41", "DBEdit10", "Szoftver.BAR", "Hibás a beszerzési ár adat !!!"},
-    {"Form41", "DBEdit13", "Szoftver.TERVEL", "Hibás a tervezett élettartam adat !!!"},
-    {"Form41", "DBEdit16", "Szoftver.SZERT", "Hibás a számviteli érték adat !!!"},
-};
+std::vector<FieldMessage>& registered() {
+    static std::vector<FieldMessage> messages;
+    return messages;
+}
 
 bool insideForm(const QObject* o, const char* form) {
     const QString name = QString::fromLatin1(form);
@@ -51,14 +48,23 @@ void keepFocus(QWidget* input) {
 
 } // namespace
 
+void registerFieldMessages(std::span<const FieldMessage> messages) {
+    std::vector<FieldMessage>& table = registered();
+    for (const FieldMessage& m : messages)
+        if (std::none_of(table.begin(), table.end(), [&](const FieldMessage& t) {
+                return std::strcmp(t.form, m.form) == 0 && std::strcmp(t.control, m.control) == 0;
+            }))
+            table.push_back(m);
+}
+
 std::span<const FieldMessage> fieldMessages() {
-    return kFieldMessages;
+    return registered();
 }
 
 const FieldMessage* fieldMessageFor(const QObject* sender) {
     if (!sender) return nullptr;
     const QString name = sender->objectName();
-    for (const FieldMessage& m : kFieldMessages)
+    for (const FieldMessage& m : registered())
         if (name == QLatin1String(m.control) && insideForm(sender, m.form)) return &m;
     return nullptr;
 }

@@ -1,6 +1,6 @@
 // The application error handler: every error that no form handles itself ends here. Conversion
-// errors of the numeric inputs of the three modify forms become plain field messages; every other
-// error is shown with its own text. A silent Abort shows nothing.
+// errors of the inputs a subsystem registered become plain field messages; every other error is shown
+// with its own text. A silent Abort shows nothing.
 #pragma once
 
 #include <QString>
@@ -21,7 +21,10 @@ struct FieldMessage {
     const char* message; // "Hibás a gyártás éve adat !!!"
 };
 
-// The table of field messages, in the order they are looked up.
+// Adds a subsystem's field messages to the table (at start-up, with its forms). An input already in
+// the table keeps its first message, so registering twice changes nothing.
+void registerFieldMessages(std::span<const FieldMessage> messages);
+// The table of field messages, in the order they were registered and are looked up.
 std::span<const FieldMessage> fieldMessages();
 // The field message of an input, or nullptr: `sender` is the input itself; its form is the
 // nearest ancestor that carries a form name of the table.

@@ -1,8 +1,12 @@
-// The application error handler: the nine field messages, the error's own text elsewhere, the
-// focus and the edit state kept after a conversion error.
+// The application error handler: the nine field messages the device, element and software registers
+// give it, the error's own text elsewhere, the focus and the edit state kept after a conversion error.
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temp_database.h"
+
+#include "devices/forms.h"
+#include "elements/forms.h"
+#include "software/forms.h"
 
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -78,6 +82,9 @@ public:
 class ErrorHandler : public testing::Test {
 protected:
     void SetUp() override {
+        // As start-up does (every test registers again: the table keeps one entry per input).
+        for (auto messages : {devices::fieldMessages(), elements::fieldMessages(), software::fieldMessages()})
+            ui::registerFieldMessages(messages);
         table = db.create("Hardver.dbf", {textField("MEGNEV", 20), numberField("GYARTEV", 4)});
         testsupport::TempDatabase::append(*table, {"Laptop", "1995"});
         table->first();

@@ -1,0 +1,20 @@
+// Creation of the element register's forms and reports at start-up.
+#pragma once
+
+#include "ui/error_handler.h"
+
+#include <span>
+
+namespace ui {
+class FormHost;
+}
+
+namespace elements {
+
+// The messages of the element modify form's inputs whose conversion errors have a text of their own.
+std::span<const ui::FieldMessage> fieldMessages();
+
+// Creates every form of the element register once in the host and registers its field messages and reports.
+void createForms(ui::FormHost& host);
+
+} // namespace elements
