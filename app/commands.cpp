@@ -4,6 +4,7 @@
 #include "ui/services.h"
 
 #include "dbase/table.h"
+#include "dbase/table_state.h"
 
 #include <QHash>
 
@@ -540,32 +541,6 @@ const GuardRegister registers[] = {
     {"határidő napló", "tbl_HInaplo", "Hinapl.DBF"},
 };
 
-// Cuts a detail's master link for as long as it lives and then puts back the master, its fields and
-// the current record exactly as they were.
-class MasterLinkCut {
-public:
-    explicit MasterLinkCut(dbase::Table& table)
-        : table_(table), master_(table.masterSource()), fields_(table.masterFields()), recNo_(table.recNo()) {
-        table_.setMasterSource(nullptr);
-    }
-    ~MasterLinkCut() {
-        try {
-            table_.setMasterSource(master_);
-            if (table_.masterFields() != fields_) table_.setMasterFields(fields_);
-            if (recNo_ != 0 && table_.recNo() != recNo_) table_.gotoRecNo(recNo_);
-        } catch (...) {
-            // Restoring raises only when the table went away; there is nothing left to put back.
-        }
-    }
-    MasterLinkCut(const MasterLinkCut&) = delete;
-    MasterLinkCut& operator=(const MasterLinkCut&) = delete;
-
-private:
-    dbase::Table& table_;
-    dbase::Table* master_;
-    std::string fields_;
-    std::uint32_t recNo_;
-};
 
 } // namespace
 
@@ -619,7 +594,8 @@ long long guardCount(TDataModule2& dataModule, const QString& word, bool allMove
     if (!table || !table->active()) return 0;
     try {
         if (!allMovements) return table->recordCount();
-        MasterLinkCut cut(*table);
+        const dbase::TableStateGuard keep(*table, dbase::Keep::Master | dbase::Keep::Position);
+        table->setMasterSource(nullptr);
         return table->recordCount();
     } catch (const std::exception&) {
         return 0; // a count the engine cannot give is no count

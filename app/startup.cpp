@@ -9,44 +9,18 @@
 
 #include "dbase/filter.h"
 #include "dbase/table.h"
+#include "dbase/table_state.h"
 
 #include <QDialog>
 #include <QLabel>
 
 namespace app {
 
-namespace {
-
-// Puts a table's filter text and switch back as they were found.
-class FilterKeeper {
-public:
-    explicit FilterKeeper(dbase::Table& table)
-        : table_(table), text_(table.filter()), on_(table.filtered()) {}
-    ~FilterKeeper() {
-        try {
-            table_.setFilter(text_);
-            table_.setFiltered(on_);
-            ui::TableEvents::of(table_).refresh();
-        } catch (...) {
-            // The text was accepted once, so it compiles again; only a closed table refuses.
-        }
-    }
-    FilterKeeper(const FilterKeeper&) = delete;
-    FilterKeeper& operator=(const FilterKeeper&) = delete;
-
-private:
-    dbase::Table& table_;
-    std::string text_;
-    bool on_;
-};
-
-} // namespace
-
 long long runTodayDiaryQuery(TDataModule2& dataModule, ui::FormHost& host, ui::Services& services,
                              const QDate& today) {
     dbase::Table& diary = dataModule.tbl_HInaplo;
     const std::string day = today.toString(QStringLiteral("yyyy.MM.dd")).toStdString();
-    FilterKeeper keep(diary);
+    const dbase::TableStateGuard keep(diary, dbase::Keep::Filter, [&diary] { ui::TableEvents::of(diary).refresh(); });
     diary.setFilter("DAT=" + dbase::quote(day) + " and OK<>" + dbase::quote("true"));
     diary.setFiltered(true);
     ui::TableEvents::of(diary).refresh();

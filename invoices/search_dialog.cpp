@@ -161,14 +161,19 @@ void SearchDialog::showEvent(QShowEvent* event) {
 void SearchDialog::FormShow() {
     dbase::Table& t = *table_;
     shown_ = true;
-    if (member_.filterOffWhileShown) {
-        savedFiltered_ = t.filtered();
-        if (savedFiltered_) {
-            t.setFiltered(false);
-            ui::TableEvents::of(t).refresh();
-        }
+    const dbase::Keep keep = (member_.saveIndex ? dbase::Keep::Index : dbase::Keep::Nothing) |
+                             (member_.filterOffWhileShown ? dbase::Keep::Filter : dbase::Keep::Nothing);
+    kept_.reset();
+    if (keep != dbase::Keep::Nothing)
+        kept_.emplace(t, keep, [this] {
+            // Switching the filter goes to the first record: stay on the one found when it is let through.
+            if (found_) table_->gotoRecNo(found_);
+            ui::TableEvents::of(*table_).refresh();
+        });
+    if (member_.filterOffWhileShown && t.filtered()) {
+        t.setFiltered(false);
+        ui::TableEvents::of(t).refresh();
     }
-    if (member_.saveIndex) savedIndex_ = t.indexName();
     if (member_.clearOnShow) {
         if (!radioButtons.empty()) {
             radioButtons.front()->setChecked(true);
@@ -240,15 +245,13 @@ void SearchDialog::FormClose() {
     if (!shown_) return;
     shown_ = false;
     dbase::Table& t = *table_;
-    if (!t.active()) return;
-    const std::uint32_t rec = t.recNo();
-    if (member_.saveIndex) useIndex(savedIndex_);
-    if (member_.filterOffWhileShown && savedFiltered_ != t.filtered()) {
-        t.setFiltered(savedFiltered_);
-        // Switching goes to the first record: stay on the one found when the filter lets it through.
-        if (rec) t.gotoRecNo(rec);
-        ui::TableEvents::of(t).refresh();
+    if (!t.active()) {
+        kept_.reset();
+        return;
     }
+    found_ = t.recNo();
+    if (kept_) kept_->restore();
+    kept_.reset();
 }
 
 void SearchDialog::done(int result) {

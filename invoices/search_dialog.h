@@ -6,11 +6,14 @@
 // One class serves every register; a member is described by a SearchDialogMember.
 #pragma once
 
+#include "dbase/table_state.h"
 #include "ui/table_model.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,10 +122,10 @@ private:
     dbase::Table* table_;
     ui::FormHost* host_;
     int choice_ = 0;
-    // What is put back at close; valid only while shown.
     bool shown_ = false;
-    std::string savedIndex_;
-    bool savedFiltered_ = false;
+    // The index and filter switch put back at close, and the record found, which the table stays on.
+    std::optional<dbase::TableStateGuard> kept_;
+    std::uint32_t found_ = 0;
 };
 
 } // namespace invoices

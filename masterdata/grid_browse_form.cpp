@@ -188,19 +188,14 @@ void GridBrowseForm::showEvent(QShowEvent* event) {
 
 void GridBrowseForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (event->spontaneous() || !savedIndex_) return;
-    const std::string index = *savedIndex_;
-    savedIndex_.reset();
-    if (table_.active() && table_.indexName() != index) {
-        ui::guard(this, [&] {
-            table_.setIndexName(index);
-            ui::TableEvents::of(table_).refresh();
-        });
-    }
+    if (event->spontaneous() || !keptIndex_) return;
+    ui::guard(this, [&] { keptIndex_->restore(); });
+    keptIndex_.reset();
 }
 
 void GridBrowseForm::FormShow() {
-    if (def_.keepIndex && table_.active()) savedIndex_ = table_.indexName();
+    if (def_.keepIndex && table_.active() && !keptIndex_)
+        keptIndex_.emplace(table_, dbase::Keep::Index, [this] { ui::TableEvents::of(table_).refresh(); });
     showRecordCount(count_, table_);
 }
 

@@ -9,6 +9,8 @@
 // grid (detail grids, a memo) add it through `extend`.
 #pragma once
 
+#include "dbase/table_state.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -111,7 +113,7 @@ private:
     QPushButton* close_ = nullptr;
     ui::DbGrid* grid_ = nullptr;
     QMenu* popup_ = nullptr;
-    std::optional<std::string> savedIndex_;
+    std::optional<dbase::TableStateGuard> keptIndex_; // while shown, for a member that keeps the index
 };
 
 } // namespace masterdata

@@ -2,6 +2,7 @@
 
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "dbase/table_state.h"
 
 #include <string>
 
@@ -9,30 +10,10 @@ namespace masterdata {
 
 namespace {
 
-// Puts the table's index back as it was when the search began, also when the search raised.
-class IndexRestorer {
-public:
-    explicit IndexRestorer(dbase::Table& t) : table_(t), saved_(t.indexName()) {}
-    ~IndexRestorer() {
-        if (!table_.active() || table_.indexName() == saved_) return;
-        try {
-            table_.setIndexName(saved_);
-        } catch (const dbase::Error&) {
-            // It was set a moment ago, so it exists; nothing sensible is left to do if it fails.
-        }
-    }
-    IndexRestorer(const IndexRestorer&) = delete;
-    IndexRestorer& operator=(const IndexRestorer&) = delete;
-
-private:
-    dbase::Table& table_;
-    std::string saved_;
-};
-
 PostalMatch search(dbase::Table& irsz, const char* tag, const QString& key) {
     PostalMatch m;
     try {
-        IndexRestorer restore(irsz);
+        const dbase::TableStateGuard keep(irsz, dbase::Keep::Index); // also when the search raises
         irsz.setIndexName(tag);
         if (!irsz.findKey(dbase::KeyValue(key.toStdString()))) return m;
         m.found = true;
@@ -65,7 +46,7 @@ PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement, cons
     // A town with several postal codes: a code the user already gave that belongs to this town stays;
     // only a code of another town (or none) is replaced by the town's first one.
     try {
-        IndexRestorer restore(irsz);
+        const dbase::TableStateGuard keep(irsz, dbase::Keep::Index); // also when the search raises
         irsz.setIndexName("IRSZ");
         if (irsz.findKey(dbase::KeyValue(currentPostalCode.toStdString()))) {
             for (; !irsz.eof() && QString::fromStdString(irsz.asString("IRSZ")) == currentPostalCode; irsz.next()) {
