@@ -35,6 +35,41 @@ Table::Table(std::shared_ptr<TableFile> file) : memFile_(std::move(file)) {
     fileName_ = "(query)";
 }
 
+std::unique_ptr<Table> Table::cursorOf(const Table& other) {
+    std::unique_ptr<Table> t = other.db_ ? std::make_unique<Table>(*other.db_, other.fileName_, other.indexes_)
+                                         : std::make_unique<Table>(other.memFile_);
+    t->fileName_ = other.fileName_;
+    t->exclusive_ = other.exclusive_;
+    t->indexName_ = other.indexName_;
+    t->filterText_ = other.filterText_;
+    t->filter_ = other.filter_;
+    t->filtered_ = other.filtered_;
+    t->filterNoCase_ = other.filterNoCase_;
+    t->showDeleted_ = other.showDeleted_;
+    t->masterFieldsText_ = other.masterFieldsText_;
+    t->masterFields_ = other.masterFields_;
+    if (other.master_) {
+        t->master_ = other.master_;
+        t->master_->details_.push_back(t.get());
+    }
+    if (!other.file_) return t;
+    t->file_ = other.file_;
+    t->file_->cursors_.push_back(t.get());
+    t->state_ = State::Browse;
+    t->changed();
+    const std::uint32_t at = other.recNo();
+    if (at != 0 && t->visible(at)) {
+        t->recNo_ = at;
+        t->bof_ = other.bof_;
+        t->eof_ = other.eof_;
+        t->syncPos();
+        const Range r = t->range();
+        if (t->pos_ >= r.lo && t->pos_ < r.hi) return t;
+    }
+    t->quietFirst();
+    return t;
+}
+
 Table::~Table() {
     if (file_) std::erase(file_->cursors_, this);
     if (master_) std::erase(master_->details_, this);

@@ -31,6 +31,12 @@ public:
     // A read-only table over a file in memory (query results).
     explicit Table(std::shared_ptr<TableFile> file);
     ~Table();
+    // A cursor of its own over the open file of `other`: the same current index, filter (text,
+    // switch, case option), deleted view and master link, on the same record (the first visible
+    // one when `other` has none, or is inserting), in browse state and with no events. Moving it
+    // tells nobody; it follows the file's changes like every cursor. An inactive `other` gives an
+    // inactive copy of its settings.
+    static std::unique_ptr<Table> cursorOf(const Table& other);
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 

@@ -502,11 +502,17 @@ std::size_t TableFile::readMemoBytes(char* dst, std::size_t len, std::uint64_t o
         }
         return done;
     };
+    constexpr std::size_t kSmallWindow = 16 << 10;
     if (len > kWindow / 2) return direct(dst, len, offset);
-    const bool inWindow = offset >= memoWindowStart_ && offset + len <= memoWindowStart_ + memoWindow_.size();
+    const std::uint64_t windowEnd = memoWindowStart_ + memoWindow_.size();
+    const bool inWindow = offset >= memoWindowStart_ && offset + len <= windowEnd;
     if (!inWindow) {
+        // Reading on through the file (records in their physical order) takes a large window; a jump
+        // elsewhere (records in an index order) a small one, so that a jump does not copy a megabyte.
+        const bool onwards = !memoWindow_.empty() && offset >= memoWindowStart_ && offset <= windowEnd + kSmallWindow;
+        const std::size_t want = std::max(len, onwards ? kWindow : kSmallWindow);
         memoWindow_.resize(static_cast<std::size_t>(
-            std::min<std::uint64_t>(kWindow, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
+            std::min<std::uint64_t>(want, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
         memoWindow_.resize(direct(memoWindow_.data(), memoWindow_.size(), offset));
         memoWindowStart_ = offset;
     }

@@ -614,3 +614,87 @@ TEST_F(TableTest, DateFieldsTakeADateOrNothing) {
     EXPECT_THROW(d.setString("DAT", "2024.5.1"), Error);
     EXPECT_THROW(d.setString("DAT", "tegnap"), Error);
 }
+
+// A cursor of one's own: the other cursor's view and record, moved without telling anyone, and
+// following the file's changes.
+TEST_F(TableTest, ACursorOfItsOwnSharesTheViewButNotThePositionOrTheEvents) {
+    addDevices(*t, {{1, "alma", "Dell", "2020.01.01"},
+                    {2, "Barack", "HP", "2021.01.01"},
+                    {3, "cseresznye", "dell", "2022.01.01"},
+                    {4, "Dinnye", "Dell", "2023.01.01"}});
+    t->setIndexName("MEGNEV");
+    t->setFilterCaseInsensitive(true);
+    t->setFilter("GYARTO = 'DELL'");
+    t->setFiltered(true);
+    t->first();
+    t->next(); // cseresznye
+    int events = 0;
+    t->afterScroll = [&](Table&) { ++events; };
+
+    std::unique_ptr<Table> own = Table::cursorOf(*t);
+    EXPECT_TRUE(own->active());
+    EXPECT_EQ(own->state(), State::Browse);
+    EXPECT_EQ(own->indexName(), "MEGNEV");
+    EXPECT_EQ(own->filter(), "GYARTO = 'DELL'");
+    EXPECT_TRUE(own->filtered());
+    EXPECT_TRUE(own->filterCaseInsensitive());
+    EXPECT_EQ(own->recNo(), t->recNo());
+    EXPECT_EQ(own->asString("MEGNEV"), "cseresznye");
+    EXPECT_EQ(names(*own), (std::vector<std::string>{"alma", "cseresznye", "Dinnye"}));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(t->asString("MEGNEV"), "cseresznye");
+    EXPECT_FALSE(own->afterScroll);
+
+    // Its settings are its own.
+    own->setFiltered(false);
+    EXPECT_TRUE(t->filtered());
+    EXPECT_EQ(own->recordCount(), 4u);
+    EXPECT_EQ(t->recordCount(), 3u);
+
+    // It sees what the other cursor writes.
+    addDevices(*t, {{5, "Eper", "Dell", "2024.01.01"}});
+    EXPECT_EQ(own->recordCount(), 5u);
+    own->last();
+    EXPECT_EQ(own->asString("MEGNEV"), "Eper");
+
+    // A cursor that is inserting gives a copy on the first record; a closed one a closed copy.
+    t->insert();
+    std::unique_ptr<Table> duringInsert = Table::cursorOf(*t);
+    EXPECT_EQ(duringInsert->asString("MEGNEV"), "alma");
+    t->cancel();
+    Table closed(*db, "Hardver.dbf", deviceTags());
+    closed.setIndexName("SORSZ");
+    std::unique_ptr<Table> closedCopy = Table::cursorOf(closed);
+    EXPECT_FALSE(closedCopy->active());
+    EXPECT_EQ(closedCopy->indexName(), "SORSZ");
+}
+
+TEST_F(TableTest, ACursorOfItsOwnKeepsTheMasterLink) {
+    db->createTable("Hardver_tet.dbf", {{"SORSZ", 'N', 11, 0}, {"TIP", 'C', 25, 0}});
+    Table detail(*db, "Hardver_tet.dbf", {{"SORSZ", {"SORSZ"}}});
+    detail.open();
+    detail.setIndexName("SORSZ");
+    for (auto [s, tip] : std::vector<std::pair<int, const char*>>{{1, "CPU"}, {2, "RAM"}, {1, "HDD"}}) {
+        detail.insert();
+        detail.setInt("SORSZ", s);
+        detail.setString("TIP", tip);
+        detail.post();
+    }
+    addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}});
+    t->setIndexName("SORSZ");
+    detail.setMasterSource(t.get());
+    detail.setMasterFields("SORSZ");
+    t->first();
+    std::unique_ptr<Table> own = Table::cursorOf(detail);
+    EXPECT_EQ(own->masterSource(), t.get());
+    EXPECT_EQ(own->masterFields(), "SORSZ");
+    EXPECT_EQ(names(*own, "TIP"), (std::vector<std::string>{"CPU", "HDD"}));
+    // The master's copy does not move the detail's copy unless linked to it.
+    std::unique_ptr<Table> ownMaster = Table::cursorOf(*t);
+    own->setMasterSource(ownMaster.get());
+    ownMaster->next();
+    EXPECT_EQ(names(*own, "TIP"), (std::vector<std::string>{"RAM"}));
+    EXPECT_EQ(names(detail, "TIP"), (std::vector<std::string>{"CPU", "HDD"}));
+    own.reset(); // leaves its master
+    ownMaster->first();
+}
