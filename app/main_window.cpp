@@ -7,6 +7,7 @@
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/report/preview.h"
 #include "ui/services.h"
 
 #include <QAction>
@@ -397,7 +398,6 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-    ui::Services& services = ui::services();
     // 1. The clock at once, not a second later.
     Timer1Timer();
     // 2. The program directory is the data folder, whatever the current directory is.
@@ -409,7 +409,25 @@ void TForm1::FormShow() {
     if (!dm) return;
     // 3. Its configuration entry. A failure is reported and start-up goes on.
     ui::guard(this, [&] { storeText(dm->tbl_Config, config_key::ProgramDir, ProgramDir.toStdString()); });
-    // 4. Today's open diary tasks.
+    // 4. Today's open diary tasks, once the window is on the screen (see event()).
+    todayTasksPending_ = true;
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && todayTasksPending_) {
+        todayTasksPending_ = false;
+        // After the paint has reached the screen, not from inside it.
+        QTimer::singleShot(0, this, [this] { offerTodayTasks(); });
+    }
+    return done;
+}
+
+void TForm1::offerTodayTasks() {
+    todayTasksOffered_ = true;
+    TDataModule2* dm = currentDataModule();
+    if (!dm || terminating_) return;
+    ui::Services& services = ui::services();
     ui::guard(this, [&] { runTodayDiaryQuery(*dm, *host_, services, services.now().date()); });
 }
 
@@ -452,6 +470,8 @@ void TForm1::terminateProgram() {
 }
 
 void TForm1::Nyomtat1Click() {
+    // The dialog starts from the reports' paper and margins; what it chooses stays for the run.
+    ui::report::programPrinter();
     ui::services().printerSetup(this);
 }
 

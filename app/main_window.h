@@ -58,7 +58,11 @@ public:
 
     // Handlers.
     void FormCreate();
+    // The first-show steps. Today's diary tasks come last, once the window has been painted, so that
+    // their notice or list does not stand on an empty screen.
     void FormShow();
+    // True once today's diary tasks have been offered (after the first paint of the window).
+    bool todayTasksOffered() const { return todayTasksOffered_; }
     void Timer1Timer();
     void Befejezs1Click();
     void SpeedButton20Click();
@@ -75,12 +79,14 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildMenu();
     void buildToolBar();
     void run(const Command& command);
     bool confirmShutDown();
+    void offerTodayTasks();
 
     ui::FormHost* host_ = nullptr;
     QMenuBar* MainMenu1 = nullptr;
@@ -100,6 +106,8 @@ private:
     std::vector<Control> controls_;
     std::filesystem::path dataFolder_;
     bool shown_ = false;
+    bool todayTasksPending_ = false; // waiting for the first paint
+    bool todayTasksOffered_ = false;
     bool terminating_ = false;
 };
 

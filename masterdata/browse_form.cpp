@@ -235,16 +235,17 @@ void BrowseForm::printByKey() {
     if (!t.active() || t.isEmpty() || t.recNo() == 0) return; // no record on screen
     if (ui::report::isPreviewShowing(def_.reportName)) return;
     const std::string filter = def_.keyField + " = " + dbase::quote(t.asString(def_.keyField));
-    showReport(def_.reportName, [&](ui::report::Report& report) {
+    showReport(def_.reportName, [&](ui::report::Report& report, const ui::report::TableResolver& own) {
+        // The report's own cursor over the table: the form's table is not touched.
+        dbase::Table* printed = own(report.def().table);
+        if (!printed) throw std::logic_error("no table " + report.def().table);
         // Exactly this key: the filter builder's case option must not widen it.
-        t.setFilterCaseInsensitive(false);
-        t.setFilter(filter);
-        t.setFiltered(true);
+        printed->setFilterCaseInsensitive(false);
+        printed->setFilter(filter);
+        printed->setFiltered(true);
         report.setTitle(def_.printTitle);
         report.setSubtitle(QString());
     });
-    // The table is back as it was; the bound controls and grids read it again.
-    ui::TableEvents::of(t).refresh();
 }
 
 void BrowseForm::printCopy() {

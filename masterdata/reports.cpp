@@ -18,6 +18,7 @@ ReportDef recordReport(const RecordReportDesign& design) {
     d.table = design.table;
     d.title = design.title;
     d.subtitle = design.subtitle;
+    d.currentRecordOnly = design.currentRecordOnly;
     d.hasSubtitle = !design.subtitle.isEmpty();
     d.detail.height = design.detailHeight;
     if (design.dashedMaker) {
@@ -83,16 +84,21 @@ std::vector<ReportLine> supplierLines() {
 }
 
 // A directory entry: the type, postal code and town share a line, as do street and house number,
-// telephone and fax.
+// telephone and fax. The labels are narrower than in the other lists, so that a town of 40
+// characters ("Hódmezővásárhely-Kútvölgy") and the right-hand labels have room.
 std::vector<ReportLine> directoryLines() {
+    constexpr double left = 0, label = 100, middle = 300, shortLabel = 80, right = 425;
     auto cell = [](const char* text, std::string field, double x, double labelWidth) {
         return ReportCell{QString::fromUtf8(text), std::move(field), x, labelWidth};
     };
+    auto one = [&](const char* text, std::string field) {
+        return ReportLine{cell(text, std::move(field), left, label)};
+    };
     return {one("Név:", "NEV"),
-            {cell("Típus:", "TIP", 0, 150), cell("Ir. szám:", "IRSZ", 330, 75),
-             cell("Település:", "TELEP", 460, 80)},
-            {cell("Utca:", "UTCA", 0, 150), cell("Ház szám:", "HAZSZ", 330, 75)},
-            {cell("Telefon:", "TEL", 0, 150), cell("Fax:", "FAX", 330, 75)},
+            {cell("Típus:", "TIP", left, label), cell("Ir. szám:", "IRSZ", middle, shortLabel),
+             cell("Település:", "TELEP", right, shortLabel)},
+            {cell("Utca:", "UTCA", left, label), cell("Ház szám:", "HAZSZ", middle, shortLabel)},
+            {cell("Telefon:", "TEL", left, label), cell("Fax:", "FAX", middle, shortLabel)},
             one("E-mail:", "EMAIL"),
             one("Internet:", "WWW"),
             one("Egyéb - A:", "EA"),
@@ -145,6 +151,7 @@ std::vector<RecordReportDesign> reportDesigns() {
                        directoryLines(),
                        QStringLiteral("Leírás:"),
                        "LEIRAS",
+                       true,
                        true});
     return designs;
 }
@@ -168,7 +175,7 @@ TableResolver dataModuleTables() {
     };
 }
 
-PreviewResult showReport(std::string_view name, const std::function<void(Report&)>& prepare) {
+PreviewResult showReport(std::string_view name, const Prepare& prepare) {
     return preview(report(name), dataModuleTables(), prepare);
 }
 

@@ -38,6 +38,7 @@ struct RecordReportDesign {
     QString memoLabel;             // a memo under the lines, across the band
     std::string memoField;
     bool dashedMaker = false; // the footer's maker line as "- Dravenko -" in 11-pixel type
+    bool currentRecordOnly = false; // prints the table's current record alone (a scratch copy)
 };
 
 // Line pitch and first line of the detail band.
@@ -56,8 +57,7 @@ ui::report::Report& report(std::string_view name);
 ui::report::TableResolver dataModuleTables();
 
 // Shows the preview of a report over the data module's tables (see ui::report::preview).
-ui::report::PreviewResult showReport(std::string_view name,
-                                     const std::function<void(ui::report::Report&)>& prepare = {});
+ui::report::PreviewResult showReport(std::string_view name, const ui::report::Prepare& prepare = {});
 
 // Registers the list reports under the instance names the main menu uses ("QuickReport77").
 void registerReports();

@@ -39,10 +39,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,9 +67,8 @@ protected:
     void SetUp() override {
         // Each test starts the program over a fresh copy of the shipped data set.
         ASSERT_TRUE(tmp_.isValid());
-        program_ =
-            std::make_unique<app::Program>(testsupport::freshDataFolder(tmp_),
-                                           std::vector<app::Program::FormFactory>{&masterdata::createForms});
+        folder_ = testsupport::freshDataFolder(tmp_);
+        startProgram();
         previousSink_ = ui::report::setPreviewSink([this](const ui::report::Document& doc) {
             docs.push_back(doc);
             if (duringPreview) duringPreview(doc);
@@ -77,6 +78,20 @@ protected:
     void TearDown() override {
         ui::report::setPreviewSink(previousSink_);
         program_.reset();
+        secondCopy_.reset();
+    }
+
+    void startProgram() {
+        program_ = std::make_unique<app::Program>(
+            folder_, std::vector<app::Program::FormFactory>{&masterdata::createForms});
+    }
+    // Another copy of the program on the same folder, started before this one (which is started
+    // again); it holds every table open, shared.
+    app::TDataModule2& startSecondCopy() {
+        program_.reset();
+        secondCopy_ = std::make_unique<app::TDataModule2>(folder_);
+        startProgram();
+        return *secondCopy_;
     }
 
     static testsupport::FakeServices& fake() { return fakeServices(); }
@@ -143,6 +158,8 @@ protected:
 
 private:
     QTemporaryDir tmp_;
+    std::filesystem::path folder_;
+    std::unique_ptr<app::TDataModule2> secondCopy_;
     std::unique_ptr<app::Program> program_;
     ui::report::PreviewSink previousSink_;
 };
@@ -431,7 +448,7 @@ const MenuCase kMenu[] = {
     {"rls9Click", "Form189", true},      {"sszesadattrlse9Click", nullptr, true},
     {"Norml9Click", "Form192", true},    {"blzatos10Click", "Form194", true},
     {"Keress4Click", "Form195", true},   {"Listzs12Click", nullptr, true},
-    {"Szrs3Click", "Form193", true},     {"Irnytszmok1Click", "Form196", false},
+    {"Szrs3Click", "Form193", false},     {"Irnytszmok1Click", "Form196", false},
     {"Orszgok1Click", "Form197", false},
 };
 
@@ -477,6 +494,106 @@ TEST_F(Directory, AFilterThatMatchesNothingMakesTheDirectoryEmpty) {
     cimtar().setFiltered(true);
     EXPECT_EQ(command("Norml9Click", "Form192", [](QWidget*) {}), 0);
     EXPECT_EQ(fake().messageTexts(), QStringList{kEmpty});
+
+    // The filter command still opens, so the user can switch the filter off again.
+    fake().reset();
+    const int filtered = command("Szrs3Click", "Form193", [&](QWidget* w) {
+        auto* f = qobject_cast<masterdata::FilterBuilderForm*>(w);
+        ASSERT_NE(f, nullptr);
+        f->RadioButton2->setChecked(true);
+        f->BitBtn2->click();
+    });
+    EXPECT_EQ(filtered, 1);
+    EXPECT_TRUE(fake().messages.empty()) << fake().messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(cimtar().filtered());
+    EXPECT_EQ(command("Norml9Click", "Form192", [](QWidget*) {}), 1);
+}
+
+// The print of one entry shows that entry alone, whatever the scratch table holds: a copy left by
+// a run that ended during its preview, and copies that stay because another copy of the program
+// holds the scratch table open, so it cannot be emptied.
+TEST_F(Directory, ThePrintOfAnEntryShowsThatEntryWhateverTheScratchTableHolds) {
+    app::TDataModule2& second = startSecondCopy();
+    for (const char* name : {"Alfa", "Béta", "Gamma"})
+        addEntry({{"NEV", name}, {"TELEP", "Pécs"}});
+    // Left by a run that ended during a preview.
+    dm().tbl_Cimtar_tmp.insert();
+    dm().tbl_Cimtar_tmp.setString("NEV", "Régi bejegyzés");
+    dm().tbl_Cimtar_tmp.post();
+    ASSERT_TRUE(second.tbl_Cimtar_tmp.active());
+
+    const int viewed = command("Norml9Click", "Form192", [&](QWidget* w) {
+        auto* view = qobject_cast<BrowseForm*>(w);
+        ASSERT_NE(view, nullptr);
+        for (const char* name : {"Alfa", "Béta", "Gamma"}) {
+            SCOPED_TRACE(name);
+            stepTo(view->navigator(), view->control("NEV"), q(name));
+            docs.clear();
+            fake().reset();
+            QTest::mouseClick(view->printButton(), Qt::LeftButton);
+            ASSERT_EQ(docs.size(), 1u);
+            ASSERT_EQ(docs[0].pageCount(), 1);
+            EXPECT_NE(docs[0].pages[0].find(q(name)), nullptr);
+            for (const char* other : {"Alfa", "Béta", "Gamma", "Régi bejegyzés"})
+                if (std::string(other) != name) {
+                    EXPECT_EQ(docs[0].pages[0].find(q(other)), nullptr) << other;
+                }
+            // The scratch table cannot be emptied while the other copy holds it; that is said.
+            EXPECT_EQ(fake().messageTexts(), QStringList{q("Hiba: DBIERR_NEEDEXCLACCESS !!!")});
+        }
+    });
+    EXPECT_EQ(viewed, 1);
+    EXPECT_EQ(cimtar().recordCount(), 3u) << "the directory itself is not changed";
+}
+
+// A browse form closed while its preview shows opens again: the print returns once the preview is
+// on the screen.
+TEST_F(Directory, ABrowseFormClosedDuringItsPreviewOpensAgain) {
+    addEntry({{"NEV", "Alfa"}, {"TELEP", "Pécs"}});
+    const ui::report::PreviewSink sink = ui::report::setPreviewSink({}); // the real window
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                const QString& text) {
+        if (type == QtWarningMsg) warnings << text;
+    });
+    // Were the print still waiting for the preview, this closes it after a while.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(ui::report::kPreviewObjectName)) w->close();
+    });
+    rescue.start(3000);
+
+    bool returned = false;
+    bool previewShowing = false;
+    const int first = command("Norml9Click", "Form192", [&](QWidget* w) {
+        auto* view = qobject_cast<BrowseForm*>(w);
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->printButton(), Qt::LeftButton);
+        returned = true;
+        previewShowing = ui::report::isPreviewShowing("TQuickReport191");
+        QTest::mouseClick(qobject_cast<QPushButton*>(view->findChild<QPushButton*>(q("BitBtn1"))),
+                          Qt::LeftButton);
+    });
+    EXPECT_EQ(first, 1);
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(previewShowing) << "the print returned before the preview closed";
+    const int again = command("Norml9Click", "Form192", [&](QWidget* w) {
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(again, 1);
+    qInstallMessageHandler(previous);
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.contains(q("Recursive call"))) << w.toStdString();
+    rescue.stop();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(ui::report::kPreviewObjectName)) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ui::report::isPreviewShowing("TQuickReport191"));
+    ui::report::setPreviewSink(sink);
 }
 
 // --- Delete-all -----------------------------------------------------------------------------------

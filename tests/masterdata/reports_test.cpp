@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -237,6 +239,49 @@ TEST_F(MasterReports, DirectoryListSharesLinesAndDashesTheMakerLine) {
     const Placed* maker = page.find(q("- Dravenko -"));
     ASSERT_NE(maker, nullptr);
     EXPECT_EQ(maker->fontPx, 11);
+}
+
+// Every text of a directory entry fits its place in the report font: a long town is not cut, and a
+// label does not run into its value (both reports of the directory, the widest values of the fields).
+TEST_F(MasterReports, DirectoryTextsFitTheirPlaces) {
+    const testsupport::FieldValues entry{{"NEV", "Hódmezővásárhelyi Vízművek Üzemeltető Kft."},
+                                         {"TIP", "Közüzemi szolgáltató"},
+                                         {"IRSZ", "6800"},
+                                         {"TELEP", "Hódmezővásárhely-Kútvölgy"},
+                                         {"UTCA", "Szent István király útja"},
+                                         {"HAZSZ", "123/B 4/12"},
+                                         {"TEL", "(62) - 123-4567"},
+                                         {"FAX", "(62) - 123-4568"}};
+    addRecord(dm->tbl_Cimtar, entry);
+    addRecord(dm->tbl_Cimtar_tmp, entry);
+    std::vector<Document> printed{open("QuickReport190")};
+    docs.clear();
+    masterdata::showReport("TQuickReport191");
+    ASSERT_EQ(docs.size(), 1u);
+    printed.push_back(docs[0]);
+    for (const Document& doc : printed) {
+        SCOPED_TRACE(doc.name);
+        const Page& page = doc.pages[0];
+        for (const char* text : {"Hódmezővásárhely-Kútvölgy", "Ház szám:", "123/B 4/12", "Település:",
+                                 "Ir. szám:", "Fax:", "(62) - 123-4568", "Szent István király útja"})
+            EXPECT_NE(page.find(q(text)), nullptr) << text;
+        std::vector<const Placed*> texts;
+        for (const Placed* p : page.findAll(QString()))
+            if (p->kind == Placed::Kind::Text && !p->text.isEmpty()) texts.push_back(p);
+        for (const Placed* p : texts) {
+            const double width = QFontMetricsF(reportFont(p->fontPx, p->style)).horizontalAdvance(p->text);
+            EXPECT_LE(width, p->rect.width() + 0.5) << p->text.toStdString() << " is cut";
+            // Nothing else on its line starts inside the text as drawn.
+            const double end = p->align == Align::Left ? p->rect.left() + width : p->rect.right();
+            for (const Placed* o : texts) {
+                if (o != p && o->rect.top() == p->rect.top() && o->rect.left() > p->rect.left() &&
+                    p->align == Align::Left && o->align == Align::Left) {
+                    EXPECT_GE(o->rect.left(), end + 2) << p->text.toStdString() << " runs into "
+                                                        << o->text.toStdString();
+                }
+            }
+        }
+    }
 }
 
 // A list follows the table as the forms left it: only the records the filter lets through, in

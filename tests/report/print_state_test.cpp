@@ -1,13 +1,21 @@
-// What a print leaves behind: the table state guard, the layout's own restoring, and a preview
-// request that puts filter, index, position and report texts back before its window opens.
+// What a print leaves behind: the table state guard, the layout's own cursors (the shared ones are
+// neither moved nor told), a preview request that puts filter, index, position and report texts back
+// before its window opens, and the preview window: large, at page width, on the chosen paper.
 #include "report_fixture.h"
 
 #include "dbase/filter.h"
 #include "ui/report/preview.h"
 #include "ui/report/table_state_guard.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QDialog>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 using namespace reporttest;
@@ -99,8 +107,15 @@ TEST_F(PrintStateTest, LayoutLeavesMasterAndDetailOnTheirRecordsWithTheirLinks) 
     s.band.height = 18;
     s.band.items = {field(20, 0, "TIP", 200)};
     d.subDetails.push_back(s);
+    int moves = 0;
+    table->afterScroll = [&](dbase::Table&) { ++moves; };
+    items->afterScroll = [&](dbase::Table&) { ++moves; };
     const Document doc =
         layOut(Report(d), tableMap({{d.table, table.get()}, {"Tet", items.get()}}), kPrinted);
+    EXPECT_EQ(moves, 0) << "the layout walks cursors of its own";
+    // Each manufacturer with its own items: the detail's copy follows the master's copy.
+    EXPECT_EQ(allTexts(doc).count(QStringLiteral("típus Béta")), 1);
+    EXPECT_EQ(allTexts(doc).count(QStringLiteral("típus Cézár")), 1);
     EXPECT_EQ(allTexts(doc).count(QStringLiteral("típus Alfa")), 2);
     EXPECT_EQ(table->recNo(), rec);
     EXPECT_EQ(items->recNo(), itemRec);
@@ -141,29 +156,39 @@ TEST_F(PrintStateTest, PrintOfOneRecordPutsEverythingBackBeforeThePreviewOpens) 
         EXPECT_EQ(report.title(), QStringLiteral("Gyártó Adatok Listája"));
         EXPECT_EQ(report.subtitle(), QStringLiteral("/Teljes lista/"));
     });
-    const PreviewResult result = preview(report, only(report.def().table, *table), [&](Report& r) {
-        table->setFilter("GYART = " + dbase::quote(table->asString("GYART")));
-        table->setFiltered(true);
-        table->setIndexName("");
-        r.setTitle(QStringLiteral("Tárolt Gyártó Adatai"));
-        r.setSubtitle(QString());
-    });
+    int moves = 0;
+    table->afterScroll = [&](dbase::Table&) { ++moves; };
+    const PreviewResult result =
+        preview(report, only(report.def().table, *table), [&](Report& r, const TableResolver& own) {
+            dbase::Table* printed = own(report.def().table);
+            ASSERT_NE(printed, nullptr);
+            ASSERT_NE(printed, table.get()) << "a cursor of the print's own";
+            EXPECT_EQ(printed->recNo(), rec);
+            printed->setFilter("GYART = " + dbase::quote(printed->asString("GYART")));
+            printed->setFiltered(true);
+            printed->setIndexName("");
+            r.setTitle(QStringLiteral("Tárolt Gyártó Adatai"));
+            r.setSubtitle(QString());
+        });
     EXPECT_EQ(result, PreviewResult::Shown);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(table->recNo(), rec);
+    EXPECT_EQ(moves, 0) << "nothing bound to the table was told of the print";
 }
 
-TEST_F(PrintStateTest, FailedPrintStillPutsTheTableBack) {
+TEST_F(PrintStateTest, FailedPrintLeavesTheTableAndTheTextsAsTheyWere) {
     goTo("Cézár");
     const std::uint32_t rec = table->recNo();
     ReportDef d = manufacturerList(100, false);
     d.detail.items.push_back(field(0, 40, "NINCS", 100));
     Report report(d);
     setPreviewSink([](const Document&) { ADD_FAILURE() << "nothing to show"; });
-    EXPECT_ANY_THROW(preview(report, only(d.table, *table), [&](Report&) {
-        table->setFilter("GYART = 'Alfa'");
-        table->setFiltered(true);
+    EXPECT_ANY_THROW(preview(report, only(d.table, *table), [&](Report& r, const TableResolver& own) {
+        own(d.table)->setFilter("GYART = 'Alfa'");
+        own(d.table)->setFiltered(true);
+        r.setTitle(QStringLiteral("Más cím"));
     }));
+    EXPECT_EQ(report.title(), QStringLiteral("Gyártó Adatok Listája"));
     EXPECT_FALSE(table->filtered());
     EXPECT_EQ(table->filter(), "");
     EXPECT_EQ(table->recNo(), rec);
@@ -180,47 +205,138 @@ TEST_F(PrintStateTest, FooterDateIsTheClocksTimeOfPrinting) {
 
 // --- The preview window -------------------------------------------------------------------------
 
-QDialog* previewWindow() {
+QPrintPreviewDialog* previewWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(kPreviewObjectName) && w->isVisible())
-            return qobject_cast<QDialog*>(w);
+            return qobject_cast<QPrintPreviewDialog*>(w);
     return nullptr;
 }
 
-TEST_F(PrintStateTest, PreviewIsNotModalReturnsWhenClosedAndIsNotOpenedTwice) {
+void closePreviews() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(kPreviewObjectName)) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QAction* previewAction(QPrintPreviewDialog& dialog, const char* text) {
+    const QString wanted = QCoreApplication::translate("QPrintPreviewDialog", text);
+    for (QAction* a : dialog.findChildren<QAction*>())
+        if (a->text() == wanted) return a;
+    return nullptr;
+}
+
+// The request returns once the window shows (the form that asked may close meanwhile); the window
+// is not modal, large, at page width, without the orientation and page set-up the reports fix.
+TEST_F(PrintStateTest, PreviewReturnsOnceShownLargeAtPageWidthAndIsNotOpenedTwice) {
     Report report(manufacturerList(384, true));
     const TableResolver tables = only(report.def().table, *table);
     goTo("Cézár");
     const std::uint32_t rec = table->recNo();
-    bool sawWindow = false;
-    PreviewResult second = PreviewResult::Shown;
-    QTimer::singleShot(0, [&] {
-        QDialog* w = previewWindow();
-        if (!w) {
-            ADD_FAILURE() << "no preview window";
-            return;
-        }
-        sawWindow = true;
-        EXPECT_FALSE(w->isModal());
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("Tárolt Gyártó Adatai"));
-        EXPECT_TRUE(isPreviewShowing(report.name()));
-        // While it shows, the table is as the form left it and the same report is not opened again.
-        EXPECT_FALSE(table->filtered());
-        EXPECT_EQ(table->recNo(), rec);
-        second = preview(report, tables, [](Report&) { ADD_FAILURE() << "prepared again"; });
-        w->reject();
-    });
-    const PreviewResult first = preview(report, tables, [&](Report& r) {
-        table->setFilter("GYART = 'Cézár'");
-        table->setFiltered(true);
+    const PreviewResult first = preview(report, tables, [&](Report& r, const TableResolver& own) {
+        own(report.def().table)->setFilter("GYART = 'Cézár'");
+        own(report.def().table)->setFiltered(true);
         r.setTitle(QStringLiteral("Tárolt Gyártó Adatai"));
     });
-    EXPECT_TRUE(sawWindow);
     EXPECT_EQ(first, PreviewResult::Shown);
+    QPrintPreviewDialog* w = previewWindow();
+    ASSERT_NE(w, nullptr) << "showing when the request returns";
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tárolt Gyártó Adatai"));
+    EXPECT_TRUE(isPreviewShowing(report.name()));
+    EXPECT_FALSE(table->filtered());
+    EXPECT_EQ(table->recNo(), rec);
+
+    // Most of the screen, the page as wide as the view.
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_GE(w->width(), screen.width() * 8 / 10);
+    EXPECT_GE(w->height(), screen.height() * 8 / 10);
+    EXPECT_TRUE(screen.contains(w->geometry()));
+    auto* view = w->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QAction* fitWidth = previewAction(*w, "Fit width");
+    ASSERT_NE(fitWidth, nullptr);
+    EXPECT_TRUE(fitWidth->isChecked());
+    for (const char* text : {"Portrait", "Landscape", "Page setup"}) {
+        QAction* a = previewAction(*w, text);
+        ASSERT_NE(a, nullptr) << text;
+        EXPECT_FALSE(a->isVisible()) << text;
+    }
+
+    const PreviewResult second =
+        preview(report, tables, [](Report&, const TableResolver&) { ADD_FAILURE() << "prepared again"; });
     EXPECT_EQ(second, PreviewResult::AlreadyShowing);
+    closePreviews();
     EXPECT_FALSE(isPreviewShowing(report.name()));
     EXPECT_EQ(previewWindow(), nullptr);
+}
+
+// The printer set-up's paper and margins serve every report; each preview turns only its own copy
+// to the orientation its report is designed for.
+TEST_F(PrintStateTest, PreviewsKeepTheChosenPaperAndMarginsInTheReportsOrientation) {
+    QPrinter& chosen = programPrinter();
+    EXPECT_EQ(chosen.pageLayout().pageSize().id(), QPageSize::A4) << "the reports' paper before any choice";
+    const QPageLayout before = chosen.pageLayout();
+    const QPageLayout picked(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(7, 8, 9, 10),
+                             QPageLayout::Millimeter);
+    chosen.setPageLayout(picked);
+    for (const Orientation o : {Orientation::Portrait, Orientation::Landscape, Orientation::Portrait}) {
+        SCOPED_TRACE(o == Orientation::Portrait ? "portrait" : "landscape");
+        ReportDef d = manufacturerList(384, true);
+        d.orientation = o;
+        Report report(d);
+        ASSERT_EQ(preview(report, only(d.table, *table)), PreviewResult::Shown);
+        QPrintPreviewDialog* w = previewWindow();
+        ASSERT_NE(w, nullptr);
+        const QPageLayout used = w->printer()->pageLayout();
+        EXPECT_EQ(used.pageSize().id(), QPageSize::A5);
+        EXPECT_EQ(used.margins(QPageLayout::Millimeter), QMarginsF(7, 8, 9, 10));
+        EXPECT_EQ(used.orientation(),
+                  o == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+        closePreviews();
+        EXPECT_EQ(chosen.pageLayout().pageSize().id(), QPageSize::A5);
+        EXPECT_EQ(chosen.pageLayout().orientation(), QPageLayout::Landscape) << "the choice is untouched";
+    }
+    chosen.setPageLayout(before);
+}
+
+// A long layout shows its progress; cancelling it shows nothing and leaves everything as it was.
+TEST_F(PrintStateTest, ALongLayoutCanBeCancelled) {
+    testsupport::TempDatabase many;
+    auto big = makeManufacturers(many, numberedNames(400));
+    big->setIndexName("GYART");
+    big->last();
+    const std::uint32_t rec = big->recNo();
+    Report report(manufacturerList(60, true));
+    setLayoutProgressDelay(0);
+    bool clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(kLayoutProgressObjectName) && w->isVisible() && !clicked) {
+                auto* cancel = w->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->text(), QStringLiteral("Mégsem"));
+                clicked = true;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+    });
+    watcher.start(0);
+    int shown = 0;
+    setPreviewSink([&](const Document&) { ++shown; });
+    const PreviewResult result = preview(report, only(report.def().table, *big), [](Report& r, const TableResolver&) {
+        r.setTitle(QStringLiteral("Más cím"));
+    });
+    watcher.stop();
+    setLayoutProgressDelay(-1);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(result, PreviewResult::Cancelled);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(report.title(), QStringLiteral("Gyártó Adatok Listája"));
+    EXPECT_EQ(big->recNo(), rec);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String(kLayoutProgressObjectName) && w->isVisible());
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "layout.h"
 
 #include "format.h"
-#include "table_state_guard.h"
 
 #include "dbase/table.h"
 
@@ -62,6 +61,36 @@ QString pageNumberText(int page) {
     return QStringLiteral("%1. oldal").arg(page);
 }
 
+OwnCursors::OwnCursors(TableResolver tables) : tables_(std::move(tables)) {}
+
+OwnCursors::~OwnCursors() {
+    // Details before their masters.
+    while (!own_.empty())
+        own_.pop_back();
+}
+
+dbase::Table* OwnCursors::of(dbase::Table* shared) {
+    if (!shared) return nullptr;
+    for (const auto& [from, copy] : own_)
+        if (from == shared || copy.get() == shared) return copy.get();
+    dbase::Table* master = shared->masterSource();
+    dbase::Table* masterCopy = nullptr;
+    for (const auto& [from, copy] : own_)
+        if (from == master) masterCopy = copy.get();
+    std::unique_ptr<dbase::Table> copy = dbase::Table::cursorOf(*shared);
+    if (masterCopy) copy->setMasterSource(masterCopy);
+    own_.emplace_back(shared, std::move(copy));
+    return own_.back().second.get();
+}
+
+dbase::Table* OwnCursors::operator()(std::string_view name) {
+    return of(tables_ ? tables_(name) : nullptr);
+}
+
+TableResolver OwnCursors::resolver() {
+    return [this](std::string_view name) { return (*this)(name); };
+}
+
 TableResolver tableMap(std::vector<std::pair<std::string, dbase::Table*>> tables) {
     return [tables = std::move(tables)](std::string_view name) -> dbase::Table* {
         for (const auto& [n, t] : tables)
@@ -112,33 +141,11 @@ struct Instance {
     std::vector<Placed> items;
 };
 
-// Restores the tables in the order they were noted (the master before its details, since moving
-// the master moves its details to their first row) on every path out.
-class GuardSet {
-public:
-    ~GuardSet() {
-        for (auto& g : guards_)
-            g.reset(); // each restores itself, never throwing
-    }
-    void add(dbase::Table* table) {
-        if (!table) return;
-        for (auto& g : guards_)
-            if (&g->table() == table) return;
-        guards_.push_back(std::make_unique<TableStateGuard>(*table));
-    }
-    void restore() {
-        for (auto& g : guards_)
-            g->restore();
-    }
-
-private:
-    std::vector<std::unique_ptr<TableStateGuard>> guards_;
-};
-
 class Layouter {
 public:
-    Layouter(const Report& report, const TableResolver& tables, const QDateTime& printed)
-        : report_(report), def_(report.def()), tables_(tables), printed_(printed),
+    Layouter(const Report& report, const TableResolver& tables, const QDateTime& printed,
+             const LayoutProgress& progress)
+        : report_(report), def_(report.def()), tables_(tables), printed_(printed), progress_(progress),
           header_(pageHeaderBand(def_)), width_(bandWidth(def_)) {}
 
     Document run() {
@@ -152,10 +159,6 @@ public:
         for (const SubDetail& s : def_.subDetails)
             subTables.push_back(s.table.empty() ? nullptr : resolve(s.table));
 
-        GuardSet guards;
-        guards.add(master);
-        for (dbase::Table* t : subTables)
-            guards.add(t);
         for (std::size_t i = 0; i < subTables.size(); ++i)
             if (subTables[i] && master && !def_.subDetails[i].masterFields.empty()) {
                 subTables[i]->setMasterSource(master);
@@ -172,13 +175,13 @@ public:
         }
         place(evaluate(def_.summary, master, &reportTotals), def_.summary.newPageBefore, master);
         finishPage();
-        guards.restore();
         return std::move(doc_);
     }
 
 private:
+    // The layout's own cursor over the named table.
     dbase::Table* resolve(const std::string& name) const {
-        dbase::Table* t = tables_ ? tables_(name) : nullptr;
+        dbase::Table* t = own_(name);
         if (!t) throw ReportError("report " + def_.name + ": no table " + name);
         return t;
     }
@@ -193,7 +196,13 @@ private:
         std::vector<QString> keys(levels);
         std::vector<Instance> pendingFooters(levels);
         bool first = true;
-        for (master.first(); !master.eof(); master.next()) {
+        const bool one = def_.currentRecordOnly;
+        const std::uint32_t total = one ? 1 : progress_ ? master.recordCount() : 0;
+        std::uint32_t done = 0;
+        if (!one) master.first();
+        for (bool more = one ? master.recNo() != 0 : !master.eof(); more;
+             more = !one && (master.next(), !master.eof())) {
+            if (progress_ && !progress_(done++, total)) throw LayoutCancelled();
             std::size_t changed = levels;
             for (std::size_t l = 0; l < levels; ++l) {
                 const QString key = fieldText(master, def_.groups[l].keyField);
@@ -257,6 +266,7 @@ private:
             double growth = 0;
         };
         std::vector<Entry> entries;
+        entries.reserve(band.items.size() + 1);
         if (band.ruleOnTop) {
             Entry e;
             e.placed.kind = Placed::Kind::Line;
@@ -345,10 +355,11 @@ private:
                     shifts[j] += m.growth;
         }
         out.height = band.height + totalGrowth;
+        out.items.reserve(entries.size());
         for (std::size_t j = 0; j < entries.size(); ++j) {
-            const Entry& e = entries[j];
+            Entry& e = entries[j];
             if (!e.wraps) {
-                Placed p = e.placed;
+                Placed p = std::move(e.placed);
                 p.rect.translate(0, shifts[j]);
                 out.items.push_back(std::move(p));
                 continue;
@@ -383,10 +394,12 @@ private:
     double bodyTop() const { return def_.margin; }
     double bodyBottom() const { return paperHeight(def_) - def_.margin - pageFooterHeight(def_); }
 
-    void put(const std::vector<Placed>& items, double top, double offset) {
-        for (Placed p : items) {
+    void put(std::vector<Placed>&& items, double top, double offset) {
+        std::vector<Placed>& to = page().items;
+        to.reserve(to.size() + items.size());
+        for (Placed& p : items) {
             p.rect.translate(def_.margin, top - offset);
-            page().items.push_back(std::move(p));
+            to.push_back(std::move(p));
         }
     }
 
@@ -396,11 +409,13 @@ private:
         if (!doc_.pages.empty()) finishPage();
         Page p;
         p.number = int(doc_.pages.size()) + 1;
+        // Pages of a list are much alike: room for as many items as the last one had.
+        if (!doc_.pages.empty()) p.items.reserve(doc_.pages.back().items.size());
         doc_.pages.push_back(std::move(p));
         y_ = bodyTop();
         for (const Band* b : {static_cast<const Band*>(&header_), &def_.columnHeader}) {
             Instance head = evaluate(*b, master, nullptr);
-            put(head.items, y_, 0);
+            put(std::move(head.items), y_, 0);
             y_ += head.height;
         }
         hasBody_ = false;
@@ -431,7 +446,7 @@ private:
         const QString maker = QString::fromLatin1(kMakerLine);
         items.push_back(text(f.makerDashes ? QStringLiteral("- %1 -").arg(maker) : maker, 4 + lh,
                              Align::Center, f.makerStyle, f.makerFontPx));
-        put(items, top, 0);
+        put(std::move(items), top, 0);
     }
 
     void place(Instance&& band, bool newPageBefore, dbase::Table* master) {
@@ -439,7 +454,7 @@ private:
         if (newPageBefore && hasBody_) newPage(master);
         if (y_ + band.height > bodyBottom() + kEps && hasBody_) newPage(master);
         if (y_ + band.height <= bodyBottom() + kEps) {
-            put(band.items, y_, 0);
+            put(std::move(band.items), y_, 0);
             y_ += band.height;
             hasBody_ = true;
             return;
@@ -458,7 +473,7 @@ private:
                 now.push_back(std::move(later.front()));
                 later.erase(later.begin());
             }
-            put(now, y_, offset);
+            put(std::move(now), y_, offset);
             hasBody_ = true;
             if (later.empty()) {
                 y_ = std::min(bodyBottom(), y_ + band.height - offset);
@@ -475,7 +490,9 @@ private:
     const Report& report_;
     const ReportDef& def_;
     const TableResolver& tables_;
+    mutable OwnCursors own_{tables_};
     QDateTime printed_;
+    const LayoutProgress& progress_;
     Band header_;
     double width_;
     mutable std::map<std::pair<double, unsigned>, QFont> fonts_;
@@ -487,8 +504,9 @@ private:
 
 } // namespace
 
-Document layOut(const Report& report, const TableResolver& tables, const QDateTime& printed) {
-    return Layouter(report, tables, printed).run();
+Document layOut(const Report& report, const TableResolver& tables, const QDateTime& printed,
+                const LayoutProgress& progress) {
+    return Layouter(report, tables, printed, progress).run();
 }
 
 Document layOut(const Report& report, dbase::Table& master, const QDateTime& printed) {

@@ -2,20 +2,25 @@
 
 #include "layout.h"
 #include "render.h"
-#include "table_state_guard.h"
 
 #include "ui/busy_cursor.h"
 #include "ui/services.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QScreen>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,29 +38,100 @@ PreviewSink& sink() {
     return s;
 }
 
-QPrinter& previewPrinter() {
-    if (QPrinter* p = services().printer()) return *p;
-    static QPrinter own(QPrinter::HighResolution);
-    return own;
+QPageLayout::Orientation pageOrientation(Orientation o) {
+    return o == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
 }
 
-// Takes the report out of the showing set on every path out.
-class ShowingMark {
+// A printer of the preview's own with the program printer's choices and the report's orientation,
+// so that neither the preview nor its print dialog changes what the printer set-up chose, and two
+// previews of different orientations do not share one page layout.
+std::unique_ptr<QPrinter> previewPrinter(const Document& doc) {
+    QPrinter& chosen = programPrinter();
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (chosen.outputFormat() == QPrinter::NativeFormat && !chosen.printerName().isEmpty()) {
+        p->setPrinterName(chosen.printerName());
+    } else {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(chosen.outputFileName());
+    }
+    p->setFullPage(true);
+    QPageLayout layout = chosen.pageLayout();
+    layout.setOrientation(pageOrientation(doc.orientation));
+    p->setPageLayout(layout);
+    p->setColorMode(chosen.colorMode());
+    p->setDuplex(chosen.duplex());
+    p->setCopyCount(chosen.copyCount());
+    p->setDocName(doc.title);
+    return p;
+}
+
+// The preview's action with Qt's own (translated) text, nullptr when it has none such.
+QAction* previewAction(QPrintPreviewDialog& dialog, const char* text) {
+    const QString wanted = QCoreApplication::translate("QPrintPreviewDialog", text);
+    for (QAction* a : dialog.findChildren<QAction*>())
+        if (a->text() == wanted) return a;
+    return nullptr;
+}
+
+constexpr int kDefaultProgressDelayMs = 400;
+int progressDelayMs = kDefaultProgressDelayMs;
+
+// Asks for the progress of a long layout: nothing for the first moment, then a dialog that the
+// user may cancel.
+class LayoutProgressDialog {
 public:
-    explicit ShowingMark(std::string name) : name_(std::move(name)) {
-        if (!name_.empty()) showing().insert(name_);
+    explicit LayoutProgressDialog(QWidget* parent) : parent_(parent) { clock_.start(); }
+
+    // False when the user has cancelled.
+    bool update(std::uint32_t done, std::uint32_t total) {
+        if (++calls_ % 64 != 0) return true;
+        const qint64 now = clock_.elapsed();
+        if (!dialog_) {
+            if (now < progressDelayMs) return true;
+            dialog_.emplace(QStringLiteral("Lista készítése ..."), QStringLiteral("Mégsem"), 0, 100, parent_);
+            dialog_->setObjectName(QString::fromLatin1(kLayoutProgressObjectName));
+            dialog_->setWindowTitle(QStringLiteral("Nyomtatás:"));
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoReset(false);
+            dialog_->setAutoClose(false);
+        } else if (now - lastShown_ < kStepMs) {
+            return true;
+        }
+        lastShown_ = now;
+        const int percent = total ? int(std::min<std::uint64_t>(99, std::uint64_t(done) * 100 / total)) : 0;
+        dialog_->setValue(percent); // processes events: the dialog paints and hears its button
+        QCoreApplication::processEvents();
+        return !dialog_->wasCanceled();
     }
-    ~ShowingMark() {
-        if (!name_.empty()) showing().erase(name_);
-    }
-    ShowingMark(const ShowingMark&) = delete;
-    ShowingMark& operator=(const ShowingMark&) = delete;
 
 private:
-    std::string name_;
+    static constexpr qint64 kStepMs = 50;
+    QWidget* parent_;
+    QElapsedTimer clock_;
+    qint64 lastShown_ = 0;
+    std::uint64_t calls_ = 0;
+    std::optional<QProgressDialog> dialog_;
 };
 
 } // namespace
+
+QPrinter& programPrinter() {
+    static QPrinter own(QPrinter::HighResolution);
+    QPrinter* p = services().printer();
+    if (!p) p = &own;
+    static QPrinter* prepared = nullptr;
+    if (p != prepared) {
+        prepared = p;
+        p->setFullPage(true);
+        p->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    }
+    return *p;
+}
+
+void setLayoutProgressDelay(int milliseconds) {
+    progressDelayMs = milliseconds < 0 ? kDefaultProgressDelayMs : milliseconds;
+}
 
 bool isPreviewShowing(const std::string& reportName) {
     return showing().count(reportName) > 0;
@@ -73,67 +149,62 @@ PreviewResult showPreview(const Document& doc, QWidget* parent) {
         sink()(doc);
         return PreviewResult::Shown;
     }
-    ShowingMark mark(doc.name);
     if (!parent) parent = QApplication::activeModalWidget();
 
-    QPrinter& printer = previewPrinter();
-    printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4),
-                    doc.orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                    QMarginsF(0, 0, 0, 0)));
-    printer.setDocName(doc.title);
-
     auto shared = std::make_shared<const Document>(doc);
-    QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, parent);
+    std::shared_ptr<QPrinter> printer = previewPrinter(doc);
+    auto* dialog = new QPrintPreviewDialog(printer.get(), parent);
     dialog->setObjectName(QString::fromLatin1(kPreviewObjectName));
     dialog->setWindowTitle(doc.title);
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The reports fix their own page layout: the preview's orientation and page set-up would only be
+    // undone at the next drawing.
+    for (const char* text : {"Portrait", "Landscape", "Page setup"})
+        if (QAction* a = previewAction(*dialog, text)) a->setVisible(false);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [shared](QPrinter* p) { print(*shared, *p); });
+    if (!doc.name.empty()) {
+        showing().insert(doc.name);
+        QObject::connect(dialog, &QObject::destroyed, [name = doc.name, printer] { showing().erase(name); });
+    } else {
+        QObject::connect(dialog, &QObject::destroyed, [printer] {});
+    }
 
-    QEventLoop loop;
-    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Large, centred on the screen of the form that asked, the page as wide as the window.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        QRect r(0, 0, avail.width() * 9 / 10, avail.height() * 9 / 10);
+        r.moveCenter(avail.center());
+        dialog->setGeometry(r);
+    }
     dialog->show();
-    loop.exec();
-    if (dialog) dialog->deleteLater();
+    if (QAction* fitWidth = previewAction(*dialog, "Fit width")) fitWidth->trigger();
+    if (auto* view = dialog->findChild<QPrintPreviewWidget*>())
+        view->setZoomMode(QPrintPreviewWidget::FitToWidth);
     return PreviewResult::Shown;
 }
 
-PreviewResult preview(Report& report, const TableResolver& tables,
-                      const std::function<void(Report&)>& prepare, QWidget* parent) {
+PreviewResult preview(Report& report, const TableResolver& tables, const Prepare& prepare, QWidget* parent) {
     if (!report.name().empty() && isPreviewShowing(report.name())) return PreviewResult::AlreadyShowing;
+    if (!parent) parent = QApplication::activeModalWidget();
     Document doc;
-    {
+    try {
         BusyCursor busy;
-        const ReportDef& def = report.def();
-        std::vector<std::unique_ptr<TableStateGuard>> guards;
-        auto guard = [&](const std::string& name) {
-            if (name.empty() || !tables) return;
-            dbase::Table* t = tables(name);
-            if (!t) return;
-            for (const auto& g : guards)
-                if (&g->table() == t) return;
-            guards.push_back(std::make_unique<TableStateGuard>(*t));
-        };
-        guard(def.table);
-        for (const SubDetail& s : def.subDetails)
-            guard(s.table);
         const Report::Texts texts = report.saveTexts();
         struct PutBack {
             Report& report;
             const Report::Texts& texts;
-            std::vector<std::unique_ptr<TableStateGuard>>& guards;
-            ~PutBack() {
-                report.restoreTexts(texts);
-                for (auto& g : guards)
-                    g.reset(); // the master first, then its details
-            }
-        } putBack{report, texts, guards};
-        if (prepare) prepare(report);
-        doc = layOut(report, tables, services().now());
+            ~PutBack() { report.restoreTexts(texts); }
+        } putBack{report, texts};
+        OwnCursors own(tables);
+        if (prepare) prepare(report, own.resolver());
+        LayoutProgressDialog progress(parent);
+        doc = layOut(report, own.resolver(), services().now(),
+                     [&](std::uint32_t done, std::uint32_t total) { return progress.update(done, total); });
+    } catch (const LayoutCancelled&) {
+        return PreviewResult::Cancelled;
     }
     return showPreview(doc, parent);
 }

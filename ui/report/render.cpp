@@ -69,11 +69,10 @@ void paintPage(QPainter& painter, const Page& page) {
 }
 
 bool print(const Document& doc, QPrinter& printer) {
+    // The paper and margins stay as the printer was set up; the orientation is the report's.
     printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4),
-                    doc.orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                    QMarginsF(0, 0, 0, 0)));
+    printer.setPageOrientation(doc.orientation == Orientation::Portrait ? QPageLayout::Portrait
+                                                                         : QPageLayout::Landscape);
     int from = 1;
     int to = doc.pageCount();
     if (printer.fromPage() > 0) {
@@ -82,15 +81,18 @@ bool print(const Document& doc, QPrinter& printer) {
     }
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const double sx = paper.width() / doc.paper.width();
-    const double sy = paper.height() / doc.paper.height();
+    // Each page fitted into the printable area, its proportions kept, centred.
+    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double scale = std::min(area.width() / doc.paper.width(), area.height() / doc.paper.height());
+    const QPointF origin(area.left() + (area.width() - doc.paper.width() * scale) / 2,
+                         area.top() + (area.height() - doc.paper.height() * scale) / 2);
     bool firstPage = true;
     for (int i = from; i <= to; ++i) {
         if (!firstPage) printer.newPage();
         firstPage = false;
         painter.save();
-        painter.scale(sx, sy);
+        painter.translate(origin);
+        painter.scale(scale, scale);
         paintPage(painter, doc.pages[std::size_t(i - 1)]);
         painter.restore();
     }
@@ -102,6 +104,7 @@ bool writePdf(const Document& doc, const QString& fileName) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     printer.setDocName(doc.title);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     if (!print(doc, printer)) return false;
     const QFileInfo info(fileName);
     return info.exists() && info.size() > 0;

@@ -13,9 +13,9 @@ namespace ui::report {
 
 // Draws one page with the painter's coordinates in report pixels (the caller scales).
 void paintPage(QPainter& painter, const Page& page);
-// Sets the printer to A4 in the document's orientation, full page, and draws the pages the
-// printer's page range asks for (all when it asks for none). False when the printer could not
-// be painted on.
+// Turns the printer to the document's orientation, keeping its paper and margins, and draws the
+// pages the printer's page range asks for (all when it asks for none), each fitted into the
+// printable area. False when the printer could not be painted on.
 bool print(const Document& doc, QPrinter& printer);
 // Writes the document as a PDF file; false when the file could not be written.
 bool writePdf(const Document& doc, const QString& fileName);

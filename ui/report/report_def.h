@@ -118,6 +118,8 @@ struct ReportDef {
     Orientation orientation = Orientation::Portrait;
     double margin = fromMm(10); // all four sides
     std::string table;          // data-module name of the master table; "" = the detail prints once
+    bool currentRecordOnly = false; // the master table's current record alone (a one-record print
+                                    // through a scratch copy: other records it holds are not shown)
 
     // Page header. With `pageHeader` empty the standard one is used: the title centred, 19 pixels
     // bold underlined, and under it the subtitle, centred, bold italic, when the design has one.
