@@ -428,7 +428,7 @@ const Row rows[] = {
     form(3, "Táblázatos", "blzatos10", "Form194", "címtár", "Címtár adatok áttekintése táblázatos formában !"),
     form(2, "Keresés", "Keress4", "Form195", "címtár", "Címtár adatok keresée !"),
     report(2, "Listázás", "Listzs12", "QuickReport190", "címtár", "Címtár adatok listázása !"),
-    form(2, "Szűrés", "Szrs3", "Form193", "címtár", "Címtár adatok szűrése !"),
+    form(2, "Szűrés", "Szrs3", "Form193", nullptr, "Címtár adatok szűrése !"),
     sep(2),
     form(2, "Irányító számok", "Irnytszmok1", "Form196", nullptr, "Irányító számok, települések és telefon körzetek keresése !"),
     form(2, "Országok", "Orszgok1", "Form197", nullptr, "Országok, jeleik és kódjaik keresése !"),

@@ -143,8 +143,8 @@ void GridBrowseForm::build() {
         const GridItem& item = def_.items[std::size_t(i)];
         QAction* action = nullptr;
         if (item.separator) {
+            // No text: styles draw a separator's text over its line.
             action = popup_->addSeparator();
-            action->setText(QStringLiteral("-"));
         } else {
             const QString caption = !item.popupCaption.isEmpty() ? item.popupCaption
                                     : !item.title.isEmpty()      ? item.title
@@ -155,7 +155,7 @@ void GridBrowseForm::build() {
             connect(action, &QAction::triggered, this,
                     ui::guarded(grid_, [this, i](auto&&...) { popupItemClicked(i); }));
         }
-        action->setObjectName(itemName(action->text(), used));
+        action->setObjectName(itemName(item.separator ? QStringLiteral("-") : action->text(), used));
     }
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,

@@ -41,16 +41,26 @@ QString HintPanel::text() const {
 }
 
 void HintPanel::setText(const QString& text) {
+    show(text, nullptr);
+}
+
+void HintPanel::show(const QString& text, QWidget* from) {
+    hintWindow_ = text.isEmpty() ? nullptr : from;
     if (!panel_ || panel_->text() == text) return;
     panel_->setText(text);
     emit textChanged(text);
 }
 
-bool HintPanel::eventFilter(QObject*, QEvent* event) {
+bool HintPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        if (hintWindow_ && watched == hintWindow_.data()) show(QString(), nullptr);
+        return false;
+    }
     // Status tips travel up to their window only; taking them here serves every window, so the
     // hints of a modal dialog's controls reach the main window's panel too.
     if (event->type() != QEvent::StatusTip) return false;
-    setText(static_cast<QStatusTipEvent*>(event)->tip());
+    auto* widget = qobject_cast<QWidget*>(watched);
+    show(static_cast<QStatusTipEvent*>(event)->tip(), widget ? widget->window() : nullptr);
     return true;
 }
 

@@ -20,7 +20,8 @@ void setHint(QWidget* control, const QString& hint);
 void setHint(QAction* action, const QString& hint);
 
 // The status bar panel that shows the long hints of every window of the program, modal dialogs
-// included, and the text of a running operation.
+// included, and the text of a running operation. A hint leaves with the window it came from: a
+// form that closes under the mouse gets no leave event, so its last hint would stay.
 class HintPanel : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +39,10 @@ signals:
     void textChanged(const QString& text);
 
 private:
+    void show(const QString& text, QWidget* from);
+
     QPointer<QLabel> panel_;
+    QPointer<QWidget> hintWindow_; // the window of the hint shown; null for the program's own text
 };
 
 } // namespace ui

@@ -353,7 +353,7 @@ const MenuRow expectedMenu[] = {
     {"Információ > Címtár > Áttekintés > Táblázatos", "blzatos10Click", "Form194", "címtár", "Címtár adatok áttekintése táblázatos formában !"},
     {"Információ > Címtár > Keresés", "Keress4Click", "Form195", "címtár", "Címtár adatok keresée !"},
     {"Információ > Címtár > Listázás", "Listzs12Click", "QuickReport190", "címtár", "Címtár adatok listázása !"},
-    {"Információ > Címtár > Szűrés", "Szrs3Click", "Form193", "címtár", "Címtár adatok szűrése !"},
+    {"Információ > Címtár > Szűrés", "Szrs3Click", "Form193", "", "Címtár adatok szűrése !"},
     {"Információ > Címtár > Irányító számok", "Irnytszmok1Click", "Form196", "", "Irányító számok, települések és telefon körzetek keresése !"},
     {"Információ > Címtár > Országok", "Orszgok1Click", "Form197", "", "Országok, jeleik és kódjaik keresése !"},
     {"Információ > Segítség", "Segtsg1Click", "Help", "", "Program használatának leírása !"},
@@ -496,10 +496,10 @@ TEST(CommandTable, KindsAddUpToTheDescribedCounts) {
         }
     }
     EXPECT_EQ(total, 257);
-    EXPECT_EQ(guardedForms, 169);
+    EXPECT_EQ(guardedForms, 168);
     EXPECT_EQ(guardedReports, 21);
     EXPECT_EQ(plainReports, 0);
-    EXPECT_EQ(plainForms, 47);
+    EXPECT_EQ(plainForms, 48);
     EXPECT_EQ(special, 20);
     for (const Command& c : app::commands())
         if (!c.guard.isEmpty()) {

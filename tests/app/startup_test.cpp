@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,23 @@ protected:
         }
     }
 
+    // Shows the main window as the program does and waits until today's tasks have been offered.
+    static void showAndSettle(app::TForm1& window) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.todayTasksOffered(); }));
+    }
+
     QTemporaryDir tmp;
+};
+
+// Counts the paints of a window.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
 };
 
 TEST_F(Startup, AFreshDataFolderGetsItsProgramDirectoryAndTheNoTaskMessage) {
@@ -71,10 +88,25 @@ TEST_F(Startup, AFreshDataFolderGetsItsProgramDirectoryAndTheNoTaskMessage) {
     EXPECT_TRUE(window.ProgramDir.isEmpty()) << "empty until the first show";
     EXPECT_TRUE(fake().messages.empty());
 
+    // The notice waits for the window to be on the screen.
+    PaintCounter painted;
+    window.installEventFilter(&painted);
+    int paintsBeforeNotice = -1;
+    bool visibleAtNotice = false;
+    fake().onMessage = [&](const testsupport::RecordedMessage&) {
+        paintsBeforeNotice = painted.paints;
+        visibleAtNotice = window.isVisible();
+        return ui::Button::None;
+    };
     window.show();
     EXPECT_EQ(window.ProgramDir, dirText(folder));
     EXPECT_EQ(configRows(program.dataModule().tbl_Config),
               std::vector<std::string>{"PRDIR=" + folder.string()});
+    EXPECT_TRUE(fake().messages.empty()) << "not before the window is painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.todayTasksOffered(); }));
+    fake().onMessage = nullptr;
+    EXPECT_GE(paintsBeforeNotice, 1);
+    EXPECT_TRUE(visibleAtNotice);
     ASSERT_EQ(fake().messages.size(), 1u);
     EXPECT_EQ(fake().messages[0].text, noTasks);
     EXPECT_EQ(fake().messages[0].caption, QStringLiteral("Figyelem:"));
@@ -84,6 +116,9 @@ TEST_F(Startup, AFreshDataFolderGetsItsProgramDirectoryAndTheNoTaskMessage) {
     // The first show only.
     window.hide();
     window.show();
+    QTest::qWait(50);
+    window.repaint();
+    QCoreApplication::processEvents();
     EXPECT_EQ(fake().messages.size(), 1u);
 }
 
@@ -92,12 +127,12 @@ TEST_F(Startup, AnotherFolderOverwritesTheEntry) {
     app::createShippedDataSet(first);
     {
         app::Program program(first, {});
-        program.mainWindow().show();
+        showAndSettle(program.mainWindow());
     }
     const fs::path moved = path("moved");
     fs::rename(first, moved);
     app::Program program(moved, {});
-    program.mainWindow().show();
+    showAndSettle(program.mainWindow());
     EXPECT_EQ(program.mainWindow().ProgramDir, dirText(moved));
     EXPECT_EQ(configRows(program.dataModule().tbl_Config),
               std::vector<std::string>{"PRDIR=" + moved.string()});
@@ -126,7 +161,7 @@ TEST_F(Startup, TodaysOpenTasksAreListedInsteadOfTheMessage) {
     diaryTable.setFilter("SZOV='Más'");
     diaryTable.setFiltered(false);
 
-    program.mainWindow().show();
+    showAndSettle(program.mainWindow());
     EXPECT_TRUE(fake().messages.empty());
     EXPECT_EQ(driver.runs(), 1);
     EXPECT_EQ(listed, 2) << "open entries of today only";

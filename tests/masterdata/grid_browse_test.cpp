@@ -102,6 +102,7 @@ TEST_P(GridMembers, GridAndPopupFollowTheDescriptor) {
         EXPECT_EQ(items[i]->isSeparator(), item.separator) << i;
         if (item.separator) {
             EXPECT_EQ(masterdata::columnOfItem(f.def().items, i), -1);
+            EXPECT_TRUE(items[i]->text().isEmpty()) << i << ": a separator's text is drawn over its line";
             continue;
         }
         EXPECT_TRUE(items[i]->isCheckable() && items[i]->isChecked()) << i;

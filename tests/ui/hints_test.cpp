@@ -96,6 +96,39 @@ TEST_F(Hints, AModalDialogsControlsReachTheMainWindowsPanel) {
     EXPECT_EQ(panel->text(), QString());
 }
 
+// The mouse rests on a control of a form that then closes: no leave reaches the control, and the
+// hint of a form that is gone must not stay in the panel. Text of other origin stays.
+TEST_F(Hints, AClosedFormTakesItsHintAlong) {
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    auto* close = new QPushButton(QStringLiteral("Befejezés"), &dialog);
+    ui::setHint(close, QStringLiteral("Befejezés !"));
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    testsupport::activate(&dialog);
+    hover(close);
+    ASSERT_EQ(panel->text(), QStringLiteral("Befejezés !"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(panel->text(), QString());
+
+    // Esc closes it the same way.
+    dialog.show();
+    testsupport::activate(&dialog);
+    hover(close);
+    ASSERT_EQ(panel->text(), QStringLiteral("Befejezés !"));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(panel->text(), QString());
+
+    // A running operation's text is the program's, not the form's: another window closing keeps it.
+    dialog.show();
+    testsupport::activate(&dialog);
+    hints->setText(QStringLiteral("Program használatának befejezése !"));
+    dialog.reject();
+    EXPECT_EQ(panel->text(), QStringLiteral("Program használatának befejezése !"));
+}
+
 TEST_F(Hints, ThePanelCarriesTheTextOfARunningOperation) {
     QString seen;
     QObject::connect(hints.get(), &ui::HintPanel::textChanged, [&](const QString& t) { seen = t; });
