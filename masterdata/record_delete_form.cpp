@@ -231,7 +231,7 @@ void RecordDeleteForm::BitBtn2Click() {
         ui::services().message(d_.emptyMessage, d_.emptyCaption);
         return;
     }
-    if (!ui::services().ask(d_.question, d_.questionCaption)) return;
+    if (!ui::services().askToDelete(d_.question, d_.questionCaption)) return;
     try {
         ui::BusyCursor busy;
         cascadeDelete(*table_, details_);

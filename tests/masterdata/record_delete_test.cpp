@@ -164,6 +164,7 @@ TEST_F(RecordDelete, NavigatorMembersAskOnceAndCountAfterEachDelete) {
         ASSERT_EQ(fake.messages.size(), 1u) << fake.messageTexts().join('\n').toStdString();
         EXPECT_EQ(fake.messages[0].text, kQuestion);
         EXPECT_EQ(fake.messages[0].caption, kQuestionCaption);
+        EXPECT_EQ(fake.messages[0].defaultButton, ui::Button::No) << "a stray Enter deletes nothing";
         EXPECT_EQ(t.asString(m.key), "Béta");
         EXPECT_EQ(t.recordCount(), 3u);
         EXPECT_EQ(count(f), "3");
@@ -295,6 +296,7 @@ TEST_F(CascadeDelete, DeletesTheDeviceWithItsRowsAfterOneQuestion) {
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, "Biztosan törli az adatokat ?");
     EXPECT_EQ(fake.messages[0].caption, "Figyelem");
+    EXPECT_EQ(fake.messages[0].defaultButton, ui::Button::No) << "a stray Enter deletes nothing";
     expectUntouched();
 
     fake.reset();
