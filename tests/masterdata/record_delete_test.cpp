@@ -14,6 +14,7 @@
 #include "ui/error_handler.h"
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
+#include "ui/read_only_look.h"
 #include "ui/table_events.h"
 
 #include <QComboBox>
@@ -210,6 +211,8 @@ TEST_F(RecordDelete, FieldsAreReadOnlyInEveryMember) {
         RecordDeleteForm& f = show(QString::fromLatin1(m.form));
         for (QWidget* w : dataControls(f)) {
             SCOPED_TRACE(w->objectName().toStdString());
+            // Read-only shows, except on the required key, which keeps its colour.
+            EXPECT_EQ(ui::looksReadOnly(w), !masterdata::isMarkedRequired(w));
             w->setFocus();
             testsupport::typeText(w, QStringLiteral("xő"));
             QTest::keyClick(w, Qt::Key_Down);
