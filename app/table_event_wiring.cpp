@@ -72,8 +72,8 @@ TableEventWiring::TableEventWiring(TDataModule2& dataModule, ui::FormHost& host,
         if (!table) continue;
         ui::TableEvents::of(*table).addBeforeDelete(
             [](dbase::Table&) {
-                return ui::services().ask(QStringLiteral("Biztosan törölhető ?"),
-                                          QStringLiteral("Törlés jóváhagyás:"));
+                return ui::services().askToDelete(QStringLiteral("Biztosan törölhető ?"),
+                                                  QStringLiteral("Törlés jóváhagyás:"));
             },
             this);
     }

@@ -594,6 +594,7 @@ void Table::insert() {
     pendingMemo_.clear();
     modified_ = false;
     state_ = State::Insert;
+    bof_ = eof_ = false; // the new record stands apart from the order: every move leaves it
     ++viewStamp_;
     if (afterScroll) afterScroll(*this);
     notifyDetails(); // a master being inserted has no detail rows yet
@@ -610,14 +611,19 @@ void Table::edit() {
     ++viewStamp_;
 }
 
+// After a write the cursor stands on its record where the current order now puts it, or next to
+// the place the record left when the range, filter or link no longer shows it. Neither begin nor end
+// has been run into from there (both are, when no record is left to stand on): the flags of the
+// position before the write say nothing about the new one.
 void Table::repositionAfterChange() {
     posStamp_ = 0;
     syncPos();
     Range r = range();
-    if (recNo_ && pos_ >= r.lo && pos_ < r.hi && visible(recNo_)) return;
-    // A record that left the master's range is looked for next to the range, not at its new place.
-    std::int64_t p = pos_ < 0 ? r.lo : std::clamp(pos_, r.lo, r.hi);
-    if (!stepTo(p, +1) && !stepTo(p - 1, -1)) recNo_ = 0;
+    if (!recNo_ || pos_ < r.lo || pos_ >= r.hi || !visible(recNo_)) {
+        // A record that left the master's range is looked for next to the range, not at its new place.
+        std::int64_t p = pos_ < 0 ? r.lo : std::clamp(pos_, r.lo, r.hi);
+        if (!stepTo(p, +1) && !stepTo(p - 1, -1)) recNo_ = 0;
+    }
     eof_ = bof_ = recNo_ == 0;
 }
 
@@ -664,6 +670,8 @@ void Table::cancel() {
     state_ = State::Browse;
     pendingMemo_.clear();
     modified_ = false;
+    // Back on the record the edit or insert started from (none in an empty view).
+    eof_ = bof_ = recNo_ == 0 || !currentRecord();
     ++viewStamp_;
     if (wasInsert) {
         if (afterScroll) afterScroll(*this);
@@ -687,8 +695,8 @@ void Table::remove() {
         posStamp_ = file_->stamp() * 1000003ull + configStamp_;
         pos_ = pos;
         if (!stepTo(pos + 1, +1) && !stepTo(pos - 1, -1)) recNo_ = 0;
-        eof_ = bof_ = recNo_ == 0;
     }
+    eof_ = bof_ = recNo_ == 0;
     ++viewStamp_;
     if (afterDelete) afterDelete(*this);
     scrolled();

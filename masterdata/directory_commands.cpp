@@ -61,7 +61,7 @@ QString deleteAllQuestion(const DeleteAllCommand& command, long long count) {
 bool runDeleteAll(const DeleteAllCommand& command, app::TDataModule2& dataModule, ui::Services& services) {
     if (!app::passesGuard(&dataModule, command.word, false, services)) return false;
     const long long count = app::guardCount(dataModule, command.word, false);
-    if (!services.ask(deleteAllQuestion(command, count), command.questionCaption)) return false;
+    if (!services.askToDelete(deleteAllQuestion(command, count), command.questionCaption)) return false;
 
     // Every table is looked up before the first is emptied: a command naming a table the data
     // module lacks empties nothing.

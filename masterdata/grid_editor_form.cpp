@@ -2,7 +2,9 @@
 
 #include "app/data_module.h"
 #include "ui/db_grid.h"
+#include "ui/error_handler.h"
 #include "ui/navigator_bar.h"
+#include "ui/table_events.h"
 #include "ui/table_model.h"
 
 #include "dbase/table.h"
@@ -12,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -88,6 +91,33 @@ GridEditorForm::GridEditorForm(const GridEditorDescriptor& descriptor, dbase::Ta
     layout->setSpacing(0);
     layout->addWidget(top);
     layout->addWidget(bottom, 1);
+
+    // The navigator takes no focus; whatever its action did to the rows, typing goes on in the grid.
+    for (int b = 0; b < ui::NavigatorBar::ButtonCount; ++b)
+        connect(DBNavigator1->button(ui::NavigatorBar::Button(b)), &QToolButton::clicked, DBGrid1,
+                [this] { DBGrid1->setFocus(Qt::OtherFocusReason); });
+}
+
+namespace {
+
+bool allFieldsBlank(const dbase::Table& t) {
+    for (const dbase::FieldDef& f : t.schema().fields)
+        if (!t.isBlank(f.name)) return false;
+    return true;
+}
+
+} // namespace
+
+void GridEditorForm::done(int result) {
+    ui::guard(this, [this] {
+        if (!table_->active()) return;
+        ui::TableEvents& events = ui::TableEvents::of(*table_);
+        if (!events.editing()) return;
+        events.updateRecord(); // what the open cell holds belongs to the record
+        // A new record with nothing in it would be posted by whatever moves the table next.
+        if (table_->state() == dbase::State::Insert && allFieldsBlank(*table_)) events.cancel();
+    });
+    QDialog::done(result);
 }
 
 void GridEditorForm::FormShow() {

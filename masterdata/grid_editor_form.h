@@ -1,6 +1,8 @@
 // The reference-table grid editor: a record-count label, a navigator and a one-column grid, all
 // working directly on a table of the data module. Editing goes through the navigator and the grid
-// only; the form keeps no state of its own and leaves the table where it is when closed. The
+// only; the form keeps no state of its own and leaves the table where it is when closed, except that
+// a new record nothing was typed into is not left pending behind it. The grid keeps the keyboard
+// through every navigator action. The
 // record-count label is also rewritten by the data module's table events (by form and label name),
 // so the label must stay `Label2`.
 //
@@ -56,6 +58,9 @@ public:
     QLabel* Label2; // the record count
     ui::NavigatorBar* DBNavigator1;
     ui::DbGrid* DBGrid1;
+
+    // Every way of closing passes here (Esc, the title bar).
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "masterdata/check_digits.h"
 #include "masterdata/form_parts.h"
+#include "masterdata/name_search.h"
 #include "masterdata/record_parts.h"
 
 #include "app/data_module.h"
@@ -130,32 +131,29 @@ void KeyRenameDialog::renameKey() {
     }
 
     ui::TableEvents& events = ui::TableEvents::of(*table_);
-    std::uint32_t record = 0;
-    bool found = false;
+    bool taken = false;
     try {
         // A change still pending in the modify form goes to the file before the search.
         if (events.editing()) events.post();
-        record = table_->recNo();
         if (table_->indexName() != d_.index) {
             table_->setIndexName(d_.index);
             events.refresh();
         }
-        found = table_->findKey(name.toStdString());
+        // The name the record holds already is refused as a duplicate, as ever; only another
+        // record can hold a name that differs from it in letter case alone. The search sees every
+        // record, whatever filter is on the table, and leaves the record to rename current.
+        QString stored = name;
+        while (stored.endsWith(u' ')) stored.chop(1); // pad blanks are not part of a name
+        taken = stored.toStdString() == table_->asString(d_.field) ||
+                nameTaken(*table_, d_.index, name, table_->recNo());
     } catch (const dbase::Error&) {
         // Without a search we cannot know the name is free: nothing is renamed.
         reportSearchError(d_.errorCaption);
         return;
     }
 
-    if (found) {
+    if (taken) {
         svc.message(d_.duplicateMessage, d_.duplicateCaption);
-        // Back to the record whose name was to change. By record number: the remembered name
-        // may be held by no record (already renamed) or by several.
-        try {
-            if (table_->recNo() != record) table_->gotoRecNo(record);
-        } catch (const dbase::Error&) {
-            reportSearchError(d_.errorCaption);
-        }
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "masterdata/record_add_form.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/name_search.h"
 #include "masterdata/postal_code.h"
 #include "masterdata/record_parts.h"
 
@@ -244,9 +245,10 @@ RecordAddForm::Search RecordAddForm::searchName() {
     // A change another form left pending goes along with the post the search makes.
     if (events.editing()) events.updateRecord();
     try {
+        // The table is left on the name index; the search itself sees every record, whatever filter
+        // the filter builder left on the table.
         table_->setIndexName(d_.nameIndex);
-        return table_->findKey(dbase::KeyValue(text(d_.keyInput).toStdString())) ? Search::Found
-                                                                                 : Search::NotFound;
+        return nameTaken(*table_, d_.nameIndex, text(d_.keyInput)) ? Search::Found : Search::NotFound;
     } catch (const dbase::Error&) {
         // Not knowing whether the name is taken is no licence to store it twice.
         reportSearchError(d_.searchErrorCaption);

@@ -13,6 +13,7 @@
 #include "ui/errors.h"
 #include "ui/field_binding.h"
 #include "ui/hints.h"
+#include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -199,6 +200,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteDescriptor descriptor, QWidget* p
     layout->addLayout(grid);
 
     ui::enterToNextAll(this);
+    ui::readOnlyLook(this);
 
     // The data module's after-delete event writes the count as well; the form does not rely on
     // it being wired to see its own deletions counted.
@@ -231,7 +233,7 @@ void RecordDeleteForm::BitBtn2Click() {
         ui::services().message(d_.emptyMessage, d_.emptyCaption);
         return;
     }
-    if (!ui::services().ask(d_.question, d_.questionCaption)) return;
+    if (!ui::services().askToDelete(d_.question, d_.questionCaption)) return;
     try {
         ui::BusyCursor busy;
         cascadeDelete(*table_, details_);

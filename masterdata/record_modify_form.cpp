@@ -9,8 +9,10 @@
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
 #include "ui/field_binding.h"
+#include "ui/focus_chain.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -125,6 +127,27 @@ void RecordModifyForm::build() {
     }
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);
+
+    ui::TableEvents& events = ui::TableEvents::of(*table_);
+    for (auto signal : {&ui::TableEvents::afterScroll, &ui::TableEvents::afterPost, &ui::TableEvents::afterDelete,
+                        &ui::TableEvents::stateChanged, &ui::TableEvents::refreshed})
+        connect(&events, signal, this, &RecordModifyForm::followRecord);
+    followRecord();
+    ui::readOnlyLook(this);
+}
+
+void RecordModifyForm::followRecord() {
+    const bool record = table_->active() && (table_->state() == dbase::State::Edit || table_->recNo() != 0);
+    for (const ModifyInput& in : d_.inputs) {
+        QWidget* w = input(in.name);
+        const bool readOnly = in.readOnly || !record;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setReadOnly(readOnly);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            m->setReadOnly(readOnly);
+        else if (w)
+            w->setEnabled(!readOnly);
+    }
 }
 
 QWidget* RecordModifyForm::input(const QString& name) const {
@@ -143,9 +166,14 @@ void RecordModifyForm::showEvent(QShowEvent* event) {
 
 void RecordModifyForm::FormShow() {
     reloadLookups();
+    followRecord();
     label2_->setText(QString::number(table_->recordCount()));
-    if (!d_.inputs.empty())
-        if (QWidget* first = input(d_.inputs.front().name)) first->setFocus(Qt::OtherFocusReason);
+    // Typing starts where it can go: past a read-only key.
+    QList<QWidget*> inputs;
+    for (const ModifyInput& in : d_.inputs)
+        inputs << input(in.name);
+    if (!ui::focusFirstEditable(inputs) && !inputs.isEmpty() && inputs.front())
+        inputs.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void RecordModifyForm::reloadLookups() {

@@ -1,5 +1,7 @@
 // The record modify form: the records of a table one at a time in controls bound to the shared
 // table, stepped through with a navigator. The key is read-only where a rename dialog changes it.
+// The form only ever changes records: while the table shows none (empty, or nothing through its
+// filter) every input is read-only, so that typing cannot start a new one.
 //
 // Two variants:
 //  - navigator-post: the navigator posts and cancels; moving with a pending change posts it;
@@ -124,6 +126,8 @@ public:
     void reloadLookups();
     // The table is editing an existing record.
     bool editing() const;
+    // Inputs read-only where the member says so, and all of them while there is no record to change.
+    void followRecord();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -22,7 +22,7 @@ namespace {
 // the number of forms ("shown <nanoseconds> forms <count>") and ends.
 class ProbeServices : public ui::QtServices {
 public:
-    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon) override {
+    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon, ui::Button) override {
         if (buttons & ui::Button::Ok) return ui::Button::Ok;
         if (buttons & ui::Button::No) return ui::Button::No;
         return ui::Button::Cancel;

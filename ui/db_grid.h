@@ -2,10 +2,17 @@
 // click moves the cursor, a move of the cursor elsewhere moves the grid). Insert starts a new
 // record, Ctrl+Delete deletes the current one through the table's hub (its before-delete
 // handlers ask their questions, once), Escape cancels an edit.
+//
+// A cell being typed into is part of the record: the first key puts the table into edit state (so a
+// navigator offers post and cancel at once), and what the cell holds goes into the record whenever
+// the table's pending input is written (a post, a move, an insert). When the table leaves edit state
+// otherwise (cancel), or the grid's rows are read again, the cell's editor closes without writing and
+// the grid keeps the keyboard.
 #pragma once
 
 #include "table_model.h"
 
+#include <QPointer>
 #include <QTableView>
 
 namespace dbase {
@@ -27,16 +34,29 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
 
+    // The cell editor that is open, nullptr when none is.
+    QWidget* openEditor() const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class CellDelegate;
     void followCursor(int row);
+    void editorOpened(QWidget* editor, const QModelIndex& index);
+    void cellEdited();
+    // Writes the open editor's text into the record (errors raised) and closes it.
+    void writeOpenEditor();
+    // Closes the open editor without writing; the grid keeps the keyboard if the editor had it.
+    void dropOpenEditor();
+    void stateChanged();
 
     TableModel* model_ = nullptr;
     bool readOnly_ = false;
     bool following_ = false;
+    QPointer<QWidget> editor_;
+    QPersistentModelIndex editorIndex_;
 };
 
 } // namespace ui

@@ -1,5 +1,9 @@
 #include "focus_chain.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace ui {
@@ -32,8 +36,28 @@ QWidget* nextTabStop(QWidget* from) {
 bool focusNextTabStop(QWidget* from) {
     QWidget* next = nextTabStop(from);
     if (!next) return false;
+    // Marked as a keyboard move, as Tab marks it, so the style draws the focus frame where it lands.
+    next->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     next->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+bool isEditableInput(const QWidget* w) {
+    if (!w || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) return false;
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return !p->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return !c->lineEdit() || !c->lineEdit()->isReadOnly();
+    return true;
+}
+
+bool focusFirstEditable(const QList<QWidget*>& inputs) {
+    for (QWidget* w : inputs) {
+        if (!isEditableInput(w)) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "form_host.h"
 
 #include "default_buttons.h"
+#include "read_only_look.h"
 
 #include <stdexcept>
 
@@ -27,6 +28,7 @@ QDialog& FormHost::add(const QString& name, std::unique_ptr<QDialog> form) {
         f->setParent(mainWindow_, f->windowFlags() | Qt::Dialog);
     f->setModal(true);
     noDefaultButtons(f);
+    readOnlyLook(f);
     forms_.emplace_back(f);
     return *f;
 }

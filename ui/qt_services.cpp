@@ -60,7 +60,8 @@ QByteArray procValue(const QByteArray& text, const QByteArray& key) {
 QtServices::QtServices() = default;
 QtServices::~QtServices() = default;
 
-Button QtServices::message(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+Button QtServices::message(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                           Button defaultButton) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
     box.setText(text);
@@ -78,11 +79,14 @@ Button QtServices::message(const QString& text, const QString& caption, Buttons 
         {Button::Ok, "OK", QMessageBox::AcceptRole},
         {Button::Cancel, "Mégse", QMessageBox::RejectRole},
     };
+    if (!buttons.testFlag(defaultButton)) defaultButton = Button::None;
     QList<std::pair<QAbstractButton*, Button>> added;
     for (const Choice& c : choices) {
         if (!buttons.testFlag(c.button)) continue;
         QPushButton* b = box.addButton(QString::fromUtf8(c.caption), c.role);
-        if (added.isEmpty()) box.setDefaultButton(b); // the first button, as the system box does
+        // The one asked for, else the first button, as the system box does.
+        if (defaultButton == c.button || (defaultButton == Button::None && added.isEmpty()))
+            box.setDefaultButton(b);
         added.append({b, c.button});
     }
     // Escape and the close button answer Cancel, else No, else OK.

@@ -14,7 +14,7 @@ public:
     ~QtServices() override;
 
     Button message(const QString& text, const QString& caption, Buttons buttons = Button::Ok,
-                   Icon icon = Icon::None) override;
+                   Icon icon = Icon::None, Button defaultButton = Button::None) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
     bool openUrl(const QUrl& url) override;

@@ -36,12 +36,19 @@ class Services {
 public:
     virtual ~Services() = default;
 
-    // A modal message box; returns the button the user pressed.
+    // A modal message box; returns the button the user pressed. Enter presses `defaultButton` (None:
+    // the first of the buttons, as the system's boxes do); Escape answers Cancel, else No, else OK.
     virtual Button message(const QString& text, const QString& caption, Buttons buttons = Button::Ok,
-                           Icon icon = Icon::None) = 0;
+                           Icon icon = Icon::None, Button defaultButton = Button::None) = 0;
     // Yes/No question; true on Yes.
     bool ask(const QString& text, const QString& caption) {
         return message(text, caption, Buttons(Button::Yes) | Button::No, Icon::Question) == Button::Yes;
+    }
+    // A question whose Yes deletes data: Enter answers No like Escape, so that a stray key deletes
+    // nothing. True on Yes.
+    bool askToDelete(const QString& text, const QString& caption) {
+        return message(text, caption, Buttons(Button::Yes) | Button::No, Icon::Question, Button::No) ==
+               Button::Yes;
     }
     void inform(const QString& text, const QString& caption) {
         message(text, caption, Button::Ok, Icon::None);

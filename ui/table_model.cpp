@@ -303,15 +303,20 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    bool written = false;
+    return guard(parent(), [&] { written = writeCell(index, value); }) && written;
+}
+
+bool TableModel::writeCell(const QModelIndex& index, const QVariant& value) {
+    if (!(flags(index) & Qt::ItemIsEditable)) return false;
     const GridColumn& c = columns_[std::size_t(gridColumn(index.column()))];
     const int row = index.row();
-    return guard(parent(), [&] {
-        if (row != currentRow() && !moveTo(row)) silentAbort();
-        if (events_ && !events_->editing()) events_->edit();
-        writeFieldText(*table_, c.field, value.toString(), nullptr);
-        const int r = currentRow();
-        if (r >= 0) emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1));
-    });
+    if (row != currentRow() && !moveTo(row)) silentAbort();
+    if (events_ && !events_->editing()) events_->edit();
+    writeFieldText(*table_, c.field, value.toString(), nullptr);
+    const int r = currentRow();
+    if (r >= 0) emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1));
+    return true;
 }
 
 } // namespace ui

@@ -71,6 +71,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // What setData does, with its errors raised instead of reported: the cursor goes to the cell's
+    // row, into edit state, and the text goes into the field (ConversionError when it does not fit
+    // the field's type). False for a cell that takes no edits.
+    bool writeCell(const QModelIndex& index, const QVariant& value);
 
 signals:
     void currentRowChanged(int row);

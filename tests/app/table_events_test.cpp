@@ -181,6 +181,7 @@ TEST_F(TableEventsWiring, DeletingAsksOnTheFourteenTablesOnceAndNoCancelsSilentl
             EXPECT_EQ(fake().messages[0].text, QStringLiteral("Biztosan törölhető ?"));
             EXPECT_EQ(fake().messages[0].caption, QStringLiteral("Törlés jóváhagyás:"));
             EXPECT_EQ(fake().messages[0].buttons, ui::Button::Yes | ui::Button::No);
+            EXPECT_EQ(fake().messages[0].defaultButton, ui::Button::No) << "a stray Enter deletes nothing";
             EXPECT_EQ(t->recordCount(), 2u) << "No keeps the record";
             EXPECT_EQ(t->recNo(), recNo);
             EXPECT_EQ(t->state(), dbase::State::Browse);

@@ -297,6 +297,70 @@ TEST_F(TableTest, EventsFireOnOpenScrollAndPost) {
     EXPECT_TRUE(t->eof());
 }
 
+// After a write the cursor stands on its record in the order of the moment, and neither end has
+// been run into: moves go on from there in both directions, in record order and on a tag.
+TEST_F(TableTest, AfterAWriteMovesGoOnFromTheRecordInBothDirections) {
+    addDevices(*t, {{3, "Cecil", "", ""}, {1, "Anna", "", ""}, {2, "Béla", "", ""}});
+    auto walk = [&](bool forward) {
+        std::vector<std::string> seen;
+        for (;;) {
+            forward ? t->next() : t->prior();
+            if (forward ? t->eof() : t->bof()) return seen;
+            seen.push_back(t->asString("MEGNEV"));
+        }
+    };
+    struct Case {
+        const char* order;
+        const char* standOn; // nullptr: a new record is posted
+        const char* written;
+        std::vector<std::string> before, after;
+    };
+    const Case cases[] = {
+        {"MEGNEV", nullptr, "Bence", {"Béla", "Anna"}, {"Cecil"}},
+        {"MEGNEV", nullptr, "Aladár", {}, {"Anna", "Béla", "Cecil"}},
+        {"MEGNEV", nullptr, "Zoltán", {"Cecil", "Béla", "Anna"}, {}},
+        {"MEGNEV", "Cecil", "Ágnes", {}, {"Anna", "Béla"}},
+        {"MEGNEV", "Anna", "Zsófia", {"Cecil", "Béla"}, {}},
+        {"", nullptr, "Dénes", {"Béla", "Anna", "Cecil"}, {}},
+        {"", "Anna", "Anikó", {"Cecil"}, {"Béla"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.written);
+        t->setIndexName(c.order);
+        t->first(); // the begin flag is set here: the write must not leave it standing
+        if (c.standOn) {
+            while (t->asString("MEGNEV") != c.standOn) t->next();
+            t->edit();
+        } else {
+            t->insert();
+            EXPECT_FALSE(t->bof() || t->eof()) << "every move leaves a new record";
+        }
+        t->setString("MEGNEV", c.written);
+        t->post();
+        EXPECT_FALSE(t->bof());
+        EXPECT_FALSE(t->eof());
+        const std::uint32_t record = t->recNo();
+        EXPECT_EQ(walk(false), c.before);
+        ASSERT_TRUE(t->gotoRecNo(record));
+        EXPECT_EQ(walk(true), c.after);
+        // Put the table back as it was for the next case.
+        ASSERT_TRUE(t->gotoRecNo(record));
+        if (c.standOn) {
+            t->edit();
+            t->setString("MEGNEV", c.standOn);
+            t->post();
+        } else {
+            t->remove();
+        }
+    }
+    // The last record deleted: no record, both ends.
+    t->setShowDeleted(false);
+    t->first();
+    while (!t->isEmpty()) t->remove();
+    EXPECT_TRUE(t->bof());
+    EXPECT_TRUE(t->eof());
+}
+
 TEST_F(TableTest, NavigationPostsAPendingChange) {
     addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}});
     t->first();

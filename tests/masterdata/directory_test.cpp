@@ -618,6 +618,7 @@ TEST_F(Directory, DeleteAllStatesTheCountAndEmptiesTheWholeTableOnYes) {
               q("A címtár adattáblában 2 rekord van.  Biztosan törli az összes adatot ?"));
     EXPECT_EQ(fake().messages[0].caption, q("Címtár adattábla adatainak törlése:"));
     EXPECT_EQ(fake().messages[0].buttons, ui::Buttons(ui::Button::Yes) | ui::Button::No);
+    EXPECT_EQ(fake().messages[0].defaultButton, ui::Button::No) << "a stray Enter empties nothing";
     EXPECT_EQ(cimtar().rawRecordCount(), 3u) << "No changes nothing";
 
     fake().reset();

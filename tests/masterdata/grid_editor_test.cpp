@@ -6,6 +6,8 @@
 #include "app/table_event_wiring.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/typing.h"
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
 #include "ui/navigator_bar.h"
@@ -14,7 +16,9 @@
 
 #include "dbase/table.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -28,6 +32,36 @@ namespace {
 using Nav = ui::NavigatorBar;
 using testsupport::addRecord;
 using testsupport::q;
+
+void click(QToolButton* b) {
+    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Keys go where the keyboard is, as they do for the user.
+void keyIntoFocus(Qt::Key key) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "nothing has the keyboard";
+    QTest::keyClick(w, key);
+}
+
+void typeIntoFocus(const QString& text) {
+    for (QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << "nothing has the keyboard";
+        testsupport::typeText(w, QString(c));
+    }
+}
+
+// Every name the table holds, whatever the cursor shows.
+QStringList names(dbase::Table& t, const char* field) {
+    QStringList out;
+    dbase::Table walker(*t.database(), t.fileName(), t.indexDefs());
+    walker.open();
+    for (; !walker.eof(); walker.next())
+        out << QString::fromStdString(walker.asString(field));
+    return out;
+}
 
 struct Member {
     const char* formClass;
@@ -209,6 +243,101 @@ TEST_P(GridEditorMembers, TableEventsKeepTheLabelAndAskBeforeDeleting) {
     EXPECT_EQ(f.table().recordCount(), 1u);
     EXPECT_EQ(f.Label2->text(), QStringLiteral("1"));
     f.reject();
+}
+
+// What the user types into a cell is part of the record: the first key puts the table into edit
+// state (post and cancel light up), the navigator's "Tárol" stores the open cell's text and its
+// "Elvet" drops it; afterwards the grid still has the keyboard. Keys and clicks only.
+TEST_P(GridEditorMembers, AnOpenCellIsPostedOrDroppedByTheNavigatorAndTheGridKeepsTheKeyboard) {
+    const Member& m = GetParam();
+    masterdata::GridEditorForm& f = form(m.instance);
+    dbase::Table& t = f.table();
+    addRecord(t, {{m.field, "Alfa"}});
+    addRecord(t, {{m.field, "Béta"}});
+    struct Case {
+        bool newRow;
+        Nav::Button finish;
+    };
+    for (const Case c : {Case{true, Nav::Post}, Case{true, Nav::Cancel}, Case{false, Nav::Post},
+                         Case{false, Nav::Cancel}}) {
+        SCOPED_TRACE(std::string(c.newRow ? "new row, " : "existing row, ") +
+                     (c.finish == Nav::Post ? "Tárol" : "Elvet"));
+        host->show(f);
+        ASSERT_TRUE(testsupport::activate(&f));
+        ASSERT_EQ(QApplication::focusWidget(), f.DBGrid1) << "the grid has the keyboard from the start";
+        const std::uint32_t before = t.recordCount();
+        if (c.newRow) {
+            click(f.DBNavigator1->button(Nav::Insert));
+        } else {
+            click(f.DBNavigator1->button(Nav::First));
+            ASSERT_EQ(t.asString(m.field), "Alfa");
+        }
+
+        typeIntoFocus(QStringLiteral("L"));
+        ASSERT_NE(f.DBGrid1->openEditor(), nullptr) << "typing opens the cell";
+        EXPECT_EQ(t.state(), c.newRow ? dbase::State::Insert : dbase::State::Edit) << "at the first key";
+        EXPECT_TRUE(f.DBNavigator1->button(Nav::Post)->isEnabled());
+        EXPECT_TRUE(f.DBNavigator1->button(Nav::Cancel)->isEnabled());
+        typeIntoFocus(QStringLiteral("aptop"));
+
+        click(f.DBNavigator1->button(c.finish));
+        EXPECT_EQ(t.state(), dbase::State::Browse);
+        EXPECT_EQ(f.DBGrid1->openEditor(), nullptr);
+        const bool stored = c.finish == Nav::Post;
+        EXPECT_EQ(t.recordCount(), before + (stored && c.newRow ? 1 : 0));
+        EXPECT_EQ(names(t, m.field).contains(QStringLiteral("Laptop")), stored);
+        EXPECT_EQ(names(t, m.field).contains(QStringLiteral("Alfa")), c.newRow || !stored);
+        if (stored) {
+            EXPECT_EQ(t.asString(m.field), "Laptop");
+        }
+        EXPECT_EQ(QApplication::focusWidget(), f.DBGrid1) << "the grid keeps the keyboard";
+
+        // The next new row takes typing and Enter; the arrow key moves off it and stores it.
+        click(f.DBNavigator1->button(Nav::Insert));
+        typeIntoFocus(QStringLiteral("Egér"));
+        keyIntoFocus(Qt::Key_Return);
+        EXPECT_EQ(t.state(), dbase::State::Insert);
+        keyIntoFocus(Qt::Key_Up);
+        EXPECT_EQ(t.state(), dbase::State::Browse);
+        EXPECT_TRUE(names(t, m.field).contains(QStringLiteral("Egér")));
+        EXPECT_EQ(QApplication::focusWidget(), f.DBGrid1);
+
+        // Put the table back for the next case.
+        while (!t.isEmpty()) {
+            t.first();
+            t.remove();
+        }
+        addRecord(t, {{m.field, "Alfa"}});
+        addRecord(t, {{m.field, "Béta"}});
+        f.reject();
+    }
+    EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join('\n').toStdString();
+}
+
+// A new row left empty does not stay pending behind the closed form, whichever way it closes;
+// Escape first cancels the row, then closes the form.
+TEST_P(GridEditorMembers, ClosingCancelsAnUntouchedNewRow) {
+    const Member& m = GetParam();
+    masterdata::GridEditorForm& f = form(m.instance);
+    dbase::Table& t = f.table();
+    addRecord(t, {{m.field, "Alfa"}});
+    host->show(f);
+    ASSERT_TRUE(testsupport::activate(&f));
+    click(f.DBNavigator1->button(Nav::Insert));
+    f.close(); // the title bar's close button
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(t.state(), dbase::State::Browse);
+    EXPECT_EQ(t.recordCount(), 1u);
+
+    host->show(f);
+    ASSERT_TRUE(testsupport::activate(&f));
+    click(f.DBNavigator1->button(Nav::Insert));
+    keyIntoFocus(Qt::Key_Escape);
+    EXPECT_EQ(t.state(), dbase::State::Browse);
+    EXPECT_TRUE(f.isVisible());
+    keyIntoFocus(Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(t.recordCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMembers, GridEditorMembers, testing::ValuesIn(kMembers),

@@ -169,6 +169,48 @@ TEST_F(KeyRename, NameMembersRefuseBlankAndTakenNamesAndRenameTheCurrentRecord) 
     }
 }
 
+// A name hidden by the filter the filter builder left on the table is taken all the same; a name
+// that differs from the record's own in letter case only is no duplicate of it, but is one of
+// another record that holds it.
+TEST_F(KeyRename, DuplicatesAreFoundThroughFiltersAndCaseOnlyRenamesGoThrough) {
+    auto& fake = fakeServices();
+    for (const NameMember& m : kNameMembers) {
+        SCOPED_TRACE(m.form);
+        dbase::Table& t = table(m.table);
+        addRecord(t, {{m.field, "Acme Kft."}});
+        addRecord(t, {{m.field, "béta bt."}});
+        addRecord(t, {{m.field, "Cézár"}});
+        const std::string filter = std::string(m.field) + " <> 'Acme Kft.'";
+        t.setFilter(filter);
+        t.setFiltered(true);
+        t.setIndexName(m.field);
+        ASSERT_TRUE(t.findKey(std::string("béta bt.")));
+        KeyRenameDialog& d = show(m.form);
+
+        for (const char* refused : {"Acme Kft.", "ACME KFT.", "cézár"}) {
+            SCOPED_TRACE(refused);
+            fake.reset();
+            d.input()->setText(text(refused));
+            press(d, "BitBtn2");
+            ASSERT_EQ(fake.messages.size(), 1u) << fake.messageTexts().join('\n').toStdString();
+            EXPECT_EQ(fake.messages[0].text, text(m.duplicate));
+            EXPECT_EQ(current(t, m.field), "béta bt.");
+        }
+
+        fake.reset();
+        d.input()->setText(QStringLiteral("Béta Bt."));
+        press(d, "BitBtn2");
+        EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join('\n').toStdString();
+        EXPECT_EQ(current(t, m.field), "Béta Bt.");
+        EXPECT_EQ(t.recordCount(), 2u);
+        EXPECT_TRUE(t.filtered());
+        EXPECT_EQ(t.filter(), filter);
+        t.setFiltered(false);
+        EXPECT_EQ(t.recordCount(), 3u);
+        press(d, "BitBtn1");
+    }
+}
+
 TEST_F(KeyRename, RenameOfADeviceManufacturerLeavesTheDevicesAlone) {
     dbase::Table& gyarto = table("tbl_T_Gyarto");
     addRecord(gyarto, {{"GYART", "Alfa"}});

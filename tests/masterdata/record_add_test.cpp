@@ -441,6 +441,54 @@ TEST_F(RecordAddForms, AFailedDuplicateSearchStopsTheSave) {
     }
 }
 
+// The filter builder leaves its filter on the shared table; a name it hides is taken all the same,
+// in any letter case, and the filter is still in force afterwards.
+TEST_F(RecordAddForms, ANameHiddenByTheTablesFilterIsStillADuplicate) {
+    struct Case {
+        const char* form;
+        const char* table;
+        const char* field;
+        const char* duplicate;
+    };
+    const Case cases[] = {
+        {"Form15", "tbl_T_Gyarto", "GYART", "Már szerepel ilyen nevű gyártó az adatbázisban !!!"},
+        {"Form19", "tbl_T_Szall", "SZALL", "Már szerepel ilyen nevű szállító az adatbázisban !!!"},
+        {"Form185", "tbl_Cimtar", "NEV", "Már szerepel ilyen nevű címtár adat az adatbázisban !!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        dbase::Table& t = table(c.table);
+        addRecord(t, {{c.field, "Acme Kft."}});
+        const std::string filter = std::string(c.field) + " = 'Meglévő Kft.'";
+        t.setFilter(filter);
+        t.setFiltered(true);
+        const std::uint32_t raw = t.rawRecordCount();
+        RecordAddForm& form = show(q(c.form));
+        for (const char* typed : {"Acme Kft.", "ACME KFT."}) {
+            SCOPED_TRACE(typed);
+            fakeServices().reset();
+            enter(form, QStringLiteral("Edit1"), q(typed));
+            press(form, "BitBtn2");
+            ASSERT_EQ(fakeServices().messages.size(), 1u)
+                << fakeServices().messageTexts().join(u'|').toStdString();
+            EXPECT_EQ(fakeServices().lastMessage()->text, q(c.duplicate));
+            EXPECT_EQ(t.rawRecordCount(), raw) << "nothing stored";
+        }
+        EXPECT_TRUE(t.filtered());
+        EXPECT_EQ(t.filter(), filter);
+        EXPECT_EQ(t.recordCount(), 1u);
+        EXPECT_EQ(t.asString(c.field), "Meglévő Kft.");
+        // A free name is stored, filter or not.
+        fakeServices().reset();
+        enter(form, QStringLiteral("Edit1"), QStringLiteral("Új Kft."));
+        press(form, "BitBtn2");
+        EXPECT_TRUE(fakeServices().messages.empty()) << fakeServices().messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(t.rawRecordCount(), raw + 1);
+        t.setFiltered(false);
+        form.reject();
+    }
+}
+
 // The same with the table open and writable, where an insert would go through: only the search is
 // broken (its index is missing), and still nothing is stored.
 TEST_F(RecordAddForms, AMissingNameIndexStopsTheSaveOfAWritableTable) {

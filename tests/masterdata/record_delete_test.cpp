@@ -14,6 +14,7 @@
 #include "ui/error_handler.h"
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
+#include "ui/read_only_look.h"
 #include "ui/table_events.h"
 
 #include <QComboBox>
@@ -164,6 +165,7 @@ TEST_F(RecordDelete, NavigatorMembersAskOnceAndCountAfterEachDelete) {
         ASSERT_EQ(fake.messages.size(), 1u) << fake.messageTexts().join('\n').toStdString();
         EXPECT_EQ(fake.messages[0].text, kQuestion);
         EXPECT_EQ(fake.messages[0].caption, kQuestionCaption);
+        EXPECT_EQ(fake.messages[0].defaultButton, ui::Button::No) << "a stray Enter deletes nothing";
         EXPECT_EQ(t.asString(m.key), "Béta");
         EXPECT_EQ(t.recordCount(), 3u);
         EXPECT_EQ(count(f), "3");
@@ -209,6 +211,8 @@ TEST_F(RecordDelete, FieldsAreReadOnlyInEveryMember) {
         RecordDeleteForm& f = show(QString::fromLatin1(m.form));
         for (QWidget* w : dataControls(f)) {
             SCOPED_TRACE(w->objectName().toStdString());
+            // Read-only shows, except on the required key, which keeps its colour.
+            EXPECT_EQ(ui::looksReadOnly(w), !masterdata::isMarkedRequired(w));
             w->setFocus();
             testsupport::typeText(w, QStringLiteral("xő"));
             QTest::keyClick(w, Qt::Key_Down);
@@ -295,6 +299,7 @@ TEST_F(CascadeDelete, DeletesTheDeviceWithItsRowsAfterOneQuestion) {
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, "Biztosan törli az adatokat ?");
     EXPECT_EQ(fake.messages[0].caption, "Figyelem");
+    EXPECT_EQ(fake.messages[0].defaultButton, ui::Button::No) << "a stray Enter deletes nothing";
     expectUntouched();
 
     fake.reset();

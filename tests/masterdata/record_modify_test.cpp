@@ -8,11 +8,14 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
 #include "ui/enter_to_next.h"
+#include "ui/focus_chain.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/navigator_bar.h"
+#include "ui/read_only_look.h"
 #include "ui/table_events.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +209,61 @@ bool listed(const std::vector<const char*>& names, const QString& name) {
     return false;
 }
 
+// Typing starts in the first input that takes it, past a read-only key.
+TEST_F(RecordModifyForms, TheFocusStartsInTheFirstEditableInput) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"Form17", "DBEdit15"}, {"Form21", "DBEdit15"}, {"Form187", "DBLookupComboBox1"}, {"Form13", "DBEdit1"}};
+    for (const auto& [formName, first] : expected) {
+        SCOPED_TRACE(formName);
+        RecordModifyForm& form = show(q(formName));
+        EXPECT_EQ(QApplication::focusWidget(), form.input(q(first)));
+        form.reject();
+    }
+}
+
+// A modify form never makes a record: over a table that shows none (empty, or nothing through its
+// filter) nothing can be typed or chosen, and keys change nothing; with a record again it edits.
+TEST_F(RecordModifyForms, OverATableWithoutRecordsNothingCanBeTypedAndNothingIsInserted) {
+    for (const ModifyMember& m : modifyMembers()) {
+        for (const bool emptied : {true, false}) {
+            SCOPED_TRACE(std::string(m.form) + (emptied ? " empty" : " filtered to nothing"));
+            dbase::Table& t = table(m.table);
+            const std::string nameField = m.controls.front().second;
+            if (emptied) {
+                t.emptyTable();
+            } else {
+                addRecord(t, {{nameField, "Alfa"}});
+                t.setFilter(nameField + " = 'Senki'");
+                t.setFiltered(true);
+            }
+            const std::uint32_t raw = t.rawRecordCount();
+            RecordModifyForm& form = show(q(m.form));
+            for (const auto& [name, field] : m.controls) {
+                SCOPED_TRACE(name);
+                QWidget* w = form.input(q(name));
+                EXPECT_FALSE(ui::isEditableInput(w));
+                w->setFocus(Qt::TabFocusReason);
+                testsupport::typeText(w, QStringLiteral("x"));
+                QTest::keyClick(w, Qt::Key_Down); // a list would choose its next entry
+            }
+            EXPECT_EQ(t.state(), dbase::State::Browse);
+            EXPECT_EQ(t.rawRecordCount(), raw) << "nothing inserted";
+            EXPECT_FALSE(form.navigator()->button(Nav::Cancel)->isEnabled());
+
+            // A record to change: the inputs take typing again, the key as the member says.
+            if (emptied) {
+                addRecord(t, {{nameField, "Alfa"}});
+                t.first();
+            } else {
+                t.setFiltered(false);
+            }
+            for (const auto& [name, field] : m.controls)
+                EXPECT_EQ(ui::isEditableInput(form.input(q(name))), !listed(m.readOnly, q(name))) << name;
+            form.reject();
+        }
+    }
+}
+
 TEST_F(RecordModifyForms, EveryMemberShowsTheCurrentRecordWithItsControlsAndButtons) {
     for (const ModifyMember& m : modifyMembers()) {
         SCOPED_TRACE(m.form);
@@ -232,6 +290,8 @@ TEST_F(RecordModifyForms, EveryMemberShowsTheCurrentRecordWithItsControlsAndButt
             if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 EXPECT_EQ(e->isReadOnly(), listed(m.readOnly, q(name)));
                 EXPECT_EQ(e->text().toStdString(), t.asString(field));
+                // Read-only shows; a required key keeps its colour.
+                EXPECT_EQ(ui::looksReadOnly(e), e->isReadOnly() && !listed(m.required, q(name)));
             }
             bool labelled = false;
             for (QLabel* l : form.findChildren<QLabel*>())

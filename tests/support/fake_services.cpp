@@ -52,9 +52,18 @@ QStringList FakeServices::messageTexts() const {
 }
 
 ui::Button FakeServices::message(const QString& text, const QString& caption, ui::Buttons buttons,
-                                 ui::Icon icon) {
+                                 ui::Icon icon, ui::Button defaultButton) {
     if (buttons == ui::Buttons(ui::Button::None)) buttons = ui::Button::Ok;
-    RecordedMessage m{text, caption, buttons, icon, ui::Button::None};
+    RecordedMessage m{text, caption, buttons, icon, ui::Button::None, ui::Button::None};
+    if (defaultButton != ui::Button::None && buttons.testFlag(defaultButton)) {
+        m.defaultButton = defaultButton;
+    } else {
+        for (ui::Button b : {ui::Button::Yes, ui::Button::No, ui::Button::Ok, ui::Button::Cancel})
+            if (buttons.testFlag(b)) {
+                m.defaultButton = b;
+                break;
+            }
+    }
     ui::Button answer = ui::Button::None;
     if (!answers.empty()) {
         answer = answers.front();

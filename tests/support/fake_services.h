@@ -25,6 +25,8 @@ struct RecordedMessage {
     ui::Buttons buttons;
     ui::Icon icon;
     ui::Button answer; // what the fake answered
+    // The button Enter would press: the one asked for, else the first offered (Yes, No, OK, Cancel).
+    ui::Button defaultButton = ui::Button::None;
 };
 
 struct RecordedFileDialog {
@@ -83,7 +85,7 @@ public:
     void reset();
 
     ui::Button message(const QString& text, const QString& caption, ui::Buttons buttons = ui::Button::Ok,
-                       ui::Icon icon = ui::Icon::None) override;
+                       ui::Icon icon = ui::Icon::None, ui::Button defaultButton = ui::Button::None) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
     bool openUrl(const QUrl& url) override;

@@ -1,4 +1,5 @@
-// Enter moves along a form's tab order; memos keep Enter; no button is pressed by it.
+// Enter moves along a form's tab order; memos keep Enter; Enter on its way presses no button, Enter on
+// a focused button presses it; where Enter lands the focus frame shows.
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
 
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -102,10 +105,43 @@ TEST(EnterToNext, EnterInTheLastInputGoesToTheFirstButtonWithoutPressingIt) {
     EXPECT_EQ(QApplication::focusWidget(), f.save);
     EXPECT_EQ(f.saves, 0);
     EXPECT_TRUE(f.dialog.isVisible());
-    // Enter on the button itself does not press it either.
+    EXPECT_FALSE(f.save->isDefault() || f.save->autoDefault());
+    // Enter on the button that has the focus presses it, as Space does.
     pressEnter(f.save);
-    EXPECT_EQ(f.saves, 0);
+    EXPECT_EQ(f.saves, 1);
+    QTest::keyClick(f.save, Qt::Key_Space);
+    EXPECT_EQ(f.saves, 2);
     EXPECT_EQ(f.last->text(), QStringLiteral("12"));
+    // A disabled button is pressed by nothing.
+    f.save->setEnabled(false);
+    pressEnter(f.save);
+    EXPECT_EQ(f.saves, 2);
+}
+
+// Where Enter moves the focus the style draws the focus frame, as it does after Tab: both mark the
+// window's focus change as a keyboard one.
+TEST(EnterToNext, AButtonReachedByEnterShowsTheFocusFrameAsAfterTab) {
+    auto framed = [](QWidget* w) {
+        QStyleOption option;
+        option.initFrom(w);
+        return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+    };
+    {
+        EntryForm f;
+        ui::noDefaultButtons(&f.dialog);
+        f.last->setFocus();
+        QTest::keyClick(f.last, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f.save);
+        ASSERT_TRUE(framed(f.save)) << "the fixture must show what Tab does";
+    }
+    EntryForm f;
+    ui::noDefaultButtons(&f.dialog);
+    ui::enterToNextAll(&f.dialog);
+    f.last->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(f.dialog.testAttribute(Qt::WA_KeyboardFocusChange));
+    pressEnter(f.last);
+    ASSERT_EQ(QApplication::focusWidget(), f.save);
+    EXPECT_TRUE(framed(f.save));
 }
 
 TEST(EnterToNext, EnterInAMemoStartsANewLine) {

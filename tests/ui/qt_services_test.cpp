@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,43 @@ TEST(QtServices, MessageBoxesAnswerWithTheButtonPressed) {
         expected.sort();
         EXPECT_EQ(captions, expected);
     }
+}
+
+// Sends a key to the message box once it is up.
+void keyWhenShown(Qt::Key key) {
+    QTimer::singleShot(0, [key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            keyWhenShown(key);
+            return;
+        }
+        QTest::keyClick(box, key);
+    });
+}
+
+TEST(QtServices, EnterPressesTheDefaultButtonAndEscapeAnswersNo) {
+    ui::QtServices services;
+    const ui::Buttons yesNo = ui::Buttons(ui::Button::Yes) | ui::Button::No;
+    struct Case {
+        Qt::Key key;
+        ui::Button defaultButton;
+        ui::Button expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, ui::Button::No, ui::Button::No},
+        {Qt::Key_Escape, ui::Button::No, ui::Button::No},
+        {Qt::Key_Return, ui::Button::None, ui::Button::Yes}, // the first button, as before
+        {Qt::Key_Escape, ui::Button::None, ui::Button::No},
+    };
+    for (const Case& c : cases) {
+        keyWhenShown(c.key);
+        EXPECT_EQ(services.message(QStringLiteral("Biztosan törölhető ?"), QStringLiteral("Törlés jóváhagyás:"),
+                                   yesNo, ui::Icon::Question, c.defaultButton),
+                  c.expected)
+            << c.key << " " << int(c.defaultButton);
+    }
+    keyWhenShown(Qt::Key_Return);
+    EXPECT_FALSE(services.askToDelete(QStringLiteral("Biztosan törölhető ?"), QStringLiteral("Törlés jóváhagyás:")));
 }
 
 TEST(QtServices, MemoryFromProcMeminfo) {
