@@ -6,6 +6,8 @@
 
 #include "table_model.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QTableView>
 
 namespace dbase {
@@ -13,6 +15,10 @@ class Table;
 }
 
 namespace ui {
+
+// Width of one character of a field's text in a font: what grids and inputs give each character
+// of a field's width.
+int fieldCharWidth(const QFontMetrics& metrics);
 
 class DbGrid : public QTableView {
     Q_OBJECT
@@ -27,16 +33,31 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
 
+    // Columns start as wide as their title and their field's characters (at most kMaxColumnChars
+    // of them) in the grid's font; the user may resize them, and a column keeps the width the
+    // user gave it while the grid shows it.
+    static constexpr int kMaxColumnChars = 40;
+    // The starting width of a model column.
+    int fittedWidth(int modelColumn) const;
+    // Width of one character of a field's text in this grid's font.
+    int charWidth() const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void followCursor(int row);
+    void fitColumns();
+    QString columnKey(int modelColumn) const;
 
     TableModel* model_ = nullptr;
     bool readOnly_ = false;
     bool following_ = false;
+    bool fitting_ = false;
+    QHash<QString, int> userWidths_; // field -> width the user dragged it to
 };
 
 } // namespace ui
