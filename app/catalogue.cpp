@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace app {
 
@@ -8,13 +9,20 @@ namespace {
 
 using dbase::FieldDef;
 using dbase::IndexDef;
-using Fields = std::vector<FieldDef>;
+
+// A field of a layout; a date text is a text field with the mark.
+struct Field {
+    Field(FieldDef d, bool isDate = false) : def(std::move(d)), date(isDate) {}
+    FieldDef def;
+    bool date = false;
+};
+using Fields = std::vector<Field>;
 
 FieldDef text(const char* name, int length) {
     return FieldDef{name, 'C', length, 0, 0};
 }
-FieldDef date(const char* name) {
-    return text(name, width::Date);
+Field date(const char* name) {
+    return Field(text(name, width::Date), true);
 }
 FieldDef integer(const char* name) {
     return FieldDef{name, 'N', width::Integer, 0, 0};
@@ -46,8 +54,8 @@ Fields concat(Fields a, const Fields& b) {
 }
 
 Fields without(Fields fields, std::initializer_list<std::string_view> names) {
-    std::erase_if(fields, [&](const FieldDef& f) {
-        return std::find(names.begin(), names.end(), f.name) != names.end();
+    std::erase_if(fields, [&](const Field& f) {
+        return std::find(names.begin(), names.end(), f.def.name) != names.end();
     });
     return fields;
 }
@@ -285,7 +293,10 @@ TableDef table(const char* name, const char* file, Fields fields, std::vector<In
     t.component = std::string("tbl_") + name;
     t.dataSource = std::string("dsr_") + name;
     t.fileName = file;
-    t.fields = std::move(fields);
+    for (Field& f : fields) {
+        if (f.date) t.dateFields.push_back(f.def.name);
+        t.fields.push_back(std::move(f.def));
+    }
     t.indexes = std::move(indexes);
     t.defaultIndex = std::move(defaultIndex);
     return t;
@@ -407,6 +418,20 @@ std::vector<TableDef> build() {
 const std::vector<TableDef>& catalogue() {
     static const std::vector<TableDef> c = build();
     return c;
+}
+
+bool isDateText(std::string_view fileName, std::string_view field) {
+    auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (const TableDef& t : catalogue()) {
+        if (!same(t.fileName, fileName)) continue;
+        for (const std::string& d : t.dateFields)
+            if (same(d, field)) return true;
+    }
+    return false;
 }
 
 const TableDef* findTable(std::string_view name) {

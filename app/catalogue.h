@@ -20,6 +20,8 @@ struct TableDef {
     std::string masterComponent; // "" = not a detail
     std::string masterFields;    // master's field(s), ';'-separated, matched against defaultIndex
     bool readOnly = false;       // shipped filled, only read by the program
+    // The text fields that hold dates as "yyyy.MM.dd" texts (no date: blank or ".  .").
+    std::vector<std::string> dateFields;
 };
 
 // The 46 tables in the order the data module opens them (every master before its details).
@@ -27,6 +29,9 @@ const std::vector<TableDef>& catalogue();
 
 // nullptr when the component (or data source) is unknown.
 const TableDef* findTable(std::string_view componentOrDataSource);
+
+// True when the field of the table with this file name (letter case ignored) holds date texts.
+bool isDateText(std::string_view fileName, std::string_view field);
 
 // Widths chosen once for all tables.
 namespace width {

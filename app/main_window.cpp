@@ -43,7 +43,8 @@ QString clockText(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
 }
 
-// --- Tool button glyphs, drawn rather than shipped as pictures. The disabled look comes from QIcon.
+// --- Tool button glyphs, drawn rather than shipped as pictures. Disabled, every glyph is the same
+// flat grey: the style's own greying keeps some colours darker than others.
 
 enum class Glyph { Add, Receive, Issue, MasterData, Undelete, Purge, Search, Browse, Diary, Help, Exit };
 
@@ -73,6 +74,20 @@ Glyph glyphOf(const QString& button) {
     };
     return glyphs.value(button, Glyph::Browse);
 }
+
+} // namespace
+
+QPixmap disabledLook(const QPixmap& glyph) {
+    QPixmap out(glyph.size());
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.drawPixmap(0, 0, glyph);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn); // keeps the shape, not the colours
+    p.fillRect(out.rect(), kDisabledGlyphColor);
+    return out;
+}
+
+namespace {
 
 QIcon drawGlyph(Glyph glyph) {
     QPixmap pm(16, 16);
@@ -150,7 +165,10 @@ QIcon drawGlyph(Glyph glyph) {
         p.drawPoint(QPointF(10, 8));
         break;
     }
-    return QIcon(pm);
+    p.end();
+    QIcon icon(pm);
+    icon.addPixmap(disabledLook(pm), QIcon::Disabled);
+    return icon;
 }
 
 QPixmap backgroundPicture() {

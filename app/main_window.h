@@ -5,7 +5,9 @@
 
 #include "app/commands.h"
 
+#include <QColor>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -113,5 +115,9 @@ private:
 
 // The main window of the run; nullptr while none exists.
 TForm1* Form1();
+
+// The disabled look of a tool-bar glyph: its shape in one flat grey, the same for every glyph.
+inline const QColor kDisabledGlyphColor{0xa0, 0xa0, 0xa0};
+QPixmap disabledLook(const QPixmap& glyph);
 
 } // namespace app

@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
+#include "app/catalogue.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/table_event_wiring.h"
+#include "ui/conversion.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -44,6 +46,7 @@ Program::Program(const std::filesystem::path& folder, const std::vector<FormFact
     mainWindow_ = std::make_unique<TForm1>();
     mainWindow_->setDataFolder(folder);
     dataModule_ = std::make_unique<TDataModule2>(folder, false);
+    ui::setDateTextLookup(&isDateText); // the inputs check the catalogue's date texts
     tableEvents_ = std::make_unique<TableEventWiring>(*dataModule_, mainWindow_->forms());
     try {
         dataModule_->openAll();

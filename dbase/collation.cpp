@@ -37,6 +37,25 @@ void appendTextPrefixKey(std::string& out, std::string_view text) {
     for (unsigned char c : text) out += static_cast<char>(kPrimaryWeight[c]);
 }
 
+int compareText(std::string_view a, std::string_view b) {
+    a = trimRight(a);
+    b = trimRight(b);
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    // The same steps as comparing the two keys byte by byte: primary weights (every weight is
+    // above the 0x01 that ends them), then the lengths, then the secondary level.
+    for (std::size_t i = 0; i < n; ++i)
+        if (kPrimaryWeight[x[i]] != kPrimaryWeight[y[i]]) return kPrimaryWeight[x[i]] < kPrimaryWeight[y[i]] ? -1 : 1;
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char l = kCp1250Lower[x[i]] ? kCp1250Lower[x[i]] : 1;
+        const unsigned char m = kCp1250Lower[y[i]] ? kCp1250Lower[y[i]] : 1;
+        if (l != m) return l < m ? -1 : 1;
+    }
+    return 0;
+}
+
 void appendNumberKey(std::string& out, double value) {
     if (value == 0) value = 0; // -0 and 0 are one key
     std::uint64_t bits;

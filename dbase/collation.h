@@ -16,6 +16,11 @@ void appendTextKey(std::string& out, std::string_view cp1250);
 // prefix's primary weights only, so it sorts before every text that begins with it.
 void appendTextPrefixKey(std::string& out, std::string_view cp1250);
 
+// Three-way comparison of two Windows-1250 texts in the order of their text keys (the order of
+// the indexes): trailing blanks ignored, case-insensitive, an accent deciding only between texts
+// that are otherwise equal. Negative, zero or positive; nothing is allocated.
+int compareText(std::string_view a, std::string_view b);
+
 // Appends the order-preserving 9-byte key of a number; a blank number sorts before all numbers.
 void appendNumberKey(std::string& out, double value);
 void appendBlankNumberKey(std::string& out);

@@ -4,6 +4,7 @@
 #include "filter.h"
 
 #include "codepage.h"
+#include "collation.h"
 #include "error.h"
 #include "record.h"
 
@@ -129,6 +130,7 @@ struct Node {
     Kind kind = Kind::True;
     Op op = Op::Eq;
     bool noCase = false;
+    bool collate = false;        // FieldText of two text fields: ordered in the Hungarian way
     int field = -1, field2 = -1; // indexes into CompiledFilter::fields_
     std::string lit;             // Windows-1250, trailing blanks removed, lowered when noCase
     double num = 0;
@@ -204,7 +206,8 @@ bool CompiledFilter::eval(int n, const char* r) const {
                 eq = isPad(p[i]);
             return eq == (node.op == Op::Eq);
         }
-        return apply(node.op, compareBytes(p, trimmedLength(p, width), low, node.lit.data(), ln, nullptr));
+        // Order as the indexes do: Hungarian, accents with their base letter, case ignored.
+        return apply(node.op, compareText(std::string_view(p, trimmedLength(p, width)), node.lit));
     }
     case Kind::DateLit: {
         std::string d = rec::date(r, fields_[node.field]);
@@ -239,6 +242,7 @@ bool CompiledFilter::eval(int n, const char* r) const {
     case Kind::FieldText: {
         std::string ta, tb;
         std::string_view a = textOf(r, node.field, ta), b = textOf(r, node.field2, tb);
+        if (node.collate && node.op != Op::Eq && node.op != Op::Ne) return apply(node.op, compareText(a, b));
         const unsigned char* low = node.noCase ? lowerTable() : nullptr;
         return apply(node.op, compareBytes(a.data(), a.size(), low, b.data(), b.size(), low));
     }
@@ -557,6 +561,7 @@ private:
                 n.kind = Kind::FieldBool;
             else
                 n.kind = Kind::FieldText;
+            n.collate = a.type == 'C' && b.type == 'C';
             return add(std::move(n));
         }
         if (left.type != Tok::Name && right.type != Tok::Name) fail("a comparison needs a field");

@@ -117,6 +117,22 @@ std::string date(const char* record, const FieldDef& f) {
     return std::string(text(record, f));
 }
 
+bool isCalendarDate(std::string_view s) {
+    if (s.size() != 8) return false;
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v[i] = s[i] - '0';
+    }
+    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    const int m = v[4] * 10 + v[5];
+    const int d = v[6] * 10 + v[7];
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 std::uint32_t memoBlock(const char* record, const FieldDef& f) {
     if (f.length == 4) {
         std::uint32_t v;

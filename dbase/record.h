@@ -19,6 +19,8 @@ std::optional<double> number(const char* record, const FieldDef& f);
 bool logical(const char* record, const FieldDef& f);
 // 'D' field as "yyyy.MM.dd", empty when blank; '@' timestamp as "yyyy.MM.dd hh:mm:ss".
 std::string date(const char* record, const FieldDef& f);
+// True when eight digits "yyyyMMdd" name a day of the calendar (year 1 to 9999).
+bool isCalendarDate(std::string_view yyyymmdd);
 // Memo block number of a memo field, 0 when none.
 std::uint32_t memoBlock(const char* record, const FieldDef& f);
 // Parses a number written as text ("12", "-3.5", " 7 "); nullopt when it is not one.

@@ -879,7 +879,8 @@ void Table::setString(std::string_view name, std::string_view utf8) {
             std::memset(dst, ' ', 8); // blank, or the empty date mask
             return;
         }
-        if (digits.size() != 8)
+        if (digits.size() != 8 || utf8.find_first_not_of("0123456789 .-/") != std::string_view::npos ||
+            !rec::isCalendarDate(digits))
             raise(ErrorCode::InvalidParam, "'" + std::string(utf8) + "' is not a date for " + f->name);
         std::memcpy(dst, digits.data(), 8);
         return;

@@ -105,6 +105,7 @@ void BrowseForm::build() {
     };
 
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(10); // between one input and the next label; a label hugs its input
     auto* memos = new QVBoxLayout;
     int cell = 0;
     int labelNo = 3; // Label1 and Label2 are the count
@@ -130,11 +131,13 @@ void BrowseForm::build() {
                                                        : f.objectName);
             edit->setReadOnly(true);
             control = edit;
-            const int row = (cell / 2) * 2;
-            const int col = cell % 2;
-            grid->addWidget(label, row, col);
-            grid->addWidget(edit, row + 1, col);
-            ++cell;
+            // Each label stands with its own input; a field as wide as a name of the directory
+            // takes both columns.
+            const bool wide = table_.active() && table_.fieldIndex(f.field) >= 0 &&
+                              table_.field(f.field).length >= kWideFieldChars;
+            if (wide && cell % 2) ++cell;
+            grid->addLayout(labelledInput(label, edit), cell / 2, cell % 2, 1, wide ? 2 : 1);
+            cell += wide ? 2 : 1;
         }
         label->setBuddy(control);
         ui::bind(control, table_, f.field);

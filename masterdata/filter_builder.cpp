@@ -310,19 +310,28 @@ void FilterBuilderForm::BitBtn2Click() {
     if (isRowControl(QApplication::focusWidget())) RebuildFilterMemo();
 
     dbase::Table& t = *table_;
+    const bool wasOn = t.filtered();
     t.setFiltered(false);
     const QString text = filterText(Memo1->toPlainText().split(u'\n'));
+    bool accepted = true;
     try {
         t.setFilter(text.toStdString());
     } catch (const dbase::Error&) {
         // The table keeps the expression it had.
+        accepted = false;
         ui::services().message(QStringLiteral("Hibás a szűrési feltétel !!!"),
                                QStringLiteral("Szűrő beállítása:"), ui::Button::Ok);
     }
-    t.setFilterCaseInsensitive(!CheckBox1->isChecked());
     const bool on = RadioButton1->isChecked();
-    t.setFiltered(on);
-    Label2->setText(on ? QStringLiteral("Bekapcsolva") : QStringLiteral("Kikapcsolva"));
+    if (accepted) {
+        t.setFilterCaseInsensitive(!CheckBox1->isChecked());
+        t.setFiltered(on);
+    } else {
+        // A refused condition switches nothing on: the filter in force stays as it was (switching
+        // off needs no condition and is done). The label tells what is in force.
+        t.setFiltered(wasOn && on);
+    }
+    Label2->setText(t.filtered() ? QStringLiteral("Bekapcsolva") : QStringLiteral("Kikapcsolva"));
     ui::TableEvents::of(t).refresh();
 
     if (!host_) return;

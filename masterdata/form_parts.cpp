@@ -3,13 +3,18 @@
 #include "app/data_module.h"
 #include "dbase/table.h"
 #include "ui/form_host.h"
+#include "ui/db_grid.h"
 #include "ui/hints.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,6 +98,57 @@ void showHostForm(ui::FormHost& host, const QString& name) {
 void chainTab(QWidget*& previous, QWidget* next) {
     if (previous) QWidget::setTabOrder(previous, next);
     previous = next;
+}
+
+int inputChars(const QWidget* input) {
+    const QLineEdit* edit = qobject_cast<const QLineEdit*>(input);
+    if (auto* combo = qobject_cast<const QComboBox*>(input)) edit = combo->lineEdit();
+    if (!edit) return 0;
+    // An empty masked input shows the whole mask, its blanks included.
+    if (!edit->inputMask().isEmpty()) {
+        QLineEdit probe;
+        probe.setInputMask(edit->inputMask());
+        return int(probe.displayText().size());
+    }
+    return edit->maxLength() < 32767 ? edit->maxLength() : 0;
+}
+
+int inputWidthFor(const QWidget* input, int chars) {
+    const int frame = input->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, input);
+    int extra = 2 * frame + 8; // the frame and the line edit's text margins
+    if (auto* combo = qobject_cast<const QComboBox*>(input)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        const QRect box(0, 0, 1000, 20);
+        opt.rect = box;
+        extra += box.width() -
+                 combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+    }
+    return chars * ui::fieldCharWidth(input->fontMetrics()) + extra;
+}
+
+void fitInputWidths(QWidget* form) {
+    QList<QWidget*> inputs;
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) inputs << e;
+    for (QComboBox* c : form->findChildren<QComboBox*>()) inputs << c;
+    for (QWidget* input : inputs) {
+        const int chars = qMin(inputChars(input), kMaxInputChars);
+        if (chars <= 0) continue;
+        const int need = inputWidthFor(input, chars);
+        if (input->minimumWidth() < need) input->setMinimumWidth(need);
+        if (input->maximumWidth() < need) input->setMaximumWidth(need);
+    }
+}
+
+QVBoxLayout* labelledInput(QLabel* label, QWidget* input) {
+    auto* box = new QVBoxLayout;
+    box->setSpacing(1);
+    box->addWidget(label);
+    box->addWidget(input);
+    label->setBuddy(input);
+    return box;
 }
 
 } // namespace masterdata

@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace dbase {
@@ -71,5 +72,21 @@ template <class Member> const Member* memberNamed(const std::vector<Member>& mem
 
 // Puts `next` after `previous` in the tab order, and makes it the previous one.
 void chainTab(QWidget*& previous, QWidget* next);
+
+// --- Widths and labels
+
+// A field at least this wide takes both columns of a view form.
+inline constexpr int kWideFieldChars = 40;
+// Inputs show this many characters at most; a wider field scrolls inside its input.
+inline constexpr int kMaxInputChars = 50;
+// The characters an input must show: the length of its mask, else its text limit (an editable
+// combo's too); 0 for an input without either.
+int inputChars(const QWidget* input);
+// The width an input needs for `chars` characters of a field in its font, frame included.
+int inputWidthFor(const QWidget* input, int chars);
+// Makes every input of the form at least as wide as inputChars (at most kMaxInputChars) needs.
+void fitInputWidths(QWidget* form);
+// A label right above its input, closer to it than to the input above (the layout holds both).
+QVBoxLayout* labelledInput(QLabel* label, QWidget* input);
 
 } // namespace masterdata

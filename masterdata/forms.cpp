@@ -2,6 +2,7 @@
 #include "masterdata/browse_forms.h"
 #include "masterdata/directory_commands.h"
 #include "masterdata/filter_forms.h"
+#include "masterdata/form_parts.h"
 #include "masterdata/grid_editors.h"
 #include "masterdata/hub_form.h"
 #include "masterdata/record_forms.h"
@@ -9,6 +10,8 @@
 #include "masterdata/search_sort_forms.h"
 
 #include "ui/form_host.h"
+
+#include <QDialog>
 
 namespace masterdata {
 
@@ -26,6 +29,9 @@ void createForms(ui::FormHost& host) {
     createFilterForms(host);
     createSearchSortForms(host);
     createDirectoryCommands(host);
+    // Every input at least as wide as what it may hold.
+    for (const QString& name : host.names())
+        if (QDialog* form = host.form(name)) fitInputWidths(form);
 }
 
 } // namespace masterdata

@@ -96,7 +96,7 @@ std::vector<SearchDialogMember> makeMembers() {
     cimtar.form = QStringLiteral("Form195");
     cimtar.caption = QStringLiteral(" Címtár adat keresés:");
     cimtar.table = "tbl_Cimtar";
-    cimtar.choices = {SearchChoice{"NEV", {}, 40, {}, {}}};
+    cimtar.choices = {SearchChoice{"NEV", QStringLiteral("Keresendő név:"), 40, {}, {}}};
     cimtar.columns = {{"NEV", QStringLiteral("Név")},       {"TIP", QStringLiteral("Típus")},
                       {"IRSZ", QStringLiteral("Ir. szám")}, {"TELEP", QStringLiteral("Település")},
                       {"UTCA", QStringLiteral("Utca")},     {"HAZSZ", QStringLiteral("Ház szám")},

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         // Each subsystem creates its forms and registers its reports.
         program = std::make_unique<app::Program>(folder, program::subsystemFormFactories());
     } catch (const std::exception& e) {
-        services->message(QString::fromUtf8(e.what()), ui::applicationTitle(), ui::Button::Ok,
+        services->message(ui::errorText(e), ui::applicationTitle(), ui::Button::Ok,
                           ui::Icon::Critical);
         return 1;
     }

@@ -2,9 +2,47 @@
 
 #include "error_handler.h"
 
+#include <QComboBox>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QTranslator>
+
 namespace ui {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// The platform's style with the program's few rules for every widget.
+class ProgramStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        // A drop-down list opens below its box and scrolls, instead of a popup as tall as its items.
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        // Qt's ten rows become the program's, unless a form chose its own.
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->maxVisibleItems() == 10)
+            combo->setMaxVisibleItems(kComboVisibleItems);
+    }
+    using QProxyStyle::polish;
+};
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setStyle(new ProgramStyle);
+    // Qt's own texts ("Copy", "Paste", the print and file dialogs) in Hungarian. Without the
+    // translation files they stay as Qt has them; nothing else depends on it.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qtTranslated_ = installTranslator(qt);
+    else
+        delete qt;
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,17 +1,27 @@
 // The application object: the error boundary of the event loop. No exception leaves an event
 // handler, an event filter or a slot; each goes to the application error handler with the
-// object whose event was being handled as its sender.
+// object whose event was being handled as its sender. It also speaks Hungarian in Qt's own
+// dialogs and menus (file and print dialogs, the inputs' context menus), and its style opens every
+// drop-down list below its box, kComboVisibleItems rows high, scrolling.
 #pragma once
 
 #include <QApplication>
 
 namespace ui {
 
+inline constexpr int kComboVisibleItems = 15;
+
 class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Whether Qt's Hungarian translation was found and installed.
+    bool qtTranslated() const { return qtTranslated_; }
+
+private:
+    bool qtTranslated_ = false;
 };
 
 } // namespace ui

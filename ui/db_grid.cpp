@@ -5,11 +5,13 @@
 
 #include "dbase/table.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QStyledItemDelegate>
+#include <QStyle>
 
 namespace ui {
 
@@ -43,6 +45,68 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setTabKeyNavigation(true);
+    horizontalHeader()->installEventFilter(this); // a title font set later widens the columns
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (fitting_ || !model_) return;
+        userWidths_.insert(columnKey(section), size);
+    });
+}
+
+int fieldCharWidth(const QFontMetrics& fm) {
+    return qMax(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('n')));
+}
+
+int DbGrid::charWidth() const {
+    return fieldCharWidth(fontMetrics());
+}
+
+QString DbGrid::columnKey(int modelColumn) const {
+    if (!model_) return {};
+    const int c = model_->gridColumn(modelColumn);
+    if (c < 0 || c >= int(model_->columns().size())) return {};
+    return QString::fromStdString(model_->columns()[std::size_t(c)].field);
+}
+
+int DbGrid::fittedWidth(int modelColumn) const {
+    if (!model_) return 0;
+    const QString title = model_->headerData(modelColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+    // The title with the header's margins (and room for a sort mark).
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4 * margin + 4;
+    // The field's characters with the cell's margins.
+    int chars = 0;
+    const int c = model_->gridColumn(modelColumn);
+    dbase::Table& t = model_->table();
+    if (c >= 0 && t.active()) {
+        const std::string& field = model_->columns()[std::size_t(c)].field;
+        if (t.fieldIndex(field) >= 0) {
+            const dbase::FieldDef& f = t.field(field);
+            chars = f.isMemo() ? kMaxColumnChars : f.type == 'D' ? 10 : f.type == '@' ? 19 : f.length;
+        }
+    }
+    const int frame = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) * 2 + 8;
+    const int textWidth = qMin(chars, kMaxColumnChars) * charWidth() + frame;
+    return qMax(titleWidth, textWidth);
+}
+
+void DbGrid::fitColumns() {
+    if (!model_) return;
+    fitting_ = true;
+    for (int i = 0; i < model_->columnCount(); ++i) {
+        const auto user = userWidths_.constFind(columnKey(i));
+        setColumnWidth(i, user != userWidths_.constEnd() ? *user : fittedWidth(i));
+    }
+    fitting_ = false;
+}
+
+bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == horizontalHeader() && event->type() == QEvent::FontChange) fitColumns();
+    return QTableView::eventFilter(watched, event);
+}
+
+void DbGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitColumns();
 }
 
 TableModel& DbGrid::setTable(dbase::Table& table) {
@@ -51,12 +115,18 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     model_->setReadOnly(readOnly_);
     setModel(model_);
     delete old;
+    userWidths_.clear();
     connect(model_, &TableModel::currentRowChanged, this, &DbGrid::followCursor);
     // Before the rows are read again, not after: a reset would destroy the editor with the keyboard.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DbGrid::dropOpenEditor);
     TableEvents& ev = TableEvents::of(table);
     connect(&ev, &TableEvents::stateChanged, model_, [this] { stateChanged(); });
     ev.addWriter([this] { writeOpenEditor(); }, model_);
+    // After the header has taken the change (it connected first).
+    connect(model_, &QAbstractItemModel::modelReset, this, &DbGrid::fitColumns);
+    connect(model_, &QAbstractItemModel::columnsInserted, this, &DbGrid::fitColumns);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, &DbGrid::fitColumns);
+    fitColumns();
     followCursor(model_->currentRow());
     return *model_;
 }

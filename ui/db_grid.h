@@ -13,6 +13,8 @@
 #include "table_model.h"
 
 #include <QPointer>
+#include <QFontMetrics>
+#include <QHash>
 #include <QTableView>
 
 namespace dbase {
@@ -20,6 +22,10 @@ class Table;
 }
 
 namespace ui {
+
+// Width of one character of a field's text in a font: what grids and inputs give each character
+// of a field's width.
+int fieldCharWidth(const QFontMetrics& metrics);
 
 class DbGrid : public QTableView {
     Q_OBJECT
@@ -36,10 +42,20 @@ public:
 
     // The cell editor that is open, nullptr when none is.
     QWidget* openEditor() const;
+    // Columns start as wide as their title and their field's characters (at most kMaxColumnChars
+    // of them) in the grid's font; the user may resize them, and a column keeps the width the
+    // user gave it while the grid shows it.
+    static constexpr int kMaxColumnChars = 40;
+    // The starting width of a model column.
+    int fittedWidth(int modelColumn) const;
+    // Width of one character of a field's text in this grid's font.
+    int charWidth() const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class CellDelegate;
@@ -51,12 +67,16 @@ private:
     // Closes the open editor without writing; the grid keeps the keyboard if the editor had it.
     void dropOpenEditor();
     void stateChanged();
+    void fitColumns();
+    QString columnKey(int modelColumn) const;
 
     TableModel* model_ = nullptr;
     bool readOnly_ = false;
     bool following_ = false;
     QPointer<QWidget> editor_;
     QPersistentModelIndex editorIndex_;
+    bool fitting_ = false;
+    QHash<QString, int> userWidths_; // field -> width the user dragged it to
 };
 
 } // namespace ui

@@ -24,6 +24,83 @@ std::vector<FieldMessage>& registered() {
     return messages;
 }
 
+// The engine's errors in the user's words. "%F" stands at the start of a sentence, "%f" inside
+// one, each for the file with its article ("A Gyarto.DBF", "az Orsz.dbf"); without a file the
+// article of the next word stays.
+struct EngineMessage {
+    const char* name;
+    const char* sentence;
+};
+
+constexpr EngineMessage kEngineMessages[] = {
+    {"DBIERR_NOSUCHTABLE", "%F adattábla nem található."},
+    {"DBIERR_UNKNOWNTBLTYPE", "%F fájl nem ismert formátumú adattábla."},
+    {"DBIERR_NEEDEXCLACCESS",
+     "%F adattáblát most más is használja, ezért nem nyitható meg kizárólagosan. Zárja be a program többi "
+     "példányát, és próbálja újra."},
+    {"DBIERR_LOCKED", "%F adattábla rekordját most egy másik felhasználó használja. Próbálja újra később."},
+    {"DBIERR_FILELOCKED", "%F adattáblát most egy másik felhasználó használja. Próbálja újra később."},
+    {"DBIERR_OPTRECLOCKED",
+     "%F adattábla rekordját közben egy másik felhasználó megváltoztatta, ezért a módosítás nem tárolható. "
+     "Nézze meg a rekordot újra, és ismételje meg a módosítást."},
+    {"DBIERR_READERR", "%F fájl nem olvasható."},
+    {"DBIERR_WRITEERR", "%F fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog)."},
+    {"DBIERR_TABLEREADONLY", "%F adattábla csak olvasható, nem módosítható."},
+    {"DBIERR_HEADERCORRUPT", "%F adattábla sérült: a fejléce nem egyezik a tartalmával."},
+    {"DBIERR_MEMOCORRUPT", "%F adattábla megjegyzésfájlja sérült vagy hiányzik."},
+    {"DBIERR_JOURNALCORRUPT", "%F naplófájl sérült: a félbeszakadt művelet nem állítható helyre."},
+    {"DBIERR_NOSUCHINDEX", "%F adattáblának nincs ilyen indexe."},
+    {"DBIERR_INVALIDFIELDNAME", "%F adattáblának nincs ilyen mezője."},
+    {"DBIERR_NOCURRREC", "%F adattáblában nincs aktuális rekord."},
+    {"DBIERR_NOTINEDITMODE", "%F adattábla nincs szerkesztés alatt."},
+    {"DBIERR_INVALIDRECNO", "%F adattáblában nincs ilyen sorszámú rekord."},
+    {"DBIERR_NUMOVERFLOW", "A megadott szám nem fér el %f adattábla mezőjében."},
+    {"DBIERR_INVALIDFILTER", "Hibás a szűrési feltétel."},
+    {"DBIERR_QRYSYNTERR", "Hibás a lekérdezés."},
+    {"DBIERR_INVALIDHNDL", "%F adattábla nincs megnyitva."},
+    {"DBIERR_INVALIDPARAM", "A művelet nem hajtható végre %f adattáblán."},
+};
+
+constexpr const char* kUnknownEngineError = "Adatbázis-hiba történt %f adattábla kezelése közben.";
+
+// "az" before a vowel sound, "a" otherwise.
+QString article(const QString& word, bool capital) {
+    static const QString vowels = QStringLiteral("aáeéiíoóöőuúüű15");
+    const bool az = !word.isEmpty() && vowels.contains(word.front().toLower());
+    return capital ? (az ? QStringLiteral("Az") : QStringLiteral("A"))
+                   : (az ? QStringLiteral("az") : QStringLiteral("a"));
+}
+
+QString fillSentence(const char* sentence, const QString& file) {
+    QString s = QString::fromUtf8(sentence);
+    for (const QString& token : {QStringLiteral("%F"), QStringLiteral("%f")}) {
+        const int at = s.indexOf(token);
+        if (at < 0) continue;
+        const bool capital = token == QStringLiteral("%F");
+        QString replacement;
+        if (!file.isEmpty()) {
+            replacement = article(file, capital) + u' ' + file;
+        } else {
+            const QString next = s.mid(at + token.size()).trimmed();
+            replacement = article(next, capital);
+        }
+        s.replace(at, token.size(), replacement);
+    }
+    return s;
+}
+
+// The file an engine error names: its text is "NAME: file: details", the file as a name or a path.
+QString fileOf(const dbase::Error& e) {
+    QString detail = QString::fromUtf8(e.what());
+    const QString prefix = QString::fromLatin1(e.name()) + QStringLiteral(": ");
+    if (detail.startsWith(prefix)) detail = detail.mid(prefix.size());
+    const int end = detail.indexOf(QStringLiteral(": "));
+    QString file = end < 0 ? detail : detail.left(end);
+    file = file.mid(file.lastIndexOf(u'/') + 1);
+    if (file.isEmpty() || file.contains(u' ') || !file.contains(u'.') || file.startsWith(u'\'')) return {};
+    return file;
+}
+
 bool insideForm(const QObject* o, const char* form) {
     const QString name = QString::fromLatin1(form);
     for (const QObject* p = o->parent(); p; p = p->parent())
@@ -73,6 +150,25 @@ QString applicationTitle() {
     return QStringLiteral("Kelvaro");
 }
 
+QString engineErrorSentence(std::string_view name, const QString& file) {
+    for (const EngineMessage& m : kEngineMessages)
+        if (name == m.name) return fillSentence(m.sentence, file);
+    return {};
+}
+
+QString engineErrorText(const dbase::Error& error) {
+    const QString file = fileOf(error);
+    QString sentence = engineErrorSentence(error.name(), file);
+    if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
+    return sentence + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
+}
+
+QString errorText(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const dbase::Error*>(&error)) return engineErrorText(*e);
+    if (const auto* e = dynamic_cast<const ConversionError*>(&error)) return e->text();
+    return QString::fromUtf8(error.what());
+}
+
 void handleError(QObject* sender, std::exception_ptr error) {
     if (!error) return;
     try {
@@ -90,7 +186,7 @@ void handleError(QObject* sender, std::exception_ptr error) {
             input = static_cast<QWidget*>(sender);
         keepFocus(input);
     } catch (const dbase::Error& e) {
-        services().message(QString::fromUtf8(e.what()), applicationTitle(), Button::Ok);
+        services().message(engineErrorText(e), applicationTitle(), Button::Ok);
     } catch (const std::exception& e) {
         services().message(QString::fromUtf8(e.what()), applicationTitle(), Button::Ok);
     } catch (...) {

@@ -7,9 +7,14 @@
 
 #include <exception>
 #include <span>
+#include <string_view>
 #include <utility>
 
 class QObject;
+
+namespace dbase {
+class Error;
+}
 
 namespace ui {
 
@@ -32,6 +37,15 @@ const FieldMessage* fieldMessageFor(const QObject* sender);
 
 // Caption of the messages that show an error's own text (the application title).
 QString applicationTitle();
+
+// What the user reads for an engine error: a Hungarian sentence naming the file concerned, with
+// the engine's error name ("DBIERR_NOCURRREC") on a line of its own below.
+QString engineErrorText(const dbase::Error& error);
+// The Hungarian sentence for an engine error name and the file it concerns (may be empty); an empty
+// text for a name the program does not know.
+QString engineErrorSentence(std::string_view name, const QString& file);
+// The text of any error as the user reads it: engine errors as above, others with their own text.
+QString errorText(const std::exception& error);
 
 // Reports an error raised while `sender` (the object whose event was being handled) worked.
 // After a conversion error the input keeps the focus with its text selected (as soon as the

@@ -37,6 +37,10 @@ QString toStored(QString s) {
 
 void writeFieldText(dbase::Table& table, const std::string& field, const QString& text, QWidget* editor) {
     const dbase::FieldDef& f = table.field(field);
+    if (f.type == 'M') {
+        table.setMemo(field, toStored(storableText(text, editor)).toStdString());
+        return;
+    }
     if (f.isMemo()) {
         table.setMemo(field, toStored(text).toStdString());
         return;
@@ -62,8 +66,11 @@ void writeFieldText(dbase::Table& table, const std::string& field, const QString
         else
             table.setString(field, toDate(text, editor).toString(QStringLiteral("yyyyMMdd")).toStdString());
         return;
-    default:
-        table.setString(field, text.toStdString());
+    default: {
+        const QString stored = storableText(text, editor);
+        if (f.type == 'C' && isDateTextField(table.fileName(), f.name)) checkDateText(stored, editor);
+        table.setString(field, stored.toStdString());
+    }
     }
 }
 

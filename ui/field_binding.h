@@ -71,8 +71,10 @@ private:
 FieldBinding* bind(QWidget* control, dbase::Table& table, std::string field);
 
 // Converts the text of an input for a field of the table and writes it into the edit buffer:
-// numbers through toInt/toNumber, dates as "yyyy.MM.dd", a blank text clears the field. Raises
-// ConversionError naming `editor` when the text does not fit the field's type.
+// numbers through toInt/toNumber, dates as "yyyy.MM.dd", a blank text clears the field; texts are
+// composed (NFC), and a text field the catalogue names as a date takes only a calendar date or no
+// date. Raises ConversionError naming `editor` when the text does not fit the field (a character
+// the file cannot hold included).
 void writeFieldText(dbase::Table& table, const std::string& field, const QString& text, QWidget* editor);
 
 } // namespace ui

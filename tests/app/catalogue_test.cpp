@@ -405,3 +405,37 @@ TEST(Catalogue, OnlyTheShippedTablesAreReadOnly) {
         if (t.readOnly) readOnly.push_back(t.component);
     EXPECT_EQ(readOnly, (std::vector<std::string>{"tbl_Irsz", "tbl_Orsz", "tbl_Nevnap"}));
 }
+
+// The text fields that hold dates, checked as calendar dates at the inputs; look-alikes that are not
+// date texts (the name days' "MM.dd", the backup log's date and time) are left alone.
+TEST(Catalogue, DateTextFieldsAreMarked) {
+    const std::map<std::string, std::set<std::string>> dates = {
+        {"Hardver.dbf", {"BESZDAT", "HVETDAT", "AKTERTD"}},
+        {"Szoftver.dbf", {"BESZDAT", "HVETDAT", "AKTERTD"}},
+        {"Szoftver_tmp.DBF", {"BESZDAT", "HVETDAT", "AKTERTD"}},
+        {"Hardver_elem.dbf", {"KERTDAT"}},
+        {"Rakt_mozg.DBF", {"DAT"}},
+        {"Szamla.DBF", {"SZLAKELET", "TKELET", "FIZHI"}},
+        {"Jav_karb.dbf", {"DAT"}},
+        {"Jav_karb_muv.dbf", {"DAT"}},
+        {"Jav_karb_muv_tmp.DBF", {"DAT"}},
+        {"Hinapl.DBF", {"DAT"}},
+    };
+    for (const app::TableDef& t : app::catalogue()) {
+        SCOPED_TRACE(t.fileName);
+        const auto it = dates.find(t.fileName);
+        const std::set<std::string> expected = it == dates.end() ? std::set<std::string>{} : it->second;
+        EXPECT_EQ(std::set<std::string>(t.dateFields.begin(), t.dateFields.end()), expected);
+        for (const dbase::FieldDef& f : t.fields) {
+            EXPECT_EQ(app::isDateText(t.fileName, f.name), expected.count(f.name) == 1) << f.name;
+            if (expected.count(f.name)) {
+                EXPECT_EQ(f.type, 'C');
+                EXPECT_EQ(f.length, 10);
+            }
+        }
+    }
+    // File names are matched as the engine resolves them, whatever their letter case.
+    EXPECT_TRUE(app::isDateText("HARDVER.DBF", "beszdat"));
+    EXPECT_FALSE(app::isDateText("Nevn.DBF", "DAT"));
+    EXPECT_FALSE(app::isDateText("M_naplo.DBF", "DAT"));
+}

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -178,6 +179,38 @@ TEST_F(MainWindow, TheUpdateEndsWithoutAQuestion) {
     EXPECT_TRUE(fake().messages.empty());
     EXPECT_EQ(terminated.count(), 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Every colour of the opaque pixels of a pixmap.
+QSet<QRgb> opaqueColours(const QPixmap& pm) {
+    QSet<QRgb> colours;
+    const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) == 255) colours.insert(img.pixel(x, y) | 0xFF000000u);
+    return colours;
+}
+
+TEST_F(MainWindow, DisabledToolButtonsShareOneFlatLook) {
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    int checked = 0;
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+        if (b->icon().isNull() || !b->objectName().startsWith(QStringLiteral("SpeedButton"))) continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QPixmap normal = b->icon().pixmap(QSize(16, 16), QIcon::Normal);
+        const QPixmap disabled = b->icon().pixmap(QSize(16, 16), QIcon::Disabled);
+        // The glyph's shape in the one grey, nothing else.
+        const QSet<QRgb> colours = opaqueColours(disabled);
+        EXPECT_EQ(colours, QSet<QRgb>{app::kDisabledGlyphColor.rgb()});
+        EXPECT_EQ(opaqueColours(normal).isEmpty(), colours.isEmpty());
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Filter expressions against hand-built records: which of a fixed set of rows pass each expression,
 // and which expressions are refused.
 #include "dbase/codepage.h"
+#include "dbase/collation.h"
 #include "dbase/error.h"
 #include "dbase/filter.h"
 #include "dbase/schema.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,11 +123,13 @@ TEST_F(FilterTest, RowsPassingEachExpression) {
         {"NEV = 'Kov'", false, ""},
         {"NEV <> 'Kovács'", false, "BCDE"},
         {"NEV = 'O''Brien'", false, "D"},
-        // Ordering compares Windows-1250 bytes: ' ' < 'K' < 'k' < 'O' < 'Á' (0xC1).
-        {"NEV < 'L'", false, "AC"},
-        {"NEV > 'Kovács'", false, "BDE"},
-        {"NEV >= 'Kovács'", false, "ABDE"},
-        {"NEV <= 'Kovács'", false, "AC"},
+        // Ordering is the indexes' Hungarian order: a leading blank first, Á with A, case ignored
+        // (' Kovács' < 'Ábel' < 'Kovács' = 'kovács' < 'O''Brien').
+        {"NEV < 'L'", false, "ABCE"},
+        {"NEV > 'Kovács'", false, "D"},
+        {"NEV >= 'Kovács'", false, "ABD"},
+        {"NEV <= 'Kovács'", false, "ABCE"},
+        {"NEV < 'b'", false, "CE"},
         // The case option, accented capitals included.
         {"NEV = 'kovács'", true, "AB"},
         {"NEV = 'KOVÁCS'", true, "AB"},
@@ -174,6 +178,8 @@ TEST_F(FilterTest, RowsPassingEachExpression) {
         // Field against field: numbers numerically (two blanks are equal), texts as texts.
         {"BAR = CNT", false, "ABE"},
         {"BAR < CNT", false, "C"},
+        {"NEV2 > NEV", false, "E"},
+        {"NEV2 >= NEV", false, "ABDE"},
         {"NEV = NEV2", false, "A"},
         {"NEV = NEV2", true, "ABD"},
         // "and" binds more tightly than "or"; connectors in any letter case; parentheses.
@@ -287,6 +293,89 @@ TEST_F(FilterTest, QuoteDoublesApostrophesAndRoundTrips) {
     EXPECT_EQ(passing("NEV2 = " + quote("O'BRIEN") + " or NEV = " + quote("Ábel")), "DE");
     // A hostile value stays one text.
     EXPECT_EQ(passing("NEV = " + quote("x' or NEV <> 'x")), "");
+}
+
+// Text ordering in filters against a list of company names: the indexes' Hungarian order, not bytes.
+class HungarianOrderTest : public ::testing::Test {
+protected:
+    static constexpr const char* kNames[] = {"ÁRPÁD KFT.", "Ürömi Bt.", "Alfa Zrt.", "alma", "Béta Kft.",
+                                             "Öreg Bt.",   "Oszkár",    "Ubul",      "Zsolt", "zöld",
+                                             "Ábel",       "Écsi",      "Ede"};
+
+    HungarianOrderTest() {
+        FieldDef f;
+        f.name = "NEV";
+        f.type = 'C';
+        f.length = 20;
+        schema_.fields.push_back(f);
+        schema_.layout();
+        for (const char* n : kNames) {
+            std::string rec(std::size_t(schema_.recordLength), ' ');
+            const std::string v = utf8ToCp1250(n);
+            std::memcpy(rec.data() + 1, v.data(), v.size());
+            records_.push_back(rec);
+        }
+    }
+
+    // The names passing, in list order, joined by '|'.
+    std::string passing(const std::string& expr, bool noCase = false) const {
+        auto filter = Filter::compile(expr, schema_, noCase);
+        std::string out;
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            if (filter->matches(records_[i].data())) out += (out.empty() ? "" : "|") + std::string(kNames[i]);
+        return out;
+    }
+
+    Schema schema_;
+    std::vector<std::string> records_;
+};
+
+TEST_F(HungarianOrderTest, ComparisonsFollowTheIndexOrder) {
+    const Case cases[] = {
+        {"NEV > 'z'", false, "Zsolt|zöld"},
+        {"NEV > 'Z'", true, "Zsolt|zöld"},
+        {"NEV >= 'A' And NEV < 'B'", false, "ÁRPÁD KFT.|Alfa Zrt.|alma|Ábel"},
+        {"NEV >= 'a' and NEV < 'b'", true, "ÁRPÁD KFT.|Alfa Zrt.|alma|Ábel"},
+        {"NEV >= 'E' And NEV < 'F'", false, "Écsi|Ede"},
+        // ö after o, ü after u, each before the next letter.
+        {"NEV > 'Oz' And NEV < 'P'", false, "Öreg Bt."},
+        {"NEV >= 'U' And NEV < 'V'", false, "Ürömi Bt.|Ubul"},
+        {"NEV < 'Ü'", false, "ÁRPÁD KFT.|Alfa Zrt.|alma|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Ábel|Écsi|Ede"},
+        {"NEV <= 'alma'", false, "Alfa Zrt.|alma|Ábel"},
+        // An accent decides only between otherwise equal texts.
+        {"NEV > 'Abel'", false, "ÁRPÁD KFT.|Ürömi Bt.|Alfa Zrt.|alma|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Zsolt|zöld|Ábel|Écsi|Ede"},
+        // Equality stays exact (the case option aside).
+        {"NEV = 'Alma'", false, ""},
+        {"NEV = 'Alma'", true, "alma"},
+        {"NEV = 'Abel'", true, ""},
+        {"NEV <> 'alma'", false, "ÁRPÁD KFT.|Ürömi Bt.|Alfa Zrt.|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Zsolt|zöld|Ábel|Écsi|Ede"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expr);
+        EXPECT_EQ(passing(c.expr, c.noCase), c.rows);
+    }
+}
+
+TEST_F(HungarianOrderTest, EveryOrderingAgreesWithTheIndexKeys) {
+    auto key = [](const char* utf8) {
+        std::string k;
+        appendTextKey(k, utf8ToCp1250(utf8));
+        return k;
+    };
+    for (bool noCase : {false, true}) {
+        for (const char* literal : kNames) {
+            for (const auto& [op, want] : std::initializer_list<std::pair<const char*, int>>{
+                     {"<", -1}, {"<=", 0}, {">", 1}, {">=", 2}}) {
+                const std::string expr = std::string("NEV ") + op + " " + quote(literal);
+                auto filter = Filter::compile(expr, schema_, noCase);
+                for (std::size_t i = 0; i < records_.size(); ++i) {
+                    const int c = key(kNames[i]).compare(key(literal));
+                    const bool expected = want == -1 ? c < 0 : want == 0 ? c <= 0 : want == 1 ? c > 0 : c >= 0;
+                    EXPECT_EQ(filter->matches(records_[i].data()), expected) << kNames[i] << " " << expr;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

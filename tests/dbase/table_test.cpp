@@ -677,6 +677,25 @@ TEST_F(TableTest, DateFieldsTakeADateOrNothing) {
     EXPECT_EQ(d.asString("DAT"), "");
     EXPECT_THROW(d.setString("DAT", "2024.5.1"), Error);
     EXPECT_THROW(d.setString("DAT", "tegnap"), Error);
+
+    // Eight digits are not enough: they must name a day of the calendar, in a date's shape.
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024.02.29", "2024.02.29"}, {"20231231", "2023.12.31"}, {"2000.02.29", "2000.02.29"},
+        {"2023.13.45", nullptr},      {"2023.02.29", nullptr},    {"1900.02.29", nullptr},
+        {"2023.00.10", nullptr},      {"2023.04.31", nullptr},    {"0000.01.01", nullptr},
+        {"2023.01.00", nullptr},      {"2023x01x01", nullptr},    {"hétfő 20230101", nullptr},
+    };
+    for (const auto& [text, stored] : cases) {
+        SCOPED_TRACE(text);
+        d.setString("DAT", "2020.01.01");
+        if (stored) {
+            d.setString("DAT", text);
+            EXPECT_EQ(d.asString("DAT"), stored);
+        } else {
+            EXPECT_THROW(d.setString("DAT", text), Error);
+            EXPECT_EQ(d.asString("DAT"), "2020.01.01"); // the value before stays
+        }
+    }
 }
 
 // A cursor of one's own: the other cursor's view and record, moved without telling anyone, and

@@ -293,8 +293,33 @@ TEST_F(FilterDialog, RefusedFirstExpressionLeavesEveryRecordVisible) {
     apply();
     EXPECT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(table().filter(), "");
-    EXPECT_TRUE(table().filtered());
+    // Nothing was switched on, and the label does not claim otherwise.
+    EXPECT_FALSE(table().filtered());
+    EXPECT_EQ(form->Label2->text(), q("Kikapcsolva"));
     EXPECT_EQ(table().recordCount(), 5u);
+}
+
+TEST_F(FilterDialog, LabelShowsTheStateInForceAfterARefusal) {
+    // (filter on before, radio button chosen) -> switch and label after a refused condition.
+    struct Case {
+        bool onBefore, chooseOn, onAfter;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, true, true}, Case{true, false, false},
+                          Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "before " << c.onBefore << ", chosen " << c.chooseOn);
+        table().setFiltered(false);
+        table().setFilter("ORSZ = 'USA'");
+        table().setFiltered(c.onBefore);
+        fake.reset();
+        setRow(0, "Gyártó", "=", "HP", "Xor");
+        setRow(1, "Ország", "=", "Japán", "");
+        apply(c.chooseOn);
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(table().filter(), "ORSZ = 'USA'");
+        EXPECT_EQ(table().filtered(), c.onAfter);
+        EXPECT_EQ(form->Label2->text(), c.onAfter ? q("Bekapcsolva") : q("Kikapcsolva"));
+        EXPECT_EQ(table().recordCount(), c.onAfter ? 2u : 5u);
+    }
 }
 
 TEST_F(FilterDialog, LetterCaseOption) {

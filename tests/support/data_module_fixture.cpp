@@ -1,7 +1,9 @@
 #include "data_module_fixture.h"
 
+#include "app/catalogue.h"
 #include "app/data_folder.h"
 #include "dbase/table.h"
+#include "ui/conversion.h"
 #include "ui/table_events.h"
 
 #include <QPushButton>
@@ -54,6 +56,7 @@ void DataModuleTest::TearDown() {
 
 app::TDataModule2& DataModuleTest::openDataModule() {
     dm = std::make_unique<app::TDataModule2>(folder);
+    ui::setDateTextLookup(&app::isDateText); // as start-up does
     return *dm;
 }
 

@@ -8,6 +8,8 @@
 #include "elements/forms.h"
 #include "software/forms.h"
 
+#include "dbase/error.h"
+#include "ui/application.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
 #include "ui/errors.h"
@@ -16,11 +18,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -151,18 +158,98 @@ TEST_F(ErrorHandler, AValidTextIsWrittenAndTheFocusMovesOn) {
     EXPECT_EQ(table->asString("GYARTEV"), "2001");
 }
 
-TEST_F(ErrorHandler, AnEngineErrorInASlotShowsItsOwnTextUnderTheApplicationTitle) {
+TEST_F(ErrorHandler, AnEngineErrorInASlotIsShownInHungarianUnderTheApplicationTitle) {
     QDialog d;
-    auto* button = new QPushButton(QStringLiteral("Szűrés"), &d);
-    QObject::connect(button, &QPushButton::clicked,
-                     [&] { table->setFilter("MEGNEV = 'a' xor MEGNEV = 'b'"); });
+    auto* filter = new QPushButton(QStringLiteral("Szűrés"), &d);
+    QObject::connect(filter, &QPushButton::clicked, [&] { table->setFilter("MEGNEV = 'a' xor MEGNEV = 'b'"); });
+    auto* post = new QPushButton(QStringLiteral("Tárol"), &d);
+    QObject::connect(post, &QPushButton::clicked, [&] {
+        table->setFilter("MEGNEV = 'nincs ilyen'");
+        table->setFiltered(true);
+        table->edit(); // no current record
+    });
     d.show();
-    QTest::mouseClick(button, Qt::LeftButton); // the exception reaches the application object
-    ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_TRUE(fake.messages[0].text.startsWith(QStringLiteral("DBIERR_INVALIDFILTER")))
-        << fake.messages[0].text.toStdString();
-    EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Kelvaro"));
-    EXPECT_TRUE(d.isVisible());
+
+    struct Case {
+        QPushButton* button;
+        const char* text;
+    };
+    for (const Case& c : {Case{filter, "Hibás a szűrési feltétel.\n(DBIERR_INVALIDFILTER)"},
+                          Case{post, "A Hardver.dbf adattáblában nincs aktuális rekord.\n(DBIERR_NOCURRREC)"}}) {
+        fake.reset();
+        QTest::mouseClick(c.button, Qt::LeftButton); // the exception reaches the application object
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Kelvaro"));
+        EXPECT_TRUE(d.isVisible());
+    }
+}
+
+TEST(EngineErrorText, EveryEngineErrorHasAHungarianSentenceNamingItsFile) {
+    // Every name the engine can raise, and those of the locking of records and tables.
+    std::vector<std::string> names{"DBIERR_OPTRECLOCKED", "DBIERR_LOCKED", "DBIERR_FILELOCKED"};
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        const std::string name = dbase::errorName(static_cast<dbase::ErrorCode>(code));
+        if (name != "DBIERR_UNKNOWN") names.push_back(name);
+    }
+    ASSERT_GT(names.size(), 20u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const QString withFile = ui::engineErrorSentence(name, QStringLiteral("Gyarto.DBF"));
+        ASSERT_FALSE(withFile.isEmpty());
+        if (name != "DBIERR_INVALIDFILTER" && name != "DBIERR_QRYSYNTERR")
+            EXPECT_TRUE(withFile.contains(QStringLiteral(" Gyarto.DBF "))) << withFile.toStdString();
+        const QString without = ui::engineErrorSentence(name, QString());
+        EXPECT_FALSE(without.contains(u'%')) << without.toStdString();
+        EXPECT_FALSE(without.contains(QStringLiteral("  "))) << without.toStdString();
+        EXPECT_TRUE(without.front().isUpper()) << without.toStdString();
+    }
+}
+
+TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) {
+    struct Case {
+        dbase::ErrorCode code;
+        const char* what;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {dbase::ErrorCode::NoCurrRec, "Gyarto.DBF: no current record",
+         "A Gyarto.DBF adattáblában nincs aktuális rekord.\n(DBIERR_NOCURRREC)"},
+        {dbase::ErrorCode::NoSuchTable, "/home/x/adat/Orsz.dbf",
+         "Az Orsz.dbf adattábla nem található.\n(DBIERR_NOSUCHTABLE)"},
+        {dbase::ErrorCode::WriteErr, "/tmp/d/Hardver.dbf: No space left on device",
+         "A Hardver.dbf fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)"},
+        {dbase::ErrorCode::NumOverflow, "Szamla.DBF: SUMBR cannot hold 1e+20",
+         "A megadott szám nem fér el a Szamla.DBF adattábla mezőjében.\n(DBIERR_NUMOVERFLOW)"},
+        {dbase::ErrorCode::InvalidParam, "'abc' is not a number for BAR",
+         "A művelet nem hajtható végre az adattáblán.\n(DBIERR_INVALIDPARAM)"},
+        {dbase::ErrorCode::InvalidParam, "commit without a unit of work",
+         "A művelet nem hajtható végre az adattáblán.\n(DBIERR_INVALIDPARAM)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            dbase::raise(c.code, c.what);
+        } catch (const dbase::Error& e) {
+            EXPECT_EQ(ui::engineErrorText(e), QString::fromUtf8(c.shown));
+            EXPECT_EQ(ui::errorText(e), QString::fromUtf8(c.shown));
+        }
+    }
+    EXPECT_EQ(ui::errorText(std::runtime_error("negatív")), QStringLiteral("negatív"));
+}
+
+TEST(QtTranslation, QtsOwnTextsAreHungarian) {
+    auto* app = qobject_cast<ui::Application*>(QCoreApplication::instance());
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->qtTranslated()) << "qt6-translations-l10n is installed by scripts/setup";
+    // The context menu of every input.
+    QLineEdit edit(QStringLiteral("szöveg"));
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+    EXPECT_FALSE(texts.filter(QStringLiteral("Másolás")).isEmpty()) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("Copy")).isEmpty()) << texts.join(u'|').toStdString();
 }
 
 TEST_F(ErrorHandler, ASilentAbortShowsNothing) {
