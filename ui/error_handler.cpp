@@ -69,10 +69,6 @@ const FieldMessage* fieldMessageFor(const QObject* sender) {
     return nullptr;
 }
 
-QString applicationTitle() {
-    return QStringLiteral("Kelvaro");
-}
-
 void handleError(QObject* sender, std::exception_ptr error) {
     if (!error) return;
     try {

@@ -3,6 +3,8 @@
 // with its own text. A silent Abort shows nothing.
 #pragma once
 
+#include "ui/services.h"
+
 #include <QString>
 
 #include <exception>
@@ -29,9 +31,6 @@ std::span<const FieldMessage> fieldMessages();
 // The field message of an input, or nullptr: `sender` is the input itself; its form is the
 // nearest ancestor that carries a form name of the table.
 const FieldMessage* fieldMessageFor(const QObject* sender);
-
-// Caption of the messages that show an error's own text (the application title).
-QString applicationTitle();
 
 // Reports an error raised while `sender` (the object whose event was being handled) worked.
 // After a conversion error the input keeps the focus with its text selected (as soon as the
