@@ -6,6 +6,8 @@
 
 #include "dbase/codepage.h"
 #include "dbase/database.h"
+#include "dbase/fault.h"
+#include "dbase/journal.h"
 #include "dbase/table.h"
 #include "ui/services.h"
 
@@ -29,12 +31,31 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Lower-case names of the entries of a folder; empty when it cannot be read.
-std::set<std::string> entryNames(const fs::path& folder) {
+// The hidden folder a new data set is built in before its files are moved up.
+constexpr const char* kStaging = ".kelvaro-new";
+
+// Lower-case names of the entries of a folder; `ec` says when it cannot be read.
+std::set<std::string> entryNames(const fs::path& folder, std::error_code& ec) {
     std::set<std::string> names;
-    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         names.insert(lower(it->path().filename().string()));
+    return names;
+}
+
+std::set<std::string> entryNames(const fs::path& folder) {
+    std::error_code ec;
+    return entryNames(folder, ec);
+}
+
+// Lower-case names of the files a new data set consists of: every table and the memo file of each
+// table with a memo or graphic field.
+std::set<std::string> dataSetNames() {
+    std::set<std::string> names;
+    for (const TableDef& t : catalogue()) {
+        names.insert(lower(t.fileName));
+        if (std::any_of(t.fields.begin(), t.fields.end(), [](const dbase::FieldDef& f) { return f.isMemo(); }))
+            names.insert(lower(fs::path(t.fileName).stem().string() + ".dbt"));
+    }
     return names;
 }
 
@@ -90,22 +111,74 @@ QString native(const fs::path& p) {
     return QDir::toNativeSeparators(QString::fromStdString(p.string()));
 }
 
-// Builds the data set in a hidden folder inside `folder` and moves the files up, so that a failure
-// part way leaves no half set of tables behind.
+// Moves the data-set files of a whole staging folder up into `folder`, then removes the staging
+// folder. `moved` collects the files moved, so that a caller can take them back after a failure.
+void moveUp(const fs::path& staging, const fs::path& folder, std::vector<fs::path>& moved) {
+    const std::set<std::string> ours = dataSetNames();
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(staging))
+        if (ours.count(lower(e.path().filename().string()))) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& from : files) {
+        const fs::path to = folder / from.filename();
+        std::error_code ec;
+        if (fs::exists(to, ec)) throw std::runtime_error(to.string() + " exists already");
+        ec = dbase::fault::injected(dbase::fault::Step::Rename, to);
+        if (!ec) fs::rename(from, to, ec);
+        if (ec) throw fs::filesystem_error("cannot move the new data file", from, to, ec);
+        moved.push_back(to);
+    }
+    dbase::syncDirectory(folder);
+    fs::remove_all(staging);
+}
+
+// Builds the data set in a hidden folder inside `folder` and moves the files up. A failure part way
+// takes back what it moved, so the folder is as before and the next start fills it again; a crash
+// part way is finished or cleaned up at the next start (finishInterruptedFill).
 void createInPlace(const fs::path& folder) {
     fs::create_directories(folder);
-    const fs::path staging = folder / ".kelvaro-new";
+    const fs::path staging = folder / kStaging;
     fs::remove_all(staging);
+    std::vector<fs::path> moved;
     try {
         createShippedDataSet(staging);
-        for (const fs::directory_entry& e : fs::directory_iterator(staging))
-            fs::rename(e.path(), folder / e.path().filename());
-        fs::remove_all(staging);
+        moveUp(staging, folder, moved);
     } catch (...) {
         std::error_code ec;
+        for (const fs::path& p : moved) fs::remove(p, ec);
         fs::remove_all(staging, ec);
         throw;
     }
+}
+
+// A first start that stopped part way (a crash, a power loss) left the staging folder. When no file
+// had been moved up yet, the staging folder goes and the fill runs again; when the moving had begun
+// (the set was whole by then) and the two folders together hold the whole set, the rest is moved up.
+// False when neither fits: the staging folder is left for the user to look at.
+bool finishInterruptedFill(const fs::path& folder) {
+    const fs::path staging = folder / kStaging;
+    std::error_code ec;
+    if (!fs::is_directory(staging, ec)) return true;
+    std::set<std::string> inFolder = entryNames(folder, ec);
+    if (ec) return false;
+    const std::set<std::string> staged = entryNames(staging, ec);
+    if (ec) return false;
+    const std::set<std::string> ours = dataSetNames();
+    std::size_t movedUp = 0, stagedOurs = 0;
+    for (const std::string& n : ours) {
+        const bool up = inFolder.count(n) > 0, here = staged.count(n) > 0;
+        if (up && here) return false;
+        movedUp += up;
+        stagedOurs += here;
+    }
+    if (movedUp == 0) {
+        fs::remove_all(staging);
+        return true;
+    }
+    if (movedUp + stagedOurs != ours.size()) return false;
+    std::vector<fs::path> moved;
+    moveUp(staging, folder, moved);
+    return true;
 }
 
 } // namespace
@@ -146,6 +219,26 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
             ui::Button::Ok, ui::Icon::Critical);
         return false;
     }
+    if (exists) {
+        entryNames(folder, ec);
+        if (ec) {
+            services.message(QStringLiteral("Az adatkönyvtár nem olvasható: %1\n%2 !!!")
+                                 .arg(native(folder), QString::fromLocal8Bit(ec.message())),
+                             caption, ui::Button::Ok, ui::Icon::Critical);
+            return false;
+        }
+    }
+    bool leftovers = false;
+    if (exists) {
+        try {
+            leftovers = !finishInterruptedFill(folder);
+        } catch (const std::exception& e) {
+            services.message(QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
+                                 .arg(native(folder), QString::fromLocal8Bit(e.what())),
+                             caption, ui::Button::Ok, ui::Icon::Critical);
+            return false;
+        }
+    }
     if (!exists || fs::is_empty(folder, ec)) {
         try {
             createInPlace(folder);
@@ -162,6 +255,8 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
     QString list;
     for (const std::string& name : missing)
         list += QStringLiteral("\n    ") + QString::fromStdString(name);
+    if (leftovers)
+        list += QStringLiteral("\n\nEgy félbeszakadt első indítás maradványa: %1").arg(native(folder / kStaging));
     services.message(QStringLiteral("Hiányos az adatkönyvtár: %1\nHiányzó adatállományok:%2\n\nA program nem "
                                     "indítható !!!")
                          .arg(native(folder), list),

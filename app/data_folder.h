@@ -24,9 +24,11 @@ std::vector<std::string> missingDataFiles(const std::filesystem::path& folder);
 void createShippedDataSet(const std::filesystem::path& folder);
 
 // Start-up check. A folder that does not exist or is empty is created with the shipped data set;
-// a folder with all files is used as it is. A folder lacking some files (or one holding other
-// things but none of the tables) gets one message listing the missing files, and nothing is
-// written. False when the program must stop (after the message).
+// a folder with all files is used as it is. A first start that stopped part way is finished, or
+// cleaned up and run again. A folder lacking some files (or one holding other things but none of
+// the tables) gets one message listing the missing files (and the leftovers of a first start that
+// could not be finished), and nothing is written; a folder that cannot be read is reported as such.
+// False when the program must stop (after the message).
 bool prepareDataFolder(const std::filesystem::path& folder, ui::Services& services);
 
 } // namespace app

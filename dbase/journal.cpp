@@ -7,6 +7,7 @@
 #include "journal.h"
 
 #include "error.h"
+#include "fault.h"
 #include "table_file.h"
 
 #include <cerrno>
@@ -53,23 +54,24 @@ bool getName(std::string_view& in, std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+// A journal that cannot be written whole is removed: an empty or cut one would only stand in the
+// way (tools refuse a folder with an unfinished unit), and no table was touched yet.
 void writeWhole(const fs::path& path, const std::string& bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(err));
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-        }
+        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0) {
-        ::close(fd);
-        raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-    }
+    if (fsync(fd) != 0) fail(errno);
     ::close(fd);
 }
 
@@ -186,10 +188,20 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
     const fs::path jpath = folder_ / kFileName;
     writeWhole(jpath, body);
     syncDirectory(folder_);
-    for (const auto& [from, to] : renames) {
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        if (ec) raise(ErrorCode::WriteErr, to.string() + ": " + ec.message());
+    for (std::size_t i = 0; i < renames.size(); ++i) {
+        const auto& [from, to] = renames[i];
+        std::error_code ec = fault::injected(fault::Step::Rename, to);
+        if (!ec) fs::rename(from, to, ec);
+        if (!ec) continue;
+        if (i == 0) {
+            // Nothing replaced yet: the old files stand, and the journal goes.
+            ::unlink(jpath.c_str());
+            syncDirectory(folder_);
+            raise(ErrorCode::WriteErr, to.string() + ": " + ec.message());
+        }
+        // Part replaced: the journal finishes the rest before the next write or at the next start.
+        pending_ = true;
+        raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + " (the journal finishes it later)");
     }
     syncDirectory(folder_);
     ::unlink(jpath.c_str());

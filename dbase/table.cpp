@@ -26,6 +26,15 @@ std::string upper(std::string s) {
 }
 
 using rec::formatNumber;
+
+// A value that rounds to zero at the field's width is stored as zero, never as "-0.00".
+void dropNegativeZero(char* text, std::size_t n) {
+    char* minus = static_cast<char*>(std::memchr(text, '-', n));
+    if (!minus) return;
+    for (std::size_t i = 0; i < n; ++i)
+        if (text[i] >= '1' && text[i] <= '9') return;
+    *minus = ' ';
+}
 } // namespace
 
 Table::Table(Database& db, std::string fileName, std::vector<IndexDef> indexes)
@@ -138,7 +147,7 @@ void Table::requireRecord() const {
 
 void Table::requireWritable() const {
     requireActive();
-    if (file_->readOnly()) raise(ErrorCode::TableReadOnly, fileName_);
+    file_->requireWritable(fileName_);
 }
 
 int Table::fieldOrThrow(std::string_view name) const {
@@ -830,6 +839,7 @@ void Table::storeNumber(char* dst, const FieldDef& f, double value, bool integra
         n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, value);
     if (!std::isfinite(value) || n < 0 || n > f.length)
         raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " cannot hold " + formatNumber(value));
+    dropNegativeZero(buf, static_cast<std::size_t>(n));
     std::memcpy(dst, buf, static_cast<std::size_t>(f.length));
 }
 
@@ -860,6 +870,7 @@ void Table::setString(std::string_view name, std::string_view utf8) {
                 raise(ErrorCode::NumOverflow, fileName_ + ": " + f->name + " cannot hold " + std::string(digits));
             std::memset(dst, ' ', static_cast<std::size_t>(f->length));
             std::memcpy(dst + f->length - static_cast<int>(digits.size()), digits.data(), digits.size());
+            dropNegativeZero(dst, static_cast<std::size_t>(f->length));
             return;
         }
         const bool integral = *v == std::trunc(*v) && std::fabs(*v) < 1e18;

@@ -10,12 +10,20 @@
 // block size (bytes 20-21). A dBASE IV block chain starts FF FF 08 00 and the length of the data
 // plus these 8 bytes; dBASE III memos run until 0x1A. A record's memo field holds the number of
 // its first block as ASCII digits (blank for none).
+//
+// What opening checks, so that no write goes through a header that lies: the descriptors end with
+// 0x0D inside the header length (for dBASE III/IV only zero bytes may follow it), the records the
+// header counts fit in the file, and the memo file's next free block lies inside the memo file. A
+// file holding whole records past the header's count, or a memo file whose next free block lies past
+// its end, opens read-only with the damage reported: an append would overwrite those records, a
+// memo write would grow the file to terabytes or wrap onto its header.
 
 #include "table_file.h"
 
 #include "collation.h"
 #include "database.h"
 #include "error.h"
+#include "fault.h"
 #include "journal.h"
 #include "record.h"
 #include "table.h"
@@ -171,6 +179,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     t->db_ = db;
     t->path_ = path;
     t->exclusive_ = exclusive;
+    if (db) db->journal().finishPending(); // a pack stopped between its renames is finished first
     t->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (t->fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         t->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -185,6 +194,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         raise(ErrorCode::Locked, path.string());
     }
     t->load();
+    if (!t->readOnlyFile_) t->removeLeftovers();
     return t;
 }
 
@@ -195,6 +205,19 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
     if (t->schema_.recordLength <= 1) t->schema_.layout();
     t->recLen_ = static_cast<std::uint32_t>(t->schema_.recordLength);
     return t;
+}
+
+// New files of a pack or empty that a crash stopped before they were renamed into place (a rename
+// the journal had begun is finished when the database opens). Nobody else is packing the file: that
+// needs the exclusive lock, and this open holds at least a shared one.
+void TableFile::removeLeftovers() const {
+    for (const fs::path& p : {path_, memoPath_})
+        if (!p.empty()) ::unlink((p.string() + ".new").c_str());
+}
+
+void TableFile::requireWritable(const std::string& who) const {
+    if (!damage_.empty()) raise(damageCode_, who + ": " + damage_);
+    if (readOnly()) raise(ErrorCode::TableReadOnly, who);
 }
 
 TableFile::~TableFile() {
@@ -246,9 +269,14 @@ void TableFile::load() {
     if (recLen_ < 1) raise(ErrorCode::HeaderCorrupt, name + ": wrong record length");
 
     schema_ = Schema();
+    damage_.clear();
     int offset = 1;
+    std::size_t terminator = 0;
     for (std::size_t p = descStart; p < headerLen_; p += descLen) {
-        if (h[p] == 0x0D) break;
+        if (h[p] == 0x0D) {
+            terminator = p;
+            break;
+        }
         if (p + descLen > headerLen_) raise(ErrorCode::HeaderCorrupt, name + ": field descriptors run past the header");
         FieldDef f;
         const std::size_t nameLen = level7 ? 32 : 11;
@@ -271,6 +299,15 @@ void TableFile::load() {
         schema_.fields.push_back(std::move(f));
     }
     if (schema_.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
+    // A header length off by a byte or two would read every record shifted.
+    if (terminator == 0)
+        raise(ErrorCode::HeaderCorrupt,
+              name + ": the field descriptors do not end within the header length " + std::to_string(headerLen_));
+    if (!level7 && !vfp)
+        for (std::size_t i = terminator + 1; i < headerLen_; ++i)
+            if (h[i] != 0)
+                raise(ErrorCode::HeaderCorrupt, name + ": header length " + std::to_string(headerLen_) +
+                                                    " does not end at the field descriptors");
     if (static_cast<std::uint32_t>(offset) > recLen_)
         raise(ErrorCode::HeaderCorrupt, name + ": fields longer than the record length");
     schema_.recordLength = static_cast<int>(recLen_);
@@ -278,6 +315,17 @@ void TableFile::load() {
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
     if (need > fileSize)
         raise(ErrorCode::HeaderCorrupt, name + ": record count " + std::to_string(count_) + " larger than the file");
+    if (fileSize - need >= recLen_) {
+        // Whole records the header does not count (the end mark aside): an append would overwrite them.
+        unsigned char last = 0;
+        const bool endMark = pread(fd_, &last, 1, static_cast<off_t>(fileSize - 1)) == 1 && last == 0x1A;
+        const std::uint64_t uncounted = (fileSize - need - (endMark ? 1 : 0)) / recLen_;
+        if (uncounted > 0) {
+            damageCode_ = ErrorCode::HeaderCorrupt;
+            damage_ = "the file holds " + std::to_string(uncounted) + " records past the " + std::to_string(count_) +
+                      " its header counts; opened read-only";
+        }
+    }
     header_ = std::move(buf);
     // The records go straight into their buffer: one read, no copy.
     RecordBuffer().swap(data_);
@@ -321,6 +369,14 @@ void TableFile::loadMemoHeader() {
     memoFileSize_ = static_cast<std::uint64_t>(st.st_size);
     memoWindow_.clear();
     std::uint64_t blocksInFile = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
+    if (memoNextFree_ > blocksInFile) {
+        if (damage_.empty()) {
+            damageCode_ = ErrorCode::MemoCorrupt;
+            damage_ = memoPath_.filename().string() + ": next free block " + std::to_string(memoNextFree_) +
+                      " lies past the end of the memo file (" + std::to_string(blocksInFile) + " blocks); opened read-only";
+        }
+        return;
+    }
     if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile) memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
 }
 
@@ -598,6 +654,11 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     }
     const std::size_t blocks = (block.size() + memoBlockSize_ - 1) / memoBlockSize_;
     block.resize(blocks * memoBlockSize_, '\0');
+    // Never written through a next-free block the memo file cannot hold.
+    const std::uint64_t blocksKnown = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
+    if (memoNextFree_ < 1 || memoNextFree_ > blocksKnown || memoNextFree_ + std::uint64_t(blocks) > 0xFFFFFFFFu)
+        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": next free block " + std::to_string(memoNextFree_) +
+                                          " does not fit the memo file (" + std::to_string(blocksKnown) + " blocks)");
     const std::uint32_t first = memoNextFree_;
     writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
@@ -615,6 +676,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
 
 void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
     if (memoryOnly_) return;
+    if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
     if (readOnlyFile_) raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
     if (db_ && db_->inWork()) {
         db_->journal().add(this, memo, offset, bytes);
@@ -696,6 +758,7 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
         return;
     }
     if (db_ && db_->inWork()) raise(ErrorCode::InvalidParam, path_.string() + ": pack inside a unit of work");
+    if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
     // No other process may hold the file while it is replaced.
     if (!exclusive_ && flock(fd_, LOCK_EX | LOCK_NB) != 0) raise(ErrorCode::NeedExclAccess, path_.string());
     struct Restore {
@@ -761,7 +824,10 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     out += '\x1A';
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
-    auto writeNew = [](const fs::path& p, const std::string& bytes) {
+    // New files not yet renamed into place: a failure removes them (a full disk gets its space back).
+    std::vector<fs::path> made;
+    auto writeNew = [&made](const fs::path& p, const std::string& bytes) {
+        made.push_back(p);
         int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
         try {
@@ -776,17 +842,32 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
         }
         ::close(fd);
     };
-    writeNew(tmp, out);
     std::vector<std::pair<fs::path, fs::path>> renames;
-    if (memoFd_ >= 0) {
-        writeNew(memoTmp, memoOut);
-        renames.emplace_back(memoTmp, memoPath_);
-    }
-    renames.emplace_back(tmp, path_);
-    if (db_) {
-        db_->journal().replaceFiles(renames);
-    } else {
-        for (auto& [from, to] : renames) fs::rename(from, to);
+    bool renaming = false;
+    try {
+        writeNew(tmp, out);
+        if (memoFd_ >= 0) {
+            writeNew(memoTmp, memoOut);
+            renames.emplace_back(memoTmp, memoPath_);
+        }
+        renames.emplace_back(tmp, path_);
+        renaming = true;
+        if (db_) {
+            db_->journal().replaceFiles(renames);
+        } else {
+            for (auto& [from, to] : renames) fs::rename(from, to);
+        }
+    } catch (...) {
+        // Once the first file is renamed the journal holds the rest and finishes it; before that the
+        // old files stand and the new ones only take space.
+        std::error_code ec;
+        if (!renaming || fs::exists(renames.front().first, ec)) {
+            for (const fs::path& p : made) ::unlink(p.c_str());
+        } else {
+            damageCode_ = ErrorCode::WriteErr;
+            damage_ = "a pack stopped half way; it is finished when the table is opened again";
+        }
+        throw;
     }
 
     // Reopen the new files under the same lock mode.

@@ -2,6 +2,7 @@
 // file and its index tags. Shared by every cursor that looks at the table.
 #pragma once
 
+#include "error.h"
 #include "schema.h"
 
 #include <cstdint>
@@ -72,7 +73,14 @@ public:
     const Schema& schema() const { return schema_; }
     const std::filesystem::path& path() const { return path_; }
     bool exclusive() const { return exclusive_; }
-    bool readOnly() const { return memoryOnly_ || readOnlyFile_; }
+    bool readOnly() const { return memoryOnly_ || readOnlyFile_ || !damage_.empty(); }
+    // Damage found at open that leaves the records readable but would make a write destroy data
+    // (whole records past the header's count, a memo next-free block past the memo file): the file
+    // is read-only and every write raises this text with `damageCode()`. Empty for a sound file.
+    const std::string& damage() const { return damage_; }
+    ErrorCode damageCode() const { return damageCode_; }
+    // Raises why `who` cannot be written (the damage, or no write permission); nothing when it can.
+    void requireWritable(const std::string& who) const;
     std::uint32_t recordCount() const { return count_; }
     const char* record(std::uint32_t recNo) const { return data_.data() + std::size_t(recNo - 1) * recLen_; }
     bool isDeleted(std::uint32_t recNo) const { return record(recNo)[0] == '*'; }
@@ -106,6 +114,7 @@ private:
     TableFile() = default;
     void load();
     void loadMemoHeader();
+    void removeLeftovers() const;
     void buildTag(Tag& t) const;
     std::unique_ptr<Tag> newTag(const IndexDef& def) const;
     void reindexRecord(std::uint32_t recNo, const char* oldRecord);
@@ -118,6 +127,8 @@ private:
     bool exclusive_ = false;
     bool memoryOnly_ = false;
     bool readOnlyFile_ = false; // opened without write permission: readable, every write refused
+    std::string damage_;
+    ErrorCode damageCode_ = ErrorCode::HeaderCorrupt;
     int fd_ = -1, memoFd_ = -1;
     Schema schema_;
     std::string header_;   // the bytes before the first record

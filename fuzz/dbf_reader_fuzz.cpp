@@ -4,7 +4,11 @@
 // key order with deleted records shown, reading every field. Engine errors are the expected answer
 // to a bad file; a crash, a hang or a sanitizer report is a bug.
 //
-//   dbf_reader_fuzz -max_total_time=120 CORPUS_DIR
+//   dbf_reader_fuzz -max_total_time=120 CORPUS_DIR fuzz/corpus/dbf_reader
+//
+// fuzz/corpus/dbf_reader holds engine-made files in that form (an empty table, one with every field
+// type and a deleted record, one with memos and a picture, the same packed, and one without its
+// memo file): from them the fuzzer reaches the records and memos instead of the header checks.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"

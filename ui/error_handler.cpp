@@ -146,10 +146,6 @@ const FieldMessage* fieldMessageFor(const QObject* sender) {
     return nullptr;
 }
 
-QString applicationTitle() {
-    return QStringLiteral("Kelvaro");
-}
-
 QString engineErrorSentence(std::string_view name, const QString& file) {
     for (const EngineMessage& m : kEngineMessages)
         if (name == m.name) return fillSentence(m.sentence, file);

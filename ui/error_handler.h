@@ -3,6 +3,8 @@
 // with its own text. A silent Abort shows nothing.
 #pragma once
 
+#include "ui/services.h"
+
 #include <QString>
 
 #include <exception>
@@ -34,9 +36,6 @@ std::span<const FieldMessage> fieldMessages();
 // The field message of an input, or nullptr: `sender` is the input itself; its form is the
 // nearest ancestor that carries a form name of the table.
 const FieldMessage* fieldMessageFor(const QObject* sender);
-
-// Caption of the messages that show an error's own text (the application title).
-QString applicationTitle();
 
 // What the user reads for an engine error: a Hungarian sentence naming the file concerned, with
 // the engine's error name ("DBIERR_NOCURRREC") on a line of its own below.

@@ -13,6 +13,10 @@ Services& services() {
     return *current;
 }
 
+QString applicationTitle() {
+    return QStringLiteral("Kelvaro");
+}
+
 void setServices(Services* services) {
     current = services;
 }

@@ -32,6 +32,9 @@ struct SystemInfo {
     int memoryLoad = 0;         // per cent of the physical memory in use, 0..100
 };
 
+// Caption of the messages that show an error's own text (the application title).
+QString applicationTitle();
+
 class Services {
 public:
     virtual ~Services() = default;

@@ -4,6 +4,7 @@
 #include "app/data_module.h"
 #include "app/pack.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/faults.h"
 
 #include <QTemporaryDir>
 
@@ -55,6 +56,9 @@ private:
     pid_t pid_ = -1;
     bool holding_ = false;
 };
+
+using Step = std::function<bool(dbase::Table&, const QString&)>;
+const std::pair<const char*, Step> kSteps[] = {{"PackTable", app::PackTable}, {"ClearTmpTable", app::ClearTmpTable}};
 
 class Pack : public ::testing::Test {
 protected:
@@ -171,12 +175,9 @@ TEST_F(Pack, ClearEmptiesAScratchTable) {
 // While another program has the table open, neither step can have it exclusively: the user is told
 // under the caller's caption, the caller learns it failed, and the table is open and shared as before.
 TEST_F(Pack, ExclusiveAccessRefusedWhileAnotherProgramHoldsTheTable) {
-    using Step = std::function<bool(dbase::Table&, const QString&)>;
-    const std::pair<const char*, Step> steps[] = {{"PackTable", app::PackTable},
-                                                  {"ClearTmpTable", app::ClearTmpTable}};
     dbase::Table& t = dm->tbl_Cimtar;
     addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
-    for (const auto& [name, step] : steps) {
+    for (const auto& [name, step] : kSteps) {
         SCOPED_TRACE(name);
         testsupport::fakeServices().reset();
         {
@@ -194,4 +195,53 @@ TEST_F(Pack, ExclusiveAccessRefusedWhileAnotherProgramHoldsTheTable) {
     // Once the other program lets go, the pack goes through.
     EXPECT_TRUE(app::PackTable(t, "Tmp_Cimtar:"));
     EXPECT_EQ(t.rawRecordCount(), 2u);
+}
+
+// A pack the disk cannot hold: the user is told as the error handler tells any engine error, the new
+// files are removed (the disk gets its space back) and the table is as before, open and shared.
+TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
+    dbase::Table& t = dm->tbl_Cimtar;
+    addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
+    const fs::path file = dm->database().resolve(t.fileName());
+    const auto entries = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(folder())) v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<std::string> before = entries();
+    for (const auto& [name, step] : kSteps) {
+        SCOPED_TRACE(name);
+        testsupport::fakeServices().reset();
+        {
+            testsupport::FileSizeLimit full(100); // less than the new file's header
+            EXPECT_FALSE(step(t, "Tmp_Cimtar:"));
+        }
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_TRUE(messages()[0].text.startsWith("DBIERR_WRITEERR")) << messages()[0].text.toStdString();
+        EXPECT_TRUE(messages()[0].text.contains(QString::fromStdString(file.filename().string())));
+        EXPECT_EQ(messages()[0].caption, "Kelvaro");
+        EXPECT_EQ(entries(), before);
+        expectOpenShared(t, "NEV");
+        EXPECT_EQ(t.rawRecordCount(), 3u) << "nothing removed";
+        EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil"}));
+    }
+}
+
+// An error that is not the engine's (here: raised by a handler of the table's own events while the
+// table is open exclusively) reaches the caller, with the table open and shared again.
+TEST_F(Pack, AnErrorFromElsewhereStillLeavesTheTableOpenAndShared) {
+    dbase::Table& t = dm->tbl_Cimtar;
+    addNames(t, {"Aladár", "Béla"}, {"Béla"});
+    t.afterScroll = [](dbase::Table& table) {
+        if (table.exclusive()) throw std::runtime_error("elsewhere");
+    };
+    EXPECT_THROW(app::PackTable(t, "Tmp_Cimtar:"), std::runtime_error);
+    expectOpenShared(t, "NEV");
+    EXPECT_THROW(app::ClearTmpTable(t, "Tmp_Cimtar:"), std::runtime_error);
+    expectOpenShared(t, "NEV");
+    EXPECT_TRUE(messages().empty());
+    t.afterScroll = nullptr;
+    EXPECT_TRUE(app::PackTable(t, "Tmp_Cimtar:"));
+    EXPECT_EQ(t.rawRecordCount(), 1u);
 }

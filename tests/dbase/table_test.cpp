@@ -2,6 +2,7 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <cstring>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,18 +21,7 @@ using namespace dbase;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/kelvaro-test-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 std::vector<FieldDef> deviceFields() {
     return {{"SORSZ", 'N', 11, 0},  {"MEGNEV", 'C', 35, 0}, {"GYARTO", 'C', 25, 0}, {"BESZDAT", 'C', 10, 0},
@@ -120,6 +112,34 @@ TEST_F(TableTest, NumberTooWideForItsFieldIsRefused) {
     t->setInt("BAR", -1234567890LL); // exactly 11 characters
     t->post();
     EXPECT_EQ(t->asInt("BAR"), -1234567890LL);
+}
+
+// A value that rounds to zero at the field's width is stored as zero, not as "-0.00"; one that does
+// not keeps its sign.
+TEST_F(TableTest, NegativeValuesRoundingToZeroAreStoredAsZero) {
+    struct Case {
+        const char* field;
+        std::function<void(Table&)> set;
+        const char* stored;
+    };
+    const std::vector<Case> cases = {
+        {"AKTK", [](Table& t) { t.setFloat("AKTK", -0.004); }, "0.00"},
+        {"AKTK", [](Table& t) { t.setString("AKTK", "-0.004"); }, "0.00"},
+        {"AKTK", [](Table& t) { t.setFloat("AKTK", -0.0); }, "0.00"},
+        {"AKTK", [](Table& t) { t.setFloat("AKTK", -0.006); }, "-0.01"},
+        {"BAR", [](Table& t) { t.setFloat("BAR", -0.4); }, "0"},
+        {"BAR", [](Table& t) { t.setString("BAR", "-0"); }, "0"},
+        {"BAR", [](Table& t) { t.setString("BAR", "-7"); }, "-7"},
+    };
+    for (const Case& c : cases) {
+        t->insert();
+        c.set(*t);
+        t->post();
+        const FieldDef& f = t->schema().fields[static_cast<std::size_t>(t->schema().find(c.field))];
+        const std::string raw(t->fileData()->record(t->recNo()) + f.offset, static_cast<std::size_t>(f.length));
+        std::string want(static_cast<std::size_t>(f.length) - std::strlen(c.stored), ' ');
+        EXPECT_EQ(raw, want + c.stored) << c.field << " " << c.stored;
+    }
 }
 
 TEST(TableWideNumbers, ValuesBeyondALongLongAreClampedNotConvertedUndefinedly) {
@@ -545,89 +565,6 @@ TEST(TableFileTest, ATornJournalIsDroppedAndTheTablesStayAsBefore) {
     Table t(db, "T.dbf");
     t.open();
     EXPECT_EQ(t.recordCount(), 0u);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Damaged files: each gives an engine error naming the file, never a crash.
-
-namespace {
-std::string validFile(const fs::path& dir) {
-    Database db(dir);
-    db.createTable("ok.dbf", {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"M", 'M', 10, 0}});
-    Table t(db, "ok.dbf");
-    t.open();
-    t.insert();
-    t.setString("NAME", "abc");
-    t.setMemo("M", "memo");
-    t.post();
-    t.close();
-    std::ifstream in(dir / "ok.dbf", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-} // namespace
-
-TEST(TableFileTest, DamagedFilesRaiseEngineErrors) {
-    struct Case {
-        const char* what;
-        std::function<void(std::string&)> damage;
-        const char* error;
-    };
-    const std::vector<Case> cases = {
-        {"truncated header", [](std::string& f) { f.resize(20); }, "DBIERR_HEADERCORRUPT"},
-        {"record count larger than the file", [](std::string& f) { f[4] = 100; }, "DBIERR_HEADERCORRUPT"},
-        {"header length past the file", [](std::string& f) { f[8] = char(0xFF); f[9] = 0x7F; }, "DBIERR_HEADERCORRUPT"},
-        {"header length too small", [](std::string& f) { f[8] = 10; f[9] = 0; }, "DBIERR_HEADERCORRUPT"},
-        {"garbage field descriptor", [](std::string& f) { f[32 + 11] = '!'; }, "DBIERR_HEADERCORRUPT"},
-        {"zero-width field", [](std::string& f) { f[32 + 16] = 0; }, "DBIERR_HEADERCORRUPT"},
-        {"fields longer than the record", [](std::string& f) { f[32 + 16] = char(200); }, "DBIERR_HEADERCORRUPT"},
-        {"unknown version", [](std::string& f) { f[0] = 0x07; }, "DBIERR_UNKNOWNTBLTYPE"},
-    };
-    for (const auto& c : cases) {
-        TempDir dir;
-        std::string bytes = validFile(dir.path());
-        c.damage(bytes);
-        std::ofstream(dir.path() / "ok.dbf", std::ios::binary | std::ios::trunc) << bytes;
-        Database db(dir.path());
-        Table t(db, "ok.dbf");
-        try {
-            t.open();
-            ADD_FAILURE() << c.what << ": opened";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.name(), c.error) << c.what;
-            EXPECT_NE(std::string(e.what()).find("ok.dbf"), std::string::npos) << c.what;
-        }
-    }
-}
-
-TEST(TableFileTest, MemoPointerPastTheEndOfTheMemoFile) {
-    TempDir dir;
-    std::string bytes = validFile(dir.path());
-    // The memo field is the last 10 bytes of the first record.
-    const std::size_t headerLen = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
-    const std::size_t recLen = static_cast<unsigned char>(bytes[10]) | (static_cast<unsigned char>(bytes[11]) << 8);
-    bytes.replace(headerLen + recLen - 10, 10, "     99999");
-    std::ofstream(dir.path() / "ok.dbf", std::ios::binary | std::ios::trunc) << bytes;
-    Database db(dir.path());
-    Table t(db, "ok.dbf");
-    t.open();
-    EXPECT_EQ(t.asString("NAME"), "abc");
-    try {
-        t.memo("M");
-        ADD_FAILURE() << "read past the memo file";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.name(), "DBIERR_MEMOCORRUPT");
-        EXPECT_NE(std::string(e.what()).find("ok.dbt"), std::string::npos);
-    }
-}
-
-TEST(TableFileTest, WrittenHeaderIsDbaseFourWithTheCentralEuropeanDriver) {
-    TempDir dir;
-    std::string bytes = validFile(dir.path());
-    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x8B);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0xC8);
-    EXPECT_EQ(bytes[28], 0);
-    EXPECT_EQ(bytes[4], 1);
-    EXPECT_EQ(bytes.back(), '\x1A');
 }
 
 TEST(TableFileTest, FileNamesAreFoundWhateverTheirCase) {

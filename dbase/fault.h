@@ -1,0 +1,20 @@
+// A seam for tests: makes a file-system step fail as the system would (a full disk, an I/O error),
+// so that tests reach the paths a crash or a failing disk takes. The program never sets it, and
+// only rare whole-file steps ask it (renaming a packed file into place), never a record write.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+namespace dbase::fault {
+
+enum class Step { Rename };
+
+// Returns the error the step fails with, or an empty error code to let it run.
+using Hook = std::function<std::error_code(Step, const std::filesystem::path& target)>;
+
+void setHook(Hook hook); // an empty hook: nothing fails
+std::error_code injected(Step step, const std::filesystem::path& target);
+
+} // namespace dbase::fault

@@ -1,0 +1,55 @@
+// Failures on demand for tests of the paths a full disk or a crash takes.
+#pragma once
+
+#include "dbase/fault.h"
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <system_error>
+#include <vector>
+
+namespace testsupport {
+
+// Makes the listed renames of whole files (counted from 1 while it lives) fail as a full disk would.
+class FailingRenames {
+public:
+    explicit FailingRenames(std::vector<int> which) {
+        dbase::fault::setHook([which, n = 0](dbase::fault::Step step, const std::filesystem::path&) mutable {
+            if (step != dbase::fault::Step::Rename) return std::error_code();
+            ++n;
+            if (std::find(which.begin(), which.end(), n) != which.end())
+                return std::make_error_code(std::errc::no_space_on_device);
+            return std::error_code();
+        });
+    }
+    ~FailingRenames() { dbase::fault::setHook({}); }
+    FailingRenames(const FailingRenames&) = delete;
+    FailingRenames& operator=(const FailingRenames&) = delete;
+};
+
+// A full disk for a while: files of this process may grow only to a given size (writes past it fail
+// with EFBIG, the signal they raise is ignored meanwhile).
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit old_ {};
+    void (*handler_)(int) = SIG_DFL;
+};
+
+} // namespace testsupport
