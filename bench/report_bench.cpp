@@ -54,7 +54,7 @@ void ensureApplication() {
 // Answers every question and message at once; nothing is shown.
 class QuietServices : public ui::QtServices {
 public:
-    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon) override {
+    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon, ui::Button) override {
         return buttons & ui::Button::Ok ? ui::Button::Ok : ui::Button::No;
     }
 };
