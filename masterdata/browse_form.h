@@ -4,11 +4,10 @@
 // web addresses as links. One class for every register; each register is a BrowseFormDef.
 //
 // Print of the record on screen, two ways:
-// - KeyFilter: the register's list report with the table filtered to the record's key (the key
-//   quoted by the engine's helper) and the print title in place of the list title. The filter,
-//   index and record are put back before the preview opens (ui::report::preview guards the table
-//   with a TableStateGuard), so the form is on the same record by record number whatever the
-//   current index, and the filter builder's filter is in force again.
+// - KeyFilter: the register's list report with the print's own cursor over the table filtered to
+//   the record's key (the key quoted by the engine's helper) and the print title in place of the
+//   list title. The form's table is not touched: it stays on its record, under the filter builder's
+//   filter, and nothing bound to it hears of the print.
 // - ScratchCopy: the texts on screen are copied into a one-record scratch table, printed by a
 //   single-record report; the scratch table is emptied afterwards on every path. The register's
 //   table is not touched.

@@ -5,6 +5,7 @@
 #include "dbase/table.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -331,7 +332,7 @@ private:
             }
             if (e.wraps) {
                 if (p.rect.width() <= 0) p.rect.setWidth(toEdge);
-                e.lines = wrapText(p.text, font(item.fontPx, item.style), p.rect.width());
+                e.lines = wrap(p.text, item.fontPx, item.style, p.rect.width());
                 while (!e.lines.isEmpty() && e.lines.last().isEmpty())
                     e.lines.removeLast();
                 e.growth = std::max(0.0, e.lines.size() * lineHeight(item.fontPx) - p.rect.height());
@@ -383,6 +384,39 @@ private:
         if (added) it->second = reportFont(px, style);
         return it->second;
     }
+    // wrapText, with a short cut for the usual memo: paragraphs that fit on their line as they are,
+    // measured word by word (words repeat from record to record, so each is measured once).
+    QStringList wrap(const QString& text, double px, unsigned style, double width) const {
+        QString all = text;
+        all.remove(QLatin1Char('\r'));
+        all.replace(QLatin1Char('\t'), QStringLiteral("    "));
+        const QStringList paras = all.split(QLatin1Char('\n'));
+        QStringList lines;
+        QHash<QString, double>& words = wordWidths_[{px, style}];
+        const QFontMetricsF metrics(font(px, style));
+        auto measure = [&](const QString& word) {
+            auto it = words.constFind(word);
+            if (it != words.constEnd()) return *it;
+            return *words.insert(word, metrics.horizontalAdvance(word));
+        };
+        const double space = measure(QStringLiteral(" "));
+        for (const QString& para : paras) {
+            QString line = para;
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            double used = 0;
+            bool first = true;
+            for (const QStringView word : QStringView(line).split(QLatin1Char(' '))) {
+                used += (first ? 0 : space) + (word.isEmpty() ? 0 : measure(word.toString()));
+                first = false;
+                if (used > width - 2) break; // kerning across words: leave the close cases to wrapText
+            }
+            if (used <= width - 2) lines << line;
+            else lines << wrapText(para, font(px, style), width);
+        }
+        return lines;
+    }
+
     double textWidth(const QString& text, double px, unsigned style) const {
         auto [it, added] = widths_.try_emplace({text, px, style}, 0.0);
         if (added) it->second = std::ceil(QFontMetricsF(font(px, style)).horizontalAdvance(text));
@@ -440,7 +474,7 @@ private:
         rule.kind = Placed::Kind::Line;
         rule.rect = QRectF(0, 0, width_, 1);
         items.push_back(rule);
-        items.push_back(text(printDateText(printed_), 4, Align::Left, f.dateStyle, f.fontPx));
+        items.push_back(text(printedText_, 4, Align::Left, f.dateStyle, f.fontPx));
         items.push_back(text(QString::fromLatin1(kProductTitle), 4, Align::Center, f.productStyle, f.fontPx));
         items.push_back(text(pageNumberText(page().number), 4, Align::Right, f.pageStyle, f.fontPx));
         const QString maker = QString::fromLatin1(kMakerLine);
@@ -497,6 +531,8 @@ private:
     double width_;
     mutable std::map<std::pair<double, unsigned>, QFont> fonts_;
     mutable std::map<std::tuple<QString, double, unsigned>, double> widths_;
+    mutable std::map<std::pair<double, unsigned>, QHash<QString, double>> wordWidths_;
+    QString printedText_ = printDateText(printed_);
     Document doc_;
     double y_ = 0;
     bool hasBody_ = false;
