@@ -8,6 +8,7 @@
 #include "app/data_module.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "ui/conversion.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
 #include "ui/hints.h"
@@ -120,7 +121,8 @@ void KeyRenameDialog::BitBtn2Click() {
 
 void KeyRenameDialog::renameKey() {
     ui::Services& svc = ui::services();
-    const QString name = input_->text();
+    // Searched and stored as the file holds it: composed, every character storable.
+    const QString name = ui::storableText(input_->text(), input_);
     if (name.trimmed().isEmpty()) {
         svc.message(d_.requiredMessage, d_.requiredCaption);
         return;

@@ -248,7 +248,9 @@ RecordAddForm::Search RecordAddForm::searchName() {
         // The table is left on the name index; the search itself sees every record, whatever filter
         // the filter builder left on the table.
         table_->setIndexName(d_.nameIndex);
-        return nameTaken(*table_, d_.nameIndex, text(d_.keyInput)) ? Search::Found : Search::NotFound;
+        // The name as it will be stored (composed), so a name typed decomposed finds its twin.
+        const QString key = text(d_.keyInput).normalized(QString::NormalizationForm_C);
+        return nameTaken(*table_, d_.nameIndex, key) ? Search::Found : Search::NotFound;
     } catch (const dbase::Error&) {
         // Not knowing whether the name is taken is no licence to store it twice.
         reportSearchError(d_.searchErrorCaption);

@@ -211,6 +211,44 @@ TEST_F(KeyRename, DuplicatesAreFoundThroughFiltersAndCaseOnlyRenamesGoThrough) {
     }
 }
 
+TEST_F(KeyRename, ANameIsSearchedAndStoredComposedAndAnUnstorableCharacterIsRefused) {
+    auto& fake = fakeServices();
+    for (const NameMember& m : kNameMembers) {
+        SCOPED_TRACE(m.form);
+        dbase::Table& t = table(m.table);
+        addRecord(t, {{m.field, "Alfa"}});
+        addRecord(t, {{m.field, "Café"}});
+        t.setIndexName(m.field);
+        ASSERT_TRUE(t.findKey(std::string("Alfa")));
+        KeyRenameDialog& d = show(m.form);
+        QLineEdit* edit = d.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        ASSERT_NE(edit, nullptr);
+
+        // "Cafe" + combining acute is the "Café" already there.
+        fake.reset();
+        edit->setText(QStringLiteral("Cafe\u0301"));
+        press(d, "BitBtn2");
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(fake.messages[0].text, text(m.duplicate));
+
+        // A letter the file cannot hold: named, nothing renamed, nothing replaced by "?".
+        fake.reset();
+        edit->setText(QStringLiteral("Ærø"));
+        press(d, "BitBtn2");
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("„Æ”"))) << fake.messages[0].text.toStdString();
+        EXPECT_EQ(current(t, m.field), "Alfa");
+        EXPECT_FALSE(t.findKey(std::string("?r?")));
+
+        fake.reset();
+        edit->setText(QStringLiteral("O\u030Brs"));
+        press(d, "BitBtn2");
+        EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join('\n').toStdString();
+        EXPECT_EQ(current(t, m.field), "Őrs");
+        press(d, "BitBtn1");
+    }
+}
+
 TEST_F(KeyRename, RenameOfADeviceManufacturerLeavesTheDevicesAlone) {
     dbase::Table& gyarto = table("tbl_T_Gyarto");
     addRecord(gyarto, {{"GYART", "Alfa"}});
