@@ -3,7 +3,7 @@
 // on the table shows the neighbourhood. Double-clicking the grid (or the view button) opens the
 // register's record form on the found record, as both work on the data module's table.
 //
-// One class serves every register; a member is described by a SearchDialogMember.
+// One class serves every register; a member is described by a SearchDialogDef.
 #pragma once
 
 #include "dbase/table_state.h"
@@ -43,7 +43,7 @@ struct SearchChoice {
     QString radioName; // its object name, "RadioButton2"
 };
 
-struct SearchDialogMember {
+struct SearchDialogDef {
     QString form;                      // instance name, "Form71"
     QString caption;                   // window caption
     std::string table;                 // data-module component, "tbl_Szla"
@@ -80,11 +80,11 @@ class SearchDialog : public QDialog {
     Q_OBJECT
 public:
     // `host` opens the record form; without one nothing opens.
-    SearchDialog(SearchDialogMember member, dbase::Table& table, ui::FormHost* host = nullptr,
+    SearchDialog(SearchDialogDef member, dbase::Table& table, ui::FormHost* host = nullptr,
                  QWidget* parent = nullptr);
     ~SearchDialog() override;
 
-    const SearchDialogMember& member() const { return member_; }
+    const SearchDialogDef& member() const { return member_; }
     dbase::Table& table() const { return *table_; }
     // The way of searching in force (index into member().choices).
     int choice() const { return choice_; }
@@ -118,7 +118,7 @@ private:
     void useIndex(const std::string& name);
     void openView();
 
-    SearchDialogMember member_;
+    SearchDialogDef member_;
     dbase::Table* table_;
     ui::FormHost* host_;
     int choice_ = 0;

@@ -22,7 +22,7 @@ bool sameIndex(const std::string& a, const std::string& b) {
 
 } // namespace
 
-SortDialog::SortDialog(SortDialogMember member, dbase::Table& table, QWidget* parent)
+SortDialog::SortDialog(SortDialogDef member, dbase::Table& table, QWidget* parent)
     : QDialog(parent), member_(std::move(member)), table_(&table) {
     if (!member_.form.isEmpty()) {
         setObjectName(member_.form);

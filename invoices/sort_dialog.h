@@ -3,7 +3,7 @@
 // form, with the filter builder, that leaves its change in force when it closes; the order lives
 // in the table alone and is not stored between runs.
 //
-// One class serves every register; a member is described by a SortDialogMember.
+// One class serves every register; a member is described by a SortDialogDef.
 #pragma once
 
 #include <QDialog>
@@ -28,7 +28,7 @@ struct SortOrder {
     QString label;     // text written into Label2
 };
 
-struct SortDialogMember {
+struct SortDialogDef {
     QString form;                  // instance name, "Form137"
     QString caption;               // window caption
     std::string table;             // data-module component, "tbl_Szla"
@@ -38,10 +38,10 @@ struct SortDialogMember {
 class SortDialog : public QDialog {
     Q_OBJECT
 public:
-    SortDialog(SortDialogMember member, dbase::Table& table, QWidget* parent = nullptr);
+    SortDialog(SortDialogDef member, dbase::Table& table, QWidget* parent = nullptr);
     ~SortDialog() override;
 
-    const SortDialogMember& member() const { return member_; }
+    const SortDialogDef& member() const { return member_; }
     dbase::Table& table() const { return *table_; }
 
     void FormShow();
@@ -58,7 +58,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    SortDialogMember member_;
+    SortDialogDef member_;
     dbase::Table* table_;
 };
 

@@ -151,10 +151,10 @@ GridItem col(std::string field, const char* title, const char* popup = nullptr) 
 
 // A tabular form over `table`; "Normál" opens `normalForm`, the filter button `filterForm` (none when
 // it is empty).
-GridBrowseDef gridDef(const char* className, const char* instanceName, const char* caption, std::string table,
+GridBrowseFormDef gridDef(const char* className, const char* instanceName, const char* caption, std::string table,
                       std::vector<GridItem> items, const char* normalForm, const char* filterForm = "",
                       const char* filterHint = "") {
-    auto d = formDef<GridBrowseDef>(className, instanceName, caption, std::move(table));
+    auto d = formDef<GridBrowseFormDef>(className, instanceName, caption, std::move(table));
     d.items = std::move(items);
     d.normalForm = QString::fromLatin1(normalForm);
     d.filterForm = QString::fromLatin1(filterForm);
@@ -176,7 +176,7 @@ std::vector<GridItem> joined(std::initializer_list<std::vector<GridItem>> parts)
     return all;
 }
 
-GridBrowseDef manufacturerGrid() {
+GridBrowseFormDef manufacturerGrid() {
     return gridDef("TForm110", "Form110", "Gyártó adatok áttekintése /táblázatos/:", "tbl_T_Gyarto",
                    joined({{col("GYART", "Gyártó"), col("HWSW", "HW/SW gyártó"), popupSeparator(),
                             col("ORSZ", "Ország"), col("KCIM", "Külföldi cím"), popupSeparator()},
@@ -186,7 +186,7 @@ GridBrowseDef manufacturerGrid() {
                    "Form76", "Form78", "Szűrés|Gyártó adatok szűrése !");
 }
 
-GridBrowseDef supplierGrid() {
+GridBrowseFormDef supplierGrid() {
     return gridDef("TForm113", "Form113", "Szállító adatok áttekintése /táblázatos/:", "tbl_T_Szall",
                    joined({{col("SZALL", "Szállító"), col("HWSW", "HW/SW száll."), popupSeparator(),
                             col("ORSZ", "Ország"), popupSeparator(), col("ADOSZ", "Adószám"),
@@ -198,7 +198,7 @@ GridBrowseDef supplierGrid() {
                    "Form79", "Form84", "Szűrés|Szállító adatok szűrése !");
 }
 
-GridBrowseDef userGrid() {
+GridBrowseFormDef userGrid() {
     return gridDef("TForm114", "Form114", "Felhasználó adatok keresése:", "tbl_T_Felhaszn",
                    {col("NEV", "Név"), col("BEOSZT", "Beosztás"), popupSeparator(), col("TEL", "Telefon"),
                     col("EMAIL", "E-mail"), popupSeparator(),
@@ -208,8 +208,8 @@ GridBrowseDef userGrid() {
                    "Form81", "Form83", "Szűrés|Felhasználó adatok szűrése !");
 }
 
-GridBrowseDef directoryGrid() {
-    GridBrowseDef d =
+GridBrowseFormDef directoryGrid() {
+    GridBrowseFormDef d =
         gridDef("TForm194", "Form194", " Címtár megjelenítés - Táblázatos:", "tbl_Cimtar",
                 {col("NEV", "Név"), popupSeparator(), col("TIP", "Típus"), popupSeparator(),
                  col("IRSZ", "Ir. szám"), col("TELEP", "Település"), col("UTCA", "Utca"),
@@ -228,7 +228,7 @@ std::vector<BrowseFormDef> browseFormDefs() {
     return {manufacturerBrowse(), supplierBrowse(), userBrowse(), directoryBrowse()};
 }
 
-std::vector<GridBrowseDef> gridBrowseDefs() {
+std::vector<GridBrowseFormDef> gridBrowseDefs() {
     return {manufacturerGrid(), supplierGrid(), userGrid(), directoryGrid()};
 }
 
@@ -238,7 +238,7 @@ void createBrowseForms(ui::FormHost& host) {
         dbase::Table& t = dataModuleTable(d.table);
         host.create<BrowseForm>(name, std::move(d), t, host);
     }
-    for (GridBrowseDef& d : gridBrowseDefs()) {
+    for (GridBrowseFormDef& d : gridBrowseDefs()) {
         const QString name = d.instanceName;
         dbase::Table& t = dataModuleTable(d.table);
         host.create<GridBrowseForm>(name, std::move(d), t, host);

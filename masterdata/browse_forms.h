@@ -15,7 +15,7 @@ class FormHost;
 namespace masterdata {
 
 std::vector<BrowseFormDef> browseFormDefs();
-std::vector<GridBrowseDef> gridBrowseDefs();
+std::vector<GridBrowseFormDef> gridBrowseDefs();
 
 // Creates the browse forms in the host under their instance names and registers the list reports
 // (registerReports). Needs the data module.

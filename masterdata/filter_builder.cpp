@@ -35,7 +35,7 @@ QString quoted(const QString& text) {
     return QString::fromStdString(dbase::quote(text.toStdString()));
 }
 
-const FilterField* fieldByCaption(const FilterBuilderMember& member, const QString& caption) {
+const FilterField* fieldByCaption(const FilterBuilderFormDef& member, const QString& caption) {
     for (const FilterField& f : member.fields)
         if (f.caption == caption) return &f;
     return nullptr;
@@ -52,7 +52,7 @@ QString trimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-QString conditionLine(const FilterBuilderMember& member, const FilterRow& row) {
+QString conditionLine(const FilterBuilderFormDef& member, const FilterRow& row) {
     const QString fieldText = trimBlanks(row.field);
     const QString opText = trimBlanks(row.op);
     const QString valueText = trimBlanks(row.value);
@@ -94,7 +94,7 @@ QString conditionLine(const FilterBuilderMember& member, const FilterRow& row) {
     return field + u' ' + op + u' ' + value + u' ' + connector;
 }
 
-QStringList conditionLines(const FilterBuilderMember& member, const std::vector<FilterRow>& rows) {
+QStringList conditionLines(const FilterBuilderFormDef& member, const std::vector<FilterRow>& rows) {
     QStringList lines;
     for (const FilterRow& row : rows) {
         QString line = conditionLine(member, row);
@@ -112,7 +112,7 @@ QString filterText(const QStringList& lines) {
 
 // ----------------------------------------------------------------------------------------------
 
-FilterBuilderForm::FilterBuilderForm(FilterBuilderMember member, dbase::Table& table, ui::FormHost* host,
+FilterBuilderForm::FilterBuilderForm(FilterBuilderFormDef member, dbase::Table& table, ui::FormHost* host,
                                      QWidget* parent)
     : QDialog(parent), member_(std::move(member)), table_(&table), host_(host) {
     if (member_.rows != 5) member_.rows = 3;

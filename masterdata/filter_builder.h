@@ -3,7 +3,7 @@
 // "Beállít" sets whatever the memo holds as the table's filter. Unlike every other form that
 // filters a shared table, the dialog leaves its filter in force when it closes: that is its job.
 //
-// One class serves every register; a member is described by a FilterBuilderMember.
+// One class serves every register; a member is described by a FilterBuilderFormDef.
 #pragma once
 
 #include <QDialog>
@@ -39,7 +39,7 @@ struct FilterField {
     std::string field;
 };
 
-struct FilterBuilderMember {
+struct FilterBuilderFormDef {
     QString form;      // instance name, "Form78"
     QString caption;   // window caption
     std::string table; // data-module component, "tbl_T_Gyarto"
@@ -63,9 +63,9 @@ QString trimBlanks(const QString& text);
 // The condition line of one row ("ORSZ = 'Japán' And"); empty when the row holds nothing. Every
 // value, and a field or connector that is not one of the offered ones, enters through the
 // engine's quoting, so an apostrophe in a value stays inside its text.
-QString conditionLine(const FilterBuilderMember& member, const FilterRow& row);
+QString conditionLine(const FilterBuilderFormDef& member, const FilterRow& row);
 // The memo lines of the rows, top to bottom; rows without content give no line.
-QStringList conditionLines(const FilterBuilderMember& member, const std::vector<FilterRow>& rows);
+QStringList conditionLines(const FilterBuilderFormDef& member, const std::vector<FilterRow>& rows);
 // The filter text of memo lines: each line trimmed, joined by one blank, the whole trimmed.
 QString filterText(const QStringList& lines);
 
@@ -73,11 +73,11 @@ class FilterBuilderForm : public QDialog {
     Q_OBJECT
 public:
     // `host` finds the forms of the refresh list; without one no label is rewritten.
-    FilterBuilderForm(FilterBuilderMember member, dbase::Table& table, ui::FormHost* host = nullptr,
+    FilterBuilderForm(FilterBuilderFormDef member, dbase::Table& table, ui::FormHost* host = nullptr,
                       QWidget* parent = nullptr);
     ~FilterBuilderForm() override;
 
-    const FilterBuilderMember& member() const { return member_; }
+    const FilterBuilderFormDef& member() const { return member_; }
     dbase::Table& table() const { return *table_; }
 
     // What the rows hold now.
@@ -120,7 +120,7 @@ private:
     void build();
     bool isRowControl(const QObject* object) const;
 
-    FilterBuilderMember member_;
+    FilterBuilderFormDef member_;
     dbase::Table* table_;
     ui::FormHost* host_;
 };

@@ -31,9 +31,9 @@ const Captions kPartnerAddress = {{"Külföldi cím", "KCIM"}, {"Ir. szám", "IR
                                   {"Egyéb-C", "EC"}};
 
 // A three-row member without number fields.
-FilterBuilderMember member(const char* form, const char* caption, std::string table,
+FilterBuilderFormDef member(const char* form, const char* caption, std::string table,
                            std::vector<FilterField> fields, std::initializer_list<const char*> refreshForms) {
-    FilterBuilderMember m;
+    FilterBuilderFormDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QString::fromUtf8(caption);
     m.table = std::move(table);
@@ -44,7 +44,7 @@ FilterBuilderMember member(const char* form, const char* caption, std::string ta
     return m;
 }
 
-std::vector<FilterBuilderMember> makeMembers() {
+std::vector<FilterBuilderFormDef> makeMembers() {
     return {
         member("Form78", " Gyártó adatok szűrése:", "tbl_T_Gyarto",
                fields({{{"Gyártó", "GYART"}, {"HW/SW gy.", "HWSW"}, {"Ország", "ORSZ"}}, kPartnerAddress}),
@@ -87,17 +87,17 @@ std::vector<FilterBuilderMember> makeMembers() {
 
 } // namespace
 
-const std::vector<FilterBuilderMember>& filterBuilderMembers() {
-    static const std::vector<FilterBuilderMember> members = makeMembers();
+const std::vector<FilterBuilderFormDef>& filterBuilderMembers() {
+    static const std::vector<FilterBuilderFormDef> members = makeMembers();
     return members;
 }
 
-const FilterBuilderMember* filterBuilderMember(const QString& form) {
+const FilterBuilderFormDef* filterBuilderMember(const QString& form) {
     return memberNamed(filterBuilderMembers(), form);
 }
 
 void createFilterForms(ui::FormHost& host) {
-    for (const FilterBuilderMember& m : filterBuilderMembers())
+    for (const FilterBuilderFormDef& m : filterBuilderMembers())
         host.add(m.form, std::make_unique<FilterBuilderForm>(m, dataModuleTable(m.table), &host));
 }
 

@@ -13,9 +13,9 @@ class FormHost;
 namespace masterdata {
 
 // The members, in the order they are created: Form78, Form83, Form84, Form193.
-const std::vector<FilterBuilderMember>& filterBuilderMembers();
+const std::vector<FilterBuilderFormDef>& filterBuilderMembers();
 // One member by instance name ("Form78"); nullptr when unknown.
-const FilterBuilderMember* filterBuilderMember(const QString& form);
+const FilterBuilderFormDef* filterBuilderMember(const QString& form);
 
 // Creates the dialogs in the host over the data module's tables.
 void createFilterForms(ui::FormHost& host);

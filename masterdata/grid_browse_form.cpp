@@ -81,7 +81,7 @@ QString itemName(const QString& caption, QMap<QString, int>& used) {
 
 } // namespace
 
-GridBrowseForm::GridBrowseForm(GridBrowseDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent)
+GridBrowseForm::GridBrowseForm(GridBrowseFormDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent)
     : QDialog(parent), def_(std::move(def)), table_(table), host_(host) {
     setProperty("formClass", def_.className);
     setWindowTitle(def_.caption);

@@ -5,7 +5,7 @@
 // popup belong to no column. The ticks live in the form, which lives for the whole run, so hidden
 // columns stay hidden between shows and nothing is stored.
 //
-// One class for every register; each register is a GridBrowseDef. Registers with more under the
+// One class for every register; each register is a GridBrowseFormDef. Registers with more under the
 // grid (detail grids, a memo) add it through `extend`.
 #pragma once
 
@@ -55,7 +55,7 @@ GridItem popupSeparator();
 // less the separators before it. -1 for a separator or a position out of range.
 int columnOfItem(const std::vector<GridItem>& items, int position);
 
-struct GridBrowseDef {
+struct GridBrowseFormDef {
     QString className;    // "TForm110"
     QString instanceName; // "Form110"
     QString caption;
@@ -75,9 +75,9 @@ struct GridBrowseDef {
 class GridBrowseForm : public QDialog {
     Q_OBJECT
 public:
-    GridBrowseForm(GridBrowseDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent = nullptr);
+    GridBrowseForm(GridBrowseFormDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent = nullptr);
 
-    const GridBrowseDef& def() const { return def_; }
+    const GridBrowseFormDef& def() const { return def_; }
     dbase::Table& table() const { return table_; }
 
     // The handlers.
@@ -103,7 +103,7 @@ protected:
 private:
     void build();
 
-    GridBrowseDef def_;
+    GridBrowseFormDef def_;
     dbase::Table& table_;
     ui::FormHost& host_;
     QLabel* count_ = nullptr;

@@ -24,7 +24,7 @@ namespace masterdata {
 
 namespace {
 
-dbase::Table& dataModuleTable(const GridEditorDescriptor& d) {
+dbase::Table& dataModuleTable(const GridEditorFormDef& d) {
     dbase::Table* t = app::DataModule2().table(d.table);
     if (!t) throw std::logic_error(std::string("no table ") + d.table + " for " + d.formClass);
     return *t;
@@ -47,10 +47,10 @@ QStringList navigatorHints() {
 
 } // namespace
 
-GridEditorForm::GridEditorForm(const GridEditorDescriptor& descriptor, QWidget* parent)
+GridEditorForm::GridEditorForm(const GridEditorFormDef& descriptor, QWidget* parent)
     : GridEditorForm(descriptor, dataModuleTable(descriptor), parent) {}
 
-GridEditorForm::GridEditorForm(const GridEditorDescriptor& descriptor, dbase::Table& table, QWidget* parent)
+GridEditorForm::GridEditorForm(const GridEditorFormDef& descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), descriptor_(descriptor), table_(&table) {
     setWindowTitle(QString::fromUtf8(descriptor_.caption));
     // A fixed-size dialog with minimise and close buttons.

@@ -26,7 +26,7 @@ class NavigatorBar;
 
 namespace masterdata {
 
-struct GridEditorDescriptor {
+struct GridEditorFormDef {
     const char* formClass;   // "TForm3"
     const char* instance;    // form host name, "Form3"
     const char* caption;     // window title
@@ -44,11 +44,11 @@ class GridEditorForm : public QDialog {
     Q_OBJECT
 public:
     // Over the data module's table named by the descriptor (std::logic_error when it has none).
-    explicit GridEditorForm(const GridEditorDescriptor& descriptor, QWidget* parent = nullptr);
+    explicit GridEditorForm(const GridEditorFormDef& descriptor, QWidget* parent = nullptr);
     // Over a given table (same layout rules).
-    GridEditorForm(const GridEditorDescriptor& descriptor, dbase::Table& table, QWidget* parent = nullptr);
+    GridEditorForm(const GridEditorFormDef& descriptor, dbase::Table& table, QWidget* parent = nullptr);
 
-    const GridEditorDescriptor& descriptor() const { return descriptor_; }
+    const GridEditorFormDef& descriptor() const { return descriptor_; }
     dbase::Table& table() const { return *table_; }
 
     // Show handler: Label2 := the table's record count.
@@ -66,7 +66,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    GridEditorDescriptor descriptor_;
+    GridEditorFormDef descriptor_;
     dbase::Table* table_;
     bool placed_ = false;
 };

@@ -11,7 +11,7 @@ namespace {
 // Member order of referenceGridEditors(); the classes below pick theirs by position.
 enum Member { F3, F4, F5, F6, F7, F8, F9, F10, F11, F145, F186, MemberCount };
 
-const GridEditorDescriptor kMembers[MemberCount] = {
+const GridEditorFormDef kMembers[MemberCount] = {
     {"TForm3", "Form3", "Hardver eszköz típusok karbantartása:", "tbl_T_Eszktip", "ESZKTIP",
      "Hardver eszköz típus"},
     {"TForm4", "Form4", "Hardver eszköz jellemzők karbantartása:", "tbl_T_Heszkjtip", "HESZKJTIP",
@@ -42,7 +42,7 @@ template <class Form> void make(ui::FormHost& host) {
 
 } // namespace
 
-std::span<const GridEditorDescriptor> referenceGridEditors() {
+std::span<const GridEditorFormDef> referenceGridEditors() {
     return kMembers;
 }
 

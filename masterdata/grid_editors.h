@@ -14,7 +14,7 @@ class FormHost;
 namespace masterdata {
 
 // The members in form order (TForm3 .. TForm11, TForm145, TForm186).
-std::span<const GridEditorDescriptor> referenceGridEditors();
+std::span<const GridEditorFormDef> referenceGridEditors();
 
 class TForm3 : public GridEditorForm {
     Q_OBJECT

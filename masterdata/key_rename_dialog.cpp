@@ -26,22 +26,22 @@ namespace masterdata {
 
 namespace {
 
-bool isCheckKind(KeyRenameDescriptor::Kind kind) {
-    return kind != KeyRenameDescriptor::Kind::Name;
+bool isCheckKind(KeyRenameDialogDef::Kind kind) {
+    return kind != KeyRenameDialogDef::Kind::Name;
 }
 
-QString qtMask(KeyRenameDescriptor::Kind kind) {
-    return qtInputMask(kind == KeyRenameDescriptor::Kind::TaxNumber
+QString qtMask(KeyRenameDialogDef::Kind kind) {
+    return qtInputMask(kind == KeyRenameDialogDef::Kind::TaxNumber
                            ? QStringLiteral("99999999-9-99")
                            : QStringLiteral("99999999-99999999-99999999"));
 }
 
 } // namespace
 
-KeyRenameDialog::KeyRenameDialog(KeyRenameDescriptor descriptor, QWidget* parent)
+KeyRenameDialog::KeyRenameDialog(KeyRenameDialogDef descriptor, QWidget* parent)
     : KeyRenameDialog(descriptor, dataModuleTable(descriptor.table), parent) {}
 
-KeyRenameDialog::KeyRenameDialog(KeyRenameDescriptor descriptor, dbase::Table& table, QWidget* parent)
+KeyRenameDialog::KeyRenameDialog(KeyRenameDialogDef descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
     setWindowTitle(d_.caption);
     setProperty("formClass", d_.formClass);
@@ -173,7 +173,7 @@ void KeyRenameDialog::renameKey() {
 }
 
 void KeyRenameDialog::storeChecked() {
-    const bool tax = d_.kind == KeyRenameDescriptor::Kind::TaxNumber;
+    const bool tax = d_.kind == KeyRenameDialogDef::Kind::TaxNumber;
     const QString masked = input_->displayText();
     const CheckResult result = tax ? checkTaxNumber(masked) : checkBankAccount(masked);
     if (!masterdata::accepted(result)) {

@@ -4,7 +4,7 @@
 // and bank account). It remembers the value the record had when the dialog was shown, so that
 // "Elvet" can put it back into the input.
 //
-// One class for the whole family; each member is a KeyRenameDescriptor (masterdata's own members
+// One class for the whole family; each member is a KeyRenameDialogDef (masterdata's own members
 // are in rename_delete_forms.cpp, later registers add theirs).
 #pragma once
 
@@ -24,7 +24,7 @@ class Table;
 
 namespace masterdata {
 
-struct KeyRenameDescriptor {
+struct KeyRenameDialogDef {
     enum class Kind {
         Name,        // the key: required, refused when the table holds it already
         TaxNumber,   // "99999999-9-99", checked, no duplicate search
@@ -64,11 +64,11 @@ struct KeyRenameDescriptor {
 class KeyRenameDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit KeyRenameDialog(KeyRenameDescriptor descriptor, dbase::Table& table, QWidget* parent = nullptr);
+    explicit KeyRenameDialog(KeyRenameDialogDef descriptor, dbase::Table& table, QWidget* parent = nullptr);
     // Over the data module's table named in the descriptor.
-    explicit KeyRenameDialog(KeyRenameDescriptor descriptor, QWidget* parent = nullptr);
+    explicit KeyRenameDialog(KeyRenameDialogDef descriptor, QWidget* parent = nullptr);
 
-    const KeyRenameDescriptor& descriptor() const { return d_; }
+    const KeyRenameDialogDef& descriptor() const { return d_; }
     dbase::Table& table() const { return *table_; }
     // The value the record had when the dialog was last shown (or was last renamed to, for a
     // member that remembers the new value).
@@ -90,7 +90,7 @@ private:
     void storeChecked();
     QString currentValue() const;
 
-    KeyRenameDescriptor d_;
+    KeyRenameDialogDef d_;
     dbase::Table* table_;
     QString remembered_;
     QLineEdit* input_ = nullptr;

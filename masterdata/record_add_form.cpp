@@ -43,10 +43,10 @@ QString memoText(const QString& plain) {
 
 } // namespace
 
-RecordAddForm::RecordAddForm(RecordAddDescriptor descriptor, QWidget* parent)
+RecordAddForm::RecordAddForm(RecordAddFormDef descriptor, QWidget* parent)
     : RecordAddForm(descriptor, dataModuleTable(descriptor.table), parent) {}
 
-RecordAddForm::RecordAddForm(RecordAddDescriptor descriptor, dbase::Table& table, QWidget* parent)
+RecordAddForm::RecordAddForm(RecordAddFormDef descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
     build();
 }

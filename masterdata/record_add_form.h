@@ -3,7 +3,7 @@
 // the name, then the insert; the inputs are cleared for the next record. The form stays open until
 // "Befejezés".
 //
-// One class for the whole family; each member is a RecordAddDescriptor (record_forms.h holds those
+// One class for the whole family; each member is a RecordAddFormDef (record_forms.h holds those
 // of the master data). Registers add their own members with their own descriptors and, where they
 // need more than inputs copied to fields (serial counters, staged detail rows), the hooks below.
 #pragma once
@@ -101,7 +101,7 @@ struct FormButton {
     QString beside; // the input it stands next to; empty: in the top panel
 };
 
-struct RecordAddDescriptor {
+struct RecordAddFormDef {
     QString formClass; // "TForm15"
     QString formName;  // "Form15"
     QString caption;   // window title
@@ -140,12 +140,12 @@ class RecordAddForm : public QDialog {
     Q_OBJECT
 public:
     // The table is taken from the data module, which must exist.
-    explicit RecordAddForm(RecordAddDescriptor descriptor, QWidget* parent = nullptr);
+    explicit RecordAddForm(RecordAddFormDef descriptor, QWidget* parent = nullptr);
     // Over a given table (the lookup lists still come from the data module).
-    RecordAddForm(RecordAddDescriptor descriptor, dbase::Table& table, QWidget* parent = nullptr);
+    RecordAddForm(RecordAddFormDef descriptor, dbase::Table& table, QWidget* parent = nullptr);
     ~RecordAddForm() override;
 
-    const RecordAddDescriptor& descriptor() const { return d_; }
+    const RecordAddFormDef& descriptor() const { return d_; }
     QString formClass() const { return d_.formClass; }
     dbase::Table& table() const { return *table_; }
 
@@ -187,7 +187,7 @@ private:
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
 
-    RecordAddDescriptor d_;
+    RecordAddFormDef d_;
     dbase::Table* table_;
     QLabel* label2_ = nullptr;
     std::map<QString, QPointer<QWidget>> inputs_;

@@ -124,7 +124,7 @@ void cascadeDelete(dbase::Table& master, const std::vector<dbase::Table*>& detai
     }
 }
 
-RecordDeleteForm::RecordDeleteForm(RecordDeleteDescriptor descriptor, QWidget* parent)
+RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&dataModuleTable(d_.table)) {
     for (const std::string& name : d_.details)
         details_.push_back(&dataModuleTable(name));
@@ -145,7 +145,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteDescriptor descriptor, QWidget* p
                                        QStringLiteral("Következő rekord|Következő rekord !"),
                                        QStringLiteral("Utolsó rekord|Utolsó rekord !")};
     DBNavigator1->setHints(standardHints);
-    if (d_.variant == RecordDeleteDescriptor::Variant::Navigator) {
+    if (d_.variant == RecordDeleteFormDef::Variant::Navigator) {
         DBNavigator1->setVisibleButtons({B::First, B::Prior, B::Next, B::Last, B::Delete});
         ui::setHint(DBNavigator1->button(B::Delete), QStringLiteral("Rekord törlése|Rekord törlése !"));
     } else {
@@ -157,7 +157,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteDescriptor descriptor, QWidget* p
     BitBtn1 = new QPushButton(QStringLiteral("Befejezés"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     connect(BitBtn1, &QPushButton::clicked, this, ui::guarded(BitBtn1, [this](bool) { BitBtn1Click(); }));
-    if (d_.variant == RecordDeleteDescriptor::Variant::Cascade) {
+    if (d_.variant == RecordDeleteFormDef::Variant::Cascade) {
         BitBtn2 = new QPushButton(QStringLiteral("Törlés"), this);
         BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
         ui::setHint(BitBtn2, d_.deleteHint);
@@ -228,7 +228,7 @@ void RecordDeleteForm::BitBtn1Click() {
 }
 
 void RecordDeleteForm::BitBtn2Click() {
-    if (d_.variant != RecordDeleteDescriptor::Variant::Cascade) return;
+    if (d_.variant != RecordDeleteFormDef::Variant::Cascade) return;
     if (!table_->active() || table_->recordCount() < 1) {
         ui::services().message(d_.emptyMessage, d_.emptyCaption);
         return;

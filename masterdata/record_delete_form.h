@@ -7,7 +7,7 @@
 //  - Cascade variant: a "Törlés" button asks the form's own question and deletes the record's
 //    detail rows and then the record, all in one unit of work (cascadeDelete below).
 //
-// One class for the family; each member is a RecordDeleteDescriptor (masterdata's own members are
+// One class for the family; each member is a RecordDeleteFormDef (masterdata's own members are
 // in rename_delete_forms.cpp, later registers add theirs).
 #pragma once
 
@@ -39,7 +39,7 @@ struct DeleteFormField {
     bool required = false; // shown with the required-input background, as in the modify form
 };
 
-struct RecordDeleteDescriptor {
+struct RecordDeleteFormDef {
     enum class Variant { Navigator, Cascade };
 
     QString formClass; // "TForm16"
@@ -68,9 +68,9 @@ void cascadeDelete(dbase::Table& master, const std::vector<dbase::Table*>& detai
 class RecordDeleteForm : public QDialog {
     Q_OBJECT
 public:
-    explicit RecordDeleteForm(RecordDeleteDescriptor descriptor, QWidget* parent = nullptr);
+    explicit RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* parent = nullptr);
 
-    const RecordDeleteDescriptor& descriptor() const { return d_; }
+    const RecordDeleteFormDef& descriptor() const { return d_; }
     dbase::Table& table() const { return *table_; }
     ui::NavigatorBar* navigator() const { return DBNavigator1; }
 
@@ -85,7 +85,7 @@ protected:
 private:
     void showCount();
 
-    RecordDeleteDescriptor d_;
+    RecordDeleteFormDef d_;
     dbase::Table* table_;
     std::vector<dbase::Table*> details_;
     QLabel* Label2 = nullptr;

@@ -168,7 +168,7 @@ Descriptor member(const char* formClass, const char* formName, const char* capti
 
 // What the manufacturer and supplier add forms share after their own inputs: the address inputs,
 // the name required, a name already stored refused, the postal-code completion.
-void addPartnerParts(RecordAddDescriptor& d, std::string nameIndex, const char* requiredMessage,
+void addPartnerParts(RecordAddFormDef& d, std::string nameIndex, const char* requiredMessage,
                      const char* duplicateMessage, const char* searchErrorCaption) {
     for (AddInput& in : partnerAddressInputs())
         d.inputs.push_back(std::move(in));
@@ -181,9 +181,9 @@ void addPartnerParts(RecordAddDescriptor& d, std::string nameIndex, const char* 
 }
 
 // A modify form whose navigator posts and cancels, with the standard hints.
-RecordModifyDescriptor navigatorPostMember(const char* formClass, const char* formName, const char* caption,
+RecordModifyFormDef navigatorPostMember(const char* formClass, const char* formName, const char* caption,
                                            std::string table) {
-    auto d = member<RecordModifyDescriptor>(formClass, formName, caption, std::move(table));
+    auto d = member<RecordModifyFormDef>(formClass, formName, caption, std::move(table));
     d.variant = ModifyVariant::NavigatorPost;
     d.navigatorButtons = kNavigatorPostButtons;
     d.navigatorHints = standardModifyHints();
@@ -194,8 +194,8 @@ RecordModifyDescriptor navigatorPostMember(const char* formClass, const char* fo
 
 // --- Members ------------------------------------------------------------------------------------
 
-RecordAddDescriptor manufacturerAddForm() {
-    auto d = member<RecordAddDescriptor>("TForm15", "Form15", "Gyártó adatok felvétele:", "tbl_T_Gyarto");
+RecordAddFormDef manufacturerAddForm() {
+    auto d = member<RecordAddFormDef>("TForm15", "Form15", "Gyártó adatok felvétele:", "tbl_T_Gyarto");
     d.inputs = {
         edit("Edit1", "Név", "GYART", 25),
         combo("ComboBox1", "HW/SW gy.", "HWSW", 5, kHwSw),
@@ -207,8 +207,8 @@ RecordAddDescriptor manufacturerAddForm() {
     return d;
 }
 
-RecordAddDescriptor supplierAddForm() {
-    auto d = member<RecordAddDescriptor>("TForm19", "Form19", "Szállító adatok felvétele:", "tbl_T_Szall");
+RecordAddFormDef supplierAddForm() {
+    auto d = member<RecordAddFormDef>("TForm19", "Form19", "Szállító adatok felvétele:", "tbl_T_Szall");
     const InputCheck taxNumber{&checkTaxNumber, QString::fromUtf8(kTaxNumberInvalid),
                                QString::fromUtf8(kCheckFailedCaption)};
     const InputCheck bankAccount{&checkBankAccount, QString::fromUtf8(kBankAccountInvalid),
@@ -227,8 +227,8 @@ RecordAddDescriptor supplierAddForm() {
     return d;
 }
 
-RecordAddDescriptor userAddForm() {
-    auto d = member<RecordAddDescriptor>("TForm12", "Form12",
+RecordAddFormDef userAddForm() {
+    auto d = member<RecordAddFormDef>("TForm12", "Form12",
                                          "Felhasználók adatainak felvétele:", "tbl_T_Felhaszn");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 25),      edit("Edit2", "Beosztás", "BEOSZT", 25),
@@ -245,8 +245,8 @@ RecordAddDescriptor userAddForm() {
     return d;
 }
 
-RecordAddDescriptor directoryAddForm() {
-    auto d = member<RecordAddDescriptor>("TForm185", "Form185", "Címtár adatok felvétele:", "tbl_Cimtar");
+RecordAddFormDef directoryAddForm() {
+    auto d = member<RecordAddFormDef>("TForm185", "Form185", "Címtár adatok felvétele:", "tbl_Cimtar");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 40),       lookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
         edit("Edit2", "Ir. szám", "IRSZ", 4),  edit("Edit3", "Település", "TELEP", 40),
@@ -270,7 +270,7 @@ RecordAddDescriptor directoryAddForm() {
     return d;
 }
 
-std::vector<RecordAddDescriptor> recordAddMembers() {
+std::vector<RecordAddFormDef> recordAddMembers() {
     return {manufacturerAddForm(), supplierAddForm(), userAddForm(), directoryAddForm()};
 }
 
@@ -285,7 +285,7 @@ std::map<Nav::Button, QString> standardModifyHints() {
     };
 }
 
-RecordModifyDescriptor manufacturerModifyForm() {
+RecordModifyFormDef manufacturerModifyForm() {
     auto d = navigatorPostMember("TForm17", "Form17", "Gyártó adatok módosítása:", "tbl_T_Gyarto");
     d.inputs = {
         key("DBEdit1", "Név", "GYART"),
@@ -300,7 +300,7 @@ RecordModifyDescriptor manufacturerModifyForm() {
     return d;
 }
 
-RecordModifyDescriptor supplierModifyForm() {
+RecordModifyFormDef supplierModifyForm() {
     auto d = navigatorPostMember("TForm21", "Form21", "Szállító adatok módosítása:", "tbl_T_Szall");
     // Name, tax number and bank account change only through their dialogs ("N", "A", "B").
     d.inputs = {
@@ -325,7 +325,7 @@ RecordModifyDescriptor supplierModifyForm() {
     return d;
 }
 
-RecordModifyDescriptor directoryModifyForm() {
+RecordModifyFormDef directoryModifyForm() {
     auto d = navigatorPostMember("TForm187", "Form187", "Címtár adatok módosítása:", "tbl_Cimtar");
     d.inputs = {
         key("DBEdit1", "Név", "NEV"),
@@ -353,8 +353,8 @@ RecordModifyDescriptor directoryModifyForm() {
     return d;
 }
 
-RecordModifyDescriptor userModifyForm() {
-    auto d = member<RecordModifyDescriptor>("TForm13", "Form13",
+RecordModifyFormDef userModifyForm() {
+    auto d = member<RecordModifyFormDef>("TForm13", "Form13",
                                             "Felhasználók adatainak módosítása:", "tbl_T_Felhaszn");
     d.variant = ModifyVariant::ModifyButton;
     ModifyInput name = bound("DBEdit1", "Név", "NEV");
@@ -379,19 +379,19 @@ RecordModifyDescriptor userModifyForm() {
     return d;
 }
 
-std::vector<RecordModifyDescriptor> recordModifyMembers() {
+std::vector<RecordModifyFormDef> recordModifyMembers() {
     return {manufacturerModifyForm(), supplierModifyForm(), directoryModifyForm(), userModifyForm()};
 }
 
 void createRecordAddForms(ui::FormHost& host) {
-    for (RecordAddDescriptor& d : recordAddMembers()) {
+    for (RecordAddFormDef& d : recordAddMembers()) {
         const QString name = d.formName;
         host.add(name, std::make_unique<RecordAddForm>(std::move(d)));
     }
 }
 
 void createRecordModifyForms(ui::FormHost& host) {
-    for (RecordModifyDescriptor& d : recordModifyMembers()) {
+    for (RecordModifyFormDef& d : recordModifyMembers()) {
         const QString name = d.formName;
         host.add(name, std::make_unique<RecordModifyForm>(std::move(d)));
     }

@@ -17,19 +17,19 @@ namespace masterdata {
 // --- Members ------------------------------------------------------------------------------------
 
 // Add forms: manufacturer TForm15, supplier TForm19, user TForm12, directory entry TForm185.
-RecordAddDescriptor manufacturerAddForm();
-RecordAddDescriptor supplierAddForm();
-RecordAddDescriptor userAddForm();
-RecordAddDescriptor directoryAddForm();
-std::vector<RecordAddDescriptor> recordAddMembers();
+RecordAddFormDef manufacturerAddForm();
+RecordAddFormDef supplierAddForm();
+RecordAddFormDef userAddForm();
+RecordAddFormDef directoryAddForm();
+std::vector<RecordAddFormDef> recordAddMembers();
 
 // Modify forms: manufacturer TForm17, supplier TForm21 and directory TForm187 (navigator-post),
 // user TForm13 ("Módosít").
-RecordModifyDescriptor manufacturerModifyForm();
-RecordModifyDescriptor supplierModifyForm();
-RecordModifyDescriptor directoryModifyForm();
-RecordModifyDescriptor userModifyForm();
-std::vector<RecordModifyDescriptor> recordModifyMembers();
+RecordModifyFormDef manufacturerModifyForm();
+RecordModifyFormDef supplierModifyForm();
+RecordModifyFormDef directoryModifyForm();
+RecordModifyFormDef userModifyForm();
+std::vector<RecordModifyFormDef> recordModifyMembers();
 
 // Create the members in the host under their instance names. Need the data module.
 void createRecordAddForms(ui::FormHost& host);

@@ -37,10 +37,10 @@ using Nav = ui::NavigatorBar;
 
 } // namespace
 
-RecordModifyForm::RecordModifyForm(RecordModifyDescriptor descriptor, QWidget* parent)
+RecordModifyForm::RecordModifyForm(RecordModifyFormDef descriptor, QWidget* parent)
     : RecordModifyForm(descriptor, dataModuleTable(descriptor.table), parent) {}
 
-RecordModifyForm::RecordModifyForm(RecordModifyDescriptor descriptor, dbase::Table& table, QWidget* parent)
+RecordModifyForm::RecordModifyForm(RecordModifyFormDef descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
     build();
 }

@@ -9,7 +9,7 @@
 //  - "Módosít": a button posts after its required fields were checked, and the form refuses to move
 //    to another record or to close (Befejezés, Esc, the title bar) while the record is being edited.
 //
-// One class for the family; each member is a RecordModifyDescriptor (record_forms.h holds those of
+// One class for the family; each member is a RecordModifyFormDef (record_forms.h holds those of
 // the master data).
 #pragma once
 
@@ -66,7 +66,7 @@ struct PostalFields {
 
 enum class ModifyVariant { NavigatorPost, ModifyButton };
 
-struct RecordModifyDescriptor {
+struct RecordModifyFormDef {
     QString formClass; // "TForm17"
     QString formName;  // "Form17"
     QString caption;
@@ -101,11 +101,11 @@ class RecordModifyForm : public QDialog {
     Q_OBJECT
 public:
     // The table is taken from the data module, which must exist.
-    explicit RecordModifyForm(RecordModifyDescriptor descriptor, QWidget* parent = nullptr);
-    RecordModifyForm(RecordModifyDescriptor descriptor, dbase::Table& table, QWidget* parent = nullptr);
+    explicit RecordModifyForm(RecordModifyFormDef descriptor, QWidget* parent = nullptr);
+    RecordModifyForm(RecordModifyFormDef descriptor, dbase::Table& table, QWidget* parent = nullptr);
     ~RecordModifyForm() override;
 
-    const RecordModifyDescriptor& descriptor() const { return d_; }
+    const RecordModifyFormDef& descriptor() const { return d_; }
     QString formClass() const { return d_.formClass; }
     dbase::Table& table() const { return *table_; }
 
@@ -139,7 +139,7 @@ private:
     bool refuseWhileEditing();
     void complete(bool byPostalCode);
 
-    RecordModifyDescriptor d_;
+    RecordModifyFormDef d_;
     dbase::Table* table_;
     QLabel* label2_ = nullptr;
     ui::NavigatorBar* navigator_ = nullptr;

@@ -6,17 +6,17 @@ namespace masterdata {
 
 namespace {
 
-using Kind = KeyRenameDescriptor::Kind;
+using Kind = KeyRenameDialogDef::Kind;
 using Field = DeleteFormField;
 using FieldKind = DeleteFormField::Kind;
 
 const char kSetHint[] = "Kiadói név módosításának végrehajtása !";
 const char kUndoHint[] = "Módosított kiadói névadat elvetése !";
 
-KeyRenameDescriptor nameRename(const char* number, const char* caption, const char* table, const char* field,
+KeyRenameDialogDef nameRename(const char* number, const char* caption, const char* table, const char* field,
                                int maxLength, const char* required, const char* duplicate,
                                const char* errorCaption) {
-    KeyRenameDescriptor d;
+    KeyRenameDialogDef d;
     d.formClass = QStringLiteral("TForm") + QLatin1String(number);
     d.instance = QStringLiteral("Form") + QLatin1String(number);
     d.caption = QString::fromUtf8(caption);
@@ -38,9 +38,9 @@ KeyRenameDescriptor nameRename(const char* number, const char* caption, const ch
     return d;
 }
 
-KeyRenameDescriptor checkedRename(const char* number, const char* caption, Kind kind, const char* field,
+KeyRenameDialogDef checkedRename(const char* number, const char* caption, Kind kind, const char* field,
                                   const char* control, const char* label) {
-    KeyRenameDescriptor d;
+    KeyRenameDialogDef d;
     d.formClass = QStringLiteral("TForm") + QLatin1String(number);
     d.instance = QStringLiteral("Form") + QLatin1String(number);
     d.caption = QString::fromUtf8(caption);
@@ -56,8 +56,8 @@ KeyRenameDescriptor checkedRename(const char* number, const char* caption, Kind 
     return d;
 }
 
-std::vector<KeyRenameDescriptor> makeRenameMembers() {
-    std::vector<KeyRenameDescriptor> m;
+std::vector<KeyRenameDialogDef> makeRenameMembers() {
+    std::vector<KeyRenameDialogDef> m;
     m.push_back(nameRename("18", "Gyártó nevének módosítása:", "tbl_T_Gyarto", "GYART", 25,
                            "Gyártó nevének megadása kötelező !!!",
                            "Már szerepel ilyen nevű gyártó az adatállományban !!!",
@@ -71,7 +71,7 @@ std::vector<KeyRenameDescriptor> makeRenameMembers() {
     m.push_back(checkedRename("24", "Szállító bankszámla számának módosítása:", Kind::BankAccount, "BSZLA",
                               "MaskEdit2", "Bankszámla szám"));
 
-    KeyRenameDescriptor dir =
+    KeyRenameDialogDef dir =
         nameRename("188", " Név módosítása:", "tbl_Cimtar", "NEV", 40, "Név megadása kötelező !!!",
                    "Már szerepel ilyen nevű adat az adatbázisban !!!", "Címtár adat módosítás:");
     dir.setHint = QStringLiteral("Név módosítása a megadottra !");
@@ -103,20 +103,20 @@ void addAddressFields(std::vector<Field>& f) {
     f.push_back({"DBMemo1", "Megjegyzések /Leírások/", "MEGJ", FieldKind::Memo});
 }
 
-RecordDeleteDescriptor navigatorDelete(const char* number, const char* caption, const char* table) {
-    RecordDeleteDescriptor d;
+RecordDeleteFormDef navigatorDelete(const char* number, const char* caption, const char* table) {
+    RecordDeleteFormDef d;
     d.formClass = QStringLiteral("TForm") + QLatin1String(number);
     d.instance = QStringLiteral("Form") + QLatin1String(number);
     d.caption = QString::fromUtf8(caption);
     d.table = table;
-    d.variant = RecordDeleteDescriptor::Variant::Navigator;
+    d.variant = RecordDeleteFormDef::Variant::Navigator;
     return d;
 }
 
-std::vector<RecordDeleteDescriptor> makeDeleteMembers() {
-    std::vector<RecordDeleteDescriptor> m;
+std::vector<RecordDeleteFormDef> makeDeleteMembers() {
+    std::vector<RecordDeleteFormDef> m;
 
-    RecordDeleteDescriptor gyarto = navigatorDelete("16", "Gyártó adatok törlése:", "tbl_T_Gyarto");
+    RecordDeleteFormDef gyarto = navigatorDelete("16", "Gyártó adatok törlése:", "tbl_T_Gyarto");
     gyarto.fields = {{"DBEdit1", "Név", "GYART", FieldKind::Edit, true},
                      {"DBEdit15", "HW/SW gyárt.", "HWSW"},
                      {"DBLookupComboBox1", "Ország", "ORSZ", FieldKind::Lookup}};
@@ -125,7 +125,7 @@ std::vector<RecordDeleteDescriptor> makeDeleteMembers() {
                          {ui::NavigatorBar::Cancel, QStringLiteral("Elvetés|Elvetés !")}};
     m.push_back(std::move(gyarto));
 
-    RecordDeleteDescriptor szall = navigatorDelete("20", "Szállító adatok törlése:", "tbl_T_Szall");
+    RecordDeleteFormDef szall = navigatorDelete("20", "Szállító adatok törlése:", "tbl_T_Szall");
     szall.fields = {{"DBEdit1", "Név", "SZALL", FieldKind::Edit, true},
                     {"DBEdit15", "HHW/SW Sz.", "HWSW"},
                     {"DBLookupComboBox1", "Ország", "ORSZ", FieldKind::Lookup},
@@ -135,7 +135,7 @@ std::vector<RecordDeleteDescriptor> makeDeleteMembers() {
     addAddressFields(szall.fields);
     m.push_back(std::move(szall));
 
-    RecordDeleteDescriptor felh = navigatorDelete("14", "Felhasználók adatainak törlése:", "tbl_T_Felhaszn");
+    RecordDeleteFormDef felh = navigatorDelete("14", "Felhasználók adatainak törlése:", "tbl_T_Felhaszn");
     felh.fields = {{"DBEdit1", "Név", "NEV", FieldKind::Edit, true},
                    {"DBEdit2", "Beosztás", "BEOSZT", FieldKind::Edit, true},
                    {"DBEdit3", "Telefon", "TEL"},
@@ -145,7 +145,7 @@ std::vector<RecordDeleteDescriptor> makeDeleteMembers() {
                    {"DBEdit7", "Egyéb - C", "EC"}};
     m.push_back(std::move(felh));
 
-    RecordDeleteDescriptor cimtar = navigatorDelete("189", " Címtár adatok törlése:", "tbl_Cimtar");
+    RecordDeleteFormDef cimtar = navigatorDelete("189", " Címtár adatok törlése:", "tbl_Cimtar");
     cimtar.fields = {{"DBEdit1", "Név", "NEV", FieldKind::Edit, true},
                      {"DBLookupComboBox1", "Típus", "TIP", FieldKind::Lookup},
                      {"DBEdit3", "Ir. szám", "IRSZ"},
@@ -166,23 +166,23 @@ std::vector<RecordDeleteDescriptor> makeDeleteMembers() {
 
 } // namespace
 
-const std::vector<KeyRenameDescriptor>& keyRenameMembers() {
-    static const std::vector<KeyRenameDescriptor> members = makeRenameMembers();
+const std::vector<KeyRenameDialogDef>& keyRenameMembers() {
+    static const std::vector<KeyRenameDialogDef> members = makeRenameMembers();
     return members;
 }
 
-const std::vector<RecordDeleteDescriptor>& recordDeleteMembers() {
-    static const std::vector<RecordDeleteDescriptor> members = makeDeleteMembers();
+const std::vector<RecordDeleteFormDef>& recordDeleteMembers() {
+    static const std::vector<RecordDeleteFormDef> members = makeDeleteMembers();
     return members;
 }
 
 void createRenameDialogs(ui::FormHost& host) {
-    for (const KeyRenameDescriptor& d : keyRenameMembers())
+    for (const KeyRenameDialogDef& d : keyRenameMembers())
         host.create<KeyRenameDialog>(d.instance, d);
 }
 
 void createDeleteForms(ui::FormHost& host) {
-    for (const RecordDeleteDescriptor& d : recordDeleteMembers())
+    for (const RecordDeleteFormDef& d : recordDeleteMembers())
         host.create<RecordDeleteForm>(d.instance, d);
 }
 

@@ -16,9 +16,9 @@ class FormHost;
 namespace masterdata {
 
 // Form18, Form22, Form23, Form24, Form188.
-const std::vector<KeyRenameDescriptor>& keyRenameMembers();
+const std::vector<KeyRenameDialogDef>& keyRenameMembers();
 // Form16, Form20, Form14, Form189.
-const std::vector<RecordDeleteDescriptor>& recordDeleteMembers();
+const std::vector<RecordDeleteFormDef>& recordDeleteMembers();
 
 // Create the members in the host under their instance names. Need the data module.
 void createRenameDialogs(ui::FormHost& host);

@@ -11,7 +11,7 @@ namespace masterdata {
 namespace {
 
 using invoices::SearchChoice;
-using invoices::SearchDialogMember;
+using invoices::SearchDialogDef;
 using ui::GridColumn;
 
 QString doubleClickHint(const QString& what) {
@@ -32,10 +32,10 @@ std::vector<GridColumn> companyColumns(const std::string& key, const QString& ke
 }
 
 // The register searches: the key is the table's only index; shown, they start over at the top.
-SearchDialogMember registerSearch(QString form, QString caption, std::string table, std::string key,
+SearchDialogDef registerSearch(QString form, QString caption, std::string table, std::string key,
                                   QString label, int width, std::vector<GridColumn> columns, QString what,
                                   QString viewForm, QString errorCaption) {
-    SearchDialogMember m;
+    SearchDialogDef m;
     m.form = std::move(form);
     m.caption = std::move(caption);
     m.table = std::move(table);
@@ -52,10 +52,10 @@ SearchDialogMember registerSearch(QString form, QString caption, std::string tab
 }
 
 // Postal codes and countries: two ways of searching, nothing to open.
-SearchDialogMember lookupSearch(QString form, QString caption, std::string table,
+SearchDialogDef lookupSearch(QString form, QString caption, std::string table,
                                 std::vector<SearchChoice> choices, std::vector<GridColumn> columns,
                                 QString errorCaption) {
-    SearchDialogMember m;
+    SearchDialogDef m;
     m.form = std::move(form);
     m.caption = std::move(caption);
     m.table = std::move(table);
@@ -70,8 +70,8 @@ SearchDialogMember lookupSearch(QString form, QString caption, std::string table
     return m;
 }
 
-std::vector<SearchDialogMember> makeMembers() {
-    std::vector<SearchDialogMember> m;
+std::vector<SearchDialogDef> makeMembers() {
+    std::vector<SearchDialogDef> m;
     m.push_back(registerSearch(QStringLiteral("Form68"), QStringLiteral("Gyártó adatok keresése:"),
                                "tbl_T_Gyarto", "GYART", QStringLiteral("Keresendő gyártó:"), 20,
                                companyColumns("GYART", QStringLiteral("Gyártó")),
@@ -92,7 +92,7 @@ std::vector<SearchDialogMember> makeMembers() {
                                QStringLiteral("Felhasználó keresés:")));
 
     // The directory search has no show or close handling of its own.
-    SearchDialogMember cimtar;
+    SearchDialogDef cimtar;
     cimtar.form = QStringLiteral("Form195");
     cimtar.caption = QStringLiteral(" Címtár adat keresés:");
     cimtar.table = "tbl_Cimtar";
@@ -132,17 +132,17 @@ std::vector<SearchDialogMember> makeMembers() {
 
 } // namespace
 
-const std::vector<SearchDialogMember>& searchDialogMembers() {
-    static const std::vector<SearchDialogMember> members = makeMembers();
+const std::vector<SearchDialogDef>& searchDialogMembers() {
+    static const std::vector<SearchDialogDef> members = makeMembers();
     return members;
 }
 
-const SearchDialogMember* searchDialogMember(const QString& form) {
+const SearchDialogDef* searchDialogMember(const QString& form) {
     return memberNamed(searchDialogMembers(), form);
 }
 
 void createSearchSortForms(ui::FormHost& host) {
-    for (const SearchDialogMember& m : searchDialogMembers())
+    for (const SearchDialogDef& m : searchDialogMembers())
         host.add(m.form, std::make_unique<invoices::SearchDialog>(m, dataModuleTable(m.table), &host));
 }
 

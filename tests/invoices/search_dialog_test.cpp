@@ -25,7 +25,7 @@ namespace {
 
 using invoices::SearchChoice;
 using invoices::SearchDialog;
-using invoices::SearchDialogMember;
+using invoices::SearchDialogDef;
 using testsupport::numberField;
 using testsupport::textField;
 
@@ -56,8 +56,8 @@ protected:
     }
 
     // The owner's way: the index noted at show and put back at close, the count shown.
-    SearchDialogMember owner(std::string index = "NAME", int width = 30) {
-        SearchDialogMember m;
+    SearchDialogDef owner(std::string index = "NAME", int width = 30) {
+        SearchDialogDef m;
         m.form = QStringLiteral("FormSearch");
         m.caption = q(" Keresés /név alapján/:");
         m.table = "people";
@@ -71,7 +71,7 @@ protected:
         m.errorCaption = q("Keresés:");
         return m;
     }
-    SearchDialog& make(SearchDialogMember m) {
+    SearchDialog& make(SearchDialogDef m) {
         const QString name = m.form;
         return static_cast<SearchDialog&>(host.add(name, std::make_unique<SearchDialog>(m, *table, &host)));
     }
@@ -138,7 +138,7 @@ TEST_F(Search, NearestKeysAsATable) {
 }
 
 TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
-    SearchDialogMember byCode = owner("CODE", 4);
+    SearchDialogDef byCode = owner("CODE", 4);
     SearchDialog& codes = make(byCode);
     host.show(codes);
     codes.Edit1->setText(q("K0"));
@@ -147,7 +147,7 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
     EXPECT_EQ(current(), "Oláh Gábor");
     codes.reject();
 
-    SearchDialogMember byNumber = owner("NUM", 8);
+    SearchDialogDef byNumber = owner("NUM", 8);
     byNumber.form = QStringLiteral("FormNumbers");
     byNumber.digitsOnly = true;
     SearchDialog& numbers = make(byNumber);
@@ -213,7 +213,7 @@ TEST_F(Search, SearchesOnlyTheRecordsTheFilterLetsThrough) {
 TEST_F(Search, FilterSwitchedOffWhileShownAndPutBack) {
     table->setFilter("CODE >= 'N'");
     table->setFiltered(true);
-    SearchDialogMember m = owner();
+    SearchDialogDef m = owner();
     m.filterOffWhileShown = true;
     SearchDialog& d = make(m);
     host.show(d);
@@ -233,7 +233,7 @@ TEST_F(Search, FilterSwitchedOffWhileShownAndPutBack) {
 
 // A member without show and close handling sets its index at the first keystroke and leaves it.
 TEST_F(Search, WithoutShowHandlingTheIndexStaysSet) {
-    SearchDialogMember m = owner("CODE", 4);
+    SearchDialogDef m = owner("CODE", 4);
     m.saveIndex = m.clearOnShow = m.showCount = false;
     SearchDialog& d = make(m);
     EXPECT_EQ(d.Label2, nullptr);
@@ -249,7 +249,7 @@ TEST_F(Search, WithoutShowHandlingTheIndexStaysSet) {
 }
 
 TEST_F(Search, DatabaseErrorIsReportedAndTheTableStays) {
-    SearchDialogMember m = owner("NOSUCH");
+    SearchDialogDef m = owner("NOSUCH");
     m.saveIndex = m.clearOnShow = false;
     SearchDialog& d = make(m);
     host.show(d);
@@ -286,7 +286,7 @@ TEST_F(Search, ViewButtonAndDoubleClickOpenTheRecordFormOnTheFoundRecord) {
 }
 
 TEST_F(Search, RecordFormOfAnEmptyTableIsRefusedWithTheMembersMessage) {
-    SearchDialogMember m = owner();
+    SearchDialogDef m = owner();
     m.emptyMessage = q("Üres a számla adatbázis !!!");
     m.emptyCaption = q("Számla törlés:");
     SearchDialog& d = make(m);
@@ -303,7 +303,7 @@ TEST_F(Search, RecordFormOfAnEmptyTableIsRefusedWithTheMembersMessage) {
 
 // Two ways of searching chosen by radio buttons.
 TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
-    SearchDialogMember m = owner();
+    SearchDialogDef m = owner();
     m.firstOnShow = true;
     m.choices = {SearchChoice{"NAME", q("Keresendő név"), 30, q("Név"), QStringLiteral("RadioButton2")},
                  SearchChoice{"CODE", q("Keresendő kód"), 4, q("Kód"), QStringLiteral("RadioButton1")}};

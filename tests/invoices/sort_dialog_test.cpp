@@ -21,12 +21,12 @@
 namespace {
 
 using invoices::SortDialog;
-using invoices::SortDialogMember;
+using invoices::SortDialogDef;
 
 using testsupport::q;
 
 // The invoice register's orders, as its dialog offers them.
-SortDialogMember invoiceOrders() {
+SortDialogDef invoiceOrders() {
     return {QStringLiteral("Form137"),
             q("Számla adatok rendezettségének beállítása:"),
             "tbl_Szla",
@@ -103,7 +103,7 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     EXPECT_EQ(szla().indexName(), "SZALL");
 
     // A search dialog borrows its own index and gives the chosen order back.
-    invoices::SearchDialogMember byNumber;
+    invoices::SearchDialogDef byNumber;
     byNumber.caption = q(" Számla keresés /számla szám alapján/:");
     byNumber.table = "tbl_Szla";
     byNumber.choices = {invoices::SearchChoice{"SZLASZ", {}, 20, {}, {}}};

@@ -29,17 +29,17 @@
 namespace {
 
 using masterdata::FilterBuilderForm;
-using masterdata::FilterBuilderMember;
+using masterdata::FilterBuilderFormDef;
 using masterdata::FilterRow;
 
 using testsupport::q;
 
 // The manufacturers' member, and an invoice-like one with number fields.
-const FilterBuilderMember& manufacturers() {
+const FilterBuilderFormDef& manufacturers() {
     return *masterdata::filterBuilderMember(QStringLiteral("Form78"));
 }
-FilterBuilderMember withNumbers() {
-    FilterBuilderMember m;
+FilterBuilderFormDef withNumbers() {
+    FilterBuilderFormDef m;
     m.fields = {{q("Szállító"), "SZALL"}, {q("Nettó összesen"), "SUMNETT"}, {q("Bruttó összesen"), "SUMBR"}};
     m.numericFields = {"SUMNETT", "SUMBR"};
     return m;
@@ -57,7 +57,7 @@ class RowsToText : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(RowsToText, LinesAndFilterText) {
     const LinesCase& c = GetParam();
-    const FilterBuilderMember member = c.numeric ? withNumbers() : manufacturers();
+    const FilterBuilderFormDef member = c.numeric ? withNumbers() : manufacturers();
     std::vector<FilterRow> rows;
     for (const auto& r : c.rows)
         rows.push_back({q(r[0]), q(r[1]), q(r[2]), q(r[3])});
@@ -160,7 +160,7 @@ TEST(FilterBuilder, MembersNameFieldsTheirTablesHave) {
     QTemporaryDir tmp;
     app::TDataModule2 dm(testsupport::freshDataFolder(tmp));
     ASSERT_EQ(masterdata::filterBuilderMembers().size(), 4u);
-    for (const FilterBuilderMember& m : masterdata::filterBuilderMembers()) {
+    for (const FilterBuilderFormDef& m : masterdata::filterBuilderMembers()) {
         dbase::Table* t = dm.table(m.table);
         ASSERT_NE(t, nullptr) << m.table;
         for (const auto& f : m.fields)
@@ -465,7 +465,7 @@ TEST_F(FilterDialog, ApplyFromARowControlTakesItsLatestText) {
 TEST(FilterBuilder, FiveRowMemberLayout) {
     QTemporaryDir tmp;
     app::TDataModule2 dm(testsupport::freshDataFolder(tmp));
-    FilterBuilderMember m;
+    FilterBuilderFormDef m;
     m.caption = q("Hardver eszköz adatok szűrése:");
     m.rows = 5;
     m.fields = {{q("Sorszám"), "SORSZ"}, {q("Megnevezés"), "MEGNEV"}};

@@ -244,7 +244,7 @@ TEST_F(GridBrowse, NormalOpensTheRecordBrowseFormOnTheSameRecord) {
 }
 
 TEST_F(GridBrowse, KeepIndexPutsTheIndexBackOnClose) {
-    masterdata::GridBrowseDef def = masterdata::gridBrowseDefs()[0];
+    masterdata::GridBrowseFormDef def = masterdata::gridBrowseDefs()[0];
     def.instanceName = QStringLiteral("FormKeep");
     def.keepIndex = true;
     dbase::Table& t = dm->tbl_T_Gyarto;

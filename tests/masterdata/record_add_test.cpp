@@ -492,7 +492,7 @@ TEST_F(RecordAddForms, ANameHiddenByTheTablesFilterIsStillADuplicate) {
 // The same with the table open and writable, where an insert would go through: only the search is
 // broken (its index is missing), and still nothing is stored.
 TEST_F(RecordAddForms, AMissingNameIndexStopsTheSaveOfAWritableTable) {
-    masterdata::RecordAddDescriptor d = masterdata::manufacturerAddForm();
+    masterdata::RecordAddFormDef d = masterdata::manufacturerAddForm();
     d.nameIndex = "NINCS";
     RecordAddForm form(d);
     form.show();

@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-using masterdata::RecordDeleteDescriptor;
+using masterdata::RecordDeleteFormDef;
 using masterdata::RecordDeleteForm;
 using Nav = ui::NavigatorBar;
 using testsupport::addRecord;
@@ -232,13 +232,13 @@ TEST_F(RecordDelete, FieldsAreReadOnlyInEveryMember) {
 
 // A device form as the later registers build one: the cascade variant over the device table and its
 // two detail tables.
-RecordDeleteDescriptor deviceDeleteForm() {
-    RecordDeleteDescriptor d;
+RecordDeleteFormDef deviceDeleteForm() {
+    RecordDeleteFormDef d;
     d.formClass = QStringLiteral("TForm32");
     d.instance = QStringLiteral("Form32");
     d.caption = QStringLiteral("Hardver eszköz adatok törlése:");
     d.table = "tbl_Hardver";
-    d.variant = RecordDeleteDescriptor::Variant::Cascade;
+    d.variant = RecordDeleteFormDef::Variant::Cascade;
     d.fields = {{"DBEdit1", "Sorszám", "SORSZ"}, {"DBEdit2", "Megnevezés", "MEGNEV"}};
     d.details = {"tbl_Hardver_fh", "tbl_Hardver_tet"};
     d.emptyMessage = QStringLiteral("Üres a hardver eszköz adattábla !!!");

@@ -27,7 +27,7 @@
 namespace {
 
 using invoices::SearchDialog;
-using invoices::SearchDialogMember;
+using invoices::SearchDialogDef;
 using testsupport::q;
 
 class MasterSearch : public testsupport::DataModuleTest {
@@ -92,7 +92,7 @@ TEST_F(MasterSearch, Members) {
     for (const Expected& e : members) {
         SCOPED_TRACE(e.form);
         SearchDialog& f = form(e.form);
-        const SearchDialogMember& m = f.member();
+        const SearchDialogDef& m = f.member();
         EXPECT_EQ(f.windowTitle(), q(e.caption));
         EXPECT_EQ(&f.table(), dm->table(e.table));
         EXPECT_EQ(m.choices.front().index, e.index);
