@@ -1,4 +1,4 @@
-#include "masterdata/browse_forms.h"
+#include "masterdata/browse_members.h"
 
 #include "masterdata/form_parts.h"
 #include "masterdata/reports.h"

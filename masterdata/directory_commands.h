@@ -1,7 +1,8 @@
 // The address directory's own command of the main menu: Információ / Címtár / Karbantartás /
 // "Összes adat törlése" empties Cimtar.DBF for good after a question that states how many entries
-// there are. The directory's forms are members of the master-data families (record_forms,
-// rename_delete_forms, browse_forms, filter_forms, search_sort_forms, grid_editors, reports).
+// there are. The directory's forms are members of the master-data families (record_members,
+// rename_delete_members, browse_members, filter_builder_members, search_dialog_members,
+// grid_editor_members, reports).
 //
 // The command is described by data, in the shape every register's delete-all command shares, so
 // that the other registers' members can be run by the same function.

@@ -1,4 +1,4 @@
-#include "masterdata/filter_forms.h"
+#include "masterdata/filter_builder_members.h"
 
 #include "masterdata/form_parts.h"
 

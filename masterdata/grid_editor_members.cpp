@@ -1,4 +1,4 @@
-#include "masterdata/grid_editors.h"
+#include "masterdata/grid_editor_members.h"
 
 #include "ui/form_host.h"
 

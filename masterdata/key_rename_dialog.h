@@ -5,7 +5,7 @@
 // "Elvet" can put it back into the input.
 //
 // One class for the whole family; each member is a KeyRenameDialogDef (masterdata's own members
-// are in rename_delete_forms.cpp, later registers add theirs).
+// are in rename_delete_members.cpp, later registers add theirs).
 #pragma once
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // the name, then the insert; the inputs are cleared for the next record. The form stays open until
 // "Befejezés".
 //
-// One class for the whole family; each member is a RecordAddFormDef (record_forms.h holds those
+// One class for the whole family; each member is a RecordAddFormDef (record_members.h holds those
 // of the master data). Registers add their own members with their own descriptors and, where they
 // need more than inputs copied to fields (serial counters, staged detail rows), the hooks below.
 #pragma once

@@ -8,7 +8,7 @@
 //    detail rows and then the record, all in one unit of work (cascadeDelete below).
 //
 // One class for the family; each member is a RecordDeleteFormDef (masterdata's own members are
-// in rename_delete_forms.cpp, later registers add theirs).
+// in rename_delete_members.cpp, later registers add theirs).
 #pragma once
 
 #include "ui/navigator_bar.h"

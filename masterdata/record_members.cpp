@@ -1,4 +1,4 @@
-#include "masterdata/record_forms.h"
+#include "masterdata/record_members.h"
 
 #include "masterdata/postal_code.h"
 

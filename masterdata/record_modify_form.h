@@ -9,7 +9,7 @@
 //  - "Módosít": a button posts after its required fields were checked, and the form refuses to move
 //    to another record or to close (Befejezés, Esc, the title bar) while the record is being edited.
 //
-// One class for the family; each member is a RecordModifyFormDef (record_forms.h holds those of
+// One class for the family; each member is a RecordModifyFormDef (record_members.h holds those of
 // the master data).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "masterdata/rename_delete_forms.h"
+#include "masterdata/rename_delete_members.h"
 
 #include "ui/form_host.h"
 

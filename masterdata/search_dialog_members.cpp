@@ -1,4 +1,4 @@
-#include "masterdata/search_sort_forms.h"
+#include "masterdata/search_dialog_members.h"
 
 #include "masterdata/form_parts.h"
 

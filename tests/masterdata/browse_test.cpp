@@ -1,7 +1,7 @@
 // The record browse forms of manufacturers, suppliers, users and the directory: layout by member,
 // navigation, the print of the record on screen (back on the same record whatever the index and
 // filter), the directory's print through its scratch copy, and the mail and web links.
-#include "masterdata/browse_forms.h"
+#include "masterdata/browse_members.h"
 #include "masterdata/links.h"
 
 #include "app/report_registry.h"

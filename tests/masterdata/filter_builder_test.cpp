@@ -2,7 +2,7 @@
 // filter, case option and switch, refusing a bad expression without losing the filter in force, and
 // leaving its filter in force when it closes.
 #include "masterdata/filter_builder.h"
-#include "masterdata/filter_forms.h"
+#include "masterdata/filter_builder_members.h"
 
 #include "app/data_module.h"
 #include "tests/support/data_module_fixture.h"

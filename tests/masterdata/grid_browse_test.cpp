@@ -1,6 +1,6 @@
 // The tabular browse forms: columns and popup items by member, separators that belong to no
 // column, column visibility kept between shows, the record count, and "Normál".
-#include "masterdata/browse_forms.h"
+#include "masterdata/browse_members.h"
 
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"

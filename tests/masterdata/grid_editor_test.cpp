@@ -1,7 +1,7 @@
 // The reference-table grid editors: every member over its own table, field and titles; the count
 // label on show; editing through the navigator and the grid; the directory-type member's
 // differences.
-#include "masterdata/grid_editors.h"
+#include "masterdata/grid_editor_members.h"
 
 #include "app/table_event_wiring.h"
 #include "tests/support/data_module_fixture.h"

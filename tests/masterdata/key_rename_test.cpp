@@ -1,8 +1,8 @@
 // The key rename dialogs of manufacturers, suppliers and directory entries and the supplier's
 // tax-number and bank-account dialogs, over a real data module.
 #include "masterdata/check_digits.h"
-#include "masterdata/record_forms.h"
-#include "masterdata/rename_delete_forms.h"
+#include "masterdata/record_members.h"
+#include "masterdata/rename_delete_members.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"

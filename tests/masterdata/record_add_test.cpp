@@ -1,7 +1,7 @@
 // The record add forms of manufacturers, suppliers, users and directory entries, over a real data
 // module: required inputs, check digits, duplicate refusal, a failed duplicate search, the count
 // label and the reset after a save, postal-code completion and the directory type editor button.
-#include "masterdata/record_forms.h"
+#include "masterdata/record_members.h"
 
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"

@@ -1,7 +1,7 @@
 // The record delete forms of manufacturers, suppliers, users and directory entries, with the data
 // module's table events wired as at start-up, and the cascade delete of a master with its details.
-#include "masterdata/record_forms.h"
-#include "masterdata/rename_delete_forms.h"
+#include "masterdata/record_members.h"
+#include "masterdata/rename_delete_members.h"
 
 #include "app/table_event_wiring.h"
 #include "dbase/database.h"

@@ -1,6 +1,6 @@
 // The record modify forms of manufacturers, suppliers, directory entries (the navigator posts) and
 // users ("Módosít" posts and guards the record being edited), over a real data module.
-#include "masterdata/record_forms.h"
+#include "masterdata/record_members.h"
 
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"

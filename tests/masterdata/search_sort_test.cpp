@@ -2,8 +2,8 @@
 // names, the postal-code and country dialogs switching their index and putting the old one back,
 // the record form opened from the grid, and a filter of the filter builder in force in the search.
 #include "masterdata/filter_builder.h"
-#include "masterdata/filter_forms.h"
-#include "masterdata/search_sort_forms.h"
+#include "masterdata/filter_builder_members.h"
+#include "masterdata/search_dialog_members.h"
 
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
