@@ -8,6 +8,7 @@
 #include "table_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +109,7 @@ void Table::open() {
     recNo_ = 0;
     changed();
     first();
+    checkInvariants();
 }
 
 void Table::close() {
@@ -120,6 +122,7 @@ void Table::close() {
     recNo_ = 0;
     bof_ = eof_ = true;
     changed();
+    checkInvariants();
     for (Table* d : details_) d->masterScrolled();
 }
 
@@ -138,6 +141,13 @@ const FieldDef& Table::field(std::string_view name) const {
 
 void Table::requireActive() const {
     if (!file_) raise(ErrorCode::InvalidHndl, fileName_ + ": table is not open");
+}
+
+void Table::checkInvariants() const {
+    assert((state_ == State::Inactive) == (file_ == nullptr));
+    assert((state_ != State::Edit && state_ != State::Insert) ||
+           buffer_.size() == static_cast<std::size_t>(file_->schema().recordLength));
+    assert(state_ != State::Edit || recNo_ >= 1);
 }
 
 void Table::requireRecord() const {
@@ -605,6 +615,7 @@ void Table::insert() {
     state_ = State::Insert;
     bof_ = eof_ = false; // the new record stands apart from the order: every move leaves it
     ++viewStamp_;
+    checkInvariants();
     if (afterScroll) afterScroll(*this);
     notifyDetails(); // a master being inserted has no detail rows yet
 }
@@ -618,6 +629,7 @@ void Table::edit() {
     modified_ = false;
     state_ = State::Edit;
     ++viewStamp_;
+    checkInvariants();
 }
 
 // After a write the cursor stands on its record where the current order now puts it, or next to
@@ -668,6 +680,7 @@ void Table::post() {
     pendingMemo_.clear();
     modified_ = false;
     repositionAfterChange();
+    checkInvariants();
     ++viewStamp_;
     if (afterPost) afterPost(*this);
     notifyDetails();

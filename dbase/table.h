@@ -19,6 +19,26 @@ class Database;
 class TableFile;
 class Filter;
 
+// The states of a cursor and the calls that move it between them:
+//
+//                 open()                     edit()
+//    Inactive ------------->  Browse  ------------------>  Edit
+//        ^                   |   ^   ^                      |
+//        |     close()       |   |   |  post(), cancel(),   |
+//        +-------------------+   |   +--- a move ------------+
+//                                |
+//                                |  post(), cancel(), a move
+//                                +---------------------------  Insert  <--- insert() from Browse
+//
+//  - A move (first, next, gotoRecNo, findKey, ...) from Edit or Insert posts a changed buffer and
+//    cancels an unchanged one; so does insert() before it starts a new buffer. edit() in Edit or
+//    Insert changes nothing.
+//  - close() from Edit or Insert cancels first.
+//  - Another cursor's pack or empty of the same file ends an Edit whose record number no longer names
+//    its record (back to Browse, the change dropped); an Insert buffer names no record and survives.
+//  - In Edit and Insert the field reads see the cursor's own record buffer; in Browse the file's record.
+// Invariants (checked by assertions in the debug and sanitizer builds): a cursor is Inactive exactly
+// when it has no open file; in Edit and Insert its buffer is one record long; in Edit it is on a record.
 enum class State { Inactive, Browse, Edit, Insert };
 
 // A key value for FindKey: text (UTF-8) or a number.
@@ -147,6 +167,8 @@ public:
     const char* currentRecord() const; // raw bytes, nullptr when there is none
 
 private:
+    // The invariants of the state diagram above; asserted, so free in release builds.
+    void checkInvariants() const;
     friend class TableFile;
     struct Range;
     void requireActive() const;
