@@ -2,7 +2,8 @@
 // FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename),
 // the file name length (2 bytes) and name, then for a write the offset (8 bytes), the length
 // (4 bytes) and the bytes; for a rename the target name length and name. Names are relative to
-// the data folder. All numbers little-endian.
+// the data folder; the source of a rename may lie one folder down (a staging folder). All numbers
+// little-endian.
 
 #include "journal.h"
 
@@ -45,13 +46,20 @@ bool getN(std::string_view& in, std::uint64_t& v, int bytes) {
     return true;
 }
 
-bool getName(std::string_view& in, std::string& name) {
+bool plainName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+// Only plain file names of the data folder; with `oneDown`, also "FOLDER/NAME" of a folder in it.
+bool getName(std::string_view& in, std::string& name, bool oneDown = false) {
     std::uint64_t len;
     if (!getN(in, len, 2) || in.size() < len) return false;
     name.assign(in.substr(0, len));
     in.remove_prefix(len);
-    // Only plain file names of the data folder.
-    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+    const auto slash = name.find('/');
+    if (oneDown && slash != std::string::npos)
+        return plainName(std::string_view(name).substr(0, slash)) && plainName(std::string_view(name).substr(slash + 1));
+    return plainName(name);
 }
 
 // A journal that cannot be written whole is removed: an empty or cut one would only stand in the
@@ -178,7 +186,11 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
     std::string body(kMagic, 8);
     for (const auto& [from, to] : renames) {
         body += '\x02';
-        const std::string f = from.filename().string(), t = to.filename().string();
+        const fs::path up = from.parent_path();
+        const bool oneDown = up.lexically_normal() != folder_.lexically_normal();
+        const std::string f = oneDown ? up.filename().string() + "/" + from.filename().string()
+                                      : from.filename().string();
+        const std::string t = to.filename().string();
         putN(body, f.size(), 2);
         body += f;
         putN(body, t.size(), 2);
@@ -252,7 +264,7 @@ bool Journal::recover() {
             char kind = in[0];
             in.remove_prefix(1);
             std::string name;
-            if (!getName(in, name)) raise(ErrorCode::JournalCorrupt, jpath.string());
+            if (!getName(in, name, kind == '\x02')) raise(ErrorCode::JournalCorrupt, jpath.string());
             if (kind == '\x01') {
                 std::uint64_t off, len;
                 if (!getN(in, off, 8) || !getN(in, len, 4) || in.size() < len)

@@ -33,7 +33,8 @@ public:
     // Drops the held writes; returns the files whose memory state must be reloaded.
     std::set<TableFile*> discard();
     // Replaces files by renaming prepared new ones over them, journalled so that a crash between
-    // the renames is finished at the next start.
+    // the renames is finished at the next start. The new files lie in the folder or in a folder of
+    // it (a staging folder); the replaced ones in the folder.
     void replaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     void forget(TableFile* file);
 

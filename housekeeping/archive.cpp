@@ -1,0 +1,463 @@
+#include "housekeeping/archive.h"
+
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/journal.h"
+#include "dbase/table.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace housekeeping {
+
+namespace fs = std::filesystem;
+
+std::string lowerName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+std::string fileStem(const std::string& fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+int percent(std::uint64_t done, std::uint64_t whole) {
+    if (whole == 0) return 100;
+    return static_cast<int>(std::min<std::uint64_t>(100, done * 100 / whole));
+}
+
+void report(const std::function<void(int)>& f, int value) {
+    if (f) f(value);
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+// A file source that counts what libzip reads from it, for the current-file percent.
+struct CountingSource {
+    fs::path path;
+    std::uint64_t size = 0;
+    time_t mtime = 0;
+    std::uint64_t done = 0;
+    int fd = -1;
+    zip_error_t error;
+    const ArchiveProgress* progress = nullptr;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* s = static_cast<CountingSource*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (s->fd < 0) {
+                zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+                return -1;
+            }
+            s->done = 0;
+            report(s->progress->item, 0);
+            return 0;
+        case ZIP_SOURCE_READ: {
+            ssize_t n;
+            do n = ::read(s->fd, data, len);
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                zip_error_set(&s->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            s->done += static_cast<std::uint64_t>(n);
+            report(s->progress->item, percent(s->done, s->size));
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            if (s->fd >= 0) ::close(s->fd);
+            s->fd = -1;
+            if (s->done != s->size) {
+                zip_error_set(&s->error, ZIP_ER_INCONS, 0); // the file changed while it was read
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = s->size;
+            st->mtime = s->mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            if (s->fd >= 0) ::close(s->fd);
+            zip_error_fini(&s->error);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+std::string zipMessage(zip_t* z) {
+    return zip_strerror(z);
+}
+
+void totalProgress(zip_t*, double done, void* state) {
+    const auto* p = static_cast<const ArchiveProgress*>(state);
+    report(p->total, static_cast<int>(done * 100 + 0.5));
+}
+
+void fsyncPath(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ArchiveError(path.string() + ": " + std::strerror(errno));
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) throw ArchiveError(path.string() + ": " + std::strerror(errno));
+}
+
+// Reads one entry whole; `sink` takes each chunk. Returns the libzip error code, 0 when the entry
+// was read whole with a matching CRC.
+int readEntry(zip_t* z, zip_uint64_t index, const std::string& password, std::vector<char>& buf,
+              const std::function<bool(const char*, std::size_t)>& sink, std::uint64_t size,
+              const std::function<void(std::uint64_t)>& advanced = {}) {
+    ZipFileHandle f(zip_fopen_index_encrypted(z, index, 0, password.empty() ? nullptr : password.c_str()));
+    if (!f) return zip_error_code_zip(zip_get_error(z));
+    std::uint64_t got = 0;
+    for (;;) {
+        zip_int64_t n = zip_fread(f.get(), buf.data(), buf.size());
+        if (n < 0) return zip_error_code_zip(zip_file_get_error(f.get()));
+        if (n == 0) break;
+        got += static_cast<std::uint64_t>(n);
+        if (got > size) return ZIP_ER_INCONS;
+        if (!sink(buf.data(), static_cast<std::size_t>(n))) return ZIP_ER_WRITE;
+        if (advanced) advanced(static_cast<std::uint64_t>(n));
+    }
+    return got == size ? 0 : ZIP_ER_INCONS;
+}
+
+} // namespace
+
+void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entries, const std::string& password,
+                  const ArchiveProgress& progress) {
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int tfd = ::mkstemp(tmpl.data());
+    if (tfd < 0) throw ArchiveError(target.string() + ": " + std::strerror(errno));
+    ::close(tfd);
+    const fs::path tmp = tmpl;
+    struct RemoveTmp {
+        const fs::path& p;
+        bool keep = false;
+        ~RemoveTmp() {
+            if (!keep) ::unlink(p.c_str());
+        }
+    } removeTmp{tmp};
+
+    // Write.
+    int err = 0;
+    ZipHandle z(zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err));
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, err);
+        std::string text = tmp.string() + ": " + zip_error_strerror(&e);
+        zip_error_fini(&e);
+        throw ArchiveError(text);
+    }
+    std::vector<std::uint64_t> sizes;
+    for (const auto& entry : entries) {
+        struct stat st {};
+        if (::stat(entry.path.c_str(), &st) != 0)
+            throw ArchiveError(entry.path.string() + ": " + std::strerror(errno));
+        auto* s = new CountingSource;
+        s->path = entry.path;
+        s->size = static_cast<std::uint64_t>(st.st_size);
+        s->mtime = st.st_mtime;
+        s->progress = &progress;
+        zip_error_init(&s->error);
+        sizes.push_back(s->size);
+        zip_source_t* src = zip_source_function(z.get(), &CountingSource::callback, s);
+        if (!src) {
+            zip_error_fini(&s->error);
+            delete s;
+            throw ArchiveError(zipMessage(z.get()));
+        }
+        zip_int64_t idx = zip_file_add(z.get(), entry.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            throw ArchiveError(entry.name + ": " + zipMessage(z.get()));
+        }
+        const auto i = static_cast<zip_uint64_t>(idx);
+        if (zip_set_file_compression(z.get(), i, ZIP_CM_DEFLATE, 9) != 0 ||
+            (!password.empty() && zip_file_set_encryption(z.get(), i, ZIP_EM_AES_256, password.c_str()) != 0))
+            throw ArchiveError(entry.name + ": " + zipMessage(z.get()));
+    }
+    zip_register_progress_callback_with_state(z.get(), 0.01, totalProgress, nullptr,
+                                              const_cast<ArchiveProgress*>(&progress));
+    if (zip_close(z.get()) != 0) throw ArchiveError(target.string() + ": " + zipMessage(z.get()));
+    z.release();
+
+    // Read back whole and compare with the set.
+    err = 0;
+    ZipHandle r(zip_open(tmp.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+    if (!r) throw ArchiveError(target.string() + ": the written archive cannot be read back");
+    if (zip_get_num_entries(r.get(), 0) != static_cast<zip_int64_t>(entries.size()))
+        throw ArchiveError(target.string() + ": the written archive holds other entries");
+    std::vector<char> buf(kChunk);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(r.get(), i, 0, &st) != 0 || !st.name || entries[i].name != st.name ||
+            st.size != sizes[i] || (!password.empty() && st.encryption_method != ZIP_EM_AES_256))
+            throw ArchiveError(target.string() + ": entry " + entries[i].name + " differs from its file");
+        const int rc = readEntry(
+            r.get(), i, password, buf, [](const char*, std::size_t) { return true; }, sizes[i]);
+        if (rc != 0) throw ArchiveError(target.string() + ": entry " + entries[i].name + " cannot be read back");
+    }
+    r.reset();
+
+    fsyncPath(tmp);
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    if (ec) throw ArchiveError(target.string() + ": " + ec.message());
+    removeTmp.keep = true;
+    dbase::syncDirectory(dir);
+    report(progress.item, 100);
+    report(progress.total, 100);
+}
+
+namespace {
+
+enum class Kind { Data, Memo, Index };
+
+struct Wanted {
+    std::size_t table;
+    Kind kind;
+};
+
+// Plain names only: no folder part, no drive, no parent, nothing but a file of this folder.
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+bool isLinkOrSpecial(zip_t* z, zip_uint64_t i) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(z, i, 0, &opsys, &attr) != 0) return true;
+    if (opsys != ZIP_OPSYS_UNIX) return false;
+    const mode_t type = static_cast<mode_t>(attr >> 16) & S_IFMT;
+    return type != 0 && type != S_IFREG;
+}
+
+// The staging folder: made empty at the start, removed on every path.
+struct Staging {
+    fs::path path;
+    explicit Staging(fs::path p) : path(std::move(p)) {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        fs::create_directory(path);
+    }
+    ~Staging() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+bool writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool startsAsZip(const fs::path& path) {
+    char head[4] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool zip = ::read(fd, head, 4) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
+    ::close(fd);
+    return zip;
+}
+
+RestoreResult refused(std::string entry, std::string detail) {
+    RestoreResult r;
+    r.status = RestoreStatus::Refused;
+    r.badEntry = std::move(entry);
+    r.detail = std::move(detail);
+    return r;
+}
+
+RestoreResult wrongPassword(std::string entry) {
+    RestoreResult r;
+    r.status = RestoreStatus::WrongPassword;
+    r.badEntry = std::move(entry);
+    return r;
+}
+
+// The staged table must open and hold the fields the program knows, of the same kind.
+std::string checkStagedTable(dbase::Database& staged, const std::string& name, const RestoreTable& def) {
+    try {
+        dbase::Table t(staged, name);
+        t.open();
+        for (const auto& f : def.fields) {
+            if (t.fieldIndex(f.name) < 0) return "no field " + f.name;
+            if (t.field(f.name).type != f.type) return "field " + f.name + " of another type";
+        }
+        t.close();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
+RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const std::vector<RestoreTable>& tables,
+                             const std::string& password, const ArchiveProgress& progress) {
+    int err = 0;
+    ZipHandle z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+    RestoreResult none;
+    none.status = RestoreStatus::NotAnArchive;
+    if (!z) {
+        // A file that begins as a ZIP but cannot be read as one is damaged (cut short), not foreign.
+        if (!startsAsZip(archive) &&
+            (err == ZIP_ER_NOZIP || err == ZIP_ER_OPEN || err == ZIP_ER_NOENT || err == ZIP_ER_READ))
+            return none;
+        return refused({}, "unreadable archive");
+    }
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count <= 0) return none;
+
+    std::map<std::string, Wanted> wanted; // by lower-case name
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::string s = lowerName(fileStem(tables[t].fileName));
+        wanted[lowerName(tables[t].fileName)] = {t, Kind::Data};
+        wanted[s + ".dbt"] = {t, Kind::Memo};
+        wanted[s + ".mdx"] = {t, Kind::Index};
+    }
+
+    // Every name checked before anything is written.
+    struct Job {
+        zip_uint64_t index;
+        std::string entry;
+        std::string realName;
+        std::uint64_t size;
+        bool encrypted;
+        std::uint16_t method;
+        std::size_t table;
+        Kind kind;
+    };
+    std::vector<Job> jobs;
+    std::set<std::string> seen;
+    std::vector<bool> haveData(tables.size(), false);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto idx = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        if (zip_stat_index(z.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !st.name)
+            return refused({}, "entry without a name");
+        const std::string name = st.name;
+        if (!plainName(name)) return refused(name, "not a plain file name");
+        if (isLinkOrSpecial(z.get(), idx)) return refused(name, "not a plain file");
+        if (!seen.insert(lowerName(name)).second) return refused(name, "twice in the archive");
+        auto w = wanted.find(lowerName(name));
+        if (w == wanted.end()) return refused(name, "not a file of the data set");
+        if (w->second.kind == Kind::Data) haveData[w->second.table] = true;
+        if (w->second.kind == Kind::Index) continue;                                      // not written
+        if (w->second.kind == Kind::Memo && !tables[w->second.table].memo) continue;      // not written
+        const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        if (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))
+            return refused(name, "unknown encryption");
+        if (!(st.valid & ZIP_STAT_SIZE)) return refused(name, "no size");
+        // The name the folder already uses for the file, so the rename replaces it.
+        const std::string realName = db.resolve(name).filename().string();
+        jobs.push_back({idx, name, realName, st.size, encrypted, st.encryption_method, w->second.table,
+                        w->second.kind});
+    }
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        if (!haveData[t]) return refused({}, tables[t].fileName + " missing");
+    for (const auto& j : jobs)
+        if (j.encrypted && password.empty()) return wrongPassword(j.entry);
+
+    std::uint64_t whole = 0;
+    for (const auto& j : jobs) whole += j.size;
+
+    // Stage every entry whole.
+    Staging staging(db.folder() / kStagingFolder);
+    std::vector<char> buf(kChunk);
+    std::uint64_t doneAll = 0;
+    for (const auto& j : jobs) {
+        const fs::path dest = staging.path / j.realName;
+        int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return refused({}, dest.string() + ": " + std::strerror(errno));
+        std::uint64_t doneItem = 0;
+        report(progress.item, 0);
+        const int rc = readEntry(
+            z.get(), j.index, j.encrypted ? password : std::string(), buf,
+            [fd](const char* p, std::size_t n) { return writeAll(fd, p, n); }, j.size,
+            [&](std::uint64_t n) {
+                doneItem += n;
+                doneAll += n;
+                report(progress.item, percent(doneItem, j.size));
+                report(progress.total, percent(doneAll, whole));
+            });
+        const bool synced = rc == 0 && ::fsync(fd) == 0;
+        ::close(fd);
+        if (rc == ZIP_ER_WRONGPASSWD) return wrongPassword(j.entry);
+        // The traditional method checks a password by one byte only: a wrong one mostly shows as
+        // a damaged entry.
+        if (rc != 0 && j.encrypted && j.method == ZIP_EM_TRAD_PKWARE) return wrongPassword(j.entry);
+        if (rc == ZIP_ER_WRITE || (rc == 0 && !synced)) return refused({}, dest.string() + ": cannot be written");
+        if (rc != 0) return refused(j.entry, "damaged entry");
+    }
+    z.reset();
+
+    // Every staged table must open and hold the program's fields.
+    {
+        dbase::Database staged(staging.path);
+        for (const auto& j : jobs) {
+            if (j.kind != Kind::Data) continue;
+            const std::string why = checkStagedTable(staged, j.realName, tables[j.table]);
+            if (!why.empty()) return refused(j.entry, why);
+        }
+    }
+
+    // All into place in one journalled step.
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    for (const auto& j : jobs) renames.emplace_back(staging.path / j.realName, db.folder() / j.realName);
+    db.journal().replaceFiles(renames);
+
+    RestoreResult r;
+    r.status = RestoreStatus::Restored;
+    r.count = static_cast<int>(jobs.size());
+    report(progress.item, 100);
+    report(progress.total, 100);
+    return r;
+}
+
+} // namespace housekeeping

@@ -1,0 +1,84 @@
+// The backup archive over libzip: writing a checked archive of a set of files, and bringing an
+// archive back into a data folder through a staging folder, all or nothing. No Qt and no forms here.
+#pragma once
+
+#include "dbase/schema.h"
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dbase {
+class Database;
+}
+
+namespace housekeeping {
+
+// A file name in lower case (ASCII letters), and without its last extension.
+std::string lowerName(std::string name);
+std::string fileStem(const std::string& fileName);
+
+// Percent done of the current file and of the whole run, 0..100.
+struct ArchiveProgress {
+    std::function<void(int)> item;
+    std::function<void(int)> total;
+};
+
+// A failed archive write; the text names what failed (for the log, never a password).
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file to archive under a bare entry name.
+struct ArchiveEntry {
+    std::string name;
+    std::filesystem::path path;
+};
+
+// Writes the files into a temporary file next to `target` (deflate level 9; AES-256 with a
+// non-empty password), reads it back whole (every entry decompressed, CRC and password checked,
+// names and sizes compared with the files) and only then renames it over `target`. Raises
+// ArchiveError; then nothing appears under `target` (an older file there stays).
+void writeArchive(const std::filesystem::path& target, const std::vector<ArchiveEntry>& entries,
+                  const std::string& password, const ArchiveProgress& progress = {});
+
+// A table an archive may bring back: its data file name as the program spells it, whether it has a
+// memo file, and the fields a staged copy must hold.
+struct RestoreTable {
+    std::string fileName;
+    bool memo = false;
+    std::vector<dbase::FieldDef> fields;
+};
+
+enum class RestoreStatus {
+    Restored,      // every file replaced
+    NotAnArchive,  // no readable ZIP, or no entries
+    Refused,       // a foreign, damaged or hostile archive; nothing changed
+    WrongPassword, // an entry needs a password that was not given or does not fit; nothing changed
+};
+
+struct RestoreResult {
+    RestoreStatus status = RestoreStatus::Refused;
+    int count = 0;           // files replaced
+    std::string badEntry;    // the entry at fault, when one is
+    std::string detail;      // why, for diagnostics
+};
+
+// The name of the hidden staging folder inside the data folder.
+inline constexpr const char* kStagingFolder = ".kelvaro-restore";
+
+// Brings the archive's files of `tables` back into the folder of `db`: checks every entry name
+// first (bare names of the set only, no links, no names equal but for case, every data file
+// present), reads the entries whole into the staging folder under the names the folder already
+// uses, opens each staged table and checks its fields, then renames all of them into place in one
+// journalled step. Index (.MDX) entries and memo entries of tables without a memo are accepted and
+// not written. An empty password means none. Until the renames nothing in the folder changes, and
+// the staging folder is removed on every path.
+RestoreResult restoreArchive(dbase::Database& db, const std::filesystem::path& archive,
+                             const std::vector<RestoreTable>& tables, const std::string& password,
+                             const ArchiveProgress& progress = {});
+
+} // namespace housekeeping

@@ -1,0 +1,149 @@
+#include "housekeeping/backup_set.h"
+
+#include "app/catalogue.h"
+#include "app/data_module.h"
+#include "dbase/error.h"
+#include "dbase/journal.h"
+#include "ui/services.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace housekeeping {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasMemo(const app::TableDef& def) {
+    return std::any_of(def.fields.begin(), def.fields.end(), [](const dbase::FieldDef& f) { return f.isMemo(); });
+}
+
+const app::TableDef& def(const std::string& component) {
+    const app::TableDef* d = app::findTable(component);
+    if (!d) throw std::logic_error("backup table set: unknown table " + component);
+    return *d;
+}
+
+} // namespace
+
+const std::vector<std::string>& backupTableSet() {
+    static const std::vector<std::string> set = {
+        "tbl_Cimtar",           "tbl_Cimtar_tmp",           "tbl_T_Ctip",           "tbl_Irsz",
+        "tbl_Szla",             "tbl_Szla_Tet",             "tbl_Szla_Tet_tmp",     "tbl_Hardver",
+        "tbl_Hardver_tet",      "tbl_T_Eszktip",            "tbl_T_Gyarto",         "tbl_T_Szall",
+        "tbl_Hardver_elem",     "tbl_Hardver_elem_tet",     "tbl_T_Heszkjtip",      "tbl_T_Heljtip",
+        "tbl_T_Felhaszn",       "tbl_Rakt_mozg",            "tbl_Szoftver",         "tbl_T_Szoftv_kiadas",
+        "tbl_T_Szoftv_lictip",  "tbl_T_Szoftv_lkonstr",     "tbl_T_Szoftv_megys",   "tbl_T_Szoftv_tip",
+        "tbl_Szoftver_szg",     "tbl_T_Elemtip",            "tbl_Hardver_tet_tmp",  "tbl_Hardver_elem_tet_tmp",
+        "tbl_Hardver_fh",       "tbl_Orsz",                 "tbl_Hardver_fh_tmp",   "tbl_Szoftver_szg_tmp",
+        "tbl_Szoftver_elem",    "tbl_Szoftver_elem_tmp",    "tbl_T_Gyarto_tmp",     "tbl_tmp",
+        "tbl_Szoftver_tmp",     "tbl_Jav_karb",             "tbl_Jav_karb_muv",     "tbl_T_Jav_muv",
+        "tbl_Jav_karb_muv_tmp", "tbl_HInaplo",              "tbl_Nevnap",
+    };
+    return set;
+}
+
+std::vector<ArchiveEntry> backupFiles(app::TDataModule2& dm) {
+    dbase::Database& db = dm.database();
+    std::vector<ArchiveEntry> files;
+    for (const auto& component : backupTableSet()) {
+        const app::TableDef& d = def(component);
+        const fs::path data = db.resolve(d.fileName);
+        files.push_back({data.filename().string(), data});
+        if (hasMemo(d)) {
+            const fs::path memo = db.resolve(fileStem(d.fileName) + ".dbt");
+            files.push_back({memo.filename().string(), memo});
+        }
+    }
+    return files;
+}
+
+std::vector<RestoreTable> restoreTables() {
+    std::vector<RestoreTable> tables;
+    for (const auto& component : backupTableSet()) {
+        const app::TableDef& d = def(component);
+        tables.push_back({d.fileName, hasMemo(d), d.fields});
+    }
+    return tables;
+}
+
+bool isProgramFile(app::TDataModule2& dm, const fs::path& path) {
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(dm.database().folder(), ec);
+    const fs::path dir = fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
+    if (dir != folder) return false;
+    const std::string name = lowerName(path.filename().string());
+    if (name == dbase::Journal::kFileName) return true;
+    for (const auto& d : app::catalogue()) {
+        const std::string s = lowerName(fileStem(d.fileName));
+        if (name == lowerName(d.fileName) || name == s + ".dbt" || name == s + ".mdx") return true;
+    }
+    return false;
+}
+
+ClosedDataTables::ClosedDataTables(app::TDataModule2& dm) : dm_(dm) {
+    for (const auto& component : backupTableSet()) dm_.table(component)->close();
+}
+
+ClosedDataTables::~ClosedDataTables() {
+    try {
+        reopen();
+    } catch (...) {
+    }
+}
+
+void ClosedDataTables::reopen() {
+    if (open_) return;
+    open_ = true;
+    std::exception_ptr first;
+    for (const auto& component : backupTableSet()) {
+        try {
+            dm_.table(component)->open(); // index, filter and master link as the table keeps them
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+ExclusiveFiles::ExclusiveFiles(app::TDataModule2& dm) {
+    dbase::Database& db = dm.database();
+    for (const auto& component : backupTableSet()) {
+        const fs::path path = db.resolve(def(component).fileName);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue; // a missing file fails the run where it is read
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            for (int f : fds_) ::close(f);
+            fds_.clear();
+            dbase::raise(dbase::ErrorCode::NeedExclAccess, path.string());
+        }
+        fds_.push_back(fd);
+    }
+}
+
+ExclusiveFiles::~ExclusiveFiles() {
+    for (int f : fds_) ::close(f);
+}
+
+void appendLogRow(app::TDataModule2& dm, const LogRow& row) {
+    dbase::Table& log = dm.tbl_M_Naplo;
+    log.insert();
+    try {
+        log.setString("DAT", ui::services().now().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")).toStdString());
+        log.setString("MUC", row.operation.toStdString());
+        log.setString("CFALL", row.archive.toStdString());
+        log.setInt("Meret", row.size);
+        log.setBool("VEDELEM", row.protectedRun);
+        log.setString("EREDM", row.result.toStdString());
+        log.post();
+    } catch (...) {
+        log.cancel(); // no half-filled row stays pending
+        throw;
+    }
+}
+
+} // namespace housekeeping

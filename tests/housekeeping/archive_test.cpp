@@ -1,0 +1,574 @@
+// Backup and restore without a window: the archive's entries, passwords, hostile archives, the
+// journal of restore renames, the tables around a run and a second process holding a file.
+
+#include "housekeeping/archive.h"
+#include "housekeeping/backup_set.h"
+#include "housekeeping/runs.h"
+
+#include "app/data_module.h"
+#include "dbase/database.h"
+#include "dbase/journal.h"
+#include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
+#include "tests/support/fake_services.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace housekeeping;
+using testsupport::fakeServices;
+using testsupport::addRecord;
+using testsupport::q;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Every file under `dir` (hidden ones too) with its bytes, by path relative to `dir`.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string rel = fs::relative(e.path(), dir).string();
+        if (e.is_symlink()) files[rel] = "->" + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) files[rel] = readFile(e.path());
+        else files[rel] = "<dir>";
+    }
+    return files;
+}
+
+struct Entry {
+    std::string name;
+    std::string bytes;
+    bool symlink = false;
+};
+
+// Writes a ZIP with these entries; with a password, in the given method.
+void makeZip(const fs::path& path, const std::vector<Entry>& entries, const char* password = nullptr,
+             std::uint16_t method = ZIP_EM_AES_256) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& e : entries) {
+        zip_source_t* s = zip_source_buffer(z, e.bytes.data(), e.bytes.size(), 0);
+        zip_int64_t i = zip_file_add(z, e.name.c_str(), s, ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0) << e.name << ": " << zip_strerror(z);
+        if (e.symlink)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+        if (password) zip_file_set_encryption(z, static_cast<zip_uint64_t>(i), method, password);
+    }
+    ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
+}
+
+// Entry names and bytes of an archive (with the password when it has one).
+std::vector<Entry> readZip(const fs::path& path, const char* password = nullptr) {
+    std::vector<Entry> entries;
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) return entries;
+    if (password) zip_set_default_password(z, password);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string bytes(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (f) {
+            zip_fread(f, bytes.data(), bytes.size());
+            zip_fclose(f);
+        }
+        entries.push_back({st.name, bytes});
+    }
+    zip_discard(z);
+    return entries;
+}
+
+int run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class BackupTest : public testsupport::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        dm_ = &openDataModule();
+        archive = QString::fromStdString((fs::path(out.path().toStdString()) / "mentes.zip").string());
+        addRecord(dm_->tbl_Hardver, {{"SORSZ", "1"}, {"MEGNEV", "Első gép"}});
+        addRecord(dm_->tbl_T_Gyarto, {{"GYART", "Gyártó Kft."}});
+    }
+
+    RunResult backup(bool protect = false, const QString& pw = {}, const QString& confirm = {}) {
+        return runBackup(*dm_, archive, protect, pw, confirm);
+    }
+    RunResult restore(bool protect = false, const QString& pw = {}, const QString& path = {}) {
+        return runRestore(*dm_, path.isEmpty() ? archive : path, protect, pw);
+    }
+    // The set's files by name, as the folder holds them now.
+    std::map<std::string, std::string> setFiles() {
+        std::map<std::string, std::string> files;
+        for (const auto& f : backupFiles(*dm_)) files[f.name] = readFile(f.path);
+        return files;
+    }
+    int logRows() { return static_cast<int>(dm_->tbl_M_Naplo.recordCount()); }
+    void expectAllOpen() {
+        for (const auto& component : backupTableSet())
+            EXPECT_TRUE(dm_->table(component)->active()) << component;
+    }
+
+    app::TDataModule2* dm_ = nullptr;
+    QTemporaryDir out;
+    QString archive;
+};
+
+TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
+    const RunResult b = backup();
+    EXPECT_TRUE(b.finished);
+    EXPECT_EQ(b.count, 54);
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("54 állomány tömörítve !")});
+    const auto saved = setFiles();
+
+    addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}, {"MEGNEV", "Második gép"}});
+    addRecord(dm_->tbl_T_Gyarto, {{"GYART", "Más Bt."}});
+    ASSERT_NE(setFiles(), saved);
+
+    fakeServices().reset();
+    const RunResult r = restore();
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.count, 54);
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
+    EXPECT_EQ(setFiles(), saved);
+    EXPECT_FALSE(fs::exists(folder / kStagingFolder));
+    EXPECT_FALSE(fs::exists(folder / dbase::Journal::kFileName));
+    expectAllOpen();
+    EXPECT_EQ(dm_->tbl_Hardver.recordCount(), 1u); // the tables read the restored files
+
+    dbase::Table& log = dm_->tbl_M_Naplo;
+    ASSERT_EQ(logRows(), 2);
+    const qint64 size = QFileInfo(archive).size();
+    std::vector<std::vector<std::string>> rows;
+    for (log.first(); !log.eof(); log.next())
+        rows.push_back({log.asString("MUC"), log.asString("CFALL"), log.asString("MERET"), log.asString("VEDELEM"),
+                        log.asString("EREDM")});
+    const std::string a = archive.toStdString(), s = std::to_string(size);
+    std::vector<std::vector<std::string>> want = {{"Mentés készítése", a, s, "F", "54 állomány tömörítve !"},
+                                                  {"Mentés visszaállítása", a, s, "F", "Visszaállítva 54 állomány !"}};
+    std::sort(rows.begin(), rows.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(log.asString("DAT").size(), 19u); // "yyyy.MM.dd HH:mm:ss"
+}
+
+TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
+    ASSERT_TRUE(backup().finished);
+    int err = 0;
+    zip_t* z = zip_open(archive.toStdString().c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    std::multiset<std::string> names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        names.insert(st.name);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << st.name;
+        EXPECT_EQ(st.encryption_method, ZIP_EM_NONE) << st.name;
+    }
+    zip_discard(z);
+
+    std::multiset<std::string> want;
+    for (const auto& component : backupTableSet()) {
+        const dbase::Table& t = *dm_->table(component);
+        want.insert(fs::path(t.fileName()).filename().string());
+    }
+    for (const char* memo : {"Cimtar.dbt", "Cimtar_Tmp.dbt", "Hardver.dbt", "Gyarto.dbt", "Szall.dbt",
+                             "Hardver_elem.dbt", "Rakt_mozg.dbt", "Szoftver.dbt", "Gyarto_tmp.dbt", "Jav_karb.dbt",
+                             "Hinapl.dbt"})
+        want.insert(dm_->database().resolve(memo).filename().string());
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(names.size(), 54u);
+    for (const char* absent : {"Config.DBF", "M_naplo.DBF", "Stat_tmp.DBF"}) EXPECT_EQ(names.count(absent), 0u);
+    for (const auto& n : names) EXPECT_EQ(n.find_first_of("/\\"), std::string::npos) << n;
+    // The folder's own spelling: an archive entry for every file name found without regard to case.
+    EXPECT_EQ(names.count(dm_->database().resolve("hardver.dbf").filename().string()), 1u);
+}
+
+struct PasswordCase {
+    const char* name;
+    bool protect;
+    const char* password;
+    const char* confirmation;
+    const char* message;        // the first message shown
+    const char* archivePassword; // nullptr: not encrypted; "" no archive
+};
+
+TEST_F(BackupTest, PasswordRulesOfTheForm) {
+    const PasswordCase cases[] = {
+        {"both empty", true, "", "", text::PasswordMissing, ""},
+        {"blanks only", true, "   ", "   ", text::PasswordMissing, ""},
+        {"confirmation missing", true, "titok", "", text::PasswordMissing, ""},
+        {"trailing blank differs", true, "titok", "titok ", text::PasswordMismatch, ""},
+        {"letter case differs", true, "Titok", "titok", text::PasswordMismatch, ""},
+        {"both end in a blank", true, "titok ", "titok ", "54 állomány tömörítve !", "titok"},
+        {"accented", true, "jelszó1", "jelszó1", "54 állomány tömörítve !", "jelszó1"},
+        {"box unticked", false, "titok", "titok", "54 állomány tömörítve !", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeServices().reset();
+        QFile::remove(archive);
+        const int rowsBefore = logRows();
+        const RunResult r = backup(c.protect, QString::fromUtf8(c.password), QString::fromUtf8(c.confirmation));
+        ASSERT_FALSE(fakeServices().messages.empty());
+        EXPECT_EQ(fakeServices().messages.front().text, QString::fromUtf8(c.message));
+        expectAllOpen();
+        if (c.archivePassword && !*c.archivePassword) {
+            EXPECT_FALSE(r.finished);
+            EXPECT_EQ(fakeServices().messages.front().caption, q("Hiba történt:"));
+            EXPECT_FALSE(QFile::exists(archive));
+            EXPECT_EQ(logRows(), rowsBefore);
+            continue;
+        }
+        EXPECT_EQ(logRows(), rowsBefore + 1);
+        dm_->tbl_M_Naplo.last();
+        EXPECT_EQ(dm_->tbl_M_Naplo.asBool("VEDELEM"), c.protect);
+        const QString path = archive;
+        if (!c.archivePassword) {
+            EXPECT_EQ(readZip(path.toStdString()).size(), 54u);
+            continue;
+        }
+        // Every entry AES-256; 7-Zip reads it with the trimmed password, unzip's old method cannot.
+        EXPECT_EQ(run("7zz", {"t", "-p" + QString::fromUtf8(c.archivePassword), path}), 0);
+        EXPECT_NE(run("7zz", {"t", "-pnem-ez", path}), 0);
+        EXPECT_NE(run("unzip", {"-t", "-P", QString::fromUtf8(c.archivePassword), path}), 0);
+        int err = 0;
+        zip_t* z = zip_open(path.toStdString().c_str(), ZIP_RDONLY, &err);
+        ASSERT_NE(z, nullptr);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+            EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256) << st.name;
+        }
+        zip_discard(z);
+        // The password is nowhere in the log.
+        dbase::Table& log = dm_->tbl_M_Naplo;
+        for (log.first(); !log.eof(); log.next())
+            for (const char* f : {"DAT", "MUC", "CFALL", "EREDM"})
+                EXPECT_EQ(log.asString(f).find(c.archivePassword), std::string::npos);
+    }
+}
+
+TEST_F(BackupTest, ProtectedArchiveRestoresOnlyWithItsPassword) {
+    ASSERT_TRUE(backup(true, "titok", "titok").finished);
+    const auto saved = setFiles();
+    addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}});
+    const auto changed = snapshot(folder);
+
+    struct Case {
+        const char* name;
+        bool protect;
+        const char* password;
+    };
+    for (const Case& c : {Case{"box unticked", false, "titok"}, Case{"wrong password", true, "titko"},
+                          Case{"empty password", true, "  "}}) {
+        SCOPED_TRACE(c.name);
+        fakeServices().reset();
+        const int rows = logRows();
+        const RunResult r = restore(c.protect, QString::fromUtf8(c.password));
+        EXPECT_EQ(fakeServices().messageTexts(),
+                  (QStringList{q("Nincs megadva, vagy hibás a jelszó !!!"), q("Visszaállítva 0 állomány !")}));
+        EXPECT_EQ(r.count, 0);
+        EXPECT_EQ(logRows(), rows + 1);
+        dm_->tbl_M_Naplo.last();
+        EXPECT_EQ(dm_->tbl_M_Naplo.asBool("VEDELEM"), c.protect);
+        // M_naplo.DBF changed by the log row; every other file is as it was.
+        auto now = snapshot(folder), before = changed;
+        now.erase("M_naplo.DBF");
+        before.erase("M_naplo.DBF");
+        EXPECT_EQ(now, before);
+        expectAllOpen();
+    }
+    fakeServices().reset();
+    EXPECT_EQ(restore(true, " titok ").count, 54); // trimmed as the backup trimmed it
+    EXPECT_EQ(setFiles(), saved);
+}
+
+TEST_F(BackupTest, TraditionalMethodArchiveRestores) {
+    std::vector<Entry> entries;
+    for (const auto& f : backupFiles(*dm_)) entries.push_back({f.name, readFile(f.path)});
+    const auto saved = setFiles();
+    const fs::path old = fs::path(out.path().toStdString()) / "regi.zip";
+    makeZip(old, entries, "régi", ZIP_EM_TRAD_PKWARE);
+    addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}});
+
+    EXPECT_EQ(restore(true, q("régi"), QString::fromStdString(old.string())).count, 54);
+    EXPECT_EQ(setFiles(), saved);
+
+    // An older archive's index entries are accepted and not written.
+    entries.push_back({"Hardver.MDX", "index bytes"});
+    makeZip(old, entries);
+    fakeServices().reset();
+    EXPECT_EQ(restore(false, {}, QString::fromStdString(old.string())).count, 54);
+    EXPECT_FALSE(dm_->database().exists("Hardver.MDX"));
+}
+
+// Flips a byte inside the compressed data of the named entry.
+void flipByteOf(const fs::path& zipPath, const std::string& entry) {
+    std::string bytes = readFile(zipPath);
+    const std::string local = std::string("PK\x03\x04", 4);
+    for (std::size_t at = bytes.find(local); at != std::string::npos; at = bytes.find(local, at + 4)) {
+        auto u16 = [&](std::size_t o) { return std::size_t(std::uint8_t(bytes[o])) | std::size_t(std::uint8_t(bytes[o + 1])) << 8; };
+        const std::size_t nameLen = u16(at + 26), extraLen = u16(at + 28);
+        if (bytes.compare(at + 30, nameLen, entry) != 0) continue;
+        bytes[at + 30 + nameLen + extraLen + 8] ^= 0x55;
+        writeFile(zipPath, bytes);
+        return;
+    }
+    FAIL() << "no entry " << entry;
+}
+
+TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
+    std::vector<Entry> set;
+    for (const auto& f : backupFiles(*dm_)) set.push_back({f.name, readFile(f.path)});
+    const std::string hardver = dm_->database().resolve("Hardver.dbf").filename().string();
+    const fs::path abs = fs::path(out.path().toStdString()) / "abs-target";
+    const fs::path dir = fs::path(out.path().toStdString()) / "hostile";
+    fs::create_directory(dir);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Entry>&)> edit; // on the entries of a whole set
+        std::function<void(const fs::path&)> damage;   // on the written archive
+        const char* badEntry;                          // the second line's name, nullptr: none
+    };
+    std::string absName = abs.string();
+    const Case cases[] = {
+        {"parent folder", [](auto& e) { e.push_back({"../x", "kifelé"}); }, {}, "../x"},
+        {"absolute path", [&](auto& e) { e.push_back({absName, "kifelé"}); }, {}, absName.c_str()},
+        {"backslash", [](auto& e) { e.push_back({"sub\\x.dbf", "x"}); }, {}, "sub\\x.dbf"},
+        {"drive letter", [](auto& e) { e.push_back({"C:x.dbf", "x"}); }, {}, "C:x.dbf"},
+        {"configuration", [](auto& e) { e.push_back({"Config.DBF", "x"}); }, {}, "Config.DBF"},
+        {"foreign name", [](auto& e) { e.push_back({"readme.txt", "x"}); }, {}, "readme.txt"},
+        {"symbolic link", [](auto& e) { e.push_back({"Tmp.MDX", "/etc/passwd", true}); }, {}, "Tmp.MDX"},
+        {"names equal but for case", [](auto& e) { e.push_back({"HARDVER.DBF", e.front().bytes}); }, {},
+         "HARDVER.DBF"},
+        {"no Hardver.dbf", [&](auto& e) { std::erase_if(e, [&](const Entry& x) { return x.name == hardver; }); },
+         {}, nullptr},
+        {"flipped byte", {}, [&](const fs::path& p) { flipByteOf(p, hardver); }, hardver.c_str()},
+        {"truncated", {},
+         [](const fs::path& p) {
+             const std::string b = readFile(p);
+             writeFile(p, b.substr(0, b.size() / 2));
+         },
+         nullptr},
+        {"not a table", [&](auto& e) {
+             for (auto& x : e)
+                 if (x.name == hardver) x.bytes = "nem dBASE állomány";
+         }, {}, hardver.c_str()},
+    };
+    const auto outside = snapshot(fs::path(tmp.path().toStdString()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Entry> entries = set;
+        if (c.edit) c.edit(entries);
+        const fs::path zipPath = dir / (std::string(c.name) + ".zip");
+        makeZip(zipPath, entries);
+        if (c.damage) c.damage(zipPath);
+        const auto before = snapshot(folder);
+        const RestoreResult r = restoreArchive(dm_->database(), zipPath, restoreTables(), {});
+        EXPECT_EQ(r.status, RestoreStatus::Refused) << r.detail;
+        if (c.badEntry) {
+            EXPECT_EQ(r.badEntry, c.badEntry);
+        }
+        EXPECT_EQ(snapshot(folder), before);
+        EXPECT_FALSE(fs::exists(abs));
+    }
+    EXPECT_EQ(snapshot(fs::path(tmp.path().toStdString())), outside);
+
+    // Through the run: the refusal with the entry at fault, then the result of no files.
+    fakeServices().reset();
+    const RunResult r = restore(false, {}, QString::fromStdString((dir / "configuration.zip").string()));
+    EXPECT_EQ(r.count, 0);
+    ASSERT_EQ(fakeServices().messages.size(), 2u);
+    EXPECT_EQ(fakeServices().messages[0].text,
+              q("A tömörítvény sérült, vagy nem a program mentése: az adatállományok nem változtak !!!\n"
+                "Hibás bejegyzés: Config.DBF"));
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+    EXPECT_EQ(fakeServices().messages[1].text, q("Visszaállítva 0 állomány !"));
+    expectAllOpen();
+}
+
+TEST_F(BackupTest, FileThatIsNoArchiveWritesNoLogRow) {
+    const QString path = QString::fromStdString((fs::path(out.path().toStdString()) / "level.zip").string());
+    writeFile(path.toStdString(), "Kedves Kolléga, ez nem tömörítvény.");
+    const auto before = snapshot(folder);
+    const RunResult r = restore(false, {}, path);
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Nincsenek kicsomagolható állományok a tömörítvényben !!!")});
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_EQ(logRows(), 0);
+    expectAllOpen();
+}
+
+TEST_F(BackupTest, FailedBackupLeavesTheOlderArchiveAndLogsNothingDone) {
+    // A file of the set that cannot be read fails the write; the older archive stays whole.
+    writeFile(archive.toStdString(), "régi mentés");
+    const fs::path dirOut = fs::path(out.path().toStdString());
+    EXPECT_THROW(writeArchive(archive.toStdString(), {{"Hardver.dbf", folder / "nincs-ilyen.dbf"}}, {}),
+                 ArchiveError);
+    EXPECT_EQ(readFile(archive.toStdString()), "régi mentés");
+    EXPECT_EQ(snapshot(dirOut).size(), 1u); // no temporary file left
+
+    // The run into a folder that does not exist: the error, then no count that reads as success.
+    const QString missing = QString::fromStdString((dirOut / "nincs" / "mentes.zip").string());
+    const RunResult r = runBackup(*dm_, missing, false, {}, {});
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(fakeServices().messageTexts(),
+              (QStringList{q("Hiba lépett fel tömörítés közben !!!"), q("0 állomány tömörítve !")}));
+    ASSERT_EQ(logRows(), 1);
+    dm_->tbl_M_Naplo.first();
+    EXPECT_EQ(dm_->tbl_M_Naplo.asInt("MERET"), 0);
+    EXPECT_EQ(dm_->tbl_M_Naplo.asString("EREDM"), "0 állomány tömörítve !");
+    expectAllOpen();
+}
+
+TEST_F(BackupTest, BackupOverAProgramFileIsRefused) {
+    for (const char* name : {"Hardver.dbf", "hardver.DBF", "Config.DBF", "M_naplo.DBF", "Gyarto.dbt"}) {
+        SCOPED_TRACE(name);
+        fakeServices().reset();
+        const fs::path target = folder / name;
+        const auto before = snapshot(folder);
+        const RunResult r = runBackup(*dm_, QString::fromStdString(target.string()), false, {}, {});
+        EXPECT_FALSE(r.finished);
+        ASSERT_EQ(fakeServices().messages.size(), 1u);
+        EXPECT_EQ(fakeServices().messages[0].text, q("A mentés nem írhatja felül a program adatállományait !!!"));
+        EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+        EXPECT_EQ(snapshot(folder), before);
+    }
+    EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(BackupTest, TablesComeBackWithIndexFilterAndLinkOnEveryPath) {
+    dbase::Table& hw = dm_->tbl_Hardver;
+    addRecord(hw, {{"SORSZ", "2"}, {"MEGNEV", "Második"}});
+    hw.setIndexName("MEGNEV");
+    hw.setFilter("SORSZ > 1");
+    hw.setFiltered(true);
+    const QString notZip = QString::fromStdString((fs::path(out.path().toStdString()) / "x.zip").string());
+    writeFile(notZip.toStdString(), "x");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+        {"backup", [&] { backup(); }},
+        {"password mismatch", [&] { backup(true, "a", "b"); }},
+        {"no archive", [&] { restore(false, {}, notZip); }},
+        {"restore", [&] { restore(); }},
+        {"wrong password", [&] { backup(true, "a", "a"), restore(true, "b"); }},
+    };
+    for (const auto& [name, go] : paths) {
+        SCOPED_TRACE(name);
+        go();
+        expectAllOpen();
+        EXPECT_EQ(hw.indexName(), "MEGNEV");
+        EXPECT_EQ(hw.filter(), "SORSZ > 1");
+        EXPECT_TRUE(hw.filtered());
+        EXPECT_EQ(hw.recordCount(), 1u);
+        EXPECT_EQ(hw.asString("MEGNEV"), "Második");
+        EXPECT_EQ(dm_->tbl_Hardver_tet.masterSource(), &hw);
+        EXPECT_EQ(dm_->tbl_Hardver_tet.masterFields(), "SORSZ");
+        EXPECT_EQ(dm_->tbl_Szla_Tet.masterSource(), &dm_->tbl_Szla);
+    }
+}
+
+TEST_F(BackupTest, AFileAnotherProcessHoldsStopsBothRuns) {
+    ASSERT_TRUE(backup().finished);
+    QFile::remove(archive + ".elso");
+    QFile::rename(archive, archive + ".elso");
+    const QString first = archive + ".elso";
+    const int rows = logRows();
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const std::string held = dm_->database().resolve("Jav_karb.dbf").string();
+    pid_t child = fork();
+    if (child == 0) {
+        // Only the lock of its own open: the inherited descriptors would keep this process's locks.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != ready[1]) ::close(fd);
+        int fd = ::open(held.c_str(), O_RDONLY);
+        flock(fd, LOCK_SH);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    const auto before = snapshot(folder);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "backup" : "restore");
+        fakeServices().reset();
+        const RunResult r = run == 0 ? backup() : restore(false, {}, first);
+        EXPECT_FALSE(r.finished);
+        ASSERT_EQ(fakeServices().messages.size(), 1u);
+        EXPECT_EQ(fakeServices().messages[0].text, q("Hiba: DBIERR_NEEDEXCLACCESS !!!"));
+        EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+        EXPECT_FALSE(QFile::exists(archive));
+        EXPECT_EQ(snapshot(folder), before);
+        EXPECT_EQ(logRows(), rows);
+        expectAllOpen();
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
+    QTemporaryDir tmp;
+    const fs::path dir = tmp.path().toStdString();
+    const fs::path staging = dir / kStagingFolder;
+    fs::create_directory(staging);
+    writeFile(dir / "A.dbf", "old a");
+    writeFile(staging / "A.dbf", "new a");
+    writeFile(staging / "B.dbf", "new b");
+    // B.dbf is a folder with a file in it, so its rename fails after A's: a run cut off half-way.
+    fs::create_directory(dir / "B.dbf");
+    writeFile(dir / "B.dbf" / "x", "");
+    {
+        dbase::Database db(dir);
+        EXPECT_THROW(db.journal().replaceFiles({{staging / "A.dbf", dir / "A.dbf"}, {staging / "B.dbf", dir / "B.dbf"}}),
+                     dbase::Error);
+    }
+    EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
+    ASSERT_TRUE(fs::exists(dir / dbase::Journal::kFileName));
+    fs::remove_all(dir / "B.dbf");
+    writeFile(dir / "B.dbf", "old b");
+
+    dbase::Database next(dir); // the next start finishes the renames
+    EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
+    EXPECT_EQ(readFile(dir / "B.dbf"), "new b");
+    EXPECT_FALSE(fs::exists(dir / dbase::Journal::kFileName));
+}
+
+} // namespace
