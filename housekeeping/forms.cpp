@@ -1,11 +1,16 @@
 #include "housekeeping/forms.h"
 
+#include "housekeeping/archive_forms.h"
+#include "housekeeping/backup_log_form.h"
+
 #include "ui/form_host.h"
 
 namespace housekeeping {
 
 void createForms(ui::FormHost& host) {
-    (void)host;
+    host.create<TForm182>(QStringLiteral("Form182"));
+    host.create<TForm183>(QStringLiteral("Form183"));
+    host.create<TForm184>(QStringLiteral("Form184"));
 }
 
 } // namespace housekeeping

@@ -1,0 +1,245 @@
+// The backup, restore and backup log forms driven as a user drives them: the file dialogs, the
+// protection box and edits, "Indul", "Alaphelyzet", "Befejezés"; their texts; the menu commands.
+
+#include "housekeeping/archive_forms.h"
+#include "housekeeping/backup_log_form.h"
+#include "housekeeping/backup_set.h"
+#include "housekeeping/forms.h"
+#include "housekeeping/runs.h"
+
+#include "app/main_window.h"
+#include "tests/support/data_module_fixture.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/typing.h"
+#include "ui/db_grid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace housekeeping;
+using testsupport::child;
+using testsupport::fakeServices;
+using testsupport::q;
+
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+QString labelText(const QObject& form, const char* name) {
+    return child<QLabel>(form, name)->text();
+}
+
+class ArchiveForms : public testsupport::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        openDataModule();
+        openFormHost();
+        housekeeping::createForms(*host);
+        archive = out.path() + QStringLiteral("/mentes");
+    }
+    void TearDown() override {
+        for (const char* name : {"Form182", "Form183", "Form184"})
+            if (QDialog* f = host->form(QString::fromLatin1(name))) f->hide();
+        DataModuleTest::TearDown();
+    }
+    QTemporaryDir out;
+    QString archive;
+};
+
+TEST_F(ArchiveForms, BackupFormShowsItsTextsAndStartsReset) {
+    auto& f = showForm<TForm183>(QStringLiteral("Form183"));
+    EXPECT_EQ(f.windowTitle(), q(" Mentés készítése az adatállományokról:"));
+    EXPECT_EQ(f.size(), QSize(480, 379));
+    QStringList boxes;
+    for (auto* b : f.findChildren<QGroupBox*>()) boxes << b->title();
+    EXPECT_EQ(boxes, (QStringList{q(" Létrehozandó állomány "), q(" Védelem "), q(" Eljárás ")}));
+    EXPECT_EQ(child<QToolButton>(f, "SpeedButton1")->statusTip(), q("Létrehozandó állomány nevének és típusának megadása !"));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"BitBtn2", "Indul|Mentési eljárás indítása !"},
+        {"BitBtn3", "Alaphelyzet|Adatok és értékek alaphelyzetbe állítása !"},
+        {"BitBtn1", "Befejezés|Befejezés !"}};
+    for (const auto& [name, texts] : buttons) {
+        const QStringList t = q(texts).split('|');
+        EXPECT_EQ(child<QPushButton>(f, name)->text(), t[0]);
+        EXPECT_EQ(child<QPushButton>(f, name)->statusTip(), t[1]);
+    }
+    for (const char* name : {"Label2", "Label4"}) EXPECT_EQ(labelText(f, name), q("Nem megadott."));
+    for (const char* name : {"Label8", "Label10"}) EXPECT_EQ(labelText(f, name), q("0%"));
+    EXPECT_FALSE(f.BitBtn2->isEnabled());
+    for (QLineEdit* e : {f.Edit1, f.Edit2}) {
+        EXPECT_FALSE(e->isEnabled());
+        EXPECT_EQ(e->maxLength(), 10);
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+    }
+}
+
+TEST_F(ArchiveForms, ChoosingTheBackupFile) {
+    auto& f = showForm<TForm183>(QStringLiteral("Form183"));
+    click(f.SpeedButton1); // cancelled
+    EXPECT_EQ(f.nameLabel->text(), q("Nem megadott."));
+    EXPECT_FALSE(f.BitBtn2->isEnabled());
+    ASSERT_EQ(fakeServices().fileDialogs.size(), 1u);
+    EXPECT_EQ(fakeServices().fileDialogs[0].caption, q("Létrehozandó archív állomány:"));
+    EXPECT_TRUE(fakeServices().fileDialogs[0].save);
+
+    fakeServices().saveFileAnswers = {archive};
+    click(f.SpeedButton1);
+    EXPECT_EQ(f.nameLabel->text(), archive + ".zip");
+    EXPECT_EQ(f.typeLabel->text(), q("ZIP állomány."));
+    EXPECT_TRUE(f.BitBtn2->isEnabled());
+
+    fakeServices().saveFileAnswers = {archive + ".bak"};
+    click(f.SpeedButton1);
+    EXPECT_EQ(f.nameLabel->text(), archive + ".bak");
+    EXPECT_EQ(f.typeLabel->text(), q("BAK állomány."));
+
+    click(f.SpeedButton1); // cancelled again: nothing changes
+    EXPECT_EQ(f.nameLabel->text(), archive + ".bak");
+    EXPECT_TRUE(f.BitBtn2->isEnabled());
+
+    click(f.BitBtn3);
+    EXPECT_EQ(f.nameLabel->text(), q("Nem megadott."));
+    EXPECT_EQ(f.typeLabel->text(), q("Nem megadott."));
+    EXPECT_FALSE(f.BitBtn2->isEnabled());
+}
+
+TEST_F(ArchiveForms, ProtectedBackupFromTheKeyboard) {
+    auto& f = showForm<TForm183>(QStringLiteral("Form183"));
+    fakeServices().saveFileAnswers = {archive};
+    click(f.SpeedButton1);
+
+    f.CheckBox1->setFocus();
+    QTest::keyClick(f.CheckBox1, Qt::Key_Return); // Enter ticks the box
+    EXPECT_TRUE(f.CheckBox1->isChecked());
+    EXPECT_TRUE(f.Edit1->isEnabled());
+    EXPECT_TRUE(f.Edit2->isEnabled());
+    testsupport::typeText(f.Edit1, q("titok"));
+    testsupport::typeText(f.Edit2, q("titok"));
+    click(f.BitBtn2);
+
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("54 állomány tömörítve !")});
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Eljárás végrehajtása:"));
+    for (QProgressBar* b : {f.ProgressBar1, f.ProgressBar2}) EXPECT_EQ(b->value(), 100);
+    EXPECT_EQ(labelText(f, "Label8"), q("100%"));
+    EXPECT_EQ(labelText(f, "Label10"), q("100%"));
+    EXPECT_TRUE(f.Edit1->text().isEmpty()); // the password is not kept
+    EXPECT_TRUE(f.Edit2->text().isEmpty());
+    EXPECT_TRUE(f.BitBtn2->isEnabled());
+    QProcess p;
+    p.start(QStringLiteral("7zz"), {QStringLiteral("t"), QStringLiteral("-ptitok"), archive + ".zip"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+
+    // A password that is typed and left is emptied when the form closes.
+    testsupport::typeText(f.Edit1, q("titok"));
+    click(f.BitBtn1);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Edit1->text().isEmpty());
+}
+
+TEST_F(ArchiveForms, MismatchedPasswordsStopTheBackup) {
+    auto& f = showForm<TForm183>(QStringLiteral("Form183"));
+    fakeServices().saveFileAnswers = {archive};
+    click(f.SpeedButton1);
+    click(f.CheckBox1);
+    testsupport::typeText(f.Edit1, q("titok"));
+    testsupport::typeText(f.Edit2, q("titok "));
+    click(f.BitBtn2);
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("A jelszó és a megerősítés nem egyezik meg !!!")});
+    EXPECT_FALSE(QFile::exists(archive + ".zip"));
+    EXPECT_EQ(labelText(f, "Label10"), q("0%"));
+    click(f.CheckBox1); // unticked: the edits go grey
+    EXPECT_FALSE(f.Edit1->isEnabled());
+}
+
+TEST_F(ArchiveForms, RestoreFormBringsTheBackupBack) {
+    ASSERT_TRUE(runBackup(*dm, archive + ".zip", false, {}, {}).finished);
+    testsupport::addRecord(dm->tbl_Hardver, {{"SORSZ", "7"}});
+    ASSERT_EQ(dm->tbl_Hardver.recordCount(), 1u);
+    fakeServices().reset();
+
+    auto& f = showForm<TForm184>(QStringLiteral("Form184"));
+    EXPECT_EQ(f.windowTitle(), q(" Mentett adatállományok visszaállítása:"));
+    EXPECT_EQ(f.Edit2, nullptr);
+    EXPECT_EQ(f.findChildren<QGroupBox*>().front()->title(), q(" Visszaállítandó állományokat tartalmazó tömörítvény "));
+    EXPECT_EQ(child<QPushButton>(f, "BitBtn2")->statusTip(), q("Visszaállítási eljárás indítása !"));
+
+    click(f.SpeedButton1); // cancelled
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("A megadott állomány nem található !!!")});
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+    EXPECT_EQ(fakeServices().fileDialogs.back().caption, q("Tömörítvény kiválasztása:"));
+    EXPECT_FALSE(f.BitBtn2->isEnabled());
+
+    fakeServices().reset();
+    fakeServices().openFileAnswers = {archive + ".zip"};
+    click(f.SpeedButton1);
+    EXPECT_EQ(f.nameLabel->text(), archive + ".zip");
+    ASSERT_TRUE(f.BitBtn2->isEnabled());
+    click(f.BitBtn2);
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
+    EXPECT_EQ(labelText(f, "Label7"), q("100%"));
+    EXPECT_EQ(labelText(f, "Label9"), q("100%"));
+    EXPECT_EQ(dm->tbl_Hardver.recordCount(), 0u);
+    EXPECT_TRUE(dm->tbl_Hardver.active());
+}
+
+TEST_F(ArchiveForms, LogViewerListsTheRuns) {
+    auto& log = showForm<TForm182>(QStringLiteral("Form182"));
+    EXPECT_EQ(log.windowTitle(), q(" Mentési napló megtekintése:"));
+    EXPECT_EQ(log.size(), QSize(585, 379));
+    EXPECT_EQ(labelText(log, "Label2"), q("0"));
+    EXPECT_EQ(labelText(log, "Label1"), q("Napló sorainak száma"));
+    click(log.BitBtn1);
+    EXPECT_FALSE(log.isVisible());
+
+    runBackup(*dm, archive + ".zip", false, {}, {});
+    runRestore(*dm, archive + ".zip", false, {});
+    host->show(log);
+    EXPECT_EQ(labelText(log, "Label2"), q("2"));
+    QAbstractItemModel* model = log.DBGrid1->model();
+    ASSERT_EQ(model->columnCount(), 6);
+    const std::pair<const char*, int> columns[] = {{"Dátum", 110},        {"Művelet", 120}, {"Cél / Forrás állomány", 414},
+                                                   {"Méret [byte]", 95}, {"Védelem", 60},  {"Eredmény", 378}};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), q(columns[c].first));
+        EXPECT_EQ(log.DBGrid1->columnWidth(c), columns[c].second);
+    }
+    EXPECT_EQ(model->rowCount(), 2);
+    QStringList operations;
+    for (int r = 0; r < 2; ++r) operations << model->index(r, 1).data().toString();
+    operations.sort();
+    EXPECT_EQ(operations, (QStringList{q("Mentés készítése"), q("Mentés visszaállítása")}));
+    EXPECT_TRUE(log.DBGrid1->isReadOnly());
+}
+
+TEST(ArchiveMenu, CommandsLightUpWithTheirForms) {
+    QTemporaryDir tmp;
+    const auto folder = testsupport::freshDataFolder(tmp);
+    app::TDataModule2 dm(folder);
+    app::TForm1 window;
+    window.updateCommands();
+    for (const char* item : {"Ments1", "Visszallts1", "Mentsinapl1"})
+        EXPECT_FALSE(window.menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+    housekeeping::createForms(window.forms());
+    window.updateCommands();
+    for (const char* item : {"Ments1", "Visszallts1", "Mentsinapl1"})
+        EXPECT_TRUE(window.menuItem(QString::fromLatin1(item))->isEnabled()) << item;
+}
+
+} // namespace
