@@ -274,10 +274,11 @@ bool isLinkOrSpecial(zip_t* z, zip_uint64_t i) {
 // The staging folder: made empty at the start, removed on every path.
 struct Staging {
     fs::path path;
+    bool made = false;
     explicit Staging(fs::path p) : path(std::move(p)) {
         std::error_code ec;
         fs::remove_all(path, ec);
-        fs::create_directory(path);
+        made = fs::create_directory(path, ec);
     }
     ~Staging() {
         std::error_code ec;
@@ -409,6 +410,7 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
 
     // Stage every entry whole.
     Staging staging(db.folder() / kStagingFolder);
+    if (!staging.made) return refused({}, staging.path.string() + ": cannot be made");
     std::vector<char> buf(kChunk);
     std::uint64_t doneAll = 0;
     for (const auto& j : jobs) {

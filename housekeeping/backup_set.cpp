@@ -46,8 +46,7 @@ const std::vector<std::string>& backupTableSet() {
     return set;
 }
 
-std::vector<ArchiveEntry> backupFiles(app::TDataModule2& dm) {
-    dbase::Database& db = dm.database();
+std::vector<ArchiveEntry> backupFiles(const dbase::Database& db) {
     std::vector<ArchiveEntry> files;
     for (const auto& component : backupTableSet()) {
         const app::TableDef& d = def(component);

@@ -13,6 +13,9 @@
 namespace app {
 class TDataModule2;
 }
+namespace dbase {
+class Database;
+}
 
 namespace housekeeping {
 
@@ -21,7 +24,7 @@ const std::vector<std::string>& backupTableSet();
 
 // The files of the set in the data folder, each under its bare name as the folder spells it: every
 // table's data file and, when the table has memo fields, its memo file.
-std::vector<ArchiveEntry> backupFiles(app::TDataModule2& dm);
+std::vector<ArchiveEntry> backupFiles(const dbase::Database& db);
 // What a restore may bring back: the set's tables with their memo flag and fields.
 std::vector<RestoreTable> restoreTables();
 // Whether `path` names one of the program's own files in the data folder (a table, memo or index

@@ -71,7 +71,7 @@ RunResult runBackup(app::TDataModule2& dm, const QString& archive, bool protect,
 
     RunResult r;
     try {
-        const auto files = backupFiles(dm);
+        const auto files = backupFiles(dm.database());
         writeArchive(target, files, pw.toStdString(), hooks.progress);
         r.count = static_cast<int>(files.size());
     } catch (const std::exception&) {
@@ -96,17 +96,10 @@ RunResult runRestore(app::TDataModule2& dm, const QString& archive, bool protect
     if (!hold) return {};
 
     std::string pw = protect ? trimmedPassword(password).toStdString() : std::string();
-    RestoreResult restored;
-    try {
-        restored = restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw, hooks.progress);
-    } catch (const dbase::Error& e) {
-        // The renames failed part-way: the journal finishes them before the next write.
-        restored.status = RestoreStatus::Refused;
-        restored.detail = e.what();
-        hold.reset();
-        closed.reopen();
-        throw;
-    }
+    // An error raised here (the renames failed part-way; the journal finishes them before the next
+    // write) goes to the error handler after the tables are open again.
+    const RestoreResult restored =
+        restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw, hooks.progress);
     std::fill(pw.begin(), pw.end(), '\0');
     hold.reset();
     switch (restored.status) {

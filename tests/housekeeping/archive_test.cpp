@@ -130,7 +130,7 @@ protected:
     // The set's files by name, as the folder holds them now.
     std::map<std::string, std::string> setFiles() {
         std::map<std::string, std::string> files;
-        for (const auto& f : backupFiles(*dm_)) files[f.name] = readFile(f.path);
+        for (const auto& f : backupFiles(dm_->database())) files[f.name] = readFile(f.path);
         return files;
     }
     int logRows() { return static_cast<int>(dm_->tbl_M_Naplo.recordCount()); }
@@ -316,7 +316,7 @@ TEST_F(BackupTest, ProtectedArchiveRestoresOnlyWithItsPassword) {
 
 TEST_F(BackupTest, TraditionalMethodArchiveRestores) {
     std::vector<Entry> entries;
-    for (const auto& f : backupFiles(*dm_)) entries.push_back({f.name, readFile(f.path)});
+    for (const auto& f : backupFiles(dm_->database())) entries.push_back({f.name, readFile(f.path)});
     const auto saved = setFiles();
     const fs::path old = fs::path(out.path().toStdString()) / "regi.zip";
     makeZip(old, entries, "régi", ZIP_EM_TRAD_PKWARE);
@@ -350,7 +350,7 @@ void flipByteOf(const fs::path& zipPath, const std::string& entry) {
 
 TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
     std::vector<Entry> set;
-    for (const auto& f : backupFiles(*dm_)) set.push_back({f.name, readFile(f.path)});
+    for (const auto& f : backupFiles(dm_->database())) set.push_back({f.name, readFile(f.path)});
     const std::string hardver = dm_->database().resolve("Hardver.dbf").filename().string();
     const fs::path abs = fs::path(out.path().toStdString()) / "abs-target";
     const fs::path dir = fs::path(out.path().toStdString()) / "hostile";
