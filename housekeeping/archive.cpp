@@ -428,8 +428,10 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
                 report(progress.item, percent(doneItem, j.size));
                 report(progress.total, percent(doneAll, whole));
             });
-        const bool synced = rc == 0 && ::fsync(fd) == 0;
-        ::close(fd);
+        // The disk takes the file while the next one is read; all are synced once at the end.
+        if (rc == 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        const bool synced = rc == 0 && ::close(fd) == 0;
+        if (rc != 0) ::close(fd);
         if (rc == ZIP_ER_WRONGPASSWD) return wrongPassword(j.entry);
         // The traditional method checks a password by one byte only: a wrong one mostly shows as
         // a damaged entry.
@@ -438,6 +440,13 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
         if (rc != 0) return refused(j.entry, "damaged entry");
     }
     z.reset();
+    for (const auto& j : jobs) {
+        const fs::path dest = staging.path / j.realName;
+        int fd = ::open(dest.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) return refused({}, dest.string() + ": cannot be written");
+    }
 
     // Every staged table must open and hold the program's fields.
     {

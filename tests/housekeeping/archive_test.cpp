@@ -314,6 +314,15 @@ TEST_F(BackupTest, ProtectedArchiveRestoresOnlyWithItsPassword) {
     EXPECT_EQ(setFiles(), saved);
 }
 
+TEST_F(BackupTest, PlainArchiveRestoresWithTheBoxTicked) {
+    ASSERT_TRUE(backup().finished);
+    fakeServices().reset();
+    EXPECT_EQ(restore(true, "bármi").count, 54); // a password an archive does not need is not asked for
+    dm_->tbl_M_Naplo.last();
+    EXPECT_TRUE(dm_->tbl_M_Naplo.asBool("VEDELEM"));
+    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
+}
+
 TEST_F(BackupTest, TraditionalMethodArchiveRestores) {
     std::vector<Entry> entries;
     for (const auto& f : backupFiles(dm_->database())) entries.push_back({f.name, readFile(f.path)});
