@@ -60,6 +60,7 @@ struct CountingSource {
     std::uint64_t size = 0;
     time_t mtime = 0;
     std::uint64_t done = 0;
+    int shown = -1; // the percent reported last
     int fd = -1;
     zip_error_t error;
     const ArchiveProgress* progress = nullptr;
@@ -74,6 +75,7 @@ struct CountingSource {
                 return -1;
             }
             s->done = 0;
+            s->shown = 0;
             report(s->progress->item, 0);
             return 0;
         case ZIP_SOURCE_READ: {
@@ -85,7 +87,10 @@ struct CountingSource {
                 return -1;
             }
             s->done += static_cast<std::uint64_t>(n);
-            report(s->progress->item, percent(s->done, s->size));
+            if (const int p = percent(s->done, s->size); p != s->shown) {
+                s->shown = p;
+                report(s->progress->item, p);
+            }
             return n;
         }
         case ZIP_SOURCE_CLOSE:

@@ -81,6 +81,8 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, cons
 
 // The percent label shows the bar's position followed by "%".
 void setPercent(QProgressBar* bar, QLabel* label, int percent) {
+    const QString text = QString::number(percent) + QLatin1Char('%');
+    if (bar->value() == percent && label->text() == text) return; // libzip reports every few kilobytes
     bar->setValue(percent);
     label->setText(QString::number(bar->value()) + QLatin1Char('%'));
     bar->repaint();
