@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -551,6 +552,34 @@ TEST_F(BackupTest, AFileAnotherProcessHoldsStopsBothRuns) {
     waitpid(child, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
+    // The backup holds a memo larger than the room left on the disk of a second data folder.
+    dm_->tbl_Hardver.first();
+    dm_->tbl_Hardver.edit();
+    dm_->tbl_Hardver.setMemo("LEIRAS", std::string(2 << 20, 'x'));
+    dm_->tbl_Hardver.post();
+    ASSERT_TRUE(backup().finished);
+
+    QTemporaryDir mount;
+    const fs::path disk = mount.path().toStdString();
+    std::uintmax_t used = 0;
+    for (const auto& e : fs::directory_iterator(testsupport::shippedDataSet())) used += e.file_size();
+    const std::string size = "size=" + std::to_string(used + (512 << 10));
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) GTEST_SKIP() << "no tmpfs mount here";
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    fs::copy(testsupport::shippedDataSet(), disk / "data", fs::copy_options::recursive);
+    const auto before = snapshot(disk);
+
+    dbase::Database db(disk / "data");
+    const RestoreResult r = restoreArchive(db, archive.toStdString(), restoreTables(), {});
+    EXPECT_EQ(r.status, RestoreStatus::Refused) << r.detail;
+    EXPECT_NE(r.detail.find("cannot be written"), std::string::npos) << r.detail;
+    EXPECT_EQ(snapshot(disk), before); // the staging folder is gone, every file as it was
 }
 
 TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
