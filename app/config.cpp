@@ -26,6 +26,30 @@ template <class SetFields> void writeRow(dbase::Table& config, bool insert, SetF
     }
 }
 
+// Holds the table's lock against other copies of the program while a counter is read and
+// written; false (the message shown) when the lock cannot be had.
+class CounterLock {
+public:
+    explicit CounterLock(dbase::Table& config) : config_(config) {
+        try {
+            config_.lockTable();
+            held_ = true;
+        } catch (const dbase::Error&) {
+            ui::services().message(QStringLiteral("Hiba történt !!!"), QStringLiteral("Config állomány:"));
+        }
+    }
+    ~CounterLock() {
+        if (held_) config_.unlockTable();
+    }
+    CounterLock(const CounterLock&) = delete;
+    CounterLock& operator=(const CounterLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    dbase::Table& config_;
+    bool held_ = false;
+};
+
 } // namespace
 
 ConfigLookup lookupConfig(dbase::Table& config, const std::string& key) {
@@ -52,6 +76,8 @@ std::optional<long long> proposeNextNumber(dbase::Table& config, const std::stri
 }
 
 bool storeNumber(dbase::Table& config, const std::string& key, long long number) {
+    CounterLock lock(config);
+    if (!lock.held()) return false;
     switch (lookupConfig(config, key)) {
     case ConfigLookup::Found: {
         // A write-back from a form that proposed its number before another save must not move the
@@ -71,6 +97,29 @@ bool storeNumber(dbase::Table& config, const std::string& key, long long number)
         break;
     }
     return false;
+}
+
+std::optional<long long> claimNumber(dbase::Table& config, const std::string& key, long long proposed) {
+    CounterLock lock(config);
+    if (!lock.held()) return std::nullopt;
+    switch (lookupConfig(config, key)) {
+    case ConfigLookup::Found: {
+        const long long number = std::max(proposed, config.asInt("C") + 1);
+        writeRow(config, false, [&] { config.setInt("C", number); });
+        return number;
+    }
+    case ConfigLookup::NotFound: {
+        const long long number = std::max<long long>(proposed, 1);
+        writeRow(config, true, [&] {
+            config.setString("A", key);
+            config.setInt("C", number);
+        });
+        return number;
+    }
+    case ConfigLookup::Failed:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool storeText(dbase::Table& config, const std::string& key, const std::string& text) {
@@ -96,6 +145,8 @@ std::optional<std::string> configText(dbase::Table& config, const std::string& k
 }
 
 bool resetCounter(dbase::Table& config, const std::string& key) {
+    CounterLock lock(config);
+    if (!lock.held()) return false;
     switch (lookupConfig(config, key)) {
     case ConfigLookup::Found:
         writeRow(config, false, [&] { config.setInt("C", 0); });

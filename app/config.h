@@ -33,6 +33,12 @@ std::optional<long long> proposeNextNumber(dbase::Table& config, const std::stri
 // never lowered); a missing entry is inserted. False when the lookup failed.
 bool storeNumber(dbase::Table& config, const std::string& key, long long number);
 
+// Takes a number for a record being saved: the proposal, or C + 1 when another copy of the program
+// has used the proposal meanwhile; C becomes that number. Read, compared and written under the
+// table's lock, so two copies never get one number. nullopt when the lookup failed or the lock
+// could not be had (the message has been shown).
+std::optional<long long> claimNumber(dbase::Table& config, const std::string& key, long long proposed);
+
 // Writes the text value B of an entry (the program directory under "PRDIR"); a missing entry is
 // inserted. False when the lookup failed.
 bool storeText(dbase::Table& config, const std::string& key, const std::string& text);

@@ -240,6 +240,62 @@ void BM_EditPostSixTags(benchmark::State& state) {
 }
 BENCHMARK(BM_EditPostSixTags)->Unit(benchmark::kMicrosecond);
 
+// The check a cursor makes for other processes' writes when nothing changed: the raw count makes
+// it and nothing else.
+void BM_ChangeCheckUnchanged(benchmark::State& state) {
+    dbase::Database db(devicesFolder());
+    dbase::Table t(db, bench::kDeviceFile, bench::deviceIndexes());
+    t.open();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.rawRecordCount());
+}
+BENCHMARK(BM_ChangeCheckUnchanged);
+
+// One navigation step (next, then prior) on the MEGNEV tag, the change check included.
+void BM_NavigationStep(benchmark::State& state) {
+    dbase::Database db(devicesFolder());
+    dbase::Table t(db, bench::kDeviceFile, bench::deviceIndexes());
+    t.open();
+    t.setIndexName("MEGNEV");
+    t.first();
+    t.moveBy(kDevices / 2);
+    bool forward = true;
+    for (auto _ : state) {
+        if (forward) t.next();
+        else t.prior();
+        forward = !forward;
+    }
+}
+BENCHMARK(BM_NavigationStep);
+
+// Another process (here: a second open of the folder, which locks like one) edits a record; the
+// cursor's next step brings its view of 100,000 records up to date.
+void BM_CatchUpAfterAnotherWriter(benchmark::State& state) {
+    const fs::path dir = devicesFolder() / "catchup";
+    copyTable(devicesFolder(), dir, bench::kDeviceFile);
+    {
+        dbase::Database mine(dir), theirs(dir);
+        theirs.setSyncWrites(false);
+        dbase::Table t(mine, bench::kDeviceFile, bench::deviceIndexes());
+        dbase::Table other(theirs, bench::kDeviceFile);
+        t.open();
+        other.open();
+        std::mt19937 rng(9);
+        std::uint32_t n = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            other.gotoRecNo(1 + rng() % kDevices);
+            other.edit();
+            other.setString("MEGNEV", "Monitor " + std::to_string(n++));
+            other.post();
+            state.ResumeTiming();
+            t.next();
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_CatchUpAfterAnotherWriter)->Unit(benchmark::kMicrosecond);
+
 // ---- Movements: 1,000,000 rows ----------------------------------------------------------------------
 
 void BM_OpenMovements(benchmark::State& state) {

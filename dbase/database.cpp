@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "error.h"
+#include "file_lock.h"
 #include "journal.h"
 #include "table_file.h"
 
@@ -27,11 +28,105 @@ void putLe32(char* p, std::uint32_t v) {
 }
 } // namespace
 
-Database::Database(fs::path folder) : folder_(std::move(folder)), journal_(std::make_unique<Journal>(folder_)) {
-    journal_->recover();
+Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)), readOnly_(readOnly) {
+    journal_ = std::make_unique<Journal>(*this);
+    if (readOnly_ || !Journal::anyIn(folder_)) return;
+    // Another process busy with a unit of work holds the commit lock: its tables carry their
+    // flag, so whatever a gone process left is finished at the first write that meets it.
+    try {
+        lockCommit();
+    } catch (const Error&) {
+        return;
+    }
+    try {
+        journal_->recover();
+    } catch (...) {
+        unlockCommit();
+        throw;
+    }
+    unlockCommit();
 }
 
-Database::~Database() = default;
+Database::~Database() {
+    releaseHeld();
+    journal_.reset();
+    if (commitFd_ >= 0) ::close(commitFd_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locks between processes
+
+void Database::lockCommit() {
+    if (commitDepth_ > 0) {
+        ++commitDepth_;
+        return;
+    }
+    const fs::path path = folder_ / "kelvaro.lck";
+    if (commitFd_ < 0) {
+        commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (commitFd_ < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
+    }
+    if (!lockWithin(commitFd_, lock_byte::Commit, LockKind::Exclusive, lockWaitMs_))
+        raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
+    commitDepth_ = 1;
+}
+
+void Database::unlockCommit() {
+    if (commitDepth_ == 0) return;
+    if (--commitDepth_ == 0) unlock(commitFd_, lock_byte::Commit);
+}
+
+TableFile* Database::openFileAt(const fs::path& path) const {
+    auto it = open_.find(lower(path.string()));
+    if (it == open_.end()) return nullptr;
+    auto f = it->second.lock();
+    return f ? f.get() : nullptr;
+}
+
+void Database::settleUnfinished(TableFile& file) {
+    const bool hadCommit = commitDepth_ > 0;
+    if (!hadCommit) {
+        // The commit lock comes before a table's: this table's is let go meanwhile.
+        unlock(file.fd_, lock_byte::Write);
+        lockCommit();
+        if (!lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_)) {
+            unlockCommit();
+            raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
+        }
+    }
+    try {
+        journal_->finishPending();
+        journal_->recover();
+        unsigned char h[32];
+        if (pread(file.fd_, h, 32, 0) == 32 && h[14] != 0) {
+            if (journal_->livePendingFor(file.path_.filename().string()))
+                raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
+            // The unit that set it was applied whole and its journal removed: only the flag is left.
+            const char zero = 0;
+            (void)!pwrite(file.fd_, &zero, 1, 14);
+        }
+    } catch (...) {
+        if (!hadCommit) unlockCommit();
+        throw;
+    }
+    if (!hadCommit) unlockCommit();
+}
+
+void Database::holdUntilWorkEnds(TableFile* file) { held_.push_back(file); }
+
+void Database::releaseHeld() {
+    std::vector<TableFile*> held;
+    held.swap(held_);
+    for (TableFile* f : held) {
+        f->heldByWork_ = false;
+        f->unlockWrite();
+    }
+}
+
+void Database::forgetFile(TableFile* file) {
+    journal_->forget(file);
+    std::erase(held_, file);
+}
 
 fs::path Database::resolve(std::string_view fileName) const {
     fs::path direct = folder_ / std::string(fileName);
@@ -129,11 +224,20 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     }
     auto file = TableFile::open(this, path, exclusive);
     open_[key] = file;
+    // A unit of work a gone process left unfinished in this file is finished before it is shown.
+    unsigned char scratch[32];
+    if (!readOnly_ && !file->readOnly() && file->diskHeader(scratch)[14] != 0) {
+        file->lockWrite();
+        file->unlockWrite();
+    }
     return file;
 }
 
 void Database::beginWork() {
-    if (workDepth_ == 0) rollbackOnly_ = false;
+    if (workDepth_ == 0) {
+        lockCommit();
+        rollbackOnly_ = false;
+    }
     ++workDepth_;
 }
 
@@ -148,6 +252,13 @@ void Database::commitWork() {
         rollbackWork();
         raise(ErrorCode::InvalidParam, "an inner unit of work was rolled back; nothing was written");
     }
+    struct EndOfUnit {
+        Database& db;
+        ~EndOfUnit() {
+            db.releaseHeld();
+            db.unlockCommit();
+        }
+    } end{*this};
     try {
         journal_->commit();
     } catch (...) {
@@ -178,6 +289,8 @@ void Database::rollbackWork() {
             // The file stays as it was on disk; its cursors see it again at the next open.
         }
     }
+    releaseHeld();
+    unlockCommit();
 }
 
 UnitOfWork::~UnitOfWork() {

@@ -17,8 +17,9 @@ class Journal;
 
 class Database {
 public:
-    // Binds the folder; replays a journal left behind by a crash.
-    explicit Database(std::filesystem::path folder);
+    // Binds the folder; replays the journals left behind by processes that are gone. A reader
+    // (`readOnly`) finishes nothing: it only looks.
+    explicit Database(std::filesystem::path folder, bool readOnly = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -38,6 +39,8 @@ public:
     // images, syncs the journal, writes the tables and removes the journal. Rollback restores the
     // open tables to what the files hold. An inner begin joins the outer unit; an inner rollback makes
     // the whole unit roll back (its commit then raises and writes nothing).
+    // Between processes: the outermost begin takes the folder's commit lock (one unit at a time in
+    // the folder) and each table keeps its write lock from its first write to the end of the unit.
     void beginWork();
     void commitWork();
     void rollbackWork();
@@ -47,9 +50,23 @@ public:
     void setSyncWrites(bool on) { syncWrites_ = on; }
     bool syncWrites() const { return syncWrites_; }
 
+    // How long a lock another process holds is waited for before FileLocked is raised.
+    void setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+    int lockWait() const { return lockWaitMs_; }
+
     // Engine internals: the shared open file of a table.
     std::shared_ptr<TableFile> openFile(std::string_view fileName, bool exclusive);
     Journal& journal() { return *journal_; }
+    // The open file of a path in this folder, nullptr when none.
+    TableFile* openFileAt(const std::filesystem::path& path) const;
+    // The folder's commit lock (counted); raises FileLocked when it cannot be had in time.
+    void lockCommit();
+    void unlockCommit();
+    // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
+    // of gone processes; raises Locked when a live process's unit is still pending on the table.
+    void settleUnfinished(TableFile& file);
+    void holdUntilWorkEnds(TableFile* file);
+    void forgetFile(TableFile* file);
 
 private:
     std::filesystem::path folder_;
@@ -58,6 +75,12 @@ private:
     int workDepth_ = 0;
     bool rollbackOnly_ = false;
     bool syncWrites_ = true;
+    bool readOnly_ = false;
+    int lockWaitMs_ = 3000;
+    int commitFd_ = -1;
+    int commitDepth_ = 0;
+    std::vector<TableFile*> held_; // write locks kept until the unit of work ends
+    void releaseHeld();
 };
 
 // RAII unit of work: rolls back unless committed.

@@ -24,6 +24,8 @@ const char* errorName(ErrorCode code) {
     case ErrorCode::TableReadOnly: return "DBIERR_TABLEREADONLY";
     case ErrorCode::InvalidRecNo: return "DBIERR_INVALIDRECNO";
     case ErrorCode::JournalCorrupt: return "DBIERR_JOURNALCORRUPT";
+    case ErrorCode::FileLocked: return "DBIERR_FILELOCKED";
+    case ErrorCode::OptRecLocked: return "DBIERR_OPTRECLOCKED";
     }
     return "DBIERR_UNKNOWN";
 }

@@ -7,14 +7,21 @@
 
 #include "journal.h"
 
+#include "database.h"
 #include "error.h"
 #include "fault.h"
+#include "file_lock.h"
 #include "table_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <random>
 #include <unistd.h>
 
 namespace dbase {
@@ -62,31 +69,101 @@ bool getName(std::string_view& in, std::string& name, bool oneDown = false) {
     return plainName(name);
 }
 
-// A journal that cannot be written whole is removed: an empty or cut one would only stand in the
-// way (tools refuse a folder with an unfinished unit), and no table was touched yet.
-void writeWhole(const fs::path& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(err));
-    };
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+void writeAll(int fd, const std::string& bytes, const fs::path& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+        if (n <= 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
         done += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0) fail(errno);
-    ::close(fd);
+    if (fsync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+}
+
+std::string readAll(int fd) {
+    std::string buf;
+    char chunk[65536];
+    for (off_t off = 0;;) {
+        ssize_t n = ::pread(fd, chunk, sizeof chunk, off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buf.append(chunk, static_cast<std::size_t>(n));
+        off += n;
+    }
+    return buf;
 }
 
 void sealJournal(std::string& body, std::uint64_t entries) {
     body += "END!";
     putN(body, entries, 8);
     putN(body, fnv(body), 8);
+}
+
+struct Entry {
+    char kind;
+    std::string name;
+    std::uint64_t offset = 0;
+    std::string_view bytes;
+    std::string target;
+};
+
+// The entries of a whole journal; false when it was cut off or is not one.
+bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path& jpath) {
+    out.clear();
+    if (all.size() < 8 + 4 + 16 || all.substr(0, 8) != std::string_view(kMagic, 8)) return false;
+    std::string_view trailer = all.substr(all.size() - 20);
+    std::uint64_t entries, hash;
+    std::string_view t = trailer.substr(4);
+    if (trailer.substr(0, 4) != "END!" || !getN(t, entries, 8) || !getN(t, hash, 8)) return false;
+    if (fnv(all.substr(0, all.size() - 8)) != hash) return false;
+    std::string_view in = all.substr(8, all.size() - 8 - 20);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        if (in.empty()) raise(ErrorCode::JournalCorrupt, jpath.string());
+        Entry e;
+        e.kind = in[0];
+        in.remove_prefix(1);
+        // A rename may come from one folder down (a staged restore).
+        if (!getName(in, e.name, e.kind == '\x02')) raise(ErrorCode::JournalCorrupt, jpath.string());
+        if (e.kind == '\x01') {
+            std::uint64_t len;
+            if (!getN(in, e.offset, 8) || !getN(in, len, 4) || in.size() < len)
+                raise(ErrorCode::JournalCorrupt, jpath.string());
+            e.bytes = in.substr(0, len);
+            in.remove_prefix(len);
+        } else if (e.kind == '\x02') {
+            if (!getName(in, e.target)) raise(ErrorCode::JournalCorrupt, jpath.string());
+        } else {
+            raise(ErrorCode::JournalCorrupt, jpath.string());
+        }
+        out.push_back(std::move(e));
+    }
+    return true;
+}
+
+std::vector<fs::path> journalFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (Journal::isJournalName(e.path().filename().string())) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
+std::string tableOf(const std::string& name) {
+    const std::string l = lower(name);
+    if (l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0) return name.substr(0, name.size() - 4) + ".dbf";
+    return name;
+}
+
+void setUnfinished(int fd, bool on) {
+    const char flag = on ? 1 : 0;
+    (void)!::pwrite(fd, &flag, 1, 14);
 }
 
 } // namespace
@@ -99,7 +176,35 @@ void syncDirectory(const fs::path& dir) {
     }
 }
 
-Journal::Journal(fs::path folder) : folder_(std::move(folder)) {}
+bool Journal::isJournalName(std::string_view fileName) {
+    const std::string l = lower(std::string(fileName));
+    return l == kFileName || (l.size() > 12 && l.compare(0, 8, "kelvaro-") == 0 && l.compare(l.size() - 4, 4, ".jnl") == 0);
+}
+
+bool Journal::anyIn(const fs::path& folder) { return !journalFiles(folder).empty(); }
+
+std::vector<fs::path> Journal::orphans(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& p : journalFiles(folder)) {
+        int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (tryLock(fd, lock_byte::Journal, LockKind::Shared)) out.push_back(p);
+        ::close(fd);
+    }
+    return out;
+}
+
+Journal::Journal(Database& db) : db_(db), folder_(db.folder()) {
+    const auto nonce = std::random_device{}() ^
+                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char name[64];
+    std::snprintf(name, sizeof name, "kelvaro-%ld-%08x.jnl", static_cast<long>(getpid()), nonce);
+    ownPath_ = folder_ / name;
+}
+
+Journal::~Journal() {
+    if (ownFd_ >= 0) ::close(ownFd_); // a pending journal stays for the next process to finish
+}
 
 void Journal::add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes) {
     writes_.push_back({file, memo, offset, std::string(bytes)});
@@ -118,9 +223,37 @@ void Journal::forget(TableFile* file) {
     std::erase_if(writes_, [file](const Write& w) { return w.file == file; });
 }
 
+void Journal::writeOwn(const std::string& body) {
+    if (ownFd_ < 0) {
+        ownFd_ = ::open(ownPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (ownFd_ < 0) raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
+        if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
+            ::close(ownFd_);
+            ownFd_ = -1;
+            raise(ErrorCode::FileLocked, ownPath_.string());
+        }
+    }
+    try {
+        if (ftruncate(ownFd_, 0) != 0) raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
+        writeAll(ownFd_, body, ownPath_);
+    } catch (...) {
+        removeOwn();
+        throw;
+    }
+    syncDirectory(folder_);
+}
+
+void Journal::removeOwn() {
+    ::unlink(ownPath_.c_str());
+    syncDirectory(folder_);
+    if (ownFd_ >= 0) ::close(ownFd_);
+    ownFd_ = -1;
+}
+
 void Journal::finishPending() {
-    if (!pending_) return;
-    recover();
+    if (!pending_ || ownFd_ < 0) return;
+    const std::string buf = readAll(ownFd_);
+    if (!replay(buf, ownPath_, [this] { removeOwn(); })) removeOwn();
     pending_ = false;
 }
 
@@ -141,18 +274,25 @@ void Journal::commit() {
         body += w.bytes;
     }
     sealJournal(body, writes_.size());
-    const fs::path jpath = folder_ / kFileName;
-    writeWhole(jpath, body);
-    syncDirectory(folder_);
+    writeOwn(body);
 
-    // From here the unit stands: the journal holds it whole.
+    // From here the unit stands: the journal holds it whole. Until it is applied the tables say
+    // so, and a header written on the way keeps saying so.
     try {
+        for (TableFile* f : touched_) setUnfinished(f->fd_, true);
         std::map<int, const TableFile*> fds;
+        std::string patched;
+        std::size_t applied = 0;
         for (const auto& w : writes_) {
             int fd = w.memo ? w.file->memoFd_ : w.file->fd_;
             const char* p = w.bytes.data();
             std::size_t len = w.bytes.size();
             std::uint64_t off = w.offset;
+            if (!w.memo && off == 0 && len > 14) {
+                patched = w.bytes;
+                patched[14] = 1;
+                p = patched.data();
+            }
             while (len > 0) {
                 ssize_t n = pwrite(fd, p, len, static_cast<off_t>(off));
                 if (n < 0 && errno == EINTR) continue;
@@ -164,24 +304,33 @@ void Journal::commit() {
                 off += static_cast<std::uint64_t>(n);
             }
             fds.emplace(fd, w.file);
+            ++applied;
+            if (journal_hooks::afterApplyingWrite) journal_hooks::afterApplyingWrite(applied);
         }
         for (auto [fd, file] : fds)
             if (fsync(fd) != 0)
                 raise(ErrorCode::WriteErr, file->path_.string() + ": " + std::strerror(errno) +
                                                " (the journal finishes it later)");
     } catch (...) {
-        pending_ = true;
+        pending_ = true; // the journal file stays, locked by this process
         writes_.clear();
         touched_.clear();
         throw;
     }
-    ::unlink(jpath.c_str());
-    syncDirectory(folder_);
+    removeOwn();
+    // Only after the journal is gone: a flag without a journal is cleared by the next writer, a
+    // journal without a flag would be replayed over later writes.
+    for (TableFile* f : touched_) setUnfinished(f->fd_, false);
     writes_.clear();
     touched_.clear();
 }
 
 void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& renames) {
+    db_.lockCommit();
+    struct Release {
+        Database& db;
+        ~Release() { db.unlockCommit(); }
+    } release{db_};
     finishPending();
     std::string body(kMagic, 8);
     for (const auto& [from, to] : renames) {
@@ -197,9 +346,7 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         body += t;
     }
     sealJournal(body, renames.size());
-    const fs::path jpath = folder_ / kFileName;
-    writeWhole(jpath, body);
-    syncDirectory(folder_);
+    writeOwn(body);
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
         std::error_code ec = fault::injected(fault::Step::Rename, to);
@@ -207,8 +354,7 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         if (!ec) continue;
         if (i == 0) {
             // Nothing replaced yet: the old files stand, and the journal goes.
-            ::unlink(jpath.c_str());
-            syncDirectory(folder_);
+            removeOwn();
             raise(ErrorCode::WriteErr, to.string() + ": " + ec.message());
         }
         // Part replaced: the journal finishes the rest before the next write or at the next start.
@@ -216,40 +362,79 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + " (the journal finishes it later)");
     }
     syncDirectory(folder_);
-    ::unlink(jpath.c_str());
-    syncDirectory(folder_);
+    removeOwn();
 }
 
 bool Journal::recover() {
-    const fs::path jpath = folder_ / kFileName;
-    int fd = ::open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string buf;
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        buf.append(chunk, static_cast<std::size_t>(n));
+    bool applied = false;
+    for (const auto& jpath : journalFiles(folder_)) {
+        if (jpath == ownPath_) continue;
+        int fd = ::open(jpath.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A journal whose lock another process holds is that process's business.
+        if (!tryLock(fd, lock_byte::Journal, LockKind::Exclusive)) {
+            ::close(fd);
+            continue;
+        }
+        auto remove = [&] {
+            ::unlink(jpath.c_str());
+            syncDirectory(folder_);
+        };
+        try {
+            const std::string buf = readAll(fd);
+            if (replay(buf, jpath, remove)) applied = true;
+            else remove();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
     }
-    ::close(fd);
+    return applied;
+}
 
-    // A journal that is not whole was cut off before any table was touched: drop it.
-    auto drop = [&] {
-        ::unlink(jpath.c_str());
-        syncDirectory(folder_);
-        return false;
+bool Journal::livePendingFor(const std::string& fileName) {
+    const std::string want = lower(fileName);
+    for (const auto& jpath : journalFiles(folder_)) {
+        if (jpath == ownPath_) continue;
+        int fd = ::open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const std::string buf = readAll(fd);
+        ::close(fd);
+        std::vector<Entry> entries;
+        try {
+            if (!parseJournal(buf, entries, jpath)) continue;
+        } catch (const Error&) {
+            continue;
+        }
+        for (const auto& e : entries)
+            if (lower(tableOf(e.name)) == want || lower(tableOf(e.target)) == want) return true;
+    }
+    return false;
+}
+
+// A journal that is not whole was cut off before any table was touched: it is only dropped.
+bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
+    std::vector<Entry> entries;
+    if (!parseJournal(buf, entries, jpath)) return false;
+
+    // The write lock of every table the journal writes: this process's open file takes its own
+    // (it may hold it already), any other table is opened here for the time of the replay.
+    struct Locked {
+        TableFile* open = nullptr;
+        int fd = -1;
+        bool mine = false; // the lock was taken here
+        std::string file;  // the table's file name as it is in the folder
     };
-    if (buf.size() < 8 + 4 + 16 || buf.compare(0, 8, kMagic) != 0) return drop();
-    std::string_view all(buf);
-    std::string_view trailer = all.substr(all.size() - 20);
-    std::uint64_t entries, hash;
-    std::string_view t = trailer.substr(4);
-    if (trailer.substr(0, 4) != "END!" || !getN(t, entries, 8) || !getN(t, hash, 8)) return drop();
-    if (fnv(all.substr(0, all.size() - 8)) != hash) return drop();
-
-    std::string_view in = all.substr(8, all.size() - 8 - 20);
-    std::map<std::string, int> fds;
+    std::map<std::string, Locked> tables; // by table file name
+    std::map<std::string, int> fds;       // descriptors for the writes, by file name
+    auto release = [&] {
+        for (auto& [n, l] : tables) {
+            if (l.mine && l.fd >= 0) unlock(l.fd, lock_byte::Write);
+            if (l.open && l.mine) --l.open->writeDepth_;
+        }
+        for (auto& [n, f] : fds) ::close(f);
+    };
     auto fdFor = [&](const std::string& name) {
         auto it = fds.find(name);
         if (it != fds.end()) return it->second;
@@ -259,40 +444,58 @@ bool Journal::recover() {
         return f;
     };
     try {
-        for (std::uint64_t i = 0; i < entries; ++i) {
-            if (in.empty()) raise(ErrorCode::JournalCorrupt, jpath.string());
-            char kind = in[0];
-            in.remove_prefix(1);
-            std::string name;
-            if (!getName(in, name, kind == '\x02')) raise(ErrorCode::JournalCorrupt, jpath.string());
-            if (kind == '\x01') {
-                std::uint64_t off, len;
-                if (!getN(in, off, 8) || !getN(in, len, 4) || in.size() < len)
-                    raise(ErrorCode::JournalCorrupt, jpath.string());
-                int f = fdFor(name);
-                if (pwrite(f, in.data(), len, static_cast<off_t>(off)) != static_cast<ssize_t>(len))
-                    raise(ErrorCode::WriteErr, (folder_ / name).string());
-                in.remove_prefix(len);
-            } else if (kind == '\x02') {
-                std::string target;
-                if (!getName(in, target)) raise(ErrorCode::JournalCorrupt, jpath.string());
-                std::error_code ec;
-                if (fs::exists(folder_ / name, ec)) fs::rename(folder_ / name, folder_ / target, ec);
+        for (const auto& e : entries) {
+            if (e.kind != '\x01') continue;
+            const std::string table = tableOf(e.name);
+            if (tables.count(table)) continue;
+            Locked l;
+            const fs::path path = db_.resolve(table);
+            l.file = path.filename().string();
+            l.open = db_.openFileAt(path);
+            if (l.open && l.open->writeDepth_ > 0) {
+                tables[table] = l;
+                continue;
+            }
+            l.fd = l.open ? l.open->fd_ : fdFor(path.filename().string());
+            if (!lockWithin(l.fd, lock_byte::Write, LockKind::Exclusive, db_.lockWait()))
+                raise(ErrorCode::FileLocked, path.string() + ": in use by another user");
+            l.mine = true;
+            if (l.open) ++l.open->writeDepth_;
+            tables[table] = l;
+        }
+        for (const auto& e : entries) {
+            if (e.kind == '\x01') {
+                int f = fdFor(e.name);
+                if (pwrite(f, e.bytes.data(), e.bytes.size(), static_cast<off_t>(e.offset)) !=
+                    static_cast<ssize_t>(e.bytes.size()))
+                    raise(ErrorCode::WriteErr, (folder_ / e.name).string());
             } else {
-                raise(ErrorCode::JournalCorrupt, jpath.string());
+                std::error_code ec;
+                if (fs::exists(folder_ / e.name, ec)) fs::rename(folder_ / e.name, folder_ / e.target, ec);
             }
         }
+        for (auto& [n, f] : fds) fsync(f);
+        syncDirectory(folder_);
+        remove();
+        // Whoever read the tables half-way sees them changed again; the flag goes (only now that
+        // the journal is gone: it is never replayed over later writes).
+        for (auto& [name, l] : tables) {
+            const int f = fdFor(l.file);
+            unsigned char h[32];
+            if (pread(f, h, 32, 0) != 32) continue;
+            std::uint32_t changes = std::uint32_t(h[16]) | (std::uint32_t(h[17]) << 8) |
+                                    (std::uint32_t(h[18]) << 16) | (std::uint32_t(h[19]) << 24);
+            ++changes;
+            for (int i = 0; i < 4; ++i) h[16 + i] = static_cast<unsigned char>((changes >> (8 * i)) & 0xFF);
+            h[14] = 0;
+            (void)!pwrite(f, h + 14, 6, 14);
+            fsync(f);
+        }
     } catch (...) {
-        for (auto& [n, f] : fds) ::close(f);
+        release();
         throw;
     }
-    for (auto& [n, f] : fds) {
-        fsync(f);
-        ::close(f);
-    }
-    syncDirectory(folder_);
-    ::unlink(jpath.c_str());
-    syncDirectory(folder_);
+    release();
     return true;
 }
 

@@ -1,27 +1,46 @@
-// The journal of a unit of work. Writes of the open unit are held here; commit writes them to a
-// journal file in the data folder, syncs it, applies them to the table files and removes the
-// journal. A journal found at start-up is replayed when it is whole and dropped when it is not
-// (then no table was touched yet).
+// The journal of a unit of work. Writes of the open unit are held here; commit writes them to this
+// process's own journal file in the data folder, syncs it, applies them to the table files and
+// removes the journal. A journal whose process is gone (its lock is free) is replayed when it is
+// whole and dropped when it is not (then no table was touched yet); a live process's journal is
+// never touched.
+//
+// Between processes: journals are written and replayed under the folder's commit lock, and each
+// process keeps a lock on its journal file while it exists. While a commit applies its writes the
+// tables carry the unfinished-unit flag (header byte 14), so another process that finds the flag
+// under a table's write lock knows the writer died half-way and replays its journal first.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace dbase {
 
+class Database;
 class TableFile;
 
 class Journal {
 public:
-    explicit Journal(std::filesystem::path folder);
+    explicit Journal(Database& db);
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
 
+    // The name an older program used; this one writes "kelvaro-<process>-<nonce>.jnl".
     static constexpr const char* kFileName = "kelvaro.jnl";
+    static bool isJournalName(std::string_view fileName);
+    static bool anyIn(const std::filesystem::path& folder);
+    // Journals in the folder whose process is gone; looks only, writes nothing.
+    static std::vector<std::filesystem::path> orphans(const std::filesystem::path& folder);
 
-    // Replays a journal left behind by a crash; returns true when one was applied.
+    // Replays the journals of processes that are gone (the caller holds the commit lock); returns
+    // true when one was applied.
     bool recover();
+    // A journal of a live process, still to be finished, writes to the file of this name.
+    bool livePendingFor(const std::string& fileName);
 
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return writes_.empty(); }
@@ -45,12 +64,28 @@ private:
         std::uint64_t offset;
         std::string bytes;
     };
+    Database& db_;
     std::filesystem::path folder_;
+    std::filesystem::path ownPath_; // this process's journal file
+    int ownFd_ = -1;                // open and locked while the file exists
     std::vector<Write> writes_;
     std::set<TableFile*> touched_;
     bool pending_ = false;
+
+    // Writes and syncs this process's journal file, locked.
+    void writeOwn(const std::string& body);
+    void removeOwn();
+    // Applies a whole journal under the write locks of its tables; false when it is not whole.
+    // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
+    bool replay(const std::string& buf, const std::filesystem::path& jpath, const std::function<void()>& remove);
 };
 
 void syncDirectory(const std::filesystem::path& dir);
+
+namespace journal_hooks {
+// Called after each write a commit applies, with the number applied so far: the tests stop a
+// process there to see what another one makes of a half-applied unit.
+inline void (*afterApplyingWrite)(std::size_t written) = nullptr;
+} // namespace journal_hooks
 
 } // namespace dbase

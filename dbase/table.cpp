@@ -351,6 +351,7 @@ void Table::checkBrowseMode() {
 
 void Table::first() {
     requireActive();
+    refreshView();
     checkBrowseMode();
     Range r = range();
     if (!stepTo(r.lo, +1)) recNo_ = 0;
@@ -361,6 +362,7 @@ void Table::first() {
 
 void Table::last() {
     requireActive();
+    refreshView();
     checkBrowseMode();
     Range r = range();
     if (!stepTo(r.hi - 1, -1)) recNo_ = 0;
@@ -371,6 +373,7 @@ void Table::last() {
 
 void Table::next() {
     requireActive();
+    refreshView();
     checkBrowseMode();
     syncPos();
     if (recNo_ == 0 || pos_ < 0) {
@@ -387,6 +390,7 @@ void Table::next() {
 
 void Table::prior() {
     requireActive();
+    refreshView();
     checkBrowseMode();
     syncPos();
     if (recNo_ == 0 || pos_ < 0) {
@@ -443,6 +447,7 @@ std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) c
 bool Table::findKey(const std::vector<KeyValue>& values) {
     requireActive();
     checkBrowseMode();
+    refreshView();
     const Tag* t = tag();
     if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
     std::string k = encodeKey(values, false);
@@ -466,6 +471,7 @@ bool Table::findKey(const std::vector<KeyValue>& values) {
 void Table::findNearest(const KeyValue& value) {
     requireActive();
     checkBrowseMode();
+    refreshView();
     const Tag* t = tag();
     if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
     std::string k = encodeKey({value}, true);
@@ -485,6 +491,7 @@ std::uint32_t Table::recNo() const {
 bool Table::gotoRecNo(std::uint32_t recNo) {
     requireActive();
     checkBrowseMode();
+    refreshView();
     if (recNo < 1 || recNo > file_->recordCount() || !visible(recNo)) return false;
     const std::uint32_t old = recNo_;
     recNo_ = recNo;
@@ -506,6 +513,7 @@ bool Table::gotoRecNo(std::uint32_t recNo) {
 
 std::uint32_t Table::recordCount() const {
     if (!file_) return 0;
+    refreshView();
     Range r = range();
     const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
     if (stamp == countStamp_ && r.lo == countLo_ && r.hi == countHi_) return count_;
@@ -524,7 +532,10 @@ std::uint32_t Table::recordCount() const {
     return n;
 }
 
-std::uint32_t Table::rawRecordCount() const { return file_ ? file_->recordCount() : 0; }
+std::uint32_t Table::rawRecordCount() const {
+    refreshView();
+    return file_ ? file_->recordCount() : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Filter, master link, deleted view
@@ -623,7 +634,9 @@ void Table::insert() {
 void Table::edit() {
     requireWritable();
     if (state_ == State::Edit || state_ == State::Insert) return;
+    refreshView(); // the edit starts from the record as the file holds it now
     requireRecord();
+    editGeneration_ = file_->foreignGeneration();
     buffer_.assign(file_->record(recNo_), static_cast<std::size_t>(file_->schema().recordLength));
     pendingMemo_.clear();
     modified_ = false;
@@ -650,6 +663,21 @@ void Table::repositionAfterChange() {
 
 void Table::post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
+    // Under the file's write lock, on the file as it is now: appends go to its true end, memos to
+    // its true next free block, and an edit never overwrites what another process wrote meanwhile.
+    TableFile::WriteLock lock(*file_);
+    if (state_ == State::Edit && file_->changedByOthersSince(recNo_, editGeneration_)) {
+        // The cursor shows the record as it now is; the user decides again.
+        state_ = State::Browse;
+        pendingMemo_.clear();
+        modified_ = false;
+        repositionAfterChange();
+        ++viewStamp_;
+        notifyDetails();
+        raise(ErrorCode::OptRecLocked, fileName_ + ": the record was changed by another user");
+    }
+    if (state_ != State::Edit && state_ != State::Insert) // the file was replaced under the edit
+        raise(ErrorCode::OptRecLocked, fileName_ + ": the record was changed by another user");
     for (auto& [idx, value] : pendingMemo_) {
         const FieldDef& f = file_->schema().fields[static_cast<std::size_t>(idx)];
         std::uint32_t block = 0;
@@ -710,6 +738,8 @@ void Table::remove() {
     if (state_ == State::Edit) cancel();
     requireRecord();
     if (beforeDelete && !beforeDelete(*this)) return;
+    TableFile::WriteLock lock(*file_);
+    requireRecord(); // another process may have taken it away meanwhile
     syncPos();
     const std::int64_t pos = pos_;
     file_->setDeleted(recNo_, true);
@@ -730,6 +760,20 @@ void Table::undelete() {
     if (state_ != State::Browse) raise(ErrorCode::InvalidParam, fileName_ + ": undelete while editing");
     file_->setDeleted(recNo_, false);
     ++viewStamp_;
+}
+
+void Table::lockTable() {
+    requireActive();
+    file_->lockWrite();
+}
+
+void Table::unlockTable() {
+    if (file_) file_->unlockWrite();
+}
+
+void Table::refreshView() const {
+    if (!file_ || memFile_) return;
+    file_->refresh();
 }
 
 void Table::emptyTable() {

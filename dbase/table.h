@@ -138,6 +138,11 @@ public:
     void undelete();  // current record, in the show-deleted view
     void emptyTable();  // removes every record; writes a new file
     void pack();        // removes deleted records; needs exclusive use
+    // Holds the table's write lock against other processes until unlockTable (calls nest) and
+    // brings the view up to date: what is read, changed and posted in between is one step no
+    // other copy of the program comes between (a serial counter). Raises FileLocked.
+    void lockTable();
+    void unlockTable();
 
     // --- Fields of the current record (or of the edit buffer) ------------------------------------
     std::string asString(std::string_view field) const; // UTF-8, trailing blanks removed
@@ -187,6 +192,7 @@ private:
     void quietFirst();
     void changed() { ++configStamp_; ++viewStamp_; }
     void checkBrowseMode();
+    void refreshView() const; // the cheap check for other processes' writes
     void repositionAfterChange();
     void requireWritable() const;
     int fieldOrThrow(std::string_view name) const;
@@ -223,6 +229,7 @@ private:
     std::string buffer_;               // edit buffer (raw record)
     std::vector<std::pair<int, std::string>> pendingMemo_; // field index, value
     bool modified_ = false;
+    std::uint64_t editGeneration_ = 0; // what the file knew of other processes' writes at edit()
     mutable std::uint64_t countStamp_ = ~0ull;
     mutable std::int64_t countLo_ = -1, countHi_ = -1;
     mutable std::uint32_t count_ = 0;

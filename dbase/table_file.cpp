@@ -24,6 +24,7 @@
 #include "database.h"
 #include "error.h"
 #include "fault.h"
+#include "file_lock.h"
 #include "journal.h"
 #include "record.h"
 #include "table.h"
@@ -189,12 +190,22 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         if (errno == ENOENT) raise(ErrorCode::NoSuchTable, path.string());
         raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
     }
-    if (flock(t->fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (!tryLock(t->fd_, lock_byte::Open, exclusive ? LockKind::Exclusive : LockKind::Shared)) {
         if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
         raise(ErrorCode::Locked, path.string());
     }
-    t->load();
+    // Read whole: no other process is half-way through a write meanwhile.
+    if (!lockWithin(t->fd_, lock_byte::Write, LockKind::Shared, db ? db->lockWait() : 0))
+        raise(ErrorCode::FileLocked, path.string() + ": written by another user");
+    try {
+        t->load();
+    } catch (...) {
+        unlock(t->fd_, lock_byte::Write);
+        throw;
+    }
+    unlock(t->fd_, lock_byte::Write);
     if (!t->readOnlyFile_) t->removeLeftovers();
+    t->mapHeader();
     return t;
 }
 
@@ -221,7 +232,8 @@ void TableFile::requireWritable(const std::string& who) const {
 }
 
 TableFile::~TableFile() {
-    if (db_) db_->journal().forget(this);
+    if (db_) db_->forgetFile(this);
+    unmapHeader();
     if (memoFd_ >= 0) ::close(memoFd_);
     if (fd_ >= 0) ::close(fd_); // releases the lock
 }
@@ -326,7 +338,9 @@ void TableFile::load() {
                       " its header counts; opened read-only";
         }
     }
+    changes_ = le32(h + 16);
     header_ = std::move(buf);
+    header_[14] = 0; // the unfinished-unit flag lives on disk only
     // The records go straight into their buffer: one read, no copy.
     RecordBuffer().swap(data_);
     data_.resize(static_cast<std::size_t>(need - headerLen_));
@@ -388,6 +402,183 @@ void TableFile::reload() {
 
 void TableFile::tellCursors(bool renumbered) {
     for (Table* c : std::vector<Table*>(cursors_)) c->fileReplaced(renumbered);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sharing the file with other processes
+
+void TableFile::mapHeader() {
+    unmapHeader();
+    if (fd_ < 0) return;
+    void* p = mmap(nullptr, 32, PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return; // the check then reads the header instead
+    mappedHeader_ = static_cast<const unsigned char*>(p);
+    mappedLen_ = 32;
+}
+
+void TableFile::unmapHeader() {
+    if (mappedHeader_) munmap(const_cast<unsigned char*>(mappedHeader_), mappedLen_);
+    mappedHeader_ = nullptr;
+    mappedLen_ = 0;
+}
+
+const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
+    if (mappedHeader_) return mappedHeader_;
+    if (pread(fd_, scratch, 32, 0) != 32) std::memset(scratch, 0, 32);
+    return scratch;
+}
+
+// The record count, the change counter and the unfinished-unit flag (byte 14) say whether this
+// view is what the file holds.
+bool TableFile::sameAsDisk(const unsigned char* h) const {
+    return le32(h + 4) == count_ && le32(h + 16) == changes_ && h[14] == 0;
+}
+
+void TableFile::lockWrite() {
+    if (memoryOnly_) return;
+    if (writeDepth_ == 0) {
+        if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0))
+            raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+        writeDepth_ = 1;
+        try {
+            syncWithDisk();
+        } catch (...) {
+            writeDepth_ = 0;
+            unlock(fd_, lock_byte::Write);
+            throw;
+        }
+    } else {
+        ++writeDepth_;
+    }
+    // Inside a unit of work the lock is kept until the unit ends: its writes are computed on this
+    // view and applied later, so nobody may change the file in between.
+    if (db_ && db_->inWork() && !heldByWork_) {
+        heldByWork_ = true;
+        ++writeDepth_;
+        db_->holdUntilWorkEnds(this);
+    }
+}
+
+void TableFile::unlockWrite() {
+    if (memoryOnly_ || writeDepth_ == 0) return;
+    if (--writeDepth_ == 0) unlock(fd_, lock_byte::Write);
+}
+
+void TableFile::syncWithDisk() {
+    unsigned char scratch[32];
+    const unsigned char* h = diskHeader(scratch);
+    if (sameAsDisk(h)) return;
+    if (h[14] != 0 && db_) {
+        // A unit of work was left unfinished: finished (or refused) before this view is trusted.
+        db_->settleUnfinished(*this);
+        h = diskHeader(scratch);
+        if (sameAsDisk(h)) return;
+    }
+    catchUp(h);
+}
+
+void TableFile::refresh() {
+    if (memoryOnly_ || exclusive_ || writeDepth_ > 0 || fd_ < 0) return;
+    unsigned char scratch[32];
+    if (sameAsDisk(diskHeader(scratch))) return;
+    // Read while no writer is half-way; a writer busy longer keeps this view until the next check.
+    if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 20)) return;
+    struct Unlock {
+        int fd;
+        ~Unlock() { unlock(fd, lock_byte::Write); }
+    } unlockLater{fd_};
+    const unsigned char* h = diskHeader(scratch);
+    if (h[14] != 0) {
+        if (readOnlyFile_ || !db_) return;
+        unlock(fd_, lock_byte::Write);
+        try {
+            lockWrite(); // finishes what the other process left, then catches up
+            unlockWrite();
+        } catch (const Error&) {
+            // Refused now (in use, or another process's unit still pending): the view stays.
+        }
+        return;
+    }
+    if (!sameAsDisk(h)) catchUp(h);
+}
+
+bool TableFile::changedByOthersSince(std::uint32_t recNo, std::uint64_t generation) const {
+    if (foreignAll_ > generation) return true;
+    auto it = foreignChanged_.find(recNo);
+    return it != foreignChanged_.end() && it->second > generation;
+}
+
+// Brings memory up to the file: new records are read and indexed; when records were changed in
+// place the record area is read and only the records that differ are copied and re-indexed.
+void TableFile::catchUp(const unsigned char* h) {
+    const std::uint32_t newCount = le32(h + 4);
+    const std::uint32_t newChanges = le32(h + 16);
+    const std::uint64_t gen = ++foreignGen_;
+    const std::string name = path_.string();
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    const bool layoutSame = le16(h + 8) == headerLen_ && le16(h + 10) == recLen_;
+    const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(newCount) * recLen_;
+    if (!layoutSame || newCount < count_ || need > static_cast<std::uint64_t>(st.st_size)) {
+        // Not a change this engine makes in a shared file: read it whole.
+        foreignAll_ = gen;
+        foreignChanged_.clear();
+        load();
+        tellCursors(true);
+        return;
+    }
+    auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
+        std::size_t done = 0;
+        while (done < len) {
+            ssize_t n = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) raise(ErrorCode::ReadErr, name + ": file shorter than its header says");
+            done += static_cast<std::size_t>(n);
+        }
+    };
+    const std::uint32_t oldCount = count_;
+    std::size_t changed = 0;
+    if (newChanges != changes_ && oldCount > 0) {
+        RecordBuffer fresh;
+        fresh.resize(std::size_t(oldCount) * recLen_);
+        readAt(fresh.data(), fresh.size(), headerLen_);
+        std::vector<std::uint32_t> differ;
+        for (std::uint32_t r = 1; r <= oldCount; ++r) {
+            const std::size_t off = std::size_t(r - 1) * recLen_;
+            if (std::memcmp(fresh.data() + off, data_.data() + off, recLen_) != 0) differ.push_back(r);
+        }
+        changed = differ.size();
+        const bool rebuild = differ.size() > oldCount / 8 + 16;
+        std::string old;
+        for (std::uint32_t r : differ) {
+            foreignChanged_[r] = gen;
+            const std::size_t off = std::size_t(r - 1) * recLen_;
+            old.assign(data_.data() + off, recLen_);
+            std::memcpy(data_.data() + off, fresh.data() + off, recLen_);
+            if (!rebuild) reindexRecord(r, old.data());
+        }
+        if (rebuild)
+            for (auto& t : tags_) buildTag(*t);
+    }
+    if (newCount > oldCount) {
+        const std::size_t add = std::size_t(newCount - oldCount) * recLen_;
+        data_.resize(data_.size() + add);
+        readAt(data_.data() + std::size_t(oldCount) * recLen_, add, std::uint64_t(headerLen_) + std::uint64_t(oldCount) * recLen_);
+        count_ = newCount;
+        if (newCount - oldCount > oldCount / 8 + 16) {
+            for (auto& t : tags_) buildTag(*t);
+        } else {
+            for (std::uint32_t r = oldCount + 1; r <= newCount; ++r) reindexRecord(r, nullptr);
+        }
+    }
+    (void)changed;
+    std::memcpy(header_.data(), h, 32);
+    header_[14] = 0;
+    count_ = newCount;
+    changes_ = newChanges;
+    if (memoFd_ >= 0) loadMemoHeader();
+    ++stamp_;
+    tellCursors(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -640,6 +831,23 @@ std::string TableFile::readMemo(std::uint32_t block) const {
 
 std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::TableReadOnly, path_.string() + ": no memo file");
+    WriteLock lock(*this);
+    // The next free block as the memo file says now (another process may have added memos), or as
+    // this process knows it when that is further (its own writes held in a unit of work).
+    {
+        unsigned char head[4];
+        if (pread(memoFd_, head, 4, 0) == 4) {
+            const std::uint32_t onDisk = le32(head);
+            if (onDisk > memoNextFree_) memoNextFree_ = onDisk;
+        }
+        struct stat st {};
+        if (fstat(memoFd_, &st) == 0) {
+            const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+            const auto blocks = static_cast<std::uint32_t>((size + memoBlockSize_ - 1) / memoBlockSize_);
+            if (size > memoFileSize_) memoFileSize_ = size;
+            if (blocks > memoNextFree_) memoNextFree_ = blocks;
+        }
+    }
     std::string block;
     if (memoDb4_) {
         block.assign("\xFF\xFF\x08\x00", 4);
@@ -674,7 +882,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
+void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync) {
     if (memoryOnly_) return;
     if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
     if (readOnlyFile_) raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
@@ -684,12 +892,12 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes)
     }
     if (db_) db_->journal().finishPending();
     writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
-    if (db_ && db_->syncWrites() && fdatasync(memo ? memoFd_ : fd_) != 0)
+    if (sync && db_ && db_->syncWrites() && fdatasync(memo ? memoFd_ : fd_) != 0)
         raise(ErrorCode::WriteErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));
 }
 
 // The file is written before the memory: a write that fails leaves both as they were.
-void TableFile::writeHeaderCount(std::uint32_t count) {
+void TableFile::writeHeader(std::uint32_t count, bool inPlace, bool sync) {
     if (header_.size() < 32) return;
     std::string head = header_.substr(0, 32);
     std::time_t now = std::time(nullptr);
@@ -699,17 +907,21 @@ void TableFile::writeHeaderCount(std::uint32_t count) {
     head[2] = static_cast<char>(tm.tm_mon + 1);
     head[3] = static_cast<char>(tm.tm_mday);
     putLe32(head.data() + 4, count);
+    const std::uint32_t changes = inPlace ? changes_ + 1 : changes_;
+    putLe32(head.data() + 16, changes);
     head[28] = 0; // no production index: nobody may trust a stale one
-    writeAt(false, 0, head);
+    writeAt(false, 0, head, sync);
     header_.replace(0, 32, head);
+    changes_ = changes;
 }
 
 void TableFile::appendRaw(const char* rec) {
+    WriteLock lock(*this);
     if (!memoryOnly_) {
         std::string bytes(rec, recLen_);
         bytes += '\x1A';
         writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
-        writeHeaderCount(count_ + 1);
+        writeHeader(count_ + 1, false);
     }
     data_.insert(data_.end(), rec, rec + recLen_);
     ++count_;
@@ -718,8 +930,11 @@ void TableFile::appendRaw(const char* rec) {
 }
 
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
+    WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(rec, recLen_));
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(rec, recLen_),
+            false);
+    writeHeader(count_, true);
     std::string old(record(recNo), recLen_);
     std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
     ++stamp_;
@@ -727,9 +942,11 @@ void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
 }
 
 void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
+    WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1));
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1), false);
+    writeHeader(count_, true);
     data_[std::size_t(recNo - 1) * recLen_] = flag;
     ++stamp_;
 }
@@ -759,15 +976,18 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     }
     if (db_ && db_->inWork()) raise(ErrorCode::InvalidParam, path_.string() + ": pack inside a unit of work");
     if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
-    // No other process may hold the file while it is replaced.
-    if (!exclusive_ && flock(fd_, LOCK_EX | LOCK_NB) != 0) raise(ErrorCode::NeedExclAccess, path_.string());
+    // No other process may hold the file while it is replaced. A refused upgrade leaves the shared
+    // lock as it was (a byte-range lock is converted whole or not at all).
+    if (!exclusive_ && !tryLock(fd_, lock_byte::Open, LockKind::Exclusive))
+        raise(ErrorCode::NeedExclAccess, path_.string());
     struct Restore {
         int fd;
         bool shared;
         ~Restore() {
-            if (shared) flock(fd, LOCK_SH | LOCK_NB);
+            if (shared) tryLock(fd, lock_byte::Open, LockKind::Shared);
         }
     } restoreLock{fd_, !exclusive_};
+    WriteLock writing(*this);
 
     const fs::path tmp = path_.string() + ".new";
     const fs::path memoTmp = memoPath_.empty() ? fs::path() : fs::path(memoPath_.string() + ".new");
@@ -825,29 +1045,34 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
     // New files not yet renamed into place: a failure removes them (a full disk gets its space back).
+    // The new data file is opened and locked exclusively before it is renamed into place, so no
+    // other process can open it in between; it keeps the descriptor afterwards.
     std::vector<fs::path> made;
-    auto writeNew = [&made](const fs::path& p, const std::string& bytes) {
+    auto writeNew = [&made](const fs::path& p, const std::string& bytes, bool keep) {
         made.push_back(p);
-        int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
         try {
+            if (keep && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
+                         !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
+                raise(ErrorCode::FileLocked, p.string());
             writeFully(fd, bytes.data(), bytes.size(), 0, p);
+            if (fsync(fd) != 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
         } catch (...) {
             ::close(fd);
             throw;
         }
-        if (fsync(fd) != 0) {
-            ::close(fd);
-            raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
-        }
+        if (keep) return fd;
         ::close(fd);
+        return -1;
     };
     std::vector<std::pair<fs::path, fs::path>> renames;
     bool renaming = false;
+    int nfd = -1;
     try {
-        writeNew(tmp, out);
+        nfd = writeNew(tmp, out, true);
         if (memoFd_ >= 0) {
-            writeNew(memoTmp, memoOut);
+            writeNew(memoTmp, memoOut, false);
             renames.emplace_back(memoTmp, memoPath_);
         }
         renames.emplace_back(tmp, path_);
@@ -858,6 +1083,7 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
             for (auto& [from, to] : renames) fs::rename(from, to);
         }
     } catch (...) {
+        if (nfd >= 0) ::close(nfd);
         // Once the first file is renamed the journal holds the rest and finishes it; before that the
         // old files stand and the new ones only take space.
         std::error_code ec;
@@ -870,14 +1096,14 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
         throw;
     }
 
-    // Reopen the new files under the same lock mode.
-    int nfd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (nfd < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
-    flock(nfd, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    // The new file under the same lock mode as before.
+    if (!exclusive_) tryLock(nfd, lock_byte::Open, LockKind::Shared);
     restoreLock.shared = false;
-    ::close(fd_);
+    unmapHeader();
+    ::close(fd_); // the old file and its locks
     fd_ = nfd;
     load();
+    mapHeader();
     tellCursors(true);
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dbase {
@@ -107,6 +108,32 @@ public:
     // Reload from disk (after a rollback).
     void reload();
 
+    // --- Sharing the file with other processes ------------------------------------------------
+    // The write lock: exclusive between processes, taken again by the same file without waiting
+    // (counted). Taking it brings this view up to date with what other processes wrote, so every
+    // write lands on the true end of the file and on the records as they are. Raises FileLocked
+    // when another process holds it beyond the database's lock wait. Inside a unit of work the
+    // lock stays held until the unit ends.
+    void lockWrite();
+    void unlockWrite();
+    bool writeLocked() const { return writeDepth_ > 0; }
+    class WriteLock {
+    public:
+        explicit WriteLock(TableFile& f) : f_(f) { f_.lockWrite(); }
+        ~WriteLock() { f_.unlockWrite(); }
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+
+    private:
+        TableFile& f_;
+    };
+    // The cheap check a moving cursor makes: when another process changed the file (its record
+    // count or change counter differ from this view's), the view is brought up to date.
+    void refresh();
+    // Another process changed the record after `generation` (a value of foreignGeneration()).
+    std::uint64_t foreignGeneration() const { return foreignGen_; }
+    bool changedByOthersSince(std::uint32_t recNo, std::uint64_t generation) const;
+
     // Key of a record on a tag's fields.
     void makeKey(const Tag& t, const char* record, std::string& out) const;
 
@@ -118,8 +145,17 @@ private:
     void buildTag(Tag& t) const;
     std::unique_ptr<Tag> newTag(const IndexDef& def) const;
     void reindexRecord(std::uint32_t recNo, const char* oldRecord);
-    void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
-    void writeHeaderCount(std::uint32_t count);
+    // Writes the first 32 header bytes with the record count and, for a change in place, the
+    // change counter one up; `sync` as for writeAt.
+    void writeHeader(std::uint32_t count, bool inPlace, bool sync = true);
+    void writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync = true);
+    // Sharing with other processes.
+    const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
+    bool sameAsDisk(const unsigned char* h) const;
+    void syncWithDisk();      // under the write lock (or its shared form)
+    void catchUp(const unsigned char* h);
+    void mapHeader();
+    void unmapHeader();
     void rewrite(const std::vector<std::uint32_t>& keep);
 
     Database* db_ = nullptr;
@@ -146,6 +182,15 @@ private:
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
     std::vector<std::unique_ptr<Tag>> tags_;
     std::uint64_t stamp_ = 1;
+    // Header bytes 16-19 (reserved for multi-user use in dBASE): a counter every change in place
+    // raises, so another process sees with the record count alone whether its view is current.
+    std::uint32_t changes_ = 0;
+    int writeDepth_ = 0;
+    bool heldByWork_ = false; // the write lock is kept until the open unit of work ends
+    const unsigned char* mappedHeader_ = nullptr; // the file's first page, mapped shared
+    std::size_t mappedLen_ = 0;
+    std::uint64_t foreignGen_ = 0, foreignAll_ = 0;
+    std::unordered_map<std::uint32_t, std::uint64_t> foreignChanged_; // record -> generation
     // The open cursors over this file: told when a rewrite or reload takes their record away.
     std::vector<Table*> cursors_;
     void tellCursors(bool renumbered);

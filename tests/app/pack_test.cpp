@@ -3,6 +3,9 @@
 #include "app/data_folder.h"
 #include "app/data_module.h"
 #include "app/pack.h"
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
 
@@ -12,7 +15,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +26,7 @@ using app::TDataModule2;
 
 namespace {
 
-// Another program with the table open: a child process holding a shared lock on the file.
+// Another copy of the program with the table open: a child process holding it through the engine.
 class OtherProcessHolds {
 public:
     explicit OtherProcessHolds(const fs::path& file) {
@@ -33,8 +35,14 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             alarm(60); // never outlives a test that went wrong
-            const int fd = ::open(file.c_str(), O_RDONLY);
-            const char ok = (fd >= 0 && flock(fd, LOCK_SH) == 0) ? '1' : '0';
+            char ok = '0';
+            try {
+                static dbase::Database other(file.parent_path());
+                static dbase::Table holder(other, file.filename().string());
+                holder.open();
+                ok = '1';
+            } catch (const dbase::Error&) {
+            }
             (void)!write(ready[1], &ok, 1);
             for (;;)
                 pause();

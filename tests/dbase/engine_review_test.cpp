@@ -3,6 +3,7 @@
 // commit whose apply step fails.
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/journal.h"
 #include "dbase/table.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +282,8 @@ TEST_F(EngineReview, AFailedApplyIsFinishedBeforeTheNextWrite) {
     after.insert(after.end(), {"b", "c"});
     EXPECT_EQ(column(d, "TIP"), after);
     addDetail(d, 4, "d");
-    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(Journal::isJournalName(e.path().filename().string())) << e.path();
     d.close();
     Database fresh(dir.path());
     Table again(fresh, "Tetel.dbf");

@@ -1,5 +1,6 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/journal.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "tests/support/temp_dir.h"
@@ -55,6 +56,13 @@ std::vector<std::string> names(Table& t, const char* field = "MEGNEV") {
     std::vector<std::string> out;
     for (t.first(); !t.eof(); t.next()) out.push_back(t.asString(field));
     return out;
+}
+
+// The journal files in a folder, whatever process wrote them.
+std::size_t journalsIn(const fs::path& dir) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += Journal::isJournalName(e.path().filename().string());
+    return n;
 }
 
 class TableTest : public ::testing::Test {
@@ -511,7 +519,7 @@ TEST_F(TableTest, UnitOfWorkIsAllOrNothing) {
     again.open();
     EXPECT_EQ(again.recordCount(), 2u);
     EXPECT_EQ(again.memo("LEIRAS"), "marad");
-    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+    EXPECT_EQ(journalsIn(dir.path()), 0u);
 }
 
 TEST_F(TableTest, AJournalLeftByACrashIsReplayedAtTheNextOpen) {
@@ -542,9 +550,9 @@ TEST_F(TableTest, AJournalLeftByACrashIsReplayedAtTheNextOpen) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(fs::exists(dir.path() / "kelvaro.jnl"));
+    ASSERT_EQ(journalsIn(dir.path()), 1u);
     Database fresh(dir.path()); // replays
-    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+    EXPECT_EQ(journalsIn(dir.path()), 0u);
     Table again(fresh, "Hardver.dbf", deviceTags());
     again.open();
     again.setIndexName("SORSZ");

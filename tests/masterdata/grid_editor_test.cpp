@@ -14,18 +14,25 @@
 #include "ui/table_events.h"
 #include "ui/table_model.h"
 
+#include "dbase/database.h"
 #include "dbase/table.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -381,6 +388,86 @@ TEST_F(GridEditors, ClosingLeavesTheTableWhereItIs) {
     EXPECT_EQ(t.indexName(), index);
     showAndClose(f);
     EXPECT_EQ(t.asString("SZTIP"), "Irodai") << "showing again does not move the table";
+}
+
+// Another copy of the program on the same data folder: a child process opens the table through
+// the engine, runs `body` on it and ends.
+void inAnotherProcess(const std::filesystem::path& folder, const char* file, const char* index,
+                      const std::function<void(dbase::Table&)>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        try {
+            dbase::Database db(folder);
+            dbase::Table t(db, file, {{index, {index}}});
+            t.open();
+            t.setIndexName(index);
+            body(t);
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A name typed into the grid while another copy of the program renamed the same row: posting it
+// is refused with the message that another user changed the record, the grid shows the row as
+// the other left it, and the other's name is kept. The refresh button shows the other's writes.
+TEST_F(GridEditors, AnotherCopyChangingTheSameRowRefusesThePost) {
+    masterdata::GridEditorForm& f = form("Form3");
+    dbase::Table& t = f.table();
+    addRecord(t, {{"ESZKTIP", "Monitor"}});
+    addRecord(t, {{"ESZKTIP", "Nyomtató"}});
+    host->show(f);
+    ASSERT_TRUE(f.DBNavigator1->run(Nav::First));
+    ui::TableModel& model = *f.DBGrid1->tableModel();
+    ASSERT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Monitor"));
+
+    // The user puts the first row into edit and types a new name into its cell.
+    QTest::mouseClick(f.DBNavigator1->button(Nav::Edit), Qt::LeftButton);
+    ASSERT_EQ(t.state(), dbase::State::Edit);
+    const QPoint cell = f.DBGrid1->visualRect(model.index(0, 0)).center();
+    QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell);
+    auto* editor = f.DBGrid1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Kijelzo"));
+
+    inAnotherProcess(folder, "T_Eszktip.dbf", "ESZKTIP", [](dbase::Table& o) {
+        if (!o.findKey(std::string("Monitor"))) _exit(2);
+        o.edit();
+        o.setString("ESZKTIP", "Monitor LCD");
+        o.post();
+    });
+
+    QTest::mouseClick(f.DBNavigator1->button(Nav::Post), Qt::LeftButton);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].text.startsWith(
+        QStringLiteral("A T_Eszktip.dbf adattábla rekordját közben egy másik felhasználó megváltoztatta")))
+        << fake.messages[0].text.toStdString();
+    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("DBIERR_OPTRECLOCKED")));
+    EXPECT_EQ(t.state(), dbase::State::Browse);
+    EXPECT_EQ(t.asString("ESZKTIP"), "Monitor LCD");
+    QStringList shown;
+    for (int r = 0; r < model.rowCount(); ++r) shown << model.data(model.index(r, 0)).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Monitor LCD"), QStringLiteral("Nyomtató")}));
+
+    // The other copy adds a name; the refresh button brings it into the grid.
+    inAnotherProcess(folder, "T_Eszktip.dbf", "ESZKTIP", [](dbase::Table& o) {
+        o.insert();
+        o.setString("ESZKTIP", "Lapolvasó");
+        o.post();
+    });
+    QTest::mouseClick(f.DBNavigator1->button(Nav::Refresh), Qt::LeftButton);
+    shown.clear();
+    for (int r = 0; r < model.rowCount(); ++r) shown << model.data(model.index(r, 0)).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Lapolvasó"), QStringLiteral("Monitor LCD"), QStringLiteral("Nyomtató")}));
+    EXPECT_EQ(fake.messages.size(), 1u);
+    f.reject();
 }
 
 } // namespace

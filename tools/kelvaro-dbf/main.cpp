@@ -9,7 +9,9 @@
 // --index orders by a tag the tool defines on one field or on fields joined by '+' (SZALL+SZLAKELET);
 // --filter takes an engine filter expression; --deleted shows soft-deleted records too.
 //
-// Nothing is written: the file is opened shared, read and closed. Exit status: 0 done, 1 wrong use,
+// Nothing is written: the file is opened shared and read whole under its shared lock (no write of
+// another process is seen half-way), then closed; another running copy of the program may go on
+// using the folder meanwhile. Exit status: 0 done, 1 wrong use,
 // 2 a file it cannot read, a bad expression or a failed write of the output.
 #include "dbase/codepage.h"
 #include "dbase/database.h"
@@ -364,13 +366,15 @@ int run(const Options& opt) {
     const fs::path path(opt.file);
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    // Opening the folder would replay (and so write) an unfinished unit of work: leave that to the program.
-    std::error_code ec;
-    if (fs::exists(folder / dbase::Journal::kFileName, ec))
-        return failure(folder.string() + ": an unfinished unit of work (" + dbase::Journal::kFileName +
+    // A unit of work a gone process left unfinished is the program's to replay (a write): the tables
+    // may be half-written until then. A running program's journal is its own business: the table is
+    // read whole under its shared lock all the same.
+    const auto orphans = dbase::Journal::orphans(folder);
+    if (!orphans.empty())
+        return failure(folder.string() + ": an unfinished unit of work (" + orphans.front().filename().string() +
                        ") waits to be replayed by the program; nothing read");
 
-    dbase::Database db(folder);
+    dbase::Database db(folder, /*readOnly=*/true);
     std::vector<dbase::IndexDef> indexes;
     if (opt.hasIndex) indexes.push_back(dbase::IndexDef{opt.index, splitTagFields(opt.index)});
     dbase::Table table(db, path.filename().string(), indexes);
