@@ -1,6 +1,7 @@
 // kelvaro-dbf run as a program over tables the engine wrote: its output, its exit status and that it
 // leaves the files as they were.
 #include "dbase/database.h"
+#include "dbase/file_lock.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -209,6 +212,41 @@ TEST_F(KelvaroDbfTest, WritesNothing) {
     EXPECT_NE(r.err.find(dbase::Journal::kFileName), std::string::npos) << r.err;
     EXPECT_EQ(readFile(data_ / dbase::Journal::kFileName), journal);
     EXPECT_EQ(readFile(data_ / "Eszkoz.dbf"), dbf);
+}
+
+// Another copy of the program at work in the folder: its table open, a journal of its own still
+// there (its process holds the journal's lock). The tool reads the table all the same and leaves
+// the journal alone; only a journal whose process is gone stops it.
+TEST_F(KelvaroDbfTest, ALiveProcesssTableAndJournalDoNotStopIt) {
+    const fs::path live = data_ / "kelvaro-4242-live.jnl";
+    std::ofstream(live, std::ios::binary) << "a running program's unit";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        alarm(30);
+        const int fd = ::open(live.c_str(), O_RDWR);
+        if (!dbase::tryLock(fd, dbase::lock_byte::Journal, dbase::LockKind::Exclusive)) _exit(1);
+        dbase::Database db(data_);
+        dbase::Table t(db, "Eszkoz.dbf");
+        t.open();
+        (void)!write(ready[1], "1", 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const ToolRun r = run({"count", table()});
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_EQ(readFile(live), "a running program's unit");
+
+    // Its process gone, the same journal waits for the program.
+    const ToolRun after = run({"count", table()});
+    EXPECT_EQ(after.status, 2);
+    EXPECT_NE(after.err.find(live.filename().string()), std::string::npos) << after.err;
 }
 
 } // namespace
