@@ -75,7 +75,7 @@ bool isProgramFile(app::TDataModule2& dm, const fs::path& path) {
     const fs::path dir = fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
     if (dir != folder) return false;
     const std::string name = lowerName(path.filename().string());
-    if (name == dbase::Journal::kFileName) return true;
+    if (dbase::Journal::isJournalName(name)) return true;
     for (const auto& d : app::catalogue()) {
         const std::string s = lowerName(fileStem(d.fileName));
         if (name == lowerName(d.fileName) || name == s + ".dbt" || name == s + ".mdx") return true;

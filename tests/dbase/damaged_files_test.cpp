@@ -3,6 +3,7 @@
 // and the table as before.
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/journal.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "tests/support/faults.h"
@@ -344,7 +345,7 @@ TEST_F(FailedSteps, ACommitThatCannotWriteItsJournalLeavesNone) {
         EXPECT_THROW(work.commit(), Error);
     }
     expectUnchanged();
-    EXPECT_FALSE(fs::exists(dir.path() / "kelvaro.jnl"));
+    EXPECT_FALSE(Journal::anyIn(dir.path()));
 }
 
 // The fuzz target's seeds are files the engine made (each a .dbf followed by its .dbt): they open and

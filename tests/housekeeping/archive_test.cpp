@@ -163,7 +163,7 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
     EXPECT_EQ(setFiles(), saved);
     EXPECT_FALSE(fs::exists(folder / kStagingFolder));
-    EXPECT_FALSE(fs::exists(folder / dbase::Journal::kFileName));
+    EXPECT_FALSE(dbase::Journal::anyIn(folder));
     expectAllOpen();
     EXPECT_EQ(dm_->tbl_Hardver.recordCount(), 1u); // the tables read the restored files
 
@@ -599,14 +599,14 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
                      dbase::Error);
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
-    ASSERT_TRUE(fs::exists(dir / dbase::Journal::kFileName));
+    ASSERT_TRUE(dbase::Journal::anyIn(dir));
     fs::remove_all(dir / "B.dbf");
     writeFile(dir / "B.dbf", "old b");
 
     dbase::Database next(dir); // the next start finishes the renames
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     EXPECT_EQ(readFile(dir / "B.dbf"), "new b");
-    EXPECT_FALSE(fs::exists(dir / dbase::Journal::kFileName));
+    EXPECT_FALSE(dbase::Journal::anyIn(dir));
 }
 
 } // namespace
