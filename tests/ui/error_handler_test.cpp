@@ -197,8 +197,9 @@ TEST(EngineErrorText, EveryEngineErrorHasAHungarianSentenceNamingItsFile) {
         SCOPED_TRACE(name);
         const QString withFile = ui::engineErrorSentence(name, QStringLiteral("Gyarto.DBF"));
         ASSERT_FALSE(withFile.isEmpty());
-        if (name != "DBIERR_INVALIDFILTER" && name != "DBIERR_QRYSYNTERR")
+        if (name != "DBIERR_INVALIDFILTER" && name != "DBIERR_QRYSYNTERR") {
             EXPECT_TRUE(withFile.contains(QStringLiteral(" Gyarto.DBF "))) << withFile.toStdString();
+        }
         const QString without = ui::engineErrorSentence(name, QString());
         EXPECT_FALSE(without.contains(u'%')) << without.toStdString();
         EXPECT_FALSE(without.contains(QStringLiteral("  "))) << without.toStdString();
