@@ -45,8 +45,18 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setTabKeyNavigation(true);
-    horizontalHeader()->installEventFilter(this); // a title font set later widens the columns
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    watchHeader();
+}
+
+// A width given to a column (by the user, or by a form that sets its own) stays while the grid
+// shows that field. A form may set a header of its own before it sets the table.
+void DbGrid::watchHeader() {
+    QHeaderView* header = horizontalHeader();
+    if (header == watchedHeader_) return;
+    disconnect(headerResized_);
+    watchedHeader_ = header;
+    header->installEventFilter(this); // a title font set later widens the columns
+    headerResized_ = connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (fitting_ || !model_) return;
         userWidths_.insert(columnKey(section), size);
     });
@@ -116,6 +126,7 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     setModel(model_);
     delete old;
     userWidths_.clear();
+    watchHeader();
     connect(model_, &TableModel::currentRowChanged, this, &DbGrid::followCursor);
     // Before the rows are read again, not after: a reset would destroy the editor with the keyboard.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DbGrid::dropOpenEditor);

@@ -68,6 +68,7 @@ private:
     void dropOpenEditor();
     void stateChanged();
     void fitColumns();
+    void watchHeader();
     QString columnKey(int modelColumn) const;
 
     TableModel* model_ = nullptr;
@@ -77,6 +78,8 @@ private:
     QPersistentModelIndex editorIndex_;
     bool fitting_ = false;
     QHash<QString, int> userWidths_; // field -> width the user dragged it to
+    QHeaderView* watchedHeader_ = nullptr;
+    QMetaObject::Connection headerResized_;
 };
 
 } // namespace ui
