@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbase {
@@ -56,24 +58,43 @@ Database::~Database() {
 // ---------------------------------------------------------------------------------------------
 // Locks between processes
 
+// The commit lock is a lock on the file kelvaro.lck, which exists only while a unit of work (or a
+// recovery) holds it: the holder removes it before letting go, and a process that got the lock of a
+// file already removed (or replaced) tries again with the file now there.
 void Database::lockCommit() {
     if (commitDepth_ > 0) {
         ++commitDepth_;
         return;
     }
     const fs::path path = folder_ / "kelvaro.lck";
-    if (commitFd_ < 0) {
-        commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (commitFd_ < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(lockWaitMs_);
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (lockWithin(fd, lock_byte::Commit, LockKind::Exclusive, static_cast<int>(std::max<long long>(left, 0)))) {
+            struct stat held {}, named {};
+            if (fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                commitFd_ = fd;
+                commitDepth_ = 1;
+                return;
+            }
+            ::close(fd); // removed by the holder before it let go: the next file is the lock
+            continue;
+        }
+        ::close(fd);
+        if (Clock::now() >= deadline) raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
     }
-    if (!lockWithin(commitFd_, lock_byte::Commit, LockKind::Exclusive, lockWaitMs_))
-        raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
-    commitDepth_ = 1;
 }
 
 void Database::unlockCommit() {
     if (commitDepth_ == 0) return;
-    if (--commitDepth_ == 0) unlock(commitFd_, lock_byte::Commit);
+    if (--commitDepth_ > 0) return;
+    ::unlink((folder_ / "kelvaro.lck").c_str());
+    ::close(commitFd_); // lets go of the lock
+    commitFd_ = -1;
 }
 
 TableFile* Database::openFileAt(const fs::path& path) const {

@@ -177,9 +177,7 @@ TEST_F(DataFolder, EmptyFolderIsFilledAndACompleteOneIsUsedAsItIs) {
     std::size_t memoFiles = 0;
     for (const auto& t : catalogue())
         memoFiles += std::any_of(t.fields.begin(), t.fields.end(), [](const auto& f) { return f.isMemo(); });
-    auto files = snapshot(path());
-    files.erase("kelvaro.lck"); // the lock that lets one copy of the program save at a time
-    EXPECT_EQ(files.size(), 46u + memoFiles) << "the tables and their memo files, nothing else";
+    EXPECT_EQ(snapshot(path()).size(), 46u + memoFiles) << "the tables and their memo files, nothing else";
 
     // Names are matched case-insensitively; a complete folder is left alone.
     fs::rename(path() / "Config.DBF", path() / "config.dbf");

@@ -345,7 +345,8 @@ TEST_F(FailedSteps, ACommitThatCannotWriteItsJournalLeavesNone) {
         EXPECT_THROW(work.commit(), Error);
     }
     expectUnchanged();
-    EXPECT_FALSE(Journal::anyIn(dir.path()));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(Journal::isJournalName(e.path().filename().string())) << e.path();
 }
 
 // The fuzz target's seeds are files the engine made (each a .dbf followed by its .dbt): they open and
