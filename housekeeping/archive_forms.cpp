@@ -244,8 +244,9 @@ TForm183::TForm183(QWidget* parent)
                   parent) {}
 
 void TForm183::SpeedButton1Click() {
+    // An existing archive is replaced without a question (the run replaces it whole).
     takeFileName(ui::services().saveFileName(q("Létrehozandó archív állomány:"), QString(),
-                                             q("ZIP állomány (*.zip)")));
+                                             q("ZIP állomány (*.zip)"), false));
 }
 
 void TForm183::BitBtn2Click() {

@@ -109,8 +109,9 @@ QString QtServices::openFileName(const QString& caption, const QString& dir, con
     return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
 }
 
-QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter);
+QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter, bool askOverwrite) {
+    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter, nullptr,
+                                        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 bool QtServices::openUrl(const QUrl& url) {

@@ -57,9 +57,11 @@ public:
         message(text, caption, Button::Ok, Icon::None);
     }
 
-    // File dialogs; an empty string when the user cancels.
+    // File dialogs; an empty string when the user cancels. The save dialog asks before an existing
+    // file is chosen unless `askOverwrite` is false.
     virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
+                                 bool askOverwrite = true) = 0;
 
     // Shell open of a document or web/mail address; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;

@@ -97,6 +97,7 @@ TEST_F(ArchiveForms, ChoosingTheBackupFile) {
     ASSERT_EQ(fakeServices().fileDialogs.size(), 1u);
     EXPECT_EQ(fakeServices().fileDialogs[0].caption, q("Létrehozandó archív állomány:"));
     EXPECT_TRUE(fakeServices().fileDialogs[0].save);
+    EXPECT_FALSE(fakeServices().fileDialogs[0].askOverwrite);
 
     fakeServices().saveFileAnswers = {archive};
     click(f.SpeedButton1);

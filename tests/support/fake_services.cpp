@@ -97,8 +97,9 @@ QString FakeServices::openFileName(const QString& caption, const QString& dir, c
     return a;
 }
 
-QString FakeServices::saveFileName(const QString& caption, const QString& dir, const QString& filter) {
-    fileDialogs.push_back({true, caption, dir, filter});
+QString FakeServices::saveFileName(const QString& caption, const QString& dir, const QString& filter,
+                                   bool askOverwrite) {
+    fileDialogs.push_back({true, caption, dir, filter, askOverwrite});
     if (saveFileAnswers.empty()) return {};
     QString a = saveFileAnswers.front();
     saveFileAnswers.pop_front();

@@ -34,6 +34,7 @@ struct RecordedFileDialog {
     QString caption;
     QString dir;
     QString filter;
+    bool askOverwrite = true; // save dialogs
 };
 
 struct RecordedProgram {
@@ -87,7 +88,8 @@ public:
     ui::Button message(const QString& text, const QString& caption, ui::Buttons buttons = ui::Button::Ok,
                        ui::Icon icon = ui::Icon::None, ui::Button defaultButton = ui::Button::None) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
+                         bool askOverwrite = true) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     QDateTime now() override;
