@@ -135,13 +135,19 @@ TForm182::TForm182(QWidget* parent) : QDialog(parent) {
     titlePalette.setColor(QPalette::ButtonText, QColor(Qt::darkBlue));
     header->setPalette(titlePalette);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    setLogColumnWidths();
+    root->addWidget(DBGrid1, 1);
+}
+
+// The log's own widths, also after the grid fitted its columns again (a new font, new rows).
+void TForm182::setLogColumnWidths() {
     for (std::size_t i = 0; i < logColumns().size(); ++i)
         DBGrid1->setColumnWidth(static_cast<int>(i), logColumns()[i].width);
-    root->addWidget(DBGrid1, 1);
 }
 
 void TForm182::showEvent(QShowEvent* event) {
     masterdata::showRecordCount(Label2, app::DataModule2().tbl_M_Naplo);
+    setLogColumnWidths();
     QDialog::showEvent(event);
 }
 
