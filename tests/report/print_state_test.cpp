@@ -5,7 +5,7 @@
 
 #include "dbase/filter.h"
 #include "ui/report/preview.h"
-#include "ui/report/table_state_guard.h"
+#include "dbase/table_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,7 @@ TEST_F(PrintStateTest, GuardPutsBackFilterIndexAndTheSameRecord) {
     goTo("Cézár");
     const std::uint32_t rec = table->recNo();
     {
-        TableStateGuard guard(*table);
+        dbase::TableStateGuard guard(*table);
         table->setIndexName("");
         table->setFilter("GYART = " + dbase::quote("O'Brien"));
         table->setFilterCaseInsensitive(true);
@@ -67,7 +67,7 @@ TEST_F(PrintStateTest, GuardPutsBackFilterIndexAndTheSameRecord) {
 TEST_F(PrintStateTest, GuardReturnsToTheRecordByNumberWhateverTheIndex) {
     goTo("Béta");
     const std::uint32_t rec = table->recNo();
-    TableStateGuard guard(*table);
+    dbase::TableStateGuard guard(*table);
     table->setFiltered(true);
     table->setFilter("GYART = 'Alfa'");
     table->setIndexName("");
@@ -81,7 +81,7 @@ TEST_F(PrintStateTest, GuardReturnsToTheRecordByNumberWhateverTheIndex) {
 
 TEST_F(PrintStateTest, GuardGoesToTheFirstRecordWhenTheSavedOneIsGone) {
     goTo("Delta");
-    TableStateGuard guard(*table);
+    dbase::TableStateGuard guard(*table);
     table->remove();
     guard.restore();
     EXPECT_EQ(table->asString("GYART"), "Alfa");
