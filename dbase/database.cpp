@@ -4,6 +4,7 @@
 #include "error.h"
 #include "file_lock.h"
 #include "journal.h"
+#include "layout.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -24,9 +25,6 @@ namespace {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-void putLe32(char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 } // namespace
 
@@ -118,13 +116,13 @@ void Database::settleUnfinished(TableFile& file) {
     try {
         journal_->finishPending();
         journal_->recover();
-        unsigned char h[32];
-        if (pread(file.fd_, h, 32, 0) == 32 && h[14] != 0) {
+        unsigned char h[layout::HeaderSize];
+        if (pread(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && h[layout::UnfinishedFlagAt] != 0) {
             if (journal_->livePendingFor(file.path_.filename().string()))
                 raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
             // The unit that set it was applied whole and its journal removed: only the flag is left.
             const char zero = 0;
-            (void)!pwrite(file.fd_, &zero, 1, 14);
+            (void)!pwrite(file.fd_, &zero, 1, layout::UnfinishedFlagAt);
         }
     } catch (...) {
         if (!hadCommit) unlockCommit();
@@ -184,30 +182,30 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         if (f.length < 1 || f.length > 254) raise(ErrorCode::InvalidParam, std::string(fileName) + ": width of " + f.name);
     }
     schema.layout();
-    const std::uint32_t headerLen = 32 + 32 * static_cast<std::uint32_t>(schema.fields.size()) + 1;
+    using namespace layout;
+    const std::uint32_t headerLen =
+        HeaderSize + DescriptorSize * static_cast<std::uint32_t>(schema.fields.size()) + 1;
     std::string out(headerLen, '\0');
-    out[0] = static_cast<char>(memo ? 0x8B : 0x03);
+    out[VersionAt] = static_cast<char>(memo ? VersionWithMemo : VersionPlain);
     std::time_t now = std::time(nullptr);
     std::tm tm {};
     localtime_r(&now, &tm);
-    out[1] = static_cast<char>(tm.tm_year % 100);
-    out[2] = static_cast<char>(tm.tm_mon + 1);
-    out[3] = static_cast<char>(tm.tm_mday);
-    out[8] = static_cast<char>(headerLen & 0xFF);
-    out[9] = static_cast<char>(headerLen >> 8);
-    out[10] = static_cast<char>(schema.recordLength & 0xFF);
-    out[11] = static_cast<char>(schema.recordLength >> 8);
-    out[29] = static_cast<char>(0xC8); // Windows-1250
-    std::size_t p = 32;
+    out[UpdateDateAt] = static_cast<char>(tm.tm_year % 100);
+    out[UpdateDateAt + 1] = static_cast<char>(tm.tm_mon + 1);
+    out[UpdateDateAt + 2] = static_cast<char>(tm.tm_mday);
+    putLe16(out.data() + HeaderLengthAt, headerLen);
+    putLe16(out.data() + RecordLengthAt, static_cast<std::uint32_t>(schema.recordLength));
+    out[LanguageDriverAt] = static_cast<char>(Cp1250Driver);
+    std::size_t p = HeaderSize;
     for (const auto& f : schema.fields) {
         std::memcpy(out.data() + p, f.name.data(), f.name.size());
-        out[p + 11] = f.type;
-        out[p + 16] = static_cast<char>(f.length);
-        out[p + 17] = static_cast<char>(f.decimals);
-        p += 32;
+        out[p + TypeAt] = f.type;
+        out[p + LengthAt] = static_cast<char>(f.length);
+        out[p + DecimalsAt] = static_cast<char>(f.decimals);
+        p += DescriptorSize;
     }
-    out[p] = 0x0D;
-    out += '\x1A';
+    out[p] = static_cast<char>(DescriptorEnd);
+    out += static_cast<char>(EndOfFile);
 
     const fs::path path = folder_ / std::string(fileName);
     auto writeFile = [](const fs::path& target, const std::string& bytes) {
@@ -221,11 +219,11 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     };
     if (memo) {
         std::string m(512, '\0');
-        putLe32(m.data(), 1);
+        putLe32(m.data() + MemoNextFreeAt, 1);
         std::string stem = path.stem().string().substr(0, 8);
-        std::memcpy(m.data() + 8, stem.data(), stem.size());
+        std::memcpy(m.data() + MemoStemAt, stem.data(), stem.size());
         m[16] = 0; m[17] = 0; m[18] = 0x02; m[19] = 0x01;
-        m[20] = 0x00; m[21] = 0x02; // 512-byte blocks
+        putLe16(m.data() + MemoBlockSizeAt, 512);
         writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
     }
     writeFile(path, out);

@@ -10,6 +10,7 @@
 #include "database.h"
 #include "error.h"
 #include "fault.h"
+#include "layout.h"
 #include "file_lock.h"
 #include "table_file.h"
 
@@ -481,14 +482,14 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
         // the journal is gone: it is never replayed over later writes).
         for (auto& [name, l] : tables) {
             const int f = fdFor(l.file);
-            unsigned char h[32];
-            if (pread(f, h, 32, 0) != 32) continue;
-            std::uint32_t changes = std::uint32_t(h[16]) | (std::uint32_t(h[17]) << 8) |
-                                    (std::uint32_t(h[18]) << 16) | (std::uint32_t(h[19]) << 24);
-            ++changes;
-            for (int i = 0; i < 4; ++i) h[16 + i] = static_cast<unsigned char>((changes >> (8 * i)) & 0xFF);
-            h[14] = 0;
-            (void)!pwrite(f, h + 14, 6, 14);
+            using namespace layout;
+            unsigned char h[HeaderSize];
+            if (pread(f, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) continue;
+            const std::uint32_t changes = le32(h + ChangeCounterAt) + 1;
+            putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), changes);
+            h[UnfinishedFlagAt] = 0;
+            // The flag and the counter in one write: bytes 14 to 19.
+            (void)!pwrite(f, h + UnfinishedFlagAt, ChangeCounterAt + 4 - UnfinishedFlagAt, UnfinishedFlagAt);
             fsync(f);
         }
     } catch (...) {

@@ -1,15 +1,13 @@
-// The dBASE file format as this engine reads and writes it.
+// The dBASE file format as this engine reads and writes it; the byte offsets are in layout.h.
 //
-// Data file (.dbf): a 32-byte header (version, date of last update YYMMDD, record count, header
-// length, record length, production-index flag at byte 28, language driver at byte 29), field
-// descriptors of 32 bytes (level 7: 48 bytes behind a 68-byte header) ended by 0x0D, then the
-// records, each a deleted-flag byte (' ' or '*') followed by the fields, and a 0x1A end mark.
-// We write dBASE IV: version 0x03, or 0x8B when a field needs the memo file; language driver 0xC8.
+// Data file (.dbf): a header, field descriptors ended by 0x0D, then the records, each a deleted-flag
+// byte (' ' or '*') followed by the fields, and a 0x1A end mark. We write dBASE IV: version 0x03, or
+// 0x8B when a field needs the memo file; language driver 0xC8.
 //
-// Memo file (.dbt): block 0 holds the next free block number (bytes 0-3) and, for dBASE IV, the
-// block size (bytes 20-21). A dBASE IV block chain starts FF FF 08 00 and the length of the data
-// plus these 8 bytes; dBASE III memos run until 0x1A. A record's memo field holds the number of
-// its first block as ASCII digits (blank for none).
+// Memo file (.dbt): block 0 holds the next free block number and, for dBASE IV, the block size. A
+// dBASE IV block chain starts FF FF 08 00 and the length of the data plus these 8 bytes; dBASE III
+// memos run until 0x1A. A record's memo field holds the number of its first block as ASCII digits
+// (blank for none).
 //
 // What opening checks, so that no write goes through a header that lies: the descriptors end with
 // 0x0D inside the header length (for dBASE III/IV only zero bytes may follow it), the records the
@@ -26,6 +24,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "journal.h"
+#include "layout.h"
 #include "record.h"
 #include "table.h"
 
@@ -51,13 +50,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-void putLe32(char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using namespace layout;
 
 // Cores this process may run on (its affinity mask, not the machine's count).
 unsigned usableCores() {
@@ -253,29 +246,29 @@ void TableFile::load() {
             done += static_cast<std::size_t>(n);
         }
     };
-    if (fileSize < 32) raise(ErrorCode::HeaderCorrupt, name + ": truncated header");
-    std::string buf(32, '\0');
-    readAt(buf.data(), 32, 0);
+    if (fileSize < HeaderSize) raise(ErrorCode::HeaderCorrupt, name + ": truncated header");
+    std::string buf(HeaderSize, '\0');
+    readAt(buf.data(), HeaderSize, 0);
     const auto* h0 = reinterpret_cast<const unsigned char*>(buf.data());
     {
-        const std::uint32_t hl = le16(h0 + 8);
-        if (hl > 32 && hl <= fileSize) {
+        const std::uint32_t hl = le16(h0 + HeaderLengthAt);
+        if (hl > HeaderSize && hl <= fileSize) {
             buf.resize(hl);
-            readAt(buf.data() + 32, hl - 32, 32);
+            readAt(buf.data() + HeaderSize, hl - HeaderSize, HeaderSize);
         }
     }
     const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
-    version_ = h[0];
+    version_ = h[VersionAt];
     const int level = version_ & 0x07;
     const bool vfp = version_ == 0x30 || version_ == 0x31 || version_ == 0x32 || version_ == 0xF5;
     if (level != 3 && level != 4 && !vfp && version_ != 0x02)
         raise(ErrorCode::UnknownTblType, name + ": unknown version byte " + std::to_string(version_));
     const bool level7 = level == 4 && !vfp;
-    count_ = le32(h + 4);
-    headerLen_ = le16(h + 8);
-    recLen_ = le16(h + 10);
-    const std::size_t descStart = level7 ? 68 : 32;
-    const std::size_t descLen = level7 ? 48 : 32;
+    count_ = le32(h + RecordCountAt);
+    headerLen_ = le16(h + HeaderLengthAt);
+    recLen_ = le16(h + RecordLengthAt);
+    const std::size_t descStart = level7 ? Level7HeaderSize : HeaderSize;
+    const std::size_t descLen = level7 ? Level7DescriptorSize : DescriptorSize;
     if (headerLen_ < descStart + 1 || headerLen_ > fileSize)
         raise(ErrorCode::HeaderCorrupt, name + ": wrong header length " + std::to_string(headerLen_));
     if (recLen_ < 1) raise(ErrorCode::HeaderCorrupt, name + ": wrong record length");
@@ -285,18 +278,18 @@ void TableFile::load() {
     int offset = 1;
     std::size_t terminator = 0;
     for (std::size_t p = descStart; p < headerLen_; p += descLen) {
-        if (h[p] == 0x0D) {
+        if (h[p] == DescriptorEnd) {
             terminator = p;
             break;
         }
         if (p + descLen > headerLen_) raise(ErrorCode::HeaderCorrupt, name + ": field descriptors run past the header");
         FieldDef f;
-        const std::size_t nameLen = level7 ? 32 : 11;
+        const std::size_t nameLen = level7 ? Level7NameLength : NameLength;
         for (std::size_t i = 0; i < nameLen && h[p + i] != 0; ++i) f.name += static_cast<char>(h[p + i]);
         while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
-        f.type = static_cast<char>(level7 ? h[p + 32] : h[p + 11]);
-        f.length = level7 ? h[p + 33] : h[p + 16];
-        f.decimals = level7 ? h[p + 34] : h[p + 17];
+        f.type = static_cast<char>(h[p + (level7 ? Level7TypeAt : TypeAt)]);
+        f.length = h[p + (level7 ? Level7LengthAt : LengthAt)];
+        f.decimals = h[p + (level7 ? Level7DecimalsAt : DecimalsAt)];
         if (f.type == 'C' && !level7 && f.decimals > 0 && vfp) { // FoxPro: long text widths
             f.length += 256 * f.decimals;
             f.decimals = 0;
@@ -330,7 +323,7 @@ void TableFile::load() {
     if (fileSize - need >= recLen_) {
         // Whole records the header does not count (the end mark aside): an append would overwrite them.
         unsigned char last = 0;
-        const bool endMark = pread(fd_, &last, 1, static_cast<off_t>(fileSize - 1)) == 1 && last == 0x1A;
+        const bool endMark = pread(fd_, &last, 1, static_cast<off_t>(fileSize - 1)) == 1 && last == EndOfFile;
         const std::uint64_t uncounted = (fileSize - need - (endMark ? 1 : 0)) / recLen_;
         if (uncounted > 0) {
             damageCode_ = ErrorCode::HeaderCorrupt;
@@ -338,9 +331,9 @@ void TableFile::load() {
                       " its header counts; opened read-only";
         }
     }
-    changes_ = le32(h + 16);
+    changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
-    header_[14] = 0; // the unfinished-unit flag lives on disk only
+    header_[UnfinishedFlagAt] = 0; // the unfinished-unit flag lives on disk only
     // The records go straight into their buffer: one read, no copy.
     RecordBuffer().swap(data_);
     data_.resize(static_cast<std::size_t>(need - headerLen_));
@@ -371,11 +364,11 @@ void TableFile::loadMemoHeader() {
     unsigned char h[512] = {};
     ssize_t n = pread(memoFd_, h, sizeof h, 0);
     if (n < 24) raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": truncated memo header");
-    memoNextFree_ = le32(h);
-    memoDb4_ = version_ != 0x83;
+    memoNextFree_ = le32(h + MemoNextFreeAt);
+    memoDb4_ = version_ != VersionLevel3Memo;
     memoBlockSize_ = 512;
     if (memoDb4_) {
-        std::uint16_t bs = le16(h + 20);
+        std::uint16_t bs = le16(h + MemoBlockSizeAt);
         if (bs >= 64 && bs % 64 == 0) memoBlockSize_ = bs;
     }
     struct stat st {};
@@ -410,10 +403,10 @@ void TableFile::tellCursors(bool renumbered) {
 void TableFile::mapHeader() {
     unmapHeader();
     if (fd_ < 0) return;
-    void* p = mmap(nullptr, 32, PROT_READ, MAP_SHARED, fd_, 0);
+    void* p = mmap(nullptr, HeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return; // the check then reads the header instead
     mappedHeader_ = static_cast<const unsigned char*>(p);
-    mappedLen_ = 32;
+    mappedLen_ = HeaderSize;
 }
 
 void TableFile::unmapHeader() {
@@ -424,14 +417,14 @@ void TableFile::unmapHeader() {
 
 const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
     if (mappedHeader_) return mappedHeader_;
-    if (pread(fd_, scratch, 32, 0) != 32) std::memset(scratch, 0, 32);
+    if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) std::memset(scratch, 0, HeaderSize);
     return scratch;
 }
 
 // The record count, the change counter and the unfinished-unit flag (byte 14) say whether this
 // view is what the file holds.
 bool TableFile::sameAsDisk(const unsigned char* h) const {
-    return le32(h + 4) == count_ && le32(h + 16) == changes_ && h[14] == 0;
+    return le32(h + RecordCountAt) == count_ && le32(h + ChangeCounterAt) == changes_ && h[UnfinishedFlagAt] == 0;
 }
 
 void TableFile::lockWrite() {
@@ -468,7 +461,7 @@ void TableFile::syncWithDisk() {
     unsigned char scratch[32];
     const unsigned char* h = diskHeader(scratch);
     if (sameAsDisk(h)) return;
-    if (h[14] != 0 && db_) {
+    if (h[UnfinishedFlagAt] != 0 && db_) {
         // A unit of work was left unfinished: finished (or refused) before this view is trusted.
         db_->settleUnfinished(*this);
         h = diskHeader(scratch);
@@ -488,7 +481,7 @@ void TableFile::refresh() {
         ~Unlock() { unlock(fd, lock_byte::Write); }
     } unlockLater{fd_};
     const unsigned char* h = diskHeader(scratch);
-    if (h[14] != 0) {
+    if (h[UnfinishedFlagAt] != 0) {
         if (readOnlyFile_ || !db_) return;
         unlock(fd_, lock_byte::Write);
         try {
@@ -511,13 +504,13 @@ bool TableFile::changedByOthersSince(std::uint32_t recNo, std::uint64_t generati
 // Brings memory up to the file: new records are read and indexed; when records were changed in
 // place the record area is read and only the records that differ are copied and re-indexed.
 void TableFile::catchUp(const unsigned char* h) {
-    const std::uint32_t newCount = le32(h + 4);
-    const std::uint32_t newChanges = le32(h + 16);
+    const std::uint32_t newCount = le32(h + RecordCountAt);
+    const std::uint32_t newChanges = le32(h + ChangeCounterAt);
     const std::uint64_t gen = ++foreignGen_;
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
-    const bool layoutSame = le16(h + 8) == headerLen_ && le16(h + 10) == recLen_;
+    const bool layoutSame = le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_;
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(newCount) * recLen_;
     if (!layoutSame || newCount < count_ || need > static_cast<std::uint64_t>(st.st_size)) {
         // Not a change this engine makes in a shared file: read it whole.
@@ -572,8 +565,8 @@ void TableFile::catchUp(const unsigned char* h) {
         }
     }
     (void)changed;
-    std::memcpy(header_.data(), h, 32);
-    header_[14] = 0;
+    std::memcpy(header_.data(), h, HeaderSize);
+    header_[UnfinishedFlagAt] = 0;
     count_ = newCount;
     changes_ = newChanges;
     if (memoFd_ >= 0) loadMemoHeader();
@@ -898,20 +891,20 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes,
 
 // The file is written before the memory: a write that fails leaves both as they were.
 void TableFile::writeHeader(std::uint32_t count, bool inPlace, bool sync) {
-    if (header_.size() < 32) return;
-    std::string head = header_.substr(0, 32);
+    if (header_.size() < HeaderSize) return;
+    std::string head = header_.substr(0, HeaderSize);
     std::time_t now = std::time(nullptr);
     std::tm tm {};
     localtime_r(&now, &tm);
-    head[1] = static_cast<char>(tm.tm_year % 100);
-    head[2] = static_cast<char>(tm.tm_mon + 1);
-    head[3] = static_cast<char>(tm.tm_mday);
-    putLe32(head.data() + 4, count);
+    head[UpdateDateAt] = static_cast<char>(tm.tm_year % 100);
+    head[UpdateDateAt + 1] = static_cast<char>(tm.tm_mon + 1);
+    head[UpdateDateAt + 2] = static_cast<char>(tm.tm_mday);
+    putLe32(head.data() + RecordCountAt, count);
     const std::uint32_t changes = inPlace ? changes_ + 1 : changes_;
-    putLe32(head.data() + 16, changes);
-    head[28] = 0; // no production index: nobody may trust a stale one
+    putLe32(head.data() + ChangeCounterAt, changes);
+    head[ProductionIndexAt] = 0; // no production index: nobody may trust a stale one
     writeAt(false, 0, head, sync);
-    header_.replace(0, 32, head);
+    header_.replace(0, HeaderSize, head);
     changes_ = changes;
 }
 
@@ -992,8 +985,8 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     const fs::path tmp = path_.string() + ".new";
     const fs::path memoTmp = memoPath_.empty() ? fs::path() : fs::path(memoPath_.string() + ".new");
     std::string out = header_;
-    putLe32(out.data() + 4, static_cast<std::uint32_t>(keep.size()));
-    out[28] = 0;
+    putLe32(out.data() + RecordCountAt, static_cast<std::uint32_t>(keep.size()));
+    out[ProductionIndexAt] = 0;
     out.reserve(out.size() + keep.size() * recLen_ + 1);
     std::string memoOut;
     std::vector<int> memoFields;
