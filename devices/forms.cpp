@@ -1,4 +1,8 @@
 #include "devices/forms.h"
+#include "devices/browse_members.h"
+#include "devices/current_value_members.h"
+#include "devices/filter_builder_members.h"
+#include "devices/search_dialog_members.h"
 
 #include "ui/form_host.h"
 
@@ -20,7 +24,10 @@ std::span<const ui::FieldMessage> fieldMessages() {
 }
 
 void createForms(ui::FormHost& host) {
-    (void)host;
+    createSearchSortForms(host);
+    createFilterForm(host);
+    createBrowseForms(host);
+    createCurrentValueForms(host);
     ui::registerFieldMessages(fieldMessages());
 }
 
