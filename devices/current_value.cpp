@@ -1,5 +1,7 @@
 #include "devices/current_value.h"
 
+#include "app/share.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -103,8 +105,7 @@ QString refusalLogReason(ValueRefusal refusal) {
 }
 
 QString percentDone(long long done, long long total) {
-    if (total <= 0) return QStringLiteral("0%");
-    return QString::number((long long)std::nearbyint(double(done) * 100.0 / double(total))) + u'%';
+    return QString::number(app::sharePercent(done, total).value_or(0)) + u'%';
 }
 
 } // namespace devices
