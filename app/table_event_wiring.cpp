@@ -1,6 +1,7 @@
 #include "app/table_event_wiring.h"
 
 #include "app/data_module.h"
+#include "masterdata/form_names.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -12,27 +13,29 @@ namespace app {
 
 namespace {
 
+namespace md = masterdata::form;
+
 // clang-format off
 const CountLabel labels[] = {
-    // table                    post   delete scroll form       label     while showing
-    {"tbl_T_Eszktip",           true,  true,  true,  "Form3",   "Label2", false},
-    {"tbl_T_Heszkjtip",         true,  true,  true,  "Form4",   "Label2", false},
-    {"tbl_T_Elemtip",           true,  true,  true,  "Form5",   "Label2", false},
-    {"tbl_T_Heljtip",           true,  true,  true,  "Form6",   "Label2", false},
-    {"tbl_T_Szoftv_tip",        true,  true,  true,  "Form7",   "Label2", false},
-    {"tbl_T_Szoftv_kiadas",     true,  true,  true,  "Form8",   "Label2", false},
-    {"tbl_T_Szoftv_lictip",     true,  true,  true,  "Form9",   "Label2", false},
-    {"tbl_T_Szoftv_lkonstr",    true,  true,  true,  "Form10",  "Label2", false},
-    {"tbl_T_Szoftv_megys",      true,  true,  true,  "Form11",  "Label2", false},
-    {"tbl_T_Ctip",              true,  true,  true,  "Form186", "Label2", false},
-    {"tbl_T_Jav_muv",           true,  true,  true,  "Form145", "Label2", true},
-    {"tbl_T_Felhaszn",          false, true,  false, "Form14",  "Label2", false},
-    {"tbl_T_Gyarto",            false, true,  false, "Form16",  "Label2", false},
-    {"tbl_T_Szall",             false, true,  false, "Form20",  "Label2", false},
-    {"tbl_Cimtar",              false, true,  false, "Form189", "Label2", true},
-    {"tbl_Szoftver",            false, false, true,  "Form127", "Label6", true},
-    {"tbl_Szoftver_tmp",        false, false, true,  "Form130", "Label6", true},
-    {"tbl_Rakt_mozg",           false, false, true,  "Form165", "Label5", true},
+    // table                 post   delete scroll form                            label     while showing
+    {"tbl_T_Eszktip",        true,  true,  true,  md::DeviceTypes,                "Label2", false},
+    {"tbl_T_Heszkjtip",      true,  true,  true,  md::DeviceCharacteristicTypes,  "Label2", false},
+    {"tbl_T_Elemtip",        true,  true,  true,  md::ElementTypes,               "Label2", false},
+    {"tbl_T_Heljtip",        true,  true,  true,  md::ElementCharacteristicTypes, "Label2", false},
+    {"tbl_T_Szoftv_tip",     true,  true,  true,  md::SoftwareTypes,              "Label2", false},
+    {"tbl_T_Szoftv_kiadas",  true,  true,  true,  md::SoftwareReleases,           "Label2", false},
+    {"tbl_T_Szoftv_lictip",  true,  true,  true,  md::LicenceTypes,               "Label2", false},
+    {"tbl_T_Szoftv_lkonstr", true,  true,  true,  md::LicenceConstructions,       "Label2", false},
+    {"tbl_T_Szoftv_megys",   true,  true,  true,  md::LicenceUnits,               "Label2", false},
+    {"tbl_T_Ctip",           true,  true,  true,  md::DirectoryTypes,             "Label2", false},
+    {"tbl_T_Jav_muv",        true,  true,  true,  md::RepairOperations,           "Label2", true},
+    {"tbl_T_Felhaszn",       false, true,  false, md::UserDelete,                 "Label2", false},
+    {"tbl_T_Gyarto",         false, true,  false, md::ManufacturerDelete,         "Label2", false},
+    {"tbl_T_Szall",          false, true,  false, md::SupplierDelete,             "Label2", false},
+    {"tbl_Cimtar",           false, true,  false, md::DirectoryDelete,            "Label2", true},
+    {"tbl_Szoftver",         false, false, true,  "Form127",                      "Label6", true},
+    {"tbl_Szoftver_tmp",     false, false, true,  "Form130",                      "Label6", true},
+    {"tbl_Rakt_mozg",        false, false, true,  "Form165",                      "Label5", true},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "masterdata/browse_members.h"
 
+#include "masterdata/form_names.h"
 #include "masterdata/form_parts.h"
 #include "masterdata/reports.h"
 
@@ -30,22 +31,22 @@ BrowseField linkField(std::string field, const char* label, const char* objectNa
 constexpr const char* kMailHint = "E-mail üzenet küldése a megadott címre !";
 constexpr const char* kWebHint = "Internet cím behívása böngésző programba !";
 
-// A browse form's class and instance name, window caption and data-module table.
+// A browse form's instance name (its class name follows from it), window caption and data-module table.
 template <class Def>
-Def formDef(const char* className, const char* instanceName, const char* caption, std::string table) {
+Def formDef(const char* instanceName, const char* caption, std::string table) {
     Def d;
-    d.className = QString::fromLatin1(className);
     d.instanceName = QString::fromLatin1(instanceName);
+    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QString::fromUtf8(caption);
     d.table = std::move(table);
     return d;
 }
 
 // A record browse form over `table` whose filter button shows `filterForm`.
-BrowseFormDef browseDef(const char* className, const char* instanceName, const char* caption,
+BrowseFormDef browseDef(const char* instanceName, const char* caption,
                         std::string table, const char* printHint, const char* filterHint,
                         const char* filterForm) {
-    auto d = formDef<BrowseFormDef>(className, instanceName, caption, std::move(table));
+    auto d = formDef<BrowseFormDef>(instanceName, caption, std::move(table));
     d.printHint = QString::fromUtf8(printHint);
     d.filterHint = QString::fromUtf8(filterHint);
     d.filterForm = QString::fromLatin1(filterForm);
@@ -80,8 +81,8 @@ void addContactFields(std::vector<BrowseField>& fields, const char* mailEdit, co
 
 BrowseFormDef manufacturerBrowse() {
     BrowseFormDef d =
-        browseDef("TForm76", "Form76", "Gyártó adatok áttekintése:", "tbl_T_Gyarto",
-                  "Nyomtatás|Gyártó adatainak nyomtatása !", "Szűrés|Gyártó adatsorok szűrése !", "Form78");
+        browseDef(form::ManufacturerBrowse, "Gyártó adatok áttekintése:", "tbl_T_Gyarto",
+                  "Nyomtatás|Gyártó adatainak nyomtatása !", "Szűrés|Gyártó adatsorok szűrése !", form::ManufacturerFilter);
     d.fields = {plain("GYART", "Név"), plain("ORSZ", "Ország"), plain("HWSW", "HW/SW gyárt.")};
     addContactFields(d.fields, "DBEdit9", "DBEdit10");
     printByKey(d, "TQuickReport77", "GYART", "Tárolt Gyártó Adatai");
@@ -89,9 +90,9 @@ BrowseFormDef manufacturerBrowse() {
 }
 
 BrowseFormDef supplierBrowse() {
-    BrowseFormDef d = browseDef("TForm79", "Form79", "Szállító adatok áttekintése:", "tbl_T_Szall",
+    BrowseFormDef d = browseDef(form::SupplierBrowse, "Szállító adatok áttekintése:", "tbl_T_Szall",
                                 "Nyomtatás|Szállító adatainak nyomtatása !",
-                                "Szűrés|Szállító adatsorok szűrése !", "Form84");
+                                "Szűrés|Szállító adatsorok szűrése !", form::SupplierFilter);
     d.fields = {plain("SZALL", "Név"),     plain("ORSZ", "Ország"),        plain("HWSW", "HHW/SW Sz."),
                 plain("ADOSZ", "Adószám"), plain("EUADOSZ", "EU Adószám"), plain("BSZLA", "Bankszámla szám")};
     addContactFields(d.fields, "DBEdit12", "DBEdit13");
@@ -100,9 +101,9 @@ BrowseFormDef supplierBrowse() {
 }
 
 BrowseFormDef userBrowse() {
-    BrowseFormDef d = browseDef("TForm81", "Form81", "Felhasználók adatainak áttekintése:", "tbl_T_Felhaszn",
+    BrowseFormDef d = browseDef(form::UserBrowse, "Felhasználók adatainak áttekintése:", "tbl_T_Felhaszn",
                                 "Nyomtatás|Felhasználó adatainak nyomtatása !",
-                                "Szűrés|Felhasználó adatsorok szűrése !", "Form83");
+                                "Szűrés|Felhasználó adatsorok szűrése !", form::UserFilter);
     d.fields = {plain("NEV", "Név"),      plain("BEOSZT", "Beosztás"),
                 plain("TEL", "Telefon"),  linkField("EMAIL", "E-mail", "DBEdit4", LinkKind::Mail, kMailHint),
                 plain("EA", "Egyéb - A"), plain("EB", "Egyéb - B"),
@@ -112,8 +113,8 @@ BrowseFormDef userBrowse() {
 }
 
 BrowseFormDef directoryBrowse() {
-    BrowseFormDef d = browseDef("TForm192", "Form192", " Címtár megjelenítés:", "tbl_Cimtar",
-                                "Nyomtatás|Adatok nyomtatása !", "Szűrés|Címtár szűrése !", "Form193");
+    BrowseFormDef d = browseDef(form::DirectoryBrowse, " Címtár megjelenítés:", "tbl_Cimtar",
+                                "Nyomtatás|Adatok nyomtatása !", "Szűrés|Címtár szűrése !", form::DirectoryFilter);
     BrowseField name = plain("NEV", "Név");
     name.required = true;
     d.fields = {name,
@@ -151,10 +152,10 @@ GridItem col(std::string field, const char* title, const char* popup = nullptr) 
 
 // A tabular form over `table`; "Normál" opens `normalForm`, the filter button `filterForm` (none when
 // it is empty).
-GridBrowseFormDef gridDef(const char* className, const char* instanceName, const char* caption, std::string table,
+GridBrowseFormDef gridDef(const char* instanceName, const char* caption, std::string table,
                       std::vector<GridItem> items, const char* normalForm, const char* filterForm = "",
                       const char* filterHint = "") {
-    auto d = formDef<GridBrowseFormDef>(className, instanceName, caption, std::move(table));
+    auto d = formDef<GridBrowseFormDef>(instanceName, caption, std::move(table));
     d.items = std::move(items);
     d.normalForm = QString::fromLatin1(normalForm);
     d.filterForm = QString::fromLatin1(filterForm);
@@ -177,17 +178,17 @@ std::vector<GridItem> joined(std::initializer_list<std::vector<GridItem>> parts)
 }
 
 GridBrowseFormDef manufacturerGrid() {
-    return gridDef("TForm110", "Form110", "Gyártó adatok áttekintése /táblázatos/:", "tbl_T_Gyarto",
+    return gridDef(form::ManufacturerGrid, "Gyártó adatok áttekintése /táblázatos/:", "tbl_T_Gyarto",
                    joined({{col("GYART", "Gyártó"), col("HWSW", "HW/SW gyártó"), popupSeparator(),
                             col("ORSZ", "Ország"), col("KCIM", "Külföldi cím"), popupSeparator()},
                            partnerAddressColumns(),
                            {col("UINT", "Ügyintéző"), popupSeparator(), col("EA", "Egyéb - A"),
                             col("EB", "Egyéb - B"), col("EC", "Egyéb - C")}}),
-                   "Form76", "Form78", "Szűrés|Gyártó adatok szűrése !");
+                   form::ManufacturerBrowse, form::ManufacturerFilter, "Szűrés|Gyártó adatok szűrése !");
 }
 
 GridBrowseFormDef supplierGrid() {
-    return gridDef("TForm113", "Form113", "Szállító adatok áttekintése /táblázatos/:", "tbl_T_Szall",
+    return gridDef(form::SupplierGrid, "Szállító adatok áttekintése /táblázatos/:", "tbl_T_Szall",
                    joined({{col("SZALL", "Szállító"), col("HWSW", "HW/SW száll."), popupSeparator(),
                             col("ORSZ", "Ország"), popupSeparator(), col("ADOSZ", "Adószám"),
                             col("EUADOSZ", "EU Adószám"), col("BSZLA", "Bankszámla szám"), popupSeparator(),
@@ -195,28 +196,28 @@ GridBrowseFormDef supplierGrid() {
                            partnerAddressColumns(),
                            {popupSeparator(), col("UINT", "Ügyintéző"), popupSeparator(),
                             col("EA", "Egyéb - A"), col("EB", "Egyéb - B"), col("EC", "Egyéb - C")}}),
-                   "Form79", "Form84", "Szűrés|Szállító adatok szűrése !");
+                   form::SupplierBrowse, form::SupplierFilter, "Szűrés|Szállító adatok szűrése !");
 }
 
 GridBrowseFormDef userGrid() {
-    return gridDef("TForm114", "Form114", "Felhasználó adatok keresése:", "tbl_T_Felhaszn",
+    return gridDef(form::UserGrid, "Felhasználó adatok keresése:", "tbl_T_Felhaszn",
                    {col("NEV", "Név"), col("BEOSZT", "Beosztás"), popupSeparator(), col("TEL", "Telefon"),
                     col("EMAIL", "E-mail"), popupSeparator(),
                     gridColumn("EA", {}, QStringLiteral("Egyéb - A")),
                     gridColumn("EB", {}, QStringLiteral("Egyéb - B")),
                     gridColumn("EC", {}, QStringLiteral("Egyéb - C"))},
-                   "Form81", "Form83", "Szűrés|Felhasználó adatok szűrése !");
+                   form::UserBrowse, form::UserFilter, "Szűrés|Felhasználó adatok szűrése !");
 }
 
 GridBrowseFormDef directoryGrid() {
     GridBrowseFormDef d =
-        gridDef("TForm194", "Form194", " Címtár megjelenítés - Táblázatos:", "tbl_Cimtar",
+        gridDef(form::DirectoryGrid, " Címtár megjelenítés - Táblázatos:", "tbl_Cimtar",
                 {col("NEV", "Név"), popupSeparator(), col("TIP", "Típus"), popupSeparator(),
                  col("IRSZ", "Ir. szám"), col("TELEP", "Település"), col("UTCA", "Utca"),
                  col("HAZSZ", "Ház szám"), popupSeparator(), col("TEL", "Telefon"), col("FAX", "Fax"),
                  popupSeparator(), col("EMAIL", "E-mail"), col("WWW", "Internet"), popupSeparator(),
                  col("EA", "Egyéb - A"), col("EB", "Egyéb - B"), col("EC", "Egyéb - C")},
-                "Form192");
+                form::DirectoryBrowse);
     d.gridHint = QStringLiteral("Használja a jobb egér gombot|Oszlopok megjelenítéséhez és elrejtéséhez "
                                 "használja a jobb egér gombot !");
     return d;

@@ -1,5 +1,6 @@
 #include "masterdata/filter_builder_members.h"
 
+#include "masterdata/form_names.h"
 #include "masterdata/form_parts.h"
 
 #include "ui/form_host.h"
@@ -46,10 +47,10 @@ FilterBuilderFormDef member(const char* form, const char* caption, std::string t
 
 std::vector<FilterBuilderFormDef> makeMembers() {
     return {
-        member("Form78", " Gyártó adatok szűrése:", "tbl_T_Gyarto",
+        member(form::ManufacturerFilter, " Gyártó adatok szűrése:", "tbl_T_Gyarto",
                fields({{{"Gyártó", "GYART"}, {"HW/SW gy.", "HWSW"}, {"Ország", "ORSZ"}}, kPartnerAddress}),
-               {"Form68", "Form76", "Form110"}),
-        member("Form83", "Felhasználó adatok szűrése:", "tbl_T_Felhaszn",
+               {form::ManufacturerSearch, form::ManufacturerBrowse, form::ManufacturerGrid}),
+        member(form::UserFilter, "Felhasználó adatok szűrése:", "tbl_T_Felhaszn",
                fields({{{"Név", "NEV"},
                         {"Beosztás", "BEOSZT"},
                         {"Telefon", "TEL"},
@@ -57,8 +58,8 @@ std::vector<FilterBuilderFormDef> makeMembers() {
                         {"Egyéb - A", "EA"},
                         {"Egyéb - B", "EB"},
                         {"Egyéb - C", "EC"}}}),
-               {"Form81", "Form70", "Form114"}),
-        member("Form84", "Szállító adatok szűrése:", "tbl_T_Szall",
+               {form::UserBrowse, form::UserSearch, form::UserGrid}),
+        member(form::SupplierFilter, "Szállító adatok szűrése:", "tbl_T_Szall",
                fields({{{"Szállító", "SZALL"},
                         {"HW/SW gy.", "HWSW"},
                         {"Ország", "ORSZ"},
@@ -66,8 +67,8 @@ std::vector<FilterBuilderFormDef> makeMembers() {
                         {"EU - Adószám", "EUADOSZ"},
                         {"Bankszámla szám", "BSZLA"}},
                        kPartnerAddress}),
-               {"Form79", "Form69", "Form113"}),
-        member("Form193", " Címtár adatok szűrése:", "tbl_Cimtar",
+               {form::SupplierBrowse, form::SupplierSearch, form::SupplierGrid}),
+        member(form::DirectoryFilter, " Címtár adatok szűrése:", "tbl_Cimtar",
                fields({{{"Név", "NEV"},
                         {"Típus", "TIP"},
                         {"Ir. szám", "IRSZ"},
@@ -81,7 +82,7 @@ std::vector<FilterBuilderFormDef> makeMembers() {
                         {"Egyéb - A", "EA"},
                         {"Egyéb - B", "EB"},
                         {"Egyéb - C", "EC"}}}),
-               {"Form192", "Form194"}),
+               {form::DirectoryBrowse, form::DirectoryGrid}),
     };
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 dbase::Table& dataModuleTable(const GridEditorFormDef& d) {
     dbase::Table* t = app::DataModule2().table(d.table);
-    if (!t) throw std::logic_error(std::string("no table ") + d.table + " for " + d.formClass);
+    if (!t) throw std::logic_error(std::string("no table ") + d.table + " for " + d.instance);
     return *t;
 }
 
@@ -53,6 +53,7 @@ GridEditorForm::GridEditorForm(const GridEditorFormDef& descriptor, QWidget* par
 GridEditorForm::GridEditorForm(const GridEditorFormDef& descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), descriptor_(descriptor), table_(&table) {
     setWindowTitle(QString::fromUtf8(descriptor_.caption));
+    setProperty("formClass", QStringLiteral("T") + QLatin1String(descriptor_.instance));
     // A fixed-size dialog with minimise and close buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

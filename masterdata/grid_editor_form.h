@@ -27,8 +27,7 @@ class NavigatorBar;
 namespace masterdata {
 
 struct GridEditorFormDef {
-    const char* formClass;   // "TForm3"
-    const char* instance;    // form host name, "Form3"
+    const char* instance;    // form host name, "Form3"; the form's class name is "T" followed by it
     const char* caption;     // window title
     const char* table;       // data module component, "tbl_T_Eszktip"
     const char* field;       // the name field, "ESZKTIP"

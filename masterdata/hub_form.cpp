@@ -1,5 +1,7 @@
 #include "masterdata/hub_form.h"
 
+#include "masterdata/form_names.h"
+
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
@@ -21,24 +23,24 @@ namespace masterdata {
 namespace {
 
 constexpr HubProcedure kProcedures[] = {
-    {"HW eszköz típus", "Form3"},
-    {"HW eszköz jellemző", "Form4"},
-    {"HW elem típus", "Form5"},
-    {"HW elem jellemző", "Form6"},
-    {"SW típus", "Form7"},
-    {"SW kiadás", "Form8"},
-    {"Licenc típus", "Form9"},
-    {"Licenc konstrukció", "Form10"},
-    {"Licenc mértékegység", "Form11"},
-    {"Gyártó - Felvétel", "Form15"},
-    {"Gyártó - Módosítás", "Form17"},
-    {"Gyártó - Törlés", "Form16"},
-    {"Szállító - Felvétel", "Form19"},
-    {"Szállító - Módosítás", "Form21"},
-    {"Szállító - Törlés", "Form20"},
-    {"Felhasználó - Felvétel", "Form12"},
-    {"Felhasználó - Módosítás", "Form13"},
-    {"Felhasználó - Törlés", "Form14"},
+    {"HW eszköz típus", form::DeviceTypes},
+    {"HW eszköz jellemző", form::DeviceCharacteristicTypes},
+    {"HW elem típus", form::ElementTypes},
+    {"HW elem jellemző", form::ElementCharacteristicTypes},
+    {"SW típus", form::SoftwareTypes},
+    {"SW kiadás", form::SoftwareReleases},
+    {"Licenc típus", form::LicenceTypes},
+    {"Licenc konstrukció", form::LicenceConstructions},
+    {"Licenc mértékegység", form::LicenceUnits},
+    {"Gyártó - Felvétel", form::ManufacturerAdd},
+    {"Gyártó - Módosítás", form::ManufacturerModify},
+    {"Gyártó - Törlés", form::ManufacturerDelete},
+    {"Szállító - Felvétel", form::SupplierAdd},
+    {"Szállító - Módosítás", form::SupplierModify},
+    {"Szállító - Törlés", form::SupplierDelete},
+    {"Felhasználó - Felvétel", form::UserAdd},
+    {"Felhasználó - Módosítás", form::UserModify},
+    {"Felhasználó - Törlés", form::UserDelete},
 };
 
 constexpr int kTypedLimit = 16;
@@ -169,7 +171,7 @@ void TForm56::BitBtn1Click() {
 }
 
 void createHubForm(ui::FormHost& host) {
-    host.create<TForm56>(QStringLiteral("Form56"));
+    host.create<TForm56>(QLatin1String(form::MasterDataHub));
 }
 
 } // namespace masterdata

@@ -1,5 +1,6 @@
 #include "masterdata/record_members.h"
 
+#include "masterdata/form_names.h"
 #include "masterdata/postal_code.h"
 
 #include "ui/error_handler.h"
@@ -155,12 +156,12 @@ FormButton speedButton(const char* name, const char* caption, const char* hint, 
 const std::vector<Nav::Button> kNavigatorPostButtons = {Nav::First, Nav::Prior, Nav::Next,
                                                         Nav::Last,  Nav::Post,  Nav::Cancel};
 
-// A member's class and instance name, window caption and data-module table.
+// A member's instance name (its class name follows from it), window caption and data-module table.
 template <class Descriptor>
-Descriptor member(const char* formClass, const char* formName, const char* caption, std::string table) {
+Descriptor member(const char* formName, const char* caption, std::string table) {
     Descriptor d;
-    d.formClass = QString::fromLatin1(formClass);
     d.formName = QString::fromLatin1(formName);
+    d.formClass = QLatin1Char('T') + d.formName;
     d.caption = QString::fromUtf8(caption);
     d.table = std::move(table);
     return d;
@@ -181,9 +182,8 @@ void addPartnerParts(RecordAddFormDef& d, std::string nameIndex, const char* req
 }
 
 // A modify form whose navigator posts and cancels, with the standard hints.
-RecordModifyFormDef navigatorPostMember(const char* formClass, const char* formName, const char* caption,
-                                           std::string table) {
-    auto d = member<RecordModifyFormDef>(formClass, formName, caption, std::move(table));
+RecordModifyFormDef navigatorPostMember(const char* formName, const char* caption, std::string table) {
+    auto d = member<RecordModifyFormDef>(formName, caption, std::move(table));
     d.variant = ModifyVariant::NavigatorPost;
     d.navigatorButtons = kNavigatorPostButtons;
     d.navigatorHints = standardModifyHints();
@@ -195,7 +195,7 @@ RecordModifyFormDef navigatorPostMember(const char* formClass, const char* formN
 // --- Members ------------------------------------------------------------------------------------
 
 RecordAddFormDef manufacturerAddForm() {
-    auto d = member<RecordAddFormDef>("TForm15", "Form15", "Gyártó adatok felvétele:", "tbl_T_Gyarto");
+    auto d = member<RecordAddFormDef>(form::ManufacturerAdd, "Gyártó adatok felvétele:", "tbl_T_Gyarto");
     d.inputs = {
         edit("Edit1", "Név", "GYART", 25),
         combo("ComboBox1", "HW/SW gy.", "HWSW", 5, kHwSw),
@@ -208,7 +208,7 @@ RecordAddFormDef manufacturerAddForm() {
 }
 
 RecordAddFormDef supplierAddForm() {
-    auto d = member<RecordAddFormDef>("TForm19", "Form19", "Szállító adatok felvétele:", "tbl_T_Szall");
+    auto d = member<RecordAddFormDef>(form::SupplierAdd, "Szállító adatok felvétele:", "tbl_T_Szall");
     const InputCheck taxNumber{&checkTaxNumber, QString::fromUtf8(kTaxNumberInvalid),
                                QString::fromUtf8(kCheckFailedCaption)};
     const InputCheck bankAccount{&checkBankAccount, QString::fromUtf8(kBankAccountInvalid),
@@ -228,7 +228,7 @@ RecordAddFormDef supplierAddForm() {
 }
 
 RecordAddFormDef userAddForm() {
-    auto d = member<RecordAddFormDef>("TForm12", "Form12",
+    auto d = member<RecordAddFormDef>(form::UserAdd,
                                          "Felhasználók adatainak felvétele:", "tbl_T_Felhaszn");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 25),      edit("Edit2", "Beosztás", "BEOSZT", 25),
@@ -246,7 +246,7 @@ RecordAddFormDef userAddForm() {
 }
 
 RecordAddFormDef directoryAddForm() {
-    auto d = member<RecordAddFormDef>("TForm185", "Form185", "Címtár adatok felvétele:", "tbl_Cimtar");
+    auto d = member<RecordAddFormDef>(form::DirectoryAdd, "Címtár adatok felvétele:", "tbl_Cimtar");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 40),       lookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
         edit("Edit2", "Ir. szám", "IRSZ", 4),  edit("Edit3", "Település", "TELEP", 40),
@@ -263,7 +263,7 @@ RecordAddFormDef directoryAddForm() {
     d.searchErrorCaption = QStringLiteral("Címtár adatok keresése:");
     d.postal = PostalInputs{QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("Edit6"),
                             QStringLiteral("Edit7")};
-    d.buttons = {speedButton("SpeedButton1", "K", "Karbantartás|Címtár típusok karbantartása !", "Form186",
+    d.buttons = {speedButton("SpeedButton1", "K", "Karbantartás|Címtár típusok karbantartása !", form::DirectoryTypes,
                              "DBLookupComboBox1")};
     d.resetCaption = QStringLiteral("Alaphelyzet");
     d.resetRefreshesCount = false;
@@ -286,7 +286,7 @@ std::map<Nav::Button, QString> standardModifyHints() {
 }
 
 RecordModifyFormDef manufacturerModifyForm() {
-    auto d = navigatorPostMember("TForm17", "Form17", "Gyártó adatok módosítása:", "tbl_T_Gyarto");
+    auto d = navigatorPostMember(form::ManufacturerModify, "Gyártó adatok módosítása:", "tbl_T_Gyarto");
     d.inputs = {
         key("DBEdit1", "Név", "GYART"),
         bound("DBEdit15", "HW/SW gyárt.", "HWSW"),
@@ -295,13 +295,13 @@ RecordModifyFormDef manufacturerModifyForm() {
     for (ModifyInput& in : partnerAddressControls())
         d.inputs.push_back(std::move(in));
     d.buttons = {
-        speedButton("SpeedButton1", "N", "Név módosítása|Gyártó nevének módosítása !", "Form18", "DBEdit1")};
+        speedButton("SpeedButton1", "N", "Név módosítása|Gyártó nevének módosítása !", form::ManufacturerRename, "DBEdit1")};
     d.postal = PostalFields{QStringLiteral("DBEdit3"), QStringLiteral("DBEdit4"), "IRSZAM", "TELEP"};
     return d;
 }
 
 RecordModifyFormDef supplierModifyForm() {
-    auto d = navigatorPostMember("TForm21", "Form21", "Szállító adatok módosítása:", "tbl_T_Szall");
+    auto d = navigatorPostMember(form::SupplierModify, "Szállító adatok módosítása:", "tbl_T_Szall");
     // Name, tax number and bank account change only through their dialogs ("N", "A", "B").
     d.inputs = {
         key("DBEdit1", "Név", "SZALL"),
@@ -314,11 +314,11 @@ RecordModifyFormDef supplierModifyForm() {
     for (ModifyInput& in : partnerAddressControls())
         d.inputs.push_back(std::move(in));
     d.buttons = {
-        speedButton("SpeedButton1", "N", "Név módosítása|Szállító nevének módosítása !", "Form22", "DBEdit1"),
-        speedButton("SpeedButton2", "A", "Adószám módosítása|Szállító adószámának módosítása !", "Form23",
+        speedButton("SpeedButton1", "N", "Név módosítása|Szállító nevének módosítása !", form::SupplierRename, "DBEdit1"),
+        speedButton("SpeedButton2", "A", "Adószám módosítása|Szállító adószámának módosítása !", form::SupplierTaxNumber,
                     "DBEdit16"),
         speedButton("SpeedButton3", "B",
-                    "Bankszámla szám módosítása|Szállító bankszámla számának módosítása !", "Form24",
+                    "Bankszámla szám módosítása|Szállító bankszámla számának módosítása !", form::SupplierBankAccount,
                     "DBEdit18"),
     };
     // No postal-code completion here.
@@ -326,7 +326,7 @@ RecordModifyFormDef supplierModifyForm() {
 }
 
 RecordModifyFormDef directoryModifyForm() {
-    auto d = navigatorPostMember("TForm187", "Form187", "Címtár adatok módosítása:", "tbl_Cimtar");
+    auto d = navigatorPostMember(form::DirectoryModify, "Címtár adatok módosítása:", "tbl_Cimtar");
     d.inputs = {
         key("DBEdit1", "Név", "NEV"),
         boundLookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
@@ -345,8 +345,8 @@ RecordModifyFormDef directoryModifyForm() {
     };
     d.navigatorHints[Nav::Post] = QStringLiteral("Rekord tárolása|Rekord tárolása !");
     d.buttons = {
-        speedButton("SpeedButton1", "N", "Név módosítása|Név módosítása !", "Form188", "DBEdit1"),
-        speedButton("SpeedButton2", "K", "Karbantartás|Címtár típusok karbantartása !", "Form186",
+        speedButton("SpeedButton1", "N", "Név módosítása|Név módosítása !", form::DirectoryRename, "DBEdit1"),
+        speedButton("SpeedButton2", "K", "Karbantartás|Címtár típusok karbantartása !", form::DirectoryTypes,
                     "DBLookupComboBox1"),
     };
     d.postal = PostalFields{QStringLiteral("DBEdit3"), QStringLiteral("DBEdit4"), "IRSZ", "TELEP"};
@@ -354,7 +354,7 @@ RecordModifyFormDef directoryModifyForm() {
 }
 
 RecordModifyFormDef userModifyForm() {
-    auto d = member<RecordModifyFormDef>("TForm13", "Form13",
+    auto d = member<RecordModifyFormDef>(form::UserModify,
                                             "Felhasználók adatainak módosítása:", "tbl_T_Felhaszn");
     d.variant = ModifyVariant::ModifyButton;
     ModifyInput name = bound("DBEdit1", "Név", "NEV");

@@ -1,5 +1,7 @@
 #include "masterdata/rename_delete_members.h"
 
+#include "masterdata/form_names.h"
+
 #include "ui/form_host.h"
 
 namespace masterdata {
@@ -13,12 +15,12 @@ using FieldKind = DeleteFormField::Kind;
 const char kSetHint[] = "Kiadói név módosításának végrehajtása !";
 const char kUndoHint[] = "Módosított kiadói névadat elvetése !";
 
-KeyRenameDialogDef nameRename(const char* number, const char* caption, const char* table, const char* field,
+KeyRenameDialogDef nameRename(const char* instance, const char* caption, const char* table, const char* field,
                                int maxLength, const char* required, const char* duplicate,
                                const char* errorCaption) {
     KeyRenameDialogDef d;
-    d.formClass = QStringLiteral("TForm") + QLatin1String(number);
-    d.instance = QStringLiteral("Form") + QLatin1String(number);
+    d.instance = QLatin1String(instance);
+    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QString::fromUtf8(caption);
     d.table = table;
     d.kind = Kind::Name;
@@ -38,11 +40,11 @@ KeyRenameDialogDef nameRename(const char* number, const char* caption, const cha
     return d;
 }
 
-KeyRenameDialogDef checkedRename(const char* number, const char* caption, Kind kind, const char* field,
+KeyRenameDialogDef checkedRename(const char* instance, const char* caption, Kind kind, const char* field,
                                   const char* control, const char* label) {
     KeyRenameDialogDef d;
-    d.formClass = QStringLiteral("TForm") + QLatin1String(number);
-    d.instance = QStringLiteral("Form") + QLatin1String(number);
+    d.instance = QLatin1String(instance);
+    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QString::fromUtf8(caption);
     d.table = "tbl_T_Szall";
     d.kind = kind;
@@ -58,21 +60,21 @@ KeyRenameDialogDef checkedRename(const char* number, const char* caption, Kind k
 
 std::vector<KeyRenameDialogDef> makeRenameMembers() {
     std::vector<KeyRenameDialogDef> m;
-    m.push_back(nameRename("18", "Gyártó nevének módosítása:", "tbl_T_Gyarto", "GYART", 25,
+    m.push_back(nameRename(form::ManufacturerRename, "Gyártó nevének módosítása:", "tbl_T_Gyarto", "GYART", 25,
                            "Gyártó nevének megadása kötelező !!!",
                            "Már szerepel ilyen nevű gyártó az adatállományban !!!",
                            "Gyártó adat módosítás:"));
-    m.push_back(nameRename("22", "Szállító nevének módosítása:", "tbl_T_Szall", "SZALL", 25,
+    m.push_back(nameRename(form::SupplierRename, "Szállító nevének módosítása:", "tbl_T_Szall", "SZALL", 25,
                            "Szállító nevének megadása kötelező !!!",
                            "Már szerepel ilyen nevű szállító az adatállományban !!!",
                            "Szállító adat módosítás:"));
-    m.push_back(checkedRename("23", "Szállító adószámának módosítása:", Kind::TaxNumber, "ADOSZ", "MaskEdit1",
+    m.push_back(checkedRename(form::SupplierTaxNumber, "Szállító adószámának módosítása:", Kind::TaxNumber, "ADOSZ", "MaskEdit1",
                               "Adószám"));
-    m.push_back(checkedRename("24", "Szállító bankszámla számának módosítása:", Kind::BankAccount, "BSZLA",
+    m.push_back(checkedRename(form::SupplierBankAccount, "Szállító bankszámla számának módosítása:", Kind::BankAccount, "BSZLA",
                               "MaskEdit2", "Bankszámla szám"));
 
     KeyRenameDialogDef dir =
-        nameRename("188", " Név módosítása:", "tbl_Cimtar", "NEV", 40, "Név megadása kötelező !!!",
+        nameRename(form::DirectoryRename, " Név módosítása:", "tbl_Cimtar", "NEV", 40, "Név megadása kötelező !!!",
                    "Már szerepel ilyen nevű adat az adatbázisban !!!", "Címtár adat módosítás:");
     dir.setHint = QStringLiteral("Név módosítása a megadottra !");
     dir.undoText = QStringLiteral("Alaphelyzet");
@@ -103,10 +105,10 @@ void addAddressFields(std::vector<Field>& f) {
     f.push_back({"DBMemo1", "Megjegyzések /Leírások/", "MEGJ", FieldKind::Memo});
 }
 
-RecordDeleteFormDef navigatorDelete(const char* number, const char* caption, const char* table) {
+RecordDeleteFormDef navigatorDelete(const char* instance, const char* caption, const char* table) {
     RecordDeleteFormDef d;
-    d.formClass = QStringLiteral("TForm") + QLatin1String(number);
-    d.instance = QStringLiteral("Form") + QLatin1String(number);
+    d.instance = QLatin1String(instance);
+    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QString::fromUtf8(caption);
     d.table = table;
     d.variant = RecordDeleteFormDef::Variant::Navigator;
@@ -116,7 +118,7 @@ RecordDeleteFormDef navigatorDelete(const char* number, const char* caption, con
 std::vector<RecordDeleteFormDef> makeDeleteMembers() {
     std::vector<RecordDeleteFormDef> m;
 
-    RecordDeleteFormDef gyarto = navigatorDelete("16", "Gyártó adatok törlése:", "tbl_T_Gyarto");
+    RecordDeleteFormDef gyarto = navigatorDelete(form::ManufacturerDelete, "Gyártó adatok törlése:", "tbl_T_Gyarto");
     gyarto.fields = {{"DBEdit1", "Név", "GYART", FieldKind::Edit, true},
                      {"DBEdit15", "HW/SW gyárt.", "HWSW"},
                      {"DBLookupComboBox1", "Ország", "ORSZ", FieldKind::Lookup}};
@@ -125,7 +127,7 @@ std::vector<RecordDeleteFormDef> makeDeleteMembers() {
                          {ui::NavigatorBar::Cancel, QStringLiteral("Elvetés|Elvetés !")}};
     m.push_back(std::move(gyarto));
 
-    RecordDeleteFormDef szall = navigatorDelete("20", "Szállító adatok törlése:", "tbl_T_Szall");
+    RecordDeleteFormDef szall = navigatorDelete(form::SupplierDelete, "Szállító adatok törlése:", "tbl_T_Szall");
     szall.fields = {{"DBEdit1", "Név", "SZALL", FieldKind::Edit, true},
                     {"DBEdit15", "HHW/SW Sz.", "HWSW"},
                     {"DBLookupComboBox1", "Ország", "ORSZ", FieldKind::Lookup},
@@ -135,7 +137,7 @@ std::vector<RecordDeleteFormDef> makeDeleteMembers() {
     addAddressFields(szall.fields);
     m.push_back(std::move(szall));
 
-    RecordDeleteFormDef felh = navigatorDelete("14", "Felhasználók adatainak törlése:", "tbl_T_Felhaszn");
+    RecordDeleteFormDef felh = navigatorDelete(form::UserDelete, "Felhasználók adatainak törlése:", "tbl_T_Felhaszn");
     felh.fields = {{"DBEdit1", "Név", "NEV", FieldKind::Edit, true},
                    {"DBEdit2", "Beosztás", "BEOSZT", FieldKind::Edit, true},
                    {"DBEdit3", "Telefon", "TEL"},
@@ -145,7 +147,7 @@ std::vector<RecordDeleteFormDef> makeDeleteMembers() {
                    {"DBEdit7", "Egyéb - C", "EC"}};
     m.push_back(std::move(felh));
 
-    RecordDeleteFormDef cimtar = navigatorDelete("189", " Címtár adatok törlése:", "tbl_Cimtar");
+    RecordDeleteFormDef cimtar = navigatorDelete(form::DirectoryDelete, " Címtár adatok törlése:", "tbl_Cimtar");
     cimtar.fields = {{"DBEdit1", "Név", "NEV", FieldKind::Edit, true},
                      {"DBLookupComboBox1", "Típus", "TIP", FieldKind::Lookup},
                      {"DBEdit3", "Ir. szám", "IRSZ"},

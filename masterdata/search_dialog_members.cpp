@@ -1,5 +1,6 @@
 #include "masterdata/search_dialog_members.h"
 
+#include "masterdata/form_names.h"
 #include "masterdata/form_parts.h"
 
 #include "ui/form_host.h"
@@ -72,28 +73,28 @@ SearchDialogDef lookupSearch(QString form, QString caption, std::string table,
 
 std::vector<SearchDialogDef> makeMembers() {
     std::vector<SearchDialogDef> m;
-    m.push_back(registerSearch(QStringLiteral("Form68"), QStringLiteral("Gyártó adatok keresése:"),
+    m.push_back(registerSearch(QLatin1String(form::ManufacturerSearch), QStringLiteral("Gyártó adatok keresése:"),
                                "tbl_T_Gyarto", "GYART", QStringLiteral("Keresendő gyártó:"), 20,
                                companyColumns("GYART", QStringLiteral("Gyártó")),
-                               QStringLiteral("Gyártó adatok megtekintése"), QStringLiteral("Form76"),
+                               QStringLiteral("Gyártó adatok megtekintése"), QLatin1String(form::ManufacturerBrowse),
                                QStringLiteral("Gyártó keresés:")));
-    m.push_back(registerSearch(QStringLiteral("Form69"), QStringLiteral("Szállító adatok keresése:"),
+    m.push_back(registerSearch(QLatin1String(form::SupplierSearch), QStringLiteral("Szállító adatok keresése:"),
                                "tbl_T_Szall", "SZALL", QStringLiteral("Keresendő szállító:"), 20,
                                companyColumns("SZALL", QStringLiteral("Szállító")),
-                               QStringLiteral("Szállító adatok megtekintése"), QStringLiteral("Form79"),
+                               QStringLiteral("Szállító adatok megtekintése"), QLatin1String(form::SupplierBrowse),
                                QStringLiteral("Szállító keresés:")));
-    m.push_back(registerSearch(QStringLiteral("Form70"), QStringLiteral("Felhasználó adatok keresése:"),
+    m.push_back(registerSearch(QLatin1String(form::UserSearch), QStringLiteral("Felhasználó adatok keresése:"),
                                "tbl_T_Felhaszn", "NEV", QStringLiteral("Keresendő felhasználó:"), 25,
                                {{"NEV", QStringLiteral("Név")},
                                 {"BEOSZT", QStringLiteral("Beosztás")},
                                 {"TEL", QStringLiteral("Telefon")},
                                 {"EMAIL", QStringLiteral("E-mail")}},
-                               QStringLiteral("Felhasználó adatok megtekintése"), QStringLiteral("Form81"),
+                               QStringLiteral("Felhasználó adatok megtekintése"), QLatin1String(form::UserBrowse),
                                QStringLiteral("Felhasználó keresés:")));
 
     // The directory search has no show or close handling of its own.
     SearchDialogDef cimtar;
-    cimtar.form = QStringLiteral("Form195");
+    cimtar.form = QLatin1String(form::DirectorySearch);
     cimtar.caption = QStringLiteral(" Címtár adat keresés:");
     cimtar.table = "tbl_Cimtar";
     cimtar.choices = {SearchChoice{"NEV", QStringLiteral("Keresendő név:"), 40, {}, {}}};
@@ -103,12 +104,12 @@ std::vector<SearchDialogDef> makeMembers() {
                       {"TEL", QStringLiteral("Telefon")},   {"FAX", QStringLiteral("Fax")},
                       {"EMAIL", QStringLiteral("E-mail")},  {"WWW", QStringLiteral("Internet")}};
     cimtar.gridHint = QStringLiteral("Dupla click: rekord megtekintése|Dupla click: rekord megtekintése !");
-    cimtar.viewForm = QStringLiteral("Form192");
+    cimtar.viewForm = QLatin1String(form::DirectoryBrowse);
     cimtar.viewButton = QStringLiteral("Megtekint");
     cimtar.errorCaption = QStringLiteral("Címtár keresés:");
     m.push_back(cimtar);
 
-    m.push_back(lookupSearch(QStringLiteral("Form196"), QStringLiteral("Település adatok keresése:"),
+    m.push_back(lookupSearch(QLatin1String(form::PostalCodeSearch), QStringLiteral("Település adatok keresése:"),
                              "tbl_Irsz",
                              {SearchChoice{"TELEP", QStringLiteral("Keresendő település"), 38,
                                            QStringLiteral("Település"), QStringLiteral("RadioButton2")},
@@ -118,7 +119,7 @@ std::vector<SearchDialogDef> makeMembers() {
                               {"TELEP", QStringLiteral("Település")},
                               {"TELK", QStringLiteral("Tel. k.")}},
                              QStringLiteral("Település keresés:")));
-    m.push_back(lookupSearch(QStringLiteral("Form197"), QStringLiteral("Ország adatok keresése:"), "tbl_Orsz",
+    m.push_back(lookupSearch(QLatin1String(form::CountrySearch), QStringLiteral("Ország adatok keresése:"), "tbl_Orsz",
                              {SearchChoice{"MEGNEV", QStringLiteral("Keresendő ország"), 31,
                                            QStringLiteral("Ország"), QStringLiteral("RadioButton1")},
                               SearchChoice{"KOD", QStringLiteral("Keresendő ország kód"), 3,

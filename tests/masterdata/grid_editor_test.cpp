@@ -149,7 +149,7 @@ class GridEditorMembers : public GridEditors, public testing::WithParamInterface
 TEST_P(GridEditorMembers, LayoutFollowsTheMembersDescriptor) {
     const Member& m = GetParam();
     masterdata::GridEditorForm& f = form(m.instance);
-    EXPECT_EQ(QString::fromLatin1(f.metaObject()->className()), QStringLiteral("masterdata::") + m.formClass);
+    EXPECT_EQ(f.property("formClass").toString(), QLatin1String(m.formClass));
     EXPECT_EQ(f.windowTitle(), q(m.caption));
     EXPECT_EQ(f.Label1->text(), QStringLiteral("Tárolt rekordok száma"));
     EXPECT_EQ(f.Label2->objectName(), QStringLiteral("Label2")) << "the table events find the label by name";
@@ -356,8 +356,8 @@ TEST_F(GridEditors, TheHostHoldsExactlyTheMembersUnderTheirNames) {
         expected << q(m.instance);
     EXPECT_EQ(host->names(), expected);
     ASSERT_EQ(masterdata::referenceGridEditors().size(), std::size(kMembers));
-    EXPECT_NE(host->form<masterdata::TForm186>(QStringLiteral("Form186")), nullptr);
-    EXPECT_EQ(host->form<masterdata::TForm186>(QStringLiteral("Form3")), nullptr);
+    EXPECT_EQ(host->form(QStringLiteral("Form186"))->property("formClass").toString(), QStringLiteral("TForm186"));
+    EXPECT_EQ(host->form(QStringLiteral("Form3"))->property("formClass").toString(), QStringLiteral("TForm3"));
 }
 
 TEST_F(GridEditors, NamesAreStoredAsTypedDuplicatesAndBlanksIncluded) {
