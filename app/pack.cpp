@@ -1,11 +1,10 @@
 #include "pack.h"
 
-#include "dbase/error.h"
 #include "dbase/table.h"
+#include "dbase/table_state.h"
 #include "ui/services.h"
 
 #include <exception>
-#include <string>
 
 namespace app {
 
@@ -30,20 +29,24 @@ void report(const dbase::Error& e, const QString& caption) {
     }
 }
 
-// Runs `work` on the table reopened exclusively, then reopens it shared in the index it had. An
-// error that is not the engine's goes on to the caller once the table is open again.
-template <class Work> bool exclusively(dbase::Table& table, const QString& caption, Work work) {
-    const std::string index = table.indexName();
+bool reported(const std::optional<dbase::Error>& error, const QString& caption) {
+    if (error) report(*error, caption);
+    return !error;
+}
+
+} // namespace
+
+std::optional<dbase::Error> reopenExclusively(dbase::Table& table, const std::function<void()>& work) {
+    dbase::TableStateGuard keep(table, dbase::Keep::Index);
     table.close();
-    bool done = false;
+    std::optional<dbase::Error> refused;
     std::exception_ptr other;
     try {
         table.setExclusive(true);
         table.open();
-        work();
-        done = true;
+        if (work) work();
     } catch (const dbase::Error& e) {
-        report(e, caption);
+        refused = e;
     } catch (...) {
         other = std::current_exception();
     }
@@ -51,23 +54,23 @@ template <class Work> bool exclusively(dbase::Table& table, const QString& capti
     if (table.active()) table.close();
     table.setExclusive(false);
     table.open();
-    if (table.indexName() != index) table.setIndexName(index);
+    keep.restore();
     table.first();
     if (other) std::rethrow_exception(other);
-    return done;
+    return refused;
 }
 
-} // namespace
-
 bool PackTable(dbase::Table& table, const QString& caption) {
-    return exclusively(table, caption, [&] { table.pack(); });
+    return reported(reopenExclusively(table, [&] { table.pack(); }), caption);
 }
 
 bool ClearTmpTable(dbase::Table& table, const QString& caption) {
-    return exclusively(table, caption, [&] {
-        table.emptyTable();
-        table.pack();
-    });
+    return reported(reopenExclusively(table,
+                                      [&] {
+                                          table.emptyTable();
+                                          table.pack();
+                                      }),
+                    caption);
 }
 
 } // namespace app

@@ -1,14 +1,28 @@
-// Packing and clearing a table of the data module while the program runs: the table is closed,
-// reopened exclusively, processed and always reopened shared.
+// Packing, clearing and reindexing a table of the data module while the program runs: the table is
+// closed, reopened exclusively, processed and always reopened shared. One step does the closing and
+// reopening for all of them, so no caller can leave a table closed or held exclusively.
 #pragma once
 
+#include "dbase/error.h"
+
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace dbase {
 class Table;
 }
 
 namespace app {
+
+// Closes the table, reopens it exclusively (which reads the whole file and builds every tag anew),
+// runs `work` on it (may be empty), and reopens it shared with its index, filter and master link, on
+// its first record. Returns the engine error that stopped the exclusive part (another program holds
+// the table, a damaged file, a full disk), nullopt when it went through. An error that is not the
+// engine's is raised once the table is open and shared again; an error reopening it shared is raised
+// as it comes (the table cannot be used).
+std::optional<dbase::Error> reopenExclusively(dbase::Table& table, const std::function<void()>& work = {});
 
 // Removes the soft-deleted records and rebuilds the tags. An engine refusal named
 // DBIERR_INVALIDPARAM, DBIERR_INVALIDHNDL, DBIERR_NOSUCHTABLE, DBIERR_UNKNOWNTBLTYPE or

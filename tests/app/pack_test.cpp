@@ -8,65 +8,24 @@
 #include "dbase/table.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
+#include "tests/support/other_process.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
 
 namespace fs = std::filesystem;
 using app::TDataModule2;
+using testsupport::OtherProcessHolds;
 
 namespace {
 
-// Another copy of the program with the table open: a child process holding it through the engine.
-class OtherProcessHolds {
-public:
-    explicit OtherProcessHolds(const fs::path& file) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            alarm(60); // never outlives a test that went wrong
-            char ok = '0';
-            try {
-                static dbase::Database other(file.parent_path());
-                static dbase::Table holder(other, file.filename().string());
-                holder.open();
-                ok = '1';
-            } catch (const dbase::Error&) {
-            }
-            (void)!write(ready[1], &ok, 1);
-            for (;;)
-                pause();
-        }
-        close(ready[1]);
-        char ok = '0';
-        if (pid_ > 0 && read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
-        close(ready[0]);
-    }
-    ~OtherProcessHolds() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool holding() const { return holding_; }
-
-private:
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
-
 using Step = std::function<bool(dbase::Table&, const QString&)>;
-const std::pair<const char*, Step> kSteps[] = {{"PackTable", app::PackTable}, {"ClearTmpTable", app::ClearTmpTable}};
+const std::pair<const char*, Step> kSteps[] = {{"PackTable", app::PackTable},
+                                               {"ClearTmpTable", app::ClearTmpTable}};
 
 class Pack : public ::testing::Test {
 protected:
@@ -213,7 +172,8 @@ TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
     const fs::path file = dm->database().resolve(t.fileName());
     const auto entries = [&] {
         std::vector<std::string> v;
-        for (const auto& e : fs::directory_iterator(folder())) v.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder()))
+            v.push_back(e.path().filename().string());
         std::sort(v.begin(), v.end());
         return v;
     };
