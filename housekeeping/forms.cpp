@@ -2,12 +2,17 @@
 
 #include "housekeeping/archive_forms.h"
 #include "housekeeping/backup_log_form.h"
+#include "housekeeping/form_names.h"
+#include "housekeeping/table_care_forms.h"
 
 #include "ui/form_host.h"
 
 namespace housekeeping {
 
 void createForms(ui::FormHost& host) {
+    host.create<TForm65>(QString::fromLatin1(form::Reindex));
+    host.create<TForm66>(QString::fromLatin1(form::Purge));
+    host.create<TForm67>(QString::fromLatin1(form::Undelete));
     host.create<TForm182>(QStringLiteral("Form182"));
     host.create<TForm183>(QStringLiteral("Form183"));
     host.create<TForm184>(QStringLiteral("Form184"));
