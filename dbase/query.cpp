@@ -396,6 +396,38 @@ void writeNumber(char* out, int width, int decimals, double v, const std::string
     std::memcpy(out + (width - n), buf, std::size_t(n));
 }
 
+// Writes a whole number right-aligned in its field.
+void writeWhole(char* out, int width, std::int64_t v, const std::string& column) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    int n = int(end - buf);
+    if (ec != std::errc() || n > width)
+        raise(ErrorCode::NumOverflow, "The value of " + column + " does not fit its field");
+    std::memset(out, ' ', std::size_t(width - n));
+    std::memcpy(out + (width - n), buf, std::size_t(n));
+}
+
+// The running value of an aggregate: counts and sums of fields without decimals exactly in 64 bits
+// (a double is exact only to 2^53, and sums of N(11) fields over a million rows reach 10^17), sums
+// of fields with decimals as doubles.
+struct AggValue {
+    std::int64_t whole = 0;
+    double real = 0;
+};
+
+[[noreturn]] void sumOverflow(const std::string& column) {
+    raise(ErrorCode::NumOverflow, "The sum of " + column + " leaves the range of 64 bits");
+}
+
+void addWhole(std::int64_t& total, std::int64_t v, const std::string& column) {
+    if (__builtin_add_overflow(total, v, &total)) sumOverflow(column);
+}
+
+std::int64_t roundWhole(double v, const std::string& column) {
+    if (!(std::fabs(v) < 9.2e18)) sumOverflow(column);
+    return std::llround(v);
+}
+
 } // namespace
 
 // ---- Query ----------------------------------------------------------------------------------------------
@@ -517,12 +549,15 @@ void Query::open() {
         Agg agg;
         FieldDef field;
         bool fromGroup;
+        bool exact;        // a count, or a sum of whole numbers
+        std::string name;  // result column, for errors
     };
     std::vector<AggPlan> aggs;
     for (int c : aggCols) {
         const Column& col = st.columns[std::size_t(c)];
         bool fromGroup = std::find(groupSrc.begin(), groupSrc.end(), col.src) != groupSrc.end();
-        aggs.push_back({col.agg, src.fields[std::size_t(col.src)], fromGroup});
+        const FieldDef& f = src.fields[std::size_t(col.src)];
+        aggs.push_back({col.agg, f, fromGroup, col.agg == Agg::Count || f.decimals == 0, col.name});
     }
     std::vector<std::size_t> perRow;
     for (std::size_t k = 0; k < aggs.size(); ++k)
@@ -537,7 +572,7 @@ void Query::open() {
     }
 
     GroupTable groups;
-    std::vector<double> acc;           // groups x aggregates
+    std::vector<AggValue> acc;         // groups x aggregates
     std::vector<std::uint32_t> rowsOf; // rows per group
     std::vector<char> keyBuf(maxKey);
     const std::uint32_t count = file->recordCount();
@@ -567,18 +602,23 @@ void Query::open() {
         std::size_t g =
             groups.find(std::string_view(keyBuf.data(), std::size_t(k - keyBuf.data())), r, created);
         if (created) {
-            acc.resize(acc.size() + aggs.size(), 0.0);
+            acc.resize(acc.size() + aggs.size());
             rowsOf.push_back(0);
         }
         ++rowsOf[g];
-        double* a = acc.data() + g * aggs.size();
+        AggValue* a = acc.data() + g * aggs.size();
         for (std::size_t j : perRow) {
             const FieldDef& f = aggs[j].field;
             double v;
-            if (aggs[j].agg == Agg::Count)
-                a[j] += isBlankValue(rec, f) ? 0 : 1;
-            else if (readNumber(rec, f, v))
-                a[j] += v;
+            if (aggs[j].agg == Agg::Count) {
+                a[j].whole += isBlankValue(rec, f) ? 0 : 1;
+            } else if (!aggs[j].exact) {
+                if (readNumber(rec, f, v)) a[j].real += v;
+            } else if (std::optional<std::int64_t> w = rec::wholeNumber(rec, f)) {
+                addWhole(a[j].whole, *w, aggs[j].name);
+            } else if (readNumber(rec, f, v)) { // a fraction in a field declared without decimals
+                addWhole(a[j].whole, roundWhole(v, aggs[j].name), aggs[j].name);
+            }
         }
     }
     for (std::size_t j = 0; j < aggs.size(); ++j) {
@@ -586,11 +626,20 @@ void Query::open() {
         const FieldDef& f = aggs[j].field;
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const char* rec = file->record(groups.sample(g));
+            AggValue& a = acc[g * aggs.size() + j];
             double v = 0;
-            if (aggs[j].agg == Agg::Count)
-                acc[g * aggs.size() + j] = isBlankValue(rec, f) ? 0 : rowsOf[g];
-            else
-                acc[g * aggs.size() + j] = readNumber(rec, f, v) ? v * rowsOf[g] : 0;
+            if (aggs[j].agg == Agg::Count) {
+                a.whole = isBlankValue(rec, f) ? 0 : rowsOf[g];
+            } else if (!aggs[j].exact) {
+                a.real = readNumber(rec, f, v) ? v * rowsOf[g] : 0;
+            } else {
+                std::int64_t w = 0;
+                if (std::optional<std::int64_t> x = rec::wholeNumber(rec, f))
+                    w = *x;
+                else if (readNumber(rec, f, v))
+                    w = roundWhole(v, aggs[j].name);
+                if (__builtin_mul_overflow(w, std::int64_t(rowsOf[g]), &a.whole)) sumOverflow(aggs[j].name);
+            }
         }
     }
 
@@ -623,9 +672,13 @@ void Query::open() {
     } else if (st.columns[std::size_t(orderCol)].agg != Agg::None) {
         std::size_t k = std::size_t(std::find(aggCols.begin(), aggCols.end(), orderCol) - aggCols.begin());
         const bool desc = st.orderDesc;
+        const bool exact = aggs[k].exact;
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            double x = acc[a * aggs.size() + k], y = acc[b * aggs.size() + k];
-            if (x != y) return desc ? x > y : x < y;
+            const AggValue& x = acc[a * aggs.size() + k];
+            const AggValue& y = acc[b * aggs.size() + k];
+            if (exact ? x.whole != y.whole : x.real != y.real)
+                return exact ? (desc ? x.whole > y.whole : x.whole < y.whole)
+                             : (desc ? x.real > y.real : x.real < y.real);
             return keyLess(a, b);
         });
     } else {
@@ -686,7 +739,12 @@ void Query::open() {
                     f.isNumeric() ? std::size_t(f.length) : trimmedLength(p, std::size_t(f.length));
                 std::memcpy(dst, p, n);
             } else {
-                writeNumber(dst, d.length, d.decimals, acc[g * aggs.size() + k++], d.name);
+                const AggValue& a = acc[g * aggs.size() + k];
+                if (aggs[k].exact)
+                    writeWhole(dst, d.length, a.whole, d.name);
+                else
+                    writeNumber(dst, d.length, d.decimals, a.real, d.name);
+                ++k;
             }
         }
         mem->appendRaw(buf.data());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace dbase::rec {
 
@@ -53,6 +54,42 @@ std::optional<double> parseNumber(std::string_view s) {
     auto [ptr, ec] = std::from_chars(buf, buf + s.size(), v);
     if (ec != std::errc() || ptr != buf + s.size()) return std::nullopt;
     return v;
+}
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view s) {
+    std::size_t i = 0, n = s.size();
+    while (i < n && isPad(s[i])) ++i;
+    while (n > i && isPad(s[n - 1])) --n;
+    if (i == n) return std::nullopt;
+    const bool neg = s[i] == '-';
+    if (s[i] == '-' || s[i] == '+') ++i;
+    // Magnitudes up to 2^63 (the negative end of the range), collected as unsigned.
+    constexpr std::uint64_t limit = std::uint64_t(1) << 63;
+    std::uint64_t m = 0;
+    std::size_t digits = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+        const std::uint64_t d = std::uint64_t(s[i] - '0');
+        if (m > (limit - d) / 10) return std::nullopt;
+        m = m * 10 + d;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < n && s[i] == '.') {
+        for (++i; i < n && s[i] == '0'; ++i) {
+        }
+    }
+    if (i != n) return std::nullopt;
+    if (neg) return m == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(m);
+    if (m == limit) return std::nullopt;
+    return static_cast<std::int64_t>(m);
+}
+
+std::optional<std::int64_t> wholeNumber(const char* record, const FieldDef& f) {
+    if (f.type == 'N' || f.type == 'F')
+        return parseWholeNumber(std::string_view(record + f.offset, static_cast<std::size_t>(f.length)));
+    const std::optional<double> v = number(record, f);
+    // 'I' and '+' are 32 bits; an 'O' double is whole only when it says so, and exact below 2^53.
+    if (!v || *v != std::floor(*v) || std::fabs(*v) > 9007199254740992.0) return std::nullopt;
+    return static_cast<std::int64_t>(*v);
 }
 
 std::optional<double> number(const char* record, const FieldDef& f) {

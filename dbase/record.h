@@ -15,6 +15,12 @@ namespace dbase::rec {
 std::string_view text(const char* record, const FieldDef& f);
 // Number of a numeric field; nullopt when the field is blank.
 std::optional<double> number(const char* record, const FieldDef& f);
+// A whole number written as text ("12", " -7", "+3", "40.00") read exactly in 64 bits; nullopt when
+// the text is blank, has a fraction other than zeros, is no number or lies outside 64 bits. A double
+// holds whole numbers exactly only up to 2^53: sums and counts are read through this.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text);
+// The same for a numeric field ('I' exactly too); nullopt when it is blank or not a whole number.
+std::optional<std::int64_t> wholeNumber(const char* record, const FieldDef& f);
 // Logical field: true for T, t, Y, y; false otherwise, blank included.
 bool logical(const char* record, const FieldDef& f);
 // 'D' field as "yyyy.MM.dd", empty when blank; '@' timestamp as "yyyy.MM.dd hh:mm:ss".

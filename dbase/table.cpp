@@ -811,6 +811,8 @@ long long Table::asInt(std::string_view name) const {
     const char* r = readRecord();
     if (!r) return 0;
     if (f.type == 'L') return rec::logical(r, f) ? 1 : 0;
+    // Whole numbers exactly (a double would round sums beyond 2^53); others through the double.
+    if (auto w = f.isNumeric() ? rec::wholeNumber(r, f) : rec::parseWholeNumber(rec::text(r, f))) return *w;
     auto v = f.isNumeric() ? rec::number(r, f) : rec::parseNumber(rec::text(r, f));
     if (!v || !std::isfinite(*v)) return 0;
     // Beyond the range of a long long the value is clamped rather than converted undefinedly.

@@ -2,12 +2,14 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/query.h"
+#include "dbase/record.h"
 #include "dbase/table.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -331,3 +333,81 @@ TEST_F(QueryTest, StatementsOutsideTheSubsetAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Sums of whole-number fields are exact in 64 bits: N(19) values near 2^62 whose double images
+// round, sums past 2^53 read back through asInt without a double in between, and a sum that leaves
+// 64 bits refused rather than wrapped.
+class ExactSumTest : public QueryTest {
+protected:
+    void fill(const std::vector<std::pair<const char*, long long>>& rows) {
+        db_->createTable("Szamla.dbf", {field("SZALL", 'C', 10), field("SUMNETT", 'N', 19)});
+        Table t(*db_, "Szamla.dbf");
+        t.open();
+        for (const auto& [supplier, net] : rows) {
+            t.insert();
+            t.setString("SZALL", supplier);
+            t.setString("SUMNETT", std::to_string(net));
+            t.post();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ExactSumTest, SumsOfWholeNumbersAreExactBeyondTwoToThe53) {
+    const long long big = (1LL << 53) + 1; // the first whole number a double cannot hold
+    fill({{"A", big}, {"A", big}, {"A", 1}, {"B", 4611686018427387903LL}, {"B", 4611686018427387903LL},
+          {"C", -5}, {"C", 3}});
+    Query q(*db_);
+    q.setSql("SELECT SZALL,  COUNT(SZALL), SUM(SUMNETT)\nFROM Szamla\nGROUP BY SZALL");
+    q.open();
+    Table& r = q.result();
+    r.first();
+    EXPECT_EQ(r.asString("SUM OF SUMNETT"), std::to_string(2 * big + 1));
+    EXPECT_EQ(r.asInt("SUM OF SUMNETT"), 2 * big + 1);
+    r.next();
+    EXPECT_EQ(r.asInt("SUM OF SUMNETT"), 9223372036854775806LL);
+    r.next();
+    EXPECT_EQ(r.asInt("SUM OF SUMNETT"), -2);
+    EXPECT_EQ(r.asInt("COUNT OF SZALL"), 2);
+
+    // ORDER BY a sum compares the exact values: big*2+1 against big*2+2 would tie as doubles.
+    q.setSql("SELECT SZALL, SUM(SUMNETT) AS S\nFROM Szamla\nGROUP BY SZALL\nORDER BY S DESC");
+    q.open();
+    q.result().first();
+    EXPECT_EQ(q.result().asString("SZALL"), "B");
+}
+
+TEST_F(ExactSumTest, ASumLeavingSixtyFourBitsIsRefused) {
+    fill({{"A", 9223372036854775807LL}, {"A", 1}});
+    Query q(*db_);
+    q.setSql("SELECT SZALL, SUM(SUMNETT) FROM Szamla GROUP BY SZALL");
+    try {
+        q.open();
+        FAIL() << "an overflowing sum was accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::NumOverflow);
+    }
+    EXPECT_FALSE(q.active());
+}
+
+TEST(WholeNumberText, ReadsExactlyOrNotAtAll) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"  12", 12},
+        {"-7 ", -7},
+        {"+3", 3},
+        {"40.00", 40},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"9007199254740993", 9007199254740993LL},
+        {"1.5", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"-", std::nullopt},
+        {"1e5", std::nullopt},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(rec::parseWholeNumber(text), want) << text;
+}
