@@ -1,0 +1,230 @@
+// The statistics charts over Qt Charts: see chart_view.h.
+#include "ui/chart_view.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCursor>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+QString plainNumber(double v) {
+    return v == std::floor(v) && std::fabs(v) < 1e15 ? QString::number(static_cast<long long>(v))
+                                                     : QString::number(v, 'f', 2);
+}
+
+} // namespace
+
+ChartView::ChartView(Kind kind, int seriesCount, QWidget* parent)
+    : QChartView(new QChart, parent), kind_(kind), series_(static_cast<std::size_t>(std::max(1, seriesCount))) {
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::NoRubberBand);
+    QChart* c = chart();
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->legend()->setVisible(false);
+    QFont titleFont(QStringLiteral("Arial"), 8);
+    titleFont.setBold(true);
+    if (kind_ == Kind::Pie) titleFont.setUnderline(true);
+    c->setTitleFont(titleFont);
+    c->setTitleBrush(QBrush(Qt::blue));
+    if (kind_ == Kind::Pie) {
+        QLinearGradient green(0, 0, 0, 1);
+        green.setCoordinateMode(QGradient::ObjectBoundingMode);
+        green.setColorAt(0, QColor(0, 255, 0));
+        green.setColorAt(1, QColor(204, 255, 204));
+        c->setBackgroundBrush(green);
+    }
+    refresh();
+}
+
+ChartView::~ChartView() = default;
+
+ChartView::Series& ChartView::at(int series) {
+    if (series < 0 || series >= seriesCount()) throw std::out_of_range("no such chart series");
+    return series_[static_cast<std::size_t>(series)];
+}
+
+const ChartView::Series& ChartView::at(int series) const {
+    if (series < 0 || series >= seriesCount()) throw std::out_of_range("no such chart series");
+    return series_[static_cast<std::size_t>(series)];
+}
+
+void ChartView::clearTitle() {
+    title_.clear();
+    drawTitle();
+}
+
+void ChartView::addTitleLine(const QString& line) {
+    title_ << line;
+    drawTitle();
+}
+
+void ChartView::clearSeries(int series) {
+    at(series).points.clear();
+}
+
+void ChartView::clearAllSeries() {
+    for (Series& s : series_) s.points.clear();
+}
+
+void ChartView::addPoint(int series, double value, const QString& label, const QColor& colour, const QString& tip) {
+    at(series).points.push_back({value, label, colour, tip});
+}
+
+const std::vector<ChartPoint>& ChartView::points(int series) const {
+    return at(series).points;
+}
+
+void ChartView::setSeriesTitle(int series, const QString& title) {
+    at(series).title = title;
+}
+
+QString ChartView::seriesTitle(int series) const {
+    return at(series).title;
+}
+
+void ChartView::setSeriesColour(int series, const QColor& colour) {
+    at(series).colour = colour;
+}
+
+void ChartView::setSeriesMarker(int series, Marker marker) {
+    at(series).marker = marker;
+}
+
+ChartView::Marker ChartView::seriesMarker(int series) const {
+    return at(series).marker;
+}
+
+void ChartView::setLegendVisible(bool visible) {
+    legendVisible_ = visible;
+    chart()->legend()->setVisible(visible);
+}
+
+void ChartView::drawTitle() {
+    QStringList escaped;
+    for (const QString& line : title_) escaped << line.toHtmlEscaped();
+    chart()->setTitle(escaped.join(QStringLiteral("<br>")));
+}
+
+void ChartView::refresh() {
+    drawTitle();
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes()) {
+        c->removeAxis(axis);
+        delete axis;
+    }
+    axisLabels_.clear();
+    if (kind_ == Kind::Pie)
+        drawPie();
+    else
+        drawLines();
+    c->legend()->setVisible(legendVisible_);
+}
+
+void ChartView::drawPie() {
+    auto* pie = new QPieSeries;
+    for (const ChartPoint& p : series_.front().points) {
+        QPieSlice* slice = pie->append(p.label, p.value);
+        slice->setColor(p.colour);
+        slice->setLabel(p.label + QStringLiteral(": ") + plainNumber(p.value));
+        // A slice of 0 is a point of the series without a mark.
+        slice->setLabelVisible(p.value != 0);
+        slice->setLabelArmLengthFactor(0.08);
+    }
+    pie->setPieSize(0.6);
+    chart()->addSeries(pie);
+}
+
+void ChartView::drawLines() {
+    QChart* c = chart();
+    int positions = 0;
+    double lo = 0, hi = 0;
+    for (const Series& s : series_) {
+        positions = std::max(positions, static_cast<int>(s.points.size()));
+        for (const ChartPoint& p : s.points) {
+            lo = std::min(lo, p.value);
+            hi = std::max(hi, p.value);
+        }
+    }
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setLabelsAngle(-90);
+    x->setLabelsBrush(QBrush(Qt::darkBlue));
+    x->setLabelsFont(QFont(QStringLiteral("Arial"), 7));
+    x->setRange(-0.5, std::max(0.5, positions - 0.5));
+    // Every step-th position carries its label: at most kMaxAxisLabels, so turned labels never touch.
+    const int step = std::max(1, (positions + kMaxAxisLabels - 1) / kMaxAxisLabels);
+    for (int pos = 0; pos < positions; pos += step) {
+        QString label;
+        for (const Series& s : series_)
+            if (pos < static_cast<int>(s.points.size())) {
+                label = s.points[static_cast<std::size_t>(pos)].label;
+                break;
+            }
+        // Category labels must be unique: a blank of zero width keeps equal dates apart.
+        QString shown = label;
+        while (x->categoriesLabels().contains(shown)) shown += QChar(0x200B);
+        x->append(shown, pos);
+        axisLabels_ << label;
+    }
+    auto* y = new QValueAxis;
+    y->setLabelsBrush(QBrush(Qt::darkBlue));
+    y->setLabelsFont(QFont(QStringLiteral("Arial"), 7));
+    y->setRange(lo, hi > lo ? hi + (hi - lo) * 0.05 : lo + 1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+
+    for (const Series& s : series_) {
+        auto* line = new QLineSeries;
+        line->setName(s.title);
+        line->setColor(s.colour);
+        auto* marks = new QScatterSeries;
+        marks->setColor(s.colour);
+        marks->setBorderColor(s.colour);
+        marks->setMarkerSize(7);
+        marks->setMarkerShape(s.marker == Marker::Square ? QScatterSeries::MarkerShapeRectangle
+                                                         : QScatterSeries::MarkerShapeCircle);
+        QList<QPointF> at;
+        at.reserve(static_cast<qsizetype>(s.points.size()));
+        for (std::size_t i = 0; i < s.points.size(); ++i) at << QPointF(double(i), s.points[i].value);
+        line->replace(at);
+        marks->replace(at);
+        for (QAbstractSeries* xy : {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(marks)}) {
+            c->addSeries(xy);
+            xy->attachAxis(x);
+            xy->attachAxis(y);
+        }
+        const std::vector<ChartPoint>* pts = &s.points;
+        connect(marks, &QScatterSeries::hovered, this, [pts](const QPointF& point, bool state) {
+            const auto i = static_cast<std::size_t>(std::llround(point.x()));
+            if (!state || i >= pts->size()) {
+                QToolTip::hideText();
+                return;
+            }
+            const ChartPoint& p = (*pts)[i];
+            QToolTip::showText(QCursor::pos(), p.tip.isEmpty() ? p.label + QStringLiteral(": ") + plainNumber(p.value)
+                                                               : p.tip);
+        });
+        // The legend names each series once, by its line.
+        for (QLegendMarker* m : c->legend()->markers(marks)) m->setVisible(false);
+        for (QLegendMarker* m : c->legend()->markers(line)) m->setVisible(!s.title.isEmpty());
+    }
+}
+
+} // namespace ui

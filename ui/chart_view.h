@@ -1,0 +1,96 @@
+// The charts of the statistics forms, over Qt Charts, with the contract those forms are written
+// against: a title made of text lines; series that are cleared and given points, each point a value
+// with a label and a colour; series titles in a legend when it is shown. Two kinds:
+// - a pie: one series whose slices stand in the order added; flat (Qt Charts draws no 3-D) on a
+//   green gradient; a slice of 0 keeps its point but draws no mark;
+// - lines: each point stands at the next horizontal position of its own series (0, 1, 2 ...) with its
+//   label on the horizontal axis; labels are turned and thinned so they never overlap; every point
+//   shows its tooltip when the mouse rests on it.
+// The points are kept here as given, so tests read the series, not pixels. Points reach Qt Charts
+// when the chart is redrawn (refresh), so thousands of points cost one rebuild, not one per point.
+#pragma once
+
+#include <QChartView>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QChart;
+class QAbstractSeries;
+class QCategoryAxis;
+class QValueAxis;
+
+namespace ui {
+
+struct ChartPoint {
+    double value = 0;
+    QString label;
+    QColor colour;
+    QString tip; // tooltip of a line chart's point; empty: label and value
+};
+
+class ChartView : public QChartView {
+    Q_OBJECT
+public:
+    enum class Kind { Pie, Line };
+    enum class Marker { Circle, Square };
+
+    ChartView(Kind kind, int seriesCount, QWidget* parent = nullptr);
+    ~ChartView() override;
+
+    Kind kind() const { return kind_; }
+
+    // --- Title: a list of lines, shown one under the other and wrapped to the chart's width.
+    QStringList titleLines() const { return title_; }
+    void clearTitle();
+    void addTitleLine(const QString& line);
+
+    // --- Series
+    int seriesCount() const { return static_cast<int>(series_.size()); }
+    void clearSeries(int series);
+    void clearAllSeries();
+    void addPoint(int series, double value, const QString& label, const QColor& colour,
+                  const QString& tip = {});
+    const std::vector<ChartPoint>& points(int series) const;
+    // Line series: title (legend), line colour, marker shape.
+    void setSeriesTitle(int series, const QString& title);
+    QString seriesTitle(int series) const;
+    void setSeriesColour(int series, const QColor& colour);
+    void setSeriesMarker(int series, Marker marker);
+    Marker seriesMarker(int series) const;
+
+    // --- Legend: one entry per series title.
+    void setLegendVisible(bool visible);
+    bool legendVisible() const { return legendVisible_; }
+
+    // Draws title and points as they now stand.
+    void refresh();
+
+    // The horizontal axis labels a line chart shows after thinning, by position; for tests.
+    QStringList axisLabels() const { return axisLabels_; }
+    // The most labels the horizontal axis of a line chart shows.
+    static constexpr int kMaxAxisLabels = 40;
+
+private:
+    struct Series {
+        std::vector<ChartPoint> points;
+        QString title;
+        QColor colour = Qt::red;
+        Marker marker = Marker::Circle;
+    };
+    Series& at(int series);
+    const Series& at(int series) const;
+    void drawTitle();
+    void drawPie();
+    void drawLines();
+
+    Kind kind_;
+    QStringList title_;
+    std::vector<Series> series_;
+    bool legendVisible_ = false;
+    QStringList axisLabels_;
+};
+
+} // namespace ui
