@@ -1,0 +1,249 @@
+// The stock movement charts: see stock_chart_form.h.
+#include "statistics/stock_chart_form.h"
+
+#include "app/data_module.h"
+#include "statistics/tally.h"
+#include "ui/busy_cursor.h"
+#include "ui/chart_view.h"
+#include "ui/db_grid.h"
+#include "ui/error_handler.h"
+#include "ui/hints.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include "dbase/error.h"
+#include "dbase/filter.h"
+#include "dbase/table.h"
+#include "dbase/table_state.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace statistics {
+
+namespace {
+
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+QVBoxLayout* labelled(QWidget* parent, const char* name, const char* text, QWidget* input) {
+    auto* box = new QVBoxLayout;
+    box->setSpacing(1);
+    auto* l = new QLabel(q(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setBuddy(input);
+    box->addWidget(l);
+    box->addWidget(input);
+    return box;
+}
+
+QString dateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy.MM.dd"));
+}
+
+} // namespace
+
+std::string stockFilter(const StockChartDef& def, const std::string& element, const std::string& from,
+                        const std::string& to) {
+    const bool tight = def.kind == Movements::Both;
+    std::string f = (tight ? "MEGN=" : "MEGN = ") + dbase::quote(element) + (tight ? " and DAT>=" : " and DAT >= ") +
+                    dbase::quote(from) + (tight ? " and DAT<=" : " and DAT <= ") + dbase::quote(to);
+    switch (def.kind) {
+    case Movements::Receipts:
+        return f + " and BEVET > 0";
+    case Movements::Issues:
+        return f + " and KIVET > 0";
+    case Movements::Both:
+        return f + " and (BEVET > 0 or KIVET > 0)";
+    case Movements::Stock:
+        return f;
+    }
+    return f;
+}
+
+StockChartForm::StockChartForm(StockChartDef def, QWidget* parent) : QDialog(parent), def_(std::move(def)) {
+    setWindowTitle(q(def_.caption));
+    setFixedDialog(this, 801, 513);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(panel);
+    auto* set = new QPushButton(q("Beállít"), panel);
+    set->setObjectName(QStringLiteral("BitBtn2"));
+    set->setAutoDefault(false);
+    ui::setHint(set, q("Raktár és időszak beállítása !"));
+    row->addWidget(set);
+    DBLookupComboBox2 = new QComboBox(panel);
+    DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
+    DBLookupComboBox2->setMinimumWidth(260);
+    row->addLayout(labelled(panel, "Label5", "Hardver elem", DBLookupComboBox2), 1);
+    DateTimePicker1 = new QDateEdit(panel);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    row->addLayout(labelled(panel, "Label2", "Kezdő dátum", DateTimePicker1));
+    auto* dash = new QLabel(QStringLiteral("-"), panel);
+    dash->setObjectName(QStringLiteral("Label3"));
+    row->addWidget(dash, 0, Qt::AlignBottom);
+    DateTimePicker2 = new QDateEdit(panel);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    DateTimePicker2->setCalendarPopup(true);
+    row->addLayout(labelled(panel, "Label4", "Záró dátum", DateTimePicker2));
+    QPushButton* finish = finishButton(panel);
+    row->addWidget(finish);
+    root->addWidget(panel);
+    connect(finish, &QPushButton::clicked, this, &QDialog::reject);
+    connect(set, &QPushButton::clicked, this, ui::guarded(set, [this](auto&&...) { BitBtn2Click(); }));
+
+    auto* lower = new QFrame(this);
+    lower->setObjectName(QStringLiteral("Panel2"));
+    auto* lowerLayout = new QVBoxLayout(lower);
+    DBGrid1 = new ui::DbGrid(lower);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFixedHeight(64);
+    lowerLayout->addWidget(DBGrid1);
+    const bool both = def_.kind == Movements::Both;
+    Chart1 = new ui::ChartView(ui::ChartView::Kind::Line, both ? 2 : 1, lower);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setSeriesColour(0, kRed);
+    if (both) {
+        Chart1->setSeriesTitle(0, q("Bevét"));
+        Chart1->setSeriesMarker(0, ui::ChartView::Marker::Square);
+        Chart1->setSeriesTitle(1, q("Kivét"));
+        Chart1->setSeriesColour(1, kBlue);
+        Chart1->setLegendVisible(true);
+    }
+    lowerLayout->addWidget(Chart1, 1);
+    root->addWidget(lower, 1);
+
+    std::vector<ResultColumn> columns;
+    for (const StatColumn& c : def_.columns) columns.push_back({c.field, 'C', 1});
+    empty_ = ResultTable(columns).open();
+    detachGrid();
+}
+
+StockChartForm::~StockChartForm() = default;
+
+void StockChartForm::detachGrid() {
+    DBGrid1->setTable(*empty_);
+    styleStatGrid(DBGrid1, def_.columns);
+}
+
+void StockChartForm::showEvent(QShowEvent* event) {
+    ui::guard(this, [this] { FormShow(); });
+    QDialog::showEvent(event);
+}
+
+void StockChartForm::done(int result) {
+    ui::guard(this, [this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void StockChartForm::resetChart(const QString& title) {
+    Chart1->clearTitle();
+    Chart1->addTitleLine(title);
+    Chart1->clearAllSeries();
+    Chart1->refresh();
+}
+
+void StockChartForm::FormShow() {
+    resetChart(q(def_.title));
+    app::TDataModule2& dm = app::DataModule2();
+    saved_.reset();
+    saved_ = std::make_unique<dbase::TableStateGuard>(dm.tbl_Rakt_mozg, dbase::Keep::Index | dbase::Keep::Filter,
+                                                      [&dm] { ui::TableEvents::of(dm.tbl_Rakt_mozg).refresh(); });
+    // The element names in the element table's current order; no element chosen.
+    DBLookupComboBox2->clear();
+    {
+        std::unique_ptr<dbase::Table> elements = dbase::Table::cursorOf(dm.tbl_Hardver_elem);
+        for (elements->first(); !elements->eof(); elements->next())
+            DBLookupComboBox2->addItem(QString::fromStdString(elements->asString("MEGNEV")));
+    }
+    DBLookupComboBox2->setCurrentIndex(-1);
+    const QDate today = ui::services().now().date();
+    DateTimePicker1->setDate(QDate(today.year(), 1, 1));
+    DateTimePicker2->setDate(today);
+    detachGrid();
+}
+
+void StockChartForm::FormClose() {
+    detachGrid();
+    if (saved_) {
+        std::unique_ptr<dbase::TableStateGuard> saved = std::move(saved_);
+        saved->restore();
+    }
+}
+
+void StockChartForm::BitBtn2Click() {
+    const QString element = DBLookupComboBox2->currentText().trimmed();
+    if (element.isEmpty()) {
+        ui::services().message(q("A hardver elem kiválasztása kötelező !!!"), q("Figyelem:"), ui::Button::Ok);
+        return;
+    }
+    ui::BusyCursor busy;
+    resetChart(q(def_.title) + QStringLiteral(" - ") + DBLookupComboBox2->currentText());
+    app::TDataModule2& dm = app::DataModule2();
+    bool found = false;
+    try {
+        dm.tbl_Hardver_elem.first();
+        dm.tbl_Hardver_elem.setIndexName("MEGNEV");
+        found = dm.tbl_Hardver_elem.findKey(dbase::KeyValue(element.toStdString()));
+    } catch (const dbase::Error&) {
+        ui::services().message(q("Hiba történt !!!"), q("Figyelem:"), ui::Button::Ok);
+    }
+    ui::TableEvents::of(dm.tbl_Hardver_elem).refresh();
+    if (!found) {
+        ui::services().message(q("Nem találhatók a hardver elem adatai !!!"), q("Figyelem"), ui::Button::Ok);
+        return;
+    }
+    dbase::Table& movements = dm.tbl_Rakt_mozg;
+    movements.setFilter(stockFilter(def_, DBLookupComboBox2->currentText().toStdString(),
+                                    dateText(DateTimePicker1->date()).toStdString(),
+                                    dateText(DateTimePicker2->date()).toStdString()));
+    movements.setFiltered(true);
+    ui::TableEvents::of(movements).refresh();
+    if (movements.recordCount() == 0) ui::services().message(q(def_.noMatch), q("Figyelem"), ui::Button::Ok);
+    movements.first();
+    DBGrid1->setTable(movements);
+    styleStatGrid(DBGrid1, def_.columns);
+    plot(movements);
+}
+
+void StockChartForm::plot(dbase::Table& movements) {
+    std::unique_ptr<dbase::Table> c = dbase::Table::cursorOf(movements);
+    const char* field = def_.kind == Movements::Receipts ? "BEVET"
+                        : def_.kind == Movements::Issues ? "KIVET"
+                                                         : "KESZL";
+    for (c->first(); !c->eof(); c->next()) {
+        const std::string dat = c->asString("DAT");
+        const QString label = QString::fromStdString(dat.size() >= 10 ? dat.substr(2, 8) : dat);
+        const QString day = QString::fromStdString(dat);
+        if (def_.kind == Movements::Both) {
+            const std::int64_t in = roundHalfEven(c->asFloat("BEVET"));
+            const std::int64_t out = roundHalfEven(c->asFloat("KIVET"));
+            if (in > 0)
+                Chart1->addPoint(0, double(in), label, kRed, day + QStringLiteral(": ") + QString::number(in));
+            else if (out > 0)
+                Chart1->addPoint(1, double(out), label, kBlue, day + QStringLiteral(": ") + QString::number(out));
+            continue;
+        }
+        const std::int64_t v = roundHalfEven(c->asFloat(field));
+        Chart1->addPoint(0, double(v), label, kRed, day + QStringLiteral(": ") + QString::number(v));
+    }
+    Chart1->refresh();
+}
+
+} // namespace statistics

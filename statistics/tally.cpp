@@ -1,0 +1,132 @@
+// Counting for the statistics: see tally.h.
+#include "statistics/tally.h"
+
+#include "dbase/codepage.h"
+#include "dbase/collation.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+namespace statistics {
+
+std::int64_t roundHalfEven(double value) {
+    if (!std::isfinite(value)) return 0;
+    const double floor = std::floor(value);
+    const double rest = value - floor;
+    auto result = static_cast<std::int64_t>(floor);
+    if (rest > 0.5 || (rest == 0.5 && (result & 1) != 0)) ++result;
+    return result;
+}
+
+std::optional<std::int64_t> roundedAverage(std::int64_t sum, std::int64_t count) {
+    if (count <= 0) return std::nullopt;
+    const __int128 s = sum;
+    __int128 quotient = s / count;
+    __int128 rest = s % count;
+    // Floor division, so that the rest lies in 0 … count-1 for negative sums too.
+    if (rest < 0) {
+        rest += count;
+        --quotient;
+    }
+    const __int128 twice = rest * 2;
+    if (twice > count || (twice == count && (quotient & 1) != 0)) ++quotient;
+    return static_cast<std::int64_t>(quotient);
+}
+
+std::string valueText(const dbase::Table& table, std::string_view field) {
+    if (table.field(field).type == 'L') {
+        if (table.isBlank(field)) return {};
+        return table.asBool(field) ? "True" : "False";
+    }
+    return table.asString(field);
+}
+
+// ---- ResultTable ------------------------------------------------------------------------------------
+
+ResultTable::ResultTable(std::vector<ResultColumn> columns) : columns_(std::move(columns)) {
+    for (const ResultColumn& c : columns_) recordLength_ += c.length;
+}
+
+void ResultTable::add(const std::vector<ResultValue>& row) {
+    std::string rec(std::size_t(recordLength_), ' ');
+    std::size_t offset = 1;
+    for (std::size_t i = 0; i < columns_.size() && i < row.size(); ++i) {
+        const ResultColumn& c = columns_[i];
+        char* dst = rec.data() + offset;
+        if (const auto* text = std::get_if<std::string>(&row[i])) {
+            const std::string raw = dbase::utf8ToCp1250(*text);
+            std::memcpy(dst, raw.data(), std::min(raw.size(), std::size_t(c.length)));
+        } else if (const auto* n = std::get_if<std::int64_t>(&row[i])) {
+            char buf[24];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *n);
+            const auto len = std::size_t(end - buf);
+            if (ec != std::errc() || len > std::size_t(c.length)) throw std::overflow_error("result value too wide");
+            std::memcpy(dst + (std::size_t(c.length) - len), buf, len);
+        }
+        offset += std::size_t(c.length);
+    }
+    rows_.push_back(std::move(rec));
+}
+
+std::unique_ptr<dbase::Table> ResultTable::open() const {
+    dbase::Schema schema;
+    for (const ResultColumn& c : columns_) {
+        dbase::FieldDef f;
+        f.name = c.name;
+        f.type = c.type;
+        f.length = c.length;
+        schema.fields.push_back(f);
+    }
+    schema.layout();
+    std::shared_ptr<dbase::TableFile> file = dbase::TableFile::inMemory(schema);
+    for (const std::string& r : rows_) file->appendRaw(r.data());
+    auto table = std::make_unique<dbase::Table>(file);
+    table->open();
+    return table;
+}
+
+// ---- TextTally --------------------------------------------------------------------------------------
+
+void TextTally::add(std::string_view key, std::int64_t n) {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        counts_[it->second] += n;
+        return;
+    }
+    index_.emplace(std::string(key), keys_.size());
+    keys_.emplace_back(key);
+    counts_.push_back(n);
+}
+
+long TextTally::find(std::string_view key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? -1 : static_cast<long>(it->second);
+}
+
+std::vector<std::size_t> TextTally::keyOrder() const {
+    std::vector<std::string> sortKeys(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) dbase::appendTextKey(sortKeys[i], keys_[i]);
+    std::vector<std::size_t> order(keys_.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (int c = sortKeys[a].compare(sortKeys[b]); c != 0) return c < 0;
+        return keys_[a] < keys_[b];
+    });
+    return order;
+}
+
+std::optional<std::string> mostFrequent(const TextTally& tally) {
+    std::optional<std::size_t> best;
+    for (std::size_t i : tally.keyOrder())
+        if (!best || tally.count(i) > tally.count(*best)) best = i;
+    if (!best) return std::nullopt;
+    return tally.key(*best);
+}
+
+} // namespace statistics

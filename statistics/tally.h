@@ -1,0 +1,87 @@
+// The counting the statistics rest on, without widgets: whole-number rounding and averages, the
+// texts of values as the forms show them, tallies by exact text in memory, and read-only result
+// tables in memory that a grid shows like any table.
+//
+// Tallies compare texts exactly (after the trailing pad blanks, as the engine groups them): the
+// index tags ignore case, so a tally kept through FindKey on a tag would merge "Dell" and "DELL".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace dbase {
+class Table;
+struct FieldDef;
+} // namespace dbase
+
+namespace statistics {
+
+// A number read as a whole number: the nearest one, a half going to the even neighbour (2.5 -> 2,
+// 3.5 -> 4, 0.5 -> 0).
+std::int64_t roundHalfEven(double value);
+// sum / count rounded the same way, exactly in integers; nullopt when count is 0 (no NaN).
+std::optional<std::int64_t> roundedAverage(std::int64_t sum, std::int64_t count);
+
+// The text of a field of the current record as a grid shows it: a logical field "True" or "False".
+std::string valueText(const dbase::Table& table, std::string_view field);
+
+// --- Results in memory
+
+struct ResultColumn {
+    std::string name;
+    char type = 'C'; // 'C' text or 'N' whole number
+    int length = 10;
+};
+using ResultValue = std::variant<std::monostate, std::string, std::int64_t>; // blank, UTF-8 text, number
+
+class ResultTable {
+public:
+    explicit ResultTable(std::vector<ResultColumn> columns);
+    void add(const std::vector<ResultValue>& row);
+    std::size_t size() const { return rows_.size(); }
+    // A read-only table of the rows as added, open, on its first row.
+    std::unique_ptr<dbase::Table> open() const;
+
+private:
+    std::vector<ResultColumn> columns_;
+    std::vector<std::string> rows_; // raw records
+    int recordLength_ = 1;
+};
+
+// --- Tallies by exact text
+
+// Counts per key (Windows-1250 bytes as stored, trailing blanks removed), keys kept in the order
+// first met.
+class TextTally {
+public:
+    // Adds n to the key's count; a new key is appended.
+    void add(std::string_view key, std::int64_t n = 1);
+    std::size_t size() const { return keys_.size(); }
+    const std::string& key(std::size_t i) const { return keys_[i]; }
+    std::int64_t count(std::size_t i) const { return counts_[i]; }
+    // Index of a key, -1 when absent.
+    long find(std::string_view key) const;
+    // Indexes in Hungarian key order (case-insensitive, as the indexes order), exact text deciding ties.
+    std::vector<std::size_t> keyOrder() const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::vector<std::string> keys_;
+    std::vector<std::int64_t> counts_;
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+};
+
+// The key with the greatest count; among equal counts the first in Hungarian key order (the order a
+// grouped query ordered by its count descending gives). nullopt when the tally is empty.
+std::optional<std::string> mostFrequent(const TextTally& tally);
+
+} // namespace statistics

@@ -1,0 +1,323 @@
+// The repair distributions, the stock movement charts, the repeated reference values and the
+// data-file information, driven through their buttons over small tables whose figures are known.
+
+#include "statistics/data_file_info_form.h"
+#include "app/catalogue.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "statistics/data_files.h"
+#include "statistics/forms.h"
+#include "statistics/repair_distribution_form.h"
+#include "statistics/repair_distribution_members.h"
+#include "statistics/repeated_values_form.h"
+#include "statistics/stock_chart_form.h"
+#include "statistics/stock_chart_members.h"
+
+#include "tests/support/data_module_fixture.h"
+#include "tests/support/fake_services.h"
+#include "ui/chart_view.h"
+#include "ui/db_grid.h"
+#include "ui/report/document.h"
+#include "ui/report/preview.h"
+
+#include "dbase/table.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace statistics;
+using testsupport::child;
+using testsupport::fakeServices;
+using testsupport::q;
+
+QStringList rows(QWidget& form, const char* gridName = "DBGrid1") {
+    QStringList out;
+    auto* m = child<ui::DbGrid>(form, gridName)->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+void click(QWidget& form, const char* button) {
+    QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+}
+
+class StatisticsForms : public testsupport::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        openDataModule();
+        openFormHost(true);
+        createForms(*host);
+        fakeServices().clock = QDateTime(QDate(2009, 6, 30), QTime(10, 0));
+    }
+    void TearDown() override {
+        for (const QString& n : host->names())
+            if (QDialog* f = host->form(n)) f->hide();
+        DataModuleTest::TearDown();
+    }
+    void add(const char* component, const std::vector<testsupport::FieldValues>& values) {
+        for (const auto& r : values) testsupport::addRecord(table(component), r);
+    }
+};
+
+// ---- Repair distributions
+
+TEST_F(StatisticsForms, RepairDistributionsCountFlagsPerKeyWithTheirSkipRules) {
+    add("tbl_Jav_karb",
+        {{{"SORSZ", "12"}, {"MEGNEV", "PC-12"}, {"ESZKTIP", "Monitor"}, {"GYARTO", "Dell"}, {"GYARTEV", "2019"},
+          {"ALLJU", "5"}, {"JAV", "T"}, {"KARB", "T"}, {"JAVVEGA", "Kis"}, {"JAVVEGB", "Kis"}},
+         {{"SORSZ", "12"}, {"MEGNEV", "Gép 12"}, {"GYARTO", "DELL"}, {"TKARB", "T"}, {"JAVVEGA", "Kis"},
+          {"JAVVEGB", "Nagy"}},
+         {{"SORSZ", "3"}, {"MEGNEV", "PC-3"}, {"ESZKTIP", "Monitor"}, {"GYARTEV", "0"}, {"JAV", "T"}}});
+    struct Case {
+        const char* form;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"Form287", {"3|PC-3|1|0|0", "12|PC-12|1|1|1"}},       // the name of the first record met
+        {"Form288", {"|0|0|1", "Monitor|2|1|0"}},              // an empty type is a row of its own
+        {"Form289", {"DELL|0|0|1", "Dell|1|1|0"}},             // letter case makes two rows
+        {"Form290", {"2019|1|1|0"}},                           // no year and 0 are left out
+        {"Form294", {"0|1|0|1", "5|1|1|0"}},                   // no condition counts under 0
+        {"Form295", {"Kis|1|1|1", "Nagy|0|0|1"}},              // the same person twice counts once
+    };
+    for (const Case& c : cases) {
+        auto& f = showForm<RepairDistributionForm>(q(c.form));
+        EXPECT_EQ(child<QLabel>(f, "Label2")->text(), "3");
+        EXPECT_TRUE(rows(f).isEmpty()) << c.form;
+        click(f, "BitBtn2");
+        EXPECT_EQ(rows(f), c.rows) << c.form;
+        EXPECT_FALSE(child<QPushButton>(f, "BitBtn2")->isEnabled());
+        f.hide();
+    }
+}
+
+TEST_F(StatisticsForms, RepairDistributionsFollowTheRepairFilter) {
+    add("tbl_Jav_karb", {{{"HELYSZ", "Bent"}, {"JAV", "T"}, {"FMUNKO", "1"}}, {{"HELYSZ", "Kint"}, {"FMUNKO", "9"}}});
+    dbase::Table& repairs = table("tbl_Jav_karb");
+    repairs.setFilter("FMUNKO > 5");
+    repairs.setFiltered(true);
+    auto& f = showForm<RepairDistributionForm>("Form293");
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), "1");
+    click(f, "BitBtn2");
+    EXPECT_EQ(rows(f), QStringList{"Kint|0|0|0"});
+    EXPECT_TRUE(repairs.filtered());
+}
+
+// ---- Stock charts
+
+class StockCharts : public StatisticsForms {
+protected:
+    void SetUp() override {
+        StatisticsForms::SetUp();
+        add("tbl_Hardver_elem", {{{"MEGNEV", "Monitor"}}, {{"MEGNEV", "O'Neil kábel"}}});
+        dbase::Table movements(dm->database(), "Rakt_mozg.DBF");
+        movements.open();
+        const std::vector<testsupport::FieldValues> items = {
+            {{"MEGN", "Monitor"}, {"TTSZ", "1"}, {"DAT", "2009.01.01"}, {"BEVET", "2.5"}, {"KIVET", "0"}, {"KESZL", "2.5"}},
+            {{"MEGN", "Monitor"}, {"TTSZ", "2"}, {"DAT", "2009.03.15"}, {"BEVET", "0"}, {"KIVET", "1.5"}, {"KESZL", "1"}},
+            {{"MEGN", "Monitor"}, {"TTSZ", "3"}, {"DAT", "2009.06.30"}, {"BEVET", "3.5"}, {"KIVET", "0"}, {"KESZL", "4.5"}},
+            {{"MEGN", "Monitor"}, {"TTSZ", "4"}, {"DAT", "2008.12.31"}, {"BEVET", "9"}, {"KIVET", "0"}, {"KESZL", "0"}},
+            {{"MEGN", "O'Neil kábel"}, {"TTSZ", "1"}, {"DAT", "2009.02.02"}, {"BEVET", "0.4"}, {"KIVET", "0"}, {"KESZL", "1"}},
+        };
+        for (const auto& item : items) testsupport::addRecord(movements, item);
+    }
+    StockChartForm& chartForm(const char* name, const char* element) {
+        auto& f = showForm<StockChartForm>(q(name));
+        child<QComboBox>(f, "DBLookupComboBox2")->setCurrentText(q(element));
+        child<QComboBox>(f, "DBLookupComboBox2")->setCurrentIndex(
+            child<QComboBox>(f, "DBLookupComboBox2")->findText(q(element)));
+        return f;
+    }
+    std::vector<std::pair<double, QString>> points(QWidget& f, int series = 0) {
+        std::vector<std::pair<double, QString>> out;
+        for (const ui::ChartPoint& p : child<ui::ChartView>(f, "Chart1")->points(series)) out.emplace_back(p.value, p.label);
+        return out;
+    }
+};
+
+TEST_F(StockCharts, ShowingStartsAtTheFirstOfTheYearWithAnEmptyChart) {
+    auto& f = showForm<StockChartForm>("Form283");
+    EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker1")->date(), QDate(2009, 1, 1));
+    EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker2")->date(), QDate(2009, 6, 30));
+    EXPECT_EQ(child<QComboBox>(f, "DBLookupComboBox2")->currentIndex(), -1);
+    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(), QStringList{q("Bevételezési Grafikon")});
+    click(f, "BitBtn2");
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text, q("A hardver elem kiválasztása kötelező !!!"));
+}
+
+TEST_F(StockCharts, ReceiptsArePlottedRoundedWithinTheRangeAndTheTableIsPutBack) {
+    dbase::Table& movements = table("tbl_Rakt_mozg");
+    const std::string index = movements.indexName();
+    auto& f = chartForm("Form283", "Monitor");
+    click(f, "BitBtn2");
+    EXPECT_TRUE(fakeServices().messages.empty());
+    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(), QStringList{q("Bevételezési Grafikon - Monitor")});
+    EXPECT_EQ(points(f), (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}}));
+    EXPECT_EQ(movements.filter(), "MEGN = 'Monitor' and DAT >= '2009.01.01' and DAT <= '2009.06.30' and BEVET > 0");
+    EXPECT_EQ(rows(f).size(), 2);
+    // Pressed again: the same chart, not twice the points.
+    click(f, "BitBtn2");
+    EXPECT_EQ(points(f).size(), 2u);
+    click(f, "BitBtn1");
+    EXPECT_FALSE(movements.filtered());
+    EXPECT_EQ(movements.filter(), "");
+    EXPECT_EQ(movements.indexName(), index);
+}
+
+TEST_F(StockCharts, BothKindsGoToTheirOwnSeriesAndAQuoteIsDoubled) {
+    auto& f = chartForm("Form285", "Monitor");
+    click(f, "BitBtn2");
+    EXPECT_EQ(points(f, 0), (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}}));
+    EXPECT_EQ(points(f, 1), (std::vector<std::pair<double, QString>>{{2, "09.03.15"}}));
+    EXPECT_TRUE(child<ui::ChartView>(f, "Chart1")->legendVisible());
+    f.hide();
+
+    auto& g = chartForm("Form285", "O'Neil kábel");
+    click(g, "BitBtn2");
+    EXPECT_EQ(table("tbl_Rakt_mozg").filter(),
+              "MEGN='O''Neil kábel' and DAT>='2009.01.01' and DAT<='2009.06.30' and (BEVET > 0 or KIVET > 0)");
+    EXPECT_EQ(rows(g).size(), 1);
+    EXPECT_TRUE(points(g, 0).empty()); // 0.4 rounds to 0: listed, not plotted
+}
+
+TEST_F(StockCharts, AStartAfterTheEndMatchesNothing) {
+    auto& f = chartForm("Form286", "Monitor");
+    child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2009, 7, 1));
+    click(f, "BitBtn2");
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text, q("Nem találhatók raktári mozgásai a hardver elemnek !!!"));
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Figyelem"));
+    EXPECT_TRUE(points(f).empty());
+}
+
+// ---- Repeated values and data files
+
+TEST_F(StatisticsForms, RepeatedValuesCountEachValueOnce) {
+    add("tbl_T_Eszktip", {{{"ESZKTIP", "Monitor"}}, {{"ESZKTIP", "Monitor"}}, {{"ESZKTIP", "Monitor"}},
+                          {{"ESZKTIP", "Egér"}}});
+    add("tbl_T_Szoftv_megys", {{{"MEGYS", "db"}}, {{"MEGYS", "db"}}});
+    auto& f = showForm<TForm199>("Form199");
+    EXPECT_EQ(child<QLabel>(f, "Label21")->text(), "0");
+    click(f, "BitBtn2");
+    EXPECT_EQ(child<QLabel>(f, "Label11")->text(), "1");
+    EXPECT_EQ(rows(f, "DBGrid1"), QStringList{"Monitor|3"});
+    EXPECT_EQ(child<QLabel>(f, "Label19")->text(), "1");
+    EXPECT_EQ(child<QLabel>(f, "Label21")->text(), "2");
+    EXPECT_FALSE(child<QPushButton>(f, "BitBtn2")->isEnabled());
+    click(f, "BitBtn1");
+    showForm<TForm199>("Form199");
+    EXPECT_TRUE(child<QPushButton>(f, "BitBtn2")->isEnabled());
+    EXPECT_TRUE(rows(f, "DBGrid1").isEmpty());
+}
+
+TEST_F(StatisticsForms, DataFilesCountDeletedRowsWithoutTouchingAFilter) {
+    add("tbl_Hardver", {{{"MEGNEV", "a"}}, {{"MEGNEV", "b"}}, {{"MEGNEV", "c"}}});
+    dbase::Table& hw = table("tbl_Hardver");
+    hw.first();
+    hw.remove();
+    hw.setFilter("MEGNEV = 'c'");
+    hw.setFiltered(true);
+    const std::uint32_t at = hw.recNo();
+    auto& f = showForm<TForm200>("Form200");
+    EXPECT_EQ(child<QLabel>(f, "Label1")->text(), q("HW eszköz típus"));
+    EXPECT_EQ(child<QLabel>(f, "Label17")->text(), "----------");
+    EXPECT_EQ(child<QLabel>(f, "Label13")->text(), "-----------"); // no index file is written
+    EXPECT_EQ(child<QLabel>(f, "Label29")->text(), "*.dbf");
+    const QString available = child<QLabel>(f, "Label47")->text();
+    const QString deleted = child<QLabel>(f, "Label46")->text();
+    EXPECT_EQ(deleted, "1");
+    EXPECT_EQ(child<QLabel>(f, "Label35")->text(), "0");
+    EXPECT_GT(child<QLabel>(f, "Label40")->text().toLongLong(), 0);
+
+    auto* combo = child<QComboBox>(f, "ComboBox1");
+    combo->setCurrentIndex(combo->findText(q("HW eszközök")));
+    click(f, "BitBtn3");
+    EXPECT_EQ(child<QLabel>(f, "Label6")->text(), "Hardver.dbf");
+    EXPECT_EQ(child<QLabel>(f, "Label17")->text(), "Hardver.dbt");
+    EXPECT_EQ(child<QLabel>(f, "Label23")->text(), "3");
+    EXPECT_EQ(child<QLabel>(f, "Label24")->text(), "1");
+    EXPECT_EQ(child<QLabel>(f, "Label25")->text(), "2");
+    EXPECT_TRUE(hw.filtered());
+    EXPECT_EQ(hw.recNo(), at);
+    combo->setCurrentIndex(0);
+    click(f, "BitBtn3");
+    EXPECT_EQ(child<QLabel>(f, "Label17")->text(), "-----------");
+
+    // The report copies what the form shows.
+    QStringList printed;
+    auto previous = ui::report::setPreviewSink([&](const ui::report::Document& doc) {
+        for (const auto& page : doc.pages) printed << page.texts();
+    });
+    click(f, "BitBtn1");
+    ui::report::setPreviewSink(previous);
+    EXPECT_TRUE(printed.contains(q("Információk az adatállományokról"))) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.contains(available));
+    EXPECT_TRUE(printed.contains(q("HW eszköz típus")));
+}
+
+TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
+    int data = 0, indexed = 0;
+    for (const auto& def : app::catalogue()) {
+        ++data;
+        indexed += def.defaultIndex.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(data, 46);
+    EXPECT_EQ(indexed, 44);
+    // Every memo file of the folder is in the total, and nothing else.
+    std::int64_t memoBytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".dbt") memoBytes += std::int64_t(entry.file_size());
+    EXPECT_EQ(dataFileTotals(*dm).memoBytes, memoBytes);
+}
+
+} // namespace
+
+namespace {
+
+// The statistics commands light up with their forms; the category distributions, which live elsewhere,
+// stay off.
+TEST(StatisticsMenu, FiftyCommandsLightUpAndTheCategoriesStayOff) {
+    QTemporaryDir tmp;
+    const auto folder = testsupport::freshDataFolder(tmp);
+    app::TDataModule2 dm(folder);
+    app::TForm1 window;
+    statistics::createForms(window.forms());
+    window.updateCommands();
+    const QStringList categories = {"Form215", "Form218", "Form220", "Form222", "Form224", "Form226",
+                                    "Form232", "Form235", "Form237", "Form239", "Form251", "Form253",
+                                    "Form255", "Form258", "Form260", "Form269", "Form272", "Form274",
+                                    "Form276", "Form278", "Form280", "Form296", "Form298"};
+    int lit = 0, off = 0;
+    for (const app::Command& c : app::commands()) {
+        if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
+        const int number = c.target.mid(4).toInt();
+        if (!c.target.startsWith("Form") || number < 199 || number > 300) continue;
+        const bool enabled = window.menuItem(c.name)->isEnabled();
+        if (categories.contains(c.target)) {
+            EXPECT_FALSE(enabled) << c.target.toStdString();
+            ++off;
+        } else {
+            EXPECT_TRUE(enabled) << c.target.toStdString();
+            lit += enabled ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, 50);
+    EXPECT_EQ(off, 23);
+}
+
+} // namespace
