@@ -1,11 +1,22 @@
 #include "devices/browse_members.h"
 
+#include "devices/current_value.h"
+#include "devices/device_fields.h"
 #include "devices/device_parts.h"
 #include "devices/form_names.h"
 
 #include "masterdata/form_parts.h"
 
+#include "dbase/table.h"
+#include "ui/error_handler.h"
 #include "ui/form_host.h"
+#include "ui/hints.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -33,7 +44,89 @@ void addDetailGrids(masterdata::GridBrowseForm& form, QVBoxLayout& root) {
     root.addLayout(row);
 }
 
+masterdata::BrowseFormDef deviceBrowse(const char* className, const char* instanceName, const char* caption) {
+    masterdata::BrowseFormDef d;
+    d.className = QString::fromLatin1(className);
+    d.instanceName = QString::fromLatin1(instanceName);
+    d.caption = QString::fromUtf8(caption);
+    d.table = "tbl_Hardver";
+    d.fields = browseFields();
+    d.printHint = QStringLiteral("Nyomtatás|Hardver eszköz adatainak nyomtatása !");
+    d.filterHint = QStringLiteral("Szűrés|Hardver eszköz adatsorok szűrése !");
+    d.filterForm = QString::fromLatin1(form_name::DeviceFilter);
+    d.print = masterdata::RecordPrint::KeyFilter;
+    d.reportName = "TQuickReport89";
+    d.keyField = "SORSZ";
+    d.printTitle = QStringLiteral("Tárolt Hardver Eszköz Adatai");
+    d.fieldsTab = generalTab();
+    d.otherTab = otherTab();
+    return d;
+}
+
 } // namespace
+
+masterdata::BrowseFormDef viewMember() {
+    masterdata::BrowseFormDef d =
+        deviceBrowse("TForm88", form_name::DeviceView, "Hardver eszköz adatok áttekintése:");
+    d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
+        addDeviceDetails(&form, pages, false, nullptr);
+    };
+    d.shown = [](masterdata::BrowseForm& form) { resetPhoto(&form); };
+    return d;
+}
+
+masterdata::BrowseFormDef valueOneMember() {
+    masterdata::BrowseFormDef d =
+        deviceBrowse("TForm138", form_name::DeviceValueOne,
+                     "Hardver eszköz adatok aktuális értékének számítása - Egyedi:");
+    d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
+        auto* picker = new QDateEdit(&form);
+        picker->setObjectName(QStringLiteral("DateTimePicker1"));
+        picker->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        picker->setCalendarPopup(true);
+        auto* label = new QLabel(QStringLiteral("Sz. dátuma:"), &form);
+        label->setBuddy(picker);
+        auto* calculate = new QPushButton(QStringLiteral("Számítás"), &form);
+        calculate->setObjectName(QStringLiteral("BitBtn2"));
+        calculate->setAutoDefault(false);
+        ui::setHint(calculate, QStringLiteral("Aktuális érték számítása és rögzítése az adatállományba !"));
+        QObject::connect(calculate, &QPushButton::clicked, &form,
+                         ui::guarded(calculate, [&form](bool) { calculateCurrentValue(form); }));
+        pages.top->addWidget(label);
+        pages.top->addWidget(picker);
+        pages.top->addWidget(calculate);
+        addDeviceDetails(&form, pages, false, nullptr);
+    };
+    d.shown = [](masterdata::BrowseForm& form) {
+        resetPhoto(&form);
+        if (auto* picker = form.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1")))
+            picker->setDate(ui::services().now().date());
+    };
+    return d;
+}
+
+void calculateCurrentValue(masterdata::BrowseForm& form) {
+    dbase::Table& t = form.table();
+    if (!t.active() || t.recNo() == 0) return; // no device on screen
+    const QDate date = form.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date();
+    const ValueResult r = currentValue(t.asString("BAR"), t.asString("HVETDAT"), t.asString("TERVEL"), date);
+    if (r.refusal != ValueRefusal::None) {
+        ui::services().message(refusalMessage(r.refusal), QStringLiteral("Figyelem:"));
+        return;
+    }
+    ui::TableEvents& events = ui::TableEvents::of(t);
+    events.edit();
+    try {
+        t.setInt("AKTERT", r.value);
+        t.setString("AKTERTD", date.toString(QStringLiteral("yyyy.MM.dd")).toStdString());
+        events.post();
+    } catch (...) {
+        events.cancel();
+        throw;
+    }
+    ui::services().inform(QStringLiteral("Aktuális érték számítása és rögzítése megtörtént !!!"),
+                          QStringLiteral("Eljárás:"));
+}
 
 masterdata::GridBrowseFormDef gridBrowseMember() {
     masterdata::GridBrowseFormDef d;
@@ -71,6 +164,11 @@ masterdata::GridBrowseFormDef gridBrowseMember() {
 }
 
 void createBrowseForms(ui::FormHost& host) {
+    for (masterdata::BrowseFormDef d : {viewMember(), valueOneMember()}) {
+        const QString name = d.instanceName;
+        dbase::Table& table = masterdata::dataModuleTable(d.table);
+        host.create<masterdata::BrowseForm>(name, std::move(d), table, host);
+    }
     masterdata::GridBrowseFormDef grid = gridBrowseMember();
     const QString name = grid.instanceName;
     dbase::Table& table = masterdata::dataModuleTable(grid.table);

@@ -1,7 +1,8 @@
-// The device register's members of the browse families: the tabular view with the device's users
-// and characteristics under the grid.
+// The device register's members of the browse families: the device view, the single current value
+// form built on it, and the tabular view with the device's users and characteristics under the grid.
 #pragma once
 
+#include "masterdata/browse_form.h"
 #include "masterdata/grid_browse_form.h"
 
 namespace ui {
@@ -11,6 +12,13 @@ class FormHost;
 namespace devices {
 
 masterdata::GridBrowseFormDef gridBrowseMember();
+// The device view and the single current value form, which is the view with a calculation date
+// and "Számítás".
+masterdata::BrowseFormDef viewMember();
+masterdata::BrowseFormDef valueOneMember();
+
+// "Számítás" of the single current value form on the device the table stands on.
+void calculateCurrentValue(masterdata::BrowseForm& form);
 void createBrowseForms(ui::FormHost& host);
 
 } // namespace devices

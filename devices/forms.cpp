@@ -2,6 +2,8 @@
 #include "devices/browse_members.h"
 #include "devices/current_value_members.h"
 #include "devices/filter_builder_members.h"
+#include "devices/record_members.h"
+#include "devices/reports.h"
 #include "devices/search_dialog_members.h"
 
 #include "ui/form_host.h"
@@ -17,18 +19,31 @@ constexpr ui::FieldMessage kFieldMessages[] = {
     {"Form31", "DBEdit13", "Hardver.SZERT", "Hibás a számviteli érték adat !!!"},
 };
 
+// A date that is not a day of the calendar is refused with the same words as on the add form.
+constexpr ui::FieldMessage kDateMessages[] = {
+    {"Form31", "DBEdit5", "Hardver.BESZDAT", "Hibás a beszerzés dátuma adat !!!"},
+    {"Form31", "DBEdit9", "Hardver.HVETDAT", "Hibás a használatba vétel dátuma adat !!!"},
+};
+
 } // namespace
 
 std::span<const ui::FieldMessage> fieldMessages() {
     return kFieldMessages;
 }
 
+std::span<const ui::FieldMessage> dateFieldMessages() {
+    return kDateMessages;
+}
+
 void createForms(ui::FormHost& host) {
+    registerReports();
+    createRecordForms(host);
     createSearchSortForms(host);
     createFilterForm(host);
     createBrowseForms(host);
     createCurrentValueForms(host);
     ui::registerFieldMessages(fieldMessages());
+    ui::registerFieldMessages(dateFieldMessages());
 }
 
 } // namespace devices

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -84,10 +85,17 @@ void BrowseForm::build() {
                           QStringLiteral("Következő rekord|Következő rekord !"),
                           QStringLiteral("Utolsó rekord|Utolsó rekord !")});
     top->addStretch();
+    auto* beforeClose = new QHBoxLayout;
+    top->addLayout(beforeClose);
 
     close_ = addFinishButton(panel);
     connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     root->addWidget(panel.frame);
+
+    // With tabs the fields stand on the first and the memos on the second.
+    FormPages pages = addPages(this, root, def_.fieldsTab, def_.otherTab);
+    pages.top = beforeClose;
+    tabs_ = pages.tabs;
 
     // The fields: label over its control, two columns; memos across the form at the end.
     QSet<QString> taken;
@@ -150,8 +158,9 @@ void BrowseForm::build() {
         }
         controls_.push_back(control);
     }
-    root->addLayout(grid);
-    root->addLayout(memos, 1);
+    pages.fieldsPage->addLayout(grid);
+    pages.otherPage->addLayout(memos, 1);
+    if (def_.extend) def_.extend(*this, pages);
 
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);
@@ -170,6 +179,8 @@ void BrowseForm::showEvent(QShowEvent* event) {
 
 void BrowseForm::FormShow() {
     showRecordCount(count_, table_);
+    if (tabs_) tabs_->setCurrentIndex(0);
+    if (def_.shown) def_.shown(*this);
 }
 
 void BrowseForm::SpeedButton1Click() {

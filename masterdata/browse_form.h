@@ -18,12 +18,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QLabel;
+class QTabWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -52,6 +54,9 @@ struct BrowseField {
 enum class RecordPrint { KeyFilter, ScratchCopy };
 enum class LinkTrigger { Click, DoubleClick };
 
+class BrowseForm;
+struct FormPages;
+
 struct BrowseFormDef {
     QString className;    // "TForm76"
     QString instanceName; // "Form76"
@@ -76,6 +81,12 @@ struct BrowseFormDef {
     // ScratchCopy
     std::string scratchTable;
     QString scratchCaption; // caption of the scratch table's pack messages
+
+    // Tabs: the fields on the first, the memos on the second; empty: no tabs.
+    QString fieldsTab;
+    QString otherTab;
+    std::function<void(BrowseForm&, const FormPages&)> extend; // after the fields
+    std::function<void(BrowseForm&)> shown;                    // after the form's own show handling
 };
 
 class BrowseForm : public QDialog {
@@ -104,6 +115,7 @@ public:
     QToolButton* printButton() const { return printButton_; }
     QToolButton* filterButton() const { return filterButton_; }
     ui::NavigatorBar* navigator() const { return navigator_; }
+    QTabWidget* tabs() const { return tabs_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,6 +136,7 @@ private:
     QToolButton* filterButton_ = nullptr;
     ui::NavigatorBar* navigator_ = nullptr;
     QPushButton* close_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
 };
 
 } // namespace masterdata

@@ -2,8 +2,8 @@
 
 #include "app/data_module.h"
 #include "dbase/table.h"
-#include "ui/form_host.h"
 #include "ui/db_grid.h"
+#include "ui/form_host.h"
 #include "ui/hints.h"
 
 #include <QComboBox>
@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,8 +123,10 @@ int inputWidthFor(const QWidget* input, int chars) {
         opt.editable = combo->isEditable();
         const QRect box(0, 0, 1000, 20);
         opt.rect = box;
-        extra += box.width() -
-                 combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+        extra +=
+            box.width() - combo->style()
+                              ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo)
+                              .width();
     }
     return chars * ui::fieldCharWidth(input->fontMetrics()) + extra;
 }
@@ -132,7 +135,8 @@ void fitInputWidths(QWidget* form) {
     QList<QWidget*> inputs;
     for (QLineEdit* e : form->findChildren<QLineEdit*>())
         if (!qobject_cast<QComboBox*>(e->parentWidget())) inputs << e;
-    for (QComboBox* c : form->findChildren<QComboBox*>()) inputs << c;
+    for (QComboBox* c : form->findChildren<QComboBox*>())
+        inputs << c;
     for (QWidget* input : inputs) {
         const int chars = qMin(inputChars(input), kMaxInputChars);
         if (chars <= 0) continue;
@@ -149,6 +153,23 @@ QVBoxLayout* labelledInput(QLabel* label, QWidget* input) {
     box->addWidget(input);
     label->setBuddy(input);
     return box;
+}
+
+FormPages addPages(QWidget* form, QVBoxLayout* root, const QString& fieldsTab, const QString& otherTab) {
+    FormPages pages;
+    pages.fieldsPage = root;
+    pages.otherPage = root;
+    if (fieldsTab.isEmpty()) return pages;
+    pages.tabs = new QTabWidget(form);
+    pages.tabs->setObjectName(QStringLiteral("PageControl1"));
+    auto* first = new QWidget(pages.tabs);
+    auto* second = new QWidget(pages.tabs);
+    pages.fieldsPage = new QVBoxLayout(first);
+    pages.otherPage = new QVBoxLayout(second);
+    pages.tabs->addTab(first, fieldsTab);
+    pages.tabs->addTab(second, otherTab);
+    root->addWidget(pages.tabs, 1);
+    return pages;
 }
 
 } // namespace masterdata

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QDialog;
+class QTabWidget;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -72,6 +73,16 @@ template <class Member> const Member* memberNamed(const std::vector<Member>& mem
 
 // Puts `next` after `previous` in the tab order, and makes it the previous one.
 void chainTab(QWidget*& previous, QWidget* next);
+
+// Where a member with more than fields (detail grids, a photo, buttons of its own) adds it.
+struct FormPages {
+    QHBoxLayout* top = nullptr;        // the top panel, before "Befejezés"
+    QTabWidget* tabs = nullptr;        // nullptr when the member has no tabs
+    QVBoxLayout* fieldsPage = nullptr; // where the fields go (the first tab, or the form)
+    QVBoxLayout* otherPage = nullptr;  // the second tab (memos, a photo); the form without tabs
+};
+// With a first tab's title, two tabs ("PageControl1") under `root`, else both pages are `root`.
+FormPages addPages(QWidget* form, QVBoxLayout* root, const QString& fieldsTab, const QString& otherTab);
 
 // --- Widths and labels
 

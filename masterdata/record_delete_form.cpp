@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -171,6 +172,8 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* pare
     top->addLayout(count);
     top->addWidget(DBNavigator1);
     top->addStretch(1);
+    auto* beforeButtons = new QHBoxLayout;
+    top->addLayout(beforeButtons);
     if (BitBtn2) top->addWidget(BitBtn2);
     top->addWidget(BitBtn1);
 
@@ -197,7 +200,11 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* pare
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(grid);
+    FormPages pages = addPages(this, layout, d_.fieldsTab, d_.otherTab);
+    pages.top = beforeButtons;
+    tabs_ = pages.tabs;
+    pages.fieldsPage->addLayout(grid);
+    if (d_.extend) d_.extend(*this, pages);
 
     ui::enterToNextAll(this);
     ui::readOnlyLook(this);
@@ -221,6 +228,8 @@ void RecordDeleteForm::showCount() {
 void RecordDeleteForm::FormShow() {
     showCount();
     DBNavigator1->updateButtons();
+    if (tabs_) tabs_->setCurrentIndex(0);
+    if (d_.shown) d_.shown(*this);
 }
 
 void RecordDeleteForm::BitBtn1Click() {

@@ -16,11 +16,13 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class QLabel;
+class QTabWidget;
 class QPushButton;
 
 namespace dbase {
@@ -28,6 +30,9 @@ class Table;
 }
 
 namespace masterdata {
+
+class RecordDeleteForm;
+struct FormPages;
 
 // One read-only control of the form, in tab order.
 struct DeleteFormField {
@@ -56,6 +61,13 @@ struct RecordDeleteFormDef {
     QString emptyMessage, emptyCaption;
     QString question, questionCaption;
     QString deleteHint;
+
+    // Tabs: the fields on the first; empty: no tabs. A member with more than fields adds it
+    // through `extend`, and what it must reset at show through `shown`.
+    QString fieldsTab;
+    QString otherTab;
+    std::function<void(RecordDeleteForm&, const FormPages&)> extend;
+    std::function<void(RecordDeleteForm&)> shown;
 };
 
 // Deletes every row the detail tables show (each restricted to the master's current record by its
@@ -73,6 +85,7 @@ public:
     const RecordDeleteFormDef& descriptor() const { return d_; }
     dbase::Table& table() const { return *table_; }
     ui::NavigatorBar* navigator() const { return DBNavigator1; }
+    QTabWidget* tabs() const { return tabs_; }
 
     // Handlers.
     void FormShow();
@@ -92,6 +105,7 @@ private:
     ui::NavigatorBar* DBNavigator1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    QTabWidget* tabs_ = nullptr;
 };
 
 // The class names the members go by.

@@ -20,11 +20,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,9 +55,12 @@ void RecordModifyForm::build() {
     const std::map<QString, QToolButton*> beside =
         createFormButtons(this, d_.buttons, [this](const QString& name) { openForm(name); });
 
-    // The bound controls first, so that they lead the tab order.
+    // The bound controls first, so that they lead the tab order. With tabs the memos stand on the
+    // second one.
     auto* fields = new QGridLayout;
+    auto* memos = d_.fieldsTab.isEmpty() ? fields : new QGridLayout;
     int row = 0;
+    int memoRow = 0;
     QWidget* previous = nullptr;
     for (const ModifyInput& in : d_.inputs) {
         QWidget* w = nullptr;
@@ -88,7 +93,10 @@ void RecordModifyForm::build() {
         w->setObjectName(in.name);
         if (!in.hint.isEmpty()) ui::setHint(w, in.hint);
         if (in.required) markRequired(w);
-        addInputRow(fields, row++, in.label, w, in.kind == Kind::Memo, beside, previous);
+        if (in.kind == Kind::Memo && memos != fields)
+            addInputRow(memos, memoRow++, in.label, w, true, beside, previous);
+        else
+            addInputRow(fields, row++, in.label, w, in.kind == Kind::Memo, beside, previous);
         inputs_[in.name] = w;
     }
     // Lists first, so that the bound lookups find their value in them.
@@ -107,6 +115,8 @@ void RecordModifyForm::build() {
     navigator_->setBeforeAction([this](Nav::Button b) { return DBNavigator1BeforeAction(b); });
     panel.layout->addStretch();
     if (auto it = beside.find(QString()); it != beside.end()) panel.layout->addWidget(it->second);
+    auto* beforeButtons = new QHBoxLayout;
+    panel.layout->addLayout(beforeButtons);
 
     if (d_.variant == ModifyVariant::ModifyButton) {
         QPushButton* modify = addPanelButton(panel, "BitBtn2", QStringLiteral("Módosít"), d_.modifyHint);
@@ -119,7 +129,12 @@ void RecordModifyForm::build() {
     connect(finish, &QPushButton::clicked, this, ui::guarded(finish, [this](auto&&...) { BitBtn1Click(); }));
 
     main->addWidget(panel.frame);
-    main->addLayout(fields);
+    FormPages pages = addPages(this, main, d_.fieldsTab, d_.otherTab);
+    pages.top = beforeButtons;
+    tabs_ = pages.tabs;
+    pages.fieldsPage->addLayout(fields);
+    if (memos != fields) pages.otherPage->addLayout(memos);
+    if (d_.extend) d_.extend(*this, pages);
 
     if (d_.postal) {
         onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
@@ -129,8 +144,9 @@ void RecordModifyForm::build() {
     ui::noDefaultButtons(this);
 
     ui::TableEvents& events = ui::TableEvents::of(*table_);
-    for (auto signal : {&ui::TableEvents::afterScroll, &ui::TableEvents::afterPost, &ui::TableEvents::afterDelete,
-                        &ui::TableEvents::stateChanged, &ui::TableEvents::refreshed})
+    for (auto signal :
+         {&ui::TableEvents::afterScroll, &ui::TableEvents::afterPost, &ui::TableEvents::afterDelete,
+          &ui::TableEvents::stateChanged, &ui::TableEvents::refreshed})
         connect(&events, signal, this, &RecordModifyForm::followRecord);
     followRecord();
     ui::readOnlyLook(this);
@@ -168,6 +184,8 @@ void RecordModifyForm::FormShow() {
     reloadLookups();
     followRecord();
     label2_->setText(QString::number(table_->recordCount()));
+    if (tabs_) tabs_->setCurrentIndex(0);
+    if (d_.shown) d_.shown(*this);
     // Typing starts where it can go: past a read-only key.
     QList<QWidget*> inputs;
     for (const ModifyInput& in : d_.inputs)

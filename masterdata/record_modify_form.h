@@ -29,6 +29,7 @@
 #include <vector>
 
 class QLabel;
+class QTabWidget;
 
 namespace dbase {
 class Table;
@@ -37,6 +38,7 @@ class Table;
 namespace masterdata {
 
 class RecordModifyForm;
+struct FormPages;
 
 struct ModifyInput {
     enum class Kind {
@@ -92,6 +94,13 @@ struct RecordModifyFormDef {
 
     // After the required fields passed, before the post; false stops (the hook has said why).
     std::function<bool(RecordModifyForm&)> beforePost;
+
+    // Tabs: the inputs on the first and the memos on the second; empty: no tabs. A member with
+    // more than inputs adds it through `extend`, and what it must reset at show through `shown`.
+    QString fieldsTab;
+    QString otherTab;
+    std::function<void(RecordModifyForm&, const FormPages&)> extend;
+    std::function<void(RecordModifyForm&)> shown;
 };
 
 // The navigator hints of the master-data modify forms, first to last, then post and cancel.
@@ -112,6 +121,7 @@ public:
     QWidget* input(const QString& name) const;
     ui::NavigatorBar* navigator() const { return navigator_; }
     QLabel* countLabel() const { return label2_; }
+    QTabWidget* tabs() const { return tabs_; }
 
     // Handlers, by the names the program uses for them.
     void FormShow();
@@ -144,6 +154,7 @@ private:
     QLabel* label2_ = nullptr;
     ui::NavigatorBar* navigator_ = nullptr;
     std::map<QString, QPointer<QWidget>> inputs_;
+    QTabWidget* tabs_ = nullptr;
 };
 
 } // namespace masterdata

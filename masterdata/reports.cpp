@@ -156,16 +156,31 @@ std::vector<RecordReportDesign> reportDesigns() {
     return designs;
 }
 
-Report& report(std::string_view name) {
+namespace {
+
+std::map<std::string, std::unique_ptr<Report>, std::less<>>& knownReports() {
     static std::map<std::string, std::unique_ptr<Report>, std::less<>> reports = [] {
         std::map<std::string, std::unique_ptr<Report>, std::less<>> made;
         for (const RecordReportDesign& design : reportDesigns())
             made.emplace(design.name, std::make_unique<Report>(recordReport(design)));
         return made;
     }();
+    return reports;
+}
+
+} // namespace
+
+Report& report(std::string_view name) {
+    auto& reports = knownReports();
     const auto it = reports.find(name);
     if (it == reports.end()) throw std::out_of_range("no report named " + std::string(name));
     return *it->second;
+}
+
+void addReport(ReportDef def) {
+    auto& reports = knownReports();
+    const std::string name = def.name;
+    if (!reports.count(name)) reports.emplace(name, std::make_unique<Report>(std::move(def)));
 }
 
 TableResolver dataModuleTables() {

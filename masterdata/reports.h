@@ -37,7 +37,7 @@ struct RecordReportDesign {
     std::vector<ReportLine> lines; // top to bottom
     QString memoLabel;             // a memo under the lines, across the band
     std::string memoField;
-    bool dashedMaker = false; // the footer's maker line as "- Dravenko -" in 11-pixel type
+    bool dashedMaker = false;       // the footer's maker line as "- Dravenko -" in 11-pixel type
     bool currentRecordOnly = false; // prints the table's current record alone (a scratch copy)
 };
 
@@ -52,6 +52,10 @@ std::vector<RecordReportDesign> reportDesigns();
 // The report object of a design name, made on first use and kept for the run (the browse forms
 // change its title for a print). Raises std::out_of_range for an unknown name.
 ui::report::Report& report(std::string_view name);
+// Adds another register's report, found by report() and showReport() from now on (the browse
+// forms of that register print through it). A name already known keeps its report, so that the
+// register may add its reports each time its forms are made.
+void addReport(ui::report::ReportDef def);
 
 // The tables of the current data module, by component or data source name.
 ui::report::TableResolver dataModuleTables();

@@ -172,8 +172,11 @@ void handleError(QObject* sender, std::exception_ptr error) {
     } catch (const Abort&) {
         // A cancelled operation ends silently.
     } catch (const ConversionError& e) {
-        // The sender is the input whose exit raised it.
-        if (const FieldMessage* m = fieldMessageFor(sender))
+        // The input whose exit raised it is the sender; on a post through a button, the error
+        // names the input.
+        const FieldMessage* m = fieldMessageFor(sender);
+        if (!m) m = fieldMessageFor(e.editor());
+        if (m)
             services().message(QString::fromUtf8(m->message), QStringLiteral("Hiba történt:"), Button::Ok);
         else
             services().message(e.text(), applicationTitle(), Button::Ok);
