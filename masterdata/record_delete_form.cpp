@@ -133,7 +133,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* pare
     setProperty("formClass", d_.formClass);
 
     // Top panel: record count, navigator, buttons.
-    auto* countCaption = new QLabel(QStringLiteral("Tárolt rekordok száma"), this);
+    auto* countCaption = new QLabel(d_.countCaption, this);
     countCaption->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("0"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -171,6 +171,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* pare
     count->addWidget(Label2);
     top->addLayout(count);
     top->addWidget(DBNavigator1);
+    DBNavigator1->setVisible(d_.navigator);
     top->addStretch(1);
     auto* beforeButtons = new QHBoxLayout;
     top->addLayout(beforeButtons);
@@ -251,6 +252,8 @@ void RecordDeleteForm::BitBtn2Click() {
         throw;
     }
     showCount();
+    if (!d_.doneMessage.isEmpty()) ui::services().message(d_.doneMessage, d_.doneCaption);
+    if (d_.closeAfterDelete) accept();
 }
 
 } // namespace masterdata

@@ -24,6 +24,7 @@
 class QLabel;
 class QTabWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace dbase {
 class Table;
@@ -68,6 +69,13 @@ struct RecordDeleteFormDef {
     QString otherTab;
     std::function<void(RecordDeleteForm&, const FormPages&)> extend;
     std::function<void(RecordDeleteForm&)> shown;
+
+    // A found-record member (the record chosen in a search dialog) shows no navigator.
+    bool navigator = true;
+    QString countCaption = QStringLiteral("Tárolt rekordok száma");
+    // Shown after a cascade delete (empty: nothing); the form then closes when told to.
+    QString doneMessage, doneCaption;
+    bool closeAfterDelete = false;
 };
 
 // Deletes every row the detail tables show (each restricted to the master's current record by its
