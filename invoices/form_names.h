@@ -2,7 +2,7 @@
 // command table and the tests use these constants.
 #pragma once
 
-namespace invoices::names {
+namespace invoices::form {
 
 inline constexpr char InvoiceAdd[] = "Form25";
 inline constexpr char ModifySearch[] = "Form26";
@@ -19,12 +19,10 @@ inline constexpr char SortOrder[] = "Form137";
 inline constexpr char InvoiceBrowse[] = "Form146";
 inline constexpr char InvoiceGrid[] = "Form148";
 inline constexpr char BrowseFilter[] = "Form164";
-inline constexpr char MasterDataHub[] = "Form56";
-inline constexpr char SupplierBrowse[] = "Form79";
 
 inline constexpr char DisplayReport[] = "QuickReport86";
 inline constexpr char BrowseReport[] = "QuickReport147";
 inline constexpr char SimpleList[] = "QuickReport149";
 inline constexpr char FullList[] = "QuickReport150";
 
-} // namespace invoices::names
+} // namespace invoices::form

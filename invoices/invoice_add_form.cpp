@@ -20,7 +20,7 @@ namespace {
 
 InvoiceFormDef addFormDef() {
     InvoiceFormDef d;
-    d.form = QString::fromLatin1(names::InvoiceAdd);
+    d.form = QString::fromLatin1(form::InvoiceAdd);
     d.caption = QStringLiteral(" Számla adatok felvétele:");
     d.messageCaption = QStringLiteral("Számla adatok felvétele:");
     d.supplierData = {QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("Edit4"),

@@ -1,6 +1,9 @@
 // The parts the invoice add and modify forms share (see invoice_form.h).
 #include "invoices/invoice_form.h"
 
+#include "invoices/invoice_views.h"
+
+#include "masterdata/form_names.h"
 #include "masterdata/form_parts.h"
 #include "masterdata/name_search.h"
 #include "masterdata/record_parts.h"
@@ -312,16 +315,7 @@ void InvoiceForm::buildItems(QVBoxLayout* main) {
     grid_ = new ui::DbGrid(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     ui::TableModel& model = grid_->setTable(staging());
-    model.setColumns({{"TETSZ", QStringLiteral("Tétel szám"), true, true},
-                      {"CIKKSZ", QStringLiteral("Cikkszám"), true, true},
-                      {"MEGNEV", QStringLiteral("Megnevezés"), true, true},
-                      {"MENNY", QStringLiteral("Mennyiség"), true, true},
-                      {"EGYSAR", QStringLiteral("Egységár"), true, true},
-                      {"NETTAR", QStringLiteral("Nettó ár"), true, true},
-                      {"AFASZ", QStringLiteral("ÁFA %"), true, true},
-                      {"AFA", QStringLiteral("ÁFA"), true, true},
-                      {"BRAR", QStringLiteral("Bruttó ár"), true, true},
-                      {"MEGJ", QStringLiteral("Megjegyzés"), true, true}});
+    model.setColumns(itemColumns(QStringLiteral("Egységár")));
     grid_->setReadOnly(true);
     grid_->setMinimumHeight(160);
     gl->addWidget(grid_);
@@ -687,7 +681,8 @@ void InvoiceForm::BitBtn1Click() {
 }
 
 void InvoiceForm::SpeedButton1Click() {
-    if (ui::FormHost* host = ui::FormHost::current()) host->show(QStringLiteral("Form56"));
+    if (ui::FormHost* host = ui::FormHost::current())
+        host->show(QString::fromLatin1(masterdata::form::MasterDataHub));
     reloadSuppliers();
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 InvoiceFormDef modifyFormDef() {
     InvoiceFormDef d;
-    d.form = QString::fromLatin1(names::InvoiceModify);
+    d.form = QString::fromLatin1(form::InvoiceModify);
     d.caption = QStringLiteral(" Számla adatok módosítása:");
     d.messageCaption = QStringLiteral("Számla adatok módosítása:");
     d.supplierData = {QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"),

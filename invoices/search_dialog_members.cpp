@@ -1,0 +1,112 @@
+#include "invoices/search_dialog_members.h"
+
+#include "invoices/form_names.h"
+
+#include "app/data_module.h"
+#include "ui/form_host.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace invoices {
+
+namespace {
+
+const char kTable[] = "tbl_Szla";
+
+// The head fields every invoice search lists, the searched one moved to the front.
+std::vector<ui::GridColumn> headColumns(const std::string& key) {
+    std::vector<ui::GridColumn> c = {
+        {"SZALL", QStringLiteral("Szállító")},
+        {"SZLASZ", QStringLiteral("Számla száma")},
+        {"SZLAKELET", QStringLiteral("Számla kelte")},
+        {"TKELET", QStringLiteral("Teljesítés kelte")},
+        {"FIZHI", QStringLiteral("Fizetési határidő")},
+        {"FIZMOD", QStringLiteral("Fizetés módja")},
+        {"RENDSZAM", QStringLiteral("Rendelés szám")},
+        {"SZLEVSZ", QStringLiteral("Szállítólevél szám")},
+        {"KERESKAZ", QStringLiteral("Kereskedő azonosító")},
+        {"SUMNETT", QStringLiteral("Nettó összesen")},
+        {"SUMAFA", QStringLiteral("ÁFA összesen")},
+        {"SUMBR", QStringLiteral("Bruttó összesen")},
+    };
+    auto it = std::find_if(c.begin(), c.end(), [&](const ui::GridColumn& g) { return g.field == key; });
+    std::rotate(c.begin(), it, it + 1);
+    return c;
+}
+
+SearchDialogDef invoiceSearch(const char* form, const char* caption, std::string key, int width) {
+    SearchDialogDef m;
+    m.form = QString::fromLatin1(form);
+    m.caption = QString::fromUtf8(caption);
+    m.table = kTable;
+    m.choices = {SearchChoice{key, {}, width, {}, {}}};
+    m.saveIndex = true;
+    m.clearOnShow = true;
+    m.showCount = true;
+    m.columns = headColumns(key);
+    m.gridHint = QStringLiteral("Dupla click: rekord megtekintése|Dupla click: rekord megtekintése !");
+    m.viewForm = QString::fromLatin1(form::InvoiceDisplay);
+    m.viewButton = QStringLiteral("Megtekint");
+    m.errorCaption = QStringLiteral("Számla keresés:");
+    return m;
+}
+
+// The searches that pick the invoice to change or to delete.
+SearchDialogDef pickSearch(const char* form, const char* caption, const char* opens, const char* button,
+                           const char* what, const char* emptyCaption) {
+    SearchDialogDef m = invoiceSearch(form, caption, "SZLASZ", 20);
+    m.showCount = false;
+    m.editHint = QStringLiteral("Keresendő számla számának megadása !");
+    const QString hint = QStringLiteral("Dupla click: kiválasztott számla ") + QString::fromUtf8(what);
+    m.gridHint = hint + u'|' + hint + QStringLiteral(" !");
+    m.viewForm = QString::fromLatin1(opens);
+    m.viewButton = QString::fromUtf8(button);
+    m.emptyMessage = QStringLiteral("Üres a számla adatbázis !!!");
+    m.emptyCaption = QString::fromUtf8(emptyCaption);
+    return m;
+}
+
+std::vector<SearchDialogDef> makeMembers() {
+    std::vector<SearchDialogDef> m;
+    m.push_back(invoiceSearch(form::SearchBySupplier, " Számla keresés /szállító alapján/:", "SZALL", 40));
+    m.push_back(invoiceSearch(form::SearchByNumber, " Számla keresés /számla szám alapján/:", "SZLASZ", 20));
+    m.push_back(
+        invoiceSearch(form::SearchByOrder, "Számla keresés /rendelés szám alapján/:", "RENDSZAM", 20));
+    m.push_back(invoiceSearch(form::SearchByDeliveryNote,
+                              " Számla keresés /szállítólevél szám alapján/:", "SZLEVSZ", 40));
+    m.push_back(pickSearch(form::ModifySearch, " Számla keresése módosításhoz:", form::InvoiceModify,
+                           "Módosítás", "módosítása", "Számla módosítás:"));
+    // The delete search puts the order back too, so that a sort order chosen earlier stays in force.
+    m.push_back(pickSearch(form::DeleteSearch, " Számla keresése törléshez:", form::InvoiceDelete, "Törlés",
+                           "törlése", "Számla törlés:"));
+    return m;
+}
+
+} // namespace
+
+const std::vector<SearchDialogDef>& searchDialogMembers() {
+    static const std::vector<SearchDialogDef> members = makeMembers();
+    return members;
+}
+
+SortDialogDef sortDialogMember() {
+    return {QString::fromLatin1(form::SortOrder),
+            QStringLiteral("Számla adatok rendezettségének beállítása:"),
+            kTable,
+            {{QStringLiteral("Számla szám"), "SZLASZ", QStringLiteral("Számla szám")},
+             {QStringLiteral("Rendelés szám"), "RENDSZAM", QStringLiteral("Rendelés szám")},
+             {QStringLiteral("Szállító"), "SZALL", QStringLiteral("Szállító")},
+             {QStringLiteral("Száálítólevél szám"), "SZLEVSZ", QStringLiteral("Szállítólevél szám")},
+             {QStringLiteral("Szálító + számla kelte"), "SZSZK", QStringLiteral("Szálító + számla kelte")},
+             {QStringLiteral("Szállító + számla szám"), "SZSZSZ", QStringLiteral("Szállító + számla szám")}}};
+}
+
+void createSearchSortForms(ui::FormHost& host) {
+    dbase::Table& heads = app::DataModule2().tbl_Szla;
+    for (const SearchDialogDef& m : searchDialogMembers())
+        host.add(m.form, std::make_unique<SearchDialog>(m, heads, &host));
+    host.add(QString::fromLatin1(form::SortOrder), std::make_unique<SortDialog>(sortDialogMember(), heads));
+}
+
+} // namespace invoices

@@ -1,0 +1,108 @@
+// The invoice delete form and the invoice searches: the delete asks first and takes the head with
+// its items or nothing; the searches that pick an invoice refuse on an empty table; every search puts
+// the order chosen in the sort-order dialog back when it closes.
+#include "invoices/record_delete_members.h"
+#include "invoices/search_dialog.h"
+#include "invoices/sort_dialog.h"
+
+#include "tests/invoices/invoice_fixture.h"
+
+#include <QRadioButton>
+
+namespace {
+
+using invoicetest::Row;
+using testsupport::addRecord;
+using testsupport::child;
+using testsupport::fakeServices;
+using testsupport::press;
+using testsupport::q;
+using Strings = std::vector<std::string>;
+
+class InvoiceDeleteSearch : public invoicetest::InvoiceFormsTest {
+protected:
+    void store(const char* number, const char* order, int items) {
+        addRecord(table("tbl_Szla"), {{"SZLASZ", number}, {"SZALL", "Alfa Kft."}, {"RENDSZAM", order}});
+        for (int n = 1; n <= items; ++n)
+            addRecord(table("tbl_Szla_Tet"),
+                      {{"SZLASZ", number}, {"TETSZ", std::to_string(n)}, {"MEGNEV", "x"}});
+    }
+    std::vector<Strings> state(const char* component) {
+        std::vector<Strings> out;
+        for (const Row& r : rows(component, {"SZLASZ"}))
+            out.push_back({r.values[0], r.deleted ? "deleted" : "live"});
+        return out;
+    }
+};
+
+TEST_F(InvoiceDeleteSearch, DeleteAsksAndTakesTheHeadWithItsItems) {
+    store("A-1", "R-2", 1);
+    store("B-2", "R-1", 3);
+    ASSERT_TRUE(table("tbl_Szla").findKey(dbase::KeyValue(std::string("B-2"))));
+    auto& form = open<masterdata::RecordDeleteForm>("Form29");
+    EXPECT_EQ(child<QLineEdit>(form, "Edit8")->text(), "B-2");
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("DBNavigator1"))->isVisibleTo(&form), false);
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), "2");
+
+    fakeServices().answer({ui::Button::No});
+    press(form, "BitBtn2");
+    EXPECT_EQ(fakeServices().lastMessage()->text, q("Biztosan törli az adatokat ?"));
+    EXPECT_EQ(fakeServices().lastMessage()->caption, q("Számla adatok törlése:"));
+    EXPECT_EQ(state("tbl_Szla_Tet"),
+              (std::vector<Strings>{{"A-1", "live"}, {"B-2", "live"}, {"B-2", "live"}, {"B-2", "live"}}));
+    EXPECT_TRUE(form.isVisible());
+
+    fakeServices().answer({ui::Button::Yes});
+    press(form, "BitBtn2");
+    EXPECT_EQ(fakeServices().lastMessage()->text, q("A számla adatainak törlése megtörtént !!!"));
+    EXPECT_EQ(state("tbl_Szla"), (std::vector<Strings>{{"A-1", "live"}, {"B-2", "deleted"}}));
+    EXPECT_EQ(
+        state("tbl_Szla_Tet"),
+        (std::vector<Strings>{{"A-1", "live"}, {"B-2", "deleted"}, {"B-2", "deleted"}, {"B-2", "deleted"}}));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(InvoiceDeleteSearch, PickingSearchesRefuseOnAnEmptyTable) {
+    for (const char* name : {"Form26", "Form28"}) {
+        auto& search = open<invoices::SearchDialog>(name);
+        fakeServices().reset();
+        press(search, "BitBtn2");
+        ASSERT_NE(fakeServices().lastMessage(), nullptr) << name;
+        EXPECT_EQ(fakeServices().lastMessage()->text, q("Üres a számla adatbázis !!!"));
+        EXPECT_FALSE(host->isShowing(q(name == std::string("Form26") ? "Form27" : "Form29")));
+        press(search, "BitBtn1");
+    }
+    EXPECT_EQ(fakeServices().lastMessage()->caption, q("Számla törlés:"));
+}
+
+TEST_F(InvoiceDeleteSearch, SearchesPutTheChosenOrderBack) {
+    store("A-1", "R-2", 1);
+    store("B-2", "R-1", 1);
+    auto& sort = open<invoices::SortDialog>("Form137");
+    child<QRadioButton>(sort, "RadioButton2")->click();
+    press(sort, "BitBtn2");
+    press(sort, "BitBtn1");
+    ASSERT_EQ(table("tbl_Szla").indexName(), "RENDSZAM");
+    for (const char* name : {"Form71", "Form73", "Form74", "Form75", "Form26", "Form28"}) {
+        auto& search = open<invoices::SearchDialog>(name);
+        testsupport::typeText(child<QLineEdit>(search, "Edit1"), q("B"));
+        press(search, "BitBtn1");
+        EXPECT_EQ(table("tbl_Szla").indexName(), "RENDSZAM") << name;
+    }
+}
+
+TEST_F(InvoiceDeleteSearch, TheModifySearchOpensTheModifyFormOnTheFoundInvoice) {
+    store("A-1", "R-2", 1);
+    store("B-2", "R-1", 2);
+    auto& search = open<invoices::SearchDialog>("Form26");
+    testsupport::typeText(child<QLineEdit>(search, "Edit1"), q("b"));
+    press(search, "BitBtn2");
+    ASSERT_TRUE(host->isShowing(q("Form27")));
+    auto& modify = hostForm<invoices::InvoiceForm>(q("Form27"));
+    EXPECT_EQ(child<QLineEdit>(modify, "Edit7")->text(), "B-2");
+    EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"SZLASZ"}).size(), 2u);
+    modify.close();
+    press(search, "BitBtn1");
+}
+
+} // namespace
