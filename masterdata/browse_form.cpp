@@ -151,7 +151,7 @@ void BrowseForm::build() {
         ui::bind(control, table_, f.field);
         if (f.required) markRequired(control);
         if (!f.hint.isEmpty()) ui::setHint(control, f.hint);
-        if (f.link) {
+        if (f.link || f.action) {
             control->setCursor(Qt::PointingHandCursor);
             control->setProperty(kFieldIndexProperty, int(i));
             control->installEventFilter(this);
@@ -197,6 +197,7 @@ void BrowseForm::BitBtn1Click() {
 
 void BrowseForm::showFilter() {
     showHostForm(host_, def_.filterForm);
+    showRecordCount(count_, table_);
 }
 
 bool BrowseForm::eventFilter(QObject* watched, QEvent* event) {
@@ -209,7 +210,7 @@ bool BrowseForm::eventFilter(QObject* watched, QEvent* event) {
             auto* w = static_cast<QWidget*>(watched);
             if (me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
                 const BrowseField& f = def_.fields[std::size_t(index.toInt())];
-                ui::guard(w, [&] { openFieldLink(f); });
+                ui::guard(w, [&] { f.action ? f.action(*this) : openFieldLink(f); });
             }
         }
     }
@@ -238,10 +239,15 @@ void BrowseForm::openFieldLink(const BrowseField& field) {
 }
 
 void BrowseForm::printRecord() {
-    if (def_.print == RecordPrint::ScratchCopy)
-        printCopy();
-    else
-        printByKey();
+    switch (def_.print) {
+    case RecordPrint::ScratchCopy:
+        return printCopy();
+    case RecordPrint::Own:
+        if (def_.printOwn) def_.printOwn(*this);
+        return;
+    case RecordPrint::KeyFilter:
+        return printByKey();
+    }
 }
 
 void BrowseForm::printByKey() {

@@ -8,6 +8,8 @@
 //   the record's key (the key quoted by the engine's helper) and the print title in place of the
 //   list title. The form's table is not touched: it stays on its record, under the filter builder's
 //   filter, and nothing bound to it hears of the print.
+// - Own: the member prints the record itself (a single-record report whose labels it fills from the
+//   record on screen); the register's table is not touched.
 // - ScratchCopy: the texts on screen are copied into a one-record scratch table, printed by a
 //   single-record report; the scratch table is emptied afterwards on every path. The register's
 //   table is not touched.
@@ -30,6 +32,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class QPushButton;
+class QVBoxLayout;
 
 namespace dbase {
 class Table;
@@ -42,6 +45,8 @@ class NavigatorBar;
 
 namespace masterdata {
 
+class BrowseForm;
+
 struct BrowseField {
     std::string field;
     QString label;
@@ -49,9 +54,11 @@ struct BrowseField {
     bool required = false; // the required-input background
     std::optional<LinkKind> link; // a click (or double click) opens the value
     QString hint;
+    // What a click (or double click) on the control does, for a field that is no link.
+    std::function<void(BrowseForm&)> action;
 };
 
-enum class RecordPrint { KeyFilter, ScratchCopy };
+enum class RecordPrint { KeyFilter, ScratchCopy, Own };
 enum class LinkTrigger { Click, DoubleClick };
 
 class BrowseForm;
@@ -81,6 +88,8 @@ struct BrowseFormDef {
     // ScratchCopy
     std::string scratchTable;
     QString scratchCaption; // caption of the scratch table's pack messages
+    // Own
+    std::function<void(BrowseForm&)> printOwn;
 
     // Tabs: the fields on the first, the memos on the second; empty: no tabs.
     QString fieldsTab;

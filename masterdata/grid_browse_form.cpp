@@ -81,7 +81,64 @@ QString itemName(const QString& caption, QMap<QString, int>& used) {
 
 } // namespace
 
-GridBrowseForm::GridBrowseForm(GridBrowseFormDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent)
+BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<GridItem>& items,
+                         const QString& gridName, const QString& popupName, const QString& hint,
+                         bool infoFirstColumn) {
+    // The grid: read-only, bold navy titles, blue cells.
+    auto* grid = new ui::DbGrid(form);
+    grid->setObjectName(gridName);
+    ui::TableModel& model = grid->setTable(table);
+    std::vector<ui::GridColumn> columns;
+    for (const GridItem& item : items)
+        if (!item.separator) columns.push_back({item.field, item.title, true, true});
+    model.setColumns(std::move(columns));
+    grid->setReadOnly(true);
+    QFont titleFont = grid->horizontalHeader()->font();
+    titleFont.setBold(true);
+    grid->horizontalHeader()->setFont(titleFont);
+    QPalette titlePalette = grid->horizontalHeader()->palette();
+    titlePalette.setColor(QPalette::ButtonText, QColor(Qt::darkBlue));
+    grid->horizontalHeader()->setPalette(titlePalette);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    QPalette cellPalette = grid->palette();
+    cellPalette.setColor(QPalette::Text, QColor(Qt::blue));
+    grid->setPalette(cellPalette);
+    if (infoFirstColumn) grid->setItemDelegate(new FirstColumnDelegate(&model, grid));
+    ui::setHint(grid, hint);
+
+    // The popup: one tick item per column in column order, separators between groups; an item's
+    // column follows its tick.
+    auto* popup = new QMenu(form);
+    popup->setObjectName(popupName);
+    QMap<QString, int> used;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const GridItem& item = items[std::size_t(i)];
+        QAction* action = nullptr;
+        if (item.separator) {
+            // No text: styles draw a separator's text over its line.
+            action = popup->addSeparator();
+        } else {
+            const QString caption = !item.popupCaption.isEmpty() ? item.popupCaption
+                                    : !item.title.isEmpty()      ? item.title
+                                                                 : QString::fromStdString(item.field);
+            action = popup->addAction(caption);
+            action->setCheckable(true);
+            action->setChecked(true);
+            const int column = columnOfItem(items, i);
+            QObject::connect(action, &QAction::triggered, grid, [grid, column, action] {
+                grid->tableModel()->setColumnVisible(column, action->isChecked());
+            });
+        }
+        action->setObjectName(itemName(item.separator ? QStringLiteral("-") : action->text(), used));
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, popup,
+                     [grid, popup](const QPoint& pos) { popup->popup(grid->viewport()->mapToGlobal(pos)); });
+    return {grid, popup};
+}
+
+GridBrowseForm::GridBrowseForm(GridBrowseFormDef def, dbase::Table& table, ui::FormHost& host,
+                               QWidget* parent)
     : QDialog(parent), def_(std::move(def)), table_(table), host_(host) {
     setProperty("formClass", def_.className);
     setWindowTitle(def_.caption);
@@ -107,59 +164,22 @@ void GridBrowseForm::build() {
                 ui::guarded(filter_, [this](auto&&...) { SpeedButton1Click(); }));
         panel.layout->addWidget(filter_);
     }
+    if (def_.print) {
+        print_ = hintSpeedButton(panel.frame, QStringLiteral("SpeedButton2"), def_.printHint);
+        connect(print_, &QToolButton::clicked, this,
+                ui::guarded(print_, [this](auto&&...) { SpeedButton2Click(); }));
+        panel.layout->addWidget(print_);
+    }
     panel.layout->addStretch();
     close_ = addFinishButton(panel);
     connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     root->addWidget(panel.frame);
 
-    // The grid: read-only, bold navy titles, blue cells.
-    grid_ = new ui::DbGrid(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    ui::TableModel& model = grid_->setTable(table_);
-    std::vector<ui::GridColumn> columns;
-    for (const GridItem& item : def_.items)
-        if (!item.separator) columns.push_back({item.field, item.title, true, true});
-    model.setColumns(std::move(columns));
-    grid_->setReadOnly(true);
-    QFont titleFont = grid_->horizontalHeader()->font();
-    titleFont.setBold(true);
-    grid_->horizontalHeader()->setFont(titleFont);
-    QPalette titlePalette = grid_->horizontalHeader()->palette();
-    titlePalette.setColor(QPalette::ButtonText, QColor(Qt::darkBlue));
-    grid_->horizontalHeader()->setPalette(titlePalette);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    QPalette cellPalette = grid_->palette();
-    cellPalette.setColor(QPalette::Text, QColor(Qt::blue));
-    grid_->setPalette(cellPalette);
-    if (def_.infoFirstColumn) grid_->setItemDelegate(new FirstColumnDelegate(&model, grid_));
-    ui::setHint(grid_, def_.gridHint);
+    const BrowseGrid built = addBrowseGrid(this, table_, def_.items, QStringLiteral("DBGrid1"),
+                                           QStringLiteral("PopupMenu1"), def_.gridHint, def_.infoFirstColumn);
+    grid_ = built.grid;
+    popup_ = built.popup;
     root->addWidget(grid_, 1);
-
-    // The popup: one tick item per column in column order, separators between groups.
-    popup_ = new QMenu(this);
-    popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    QMap<QString, int> used;
-    for (int i = 0; i < int(def_.items.size()); ++i) {
-        const GridItem& item = def_.items[std::size_t(i)];
-        QAction* action = nullptr;
-        if (item.separator) {
-            // No text: styles draw a separator's text over its line.
-            action = popup_->addSeparator();
-        } else {
-            const QString caption = !item.popupCaption.isEmpty() ? item.popupCaption
-                                    : !item.title.isEmpty()      ? item.title
-                                                                 : QString::fromStdString(item.field);
-            action = popup_->addAction(caption);
-            action->setCheckable(true);
-            action->setChecked(true);
-            connect(action, &QAction::triggered, this,
-                    ui::guarded(grid_, [this, i](auto&&...) { popupItemClicked(i); }));
-        }
-        action->setObjectName(itemName(item.separator ? QStringLiteral("-") : action->text(), used));
-    }
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { popup_->popup(grid_->viewport()->mapToGlobal(pos)); });
 
     if (def_.extend) def_.extend(*this, *root);
     ui::noDefaultButtons(this);
@@ -205,6 +225,10 @@ void GridBrowseForm::BitBtn2Click() {
 
 void GridBrowseForm::SpeedButton1Click() {
     showHostForm(host_, def_.filterForm);
+}
+
+void GridBrowseForm::SpeedButton2Click() {
+    if (def_.print) def_.print(*this);
 }
 
 void GridBrowseForm::BitBtn1Click() {

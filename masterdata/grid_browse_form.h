@@ -25,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class QWidget;
 
 namespace dbase {
 class Table;
@@ -55,6 +56,17 @@ GridItem popupSeparator();
 // less the separators before it. -1 for a separator or a position out of range.
 int columnOfItem(const std::vector<GridItem>& items, int position);
 
+// A grid of the tabular browse forms over `table`: read-only, titled in bold navy, cells in blue,
+// one column per item that is not a separator; and its right-click popup of tick items, each
+// showing or hiding its column.
+struct BrowseGrid {
+    ui::DbGrid* grid = nullptr;
+    QMenu* popup = nullptr;
+};
+BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<GridItem>& items,
+                         const QString& gridName, const QString& popupName, const QString& hint,
+                         bool infoFirstColumn);
+
 struct GridBrowseFormDef {
     QString className;    // "TForm110"
     QString instanceName; // "Form110"
@@ -70,6 +82,9 @@ struct GridBrowseFormDef {
     bool infoFirstColumn = true; // the first column's cells on the light yellow background
     bool keepIndex = false;      // the table's index at show is put back when the form closes
     std::function<void(GridBrowseForm&, QVBoxLayout&)> extend; // more controls under the grid
+    // A print button (SpeedButton2) that prints what the form shows; none when empty.
+    std::function<void(GridBrowseForm&)> print;
+    QString printHint;
 };
 
 class GridBrowseForm : public QDialog {
@@ -84,6 +99,7 @@ public:
     void FormShow();
     void BitBtn2Click();      // "Normál"
     void SpeedButton1Click(); // filter builder
+    void SpeedButton2Click(); // print
     void BitBtn1Click();      // "Befejezés"
     // The popup item at `position` was clicked (its tick already toggled): its column follows the tick.
     void popupItemClicked(int position);
@@ -110,6 +126,7 @@ private:
     ui::NavigatorBar* navigator_ = nullptr;
     QPushButton* normal_ = nullptr;
     QToolButton* filter_ = nullptr;
+    QToolButton* print_ = nullptr;
     QPushButton* close_ = nullptr;
     ui::DbGrid* grid_ = nullptr;
     QMenu* popup_ = nullptr;
