@@ -1,12 +1,17 @@
 #include "invoices/forms.h"
 
+#include "invoices/browse_members.h"
 #include "invoices/form_names.h"
 #include "invoices/invoice_add_form.h"
 #include "invoices/invoice_modify_form.h"
 #include "invoices/record_delete_members.h"
 #include "invoices/search_dialog_members.h"
 
+#include "masterdata/form_parts.h"
+
 #include "ui/form_host.h"
+
+#include <QDialog>
 
 namespace invoices {
 
@@ -15,6 +20,10 @@ void createForms(ui::FormHost& host) {
     host.create<InvoiceModifyForm>(QString::fromLatin1(form::InvoiceModify));
     createDeleteForm(host);
     createSearchSortForms(host);
+    createBrowseForms(host);
+    // Every input at least as wide as what it may hold.
+    for (const char* name : {form::InvoiceAdd, form::InvoiceModify, form::InvoiceDelete})
+        if (QDialog* f = host.form(QString::fromLatin1(name))) masterdata::fitInputWidths(f);
 }
 
 } // namespace invoices

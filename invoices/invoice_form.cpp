@@ -192,7 +192,9 @@ void InvoiceForm::build() {
     // The tab order follows the inputs from the supplier box to the item buttons.
     QWidget* previous = nullptr;
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QPushButton*>(w) || w == grid_) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QPushButton*>(w) || w == grid_ ||
+            w->window() != this)
+            continue;
         if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
         if (previous) setTabOrder(previous, w);
         previous = w;
@@ -257,10 +259,10 @@ void InvoiceForm::buildHead(QVBoxLayout* main) {
 void InvoiceForm::buildItems(QVBoxLayout* main) {
     auto* itemGroup = new QGroupBox(d_.itemGroup, this);
     auto* ig = new QGridLayout(itemGroup);
-    auto labelled = [this, ig](int r, int c, const QString& label, QLineEdit* e) {
+    auto labelled = [this, ig](int r, int c, const QString& label, QLineEdit* e, int span = 1) {
         auto* l = new QLabel(label, this);
         l->setBuddy(e);
-        ig->addLayout(masterdata::labelledInput(l, e), r, c);
+        ig->addLayout(masterdata::labelledInput(l, e), r, c, 1, span);
     };
     auto lineEdit = [this](const QString& name, int maxLength) {
         auto* e = new QLineEdit(this);
@@ -272,8 +274,7 @@ void InvoiceForm::buildItems(QVBoxLayout* main) {
     labelled(0, 0, QStringLiteral("Cikkszám"), lineEdit(d_.article, 15));
     QLineEdit* name = lineEdit(d_.itemName, 40);
     masterdata::markRequired(name);
-    labelled(0, 1, QStringLiteral("Megnevezés"), name);
-    ig->addLayout(ig->itemAtPosition(0, 1)->layout(), 0, 1, 1, 3);
+    labelled(0, 1, QStringLiteral("Megnevezés"), name, 3);
     for (int i = 0; i < 6; ++i) {
         QLineEdit* e = lineEdit(QStringLiteral("MaskEdit") + QString::number(i + 4), 0);
         e->setInputMask(masterdata::qtInputMask(u8(kAmountMasks[i])));
