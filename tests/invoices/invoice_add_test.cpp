@@ -255,6 +255,22 @@ TEST_F(InvoiceAdd, ANumberAlreadyStoredIsRefused) {
     EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).size(), 1u); // kept for another number
 }
 
+TEST_F(InvoiceAdd, ApostrophesAndAccentsAreStoredAndFoundLiterally) {
+    InvoiceAddForm& f = show();
+    head(f, "Alfa Kft.", "O'Neil/ő-1");
+    item(f, "Kőműves' kalapács", "1000");
+    press(f, "BitBtn5");
+    EXPECT_EQ(live("tbl_Szla", {"SZLASZ"}), (std::vector<Strings>{{"O'Neil/ő-1"}}));
+    EXPECT_EQ(live("tbl_Szla_Tet", {"SZLASZ", "MEGNEV"}),
+              (std::vector<Strings>{{"O'Neil/ő-1", "Kőműves' kalapács"}}));
+    head(f, "Béta Bt.", "o'neil/Ő-1");
+    item(f, "más", "10");
+    fakeServices().reset();
+    press(f, "BitBtn5");
+    ASSERT_NE(fakeServices().lastMessage(), nullptr);
+    EXPECT_EQ(fakeServices().lastMessage()->text, q("Már szerepel ilyen számú számla az adatbázisban !!!"));
+}
+
 TEST_F(InvoiceAdd, AFailedItemCopyChangesNeitherFileAndKeepsTheEntry) {
     InvoiceAddForm& f = show();
     head(f, "Alfa Kft.", "A-1");
