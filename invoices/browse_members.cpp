@@ -101,7 +101,8 @@ BrowseFormDef invoiceView(const char* instance, const char* caption, const char*
     d.reportName = report;
     const std::string design = report;
     d.printOwn = [design](BrowseForm& form) { printInvoice(design, form.table()); };
-    d.extend = [](BrowseForm& form, QVBoxLayout& layout) {
+    d.extend = [](BrowseForm& form, const masterdata::FormPages& pages) {
+        QVBoxLayout& layout = *pages.otherPage;
         addItemGrid(&form, layout, app::DataModule2().tbl_Szla_Tet, QStringLiteral("DBGrid1"),
                     QStringLiteral("Egység ár"));
         addHeadTotals(&form, layout, form.table());

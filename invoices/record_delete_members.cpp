@@ -3,6 +3,8 @@
 #include "invoices/form_names.h"
 #include "invoices/invoice_views.h"
 
+#include "masterdata/form_parts.h"
+
 #include "app/data_module.h"
 #include "ui/form_host.h"
 
@@ -46,7 +48,8 @@ masterdata::RecordDeleteFormDef invoiceDeleteDef() {
     d.doneMessage = QStringLiteral("A számla adatainak törlése megtörtént !!!");
     d.doneCaption = QStringLiteral("Számla adatok törlése:");
     d.closeAfterDelete = true;
-    d.extend = [](masterdata::RecordDeleteForm& form, QVBoxLayout& layout) {
+    d.extend = [](masterdata::RecordDeleteForm& form, const masterdata::FormPages& pages) {
+        QVBoxLayout& layout = *pages.otherPage;
         app::TDataModule2& dm = app::DataModule2();
         addItemGrid(&form, layout, dm.tbl_Szla_Tet, QStringLiteral("DBGrid1"), QStringLiteral("Egységár"));
         addHeadTotals(&form, layout, dm.tbl_Szla);
