@@ -75,6 +75,26 @@ protected:
         }
     }
 
+    // Two invoices of three items each; two items of each are marked; the heads stand on the first.
+    void invoicesWithMarkedItems() {
+        dbase::Table& heads = table("tbl_Szla");
+        dbase::Table& items = table("tbl_Szla_Tet");
+        testsupport::addRecord(heads, {{"SZLASZ", "A-1"}});
+        testsupport::addRecord(heads, {{"SZLASZ", "B-2"}});
+        for (const char* invoice : {"A-1", "B-2"}) {
+            ASSERT_TRUE(heads.findKey(std::string(invoice)));
+            for (const char* item : {"egér", "billentyűzet", "monitor"})
+                testsupport::addRecord(items, {{"SZLASZ", invoice}, {"MEGNEV", item}});
+            items.first();
+            items.remove();
+            items.first();
+            items.remove();
+        }
+        ASSERT_TRUE(heads.findKey(std::string("A-1")));
+        ASSERT_EQ(items.recordCount(), 1u);
+        ASSERT_EQ(markedRecords(items), 4u);
+    }
+
     // Ticks exactly the boxes named, toggling the others with the space bar as the user does.
     void tickOnly(QDialog& f, std::initializer_list<const char*> boxes) {
         for (const DeletedRecordsRow& r : deletedRecordsRows()) {
@@ -484,6 +504,29 @@ TEST_F(TableCare, PurgeAsksWithTheRealNumberAndRemovesTheMarkedRecords) {
     EXPECT_EQ(gyarto.rawRecordCount(), 7u);
 }
 
+// A detail table shows the items of its master's current record again; a filtered table keeps its filter.
+TEST_F(TableCare, PurgeOfLinkedAndFilteredTables) {
+    invoicesWithMarkedItems();
+    dbase::Table& items = table("tbl_Szla_Tet");
+    dbase::Table& gyarto = table("tbl_T_Gyarto");
+    fill(gyarto, 6, {1, 2});
+    gyarto.setFilter("GYART<>'N3'");
+    gyarto.setFiltered(true);
+    auto& f = showForm<QDialog>(q(form::Purge));
+    fakeServices().answer({ui::Button::Yes});
+    testsupport::press(f, "BitBtn2");
+    EXPECT_EQ(text(f, "Label44"), q("4"));
+    EXPECT_EQ(text(f, "Label22"), q("2"));
+    EXPECT_EQ(items.rawRecordCount(), 2u);
+    EXPECT_EQ(items.masterSource(), &table("tbl_Szla"));
+    EXPECT_EQ(items.recordCount(), 1u);
+    EXPECT_EQ(items.asString("SZLASZ"), "A-1");
+    EXPECT_EQ(gyarto.filter(), "GYART<>'N3'");
+    EXPECT_TRUE(gyarto.filtered());
+    EXPECT_EQ(gyarto.recordCount(), 3u);
+    EXPECT_EQ(gyarto.asString("GYART"), "N4");
+}
+
 TEST_F(TableCare, NoToTheQuestionChangesNothing) {
     fill(table("tbl_T_Gyarto"), 10, {2, 5, 9});
     fill(table("tbl_T_Szall"), 4, {1});
@@ -577,20 +620,7 @@ TEST_F(TableCare, UndeleteBringsBackOnlyTheMarkedRecords) {
 TEST_F(TableCare, UndeleteOfLinkedFilteredAndEmptyTables) {
     dbase::Table& heads = table("tbl_Szla");
     dbase::Table& items = table("tbl_Szla_Tet");
-    testsupport::addRecord(heads, {{"SZLASZ", "A-1"}});
-    testsupport::addRecord(heads, {{"SZLASZ", "B-2"}});
-    for (const char* invoice : {"A-1", "B-2"}) {
-        ASSERT_TRUE(heads.findKey(std::string(invoice)));
-        for (const char* item : {"egér", "billentyűzet", "monitor"})
-            testsupport::addRecord(items, {{"SZLASZ", invoice}, {"MEGNEV", item}});
-        items.first();
-        items.remove();
-        items.first();
-        items.remove();
-    }
-    ASSERT_TRUE(heads.findKey(std::string("A-1")));
-    ASSERT_EQ(items.recordCount(), 1u);
-    ASSERT_EQ(markedRecords(items), 4u);
+    invoicesWithMarkedItems();
 
     dbase::Table& gyarto = table("tbl_T_Gyarto");
     fill(gyarto, 6, {1, 2});
