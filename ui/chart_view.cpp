@@ -10,7 +10,8 @@
 #include <QLinearGradient>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QScatterSeries>
+#include <QImage>
+#include <QPainter>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -25,6 +26,21 @@ namespace {
 QString plainNumber(double v) {
     return v == std::floor(v) && std::fabs(v) < 1e15 ? QString::number(static_cast<long long>(v))
                                                      : QString::number(v, 'f', 2);
+}
+
+// The mark of a line chart's points: a filled circle or square in the series' colour.
+QImage markerImage(ChartView::Marker marker, const QColor& colour) {
+    QImage image(7, 7, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    if (marker == ChartView::Marker::Square)
+        p.drawRect(0, 0, 7, 7);
+    else
+        p.drawEllipse(0, 0, 7, 7);
+    return image;
 }
 
 } // namespace
@@ -194,25 +210,18 @@ void ChartView::drawLines() {
         auto* line = new QLineSeries;
         line->setName(s.title);
         line->setColor(s.colour);
-        auto* marks = new QScatterSeries;
-        marks->setColor(s.colour);
-        marks->setBorderColor(s.colour);
-        marks->setMarkerSize(7);
-        marks->setMarkerShape(s.marker == Marker::Square ? QScatterSeries::MarkerShapeRectangle
-                                                         : QScatterSeries::MarkerShapeCircle);
+        line->setLightMarker(markerImage(s.marker, s.colour));
         QList<QPointF> at;
         at.reserve(static_cast<qsizetype>(s.points.size()));
         for (std::size_t i = 0; i < s.points.size(); ++i) at << QPointF(double(i), s.points[i].value);
         line->replace(at);
-        marks->replace(at);
-        for (QAbstractSeries* xy : {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(marks)}) {
-            c->addSeries(xy);
-            xy->attachAxis(x);
-            xy->attachAxis(y);
-        }
+        c->addSeries(line);
+        line->attachAxis(x);
+        line->attachAxis(y);
         const std::vector<ChartPoint>* pts = &s.points;
-        connect(marks, &QScatterSeries::hovered, this, [pts](const QPointF& point, bool state) {
-            const auto i = static_cast<std::size_t>(std::llround(point.x()));
+        connect(line, &QLineSeries::hovered, this, [pts](const QPointF& point, bool state) {
+            const double nearest = std::round(point.x());
+            const auto i = static_cast<std::size_t>(std::max(0.0, nearest));
             if (!state || i >= pts->size()) {
                 QToolTip::hideText();
                 return;
@@ -221,9 +230,6 @@ void ChartView::drawLines() {
             QToolTip::showText(QCursor::pos(), p.tip.isEmpty() ? p.label + QStringLiteral(": ") + plainNumber(p.value)
                                                                : p.tip);
         });
-        // The legend names each series once, by its line.
-        for (QLegendMarker* m : c->legend()->markers(marks)) m->setVisible(false);
-        for (QLegendMarker* m : c->legend()->markers(line)) m->setVisible(!s.title.isEmpty());
     }
 }
 

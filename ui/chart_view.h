@@ -4,8 +4,8 @@
 // - a pie: one series whose slices stand in the order added; flat (Qt Charts draws no 3-D) on a
 //   green gradient; a slice of 0 keeps its point but draws no mark;
 // - lines: each point stands at the next horizontal position of its own series (0, 1, 2 ...) with its
-//   label on the horizontal axis; labels are turned and thinned so they never overlap; every point
-//   shows its tooltip when the mouse rests on it.
+//   label on the horizontal axis, marked by a circle or a square; labels are turned and thinned so
+//   they never overlap; every point shows its tooltip when the mouse rests on it.
 // The points are kept here as given, so tests read the series, not pixels. Points reach Qt Charts
 // when the chart is redrawn (refresh), so thousands of points cost one rebuild, not one per point.
 #pragma once
