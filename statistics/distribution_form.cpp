@@ -49,13 +49,17 @@ std::string countColumn(const DistributionFormDef& def) {
 DistributionTotals distributionTotals(dbase::Table& result, const DistributionFormDef& def) {
     DistributionTotals t;
     t.rows = result.recordCount();
-    std::vector<std::string> columns{countColumn(def)};
+    std::vector<const dbase::FieldDef*> columns{&result.field(countColumn(def))};
     if (def.invoiceSums)
-        for (const char* s : kSumFields) columns.push_back(std::string("SUM OF ") + s);
-    for (result.first(); !result.eof(); result.next())
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (!result.isBlank(columns[i])) t.totals[i] += result.asInt(columns[i]);
-    result.first();
+        for (const char* s : kSumFields) columns.push_back(&result.field(std::string("SUM OF ") + s));
+    // The rows the filter lets through are those of a count above 0: read them straight from the
+    // result's records, exactly, without moving its cursor.
+    const dbase::TableFile& file = *result.fileData();
+    for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
+        const char* rec = file.record(r);
+        if (dbase::rec::wholeNumber(rec, *columns[0]).value_or(0) <= 0) continue;
+        for (std::size_t i = 0; i < columns.size(); ++i) t.totals[i] += dbase::rec::wholeNumber(rec, *columns[i]).value_or(0);
+    }
     return t;
 }
 

@@ -55,8 +55,9 @@ std::string distributionSql(const DistributionFormDef& def);
 // The column name of its count ("COUNT OF ESZKTIP").
 std::string countColumn(const DistributionFormDef& def);
 
-// The totals of a grouped result over the rows its filter lets through: the count column and, for
-// the invoice members, the three sums, exact in 64 bits; a blank value adds nothing.
+// The totals of a grouped result over the rows its filter ("[COUNT OF x] > 0") lets through: the
+// count column and, for the invoice members, the three sums, exact in 64 bits; a blank value adds
+// nothing.
 struct DistributionTotals {
     std::int64_t rows = 0;
     std::array<std::int64_t, 4> totals{};

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 namespace statistics {
@@ -51,10 +52,12 @@ std::string_view textOf(const char* rec, const dbase::FieldDef& f) {
     return std::string_view(p, dbase::rec::trimmedLength(p, std::size_t(f.length)));
 }
 
-std::string numberKey(const char* rec, const dbase::FieldDef& f) {
-    double v;
-    if (!dbase::rec::readNumber(rec, f, v)) return "0";
-    return std::to_string(roundHalfEven(v));
+// A whole number as decimal text in `buf`; an empty value reads 0.
+std::string_view numberKey(const char* rec, const dbase::FieldDef& f, char (&buf)[24]) {
+    double v = 0;
+    dbase::rec::readNumber(rec, f, v);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, roundHalfEven(v));
+    return std::string_view(buf, std::size_t(end - buf));
 }
 
 // Visits every record the cursor shows: raw records when it shows them all, else its own copy.
@@ -95,18 +98,15 @@ std::unique_ptr<dbase::Table> tallyRepairs(const RepairDistributionDef& def, dba
     std::vector<std::string> deviceNames;
     std::vector<std::int64_t> serials;
     auto count = [&](std::string_view key, const char* rec) -> std::size_t {
-        long i = keys.find(key);
-        if (i < 0) {
-            keys.add(key);
-            counts.emplace_back();
-            i = long(keys.size() - 1);
-        }
-        Flags& c = counts[std::size_t(i)];
+        const std::size_t i = keys.add(key, 0);
+        if (i == counts.size()) counts.emplace_back();
+        Flags& c = counts[i];
         c.repairs += dbase::rec::logical(rec, *fl.jav) ? 1 : 0;
         c.maintenance += dbase::rec::logical(rec, *fl.karb) ? 1 : 0;
         c.planned += dbase::rec::logical(rec, *fl.tkarb) ? 1 : 0;
-        return std::size_t(i);
+        return i;
     };
+    char buf[24];
     forEachShown(repairs, [&](const char* rec) {
         switch (def.key) {
         case RepairKey::Device: {
@@ -114,12 +114,11 @@ std::unique_ptr<dbase::Table> tallyRepairs(const RepairDistributionDef& def, dba
             dbase::rec::readNumber(rec, *fl.key, v);
             const std::int64_t serial = roundHalfEven(v);
             const std::size_t before = keys.size();
-            const std::size_t i = count(std::to_string(serial), rec);
+            count(numberKey(rec, *fl.key, buf), rec);
             if (keys.size() > before) {
                 serials.push_back(serial);
                 deviceNames.emplace_back(textOf(rec, *fl.second));
             }
-            (void)i;
             break;
         }
         case RepairKey::Text: {
@@ -129,12 +128,12 @@ std::unique_ptr<dbase::Table> tallyRepairs(const RepairDistributionDef& def, dba
             break;
         }
         case RepairKey::Year: {
-            const std::string k = numberKey(rec, *fl.key);
+            const std::string_view k = numberKey(rec, *fl.key, buf);
             if (k != "0") count(k, rec);
             break;
         }
         case RepairKey::Condition:
-            count(numberKey(rec, *fl.key), rec);
+            count(numberKey(rec, *fl.key, buf), rec);
             break;
         case RepairKey::Persons: {
             const std::string_view a = textOf(rec, *fl.key);

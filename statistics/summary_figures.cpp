@@ -72,78 +72,87 @@ bool presentDate(std::string_view text) {
     return !text.empty() && text != ".  .";
 }
 
-// What the scan gathers for one row of the member.
-struct Measure {
-    const SummaryRowDef* row = nullptr;
+// What the scan gathers for one field (with one presence rule): every row of the member over that
+// field reads its figure from here, so each value is read once per record.
+struct FieldScan {
+    enum Kind { Number, Date, Photo, Flag } kind = Number;
     const FieldDef* field = nullptr;
+    Presence presence = Presence::NonZero;
     bool any = false;
     std::int64_t low = 0, high = 0, sum = 0, count = 0;
+    std::int64_t total = 0;   // every value, an empty one as 0
+    std::int64_t records = 0; // records seen
+    std::int64_t marked = 0;  // photos, or true flags
     std::string oldest, newest; // Windows-1250
 };
 
-void takeNumber(Measure& m, const char* rec) {
-    const std::optional<std::int64_t> v = wholeOf(rec, *m.field);
-    if (m.row->figure == Figure::Total) {
-        m.sum += v.value_or(0);
-        return;
+FieldScan::Kind kindOf(Figure f) {
+    switch (f) {
+    case Figure::Oldest:
+    case Figure::Newest:
+        return FieldScan::Date;
+    case Figure::Photos:
+        return FieldScan::Photo;
+    case Figure::FlagTrue:
+    case Figure::FlagNotTrue:
+        return FieldScan::Flag;
+    default:
+        return FieldScan::Number;
     }
-    if (!present(v, m.row->presence)) return;
-    if (!m.any || *v < m.low) m.low = *v;
-    if (!m.any || *v > m.high) m.high = *v;
-    m.any = true;
-    m.sum += *v;
-    ++m.count;
 }
 
-void takeRecord(Measure& m, const char* rec) {
-    switch (m.row->figure) {
-    case Figure::Smallest:
-    case Figure::Largest:
-    case Figure::Average:
-    case Figure::Total:
-        takeNumber(m, rec);
-        break;
-    case Figure::Oldest:
-    case Figure::Newest: {
+void take(FieldScan& m, const char* rec) {
+    ++m.records;
+    switch (m.kind) {
+    case FieldScan::Number: {
+        const std::optional<std::int64_t> v = wholeOf(rec, *m.field);
+        m.total += v.value_or(0);
+        if (!present(v, m.presence)) return;
+        if (!m.any || *v < m.low) m.low = *v;
+        if (!m.any || *v > m.high) m.high = *v;
+        m.any = true;
+        m.sum += *v;
+        ++m.count;
+        return;
+    }
+    case FieldScan::Date: {
         const std::string_view d = textOf(rec, *m.field);
-        if (!presentDate(d)) break;
+        if (!presentDate(d)) return;
         if (!m.any || d < m.oldest) m.oldest.assign(d);
         if (!m.any || d > m.newest) m.newest.assign(d);
         m.any = true;
-        break;
+        return;
     }
-    case Figure::Photos:
-        m.count += dbase::rec::memoBlock(rec, *m.field) != 0 ? 1 : 0;
-        break;
-    case Figure::FlagTrue:
-        m.count += dbase::rec::logical(rec, *m.field) ? 1 : 0;
-        break;
-    case Figure::FlagNotTrue:
-        m.count += dbase::rec::logical(rec, *m.field) ? 0 : 1;
-        break;
-    default:
-        break;
+    case FieldScan::Photo:
+        m.marked += dbase::rec::memoBlock(rec, *m.field) != 0 ? 1 : 0;
+        return;
+    case FieldScan::Flag:
+        m.marked += dbase::rec::logical(rec, *m.field) ? 1 : 0;
+        return;
     }
 }
 
-QString shown(const Measure& m, bool zeroForNoExtreme) {
-    switch (m.row->figure) {
+QString shown(const FieldScan& m, Figure figure, bool zeroForNoExtreme) {
+    const QString none = zeroForNoExtreme ? QStringLiteral("0") : kNotAvailable;
+    switch (figure) {
     case Figure::Smallest:
-        return m.any ? QString::number(m.low) : zeroForNoExtreme ? QStringLiteral("0") : kNotAvailable;
+        return m.any ? QString::number(m.low) : none;
     case Figure::Largest:
-        return m.any ? QString::number(m.high) : zeroForNoExtreme ? QStringLiteral("0") : kNotAvailable;
+        return m.any ? QString::number(m.high) : none;
     case Figure::Average: {
         const std::optional<std::int64_t> a = roundedAverage(m.sum, m.count);
         return a && m.sum != 0 ? QString::number(*a) : kNotAvailable;
     }
     case Figure::Total:
-        return QString::number(m.sum);
+        return QString::number(m.total);
     case Figure::Oldest:
         return m.any ? QString::fromStdString(dbase::cp1250ToUtf8(m.oldest)) : kNotAvailable;
     case Figure::Newest:
         return m.any ? QString::fromStdString(dbase::cp1250ToUtf8(m.newest)) : kNotAvailable;
+    case Figure::FlagNotTrue:
+        return QString::number(m.records - m.marked);
     default:
-        return QString::number(m.count);
+        return QString::number(m.marked);
     }
 }
 
@@ -181,7 +190,7 @@ std::optional<std::string> mostNamedPerson(const TextTally& first, const TextTal
     for (std::size_t i = 0; i < persons.size(); ++i)
         if (!best || persons.count(i) >= persons.count(*best)) best = i;
     if (!best) return std::nullopt;
-    return persons.key(*best);
+    return std::string(persons.key(*best));
 }
 
 // Association rows per software (serial, name and version) of a file: the smallest and largest
@@ -259,28 +268,38 @@ void collectSummary(const SummaryDef& def, app::TDataModule2& dm,
 
     // 2. The scan, under the table's index range, filter and link, on a cursor of its own so that the
     //    shared table keeps its position. Without a filter or link every live record is visited.
-    std::vector<Measure> measures;
-    for (const SummaryRowDef& row : def.rows)
-        if (scanned(row.figure)) {
-            Measure m;
-            m.row = &row;
-            m.field = &fieldOf(file, row.field);
-            measures.push_back(m);
+    std::vector<FieldScan> scans;
+    std::vector<std::pair<const SummaryRowDef*, std::size_t>> shownRows; // row, its scan
+    for (const SummaryRowDef& row : def.rows) {
+        if (!scanned(row.figure)) continue;
+        const FieldDef* field = &fieldOf(file, row.field);
+        const FieldScan::Kind kind = kindOf(row.figure);
+        std::size_t k = 0;
+        while (k < scans.size() && !(scans[k].field == field && scans[k].kind == kind && scans[k].presence == row.presence))
+            ++k;
+        if (k == scans.size()) {
+            FieldScan m;
+            m.kind = kind;
+            m.field = field;
+            m.presence = row.presence;
+            scans.push_back(m);
         }
-    if (!measures.empty()) {
+        shownRows.emplace_back(&row, k);
+    }
+    if (!scans.empty()) {
         if (!table.filtered() && !table.masterSource()) {
             for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
                 const char* rec = file.record(r);
                 if (rec[0] == '*') continue;
-                for (Measure& m : measures) takeRecord(m, rec);
+                for (FieldScan& m : scans) take(m, rec);
             }
         } else {
             std::unique_ptr<dbase::Table> cursor = dbase::Table::cursorOf(table);
             for (cursor->first(); !cursor->eof(); cursor->next())
                 if (const char* rec = cursor->currentRecord())
-                    for (Measure& m : measures) takeRecord(m, rec);
+                    for (FieldScan& m : scans) take(m, rec);
         }
-        for (const Measure& m : measures) write(m.row->label, shown(m, def.zeroForNoExtreme));
+        for (const auto& [row, k] : shownRows) write(row->label, shown(scans[k], row->figure, def.zeroForNoExtreme));
     }
 
     // 3. Association counts per software.

@@ -93,30 +93,78 @@ std::unique_ptr<dbase::Table> ResultTable::open() const {
 
 // ---- TextTally --------------------------------------------------------------------------------------
 
-void TextTally::add(std::string_view key, std::int64_t n) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-        counts_[it->second] += n;
-        return;
+namespace {
+
+// Eight bytes at a time, then a final mix so that the low bits that pick the slot depend on every byte.
+std::uint64_t hashOf(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0xC2B2AE3D27D4EB4Full);
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
+        h ^= h >> 29;
     }
-    index_.emplace(std::string(key), keys_.size());
-    keys_.emplace_back(key);
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ (tail * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+} // namespace
+
+TextTally::TextTally() : offsets_{0}, slots_(1024, 0) {}
+
+std::size_t TextTally::slotOf(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s == 0) return i;
+        if (hashes_[s - 1] == hash && this->key(s - 1) == key) return i;
+    }
+}
+
+void TextTally::grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = 0; k < counts_.size(); ++k) {
+        std::size_t i = std::size_t(hashes_[k]) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = std::uint32_t(k + 1);
+    }
+}
+
+std::size_t TextTally::add(std::string_view key, std::int64_t n) {
+    const std::uint64_t h = hashOf(key);
+    std::size_t slot = slotOf(key, h);
+    if (slots_[slot] != 0) {
+        counts_[slots_[slot] - 1] += n;
+        return slots_[slot] - 1;
+    }
+    arena_.append(key);
+    offsets_.push_back(arena_.size());
     counts_.push_back(n);
+    hashes_.push_back(h);
+    slots_[slot] = std::uint32_t(counts_.size());
+    if (counts_.size() * 2 > slots_.size()) grow();
+    return counts_.size() - 1;
 }
 
 long TextTally::find(std::string_view key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? -1 : static_cast<long>(it->second);
+    const std::uint32_t s = slots_[slotOf(key, hashOf(key))];
+    return s == 0 ? -1 : long(s - 1);
 }
 
 std::vector<std::size_t> TextTally::keyOrder() const {
-    std::vector<std::string> sortKeys(keys_.size());
-    for (std::size_t i = 0; i < keys_.size(); ++i) dbase::appendTextKey(sortKeys[i], keys_[i]);
-    std::vector<std::size_t> order(keys_.size());
+    std::vector<std::string> sortKeys(size());
+    for (std::size_t i = 0; i < size(); ++i) dbase::appendTextKey(sortKeys[i], key(i));
+    std::vector<std::size_t> order(size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (int c = sortKeys[a].compare(sortKeys[b]); c != 0) return c < 0;
-        return keys_[a] < keys_[b];
+        return key(a) < key(b);
     });
     return order;
 }
@@ -126,7 +174,7 @@ std::optional<std::string> mostFrequent(const TextTally& tally) {
     for (std::size_t i : tally.keyOrder())
         if (!best || tally.count(i) > tally.count(*best)) best = i;
     if (!best) return std::nullopt;
-    return tally.key(*best);
+    return std::string(tally.key(*best));
 }
 
 } // namespace statistics

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -57,27 +56,32 @@ private:
 // --- Tallies by exact text
 
 // Counts per key (Windows-1250 bytes as stored, trailing blanks removed), keys kept in the order
-// first met.
+// first met. Keys live one after the other in one buffer and are found through an open-addressing
+// table of their numbers, so a million different keys cost no allocation each.
 class TextTally {
 public:
-    // Adds n to the key's count; a new key is appended.
-    void add(std::string_view key, std::int64_t n = 1);
-    std::size_t size() const { return keys_.size(); }
-    const std::string& key(std::size_t i) const { return keys_[i]; }
+    TextTally();
+    // Adds n to the key's count; a new key is appended. Returns the key's number.
+    std::size_t add(std::string_view key, std::int64_t n = 1);
+    std::size_t size() const { return counts_.size(); }
+    std::string_view key(std::size_t i) const {
+        return std::string_view(arena_).substr(offsets_[i], offsets_[i + 1] - offsets_[i]);
+    }
     std::int64_t count(std::size_t i) const { return counts_[i]; }
-    // Index of a key, -1 when absent.
+    // Number of a key, -1 when absent.
     long find(std::string_view key) const;
-    // Indexes in Hungarian key order (case-insensitive, as the indexes order), exact text deciding ties.
+    // Numbers in Hungarian key order (case-insensitive, as the indexes order), exact text deciding ties.
     std::vector<std::size_t> keyOrder() const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::vector<std::string> keys_;
+    std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
+    void grow();
+
+    std::string arena_;
+    std::vector<std::size_t> offsets_; // key i is arena_[offsets_[i], offsets_[i + 1])
     std::vector<std::int64_t> counts_;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint32_t> slots_; // key number + 1; 0 is empty
 };
 
 // The key with the greatest count; among equal counts the first in Hungarian key order (the order a
