@@ -51,6 +51,12 @@ const std::array<const char*, 3> releases = {"Dobozos", "OEM", "Letölthető"};
 const std::array<const char*, 3> licenceTypes = {"Egyedi", "Mennyiségi", "Bérelt"};
 const std::array<const char*, 2> licenceUnits = {"Gép", "Felhasználó"};
 const std::array<const char*, 2> licenceConstructions = {"Örökös", "Éves előfizetés"};
+const std::array<const char*, 4> payments = {"Átutalás", "Készpénz", "Bankkártya", "Utánvét"};
+const std::array<const char*, 6> towns = {"Budapest", "Győr", "Pécs", "Szeged", "Debrecen", "Érd"};
+const std::array<const char*, 5> places = {"Helyszínen", "Szervizben", "Műhelyben", "Garanciális", "Távoli"};
+const std::array<const char*, 12> people = {"Kovács Ádám", "Szabó Éva",   "Tóth Péter",   "Nagy Ödön",
+                                             "Kiss Zsófia", "Horváth Ede", "Varga Irén",  "Molnár Béla",
+                                             "Balogh Ági",  "Farkas Ottó", "Lakatos Úna", "Papp Gergő"};
 
 std::string date(Random& r) {
     char buf[40];
@@ -205,6 +211,55 @@ void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes)
         t.setFloat("KESZL", double(stock));
         t.setFloat("EGYSAR", 1000);
         t.setFloat("AR", double(qty * 1000));
+    });
+
+    // Device associations: software s gets devices s, s+1, ... in turn, so counts vary per software.
+    append(db, "Szoftver_szg.dbf", sizes.associations, [&](dbase::Table& t, long long i) {
+        const long long software = sizes.software > 0 ? (i * 7) % sizes.software + 1 : 1;
+        const long long device = sizes.devices > 0 ? i % sizes.devices + 1 : 1;
+        t.setInt("SZGSORSZ", device);
+        t.setString("SZGMEGN", numbered("Eszköz ", device, 6));
+        t.setInt("SZVSORSZ", software);
+        t.setString("SZVGYARTO", r.pick(manufacturers));
+        t.setString("SZVMEGN", numbered("Szoftver ", software, 6));
+        t.setString("SZVVERZIO", std::to_string(1 + software % 12) + ".0");
+    });
+
+    append(db, "Szamla.DBF", sizes.invoices, [&](dbase::Table& t, long long i) {
+        const long long net = 1000 + r.below(5000000);
+        t.setString("SZLASZ", numbered("SZ-", i + 1, 8));
+        t.setString("SZALL", r.pick(suppliers));
+        t.setString("TELEP", r.pick(towns));
+        t.setString("FIZMOD", r.pick(payments));
+        t.setString("KERESKAZ", numbered("K", r.below(2000), 5));
+        t.setString("SZLAKELET", date(r));
+        t.setInt("SUMNETT", net);
+        t.setInt("SUMAFA", net * 27 / 100);
+        t.setInt("SUMBR", net + net * 27 / 100);
+    });
+
+    append(db, "Jav_karb.dbf", sizes.repairs, [&](dbase::Table& t, long long i) {
+        const long long device = sizes.devices > 0 ? i % sizes.devices + 1 : i + 1;
+        const std::string day = date(r);
+        t.setString("DAT", day);
+        t.setInt("SORSZ", device);
+        t.setString("DATSORSZ", day + std::to_string(device));
+        t.setString("MEGNEV", numbered("Eszköz ", device, 6));
+        t.setString("ESZKTIP", r.pick(deviceTypes));
+        t.setString("GYARTO", r.pick(manufacturers));
+        t.setInt("GYARTEV", 2005 + r.below(20));
+        t.setString("FHE", r.pick(offices));
+        t.setString("FHI", numbered("", 100 + r.below(400), 3));
+        t.setString("HELYSZ", r.pick(places));
+        const int kind = r.below(3);
+        t.setBool("JAV", kind == 0);
+        t.setBool("KARB", kind != 0);
+        t.setBool("TKARB", kind == 2);
+        t.setInt("FMUNKO", 1 + r.below(16));
+        t.setInt("ALLJU", r.below(10));
+        if (r.below(2) == 0) t.setInt("TVIZSGSZ", 10 + r.below(80));
+        t.setString("JAVVEGA", r.pick(people));
+        if (r.below(3) == 0) t.setString("JAVVEGB", r.pick(people));
     });
 
     const std::pair<const char*, long long> counters[] = {{app::config_key::DeviceSerial, sizes.devices},

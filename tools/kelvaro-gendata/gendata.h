@@ -11,6 +11,9 @@ struct Sizes {
     int software = 100000;
     int elements = 20000;
     int movements = 1000000; // warehouse movement items, spread evenly over the elements
+    int associations = 0;    // device associations of the software, spread over software and devices
+    int invoices = 0;        // purchase invoices
+    int repairs = 0;         // repair and maintenance records of the devices
 };
 
 // Creates `folder` with the shipped data set, fills the reference tables with a few names each and

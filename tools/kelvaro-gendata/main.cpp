@@ -1,5 +1,6 @@
-// kelvaro-gendata DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS]: a large made-up data folder for
-// measuring (by default 100,000 devices and software, 20,000 elements, 1,000,000 movements).
+// kelvaro-gendata DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS [ASSOCIATIONS INVOICES REPAIRS]]: a large
+// made-up data folder for measuring (by default 100,000 devices and software, 20,000 elements,
+// 1,000,000 movements, no associations, invoices or repairs).
 #include "gendata.h"
 
 #include <cstdio>
@@ -7,16 +8,22 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 6) {
-        std::fprintf(stderr, "usage: %s DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS]\n", argv[0]);
+    if (argc != 2 && argc != 6 && argc != 9) {
+        std::fprintf(stderr, "usage: %s DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS [ASSOCIATIONS INVOICES REPAIRS]]\n",
+                     argv[0]);
         return 2;
     }
     gendata::Sizes sizes;
-    if (argc == 6) {
+    if (argc >= 6) {
         sizes.devices = std::atoi(argv[2]);
         sizes.software = std::atoi(argv[3]);
         sizes.elements = std::atoi(argv[4]);
         sizes.movements = std::atoi(argv[5]);
+    }
+    if (argc == 9) {
+        sizes.associations = std::atoi(argv[6]);
+        sizes.invoices = std::atoi(argv[7]);
+        sizes.repairs = std::atoi(argv[8]);
     }
     try {
         gendata::generateDataFolder(argv[1], sizes);

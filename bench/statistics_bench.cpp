@@ -1,0 +1,163 @@
+// The statistics on a million rows: every value and invoice distribution (the grouped query, its
+// filter and the totals its form keeps), every repair distribution's collection, one element's
+// chart of 10,000 movements (filter, count and the chart's points drawn), the data-file
+// information (every table counted, every file sized) and each summary's collection.
+//
+// The data folder is generated once and kept between runs (KELVARO_BENCH_DATA names its parent, else
+// the system's temporary folder): 1,000,000 devices, software, device associations, invoices,
+// repairs and warehouse movements; 100 elements of 10,000 movements each.
+#include "tools/kelvaro-gendata/gendata.h"
+
+#include "app/data_module.h"
+#include "statistics/data_files.h"
+#include "statistics/distribution_form.h"
+#include "statistics/distribution_members.h"
+#include "statistics/repair_distribution_form.h"
+#include "statistics/repair_distribution_members.h"
+#include "statistics/stock_chart_form.h"
+#include "statistics/stock_chart_members.h"
+#include "statistics/summary_figures.h"
+#include "statistics/summary_members.h"
+#include "ui/chart_view.h"
+#include "ui/services.h"
+
+#include "dbase/query.h"
+#include "dbase/table.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kElements = 100;
+
+fs::path dataFolder() {
+    const char* env = std::getenv("KELVARO_BENCH_DATA");
+    const fs::path parent = env && *env ? fs::path(env) : fs::temp_directory_path() / "kelvaro-statistics-bench";
+    const fs::path folder = parent / "million";
+    const fs::path marker = parent / "million.complete";
+    if (!fs::exists(marker)) {
+        fs::remove_all(folder);
+        fs::create_directories(parent);
+        std::fprintf(stderr, "statistics_bench: writing the data folder %s ...\n", folder.c_str());
+        gendata::Sizes sizes;
+        sizes.devices = sizes.software = sizes.movements = kRows;
+        sizes.elements = kElements;
+        sizes.associations = sizes.invoices = sizes.repairs = kRows;
+        gendata::generateDataFolder(folder, sizes);
+        std::ofstream(marker) << "complete\n";
+    }
+    return folder;
+}
+
+// Messages are answered at once (a chart with no movement would ask nothing of a user here anyway).
+class SilentServices : public ui::Services {
+public:
+    ui::Button message(const QString&, const QString&, ui::Buttons, ui::Icon, ui::Button) override {
+        return ui::Button::Ok;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, bool) override { return {}; }
+    bool openUrl(const QUrl&) override { return false; }
+    bool startProgram(const QString&, const QStringList&) override { return false; }
+    QDateTime now() override { return QDateTime(QDate(2024, 12, 31), QTime(12, 0)); }
+    bool printerSetup(QWidget*) override { return false; }
+    QPrinter* printer() override { return nullptr; }
+    QString systemInformation() override { return {}; }
+    ui::SystemInfo systemInfo() override { return {}; }
+};
+
+app::TDataModule2& dataModule() {
+    static std::unique_ptr<app::TDataModule2> dm = [] {
+        static SilentServices services;
+        ui::setServices(&services);
+        return std::make_unique<app::TDataModule2>(dataFolder());
+    }();
+    return *dm;
+}
+
+void Distribution(benchmark::State& state) {
+    const statistics::DistributionFormDef& def = statistics::distributionMembers()[std::size_t(state.range(0))];
+    state.SetLabel(def.form);
+    dbase::Query query(dataModule().database());
+    query.setSql(statistics::distributionSql(def));
+    for (auto _ : state) {
+        query.open();
+        dbase::Table& r = query.result();
+        r.setFilter("[" + statistics::countColumn(def) + "] > 0");
+        r.setFiltered(true);
+        benchmark::DoNotOptimize(statistics::distributionTotals(r, def));
+    }
+}
+
+void RepairDistribution(benchmark::State& state) {
+    const statistics::RepairDistributionDef& def =
+        statistics::repairDistributionMembers()[std::size_t(state.range(0))];
+    state.SetLabel(def.form);
+    for (auto _ : state) benchmark::DoNotOptimize(statistics::tallyRepairs(def, dataModule().tbl_Jav_karb));
+}
+
+void Summary(benchmark::State& state) {
+    const statistics::SummaryDef& def = statistics::summaryMembers()[std::size_t(state.range(0))];
+    state.SetLabel(def.form);
+    for (auto _ : state)
+        statistics::collectSummary(def, dataModule(), [](const char*, const QString& text) {
+            benchmark::DoNotOptimize(text.size());
+        });
+}
+
+void DataFiles(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(statistics::dataFileTotals(dataModule()));
+}
+
+// One element's 10,000 movements from 2000 to 2024 on each chart: "Beállít" as the user presses it.
+void StockChart(benchmark::State& state) {
+    const statistics::StockChartDef& def = statistics::stockChartMembers()[std::size_t(state.range(0))];
+    state.SetLabel(def.form);
+    statistics::StockChartForm form(def);
+    form.show();
+    auto* combo = form.findChild<QComboBox*>(QStringLiteral("DBLookupComboBox2"));
+    auto* from = form.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Elem 000050")));
+    from->setDate(QDate(2000, 1, 1));
+    std::size_t points = 0;
+    for (auto _ : state) {
+        form.BitBtn2Click();
+        QApplication::processEvents();
+        auto* chart = form.findChild<ui::ChartView*>(QStringLiteral("Chart1"));
+        points = chart->points(0).size() + (chart->seriesCount() > 1 ? chart->points(1).size() : 0);
+    }
+    state.counters["points"] = double(points);
+    form.reject();
+}
+
+} // namespace
+
+BENCHMARK(Distribution)->DenseRange(0, 29)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairDistribution)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(StockChart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(DataFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(Summary)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    dataModule(); // generated or opened before anything is timed
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
