@@ -158,10 +158,11 @@ std::unique_ptr<dbase::Table> tallyRepairs(const RepairDistributionDef& def, dba
         width = std::max<int>(width, int(def.key == RepairKey::Device ? deviceNames[i].size() : keys.key(i).size()));
     ResultTable result({{"CARA", 'C', std::min(width, 254)}, {"NUMA", 'N', 20}, {"NUMB", 'N', 20},
                         {"NUMC", 'N', 20}, {"NUMD", 'N', 20}});
+    result.reserve(order.size());
     for (std::size_t i : order) {
         const Flags& c = counts[i];
         const bool device = def.key == RepairKey::Device;
-        result.add({dbase::cp1250ToUtf8(device ? deviceNames[i] : keys.key(i)),
+        result.add({device ? std::string_view(deviceNames[i]) : keys.key(i),
                     device ? ResultValue(serials[i]) : ResultValue(), c.repairs, c.maintenance, c.planned});
     }
     return result.open();

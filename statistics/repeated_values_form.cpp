@@ -110,6 +110,7 @@ void TForm199::done(int result) {
 
 void TForm199::FormShow() {
     Label21->setText(QStringLiteral("0"));
+    for (QLabel* count : counts_) count->setText(QStringLiteral("0"));
     BitBtn2->setEnabled(true);
 }
 

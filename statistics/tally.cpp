@@ -1,7 +1,6 @@
 // Counting for the statistics: see tally.h.
 #include "statistics/tally.h"
 
-#include "dbase/codepage.h"
 #include "dbase/collation.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
@@ -53,16 +52,17 @@ ResultTable::ResultTable(std::vector<ResultColumn> columns) : columns_(std::move
     for (const ResultColumn& c : columns_) recordLength_ += c.length;
 }
 
-void ResultTable::add(const std::vector<ResultValue>& row) {
-    std::string rec(std::size_t(recordLength_), ' ');
-    std::size_t offset = 1;
-    for (std::size_t i = 0; i < columns_.size() && i < row.size(); ++i) {
+void ResultTable::add(std::initializer_list<ResultValue> row) {
+    const std::size_t start = rows_.size();
+    rows_.append(std::size_t(recordLength_), ' ');
+    std::size_t offset = start + 1;
+    auto value = row.begin();
+    for (std::size_t i = 0; i < columns_.size() && value != row.end(); ++i, ++value) {
         const ResultColumn& c = columns_[i];
-        char* dst = rec.data() + offset;
-        if (const auto* text = std::get_if<std::string>(&row[i])) {
-            const std::string raw = dbase::utf8ToCp1250(*text);
-            std::memcpy(dst, raw.data(), std::min(raw.size(), std::size_t(c.length)));
-        } else if (const auto* n = std::get_if<std::int64_t>(&row[i])) {
+        char* dst = rows_.data() + offset;
+        if (const auto* text = std::get_if<std::string_view>(&*value)) {
+            std::memcpy(dst, text->data(), std::min(text->size(), std::size_t(c.length)));
+        } else if (const auto* n = std::get_if<std::int64_t>(&*value)) {
             char buf[24];
             auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *n);
             const auto len = std::size_t(end - buf);
@@ -71,7 +71,6 @@ void ResultTable::add(const std::vector<ResultValue>& row) {
         }
         offset += std::size_t(c.length);
     }
-    rows_.push_back(std::move(rec));
 }
 
 std::unique_ptr<dbase::Table> ResultTable::open() const {
@@ -85,7 +84,7 @@ std::unique_ptr<dbase::Table> ResultTable::open() const {
     }
     schema.layout();
     std::shared_ptr<dbase::TableFile> file = dbase::TableFile::inMemory(schema);
-    for (const std::string& r : rows_) file->appendRaw(r.data());
+    for (std::size_t r = 0; r < rows_.size(); r += std::size_t(recordLength_)) file->appendRaw(rows_.data() + r);
     auto table = std::make_unique<dbase::Table>(file);
     table->open();
     return table;

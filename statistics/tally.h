@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,19 +38,21 @@ struct ResultColumn {
     char type = 'C'; // 'C' text or 'N' whole number
     int length = 10;
 };
-using ResultValue = std::variant<std::monostate, std::string, std::int64_t>; // blank, UTF-8 text, number
+// Blank, text (Windows-1250 bytes, as stored) or a whole number.
+using ResultValue = std::variant<std::monostate, std::string_view, std::int64_t>;
 
 class ResultTable {
 public:
     explicit ResultTable(std::vector<ResultColumn> columns);
-    void add(const std::vector<ResultValue>& row);
-    std::size_t size() const { return rows_.size(); }
+    void reserve(std::size_t rows) { rows_.reserve(rows * std::size_t(recordLength_)); }
+    void add(std::initializer_list<ResultValue> row);
+    std::size_t size() const { return rows_.size() / std::size_t(recordLength_); }
     // A read-only table of the rows as added, open, on its first row.
     std::unique_ptr<dbase::Table> open() const;
 
 private:
     std::vector<ResultColumn> columns_;
-    std::vector<std::string> rows_; // raw records
+    std::string rows_; // the raw records one after the other
     int recordLength_ = 1;
 };
 

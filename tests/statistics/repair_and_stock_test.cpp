@@ -195,6 +195,18 @@ TEST_F(StockCharts, BothKindsGoToTheirOwnSeriesAndAQuoteIsDoubled) {
     EXPECT_TRUE(points(g, 0).empty()); // 0.4 rounds to 0: listed, not plotted
 }
 
+TEST(StockFilter, EachMemberBuildsItsOwnFilterWithTheQuoteDoubled) {
+    const char* const want[] = {
+        "MEGN = 'O''Neil' and DAT >= '2009.01.01' and DAT <= '2009.03.15' and BEVET > 0",
+        "MEGN = 'O''Neil' and DAT >= '2009.01.01' and DAT <= '2009.03.15' and KIVET > 0",
+        "MEGN='O''Neil' and DAT>='2009.01.01' and DAT<='2009.03.15' and (BEVET > 0 or KIVET > 0)",
+        "MEGN = 'O''Neil' and DAT >= '2009.01.01' and DAT <= '2009.03.15'",
+    };
+    ASSERT_EQ(stockChartMembers().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(stockFilter(stockChartMembers()[i], "O'Neil", "2009.01.01", "2009.03.15"), want[i]);
+}
+
 TEST_F(StockCharts, AStartAfterTheEndMatchesNothing) {
     auto& f = chartForm("Form286", "Monitor");
     child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2009, 7, 1));
@@ -222,6 +234,7 @@ TEST_F(StatisticsForms, RepeatedValuesCountEachValueOnce) {
     click(f, "BitBtn1");
     showForm<TForm199>("Form199");
     EXPECT_TRUE(child<QPushButton>(f, "BitBtn2")->isEnabled());
+    EXPECT_EQ(child<QLabel>(f, "Label11")->text(), "0");
     EXPECT_TRUE(rows(f, "DBGrid1").isEmpty());
 }
 
