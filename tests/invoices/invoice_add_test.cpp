@@ -12,6 +12,7 @@ namespace {
 
 using invoices::InvoiceAddForm;
 using invoicetest::Row;
+using testsupport::child;
 using testsupport::fakeServices;
 using testsupport::press;
 using testsupport::q;
@@ -95,6 +96,12 @@ TEST_F(InvoiceAdd, DeletingAStagedItemRenumbersTheRestAndTheTotalsDrop) {
 
 TEST_F(InvoiceAdd, NoDeleteOnNo) {
     InvoiceAddForm& f = show();
+    // With nothing staged the popup offers nothing.
+    QMenu* menu = f.popupMenu();
+    menu->popup(f.mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(child<QAction>(*menu, "Mdosts1")->isEnabled());
+    EXPECT_FALSE(child<QAction>(*menu, "rls1")->isEnabled());
+    menu->close();
     head(f, "Alfa Kft.", "A-1");
     item(f, "első", "1000");
     fakeServices().answer({ui::Button::No});
