@@ -3,14 +3,33 @@
 #include "devices/detail_pickers.h"
 #include "devices/device_fields.h"
 #include "devices/form_names.h"
+#include "devices/invoice_prompt.h"
+#include "devices/multi_copy_save.h"
+#include "devices/photo_box.h"
+#include "devices/photo_popup.h"
+
+#include "masterdata/record_parts.h"
+#include "masterdata/staging.h"
 
 #include "masterdata/form_parts.h"
 
+#include "app/config.h"
 #include "dbase/table.h"
+#include "imaging/picture_loader.h"
+#include "ui/busy_cursor.h"
 #include "ui/conversion.h"
+#include "ui/field_binding.h"
 #include "ui/form_host.h"
+#include "ui/hints.h"
 #include "ui/services.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 #include <memory>
 
 namespace devices {
@@ -35,6 +54,196 @@ DetailTargets modifyTargets() {
     return t;
 }
 
+// --- Add form ------------------------------------------------------------------------------------------
+
+using masterdata::AddInput;
+using masterdata::CheckResult;
+using AKind = AddInput::Kind;
+
+constexpr char kCopies[] = "MaskEdit8";
+constexpr char kImportForm[] = "Form301";
+
+// Digits only, or nothing: a blank between digits ("12 4") is refused.
+CheckResult digitsOnly(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.isEmpty()) return CheckResult::Blank;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return CheckResult::Invalid;
+    return CheckResult::Valid;
+}
+
+AddInput addEdit(const char* name, const char* label, const char* field, int maxLength) {
+    AddInput in;
+    in.name = QString::fromLatin1(name);
+    in.label = QString::fromUtf8(label);
+    in.field = field;
+    in.maxLength = maxLength;
+    return in;
+}
+
+AddInput addMasked(const char* name, const char* label, const char* field, const char* mask,
+                   const char* digitsMessage = nullptr) {
+    AddInput in = addEdit(name, label, field, 0);
+    in.kind = AKind::MaskEdit;
+    in.mask = QString::fromLatin1(mask);
+    if (digitsMessage)
+        in.check = masterdata::InputCheck{digitsOnly, QString::fromUtf8(digitsMessage), kError};
+    return in;
+}
+
+AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
+                   const char* column) {
+    AddInput in = addEdit(name, label, field, 0);
+    in.kind = AKind::Lookup;
+    in.lookup = {table, column};
+    return in;
+}
+
+std::vector<AddInput> addInputs() {
+    AddInput memo = addEdit("Memo1", "Egyéb leírás", "LEIRAS", 0);
+    memo.kind = AKind::Memo;
+    return {
+        addEdit("Edit1", "Sorszám", "", 0),
+        addEdit("Edit2", "Megnevezés", "MEGNEV", 35),
+        addLookup("DBLookupComboBox1", "Eszköz típus", "ESZKTIP", "tbl_T_Eszktip", "ESZKTIP"),
+        addLookup("DBLookupComboBox2", "Gyártó", "GYARTO", "tbl_T_Gyarto", "GYART"),
+        addEdit("Edit3", "Gyári szám", "GYARISZ", 20),
+        addMasked("MaskEdit1", "Gyártás éve", "GYARTEV", "9999", "Hibás a gyártás éve adat !!!"),
+        addMasked("MaskEdit2", "Beszerzés dátuma", "BESZDAT", "9999.99.99"),
+        addEdit("Edit4", "Beszerzési bizonylat száma", "SZLASZ", 25),
+        addLookup("DBLookupComboBox3", "Szállító", "SZALL", "tbl_T_Szall", "SZALL"),
+        addMasked("MaskEdit3", "Besz.-i ár", "BAR", "999999999", "Hibás a beszerzési ár adat !!!"),
+        addEdit("Edit5", "Leltári szám", "SZAZON", 25),
+        addMasked("MaskEdit4", "Hazn. vétel dátuma", "HVETDAT", "9999.99.99"),
+        addMasked("MaskEdit5", "Terv. élett.", "TERVEL", "9999", "Hibás a tervezett élettartam adat !!!"),
+        addMasked("MaskEdit6", "Akt. érték", "", "999999999"),
+        addEdit("Edit6", "Akt. érték sz. dát.", "", 0),
+        addMasked("MaskEdit7", "Számv.-i ért.", "SZERT", "999999999", "Hibás a számviteli érték adat !!!"),
+        addEdit("Edit7", "Felhasználás helye - Egység", "FHE", 20),
+        addEdit("Edit8", "Felhasználás helye - Iroda", "FHI", 20),
+        memo};
+}
+
+DetailTargets stagingTargets() {
+    DetailTargets t;
+    t.users = "tbl_Hardver_fh_tmp";
+    t.characteristics = "tbl_Hardver_tet_tmp";
+    return t;
+}
+
+void emptyDeviceStaging() {
+    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_fh_tmp"));
+    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_tet_tmp"));
+}
+
+QLineEdit* lineEdit(const QWidget& form, const char* name) {
+    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+// The copy count: empty, 0 and 1 are one copy.
+int copyCount(const QWidget& form) {
+    const QString text = lineEdit(form, kCopies)->displayText().trimmed();
+    return std::max(1, text.isEmpty() ? 1 : text.toInt());
+}
+
+bool fieldIsInteger(const dbase::Table& t, const std::string& field) {
+    return t.field(field).isNumeric();
+}
+
+// One copy of the device from the inputs; the inventory number and the place of use only on the first.
+void fillDevice(masterdata::RecordAddForm& form, dbase::Table& t, int index) {
+    for (const AddInput& in : form.descriptor().inputs) {
+        if (in.field.empty()) continue;
+        if (index > 0 && (in.field == "SZAZON" || in.field == "FHE" || in.field == "FHI")) continue;
+        QWidget* editor = form.input(in.name);
+        if (in.kind == AKind::Memo) {
+            ui::writeFieldText(t, in.field, form.storedText(in.name), editor);
+        } else if (in.kind == AKind::MaskEdit && !fieldIsInteger(t, in.field)) {
+            t.setString(in.field,
+                        form.storedText(in.name).trimmed().toStdString()); // a date, ".  ." when none
+        } else {
+            ui::writeFieldText(t, in.field, form.storedText(in.name).trimmed(), editor);
+        }
+    }
+    t.setInt("AKTERT", 0);
+    t.clear("AKTERTD");
+    if (auto* photo = form.findChild<PhotoBox*>()) {
+        const QByteArray bytes = imaging::storedPhoto(photo->picture());
+        if (!bytes.isEmpty())
+            t.setMemo("FOTO", std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    }
+}
+
+bool storeDevices(masterdata::RecordAddForm& form) {
+    ui::BusyCursor busy;
+    MultiCopySave save;
+    save.head = &form.table();
+    save.config = &masterdata::dataModuleTable("tbl_Config");
+    save.counterKey = app::config_key::DeviceSerial;
+    save.details = {{&masterdata::dataModuleTable("tbl_Hardver_fh_tmp"),
+                     &masterdata::dataModuleTable("tbl_Hardver_fh"), true},
+                    {&masterdata::dataModuleTable("tbl_Hardver_tet_tmp"),
+                     &masterdata::dataModuleTable("tbl_Hardver_tet"), false}};
+    save.fill = [&form](dbase::Table& t, int index) { fillDevice(form, t, index); };
+    const long long proposed = lineEdit(form, "Edit1")->text().trimmed().toLongLong();
+    return saveCopies(save, proposed, copyCount(form)).has_value();
+}
+
+void proposeDeviceSerial(masterdata::RecordAddForm& form) {
+    const std::optional<long long> next =
+        proposeSerial(masterdata::dataModuleTable("tbl_Config"), app::config_key::DeviceSerial, form.table());
+    lineEdit(form, "Edit1")->setText(next ? QString::number(*next) : QString());
+}
+
+// The third tab with the copy count, the photo, the pickers and the import button.
+void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages& pages, ui::FormHost* host) {
+    for (const char* readOnly : {"Edit1", "MaskEdit6", "Edit6"})
+        lineEdit(form, readOnly)->setReadOnly(true);
+    attachInvoicePrompt(form.input(QStringLiteral("Edit4")));
+
+    const DetailTargets targets = stagingTargets();
+    addDetailPickers(&form, *pages.fieldsPage, targets);
+    auto* import = masterdata::hintSpeedButton(&form, "SpeedButton4",
+                                               QStringLiteral("Importálás|Jellemzők importálása fájlból !"));
+    pages.fieldsPage->addWidget(import, 0, Qt::AlignRight);
+    // The characteristics import comes with its own form; until it exists the button is off.
+    import->setEnabled(host && host->form(QString::fromLatin1(kImportForm)));
+    QObject::connect(import, &QToolButton::clicked, &form, [host] {
+        if (host && host->form(QString::fromLatin1(kImportForm)))
+            host->show(QString::fromLatin1(kImportForm));
+    });
+
+    auto* photo = new PhotoBox(&form);
+    new PhotoPopup(photo, PhotoPopup::Kind::Full, host);
+    auto* photoLabel = new QLabel(QStringLiteral("Fotó"), &form);
+    photoLabel->setBuddy(photo);
+    pages.otherPage->addWidget(photoLabel);
+    pages.otherPage->addWidget(photo, 2);
+
+    auto* copies = new QWidget(pages.tabs);
+    auto* layout = new QVBoxLayout(copies);
+    auto* count = new QLineEdit(copies);
+    count->setObjectName(QString::fromLatin1(kCopies));
+    count->setInputMask(masterdata::qtInputMask(QStringLiteral("999")));
+    auto* countLabel = new QLabel(
+        QStringLiteral("Létrehozandó hardver eszköz adatrekordok száma (ezekkel az adatokkal):"), copies);
+    countLabel->setBuddy(count);
+    layout->addWidget(countLabel);
+    layout->addWidget(count, 0, Qt::AlignLeft);
+    for (const char* text : {"Az itt megadott adatokkal ennyi példányban kerül rögzítésre az adatrekord.",
+                             "A leltári szám, a felhasználás helye és a felhasználók adatai csak az első "
+                             "rekord esetében kerülnek "
+                             "tárolásra, a többi rekord esetében azokat a későbbeikben a módosítás menüpont "
+                             "alatt kell berögzíteni.",
+                             "A sorszám minden tárolt adatrekord esetében  egyel növekszik."}) {
+        auto* l = new QLabel(QString::fromUtf8(text), copies);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+    }
+    layout->addStretch();
+    pages.tabs->addTab(copies, QStringLiteral("Tárolás példányszáma"));
+}
+
 } // namespace
 
 bool datesPass(const QString& purchase, const QString& inUse) {
@@ -57,6 +266,47 @@ bool datesPass(const QString& purchase, const QString& inUse) {
         return false;
     }
     return true;
+}
+
+masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
+    masterdata::RecordAddFormDef d;
+    d.formClass = QStringLiteral("TForm30");
+    d.formName = QString::fromLatin1(form_name::DeviceAdd);
+    d.caption = QStringLiteral("Hardver eszköz adatok felvétele:");
+    d.table = "tbl_Hardver";
+    d.inputs = addInputs();
+    d.required = {{QStringLiteral("Edit2"), QStringLiteral("Az eszköz megnevezésének megadása kötelező !!!"),
+                   QStringLiteral("Figyelem:")},
+                  {QStringLiteral("DBLookupComboBox1"),
+                   QStringLiteral("Az eszköz típusának megadása kötelező !!!"), QStringLiteral("Figyelem:")}};
+    d.buttons = {{QStringLiteral("SpeedButton1"), QStringLiteral("T"),
+                  QStringLiteral("Törzsadat karbantartás|Törzsadatok karbantartása !"),
+                  QString::fromLatin1(form_name::MasterDataHub), QString()}};
+    d.beforeSave = [](masterdata::RecordAddForm& form) {
+        if (digitsOnly(lineEdit(form, kCopies)->displayText()) == CheckResult::Invalid) {
+            ui::services().message(
+                QStringLiteral("Hibás a létrehozandó hardver eszköz adatrekordok száma adat !!!"), kError);
+            return false;
+        }
+        return datesPass(form.storedText(QStringLiteral("MaskEdit2")),
+                         form.storedText(QStringLiteral("MaskEdit4")));
+    };
+    d.store = storeDevices;
+    d.fieldsTab = generalTab();
+    d.otherTab = otherTab();
+    d.extend = [host](masterdata::RecordAddForm& form, const masterdata::FormPages& pages) {
+        extendAddForm(form, pages, host);
+    };
+    d.cleared = [](masterdata::RecordAddForm& form) {
+        proposeDeviceSerial(form);
+        lineEdit(form, kCopies)->clear();
+        if (auto* photo = form.findChild<PhotoBox*>()) photo->clear();
+        resetPhoto(&form);
+        resetDetailPickers(&form);
+        emptyDeviceStaging();
+    };
+    d.closed = [](masterdata::RecordAddForm&) { emptyDeviceStaging(); };
+    return d;
 }
 
 masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
@@ -120,6 +370,9 @@ masterdata::RecordDeleteFormDef deleteMember() {
 }
 
 void createRecordForms(ui::FormHost& host) {
+    masterdata::RecordAddFormDef add = addMember(&host);
+    const QString addName = add.formName;
+    host.add(addName, std::make_unique<masterdata::RecordAddForm>(std::move(add)));
     masterdata::RecordModifyFormDef modify = modifyMember(&host);
     const QString modifyName = modify.formName;
     host.add(modifyName, std::make_unique<masterdata::RecordModifyForm>(std::move(modify)));

@@ -1,7 +1,9 @@
-// The device register's members of the record families: the modify form ("Módosít", with the
-// users' and characteristics' pickers and the full photo popup) and the cascade delete form.
+// The device register's members of the record families: the add form (three tabs, users and
+// characteristics staged, the photo, several copies in one save), the modify form ("Módosít", with
+// the users' and characteristics' pickers and the full photo popup) and the cascade delete form.
 #pragma once
 
+#include "masterdata/record_add_form.h"
 #include "masterdata/record_delete_form.h"
 #include "masterdata/record_modify_form.h"
 
@@ -11,6 +13,7 @@ class FormHost;
 
 namespace devices {
 
+masterdata::RecordAddFormDef addMember(ui::FormHost* host);
 masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host);
 masterdata::RecordDeleteFormDef deleteMember();
 

@@ -20,11 +20,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,10 +60,12 @@ void RecordAddForm::build() {
 
     // The inputs first, so that they lead the tab order; the panel goes above them.
     auto* fields = new QGridLayout;
+    auto* memos = d_.fieldsTab.isEmpty() ? fields : new QGridLayout;
     const std::map<QString, QToolButton*> beside =
         createFormButtons(this, d_.buttons, [this](const QString& name) { openForm(name); });
 
     int row = 0;
+    int memoRow = 0;
     QWidget* previous = nullptr;
     for (const AddInput& in : d_.inputs) {
         QWidget* w = nullptr;
@@ -89,7 +93,10 @@ void RecordAddForm::build() {
         }
         w->setObjectName(in.name);
         if (!in.hint.isEmpty()) ui::setHint(w, in.hint);
-        addInputRow(fields, row++, in.label, w, in.kind == Kind::Memo, beside, previous);
+        if (in.kind == Kind::Memo && memos != fields)
+            addInputRow(memos, memoRow++, in.label, w, true, beside, previous);
+        else
+            addInputRow(fields, row++, in.label, w, in.kind == Kind::Memo, beside, previous);
         inputs_[in.name] = w;
     }
     for (const RequiredInput& r : d_.required)
@@ -100,6 +107,8 @@ void RecordAddForm::build() {
     label2_ = panel.count;
     panel.layout->addStretch();
     if (auto it = beside.find(QString()); it != beside.end()) panel.layout->addWidget(it->second);
+    auto* beforeButtons = new QHBoxLayout;
+    panel.layout->addLayout(beforeButtons);
 
     QPushButton* store = addPanelButton(panel, "BitBtn2", QStringLiteral("Tárol"),
                                         QStringLiteral("Megadott adatok tárolása !"));
@@ -114,7 +123,12 @@ void RecordAddForm::build() {
     connect(finish, &QPushButton::clicked, this, ui::guarded(finish, [this](auto&&...) { BitBtn1Click(); }));
 
     main->addWidget(panel.frame);
-    main->addLayout(fields);
+    FormPages pages = addPages(this, main, d_.fieldsTab, d_.otherTab);
+    pages.top = beforeButtons;
+    tabs_ = pages.tabs;
+    pages.fieldsPage->addLayout(fields);
+    if (memos != fields) pages.otherPage->addLayout(memos);
+    if (d_.extend) d_.extend(*this, pages);
 
     if (d_.postal) {
         onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
@@ -203,6 +217,13 @@ void RecordAddForm::reset(bool count) {
             m->clear();
         }
     }
+    if (tabs_) tabs_->setCurrentIndex(0);
+    if (d_.cleared) d_.cleared(*this);
+}
+
+void RecordAddForm::done(int result) {
+    if (d_.closed) ui::guard(this, [this] { d_.closed(*this); });
+    QDialog::done(result);
 }
 
 void RecordAddForm::reloadLookups() {
@@ -288,7 +309,11 @@ bool RecordAddForm::save() {
             break;
         }
     }
-    insertRecord();
+    if (d_.store) {
+        if (!d_.store(*this)) return false;
+    } else {
+        insertRecord();
+    }
     if (d_.afterSave) d_.afterSave(*this, *table_);
     reset(true);
     return true;

@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class QToolButton;
 
 namespace dbase {
@@ -35,6 +36,7 @@ class Table;
 namespace masterdata {
 
 class RecordAddForm;
+struct FormPages;
 
 // A column of a table whose values fill a lookup list ("tbl_Orsz", "MEGNEV").
 struct LookupSource {
@@ -134,6 +136,18 @@ struct RecordAddFormDef {
     std::function<void(RecordAddForm&, dbase::Table&)> fillRecord;
     // After the post, before the inputs are cleared.
     std::function<void(RecordAddForm&, dbase::Table&)> afterSave;
+    // Stores the record(s) itself instead of the single insert (several copies, detail rows); false
+    // when nothing was stored (the hook has said why) and the inputs stay.
+    std::function<bool(RecordAddForm&)> store;
+
+    // Tabs: the inputs on the first and the memos on the second; empty: no tabs. A member with
+    // more than inputs adds it through `extend`, clears it through `cleared` (after the inputs at
+    // show, "Elvet" and every save) and lets go of it through `closed`.
+    QString fieldsTab;
+    QString otherTab;
+    std::function<void(RecordAddForm&, const FormPages&)> extend;
+    std::function<void(RecordAddForm&)> cleared;
+    std::function<void(RecordAddForm&)> closed;
 };
 
 class RecordAddForm : public QDialog {
@@ -172,8 +186,12 @@ public:
     // Runs the whole save; true when a record was inserted.
     bool save();
 
+    QTabWidget* tabs() const { return tabs_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Every way of closing passes here.
+    void done(int result) override;
 
 private:
     void build();
@@ -191,6 +209,7 @@ private:
     dbase::Table* table_;
     QLabel* label2_ = nullptr;
     std::map<QString, QPointer<QWidget>> inputs_;
+    QTabWidget* tabs_ = nullptr;
 };
 
 } // namespace masterdata
