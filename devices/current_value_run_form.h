@@ -43,7 +43,7 @@ struct CurrentValueRunFormDef {
 };
 
 // Records written per unit of work.
-inline constexpr int kValuesPerUnit = 250;
+inline constexpr int kValuesPerUnit = 500;
 
 class CurrentValueRunForm : public QDialog {
     Q_OBJECT
