@@ -58,7 +58,9 @@ struct Folder {
             t.setInt("SORSZ", i);
             t.setString("MEGNEV", "Asztali számítógép " + std::to_string(i));
             t.setInt("BAR", 150000 + (i % 97) * 1000);
-            if (i % 10) t.setString("HVETDAT", "20" + std::to_string(10 + i % 14) + ".0" + std::to_string(1 + i % 9) + ".15");
+            if (i % 10)
+                t.setString("HVETDAT",
+                            "20" + std::to_string(10 + i % 14) + ".0" + std::to_string(1 + i % 9) + ".15");
             t.setInt("TERVEL", 1 + i % 6);
             t.post();
         }

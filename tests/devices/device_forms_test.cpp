@@ -88,6 +88,15 @@ protected:
     std::vector<ui::report::Document> docs;
 };
 
+TEST_F(DeviceForms, EveryCommandOfTheRegisterFindsItsFormOrReport) {
+    for (const char* form : {"Form30", "Form31", "Form32", "Form87", "Form88", "Form90", "Form91", "Form92",
+                             "Form93", "Form94", "Form95", "Form115", "Form134", "Form138", "Form140"})
+        EXPECT_NE(host->form(q(form)), nullptr) << form;
+    for (const char* report : {"QuickReport116", "QuickReport117", "QuickReport118", "QuickReport142"})
+        EXPECT_TRUE(app::hasReport(q(report))) << report;
+    EXPECT_FALSE(app::hasReport(q("QuickReport89"))) << "the data sheet prints from the view only";
+}
+
 // --- Delete ------------------------------------------------------------------------------------------
 
 TEST_F(DeviceForms, DeleteRemovesTheDeviceWithItsUsersAndCharacteristicsOnly) {
