@@ -36,19 +36,25 @@ QComboBox* picker(QWidget* form, const char* name) {
 }
 
 // Appends a row to the target: SORSZ when the target has one to fill, then the fields.
-void appendRow(dbase::Table& target, const DetailTargets& targets,
+// False when the rows belong to a record and none is on screen: nothing is written then.
+bool appendRow(dbase::Table& target, const DetailTargets& targets,
                const std::function<void(dbase::Table&)>& fill) {
+    std::optional<long long> serial;
+    if (targets.serial) {
+        serial = targets.serial();
+        if (!serial) return false;
+    }
     ui::TableEvents& events = ui::TableEvents::of(target);
     events.insert();
     try {
-        if (targets.serial)
-            if (const std::optional<long long> serial = targets.serial()) target.setInt("SORSZ", *serial);
+        if (serial) target.setInt("SORSZ", *serial);
         fill(target);
         events.post();
     } catch (...) {
         events.cancel();
         throw;
     }
+    return true;
 }
 
 void addGridPopup(ui::DbGrid* grid, const char* itemName, std::function<void()> run) {

@@ -24,7 +24,8 @@ namespace devices {
 struct DetailTargets {
     std::string users;           // data-module component the users go into
     std::string characteristics; // the same for the characteristics
-    // The serial number the rows get; empty for staging tables, which have no SORSZ to fill.
+    // The serial number the rows get (nullopt while no record is on screen: nothing is stored);
+    // empty for staging tables, which have no SORSZ to fill.
     std::function<std::optional<long long>()> serial;
 };
 

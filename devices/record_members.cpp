@@ -49,7 +49,9 @@ DetailTargets modifyTargets() {
     t.users = "tbl_Hardver_fh";
     t.characteristics = "tbl_Hardver_tet";
     t.serial = []() -> std::optional<long long> {
-        return masterdata::dataModuleTable("tbl_Hardver").asInt("SORSZ");
+        dbase::Table& devices = masterdata::dataModuleTable("tbl_Hardver");
+        if (!devices.active() || devices.recNo() == 0) return std::nullopt;
+        return devices.asInt("SORSZ");
     };
     return t;
 }
