@@ -785,6 +785,22 @@ void Table::emptyTable() {
     first();
 }
 
+void Table::emptyTables(const std::vector<Table*>& tables) {
+    std::vector<TableFile*> files;
+    for (Table* t : tables) {
+        t->requireWritable();
+        if (std::find(files.begin(), files.end(), t->file_.get()) == files.end()) files.push_back(t->file_.get());
+    }
+    for (Table* t : tables)
+        if (t->state_ == State::Edit || t->state_ == State::Insert) t->cancel();
+    TableFile::emptyAll(files);
+    for (Table* t : tables) {
+        t->recNo_ = 0;
+        t->changed();
+        t->first();
+    }
+}
+
 void Table::pack() {
     requireWritable();
     if (state_ == State::Edit || state_ == State::Insert) cancel();

@@ -137,6 +137,10 @@ public:
     void remove();    // soft delete of the current record (asks beforeDelete first)
     void undelete();  // current record, in the show-deleted view
     void emptyTable();  // removes every record; writes a new file
+    // Empties the tables of one data folder together: each file is taken for sole use first (another
+    // process holding one gives DBIERR_NEEDEXCLACCESS and no table changes), then all are replaced by
+    // new empty files through one journal of renames. Cursors named twice or sharing a file are fine.
+    static void emptyTables(const std::vector<Table*>& tables);
     void pack();        // removes deleted records; needs exclusive use
     // Holds the table's write lock against other processes until unlockTable (calls nest) and
     // brings the view up to date: what is read, changed and posted in between is one step no

@@ -944,44 +944,136 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     ++stamp_;
 }
 
-void TableFile::empty() { rewrite({}); }
+void TableFile::empty() { rewriteAll({{this, {}}}); }
 
 void TableFile::pack() {
     std::vector<std::uint32_t> keep;
     keep.reserve(count_);
     for (std::uint32_t r = 1; r <= count_; ++r)
         if (!isDeleted(r)) keep.push_back(r);
-    rewrite(keep);
+    rewriteAll({{this, std::move(keep)}});
 }
 
-// Writes a new file (and memo file) holding the kept records, then renames them over the old ones.
-void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
-    if (memoryOnly_) {
-        RecordBuffer nd;
-        nd.reserve(keep.size() * recLen_);
-        for (auto r : keep) nd.insert(nd.end(), record(r), record(r) + recLen_);
-        data_.swap(nd);
-        count_ = static_cast<std::uint32_t>(keep.size());
-        for (auto& t : tags_) buildTag(*t);
-        ++stamp_;
-        tellCursors(true);
+void TableFile::emptyAll(const std::vector<TableFile*>& files) {
+    std::vector<Rewrite> jobs;
+    for (TableFile* f : files) jobs.push_back({f, {}});
+    rewriteAll(jobs);
+}
+
+// New files written beside a table's own, not yet renamed into place.
+struct TableFile::Replacement {
+    std::vector<fs::path> made;                        // removed when the replacement is given up
+    std::vector<std::pair<fs::path, fs::path>> renames; // memo file first, data file last
+    int fd = -1;                                       // the new data file, locked exclusively
+
+    void giveUp(bool removeFiles) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        if (removeFiles)
+            for (const fs::path& p : made) ::unlink(p.c_str());
+    }
+};
+
+void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
+    RecordBuffer nd;
+    nd.reserve(keep.size() * recLen_);
+    for (auto r : keep) nd.insert(nd.end(), record(r), record(r) + recLen_);
+    data_.swap(nd);
+    count_ = static_cast<std::uint32_t>(keep.size());
+    for (auto& t : tags_) buildTag(*t);
+    ++stamp_;
+    tellCursors(true);
+}
+
+// Replaces the files of every job by new ones holding the kept records. No other process may hold
+// any of them: each open lock is turned exclusive before anything is written, and one refusal gives
+// every lock back as it was and changes nothing. The new files are written beside the old ones and
+// all renamed into place through one journal of renames, so the tables change together: a failure
+// before the first rename leaves every one as it was, a crash between renames is finished at the
+// next start.
+void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
+    if (jobs.empty()) return;
+    if (jobs.size() == 1 && jobs.front().file->memoryOnly_) {
+        jobs.front().file->rewriteInMemory(jobs.front().keep);
         return;
     }
-    if (db_ && db_->inWork()) raise(ErrorCode::InvalidParam, path_.string() + ": pack inside a unit of work");
-    if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
-    // No other process may hold the file while it is replaced. A refused upgrade leaves the shared
-    // lock as it was (a byte-range lock is converted whole or not at all).
-    if (!exclusive_ && !tryLock(fd_, lock_byte::Open, LockKind::Exclusive))
-        raise(ErrorCode::NeedExclAccess, path_.string());
-    struct Restore {
-        int fd;
-        bool shared;
-        ~Restore() {
-            if (shared) tryLock(fd, lock_byte::Open, LockKind::Shared);
+    Database* db = jobs.front().file->db_;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const TableFile* f = jobs[i].file;
+        if (f->memoryOnly_ || f->db_ != db)
+            raise(ErrorCode::InvalidParam, f->path_.string() + ": files of one data folder only");
+        for (std::size_t j = 0; j < i; ++j)
+            if (jobs[j].file == f) raise(ErrorCode::InvalidParam, f->path_.string() + ": named twice");
+        if (db && db->inWork()) raise(ErrorCode::InvalidParam, f->path_.string() + ": pack inside a unit of work");
+        if (!f->damage_.empty()) raise(f->damageCode_, f->path_.string() + ": " + f->damage_);
+    }
+    // Sole use of every file first. A refused upgrade leaves that shared lock as it was (a byte-range
+    // lock is converted whole or not at all); the ones already upgraded are shared again on the way out.
+    struct Upgraded {
+        std::vector<TableFile*> files;
+        ~Upgraded() {
+            for (TableFile* f : files) tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
         }
-    } restoreLock{fd_, !exclusive_};
-    WriteLock writing(*this);
+    } upgraded;
+    for (const Rewrite& job : jobs) {
+        TableFile* f = job.file;
+        if (f->exclusive_) continue;
+        if (!tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive)) raise(ErrorCode::NeedExclAccess, f->path_.string());
+        upgraded.files.push_back(f);
+    }
+    std::vector<std::unique_ptr<WriteLock>> writing;
+    for (const Rewrite& job : jobs) writing.push_back(std::make_unique<WriteLock>(*job.file));
 
+    std::vector<Replacement> ready;
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    bool renaming = false;
+    try {
+        for (const Rewrite& job : jobs) {
+            ready.push_back(job.file->writeReplacement(job.keep));
+            renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
+        }
+        renaming = true;
+        if (db) {
+            db->journal().replaceFiles(renames);
+        } else {
+            for (auto& [from, to] : renames) fs::rename(from, to);
+        }
+    } catch (...) {
+        // Once the first file is renamed the journal holds the rest and finishes it; before that the
+        // old files stand and the new ones only take space.
+        std::error_code ec;
+        const bool noneReplaced = !renaming || fs::exists(renames.front().first, ec);
+        for (Replacement& r : ready) r.giveUp(noneReplaced);
+        if (!noneReplaced)
+            for (const Rewrite& job : jobs) {
+                job.file->damageCode_ = ErrorCode::WriteErr;
+                job.file->damage_ = "a pack stopped half way; it is finished when the table is opened again";
+            }
+        throw;
+    }
+
+    // Each new file under the lock mode its table had; the old files go with their locks.
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        TableFile* f = jobs[i].file;
+        if (!f->exclusive_) tryLock(ready[i].fd, lock_byte::Open, LockKind::Shared);
+        std::erase(upgraded.files, f);
+        f->unmapHeader();
+        ::close(f->fd_);
+        f->fd_ = ready[i].fd;
+        ready[i].fd = -1;
+    }
+    for (const Rewrite& job : jobs) {
+        job.file->load();
+        job.file->mapHeader();
+    }
+    for (const Rewrite& job : jobs) job.file->tellCursors(true);
+}
+
+// Writes a new data file (and memo file) holding the kept records beside the old ones. The new data
+// file is opened and locked exclusively before it is renamed into place, so no other process can
+// open it in between; the table keeps its descriptor afterwards. A failure removes what was written
+// (a full disk gets its space back).
+TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32_t>& keep) {
     const fs::path tmp = path_.string() + ".new";
     const fs::path memoTmp = memoPath_.empty() ? fs::path() : fs::path(memoPath_.string() + ".new");
     std::string out = header_;
@@ -1037,17 +1129,14 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
     out += '\x1A';
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
-    // New files not yet renamed into place: a failure removes them (a full disk gets its space back).
-    // The new data file is opened and locked exclusively before it is renamed into place, so no
-    // other process can open it in between; it keeps the descriptor afterwards.
-    std::vector<fs::path> made;
-    auto writeNew = [&made](const fs::path& p, const std::string& bytes, bool keep) {
-        made.push_back(p);
+    Replacement r;
+    auto writeNew = [&r](const fs::path& p, const std::string& bytes, bool keepOpen) {
+        r.made.push_back(p);
         int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
         try {
-            if (keep && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
-                         !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
+            if (keepOpen && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
+                             !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
                 raise(ErrorCode::FileLocked, p.string());
             writeFully(fd, bytes.data(), bytes.size(), 0, p);
             if (fsync(fd) != 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
@@ -1055,49 +1144,22 @@ void TableFile::rewrite(const std::vector<std::uint32_t>& keep) {
             ::close(fd);
             throw;
         }
-        if (keep) return fd;
+        if (keepOpen) return fd;
         ::close(fd);
         return -1;
     };
-    std::vector<std::pair<fs::path, fs::path>> renames;
-    bool renaming = false;
-    int nfd = -1;
     try {
-        nfd = writeNew(tmp, out, true);
+        r.fd = writeNew(tmp, out, true);
         if (memoFd_ >= 0) {
             writeNew(memoTmp, memoOut, false);
-            renames.emplace_back(memoTmp, memoPath_);
+            r.renames.emplace_back(memoTmp, memoPath_);
         }
-        renames.emplace_back(tmp, path_);
-        renaming = true;
-        if (db_) {
-            db_->journal().replaceFiles(renames);
-        } else {
-            for (auto& [from, to] : renames) fs::rename(from, to);
-        }
+        r.renames.emplace_back(tmp, path_);
     } catch (...) {
-        if (nfd >= 0) ::close(nfd);
-        // Once the first file is renamed the journal holds the rest and finishes it; before that the
-        // old files stand and the new ones only take space.
-        std::error_code ec;
-        if (!renaming || fs::exists(renames.front().first, ec)) {
-            for (const fs::path& p : made) ::unlink(p.c_str());
-        } else {
-            damageCode_ = ErrorCode::WriteErr;
-            damage_ = "a pack stopped half way; it is finished when the table is opened again";
-        }
+        r.giveUp(true);
         throw;
     }
-
-    // The new file under the same lock mode as before.
-    if (!exclusive_) tryLock(nfd, lock_byte::Open, LockKind::Shared);
-    restoreLock.shared = false;
-    unmapHeader();
-    ::close(fd_); // the old file and its locks
-    fd_ = nfd;
-    load();
-    mapHeader();
-    tellCursors(true);
+    return r;
 }
 
 } // namespace dbase

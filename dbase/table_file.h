@@ -104,6 +104,9 @@ public:
     void setDeleted(std::uint32_t recNo, bool deleted);
     void empty();
     void pack();
+    // Empties several files of one data folder as one step: sole use of every file first (else
+    // DBIERR_NEEDEXCLACCESS and nothing changes), new empty files, one journal of renames.
+    static void emptyAll(const std::vector<TableFile*>& files);
 
     // Reload from disk (after a rollback).
     void reload();
@@ -156,7 +159,14 @@ private:
     void catchUp(const unsigned char* h);
     void mapHeader();
     void unmapHeader();
-    void rewrite(const std::vector<std::uint32_t>& keep);
+    struct Rewrite {
+        TableFile* file;
+        std::vector<std::uint32_t> keep; // the records the new file holds, in order
+    };
+    struct Replacement;
+    static void rewriteAll(const std::vector<Rewrite>& jobs);
+    void rewriteInMemory(const std::vector<std::uint32_t>& keep);
+    Replacement writeReplacement(const std::vector<std::uint32_t>& keep);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;

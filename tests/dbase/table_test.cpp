@@ -3,6 +3,8 @@
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "tests/support/faults.h"
+#include "tests/support/other_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +452,86 @@ TEST_F(TableTest, EmptyAndPackRewriteTheFile) {
     EXPECT_EQ(t->rawRecordCount(), 0u);
     EXPECT_TRUE(t->eof());
     EXPECT_FALSE(fs::exists(dir.path() / "Hardver.dbf.new"));
+}
+
+// A register's tables emptied as one step: a second table with a memo, its records kept by another
+// process in one case and by a failing rename in another.
+class EmptyTables : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        db->createTable("Hardver_tet.dbf", {{"SORSZ", 'N', 11, 0}, {"MEGJ", 'M', 10, 0}});
+        items = std::make_unique<Table>(*db, "Hardver_tet.dbf");
+        items->open();
+        addDevices(*t, {{1, "a", "", ""}, {2, "b", "", ""}});
+        for (int i = 1; i <= 3; ++i) {
+            items->insert();
+            items->setInt("SORSZ", i);
+            items->setMemo("MEGJ", "megjegyzés " + std::to_string(i));
+            items->post();
+        }
+    }
+    std::unique_ptr<Table> items;
+};
+
+TEST_F(EmptyTables, EmptiesEveryTableAndItsMemo) {
+    Table again(*db, "hardver.dbf"); // a second cursor over the first file
+    again.open();
+    Table::emptyTables({t.get(), items.get(), &again});
+    EXPECT_EQ(t->rawRecordCount(), 0u);
+    EXPECT_EQ(again.rawRecordCount(), 0u);
+    EXPECT_EQ(items->rawRecordCount(), 0u);
+    EXPECT_TRUE(items->eof());
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        EXPECT_NE(e.path().extension(), ".new") << e.path();
+        EXPECT_FALSE(Journal::isJournalName(e.path().filename().string())) << e.path();
+    }
+    // The files stand as new empty tables: writable and readable from a fresh database.
+    items->insert();
+    items->setMemo("MEGJ", "új");
+    items->post();
+    Database fresh(dir.path());
+    Table read(fresh, "Hardver_tet.dbf");
+    read.open();
+    EXPECT_EQ(read.rawRecordCount(), 1u);
+    EXPECT_EQ(read.memo("MEGJ"), "új");
+}
+
+TEST_F(EmptyTables, AnotherProcessHoldingOneTableLeavesEveryTableAsItWas) {
+    {
+        testsupport::OtherProcessHolds other(dir.path() / "Hardver_tet.dbf");
+        ASSERT_TRUE(other.holding());
+        try {
+            Table::emptyTables({t.get(), items.get()});
+            ADD_FAILURE() << "emptied under another process";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.name(), "DBIERR_NEEDEXCLACCESS");
+            EXPECT_NE(std::string(e.what()).find("Hardver_tet.dbf"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(t->rawRecordCount(), 2u);
+        EXPECT_EQ(items->rawRecordCount(), 3u);
+        // The first table is shared again: another process may open it while this one has it.
+        testsupport::OtherProcessHolds reader(dir.path() / "Hardver.dbf");
+        EXPECT_TRUE(reader.holding());
+    }
+    Table::emptyTables({t.get(), items.get()});
+    EXPECT_EQ(t->rawRecordCount() + items->rawRecordCount(), 0u);
+}
+
+TEST_F(EmptyTables, AFailedFirstRenameChangesNothing) {
+    {
+        testsupport::FailingRenames fail({1});
+        EXPECT_THROW(Table::emptyTables({t.get(), items.get()}), Error);
+    }
+    EXPECT_EQ(t->rawRecordCount(), 2u);
+    EXPECT_EQ(items->rawRecordCount(), 3u);
+    items->first();
+    EXPECT_EQ(items->memo("MEGJ"), "megjegyzés 1");
+    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().extension(), ".new") << e.path();
+    Database fresh(dir.path());
+    Table read(fresh, "Hardver.dbf");
+    read.open();
+    EXPECT_EQ(read.rawRecordCount(), 2u);
 }
 
 TEST_F(TableTest, ExclusiveOpenFailsWhileAnotherProcessHoldsTheTable) {
