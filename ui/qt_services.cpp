@@ -10,8 +10,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
+
+#include <sys/utsname.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace ui {
 
@@ -167,9 +173,25 @@ void parseCpuInfo(const QByteArray& procCpuinfo, SystemInfo& info) {
     info.cpuMHz = procValue(first, "cpu MHz").toDouble();
 }
 
+std::optional<CounterSpan> QtServices::timeStampCounter(int ms) {
+#if defined(__x86_64__) || defined(__i386__)
+    QThread::msleep(10);
+    CounterSpan span;
+    span.start = __rdtsc();
+    QThread::msleep(static_cast<unsigned long>(ms));
+    span.end = __rdtsc();
+    return span;
+#else
+    (void)ms;
+    return std::nullopt;
+#endif
+}
+
 SystemInfo QtServices::systemInfo() {
     SystemInfo info;
-    info.osName = QSysInfo::kernelType();
+    // The kernel's own name ("Linux"), as uname gives it.
+    struct utsname names {};
+    info.osName = uname(&names) == 0 ? QString::fromLocal8Bit(names.sysname) : QSysInfo::kernelType();
     info.osVersion = QSysInfo::kernelVersion();
     info.osDescription = QSysInfo::prettyProductName();
     parseCpuInfo(readProcFile("/proc/cpuinfo"), info);

@@ -25,6 +25,7 @@ public:
     QPrinter* printer() override;
     QString systemInformation() override;
     SystemInfo systemInfo() override;
+    std::optional<CounterSpan> timeStampCounter(int ms) override;
 
 private:
     std::unique_ptr<QPrinter> printer_;

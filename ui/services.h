@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 class QWidget;
 class QPrinter;
 
@@ -30,6 +32,12 @@ struct SystemInfo {
     qint64 totalMemory = 0;     // bytes
     qint64 availableMemory = 0; // bytes
     int memoryLoad = 0;         // per cent of the physical memory in use, 0..100
+};
+
+// Two readings of the processor's time-stamp counter taken a while apart.
+struct CounterSpan {
+    quint64 start = 0;
+    quint64 end = 0;
 };
 
 // Caption of the messages that show an error's own text (the application title).
@@ -78,6 +86,9 @@ public:
     virtual QString systemInformation() = 0;
     // The same, field by field.
     virtual SystemInfo systemInfo() = 0;
+    // The time-stamp counter read twice `ms` milliseconds apart at the program's normal priority (a
+    // 10 ms sleep first starts the span at a time slice); nullopt where no counter can be read.
+    virtual std::optional<CounterSpan> timeStampCounter(int ms) = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)

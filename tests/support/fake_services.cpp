@@ -9,7 +9,7 @@ FakeServices* installed = nullptr;
 
 ui::SystemInfo sampleSystem() {
     ui::SystemInfo s;
-    s.osName = QStringLiteral("linux");
+    s.osName = QStringLiteral("Linux");
     s.osVersion = QStringLiteral("6.1.0");
     s.osDescription = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
     s.cpuName = QStringLiteral("Test CPU");
@@ -42,6 +42,8 @@ void FakeServices::reset() {
     printerSetupCalls = 0;
     printerSetupResult = true;
     system = sampleSystem();
+    counterSpan.reset();
+    counterSpans.clear();
 }
 
 QStringList FakeServices::messageTexts() const {
@@ -139,6 +141,11 @@ QString FakeServices::systemInformation() {
 
 ui::SystemInfo FakeServices::systemInfo() {
     return system;
+}
+
+std::optional<ui::CounterSpan> FakeServices::timeStampCounter(int ms) {
+    counterSpans.push_back(ms);
+    return counterSpan;
 }
 
 FakeServices& fakeServices() {

@@ -81,6 +81,8 @@ public:
 
     // --- System information
     ui::SystemInfo system;
+    std::optional<ui::CounterSpan> counterSpan; // none: no counter, so nothing sleeps in tests
+    std::vector<int> counterSpans;              // the spans asked for, in ms
 
     // Forgets everything recorded and scripted (run before every test).
     void reset();
@@ -97,6 +99,7 @@ public:
     QPrinter* printer() override;
     QString systemInformation() override;
     ui::SystemInfo systemInfo() override;
+    std::optional<ui::CounterSpan> timeStampCounter(int ms) override;
 
 private:
     std::unique_ptr<QPrinter> printer_;
