@@ -1,5 +1,4 @@
-// Start-up: the objects of the program in their order, and today's diary tasks offered at the first
-// show of the main window.
+// Start-up: the objects of the program in their order.
 #pragma once
 
 #include <QDate>
@@ -20,14 +19,6 @@ namespace app {
 class TDataModule2;
 class TForm1;
 class TableEventWiring;
-
-// Today's open diary tasks: the diary table is filtered to the entries dated `today` whose done flag is
-// not set, and counted. With entries, the heading goes into Label1 of the list form Form173 and the form
-// is shown modally (when it exists); without, the message "Mai napra nincs a határidő naplóba bejegyzett
-// és el nem végzett feladat !!!" is shown. The table's filter text and switch are put back on every path.
-// Gives the count.
-long long runTodayDiaryQuery(TDataModule2& dataModule, ui::FormHost& host, ui::Services& services,
-                             const QDate& today);
 
 // The objects of one run, created in this order: the main window (its creation installs nothing the
 // application object does not already do), the data module, its table events, the tables opened, the

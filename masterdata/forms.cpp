@@ -1,6 +1,5 @@
 #include "masterdata/forms.h"
 #include "masterdata/browse_members.h"
-#include "masterdata/directory_commands.h"
 #include "masterdata/filter_builder_members.h"
 #include "masterdata/grid_editor_members.h"
 #include "masterdata/form_parts.h"
@@ -28,7 +27,6 @@ void createForms(ui::FormHost& host) {
     createBrowseForms(host);
     createFilterForms(host);
     createSearchSortForms(host);
-    createDirectoryCommands(host);
     // Every input at least as wide as what it may hold.
     for (const QString& name : host.names())
         if (QDialog* form = host.form(name)) fitInputWidths(form);

@@ -5,6 +5,7 @@
 
 #include "app/data_module.h"
 #include "app/main_window.h"
+#include "app/shell.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
@@ -56,6 +57,22 @@ protected:
     }
 
     std::unique_ptr<app::TForm1> window;
+};
+
+// The shell with its own forms and commands (delete-all, diary queries, help, update, the about box)
+// as start-up makes them; the commands are taken back at the end.
+class ShellCommandsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        openShell();
+        app::createShellForms(window->forms());
+        window->updateCommands();
+    }
+    void TearDown() override {
+        app::removeShellCommands();
+        ShellTest::TearDown();
+    }
 };
 
 } // namespace shelltest

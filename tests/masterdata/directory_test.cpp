@@ -5,7 +5,6 @@
 // table, delete answered No and then Yes); the empty-table guards of the commands; the directory's
 // delete-all command.
 #include "masterdata/browse_form.h"
-#include "masterdata/directory_commands.h"
 #include "masterdata/filter_builder.h"
 #include "masterdata/forms.h"
 #include "masterdata/grid_editor_form.h"
@@ -607,7 +606,7 @@ TEST_F(Directory, DeleteAllStatesTheCountAndEmptiesTheWholeTableOnYes) {
     dm().tbl_T_Ctip.insert();
     dm().tbl_T_Ctip.setString("CIMTTIP", "Ügyfél");
     dm().tbl_T_Ctip.post();
-    // The question counts through the filter in force; Yes empties the whole table.
+    // The question counts every entry, whatever filter is in force: they are what Yes removes.
     cimtar().setFilter("TELEP = 'Szeged'");
     cimtar().setFiltered(true);
 
@@ -615,7 +614,7 @@ TEST_F(Directory, DeleteAllStatesTheCountAndEmptiesTheWholeTableOnYes) {
     choose("sszesadattrlse9Click");
     ASSERT_EQ(fake().messages.size(), 1u);
     EXPECT_EQ(fake().messages[0].text,
-              q("A címtár adattáblában 2 rekord van.  Biztosan törli az összes adatot ?"));
+              q("A címtár adattáblában 3 rekord van.  Biztosan törli az összes adatot ?"));
     EXPECT_EQ(fake().messages[0].caption, q("Címtár adattábla adatainak törlése:"));
     EXPECT_EQ(fake().messages[0].buttons, ui::Buttons(ui::Button::Yes) | ui::Button::No);
     EXPECT_EQ(fake().messages[0].defaultButton, ui::Button::No) << "a stray Enter empties nothing";
@@ -644,25 +643,6 @@ TEST_F(Directory, DeleteAllStatesTheCountAndEmptiesTheWholeTableOnYes) {
     cimtar().setFiltered(false);
     addEntry({{"NEV", "Új"}});
     EXPECT_EQ(cimtar().recordCount(), 1u);
-}
-
-// Another cursor holding the file: the emptying fails with the engine's error, and the table is
-// still open, shared and whole, so the program goes on working with it.
-TEST_F(Directory, DeleteAllThatCannotEmptyLeavesTheTableOpenAndWhole) {
-    addEntry({{"NEV", "Alfa"}});
-    addEntry({{"NEV", "Béta"}});
-    dbase::Table other(*cimtar().database(), cimtar().fileName(), cimtar().indexDefs());
-    other.open();
-    fake().answer({ui::Button::Yes});
-    EXPECT_THROW(masterdata::runDeleteAll(masterdata::directoryDeleteAll(), dm(), fake()), dbase::Error);
-    EXPECT_TRUE(cimtar().active());
-    EXPECT_FALSE(cimtar().exclusive());
-    EXPECT_EQ(cimtar().recordCount(), 2u);
-    EXPECT_EQ(fake().messages.size(), 1u) << "no closing message after a failure";
-    other.close();
-    fake().answer({ui::Button::Yes});
-    EXPECT_TRUE(masterdata::runDeleteAll(masterdata::directoryDeleteAll(), dm(), fake()));
-    EXPECT_EQ(cimtar().recordCount(), 0u);
 }
 
 } // namespace

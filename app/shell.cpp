@@ -1,0 +1,52 @@
+#include "app/shell.h"
+
+#include "app/about_box.h"
+#include "app/commands.h"
+#include "app/data_module.h"
+#include "app/delete_all.h"
+#include "app/diary_queries.h"
+#include "app/help_update.h"
+#include "app/main_window.h"
+#include "ui/form_host.h"
+#include "ui/hints.h"
+#include "ui/services.h"
+
+namespace app {
+
+namespace {
+
+void registerDeleteAll() {
+    for (const DeleteAllDef& def : deleteAllMembers()) {
+        // Run at the time of the command: the data module, window and services of that moment.
+        registerAction(QString::fromLatin1(def.action), [&def] {
+            ui::Services& services = ui::services();
+            TDataModule2* dm = currentDataModule();
+            if (!dm) {
+                services.message(QStringLiteral("Üres a %1 adattábla !!!").arg(QString::fromUtf8(def.word)),
+                                 QStringLiteral("Figyelem:"));
+                return;
+            }
+            runDeleteAll(def, *dm, services, [](const QString& text) {
+                if (TForm1* window = Form1()) window->hints().setText(text);
+            });
+        });
+    }
+}
+
+} // namespace
+
+void createShellForms(ui::FormHost& host) {
+    host.create<TForm198>(QString::fromLatin1(AboutBoxForm));
+    registerDeleteAll();
+    registerDiaryQueries();
+    registerHelpAndUpdate();
+}
+
+void removeShellCommands() {
+    for (const DeleteAllDef& def : deleteAllMembers()) unregisterAction(QString::fromLatin1(def.action));
+    for (const char* id : {action::DiaryToday, action::DiaryWeek, action::DiaryMonth, action::DiaryYear,
+                           action::DiaryOverdue, action::Help, action::Update})
+        unregisterAction(QString::fromLatin1(id));
+}
+
+} // namespace app
