@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/data_module.h"
+#include "app/diary_queries.h"
 #include "app/report_registry.h"
 #include "app/startup.h"
 #include "ui/error_handler.h"
@@ -446,7 +447,7 @@ void TForm1::offerTodayTasks() {
     TDataModule2* dm = currentDataModule();
     if (!dm || terminating_) return;
     ui::Services& services = ui::services();
-    ui::guard(this, [&] { runTodayDiaryQuery(*dm, *host_, services, services.now().date()); });
+    ui::guard(this, [&] { runDiaryQuery(DiaryPeriod::Today, *dm, *host_, services, services.now().date()); });
 }
 
 void TForm1::Timer1Timer() {

@@ -2,6 +2,7 @@
 // configuration entry, today's diary tasks).
 #include "app/config.h"
 #include "app/data_folder.h"
+#include "app/diary_queries.h"
 #include "app/startup.h"
 #include "shell_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -193,7 +194,7 @@ TEST_F(Startup, TheTodayQueryCountsOpenEntriesOfTheDay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.toString().toStdString());
         fake().reset();
-        EXPECT_EQ(app::runTodayDiaryQuery(dm, host, fake(), c.day), c.count);
+        EXPECT_EQ(app::runDiaryQuery(app::DiaryPeriod::Today, dm, host, fake(), c.day), c.count);
         EXPECT_EQ(fake().messageTexts(), c.message ? QStringList{noTasks} : QStringList{});
         EXPECT_EQ(dm.tbl_HInaplo.filter(), "OK='true'");
         EXPECT_TRUE(dm.tbl_HInaplo.filtered());
