@@ -1,0 +1,59 @@
+#include "diary/forms.h"
+
+#include "app/data_module.h"
+#include "diary/entry_form.h"
+#include "diary/entry_views.h"
+#include "diary/form_names.h"
+#include "diary/maintenance_form.h"
+#include "masterdata/form_parts.h"
+
+#include "invoices/search_dialog.h"
+#include "ui/form_host.h"
+
+namespace diary {
+
+namespace {
+
+QString name(const char* formName) {
+    return QString::fromLatin1(formName);
+}
+
+// TForm180: the entries searched by their text, every entry (the filter off while shown).
+invoices::SearchDialogDef searchMember() {
+    invoices::SearchDialogDef m;
+    m.form = name(form_name::Search);
+    m.caption = QStringLiteral("Naplóbejegyzés keresés (szöveg szerint):");
+    m.table = "tbl_HInaplo";
+    m.choices = {invoices::SearchChoice{"SZOV", QStringLiteral("Szöveg:"), 50, {}, {}}};
+    m.saveIndex = true;
+    m.filterOffWhileShown = true;
+    m.editHint = QStringLiteral("Keresendő szöveg megadása !");
+    m.columns = {{"SZOV", QStringLiteral("Szöveg")},
+                 {"DAT", QStringLiteral("Dátum")},
+                 {"TIME", QStringLiteral("Időpont")},
+                 {"OK", QStringLiteral("OK")}};
+    m.gridHint = QStringLiteral("Dupla klikk: Kiválasztott naplóbejegyzés adatainak megtekintése | Dupla klikk: "
+                                "Kiválasztott naplóbejegyzés adatainak megtekintése !");
+    m.viewForm = name(form_name::View);
+    m.viewButton = QStringLiteral("Megtekint");
+    m.errorCaption = QStringLiteral("Határidő napló keresés:");
+    return m;
+}
+
+} // namespace
+
+void createForms(ui::FormHost& host) {
+    app::TDataModule2& dm = app::DataModule2();
+    host.create<TForm176>(name(form_name::Maintenance), dm, host);
+    host.create<DiaryEntryForm>(name(form_name::Add), EntryKind::Add, dm, host);
+    host.create<DiaryEntryForm>(name(form_name::Modify), EntryKind::Modify, dm, host);
+    host.create<DiaryEntryForm>(name(form_name::Delete), EntryKind::Delete, dm, host);
+    host.create<TForm173>(name(form_name::List), dm, host);
+    host.create<TForm174>(name(form_name::View), dm);
+    host.create<invoices::SearchDialog>(name(form_name::Search), searchMember(), dm.tbl_HInaplo, &host);
+    for (const char* form : {form_name::Maintenance, form_name::Add, form_name::Modify, form_name::Delete,
+                             form_name::List, form_name::View, form_name::Search})
+        if (QDialog* f = host.form(name(form))) masterdata::fitInputWidths(f);
+}
+
+} // namespace diary
