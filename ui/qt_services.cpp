@@ -115,9 +115,18 @@ QString QtServices::openFileName(const QString& caption, const QString& dir, con
     return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
 }
 
-QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter, bool askOverwrite) {
-    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter, nullptr,
-                                        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter, bool askOverwrite,
+                                 QString* selectedFilter) {
+    // The dialog object rather than getSaveFileName: the filter entry chosen is wanted after a cancel
+    // too. An empty caption leaves the platform's own title.
+    QFileDialog dialog(dialogParent(), caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !askOverwrite);
+    if (selectedFilter && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+    return chosen ? dialog.selectedFiles().value(0) : QString();
 }
 
 bool QtServices::openUrl(const QUrl& url) {

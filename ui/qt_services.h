@@ -17,7 +17,7 @@ public:
                    Icon icon = Icon::None, Button defaultButton = Button::None) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                         bool askOverwrite = true) override;
+                         bool askOverwrite = true, QString* selectedFilter = nullptr) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     QDateTime now() override;

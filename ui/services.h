@@ -66,10 +66,12 @@ public:
     }
 
     // File dialogs; an empty string when the user cancels. The save dialog asks before an existing
-    // file is chosen unless `askOverwrite` is false.
+    // file is chosen unless `askOverwrite` is false. `selectedFilter`, when given, names the filter
+    // entry selected at first (empty: the first entry) and receives the entry selected when the
+    // dialog closed, also after a cancel ("CSV állomány (*.csv)").
     virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                 bool askOverwrite = true) = 0;
+                                 bool askOverwrite = true, QString* selectedFilter = nullptr) = 0;
 
     // Shell open of a document or web/mail address; false when nothing could open it.
     virtual bool openUrl(const QUrl& url) = 0;

@@ -33,6 +33,7 @@ void FakeServices::reset() {
     onMessage = nullptr;
     openFileAnswers.clear();
     saveFileAnswers.clear();
+    saveFilterAnswers.clear();
     fileDialogs.clear();
     openedUrls.clear();
     openUrlResult = true;
@@ -100,8 +101,16 @@ QString FakeServices::openFileName(const QString& caption, const QString& dir, c
 }
 
 QString FakeServices::saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                   bool askOverwrite) {
-    fileDialogs.push_back({true, caption, dir, filter, askOverwrite});
+                                   bool askOverwrite, QString* selectedFilter) {
+    fileDialogs.push_back({true, caption, dir, filter, askOverwrite, selectedFilter ? *selectedFilter : QString()});
+    if (selectedFilter) {
+        if (!saveFilterAnswers.empty()) {
+            *selectedFilter = saveFilterAnswers.front();
+            saveFilterAnswers.pop_front();
+        } else if (selectedFilter->isEmpty()) {
+            *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
+        }
+    }
     if (saveFileAnswers.empty()) return {};
     QString a = saveFileAnswers.front();
     saveFileAnswers.pop_front();

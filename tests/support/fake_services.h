@@ -35,6 +35,7 @@ struct RecordedFileDialog {
     QString dir;
     QString filter;
     bool askOverwrite = true; // save dialogs
+    QString selectedFilter;   // save dialogs: the entry selected when the dialog opened
 };
 
 struct RecordedProgram {
@@ -64,6 +65,9 @@ public:
     // --- File dialogs: answers in turn, an empty name (cancel) when none is left.
     std::deque<QString> openFileAnswers;
     std::deque<QString> saveFileAnswers;
+    // Filter entries the save dialog closes with, in turn (also on a cancel); when none is left, the
+    // entry it opened with stays (the first entry when it was given none).
+    std::deque<QString> saveFilterAnswers;
     std::vector<RecordedFileDialog> fileDialogs;
 
     // --- Shell and programs
@@ -91,7 +95,7 @@ public:
                        ui::Icon icon = ui::Icon::None, ui::Button defaultButton = ui::Button::None) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                         bool askOverwrite = true) override;
+                         bool askOverwrite = true, QString* selectedFilter = nullptr) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     QDateTime now() override;
