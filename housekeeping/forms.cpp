@@ -3,6 +3,7 @@
 #include "housekeeping/archive_forms.h"
 #include "housekeeping/backup_log_form.h"
 #include "housekeeping/form_names.h"
+#include "housekeeping/record_export_members.h"
 #include "housekeeping/table_care_forms.h"
 
 #include "ui/form_host.h"
@@ -16,6 +17,7 @@ void createForms(ui::FormHost& host) {
     host.create<TForm182>(QStringLiteral("Form182"));
     host.create<TForm183>(QStringLiteral("Form183"));
     host.create<TForm184>(QStringLiteral("Form184"));
+    createRecordExportDialogs(host);
 }
 
 } // namespace housekeeping
