@@ -7,6 +7,7 @@
 #include "app/data_module.h"
 #include "app/share.h"
 #include "dbase/codepage.h"
+#include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
 #include "housekeeping/backup_set.h"
@@ -43,26 +44,40 @@ dbase::Table& tableOf(app::TDataModule2& dm, const char* component) {
     return *t;
 }
 
-// One export file: a temporary file beside the name, renamed over it by commit().
+// One export file: a temporary file beside the name, renamed over it by commit(). Lines are built
+// in a buffer and handed to the file a megabyte at a time.
 class ExportFile {
 public:
     explicit ExportFile(const QString& name) : file_(name) {
         if (!file_.open(QIODevice::WriteOnly)) fail();
+        buffer_.reserve(Chunk + 4096);
     }
-    void line(std::string text) {
-        text += "\r\n";
-        if (file_.write(text.data(), qint64(text.size())) != qint64(text.size())) fail();
+    // The line being built; end() closes it.
+    std::string& text() { return buffer_; }
+    void end() {
+        buffer_ += "\r\n";
+        if (buffer_.size() >= Chunk) write();
+    }
+    void line(std::string_view text) {
+        buffer_ += text;
+        end();
     }
     void blank(int count = 1) {
         for (int i = 0; i < count; ++i)
-            line({});
+            end();
     }
     void commit() {
-        // The last buffered lines are written here; a short write must not pass unnoticed.
+        write();
+        // The last buffered bytes are written here; a short write must not pass unnoticed.
         if (!file_.flush() || file_.error() != QFileDevice::NoError || !file_.commit()) fail();
     }
 
 private:
+    static constexpr std::size_t Chunk = 1 << 20;
+    void write() {
+        if (file_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size())) fail();
+        buffer_.clear();
+    }
     [[noreturn]] void fail() {
         const QString text =
             q("Az export állomány nem írható: %1\n%2").arg(file_.fileName(), file_.errorString());
@@ -70,6 +85,7 @@ private:
         throw ExportError(text.toStdString());
     }
     QSaveFile file_;
+    std::string buffer_;
 };
 
 // The written count and percentage of one file, handed on when the percentage changes and at the end.
@@ -102,22 +118,80 @@ void startTable(const ExportHooks& hooks, const dbase::Table& table, int count) 
     if (hooks.tableStarted) hooks.tableStarted(table.filtered(), count);
 }
 
-std::string joinedFields(const dbase::Table& t, const std::vector<const char*>& fields, const QString& dp) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += ';';
-        line += fieldText(t, fields[i], dp);
+// The text of a field of a raw record (Windows-1250 bytes), appended to `out`. Text comes straight
+// from the record, so nothing is converted on the way.
+void appendValue(std::string& out, const char* record, const dbase::FieldDef& f, const QString& dp) {
+    if (!record || f.isMemo()) return;
+    const bool binary = f.type == 'I' || f.type == '+' || f.type == 'O'; // empty when they give no number
+    const std::string_view raw = binary ? std::string_view() : dbase::rec::text(record, f);
+    if (!binary && raw.find_first_not_of(' ') == std::string_view::npos) return; // empty
+    if (f.type == 'L') {
+        out += dbase::rec::logical(record, f) ? "True" : "False";
+    } else if (f.isNumeric() && f.decimals == 0) {
+        if (auto whole = dbase::rec::wholeNumber(record, f)) {
+            out += std::to_string(*whole);
+        } else if (auto v = dbase::rec::number(record, f)) {
+            out += std::to_string(static_cast<long long>(*v));
+        }
+    } else if (f.isNumeric()) {
+        if (auto v = dbase::rec::number(record, f)) {
+            QString text = QString::number(*v, 'g', 15);
+            text.replace(QLatin1Char('.'), dp);
+            out += cp(text);
+        }
+    } else if (f.type == 'D' || f.type == '@') {
+        out += dbase::rec::date(record, f);
+    } else {
+        out += raw;
     }
-    return line;
 }
 
-std::string columnsLine(const dbase::Table& t, const std::vector<ExportColumn>& columns, const QString& dp) {
-    std::string line;
-    for (const ExportColumn& c : columns) {
-        line += padRight(fieldText(t, c.field, dp), c.width);
+// A column resolved once per run: its field, width and the blanks after it.
+struct Column {
+    const dbase::FieldDef* field;
+    int width;
+    int blanksAfter;
+};
+
+std::vector<Column> resolve(const dbase::Table& t, const std::vector<ExportColumn>& columns) {
+    std::vector<Column> resolved;
+    for (const ExportColumn& c : columns)
+        resolved.push_back({&t.field(c.field), c.width, c.blanksAfter});
+    return resolved;
+}
+
+std::vector<Column> resolve(const dbase::Table& t, const std::vector<const char*>& fields) {
+    std::vector<Column> resolved;
+    for (const char* f : fields)
+        resolved.push_back({&t.field(f), 0, 0});
+    return resolved;
+}
+
+// The current record's fields joined by ";" as one line.
+void joinedLine(ExportFile& out, const dbase::Table& t, const std::vector<Column>& fields,
+                const QString& dp) {
+    const char* record = t.currentRecord();
+    std::string& line = out.text();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += ';';
+        appendValue(line, record, *fields[i].field, dp);
+    }
+    out.end();
+}
+
+// The current record's fields, each padded to its column, as one line.
+void columnsLine(ExportFile& out, const dbase::Table& t, const std::vector<Column>& columns,
+                 const QString& dp) {
+    const char* record = t.currentRecord();
+    std::string& line = out.text();
+    for (const Column& c : columns) {
+        const std::size_t start = line.size();
+        appendValue(line, record, *c.field, dp);
+        const std::size_t length = line.size() - start;
+        if (length < std::size_t(c.width)) line.append(std::size_t(c.width) - length, ' ');
         line.append(std::size_t(c.blanksAfter), ' ');
     }
-    return line;
+    out.end();
 }
 
 bool refused(app::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName, bool csv) {
@@ -149,6 +223,7 @@ int linkedRowCount(dbase::Table& master, dbase::Table& detail) {
 void writeFollowUp(app::TDataModule2& dm, dbase::Table& master, const ExportFollowUp& f, const QString& name,
                    const QString& dp, const ExportHooks& hooks) {
     dbase::Table& detail = tableOf(dm, f.detail);
+    const auto fields = resolve(detail, f.fields);
     const int total = f.wholeTable ? int(detail.recordCount()) : linkedRowCount(master, detail);
     ExportFile out(name);
     startTable(hooks, detail, total);
@@ -156,7 +231,7 @@ void writeFollowUp(app::TDataModule2& dm, dbase::Table& master, const ExportFoll
     out.line(cp(f.header));
     auto rows = [&] {
         for (detail.first(); !detail.eof(); detail.next()) {
-            out.line(joinedFields(detail, f.fields, dp));
+            joinedLine(out, detail, fields, dp);
             progress.step();
         }
     };
@@ -172,12 +247,27 @@ void writeFollowUp(app::TDataModule2& dm, dbase::Table& master, const ExportFoll
 
 // --- Text --------------------------------------------------------------------------------------------
 
+// The layout of a register's record blocks with its texts in Windows-1250 and its fields resolved,
+// made once per run.
 class TextBlocks {
 public:
     TextBlocks(app::TDataModule2& dm, const RecordExportDialogDef& def, dbase::Table& table, ExportFile& out,
                const QString& dp)
-        : dm_(dm), def_(def), t_(table), out_(out), dp_(dp),
-          rule_(def.layout == TextLayout::Plain ? std::string(99, '-') : std::string(147, '_')) {}
+        : def_(def), t_(table), out_(out), dp_(dp),
+          rule_(def.layout == TextLayout::Plain ? std::string(99, '-') : std::string(147, '_')) {
+        for (const ExportLabel& l : def.labels)
+            labels_.push_back({cp(l.literal), &table.field(l.field)});
+        for (const ExportLabel& m : def.memos)
+            memos_.push_back({cp(m.literal), m.field});
+        for (const ExportColumnBlock& b : def.blocks)
+            blocks_.push_back({cp(b.header), resolve(table, b.values), b.blankLines});
+        for (const ExportSection& s : def.sections) {
+            dbase::Table& detail = tableOf(dm, s.detail);
+            const std::string title = cp(s.title);
+            sections_.push_back({&detail, title, std::string(title.size(), '-'), cp(s.header),
+                                 resolve(detail, s.columns), s.closingAlways});
+        }
+    }
 
     void record() {
         switch (def_.layout) {
@@ -191,7 +281,7 @@ public:
             out_.blank();
             memos();
             out_.blank(2);
-            for (const ExportSection& s : def_.sections)
+            for (const Section& s : sections_)
                 section(s);
             out_.line(rule_);
             out_.blank(2);
@@ -203,52 +293,79 @@ public:
     }
 
 private:
+    struct Labelled {
+        std::string literal;
+        const dbase::FieldDef* field;
+    };
+    struct Memo {
+        std::string literal;
+        const char* field;
+    };
+    struct Block {
+        std::string header;
+        std::vector<Column> values;
+        int blankLines;
+    };
+    struct Section {
+        dbase::Table* detail;
+        std::string title, dashes, header;
+        std::vector<Column> columns;
+        bool closingAlways;
+    };
+
     void labels() {
-        for (const ExportLabel& l : def_.labels)
-            out_.line(cp(l.literal) + fieldText(t_, l.field, dp_));
+        const char* record = t_.currentRecord();
+        for (const Labelled& l : labels_) {
+            out_.text() += l.literal;
+            appendValue(out_.text(), record, *l.field, dp_);
+            out_.end();
+        }
     }
 
     void memos() {
-        for (std::size_t i = 0; i < def_.memos.size(); ++i) {
+        for (std::size_t i = 0; i < memos_.size(); ++i) {
             if (i && def_.layout != TextLayout::Plain) out_.blank();
-            const std::string literal = cp(def_.memos[i].literal);
-            const auto lines = memoLines(QString::fromStdString(t_.memo(def_.memos[i].field)));
+            const std::string& literal = memos_[i].literal;
+            const auto lines = memoLines(QString::fromStdString(t_.memo(memos_[i].field)));
             if (lines.empty()) out_.line(literal);
-            for (std::size_t n = 0; n < lines.size(); ++n)
-                out_.line((n ? std::string(literal.size(), ' ') : literal) + cp(lines[n]));
+            for (std::size_t n = 0; n < lines.size(); ++n) {
+                if (n)
+                    out_.text().append(literal.size(), ' ');
+                else
+                    out_.text() += literal;
+                out_.line(cp(lines[n]));
+            }
         }
     }
 
     // The rows of the record's detail; their number.
-    int rows(const ExportSection& s) {
-        dbase::Table& detail = tableOf(dm_, s.detail);
+    int rows(const Section& s) {
         int n = 0;
-        for (detail.first(); !detail.eof(); detail.next(), ++n)
-            out_.line(columnsLine(detail, s.columns, dp_));
+        for (s.detail->first(); !s.detail->eof(); s.detail->next(), ++n)
+            columnsLine(out_, *s.detail, s.columns, dp_);
         return n;
     }
 
-    void title(const ExportSection& s) {
-        const std::string title = cp(s.title);
-        out_.line(title);
-        out_.line(std::string(title.size(), '-'));
+    void title(const Section& s) {
+        out_.line(s.title);
+        out_.line(s.dashes);
         out_.blank();
-        out_.line(cp(s.header));
+        out_.line(s.header);
     }
 
-    void section(const ExportSection& s) {
+    void section(const Section& s) {
         title(s);
         out_.blank();
         if (rows(s) > 0 || s.closingAlways) out_.blank(2);
     }
 
     void invoice() {
-        for (const ExportColumnBlock& b : def_.blocks) {
-            out_.line(cp(b.header));
-            out_.line(columnsLine(t_, b.values, dp_));
+        for (const Block& b : blocks_) {
+            out_.line(b.header);
+            columnsLine(out_, t_, b.values, dp_);
             out_.blank(b.blankLines);
         }
-        for (const ExportSection& s : def_.sections) {
+        for (const Section& s : sections_) {
             title(s);
             rows(s);
             out_.blank(4);
@@ -257,27 +374,23 @@ private:
         out_.blank(2);
     }
 
-    app::TDataModule2& dm_;
     const RecordExportDialogDef& def_;
     dbase::Table& t_;
     ExportFile& out_;
     const QString& dp_;
     const std::string rule_;
+    std::vector<Labelled> labels_;
+    std::vector<Memo> memos_;
+    std::vector<Block> blocks_;
+    std::vector<Section> sections_;
 };
 
 } // namespace
 
 std::string fieldText(const dbase::Table& table, std::string_view field, const QString& decimalPoint) {
-    const dbase::FieldDef& f = table.field(field);
-    if (table.isBlank(field)) return {};
-    if (f.type == 'L') return table.asBool(field) ? "True" : "False";
-    if (f.isNumeric()) {
-        if (f.decimals == 0) return std::to_string(table.asInt(field));
-        QString text = QString::number(table.asFloat(field), 'g', 15);
-        text.replace(QLatin1Char('.'), decimalPoint);
-        return cp(text);
-    }
-    return dbase::utf8ToCp1250(table.asString(field));
+    std::string text;
+    appendValue(text, table.currentRecord(), table.field(field), decimalPoint);
+    return text;
 }
 
 QString systemDecimalPoint() {
@@ -362,9 +475,10 @@ void writeCsvExport(app::TDataModule2& dm, const RecordExportDialogDef& def, con
         const int total = int(t.recordCount());
         startTable(hooks, t, total);
         Progress progress(hooks, total);
+        const auto fields = resolve(t, def.csvFields);
         out.line(cp(def.csvHeader));
         for (t.first(); !t.eof(); t.next()) {
-            out.line(joinedFields(t, def.csvFields, decimalPoint));
+            joinedLine(out, t, fields, decimalPoint);
             progress.step();
         }
         out.commit();
