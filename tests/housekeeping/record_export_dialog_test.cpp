@@ -256,3 +256,18 @@ TEST(ExportMenu, TheEightCommandsLightUpWithTheirDialogs) {
 }
 
 } // namespace
+
+// The dialog writes numbers with decimals in the user's regional form. ctest runs this once under
+// hu_HU and once under C (KELVARO_TEST_DECIMAL names the separator expected); elsewhere it skips.
+TEST_F(ExportDialogs, RegionalDecimalSeparator) {
+    const QString expected = qEnvironmentVariable("KELVARO_TEST_DECIMAL");
+    if (expected.isEmpty()) GTEST_SKIP() << "run by ctest under a given locale";
+    testsupport::addRecord(dm->tbl_Hardver_elem, {{"MEGNEV", "Kábel"}, {"AKTK", "2.5"}});
+    auto& f = show(form::ElementExport);
+    choose(f, path("e"), 0);
+    fakeServices().answer({Button::No});
+    click(child<QPushButton>(f, "BitBtn2"));
+    QFile file(path("e.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(";2" + expected.toLatin1() + "5;")) << expected.toStdString();
+}
