@@ -1,13 +1,14 @@
 #include "imaging/forms.h"
 
+#include "imaging/form_names.h"
+#include "imaging/scanner_form.h"
+
 #include "ui/form_host.h"
 
 namespace imaging {
 
-// Each form of the subsystem adds its creation here.
-
 void createForms(ui::FormHost& host) {
-    (void)host;
+    host.create<TForm900>(QString::fromLatin1(names::Scanner));
 }
 
 } // namespace imaging

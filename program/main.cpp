@@ -2,6 +2,7 @@
 #include "app/data_folder.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "imaging/sane_scanner.h"
 #include "program/subsystems.h"
 #include "ui/application.h"
 #include "ui/error_handler.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     const bool probe = qEnvironmentVariableIsSet("KELVARO_EXIT_AFTER_SHOW");
     std::unique_ptr<ui::QtServices> services =
         probe ? std::make_unique<ProbeServices>() : std::make_unique<ui::QtServices>();
+    services->setScanner(std::make_unique<imaging::SaneScanner>());
     ui::setServices(services.get());
 
     const auto folder = app::dataFolderPath();

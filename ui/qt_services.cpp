@@ -196,6 +196,15 @@ std::optional<CounterSpan> QtServices::timeStampCounter(int ms) {
 #endif
 }
 
+Scanner& QtServices::scanner() {
+    if (!scanner_) scanner_ = std::make_unique<NoScanner>();
+    return *scanner_;
+}
+
+void QtServices::setScanner(std::unique_ptr<Scanner> scanner) {
+    scanner_ = std::move(scanner);
+}
+
 SystemInfo QtServices::systemInfo() {
     SystemInfo info;
     // The kernel's own name ("Linux"), as uname gives it.

@@ -2,6 +2,7 @@
 // printer.
 #pragma once
 
+#include "scanner.h"
 #include "services.h"
 
 #include <memory>
@@ -26,9 +27,13 @@ public:
     QString systemInformation() override;
     SystemInfo systemInfo() override;
     std::optional<CounterSpan> timeStampCounter(int ms) override;
+    // The scanner installed with setScanner, else one that finds no device.
+    Scanner& scanner() override;
+    void setScanner(std::unique_ptr<Scanner> scanner);
 
 private:
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<Scanner> scanner_;
 };
 
 // Fills the memory fields from the text of /proc/meminfo (MemTotal, MemAvailable, in kB).

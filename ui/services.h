@@ -15,6 +15,8 @@ class QPrinter;
 
 namespace ui {
 
+class Scanner; // scanner.h
+
 enum class Button { None = 0, Ok = 1, Yes = 2, No = 4, Cancel = 8 };
 Q_DECLARE_FLAGS(Buttons, Button)
 
@@ -91,6 +93,9 @@ public:
     // The time-stamp counter read twice `ms` milliseconds apart at the program's normal priority (a
     // 10 ms sleep first starts the span at a time slice); nullopt where no counter can be read.
     virtual std::optional<CounterSpan> timeStampCounter(int ms) = 0;
+
+    // The scanner service.
+    virtual Scanner& scanner() = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)

@@ -45,6 +45,8 @@ void FakeServices::reset() {
     system = sampleSystem();
     counterSpan.reset();
     counterSpans.clear();
+    fakeScanner.reset();
+    scannerInUse = nullptr;
 }
 
 QStringList FakeServices::messageTexts() const {
@@ -142,6 +144,10 @@ QPrinter* FakeServices::printer() {
         printer_->setOutputFormat(QPrinter::PdfFormat);
     }
     return printer_.get();
+}
+
+ui::Scanner& FakeServices::scanner() {
+    return scannerInUse ? *scannerInUse : fakeScanner;
 }
 
 QString FakeServices::systemInformation() {

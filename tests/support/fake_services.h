@@ -3,6 +3,7 @@
 // programs; a clock that stands where it is set; a printer that prints nowhere.
 #pragma once
 
+#include "tests/support/fake_scanner.h"
 #include "ui/services.h"
 
 #include <QDateTime>
@@ -88,6 +89,10 @@ public:
     std::optional<ui::CounterSpan> counterSpan; // none: no counter, so nothing sleeps in tests
     std::vector<int> counterSpans;              // the spans asked for, in ms
 
+    // --- Scanner: the recording fake, unless a test puts another scanner in its place.
+    FakeScanner fakeScanner;
+    ui::Scanner* scannerInUse = nullptr;
+
     // Forgets everything recorded and scripted (run before every test).
     void reset();
 
@@ -104,6 +109,7 @@ public:
     QString systemInformation() override;
     ui::SystemInfo systemInfo() override;
     std::optional<ui::CounterSpan> timeStampCounter(int ms) override;
+    ui::Scanner& scanner() override;
 
 private:
     std::unique_ptr<QPrinter> printer_;
