@@ -4,7 +4,6 @@
 #include "imaging/artistic_operations.h"
 #include "imaging/effect_operations.h"
 #include "imaging/photo_fit.h"
-#include "imaging/scanner_form.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +72,7 @@ const Case cases[] = {
     {"frame/ArtisticAsphalt", [](QImage& p) { ai_AddArtisticFrame(p, 50, 100, gsRoundRect, 1, false); }},
     {"frame/ArtisticRock", [](QImage& p) { ai_AddArtisticFrame(p, 50, 100, gsRoundRect, 14, false); }},
     {"frame/ArtisticForest", [](QImage& p) { ai_AddArtisticFrame(p, 50, 100, gsEllipse, 0, true); }},
-    {"frame/Bitmap", [](QImage& p) { ai_AddBitmapFrame(p, TForm900::frameTile(), 50, 100, gsRect, false); }},
+    {"frame/Bitmap", [](QImage& p) { ai_AddBitmapFrame(p, frameTile(), 50, 100, gsRect, false); }},
 };
 
 // The photo fit of the largest scan the scanner accepts (7300 × 5479, 40 megapixels).

@@ -69,6 +69,19 @@ QImage strokeLayer(const Strokes& strokes, int w, int h, const Kernel& smoothing
 
 } // namespace
 
+QImage frameTile() {
+    QImage tile(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+            const int shade = (x * 3 + y * 2) % 40;
+            tile.setPixel(x, y,
+                          light ? qRgb(196 + shade / 2, 164 + shade, 112)
+                                : qRgb(120 + shade, 82, 44 + shade / 2));
+        }
+    return tile;
+}
+
 QImage frameTexture(int texture, int w, int h) {
     if (texture < 0 || texture >= kFrameTextureCount) {
         QImage plate(w, h, QImage::Format_RGB32);

@@ -15,6 +15,9 @@ namespace imaging {
 inline constexpr int kFrameTextureCount = 15;
 QImage frameTexture(int texture, int width, int height);
 
+// The 64 × 64 tile the scanner form's bitmap frame uses: a small wood-coloured chequer.
+QImage frameTile();
+
 // The mono brush's largest pen: width + 5 wrapped to a byte, at most 20.
 int brushPenWidth(int width);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -65,19 +66,32 @@ bool sideInRange(int width, int height) {
     return width >= 1 && height >= 1 && width <= kMaxEffectSide && height <= kMaxEffectSide;
 }
 
-// The picture with a one-pixel border repeating its outermost pixels.
-QImage bordered(const QImage& picture) {
+// The picture with a one-pixel border repeating its outermost pixels, in a buffer kept for the
+// thread, so that a convolution takes no new memory after the first of its size.
+const uchar* bordered(const QImage& picture) {
+    thread_local std::vector<QRgb> copy;
     const int w = picture.width();
     const int h = picture.height();
-    QImage copy(w + 2, h + 2, QImage::Format_RGB32);
+    copy.resize(std::size_t(w + 2) * std::size_t(h + 2));
     for (int y = 0; y < h + 2; ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(picture.constScanLine(std::clamp(y - 1, 0, h - 1)));
-        QRgb* to = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        QRgb* to = copy.data() + std::size_t(y) * std::size_t(w + 2);
         to[0] = from[0];
         std::copy(from, from + w, to + 1);
         to[w + 1] = from[w - 1];
     }
-    return copy;
+    return reinterpret_cast<const uchar*>(copy.data());
+}
+
+// One row of a convolution: every byte of the row (blue, green, red and the unused fourth) from the
+// three bordered rows above, at and below it.
+template <typename Sum>
+void convolveRow(const uchar* a, const uchar* b, const uchar* c, const Kernel& k, int bytes, Sum* sums) {
+    const Sum k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7],
+              k8 = k[8];
+    for (int i = 0; i < bytes; ++i)
+        sums[i] = k0 * a[i] + k1 * a[i + 4] + k2 * a[i + 8] + k3 * b[i] + k4 * b[i + 4] + k5 * b[i + 8] +
+                  k6 * c[i] + k7 * c[i + 4] + k8 * c[i + 8];
 }
 
 } // namespace
@@ -131,6 +145,12 @@ void SplitBlurPass(QImage& picture, int a) {
 }
 
 int greyOf(QRgb c) {
+    // Away from a half the rounding is that of the exact hundredths; at a half the long double
+    // value decides which way it goes.
+    const int hundredths = 30 * qRed(c) + 59 * qGreen(c) + 11 * qBlue(c);
+    const int whole = hundredths / 100;
+    const int rest = hundredths % 100;
+    if (rest != 50) return rest < 50 ? whole : whole + 1;
     const long double g = 0.3L * qRed(c) + 0.59L * qGreen(c) + 0.11L * qBlue(c);
     return int(std::nearbyintl(g));
 }
@@ -149,26 +169,50 @@ void GrayscaleBitmap(QImage& picture) {
 void Convolve3x3(QImage& picture, const Kernel& k, int divisor, Bias bias) {
     if (!toWorkingFormat(picture)) return;
     if (divisor == 0) divisor = 1;
-    const QImage source = bordered(picture);
     const int w = picture.width();
-    // Byte offsets of blue, green and red in a pixel word, with their biases.
-    const int offset[3] = {0, 1, 2};
-    const int channelBias[3] = {bias.blue, bias.green, bias.red};
+    const int bytes = 4 * w;
+    const std::size_t stride = std::size_t(w + 2) * 4;
+    const uchar* source = bordered(picture);
+    long long weight = 0;
+    for (int v : k)
+        weight += std::llabs(v);
+    // Sums of small kernels fit 32 bits, and a 32-bit loop is one the compiler vectorises; a
+    // quotient of such a sum is exact in double, and double division vectorises where integer
+    // division does not.
+    const bool narrow = weight * 255 <= std::numeric_limits<int>::max();
+    thread_local std::vector<long long> wideSums;
+    thread_local std::vector<int> sums;
+    thread_local std::vector<long long> biasRow;
+    sums.resize(std::size_t(bytes));
+    biasRow.resize(std::size_t(bytes));
+    for (int x = 0; x < w; ++x) {
+        biasRow[std::size_t(4 * x)] = bias.blue;
+        biasRow[std::size_t(4 * x + 1)] = bias.green;
+        biasRow[std::size_t(4 * x + 2)] = bias.red;
+        biasRow[std::size_t(4 * x + 3)] = 0;
+    }
     for (int y = 0; y < picture.height(); ++y) {
-        const uchar* rows[3] = {source.constScanLine(y), source.constScanLine(y + 1),
-                                source.constScanLine(y + 2)};
+        const uchar* a = source + std::size_t(y) * stride;
         uchar* out = picture.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                const int at = x * 4 + offset[c];
-                long long sum = 0;
-                for (int r = 0; r < 3; ++r)
-                    sum += 1LL * k[r * 3] * rows[r][at] + 1LL * k[r * 3 + 1] * rows[r][at + 4] +
-                           1LL * k[r * 3 + 2] * rows[r][at + 8];
-                out[at] = uchar(ClampByte(sum / divisor + channelBias[c]));
+        if (narrow) {
+            convolveRow(a, a + stride, a + 2 * stride, k, bytes, sums.data());
+            if (divisor == 1) {
+                for (int i = 0; i < bytes; ++i)
+                    out[i] = uchar(ClampByte(sums[std::size_t(i)] + biasRow[std::size_t(i)]));
+            } else {
+                const double d = divisor;
+                for (int i = 0; i < bytes; ++i)
+                    out[i] =
+                        uchar(ClampByte(int(double(sums[std::size_t(i)]) / d) + biasRow[std::size_t(i)]));
             }
-            out[x * 4 + 3] = 0xff;
+        } else {
+            wideSums.resize(std::size_t(bytes));
+            convolveRow(a, a + stride, a + 2 * stride, k, bytes, wideSums.data());
+            for (int i = 0; i < bytes; ++i)
+                out[i] = uchar(ClampByte(wideSums[std::size_t(i)] / divisor + biasRow[std::size_t(i)]));
         }
+        for (int x = 0; x < w; ++x)
+            out[4 * x + 3] = 0xff;
     }
 }
 
@@ -318,6 +362,7 @@ void drawShape(QPainter& painter, int shape, int g, int w, int h) {
 
 // A channel of step g of S: a moved toward b by g / S.
 int stepChannel(int a, int b, int g, int steps) {
+    if (steps <= 0) return a; // a picture too small for any step
     const long double t = static_cast<long double>(g) / steps;
     return a < b ? a + int(std::nearbyintl(t * (b - a))) : a - int(std::nearbyintl(t * (a - b)));
 }

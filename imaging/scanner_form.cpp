@@ -128,19 +128,6 @@ TForm900::TForm900(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-QImage TForm900::frameTile() {
-    QImage tile(64, 64, QImage::Format_RGB32);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool light = ((x / 8) + (y / 8)) % 2 == 0;
-            const int shade = (x * 3 + y * 2) % 40;
-            tile.setPixel(x, y,
-                          light ? qRgb(196 + shade / 2, 164 + shade, 112)
-                                : qRgb(120 + shade, 82, 44 + shade / 2));
-        }
-    return tile;
-}
-
 void TForm900::build() {
     setObjectName(QString::fromLatin1(names::Scanner));
     setProperty("formClass", QStringLiteral("T") + QString::fromLatin1(names::Scanner));

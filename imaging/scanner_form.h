@@ -58,9 +58,6 @@ public:
     const QImage& fittedScan() const { return tmpimg; }
     const QImage& shownPicture() const;
 
-    // The 64 × 64 tile of the bitmap frame.
-    static QImage frameTile();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;

@@ -210,6 +210,19 @@ TEST_F(ScannerForm, AScanIsFittedAndEnablesTheEffects) {
     EXPECT_GE(fake().closes, 1);
 }
 
+TEST_F(ScannerForm, TheScanIsFittedToThePhotoBox) {
+    open();
+    const struct {
+        QSize scan, fitted;
+    } cases[] = {{{700, 350}, {350, 175}}, {{350, 700}, {175, 350}}, {{1000, 1000}, {350, 350}}, {{300, 200}, {300, 200}}};
+    for (const auto& c : cases) {
+        scanPicture(c.scan.width(), c.scan.height());
+        EXPECT_EQ(form->fittedScan().size(), c.fitted);
+        EXPECT_EQ(form->shownPicture().size(), c.fitted);
+        click(button("BitBtn3")); // "Új" for the next one
+    }
+}
+
 TEST_F(ScannerForm, EffectsNeverStackAndElvetBringsBackTheFittedScan) {
     open();
     scanPicture(60, 40);
@@ -348,6 +361,39 @@ TEST_F(ScannerForm, CancellingTheSettingsScansNothing) {
     EXPECT_EQ(fake().scans, 0);
     EXPECT_TRUE(fakeServices().messages.empty());
     EXPECT_TRUE(form->scan().isNull());
+}
+
+TEST_F(ScannerForm, PreviewScansTheWholeAreaCoarselyAndADragChoosesTheArea) {
+    // A device whose resolution is a list and whose area runs 0..200 mm both ways, set to 0..100.
+    auto& options = fake().scriptedOptions;
+    options[1].range.reset();
+    options[1].numbers = {25, 75, 150, 300};
+    for (const char* name : {"tl-x", "tl-y", "br-x", "br-y"}) {
+        ui::ScanOption o;
+        o.name = QString::fromLatin1(name);
+        o.kind = ui::ScanOptionKind::Number;
+        o.range = ui::ScanOptionRange{0, 200, 0};
+        o.value = name[0] == 'b' ? 100.0 : 0.0;
+        options.push_back(o);
+    }
+    open();
+    fake().results.push_back(testsupport::goodScan(100, 100)); // the preview
+    fake().results.push_back(testsupport::goodScan(60, 40));
+    scan([&](QWidget* dialog) {
+        click(dialog->findChild<QPushButton*>(QStringLiteral("ButtonPreview")));
+        EXPECT_EQ(fake().lastSet(QStringLiteral("resolution")).toDouble(), 75.0); // lowest of at least 50
+        QWidget* preview = dialog->findChild<QWidget*>(QStringLiteral("Preview"));
+        ASSERT_NE(preview, nullptr);
+        // The 100 × 100 preview fills the 300 × 300 area; drag over its middle half.
+        QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(75, 75));
+        QTest::mouseMove(preview, QPoint(150, 150));
+        QTest::mouseRelease(preview, Qt::LeftButton, {}, QPoint(225, 225));
+    });
+    EXPECT_EQ(fake().scans, 2);
+    EXPECT_NEAR(fake().lastSet(QStringLiteral("tl-x")).toDouble(), 50.0, 1.0);
+    EXPECT_NEAR(fake().lastSet(QStringLiteral("br-y")).toDouble(), 150.0, 1.0);
+    EXPECT_EQ(fake().lastSet(QStringLiteral("resolution")).toDouble(), 75.0); // 100 is not offered
+    EXPECT_EQ(form->scan().size(), QSize(60, 40));
 }
 
 TEST_F(ScannerForm, MegseOnTheProgressCancelsTheRunningScan) {
