@@ -4,6 +4,7 @@
 // with 100,000 generated devices, two characteristics for each, a user for every second one and a
 // three-line description on every second one, and kept between runs.
 #include "tools/kelvaro-gendata/gendata.h"
+#include "bench/quiet_services.h"
 
 #include "app/data_module.h"
 #include "dbase/database.h"
@@ -92,27 +93,10 @@ const fs::path& dataFolder() {
     return folder;
 }
 
-// Answers every question with Yes: the follow-up files are wanted and old files replaced.
-class YesServices : public ui::Services {
-public:
-    ui::Button message(const QString&, const QString&, ui::Buttons, ui::Icon, ui::Button) override {
-        return ui::Button::Yes;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, bool, QString*) override {
-        return {};
-    }
-    bool openUrl(const QUrl&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    bool printerSetup(QWidget*) override { return false; }
-    QPrinter* printer() override { return nullptr; }
-    QString systemInformation() override { return {}; }
-    ui::SystemInfo systemInfo() override { return {}; }
-};
 
 app::TDataModule2& dataModule() {
-    static YesServices services;
+    // Every question answered Yes: the follow-up files are wanted and old files replaced.
+    static bench::QuietServices services(ui::Button::Yes);
     static std::unique_ptr<app::TDataModule2> dm = [] {
         ui::setServices(&services);
         return std::make_unique<app::TDataModule2>(dataFolder());

@@ -7,6 +7,7 @@
 // the system's temporary folder): 1,000,000 devices, software, device associations, invoices,
 // repairs and warehouse movements; 100 elements of 10,000 movements each.
 #include "tools/kelvaro-gendata/gendata.h"
+#include "bench/quiet_services.h"
 
 #include "app/data_module.h"
 #include "statistics/data_files.h"
@@ -63,26 +64,10 @@ fs::path dataFolder() {
     return folder;
 }
 
-// Messages are answered at once (a chart with no movement would ask nothing of a user here anyway).
-class SilentServices : public ui::Services {
-public:
-    ui::Button message(const QString&, const QString&, ui::Buttons, ui::Icon, ui::Button) override {
-        return ui::Button::Ok;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, bool) override { return {}; }
-    bool openUrl(const QUrl&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-    QDateTime now() override { return QDateTime(QDate(2024, 12, 31), QTime(12, 0)); }
-    bool printerSetup(QWidget*) override { return false; }
-    QPrinter* printer() override { return nullptr; }
-    QString systemInformation() override { return {}; }
-    ui::SystemInfo systemInfo() override { return {}; }
-};
 
 app::TDataModule2& dataModule() {
     static std::unique_ptr<app::TDataModule2> dm = [] {
-        static SilentServices services;
+        static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
         return std::make_unique<app::TDataModule2>(dataFolder());
     }();
