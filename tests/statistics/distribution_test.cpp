@@ -125,6 +125,19 @@ TEST_F(Distributions, ValuesDifferingInCaseAreTwoRowsAndDeletedRowsDoNotCount) {
     EXPECT_EQ(f.totals().totals[0], 3);
 }
 
+TEST_F(Distributions, ALongValueIsElidedWithTheWholeTextAsTooltip) {
+    const std::string longType(30, 'W'); // the whole width of the field
+    add("Hardver.dbf", {{{"ESZKTIP", longType}}});
+    auto& f = show("Form208");
+    doubleClick(f, 0);
+    auto* value = child<QLabel>(shareForm(), "Label4");
+    EXPECT_NE(value->text(), QString::fromStdString(longType));
+    EXPECT_TRUE(value->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(value->toolTip(), QString::fromStdString(longType));
+    EXPECT_EQ(text(shareForm(), "Label6"), "100");
+    EXPECT_EQ(pie(shareForm())[1].value, 0); // the "Egyéb" point is there at 0
+}
+
 TEST_F(Distributions, AnEmptyResultRefusesTheShare) {
     add("Hardver.dbf", {{}, {{"MEGNEV", "x"}}});
     auto& f = show("Form208");
