@@ -262,6 +262,29 @@ TEST_F(InvoiceAdd, ANumberAlreadyStoredIsRefused) {
     EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).size(), 1u); // kept for another number
 }
 
+TEST_F(InvoiceAdd, ATotalTooLargeForItsFieldChangesNeitherFile) {
+    InvoiceAddForm& f = show();
+    head(f, "Alfa Kft.", "A-1");
+    item(f, "első", "999999999", "0");
+    // A hundred more rows of the largest net (staged earlier, the totals read again on "Elvetés").
+    for (int i = 0; i < 100; ++i)
+        testsupport::addRecord(table("tbl_Szla_Tet_tmp"), {{"TETSZ", std::to_string(i + 2)},
+                                                           {"MEGNEV", "sok"},
+                                                           {"NETTAR", "999999999"},
+                                                           {"BRAR", "999999999"}});
+    press(f, "BitBtn4");
+    ASSERT_EQ(label(f, "NetTotal"), "100999999899");
+    fakeServices().reset();
+    press(f, "BitBtn5");
+    ASSERT_NE(fakeServices().lastMessage(), nullptr);
+    EXPECT_TRUE(fakeServices().lastMessage()->text.contains(QStringLiteral("DBIERR_NUMOVERFLOW")))
+        << fakeServices().lastMessage()->text.toStdString();
+    EXPECT_TRUE(rows("tbl_Szla", {}).empty());
+    EXPECT_TRUE(rows("tbl_Szla_Tet", {}).empty());
+    EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).size(), 101u);
+    EXPECT_EQ(text(f, "Edit8"), "A-1");
+}
+
 TEST_F(InvoiceAdd, ApostrophesAndAccentsAreStoredAndFoundLiterally) {
     InvoiceAddForm& f = show();
     head(f, "Alfa Kft.", "O'Neil/ő-1");
