@@ -104,8 +104,11 @@ void PhotoPopup::Betltsfjlbl1Click() {
 }
 
 void PhotoPopup::Beolvassszkennerrl1Click() {
-    if (host_ && host_->form(QString::fromLatin1(kScannerForm)))
-        host_->show(QString::fromLatin1(kScannerForm));
+    if (host_) imaging::showScanner(*host_, *this);
+}
+
+void PhotoPopup::receiveScan(const QImage& picture) {
+    if (startEditing()) box_->setPicture(picture);
 }
 
 void PhotoPopup::rls3Click() {

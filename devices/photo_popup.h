@@ -8,6 +8,8 @@
 // when a picture is actually put in or cleared.
 #pragma once
 
+#include "imaging/scan_target.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,9 +25,9 @@ namespace devices {
 class PhotoBox;
 
 // The scanner form's instance name; its popup item stays disabled while no such form exists.
-inline constexpr char kScannerForm[] = "Form900";
+inline constexpr const char* kScannerForm = imaging::names::Scanner;
 
-class PhotoPopup : public QObject {
+class PhotoPopup : public QObject, public imaging::ScanTarget {
     Q_OBJECT
 public:
     enum class Kind {
@@ -46,6 +48,10 @@ public:
 
     // Centred, not stretched, the items ticked to match: what every form's show handler does.
     void reset();
+
+    // The scanner form's "Tárol": the picture (already fitted) goes into the photo, a bound photo's
+    // table into edit state first.
+    void receiveScan(const QImage& picture) override;
 
 private:
     QAction* addItem(const char* name, const QString& caption, const QString& hint, bool checkable = false);

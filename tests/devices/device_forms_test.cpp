@@ -248,6 +248,14 @@ TEST_F(DeviceModifyForm, APictureThatCannotBeReadChangesNothingAndAGoodOneIsFitt
     ui::TableEvents::of(devicesTable()).cancel();
     EXPECT_EQ(photo->picture().size(), QSize(10, 10));
 
+    // A scan handed over by the scanner form goes in the same way.
+    QImage scan(350, 200, QImage::Format_RGB32);
+    scan.fill(Qt::blue);
+    popup->receiveScan(scan);
+    EXPECT_EQ(devicesTable().state(), dbase::State::Edit);
+    EXPECT_EQ(photo->picture().size(), QSize(350, 200));
+    ui::TableEvents::of(devicesTable()).cancel();
+
     popup->item("rls3")->trigger();
     EXPECT_TRUE(photo->picture().isNull());
     testsupport::press(form, "BitBtn2");
