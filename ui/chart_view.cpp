@@ -1,7 +1,11 @@
 // The statistics charts over Qt Charts: see chart_view.h.
 #include "ui/chart_view.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCategoryAxis>
+#include <QGraphicsSimpleTextItem>
 #include <QChart>
 #include <QCursor>
 #include <QLegend>
@@ -64,6 +68,7 @@ ChartView::ChartView(Kind kind, int seriesCount, QWidget* parent)
         green.setColorAt(1, QColor(204, 255, 204));
         c->setBackgroundBrush(green);
     }
+    if (kind_ == Kind::Bar) connect(c, &QChart::plotAreaChanged, this, [this] { placeBarMarks(); });
     refresh();
 }
 
@@ -145,8 +150,13 @@ void ChartView::refresh() {
         delete axis;
     }
     axisLabels_.clear();
+    for (QGraphicsSimpleTextItem* item : barMarkItems_) delete item;
+    barMarkItems_.clear();
+    barMarkTexts_.clear();
     if (kind_ == Kind::Pie)
         drawPie();
+    else if (kind_ == Kind::Bar)
+        drawBars();
     else
         drawLines();
     c->legend()->setVisible(legendVisible_);
@@ -230,6 +240,61 @@ void ChartView::drawLines() {
             QToolTip::showText(QCursor::pos(), p.tip.isEmpty() ? p.label + QStringLiteral(": ") + plainNumber(p.value)
                                                                : p.tip);
         });
+    }
+}
+
+// The bars of the first series: one bar set whose bars take the points' values; marks are text items
+// over the plot, placed above each bar whenever the plot area changes.
+void ChartView::drawBars() {
+    QChart* c = chart();
+    const std::vector<ChartPoint>& pts = series_.front().points;
+    double hi = 0;
+    for (const ChartPoint& p : pts) hi = std::max(hi, p.value);
+    auto* set = new QBarSet(QString());
+    set->setColor(pts.empty() ? QColor(Qt::red) : pts.front().colour);
+    set->setBorderColor(Qt::black);
+    QStringList categories;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        set->append(pts[i].value);
+        // Categories must be unique: the position keeps equal labels apart.
+        categories << QString::number(i + 1);
+        const QString mark = barMarks_ == BarMarks::Label ? pts[i].label : plainNumber(pts[i].value);
+        barMarkTexts_ << mark;
+        auto* item = new QGraphicsSimpleTextItem(mark, c);
+        item->setFont(QFont(QStringLiteral("Arial"), 7));
+        item->setBrush(Qt::black);
+        barMarkItems_.push_back(item);
+    }
+    auto* bars = new QBarSeries;
+    bars->append(set);
+    bars->setBarWidth(0.6);
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    x->setLabelsVisible(false);
+    auto* y = new QValueAxis;
+    y->setLabelsBrush(QBrush(Qt::darkBlue));
+    y->setLabelsFont(QFont(QStringLiteral("Arial"), 7));
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    // Room above the highest bar for its mark; all bars 0 (or none) still give a real range.
+    valueRange_ = {0, hi > 0 ? hi * 1.1 : 1};
+    y->setRange(valueRange_.first, valueRange_.second);
+    c->addSeries(bars);
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    bars->attachAxis(x);
+    bars->attachAxis(y);
+    placeBarMarks();
+}
+
+void ChartView::placeBarMarks() {
+    if (kind_ != Kind::Bar || chart()->series().isEmpty()) return;
+    QAbstractSeries* bars = chart()->series().front();
+    const std::vector<ChartPoint>& pts = series_.front().points;
+    for (std::size_t i = 0; i < barMarkItems_.size() && i < pts.size(); ++i) {
+        QGraphicsSimpleTextItem* item = barMarkItems_[i];
+        const QPointF top = chart()->mapToPosition(QPointF(double(i), pts[i].value), bars);
+        const QRectF r = item->boundingRect();
+        item->setPos(top.x() - r.width() / 2, top.y() - r.height() - 2);
     }
 }
 

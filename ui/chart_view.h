@@ -5,7 +5,10 @@
 //   green gradient; a slice of 0 keeps its point but draws no mark;
 // - lines: each point stands at the next horizontal position of its own series (0, 1, 2 ...) with its
 //   label on the horizontal axis, marked by a circle or a square; labels are turned and thinned so
-//   they never overlap; every point shows its tooltip when the mouse rests on it.
+//   they never overlap; every point shows its tooltip when the mouse rests on it;
+// - bars: one flat bar per point of the first series, in the order added, in the point's colour,
+//   with a mark above it showing the point's label or its value; a bar of 0 keeps its mark, and a
+//   chart whose bars are all 0 has a value axis from 0 to 1.
 // The points are kept here as given, so tests read the series, not pixels. Points reach Qt Charts
 // when the chart is redrawn (refresh), so thousands of points cost one rebuild, not one per point.
 #pragma once
@@ -15,12 +18,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class QChart;
 class QAbstractSeries;
 class QCategoryAxis;
 class QValueAxis;
+class QGraphicsSimpleTextItem;
 
 namespace ui {
 
@@ -34,7 +39,8 @@ struct ChartPoint {
 class ChartView : public QChartView {
     Q_OBJECT
 public:
-    enum class Kind { Pie, Line };
+    enum class Kind { Pie, Line, Bar };
+    enum class BarMarks { Label, Value };
     enum class Marker { Circle, Square };
 
     ChartView(Kind kind, int seriesCount, QWidget* parent = nullptr);
@@ -61,6 +67,13 @@ public:
     void setSeriesMarker(int series, Marker marker);
     Marker seriesMarker(int series) const;
 
+    // --- Bars: what the mark above each bar shows.
+    void setBarMarks(BarMarks marks) { barMarks_ = marks; }
+    BarMarks barMarks() const { return barMarks_; }
+    // The texts of the bar marks and the value axis range as last drawn; for tests.
+    QStringList barMarkTexts() const { return barMarkTexts_; }
+    std::pair<double, double> valueRange() const { return valueRange_; }
+
     // --- Legend: one entry per series title.
     void setLegendVisible(bool visible);
     bool legendVisible() const { return legendVisible_; }
@@ -85,12 +98,18 @@ private:
     void drawTitle();
     void drawPie();
     void drawLines();
+    void drawBars();
+    void placeBarMarks();
 
     Kind kind_;
     QStringList title_;
     std::vector<Series> series_;
     bool legendVisible_ = false;
     QStringList axisLabels_;
+    BarMarks barMarks_ = BarMarks::Label;
+    QStringList barMarkTexts_;
+    std::pair<double, double> valueRange_{0, 0};
+    std::vector<QGraphicsSimpleTextItem*> barMarkItems_;
 };
 
 } // namespace ui
