@@ -27,6 +27,10 @@ Field date(const char* name) {
 FieldDef integer(const char* name) {
     return FieldDef{name, 'N', width::Integer, 0, 0};
 }
+// A count or sum of many records: wide enough for any 64-bit total the statistics add up.
+FieldDef total(const char* name) {
+    return FieldDef{name, 'N', width::Total, 0, 0};
+}
 FieldDef number(const char* name) {
     return FieldDef{name, 'N', width::Number, width::NumberDec, 0};
 }
@@ -402,13 +406,13 @@ std::vector<TableDef> build() {
                       {tag("DAT")}, "DAT"));
     TableDef tmp = table("tmp", "Tmp.dbf",
                          {text("CARA", width::ScratchText), text("CARB", width::ScratchText),
-                          text("CARC", width::ScratchText), integer("NUMA"), integer("NUMB"), integer("NUMC"),
-                          integer("NUMD")},
+                          text("CARC", width::ScratchText), total("NUMA"), total("NUMB"), total("NUMC"),
+                          total("NUMD")},
                          {tag("CARA"), tag("CARB"), tag("NUMA")}, "CARA");
     tmp.dataSource = "dsr_Tmp";
     c.push_back(std::move(tmp));
     c.push_back(table("Stat_tmp", "Stat_tmp.DBF",
-                      {text("SZOV", 50), integer("TAR"), integer("BAR"), integer("AR"), integer("ERT")},
+                      {text("SZOV", 50), total("TAR"), total("BAR"), total("AR"), total("ERT")},
                       {tag("SZOV")}, "SZOV"));
     return c;
 }

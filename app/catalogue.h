@@ -37,6 +37,7 @@ bool isDateText(std::string_view fileName, std::string_view field);
 namespace width {
 inline constexpr int Date = 10;    // "2024.05.01"
 inline constexpr int Integer = 11; // N(11,0): serials, money, counts
+inline constexpr int Total = 20;   // N(20,0): counts and sums of the statistics scratch tables
 inline constexpr int Number = 15;  // N(15,2): quantities and stock levels
 inline constexpr int NumberDec = 2;
 inline constexpr int RefName = 30;   // names of the one-column reference tables

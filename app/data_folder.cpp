@@ -181,6 +181,35 @@ bool finishInterruptedFill(const fs::path& folder) {
     return true;
 }
 
+// The statistics scratch tables of an older data folder have count and sum columns too narrow for
+// the totals now written into them. They hold nothing that outlives a run, so such a table is made
+// anew in the catalogue's layout. A table that cannot be read (another program holds it) is left.
+void widenScratchTables(const fs::path& folder) {
+    dbase::Database db(folder);
+    for (const char* name : {"Tmp.dbf", "Stat_tmp.DBF"}) {
+        const TableDef* def = nullptr;
+        for (const TableDef& t : catalogue())
+            if (t.fileName == name) def = &t;
+        if (!def || !db.exists(name)) continue;
+        bool narrow = false;
+        try {
+            dbase::Table t(db, name);
+            t.open();
+            for (const dbase::FieldDef& want : def->fields) {
+                const int i = t.fieldIndex(want.name);
+                narrow = narrow || (i >= 0 && t.schema().fields[std::size_t(i)].length < want.length);
+            }
+        } catch (const dbase::Error&) {
+            continue;
+        }
+        if (!narrow) continue;
+        const fs::path path = db.resolve(name);
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (!ec) db.createTable(path.filename().string(), def->fields);
+    }
+}
+
 } // namespace
 
 fs::path dataFolderPath() {
@@ -251,7 +280,10 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
         }
     }
     const std::vector<std::string> missing = missingDataFiles(folder);
-    if (missing.empty()) return true;
+    if (missing.empty()) {
+        widenScratchTables(folder);
+        return true;
+    }
     QString list;
     for (const std::string& name : missing)
         list += QStringLiteral("\n    ") + QString::fromStdString(name);

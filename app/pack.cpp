@@ -29,8 +29,12 @@ void report(const dbase::Error& e, const QString& caption) {
     }
 }
 
-bool reported(const std::optional<dbase::Error>& error, const QString& caption) {
-    if (error) report(*error, caption);
+bool reported(const std::optional<dbase::Error>& error, const QString& caption,
+              const QString& unknownTypeCaption = {}) {
+    if (error)
+        report(*error, error->code() == dbase::ErrorCode::UnknownTblType && !unknownTypeCaption.isEmpty()
+                           ? unknownTypeCaption
+                           : caption);
     return !error;
 }
 
@@ -64,13 +68,13 @@ bool PackTable(dbase::Table& table, const QString& caption) {
     return reported(reopenExclusively(table, [&] { table.pack(); }), caption);
 }
 
-bool ClearTmpTable(dbase::Table& table, const QString& caption) {
+bool ClearTmpTable(dbase::Table& table, const QString& caption, const QString& unknownTypeCaption) {
     return reported(reopenExclusively(table,
                                       [&] {
                                           table.emptyTable();
                                           table.pack();
                                       }),
-                    caption);
+                    caption, unknownTypeCaption);
 }
 
 } // namespace app

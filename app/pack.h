@@ -34,7 +34,8 @@ std::optional<dbase::Error> reopenExclusively(dbase::Table& table, const std::fu
 bool PackTable(dbase::Table& table, const QString& caption);
 
 // Empties a scratch table and packs it, with the same messages and end state; true when the table
-// was emptied and packed (it then holds no records).
-bool ClearTmpTable(dbase::Table& table, const QString& caption);
+// was emptied and packed (it then holds no records). A caller may show the unknown-table-type
+// refusal under a caption of its own (`unknownTypeCaption`; empty: `caption`).
+bool ClearTmpTable(dbase::Table& table, const QString& caption, const QString& unknownTypeCaption = {});
 
 } // namespace app

@@ -3,6 +3,9 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
 
+#include "dbase/database.h"
+#include "dbase/table.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -132,4 +136,35 @@ TEST_F(InterruptedStart, AnUnreadableFolderIsReportedAsSuch) {
     EXPECT_TRUE(text.startsWith("Az adatkönyvtár nem olvasható")) << text.toStdString();
     EXPECT_FALSE(text.contains("Config.DBF")) << text.toStdString();
     EXPECT_TRUE(app::missingDataFiles(folder()).empty()) << "nothing was touched";
+}
+
+// A data folder from before the statistics totals were widened: its scratch tables are made anew in
+// the wide layout (their rows are scratch), every other table is left as it is.
+TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
+    fs::create_directories(folder());
+    for (const fs::path& f : files) fs::copy_file(whole() / f, folder() / f);
+    {
+        dbase::Database db(folder());
+        fs::remove(db.resolve("Tmp.dbf"));
+        db.createTable("Tmp.dbf", {{"CARA", 'C', 60, 0, 0}, {"CARB", 'C', 60, 0, 0}, {"CARC", 'C', 60, 0, 0},
+                                   {"NUMA", 'N', 11, 0, 0}, {"NUMB", 'N', 11, 0, 0}, {"NUMC", 'N', 11, 0, 0},
+                                   {"NUMD", 'N', 11, 0, 0}});
+        dbase::Table t(db, "Tmp.dbf");
+        t.open();
+        t.append();
+        t.setString("CARA", "old");
+        t.post();
+    }
+    std::ifstream hw(folder() / "Hardver.dbf", std::ios::binary);
+    const std::string hardver{std::istreambuf_iterator<char>(hw), {}};
+    EXPECT_TRUE(app::prepareDataFolder(folder(), fake()));
+    dbase::Database db(folder());
+    for (const char* name : {"Tmp.dbf", "Stat_tmp.DBF"}) {
+        dbase::Table t(db, name);
+        t.open();
+        EXPECT_EQ(t.field(std::string(name) == "Tmp.dbf" ? "NUMD" : "ERT").length, 20) << name;
+        EXPECT_EQ(t.recordCount(), 0u) << name;
+    }
+    std::ifstream hw2(folder() / "Hardver.dbf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hw2), {}), hardver);
 }

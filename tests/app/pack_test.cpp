@@ -25,7 +25,9 @@ namespace {
 
 using Step = std::function<bool(dbase::Table&, const QString&)>;
 const std::pair<const char*, Step> kSteps[] = {{"PackTable", app::PackTable},
-                                               {"ClearTmpTable", app::ClearTmpTable}};
+                                               {"ClearTmpTable", [](dbase::Table& t, const QString& caption) {
+                                                    return app::ClearTmpTable(t, caption);
+                                                }}};
 
 class Pack : public ::testing::Test {
 protected:
