@@ -1,5 +1,6 @@
 #include "statistics/forms.h"
 
+#include "statistics/category_members.h"
 #include "statistics/data_file_info_form.h"
 #include "statistics/distribution_members.h"
 #include "statistics/form_names.h"
@@ -19,6 +20,7 @@ void createForms(ui::FormHost& host) {
     createSummaryForms(host);
     createRepairDistributionForms(host);
     createStockChartForms(host);
+    createCategoryForms(host);
     host.create<TForm199>(QString::fromLatin1(names::RepeatedValues));
     host.create<TForm200>(QString::fromLatin1(names::DataFiles));
 }

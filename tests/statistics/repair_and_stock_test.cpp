@@ -302,26 +302,25 @@ TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
 
 namespace {
 
-// The statistics commands light up with their forms; the category distributions, which live elsewhere,
-// stay off.
-TEST(StatisticsMenu, FiftyCommandsLightUpAndTheCategoriesStayOff) {
+// The statistics commands light up with their forms, the category distributions with theirs; the
+// categories still to be built stay off.
+TEST(StatisticsMenu, CommandsLightUpWithTheirForms) {
     QTemporaryDir tmp;
     const auto folder = testsupport::freshDataFolder(tmp);
     app::TDataModule2 dm(folder);
     app::TForm1 window;
     statistics::createForms(window.forms());
     window.updateCommands();
-    const QStringList categories = {"Form215", "Form218", "Form220", "Form222", "Form224", "Form226",
-                                    "Form232", "Form235", "Form237", "Form239", "Form251", "Form253",
-                                    "Form255", "Form258", "Form260", "Form269", "Form272", "Form274",
-                                    "Form276", "Form278", "Form280", "Form296", "Form298"};
+    const QStringList unbuilt = {"Form232", "Form235", "Form237", "Form239", "Form251", "Form253",
+                                 "Form255", "Form258", "Form260", "Form269", "Form272", "Form274",
+                                 "Form276", "Form278", "Form280", "Form296", "Form298"};
     int lit = 0, off = 0;
     for (const app::Command& c : app::commands()) {
         if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
         const int number = c.target.mid(4).toInt();
         if (!c.target.startsWith("Form") || number < 199 || number > 300) continue;
         const bool enabled = window.menuItem(c.name)->isEnabled();
-        if (categories.contains(c.target)) {
+        if (unbuilt.contains(c.target)) {
             EXPECT_FALSE(enabled) << c.target.toStdString();
             ++off;
         } else {
@@ -329,8 +328,8 @@ TEST(StatisticsMenu, FiftyCommandsLightUpAndTheCategoriesStayOff) {
             lit += enabled ? 1 : 0;
         }
     }
-    EXPECT_EQ(lit, 50);
-    EXPECT_EQ(off, 23);
+    EXPECT_EQ(lit, 56);
+    EXPECT_EQ(off, 17);
 }
 
 } // namespace
