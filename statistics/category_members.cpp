@@ -23,6 +23,20 @@ const CategoryWording Value{
     " Érték kategóriák megadása:", "Megadott érték kategóriák szerinti statisztika elkészítése !",
     "Nincs megadva érték kategória !!!", "Az érték kategória alsó és felső értékét is meg kell adni !!!",
     "Az érték kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"};
+const CategoryWording Stock{
+    " Készlet kategóriák megadása:", "Megadott készlet kategóriák szerinti statisztika elkészítése !",
+    "Nincs megadva készlet kategória !!!", "A készlet kategória alsó és felső értékét is meg kell adni !!!",
+    "A készlet kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"};
+const CategoryWording StockValue{
+    " Készlet érték kategóriák megadása:", "Megadott érték kategóriák szerinti statisztika elkészítése !",
+    "Nincs megadva érték kategória !!!", "Az érték kategória alsó és felső értékét is meg kell adni !!!",
+    "Az érték kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"};
+const CategoryWording ItemNumber{
+    " Rakt.-i tét. sz. kategóriák megadása:",
+    "Megadott tételszám kategóriák szerinti statisztika elkészítése !",
+    "Nincs megadva tétel szám kategória !!!",
+    "A tétel szám kategória alsó és felső értékét is meg kell adni !!!",
+    "A tétel szám kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"};
 } // namespace wording
 
 const char* const kDateHint = "Dupla click: Dátumkategória az egészhez viszonyítva|Dupla click: "
@@ -31,6 +45,13 @@ const char* const kPriceHint =
     "Dupla click: Árkategória az egészhez viszonyítva|Dupla click: Árkategória az egészhez viszonyítva !";
 const char* const kValueHint = "Dupla click: Érték kategória az egészhez viszonyítva|Dupla click: Érték "
                                "kategória az egészhez viszonyítva !";
+const char* const kStockHint = "Dupla click: Készlet kategória az egészhez viszonyítva|Dupla click: Készlet "
+                               "kategória az egészhez viszonyítva !";
+const char* const kStockValueHint =
+    "Dupla click: Készlet érték kategória az egészhez viszonyítva|Dupla click: Készlet "
+    "érték kategória az egészhez viszonyítva !";
+const char* const kItemHint = "Dupla click: Tételszám kategória az egészhez viszonyítva|Dupla click: "
+                              "Tételszám kategória az egészhez viszonyítva !";
 
 // The grid of a device or software result: the label column, the count and the three sums.
 std::vector<StatColumn> assetColumns(const char* labelTitle) {
@@ -42,6 +63,16 @@ std::vector<StatColumn> assetColumns(const char* labelTitle) {
 }
 
 const std::vector<const char*> kAssetSums = {"BAR", "AKTERT", "SZERT"};
+
+// The grid of an element result: the label column, the count, the stock and the stock value.
+std::vector<StatColumn> elementColumns(const char* labelTitle) {
+    return {{"CARA", labelTitle, 327, false},
+            {"NUMA", "Tárolva", 65, true},
+            {"NUMB", "Akt. készl.", 90, true},
+            {"NUMC", "Készl. érték", 90, true}};
+}
+
+const std::vector<const char*> kElementSums = {"AKTK", "KERT"};
 
 } // namespace
 
@@ -60,6 +91,24 @@ const std::vector<ChartKeyDef>& chartKeys() {
          names::DeviceValueResult, "Aktuális érték értékkategória szerinti megoszlás", ". Akt. ért. kat."},
         {"Hardver adatok megoszlása /Számviteli érték értékkategóriák szerint/ - Diagram:", names::CategoryChart,
          names::DeviceBookValueResult, "Számviteli érték értékkategória szerinti megoszlás", ". Számv. ért. kat."},
+        {"Szoftver adatok megoszlása /Beszerzés dátuma szerint/ - Diagram:", names::CategoryChart,
+         names::SoftwarePurchaseDateResult, "Dátum kategória szerinti megoszlás", ". Dát. kat."},
+        {"Szoftver adatok megoszlása /Beszerzési árkategóriák szerint/ - Diagram:", names::CategoryChart,
+         names::SoftwarePriceResult, "Beszerzési ár árkategória szerinti megoszlás", ". b.-i árkat."},
+        {"Szoftver adatok megoszlása /Haszn. vétel dátuma szerint/ - Diagram:", names::CategoryChart,
+         names::SoftwareInUseDateResult, "Dátum kategória szerinti megoszlás", ". Dát. kat."},
+        {"Szoftver adatok megoszlása /Aktuális érték értékkategóriák szerint/ - Diagram:", names::CategoryChart,
+         names::SoftwareValueResult, "Aktuális érték értékkategória szerinti megoszlás", ". Akt. ért. kat."},
+        {"Szoftver adatok megoszlása /Számviteli érték értékkategóriák szerint/ - Diagram:", names::CategoryChart,
+         names::SoftwareBookValueResult, "Számviteli érték értékkategória szerinti megoszlás", ". Számv. ért. kat."},
+        {"Hardver elem adatok megoszlása /Beszerzési árkategóriák szerint/ - Diagram:", names::ElementCategoryChart,
+         names::ElementPriceResult, "Beszerzési ár árkategória szerinti megoszlás", ". b.-i árkat."},
+        {"Hardver elem adatok megoszlása /Aktuális készlet kategóriák szerint/ - Diagram:", names::ElementCategoryChart,
+         names::ElementStockResult, "Aktuális készlet kategória szerinti megoszlás", ". akt. k. kat."},
+        {"Hardver elem adatok megoszlása /Készlet érték kategóriák szerint/ - Diagram:", names::ElementCategoryChart,
+         names::ElementStockValueResult, "Készlet érték kategória szerinti megoszlás", ". k. é. kat."},
+        {"Hardver elem adatok megoszlása /Ut. rakt.-i tét. sz. kategóriák szerint/ - Diagram:", names::ElementCategoryChart,
+         names::ElementItemResult, "Utolsó raktári tételszám kategória szerinti megoszlás", ". R.-i t. sz. k."},
     };
     return keys;
 }
@@ -72,6 +121,15 @@ const std::vector<CategoryDefinitionFormDef>& categoryDefinitionMembers() {
         {names::DevicePriceRanges, names::DevicePriceResult, BoundKind::Number, &wording::Price, "Hardver", "BAR", kAssetSums},
         {names::DeviceValueRanges, names::DeviceValueResult, BoundKind::Number, &wording::Value, "Hardver", "AKTERT", kAssetSums},
         {names::DeviceBookValueRanges, names::DeviceBookValueResult, BoundKind::Number, &wording::Value, "Hardver", "SZERT", kAssetSums},
+        {names::SoftwarePurchaseDateRanges, names::SoftwarePurchaseDateResult, BoundKind::Date, &wording::Date, "Szoftver", "BESZDAT", kAssetSums},
+        {names::SoftwarePriceRanges, names::SoftwarePriceResult, BoundKind::Number, &wording::Price, "Szoftver", "BAR", kAssetSums},
+        {names::SoftwareInUseDateRanges, names::SoftwareInUseDateResult, BoundKind::Date, &wording::Date, "Szoftver", "HVETDAT", kAssetSums},
+        {names::SoftwareValueRanges, names::SoftwareValueResult, BoundKind::Number, &wording::Value, "Szoftver", "AKTERT", kAssetSums},
+        {names::SoftwareBookValueRanges, names::SoftwareBookValueResult, BoundKind::Number, &wording::Value, "Szoftver", "SZERT", kAssetSums},
+        {names::ElementPriceRanges, names::ElementPriceResult, BoundKind::Number, &wording::Price, "Hardver_elem", "BAR", kElementSums},
+        {names::ElementStockRanges, names::ElementStockResult, BoundKind::Number, &wording::Stock, "Hardver_elem", "AKTK", kElementSums},
+        {names::ElementStockValueRanges, names::ElementStockValueResult, BoundKind::Number, &wording::StockValue, "Hardver_elem", "KERT", kElementSums},
+        {names::ElementItemRanges, names::ElementItemResult, BoundKind::Number, &wording::ItemNumber, "Hardver_elem", "RTTSZ", kElementSums},
     };
     return members;
 }
@@ -102,6 +160,42 @@ const std::vector<CategoryDistributionFormDef>& categoryDistributionMembers() {
          "Érték kategóriák sz. tárolt HW eszközök száma", assetColumns("Számviteli érték - érték kategória"), kValueHint,
          Scratch::Tmp, "Számv. ért. kat.:", "Számv. ért. kat.", "Össz. számv. ért. (egész):",
          {"Számviteli érték értékkategória szerinti megoszlás"}},
+        {names::SoftwarePurchaseDateResult, "Szoftver adatok megoszlása /Beszerzés dátuma szerint/:",
+         "Dátumkategóriák sz. tárolt szoftverek száma", assetColumns("Beszerzés dátuma - dátumkategória"), kDateHint,
+         Scratch::Tmp, "Beszerzés dátuma:", "Besz. dátuma", "Össz. b.-i dátum (egész):",
+         {"Beszerzés dátuma szerinti megoszlás"}},
+        {names::SoftwarePriceResult, "Szoftver adatok megoszlása /Beszerzési árkategóriák szerint/:",
+         "Árkategóriák sz. tárolt szoftverek száma", assetColumns("Beszerzési ár - árkategória"), kPriceHint,
+         Scratch::Tmp, "Besz.-i ár kat.:", "Besz.-i ár árkat.", "Össz. besz.-i ár (egész):",
+         {"Beszerzési ár árkategória szerinti megoszlás"}},
+        {names::SoftwareInUseDateResult, "Szoftver adatok megoszlása /Haszn. vétel dátuma szerint/:",
+         "Dátumkategóriák sz. tárolt szoftverek száma", assetColumns("Használatba vétel dátuma - dátumkategória"), kDateHint,
+         Scratch::Tmp, "H.-ba vétel dátuma:", "H. vét. dát.", "Össz. h. v. dát. (egész):",
+         {"Használatba vétel dátuma szerinti megoszlás"}},
+        {names::SoftwareValueResult, "Szoftver adatok megoszlása /Aktuális érték kategóriák szerint/:",
+         "Érték kategóriák sz. tárolt szoftverek száma", assetColumns("Aktuális érték - érték kategória"), kValueHint,
+         Scratch::Tmp, "Akt. ért. kat.:", "Akt. ért. kat.", "Össz. akt. ért. (egész):",
+         {"Aktuális érték értékkategória szerinti megoszlás"}},
+        {names::SoftwareBookValueResult, "Szoftver adatok megoszlása /Számviteli érték kategóriák szerint/:",
+         "Érték kategóriák sz. tárolt szoftverek száma", assetColumns("Számviteli érték - érték kategória"), kValueHint,
+         Scratch::Tmp, "Számv. ért. kat.:", "Számv. ért. kat.", "Össz. számv. ért. (egész):",
+         {"Számviteli érték értékkategória szerinti megoszlás"}},
+        {names::ElementPriceResult, "Hardver elem adatok megoszlása /Beszerzési árkategóriák szerint/:",
+         "Árkategóriák sz. tárolt HW elemek száma", elementColumns("Beszerzési ár - árkategória"), kPriceHint,
+         Scratch::Tmp, "Besz.-i ár kat.:", "Besz.-i ár árkat.", "Össz. besz.-i ár (egész):",
+         {"Beszerzési ár árkategória szerinti megoszlás"}},
+        {names::ElementStockResult, "Hardver elem adatok megoszlása /Aktuális készlet kategóriák szerint/:",
+         "Aktuális készlet kategóriák sz. tárolt HW elemek száma", elementColumns("Aktuális készlet - készlet kategória"),
+         kStockHint, Scratch::Tmp, "Akt. készl. kat.:", "Akt. készl. kat.", "Össz. A. k. kat. (egész):",
+         {"Aktuális készlet kategória szerinti megoszlás"}},
+        {names::ElementStockValueResult, "Hardver elem adatok megoszlása /Készlet érték kategóriák szerint/:",
+         "Készlet érték kategóriák sz. tárolt HW elemek száma", elementColumns("Készlet érték - érték kategória"),
+         kStockValueHint, Scratch::Tmp, "Készl. ért. kat.:", "Készl. ért. kat.", "Össz. k. é. kat. (egész):",
+         {"Készlet érték kategória szerinti megoszlás"}},
+        {names::ElementItemResult, "Hardver elem adatok megoszlása /Utolsó raktári tételszám kategóriák szerint/:",
+         "Utolsó rakt.-i tétel sz. kategóriák sz. tárolt HW elemek száma", elementColumns("Utolsó raktári tételszám kategória"),
+         kItemHint, Scratch::Tmp, "Rakt.-i tét. sz. kat.:", "R.-i t. sz. k.", "Össz. r.-i t. sz. k. (egész):",
+         {"Utolsó raktári tételszám kategória szerinti megoszlás"}},
     };
     return members;
 }
@@ -113,6 +207,11 @@ const std::vector<DistributionChartFormDef>& distributionChartMembers() {
           {"Button2", "Besz.-i Ár", "Beszerzési ár szerint !", "NUMB", "Beszerzési ár"},
           {"Button3", "Akt. érték", "Aktuális érték szerint !", "NUMC", "Aktuális érték"},
           {"Button4", "Számv.-i érték", "Számviteli érték szerint !", "NUMD", "Számviteli érték"}},
+         false, ui::ChartView::BarMarks::Label},
+        {names::ElementCategoryChart,
+         {{"Button1", "Előfordulás", "Előfordulás szerint !", "NUMA", "Előfordulás"},
+          {"Button2", "Akt. készlet", "Aktuális készlet szerint !", "NUMB", "Aktuális készlet"},
+          {"Button3", "Készl. érték", "Készlet érték szerint !", "NUMC", "Készlet érték"}},
          false, ui::ChartView::BarMarks::Label},
     };
     return members;

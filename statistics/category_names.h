@@ -17,6 +17,26 @@ inline constexpr char DeviceValueRanges[] = "Form224";
 inline constexpr char DeviceValueResult[] = "Form225";
 inline constexpr char DeviceBookValueRanges[] = "Form226";
 inline constexpr char DeviceBookValueResult[] = "Form227";
+// Elements.
+inline constexpr char ElementPriceRanges[] = "Form232";
+inline constexpr char ElementPriceResult[] = "Form233";
+inline constexpr char ElementStockRanges[] = "Form235";
+inline constexpr char ElementStockResult[] = "Form236";
+inline constexpr char ElementStockValueRanges[] = "Form237";
+inline constexpr char ElementStockValueResult[] = "Form238";
+inline constexpr char ElementItemRanges[] = "Form239";
+inline constexpr char ElementItemResult[] = "Form240";
+// Software.
+inline constexpr char SoftwarePurchaseDateRanges[] = "Form251";
+inline constexpr char SoftwarePurchaseDateResult[] = "Form252";
+inline constexpr char SoftwarePriceRanges[] = "Form253";
+inline constexpr char SoftwarePriceResult[] = "Form254";
+inline constexpr char SoftwareInUseDateRanges[] = "Form255";
+inline constexpr char SoftwareInUseDateResult[] = "Form256";
+inline constexpr char SoftwareValueRanges[] = "Form258";
+inline constexpr char SoftwareValueResult[] = "Form259";
+inline constexpr char SoftwareBookValueRanges[] = "Form260";
+inline constexpr char SoftwareBookValueResult[] = "Form261";
 // The distribution charts.
 inline constexpr char CategoryChart[] = "Form217";
 inline constexpr char ElementCategoryChart[] = "Form234";

@@ -213,6 +213,54 @@ TEST_F(Categories, PriceRangesCompareAsNumbersAndSumBeyondThirtyTwoBits) {
     EXPECT_EQ(bars(c).back(), (std::pair<double, QString>{2999999997.0, q("4. b.-i árkat.")}));
 }
 
+// Element stock ranges: the stock column has decimals but holds whole quantities, summed as whole
+// numbers; the element rows leave NUMD blank; the element chart has three measures.
+TEST_F(Categories, ElementStockRangesSumStockAndValue) {
+    add("Hardver_elem.dbf", {{{"MEGNEV", "a"}, {"AKTK", "3.00"}, {"KERT", "300"}, {"BAR", "100"}},
+                             {{"MEGNEV", "b"}, {"AKTK", "2.00"}, {"KERT", "250"}, {"BAR", "125"}},
+                             {{"MEGNEV", "c"}, {"AKTK", "0"}, {"KERT", "0"}}});
+    auto& f = open(names::ElementStockRanges);
+    EXPECT_EQ(f.windowTitle(), q(" Készlet kategóriák megadása:"));
+    type(f, 3, "1");
+    make(f);
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text,
+              q("A készlet kategória alsó és felső értékét is meg kell adni !!!"));
+    fakeServices().messages.clear();
+    type(f, 4, "9");
+    type(f, 1, "0");
+    type(f, 2, "0");
+    make(f);
+    ASSERT_TRUE(fakeServices().messages.empty()) << fakeServices().messages[0].text.toStdString();
+    auto& r = result(names::ElementStockResult);
+    ASSERT_TRUE(r.isVisible());
+    EXPECT_EQ(column(r, 0), (QStringList{"0 - 0", "1 - 9"}));
+    EXPECT_EQ(column(r, 1), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(r, 2), (QStringList{"0", "5"}));
+    EXPECT_EQ(column(r, 3), (QStringList{"0", "550"}));
+    EXPECT_EQ(grid(r)->model()->columnCount(), 4);
+    dbase::Table& tmp = table("tbl_tmp");
+    for (tmp.first(); !tmp.eof(); tmp.next())
+        EXPECT_TRUE(tmp.isBlank("NUMD"));
+
+    doubleClick(r, 1);
+    QDialog& s = hostForm<ShareForm>(q(ShareFormName));
+    EXPECT_EQ(text(s, "Label6"), "67");
+    EXPECT_EQ(text(s, "Label14"), q("Össz. A. k. kat. (egész):"));
+    s.hide();
+
+    QTest::mouseClick(child<QPushButton>(r, "BitBtn2"), Qt::LeftButton);
+    auto& c = chart(names::ElementCategoryChart);
+    EXPECT_EQ(c.windowTitle(),
+              q("Hardver elem adatok megoszlása /Aktuális készlet kategóriák szerint/ - Diagram:"));
+    EXPECT_EQ(c.findChild<QPushButton*>("Button4"), nullptr);
+    QTest::mouseClick(child<QPushButton>(c, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(child<ui::ChartView>(c, "Chart1")->titleLines(),
+              QStringList{q("Aktuális készlet kategória szerinti megoszlás /Készlet érték/")});
+    EXPECT_EQ(bars(c), (std::vector<std::pair<double, QString>>{{0, q("1. akt. k. kat.")},
+                                                                {550, q("2. akt. k. kat.")}}));
+}
+
 // A row's totals are stored exactly in the scratch table, also beyond 2^53.
 TEST_F(Categories, ScratchRowsHoldSixtyFourBitTotals) {
     dbase::Table& tmp = table("tbl_tmp");
