@@ -57,7 +57,7 @@ CategoryRow countCategory(dbase::Database& db, const CategoryDefinitionFormDef& 
                           const QString& upper) {
     dbase::Query query(db);
     query.setSql(categorySql(def));
-    if (def.kind == BoundKind::Number) {
+    if (def.kind != BoundKind::Date) {
         query.setParam("Kezd", std::to_string(ui::toInt(lower)));
         query.setParam("Zar", std::to_string(ui::toInt(upper)));
     } else {
@@ -129,8 +129,9 @@ CategoryDefinitionForm::CategoryDefinitionForm(CategoryDefinitionFormDef def, ui
     QFrame* lower = lowerPanel(this);
     auto* grid = new QGridLayout(lower);
     grid->setContentsMargins(12, 8, 12, 8);
-    const QString mask =
-        def_.kind == BoundKind::Date ? QStringLiteral("####.##.##; ") : QStringLiteral("999999999;_");
+    const QString mask = def_.kind == BoundKind::Date     ? QStringLiteral("####.##.##; ")
+                         : def_.kind == BoundKind::Number ? QStringLiteral("999999999;_")
+                                                          : QStringLiteral("999999999; ");
     for (int k = 0; k < 5; ++k) {
         auto* number = new QLabel(QString::number(k + 1) + QStringLiteral("."), lower);
         number->setObjectName(QStringLiteral("Label%1").arg(k + 1));

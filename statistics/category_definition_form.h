@@ -35,7 +35,8 @@ namespace statistics {
 // How bounds are typed, compared and passed to the query.
 enum class BoundKind {
     Date,   // "####.##.##": compared as text, passed as text
-    Number, // nine optional digits: compared and passed as whole numbers
+    Number, // nine optional digits: compared and passed as whole numbers; unfilled shown as "_"
+    Amount, // the same, unfilled positions shown as blanks
 };
 
 // The texts of a kind of category: form caption, hint of "Elkészít" and the three messages.

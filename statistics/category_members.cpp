@@ -37,6 +37,10 @@ const CategoryWording ItemNumber{
     "Nincs megadva tétel szám kategória !!!",
     "A tétel szám kategória alsó és felső értékét is meg kell adni !!!",
     "A tétel szám kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"};
+const CategoryWording Amount{
+    " Összegkategóriák megadása:", "Megadott összegkategóriák szerinti statisztika elkészítése !",
+    "Nincs megadva összeg kategória !!!", "Az összeg kategória alsó és felso értékét is meg kell adni !!!",
+    "Az összeg kategória alsó értéke nem lehet nagyobb mint a felso érték !!!"};
 } // namespace wording
 
 const char* const kDateHint = "Dupla click: Dátumkategória az egészhez viszonyítva|Dupla click: "
@@ -74,6 +78,49 @@ std::vector<StatColumn> elementColumns(const char* labelTitle) {
 
 const std::vector<const char*> kElementSums = {"AKTK", "KERT"};
 
+// The grid of an invoice result: the label column, the count, the net, VAT and gross sums.
+std::vector<StatColumn> invoiceColumns(const char* labelTitle) {
+    return {{"SZOV", labelTitle, 250, false},
+            {"TAR", "Tárolva", 70, true},
+            {"BAR", "Nettó összesen", 95, true},
+            {"AR", "ÁFA összesen", 95, true},
+            {"ERT", "Bruttó összesen", 95, true}};
+}
+
+const std::vector<const char*> kInvoiceSums = {"SUMNETT", "SUMAFA", "SUMBR"};
+const QSize kInvoiceSize(640, 300);
+
+// An invoice result form of a kind: date or amount.
+CategoryDistributionFormDef invoiceResult(const char* form, const char* caption, bool date) {
+    CategoryDistributionFormDef d{form,
+                                  caption,
+                                  date ? "Dátumkategóriák szerint tárolt számlák száma"
+                                       : "Összegkategóriák szerint tárolt számlák száma",
+                                  invoiceColumns(date ? "Dátumkategória" : "Összegkategória"),
+                                  date ? "Dupla click: Dátumkategória az egészhez viszonyítva|Dupla click: "
+                                         "Dátumkategória az egészhez viszonyítva !"
+                                       : "Dupla click: Összegkategória az egészhez viszonyítva|Dupla click: "
+                                         "Összegkategória az egészhez viszonyítva !",
+                                  Scratch::StatTmp,
+                                  date ? "Dátum kategória:" : "Összeg kategória:",
+                                  date ? "Dátum kat." : "Összeg kat.",
+                                  nullptr,
+                                  {},
+                                  true,
+                                  kInvoiceSize};
+    if (date)
+        d.titles = {"Dátum kategória szerinti megoszlás /Előfordulás/",
+                    "Dátum kategória szerinti megoszlás /Nettó összesen/",
+                    "Dátum kategória szerinti megoszlás /Áfa összesen/",
+                    "Dátum kategória szerinti megoszlás /Bruttó összesen/"};
+    else
+        d.titles = {"Összeg kategória szerinti megoszlás /Előfordulás/",
+                    "Összeg kategória szerinti megoszlás /Nettó összesen/",
+                    "Összeg kategória szerinti megoszlás /Áfa összesen/",
+                    "Összeg kategória szerinti megoszlás /Bruttó összesen/"};
+    return d;
+}
+
 } // namespace
 
 // clang-format off
@@ -109,6 +156,23 @@ const std::vector<ChartKeyDef>& chartKeys() {
          names::ElementStockValueResult, "Készlet érték kategória szerinti megoszlás", ". k. é. kat."},
         {"Hardver elem adatok megoszlása /Ut. rakt.-i tét. sz. kategóriák szerint/ - Diagram:", names::ElementCategoryChart,
          names::ElementItemResult, "Utolsó raktári tételszám kategória szerinti megoszlás", ". R.-i t. sz. k."},
+        // The invoice-date caller writes its key with a blank behind it; the invoice chart trims.
+        {"Számla adatok megoszlása /dátum kategóriák szerint/ - Diagram: ", names::InvoiceCategoryChart,
+         names::InvoiceDateResult, "Számla kelte dátum kategória szerinti megoszlás", ". dátum kat."},
+        {"Számla adatok megoszlása /dátum kategóriák szerint-TK/ - Diagram:", names::InvoiceCategoryChart,
+         names::InvoiceFulfilmentResult, "Teljesítés kelte dátum kategória szerinti megoszlás", ". dátum kat."},
+        {"Számla adatok megoszlása /dátum kategóriák szerint-FHI/ - Diagram:", names::InvoiceCategoryChart,
+         names::InvoiceDeadlineResult, "Fizetési határido dátum kategória szerinti megoszlás", ". dátum kat.",
+         "Fizetési határidő dátum kategória szerinti megoszlás /Előfordulás/"},
+        {"Számla adatok megoszlása /összeg kategóriák szerint-NVÖ/ - Diagram:", names::InvoiceCategoryChart,
+         names::InvoiceNetResult, "Nettó végösszeg kategória szerinti megoszlás", ". össz. kat.",
+         "Nettó végösszeg összegkategória szerinti megoszlás /Előfordulás/", ". összeg kat."},
+        {"Számla adatok megoszlása /összeg kategóriák szerint-ÁVÖ/ - Diagram:", names::InvoiceCategoryChart,
+         names::InvoiceVatResult, "Áfa végösszeg kategória szerinti megoszlás", ". össz. kat.",
+         "Áfa végösszeg összegkategória szerinti megoszlás /Előfordulás/", ". összeg kat."},
+        {"Számla adatok megoszlása /összeg kategóriák szerint-BVÖ/ - Diagram:", names::InvoiceCategoryChart,
+         names::InvoiceGrossResult, "Bruttó végösszeg kategória szerinti megoszlás", ". össz. kat.",
+         "Bruttó végösszeg összegkategória szerinti megoszlás /Előfordulás/", ". összeg kat."},
     };
     return keys;
 }
@@ -130,6 +194,12 @@ const std::vector<CategoryDefinitionFormDef>& categoryDefinitionMembers() {
         {names::ElementStockRanges, names::ElementStockResult, BoundKind::Number, &wording::Stock, "Hardver_elem", "AKTK", kElementSums},
         {names::ElementStockValueRanges, names::ElementStockValueResult, BoundKind::Number, &wording::StockValue, "Hardver_elem", "KERT", kElementSums},
         {names::ElementItemRanges, names::ElementItemResult, BoundKind::Number, &wording::ItemNumber, "Hardver_elem", "RTTSZ", kElementSums},
+        {names::InvoiceDateRanges, names::InvoiceDateResult, BoundKind::Date, &wording::Date, "Szamla", "SZLAKELET", kInvoiceSums, Scratch::StatTmp},
+        {names::InvoiceFulfilmentRanges, names::InvoiceFulfilmentResult, BoundKind::Date, &wording::Date, "Szamla", "TKELET", kInvoiceSums, Scratch::StatTmp},
+        {names::InvoiceDeadlineRanges, names::InvoiceDeadlineResult, BoundKind::Date, &wording::Date, "Szamla", "FIZHI", kInvoiceSums, Scratch::StatTmp},
+        {names::InvoiceNetRanges, names::InvoiceNetResult, BoundKind::Amount, &wording::Amount, "Szamla", "SUMNETT", kInvoiceSums, Scratch::StatTmp},
+        {names::InvoiceVatRanges, names::InvoiceVatResult, BoundKind::Amount, &wording::Amount, "Szamla", "SUMAFA", kInvoiceSums, Scratch::StatTmp},
+        {names::InvoiceGrossRanges, names::InvoiceGrossResult, BoundKind::Amount, &wording::Amount, "Szamla", "SUMBR", kInvoiceSums, Scratch::StatTmp},
     };
     return members;
 }
@@ -196,6 +266,12 @@ const std::vector<CategoryDistributionFormDef>& categoryDistributionMembers() {
          "Utolsó rakt.-i tétel sz. kategóriák sz. tárolt HW elemek száma", elementColumns("Utolsó raktári tételszám kategória"),
          kItemHint, Scratch::Tmp, "Rakt.-i tét. sz. kat.:", "R.-i t. sz. k.", "Össz. r.-i t. sz. k. (egész):",
          {"Utolsó raktári tételszám kategória szerinti megoszlás"}},
+        invoiceResult(names::InvoiceDateResult, " Számla adatok megoszlása /Számla kelte dátumkategóriák szerint/:", true),
+        invoiceResult(names::InvoiceFulfilmentResult, " Számla adatok megoszlása /Teljesítés kelte dátumkategóriák szerint/:", true),
+        invoiceResult(names::InvoiceDeadlineResult, " Számla adatok megoszlása /Fizetési határidő dátumkategóriák szerint/:", true),
+        invoiceResult(names::InvoiceNetResult, " Számla adatok megoszlása /Nettó végösszegkategóriák szerint/:", false),
+        invoiceResult(names::InvoiceVatResult, " Számla adatok megoszlása /Áfa végösszegkategóriák szerint/:", false),
+        invoiceResult(names::InvoiceGrossResult, " Számla adatok megoszlása /Bruttó végösszegkategóriák szerint/:", false),
     };
     return members;
 }
@@ -213,6 +289,16 @@ const std::vector<DistributionChartFormDef>& distributionChartMembers() {
           {"Button2", "Akt. készlet", "Aktuális készlet szerint !", "NUMB", "Aktuális készlet"},
           {"Button3", "Készl. érték", "Készlet érték szerint !", "NUMC", "Készlet érték"}},
          false, ui::ChartView::BarMarks::Label},
+        // Left to right: the second button draws the net sums, the third the VAT sums.
+        {names::InvoiceCategoryChart,
+         {{"Button1", "Előfordulás", "Tárolt mennyiség szerint !", "TAR", "Előfordulás"},
+          {"Button3", "Besz.-i ár", "Besz.-i ár szerint !", "BAR", "Nettó végösszeg", "Nettó összesen",
+           "Nettó végösszeg szerint !", "Besz.-i Ár", "Besz.-i Ár szerint !"},
+          {"Button2", "Ár", "Ár szerint !", "AR", "Áfa végösszeg", "Áfa összesen", "Áfa végösszeg szerint !", "Ár",
+           "Ár szerint !"},
+          {"Button4", "Érték", "Érték szerint !", "ERT", "Bruttó végösszeg", "Bruttó összesen",
+           "Bruttó végösszeg szerint !", "Érték", "Érték szerint !"}},
+         true, ui::ChartView::BarMarks::Value, " Számla adatok megoszlása /Dátumkategóriák szerint/ - Diagram:"},
     };
     return members;
 }

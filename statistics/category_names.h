@@ -37,6 +37,19 @@ inline constexpr char SoftwareValueRanges[] = "Form258";
 inline constexpr char SoftwareValueResult[] = "Form259";
 inline constexpr char SoftwareBookValueRanges[] = "Form260";
 inline constexpr char SoftwareBookValueResult[] = "Form261";
+// Invoices.
+inline constexpr char InvoiceDateRanges[] = "Form269";
+inline constexpr char InvoiceDateResult[] = "Form270";
+inline constexpr char InvoiceFulfilmentRanges[] = "Form272";
+inline constexpr char InvoiceFulfilmentResult[] = "Form273";
+inline constexpr char InvoiceDeadlineRanges[] = "Form274";
+inline constexpr char InvoiceDeadlineResult[] = "Form275";
+inline constexpr char InvoiceNetRanges[] = "Form276";
+inline constexpr char InvoiceNetResult[] = "Form277";
+inline constexpr char InvoiceVatRanges[] = "Form278";
+inline constexpr char InvoiceVatResult[] = "Form279";
+inline constexpr char InvoiceGrossRanges[] = "Form280";
+inline constexpr char InvoiceGrossResult[] = "Form281";
 // The distribution charts.
 inline constexpr char CategoryChart[] = "Form217";
 inline constexpr char ElementCategoryChart[] = "Form234";

@@ -28,6 +28,16 @@ QString q(const char* s) {
 
 const QColor kRed(255, 0, 0);
 
+// A text without the characters up to the blank (blanks and control characters) at either end.
+QString stripped(const QString& s) {
+    qsizetype from = 0, to = s.size();
+    while (from < to && s.at(from).unicode() <= 0x20)
+        ++from;
+    while (to > from && s.at(to - 1).unicode() <= 0x20)
+        --to;
+    return s.mid(from, to - from);
+}
+
 } // namespace
 
 const ChartKeyDef* chartKeyOf(const char* resultForm) {
@@ -39,7 +49,7 @@ const ChartKeyDef* chartKeyOf(const char* resultForm) {
 DistributionChartForm::DistributionChartForm(DistributionChartFormDef def, ui::FormHost& host,
                                              QWidget* parent)
     : QDialog(parent), def_(std::move(def)), host_(host) {
-    setWindowTitle(QStringLiteral(" Megoszlás:"));
+    setWindowTitle(q(def_.caption));
     setProperty("formClass", QStringLiteral("T") + q(def_.form));
     setFixedDialog(this, 640, 420);
     const ButtonPanel frame = buttonPanel(this);
@@ -97,6 +107,12 @@ void DistributionChartForm::switchButtons(int pressed) {
 
 void DistributionChartForm::openFor(const ChartKeyDef& entry) {
     setWindowTitle(q(entry.key));
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const ChartButtonDef& b = def_.buttons[i];
+        if (b.callerCaption) buttons_[i]->setText(q(b.callerCaption));
+        if (b.callerHint) ui::setHint(buttons_[i], q(b.callerHint));
+        callerTexts_ = callerTexts_ || b.callerCaption;
+    }
     const ChartButtonDef& count = def_.buttons.front();
     const QString title = entry.callerTitle
                               ? q(entry.callerTitle)
@@ -105,11 +121,23 @@ void DistributionChartForm::openFor(const ChartKeyDef& entry) {
     switchButtons(0);
 }
 
+void DistributionChartForm::done(int result) {
+    if (callerTexts_)
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            const ChartButtonDef& b = def_.buttons[i];
+            if (b.afterCaption) buttons_[i]->setText(q(b.afterCaption));
+            if (b.afterHint) ui::setHint(buttons_[i], q(b.afterHint));
+        }
+    callerTexts_ = false;
+    QDialog::done(result);
+}
+
 void DistributionChartForm::redraw(int index) {
     const ChartButtonDef& b = def_.buttons.at(static_cast<std::size_t>(index));
-    const QString caption = def_.trimCaption ? windowTitle().trimmed() : windowTitle();
+    const auto norm = [this](const QString& s) { return def_.trimCaption ? stripped(s) : s; };
+    const QString caption = norm(windowTitle());
     for (const ChartKeyDef& entry : chartKeys()) {
-        if (std::strcmp(entry.chart, def_.form) != 0 || caption != q(entry.key)) continue;
+        if (std::strcmp(entry.chart, def_.form) != 0 || caption != norm(q(entry.key))) continue;
         draw(entry, q(entry.stem) + QStringLiteral(" /") + q(b.measure) + QStringLiteral("/"),
              q(entry.suffix), b.column);
     }

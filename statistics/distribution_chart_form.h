@@ -27,7 +27,7 @@ namespace statistics {
 
 // One entry of the chart key table.
 struct ChartKeyDef {
-    const char* key;    // the chart key caption the caller gives the chart form
+    const char* key;    // the chart key caption the caller gives the chart form, as it writes it
     const char* chart;  // the chart form, "Form217"
     const char* rowsOf; // the category-distribution form whose rows are drawn, "Form216"
     const char* stem;   // title stem of the chart form's redraw
@@ -49,6 +49,12 @@ struct ChartButtonDef {
     const char* hint;
     const char* column;  // "NUMB"
     const char* measure; // "Beszerzési ár"
+    // Caption and hint a caller gives the button while it shows the form, and those it leaves
+    // behind when the form closes (nullptr: the button keeps what it has).
+    const char* callerCaption = nullptr;
+    const char* callerHint = nullptr;
+    const char* afterCaption = nullptr;
+    const char* afterHint = nullptr;
 };
 
 struct DistributionChartFormDef {
@@ -56,6 +62,7 @@ struct DistributionChartFormDef {
     std::vector<ChartButtonDef> buttons; // left to right; the first is the count
     bool trimCaption = false;            // blanks at either end of the caption are ignored
     ui::ChartView::BarMarks marks = ui::ChartView::BarMarks::Label;
+    const char* caption = " Megoszlás:"; // at design time; every caller replaces it
 };
 
 class DistributionChartForm : public QDialog {
@@ -71,6 +78,9 @@ public:
     // Button1Click .. Button4Click: redraws with the measure of button `index`.
     void redraw(int index);
 
+protected:
+    void done(int result) override;
+
 private:
     // The rows of the form an entry names.
     dbase::Table& rowsOf(const ChartKeyDef& entry) const;
@@ -81,6 +91,7 @@ private:
     ui::FormHost& host_;
     ui::ChartView* Chart1 = nullptr;
     std::vector<QPushButton*> buttons_;
+    bool callerTexts_ = false; // the buttons carry a caller's captions
 };
 
 } // namespace statistics

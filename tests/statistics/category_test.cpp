@@ -261,6 +261,98 @@ TEST_F(Categories, ElementStockRangesSumStockAndValue) {
                                                                 {550, q("2. akt. k. kat.")}}));
 }
 
+// Invoice date ranges: rows in Stat_tmp.DBF, the four wholes handed to the four-measure form, whose
+// buttons get their design captions back after it closes; the chart relabels its buttons while shown.
+TEST_F(Categories, InvoiceDateRangesRelateFourMeasures) {
+    std::vector<testsupport::FieldValues> invoices;
+    for (int i = 0; i < 7; ++i)
+        invoices.push_back({{"SZLASZ", "A" + std::to_string(i)},
+                            {"SZLAKELET", "2008.03.01"},
+                            {"SUMNETT", "100"},
+                            {"SUMAFA", "27"},
+                            {"SUMBR", "127"}});
+    invoices.push_back(
+        {{"SZLASZ", "B"}, {"SZLAKELET", "2009.05.05"}, {"SUMNETT", "1000"}, {"SUMBR", "1000"}});
+    add("Szamla.DBF", invoices);
+    appendCategoryRow(table("tbl_tmp"), Scratch::Tmp, CategoryRow{q("kept"), 1, {}}, 3);
+
+    auto& f = open(names::InvoiceDateRanges);
+    type(f, 1, "20090101");
+    type(f, 2, "20091231");
+    type(f, 3, "20080101");
+    type(f, 4, "20081231");
+    make(f);
+    ASSERT_TRUE(fakeServices().messages.empty()) << fakeServices().messages[0].text.toStdString();
+    auto& r = result(names::InvoiceDateResult);
+    ASSERT_TRUE(r.isVisible());
+    EXPECT_EQ(column(r, 0), (QStringList{"2008.01.01 - 2008.12.31", "2009.01.01 - 2009.12.31"}));
+    EXPECT_EQ(column(r, 1), (QStringList{"7", "1"}));
+    EXPECT_EQ(column(r, 3), (QStringList{"189", "0"}));
+    EXPECT_EQ(text(r, "Label2"), "8");
+    EXPECT_EQ(r.totals(), (std::array<std::int64_t, 4>{8, 1700, 189, 1889}));
+    // The other scratch table keeps its rows.
+    EXPECT_EQ(table("tbl_tmp").recordCount(), 1u);
+
+    doubleClick(r, 1);
+    auto& four = hostForm<FourMeasureForm>(q(FourMeasureFormName));
+    ASSERT_TRUE(four.isVisible());
+    EXPECT_EQ(text(four, "Label1"), q("Dátum kategória:"));
+    EXPECT_EQ(text(four, "Label6"), "12");
+    EXPECT_EQ(four.figures().measures[1].whole, 1700);
+    EXPECT_EQ(four.figures().measures[2].whole, 189);
+    EXPECT_EQ(four.figures().measures[3].whole, 1889);
+    EXPECT_EQ(child<QPushButton>(four, "Button2")->text(), q("Nettó összesen"));
+    four.reject();
+    EXPECT_EQ(child<QPushButton>(four, "Button2")->text(), q("Besz.-i Ár"));
+
+    QTest::mouseClick(child<QPushButton>(r, "BitBtn2"), Qt::LeftButton);
+    auto& c = chart(names::InvoiceCategoryChart);
+    EXPECT_EQ(c.windowTitle(), q("Számla adatok megoszlása /dátum kategóriák szerint/ - Diagram: "));
+    EXPECT_EQ(child<QPushButton>(c, "Button3")->text(), q("Nettó összesen"));
+    auto* view = child<ui::ChartView>(c, "Chart1");
+    EXPECT_EQ(view->barMarkTexts(), (QStringList{"7", "1"}));
+    QTest::mouseClick(child<QPushButton>(c, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(view->titleLines(),
+              QStringList{q("Számla kelte dátum kategória szerinti megoszlás /Nettó végösszeg/")});
+    EXPECT_EQ(bars(c), (std::vector<std::pair<double, QString>>{{700, q("1. dátum kat.")},
+                                                                {1000, q("2. dátum kat.")}}));
+    c.reject();
+    EXPECT_EQ(child<QPushButton>(c, "Button3")->text(), q("Besz.-i Ár"));
+    EXPECT_EQ(child<QPushButton>(c, "Button2")->text(), q("Ár"));
+}
+
+// The caller's first drawing and the chart form's own redraw differ for the amount keys.
+TEST_F(Categories, InvoiceAmountChartRedrawsWithItsOwnTexts) {
+    add("Szamla.DBF", {{{"SZLASZ", "A"}, {"SUMNETT", "60000"}}, {{"SZLASZ", "B"}, {"SUMNETT", "150000"}}});
+    auto& f = open(names::InvoiceNetRanges);
+    EXPECT_EQ(f.windowTitle(), q(" Összegkategóriák megadása:"));
+    type(f, 1, "50000");
+    make(f);
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text,
+              q("Az összeg kategória alsó és felso értékét is meg kell adni !!!"));
+    fakeServices().messages.clear();
+    type(f, 2, "99999");
+    type(f, 3, "100000");
+    type(f, 4, "200000");
+    make(f);
+    auto& r = result(names::InvoiceNetResult);
+    ASSERT_TRUE(r.isVisible());
+    EXPECT_EQ(column(r, 0), (QStringList{"100000 - 200000", "50000 - 99999"}));
+    QTest::mouseClick(child<QPushButton>(r, "BitBtn2"), Qt::LeftButton);
+    auto& c = chart(names::InvoiceCategoryChart);
+    auto* view = child<ui::ChartView>(c, "Chart1");
+    EXPECT_EQ(view->titleLines(),
+              QStringList{q("Nettó végösszeg összegkategória szerinti megoszlás /Előfordulás/")});
+    EXPECT_EQ(bars(c).front().second, q("1. összeg kat."));
+    QTest::mouseClick(child<QPushButton>(c, "Button2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
+    EXPECT_EQ(view->titleLines(),
+              QStringList{q("Nettó végösszeg kategória szerinti megoszlás /Előfordulás/")});
+    EXPECT_EQ(bars(c),
+              (std::vector<std::pair<double, QString>>{{1, q("1. össz. kat.")}, {1, q("2. össz. kat.")}}));
+}
+
 // A row's totals are stored exactly in the scratch table, also beyond 2^53.
 TEST_F(Categories, ScratchRowsHoldSixtyFourBitTotals) {
     dbase::Table& tmp = table("tbl_tmp");
@@ -289,6 +381,7 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
     result(names::DevicePriceResult).hide();
     first.hide();
     const std::string before = fileBytes(tmpFile());
+    const std::string statBefore = fileBytes(dm->database().resolve("Stat_tmp.DBF"));
 
     struct Case {
         const char* form;
@@ -322,6 +415,17 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
          "Az érték kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"},
         {names::DeviceBookValueRanges, {}, "Nincs megadva érték kategória !!!"},
         {names::DevicePriceRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, nullptr, 1},
+        {names::ElementItemRanges,
+         {{2, {"7", 0}}},
+         "A tétel szám kategória alsó és felső értékét is meg kell adni !!!"},
+        {names::SoftwareInUseDateRanges,
+         {{9, {"2005", 0}}, {10, {"2004", 0}}},
+         "A dátum kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"},
+        {names::InvoiceDeadlineRanges, {}, "Nincs megadva dátum kategória !!!"},
+        {names::InvoiceGrossRanges,
+         {{3, {"100", 0}}, {4, {"99", 0}}},
+         "Az összeg kategória alsó értéke nem lehet nagyobb mint a felso érték !!!"},
+        {names::InvoiceVatRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, nullptr, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + (c.message ? c.message : "conversion"));
@@ -343,6 +447,7 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         for (const CategoryDistributionFormDef& d : categoryDistributionMembers())
             EXPECT_FALSE(result(d.form).isVisible()) << d.form;
         EXPECT_EQ(fileBytes(tmpFile()), before);
+        EXPECT_EQ(fileBytes(dm->database().resolve("Stat_tmp.DBF")), statBefore);
         f.hide();
     }
 }
@@ -393,13 +498,24 @@ TEST_F(Categories, EmptyRangesGiveZeroBarsAndNoShare) {
 TEST_F(Categories, EveryChartKeyIsFoundByItsChartForm) {
     add("Hardver.dbf", {{{"BAR", "7"}}});
     appendCategoryRow(table("tbl_tmp"), Scratch::Tmp, CategoryRow{q("1 - 2"), 3, {4, 5, 6}}, 3);
+    appendCategoryRow(table("tbl_Stat_tmp"), Scratch::StatTmp, CategoryRow{q("1 - 2"), 3, {4, 5, 6}}, 3);
     for (const ChartKeyDef& k : chartKeys()) {
         SCOPED_TRACE(k.key);
         ASSERT_NE(host->form<CategoryDistributionForm>(q(k.rowsOf)), nullptr);
         auto& c = chart(k.chart);
         c.openFor(k);
         auto* view = child<ui::ChartView>(c, "Chart1");
-        for (std::size_t b = 0; b < c.def().buttons.size(); ++b) {
+        // The caller's first drawing, with its own texts where it has them.
+        const QString first =
+            k.callerTitle ? q(k.callerTitle) : q(k.stem) + " /" + q(c.def().buttons[0].measure) + "/";
+        EXPECT_EQ(view->titleLines(), QStringList{first});
+        EXPECT_EQ(bars(c)[0].second, "1" + q(k.callerSuffix ? k.callerSuffix : k.suffix));
+        // Every measure button in turn, the count (disabled after the opening) last.
+        std::vector<std::size_t> order;
+        for (std::size_t b = 1; b < c.def().buttons.size(); ++b)
+            order.push_back(b);
+        order.push_back(0);
+        for (std::size_t b : order) {
             const ChartButtonDef& button = c.def().buttons[b];
             QTest::mouseClick(child<QPushButton>(c, button.name), Qt::LeftButton);
             EXPECT_EQ(view->titleLines(), QStringList{q(k.stem) + " /" + q(button.measure) + "/"});

@@ -311,7 +311,7 @@ TEST(StatisticsMenu, CommandsLightUpWithTheirForms) {
     app::TForm1 window;
     statistics::createForms(window.forms());
     window.updateCommands();
-    const QStringList unbuilt = {"Form269", "Form272", "Form274", "Form276", "Form278", "Form280", "Form296", "Form298"};
+    const QStringList unbuilt = {"Form296", "Form298"};
     int lit = 0, off = 0;
     for (const app::Command& c : app::commands()) {
         if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
@@ -326,8 +326,8 @@ TEST(StatisticsMenu, CommandsLightUpWithTheirForms) {
             lit += enabled ? 1 : 0;
         }
     }
-    EXPECT_EQ(lit, 65);
-    EXPECT_EQ(off, 8);
+    EXPECT_EQ(lit, 71);
+    EXPECT_EQ(off, 2);
 }
 
 } // namespace
