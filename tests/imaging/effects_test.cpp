@@ -200,7 +200,8 @@ TEST(DrawGradientShape, EveryShapeDrawsFromTheFirstColour) {
     }
     EXPECT_TRUE(DrawGradientShape(Qt::red, Qt::blue, kMaxEffectSide + 1, 30, 20, 0, false, false).isNull());
     // A picture one pixel wide has room for no step: it keeps the first colour.
-    EXPECT_TRUE(allPixels(DrawGradientShape(Qt::red, Qt::blue, 1, 5, 20, gsRect, true, false), qRgb(255, 0, 0)));
+    EXPECT_TRUE(
+        allPixels(DrawGradientShape(Qt::red, Qt::blue, 1, 5, 20, gsRect, true, false), qRgb(255, 0, 0)));
     QImage thin = uniform(1, 5, qRgb(9, 9, 9));
     ai_AddGradientFrame(thin, 10, 100, Qt::white, Qt::white, gsEllipse, true);
     EXPECT_EQ(thin.size(), QSize(1, 5));

@@ -214,7 +214,10 @@ TEST_F(ScannerForm, TheScanIsFittedToThePhotoBox) {
     open();
     const struct {
         QSize scan, fitted;
-    } cases[] = {{{700, 350}, {350, 175}}, {{350, 700}, {175, 350}}, {{1000, 1000}, {350, 350}}, {{300, 200}, {300, 200}}};
+    } cases[] = {{{700, 350}, {350, 175}},
+                 {{350, 700}, {175, 350}},
+                 {{1000, 1000}, {350, 350}},
+                 {{300, 200}, {300, 200}}};
     for (const auto& c : cases) {
         scanPicture(c.scan.width(), c.scan.height());
         EXPECT_EQ(form->fittedScan().size(), c.fitted);
