@@ -27,7 +27,7 @@ QImage photo(int w, int h) {
 
 void runEffect(benchmark::State& state, const std::function<void(QImage&)>& effect) {
     const QImage fitted = photo(350, 350);
-    seedRandom(1);
+    setRandomState(1);
     for (auto _ : state) {
         QImage p = fitted.copy();
         effect(p);

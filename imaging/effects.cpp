@@ -106,8 +106,8 @@ bool toWorkingFormat(QImage& picture) {
     return true;
 }
 
-void seedRandom(std::uint32_t seed) {
-    randomState = seed;
+void setRandomState(std::uint32_t state) {
+    randomState = state;
 }
 
 int randomBelow(int n) {

@@ -5,8 +5,9 @@
 //
 // Working format: Format_RGB32 (one 32-bit word per pixel, blue, green, red in memory order; the top
 // byte is ignored). Rounding is to the nearest integer with halves to the even neighbour; integer
-// division truncates toward zero. R(n) comes from one process-wide generator with a formula of our
-// own, so that a seed gives the same picture on every library and machine; tests seed it.
+// division truncates toward zero. Random draws (randomBelow) come from one process-wide generator with
+// a formula of our own, so that one starting state gives the same picture on every library and
+// machine; tests set that state.
 //
 // A picture wider or higher than kMaxEffectSide is left as it is by every routine, so that no
 // operation's layers outgrow a few tens of megabytes.
@@ -28,8 +29,8 @@ bool effectSized(const QImage& picture);
 bool toWorkingFormat(QImage& picture);
 
 // --- Random numbers
-// Restarts the process-wide generator.
-void seedRandom(std::uint32_t seed);
+// Restarts the process-wide generator from `state`.
+void setRandomState(std::uint32_t state);
 // A uniform whole number in [0, n); 0 when n <= 0.
 int randomBelow(int n);
 

@@ -1,7 +1,7 @@
 // The retouching primitives and effects, pixel by pixel on small pictures whose results can be worked
 // out by hand: clamping, greyscale in extended precision, the convolution's repeated border and its
 // 64-bit sums, the blends, the split blur, the gradient shapes, the stroke painter and the effects
-// built on them. Random effects are checked for repeatability under one seed.
+// built on them. Random effects are checked for repeatability from one starting state.
 #include "imaging/artistic_operations.h"
 #include "imaging/effect_operations.h"
 #include "imaging/effects.h"
@@ -207,24 +207,24 @@ TEST(DrawGradientShape, EveryShapeDrawsFromTheFirstColour) {
     EXPECT_EQ(thin.size(), QSize(1, 5));
 }
 
-TEST(DrawRandomStrokes, SameSeedSamePictureAndDensityZeroStillDraws) {
+TEST(DrawRandomStrokes, SameStateSamePictureAndDensityZeroStillDraws) {
     const Strokes s{Qt::black, Qt::white, 3, 20, 0, 10, 2, 0, 2};
-    seedRandom(7);
+    setRandomState(7);
     const QImage first = DrawRandomStrokes(s, 40, 30);
-    seedRandom(7);
+    setRandomState(7);
     const QImage second = DrawRandomStrokes(s, 40, 30);
     EXPECT_TRUE(sameColours(first, second));
     EXPECT_FALSE(allPixels(first, qRgb(255, 255, 255)));
 }
 
-TEST(RandomBelow, StaysInRangeAndRepeatsUnderASeed) {
-    seedRandom(1);
+TEST(RandomBelow, StaysInRangeAndRepeatsFromOneState) {
+    setRandomState(1);
     std::vector<int> draws;
     for (int i = 0; i < 200; ++i)
         draws.push_back(randomBelow(7));
     for (int d : draws)
         EXPECT_TRUE(d >= 0 && d < 7);
-    seedRandom(1);
+    setRandomState(1);
     for (int d : draws)
         EXPECT_EQ(randomBelow(7), d);
     EXPECT_EQ(randomBelow(0), 0);
@@ -320,7 +320,7 @@ TEST(Effects, MirrorsFlipThePicture) {
     EXPECT_EQ(p.pixel(0, 0), gradient(3, 2).pixel(2, 0));
 }
 
-TEST(Effects, RandomEffectsRepeatUnderOneSeedAndZeroLeavesThePicture) {
+TEST(Effects, RandomEffectsRepeatFromOneStateAndZeroLeavesThePicture) {
     const std::function<void(QImage&)> randomEffects[] = {
         [](QImage& p) { ai_AddMonoNoise(p, 60); },
         [](QImage& p) { ai_AddColorNoise(p, 60); },
@@ -332,9 +332,9 @@ TEST(Effects, RandomEffectsRepeatUnderOneSeedAndZeroLeavesThePicture) {
     for (const auto& effect : randomEffects) {
         QImage first = gradient(8, 8);
         QImage second = first;
-        seedRandom(42);
+        setRandomState(42);
         effect(first);
-        seedRandom(42);
+        setRandomState(42);
         effect(second);
         EXPECT_TRUE(sameColours(first, second));
         EXPECT_FALSE(sameColours(first, gradient(8, 8)));
