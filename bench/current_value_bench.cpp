@@ -7,6 +7,7 @@
 #include "app/data_folder.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
+#include "bench/quiet_services.h"
 #include "ui/qt_services.h"
 #include "ui/services.h"
 
@@ -25,24 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDevices = 100000;
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "current_value_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        new QApplication(argc, argv); // for the whole run
-    }
-}
-
-// Answers every message at once; nothing is shown.
-class QuietServices : public ui::QtServices {
-public:
-    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon, ui::Button) override {
-        return buttons & ui::Button::Ok ? ui::Button::Ok : ui::Button::No;
-    }
-};
 
 struct Folder {
     Folder() : path(fs::temp_directory_path() / ("kelvaro-value-bench-" + std::to_string(getpid()))) {
@@ -71,9 +54,9 @@ struct Folder {
 };
 
 void BM_DeviceCurrentValueAll100k(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("current_value_bench");
     static Folder folder;
-    static QuietServices services;
+    static bench::QuietQtServices services;
     ui::setServices(&services);
     dbase::Database db(folder.path);
     dbase::Table devices(db, "Hardver.dbf", {{"SORSZ", {"SORSZ"}}});

@@ -1,13 +1,36 @@
-// The desktop services a benchmark runs under: every message is answered at once with one fixed
-// button, file dialogs are cancelled, nothing is started or printed, and no scanner is there.
+// What a benchmark's window side runs under: the application object, and desktop services that
+// show nothing. QuietServices answers every message with one fixed button, cancels file dialogs,
+// starts and prints nothing and has no scanner; QuietQtServices is the program's own services with
+// only the messages answered at once (Ok where offered, else No).
 #pragma once
 
+#include "ui/qt_services.h"
 #include "ui/scanner.h"
 #include "ui/services.h"
 
+#include <QApplication>
 #include <QDateTime>
 
+#include <cstdlib>
+
 namespace bench {
+
+// Creates the application object once, for the whole run, on the offscreen platform unless one is set.
+inline void ensureApplication(const char* programName) {
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(programName), nullptr};
+    if (!qApp) {
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QApplication(argc, argv);
+    }
+}
+
+class QuietQtServices : public ui::QtServices {
+public:
+    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon, ui::Button) override {
+        return buttons & ui::Button::Ok ? ui::Button::Ok : ui::Button::No;
+    }
+};
 
 class QuietServices : public ui::Services {
 public:

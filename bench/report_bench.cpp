@@ -22,6 +22,7 @@
 #include "masterdata/reports.h"
 #include "ui/report/layout.h"
 #include "ui/report/preview.h"
+#include "bench/quiet_services.h"
 #include "ui/qt_services.h"
 #include "ui/services.h"
 
@@ -40,24 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "report_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        new QApplication(argc, argv); // for the whole run
-    }
-}
-
-// Answers every question and message at once; nothing is shown.
-class QuietServices : public ui::QtServices {
-public:
-    ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon, ui::Button) override {
-        return buttons & ui::Button::Ok ? ui::Button::Ok : ui::Button::No;
-    }
-};
 
 class Folder {
 public:
@@ -115,8 +98,8 @@ fs::path directoryFolder() {
 }
 
 void BM_DirectoryListWholeProgram(benchmark::State& state) {
-    ensureApplication();
-    QuietServices services;
+    bench::ensureApplication("report_bench");
+    bench::QuietQtServices services;
     ui::setServices(&services);
     {
         app::Program program(directoryFolder(), {&masterdata::createForms});
@@ -158,7 +141,7 @@ masterdata::RecordReportDesign deviceList() {
 }
 
 void BM_DeviceList100k(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("report_bench");
     static const fs::path dir = [] {
         const fs::path d = folder().path() / "devices";
         fs::create_directories(d);
