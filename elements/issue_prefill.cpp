@@ -1,0 +1,80 @@
+// The issue form's prefill call: fills the form's inputs by object name and marks the form so that its
+// next show keeps them.
+#include "elements/issue_prefill.h"
+
+#include "app/config.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
+#include "ui/form_host.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace elements {
+
+namespace {
+
+void setEdit(QDialog& form, const char* name, const QString& text) {
+    if (auto* e = form.findChild<QLineEdit*>(QString::fromLatin1(name))) e->setText(text);
+}
+
+} // namespace
+
+QString stockText(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<long long>(value));
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    return text.replace(u'.', u',');
+}
+
+std::optional<IssuePrefill> repairIssuePrefill(dbase::Table& element, dbase::Table& config,
+                                               const QString& deviceSerial, const QString& repairDate,
+                                               int year) {
+    if (!element.active() || element.recNo() == 0) return std::nullopt;
+    IssuePrefill p;
+    p.name = QString::fromStdString(element.asString("MEGNEV"));
+    p.type = QString::fromStdString(element.asString("ELEMTIP"));
+    p.manufacturer = QString::fromStdString(element.asString("GYARTO"));
+    p.year = element.isBlank("GYARTEV") ? QString() : QString::number(element.asInt("GYARTEV"));
+    p.stock = stockText(element.asFloat("AKTK"));
+    p.itemNumber = element.asInt("RTTSZ") + 1;
+    p.reason = QString::fromUtf8(kBuildInReason);
+    p.otherA = deviceSerial.trimmed() + QStringLiteral(". s.sz. hardver eszköz");
+    p.otherB = QStringLiteral("Jav./Karb. dátuma: ") + repairDate;
+    const std::optional<long long> counter =
+        app::proposeNextNumber(config, app::config_key::WarehouseDocument);
+    if (!counter) return std::nullopt;
+    p.documentCounter = *counter;
+    p.documentYear = year;
+    return p;
+}
+
+bool prefillIssueForm(ui::FormHost& host, const IssuePrefill& p) {
+    QDialog* form = host.form(QString::fromLatin1(kIssueFormName));
+    if (!form) return false;
+    setEdit(*form, "Edit6", p.name);
+    setEdit(*form, "Edit9", p.type);
+    setEdit(*form, "Edit7", p.manufacturer);
+    setEdit(*form, "Edit8", p.year);
+    setEdit(*form, "Edit12", p.stock);
+    setEdit(*form, "Edit10", QString::number(p.itemNumber));
+    setEdit(*form, "Edit13",
+            QString::fromStdString(app::warehouseDocumentNumber(p.documentCounter, p.documentYear)));
+    setEdit(*form, "Edit15", p.otherA);
+    setEdit(*form, "Edit16", p.otherB);
+    setEdit(*form, "MaskEdit1", QString());
+    if (auto* c = form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))) c->setEditText(p.reason);
+    if (auto* m = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) m->clear();
+    form->setProperty(kIssueDocumentCounterProperty, p.documentCounter);
+    form->setProperty("IssueDocumentYear", p.documentYear);
+    form->setProperty(kIssuePrefilledProperty, true);
+    return true;
+}
+
+} // namespace elements

@@ -1,0 +1,82 @@
+// The warehouse's pure rules; see stock_rules.h.
+#include "elements/stock_rules.h"
+
+#include <cstdlib>
+
+namespace elements {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+Direction movementDirection(std::string_view inDocument, std::string_view outDocument) {
+    const bool in = !trimmed(inDocument).empty();
+    const bool out = !trimmed(outDocument).empty();
+    if (in && !out) return Direction::Incoming;
+    if (!in && out) return Direction::Outgoing;
+    return Direction::Unknown;
+}
+
+std::optional<MovementKind> movementKind(std::string_view inDocument, std::string_view outDocument,
+                                         bool reversalItem) {
+    switch (movementDirection(inDocument, outDocument)) {
+    case Direction::Incoming:
+        return reversalItem ? MovementKind::IssueReversal : MovementKind::Receipt;
+    case Direction::Outgoing:
+        return reversalItem ? MovementKind::ReceiptReversal : MovementKind::Issue;
+    case Direction::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+ReversalRoute reversalRoute(std::string_view inDocument, std::string_view outDocument, bool reversed,
+                            bool reversalItem) {
+    if (reversed || reversalItem) return ReversalRoute::AlreadyReversed;
+    switch (movementDirection(inDocument, outDocument)) {
+    case Direction::Incoming:
+        return ReversalRoute::ReverseReceipt;
+    case Direction::Outgoing:
+        return ReversalRoute::ReverseIssue;
+    case Direction::Unknown:
+        break;
+    }
+    return ReversalRoute::UnknownKind;
+}
+
+long long stockChange(MovementKind kind, long long quantity) {
+    switch (kind) {
+    case MovementKind::Receipt:
+    case MovementKind::IssueReversal:
+        return quantity;
+    case MovementKind::Issue:
+    case MovementKind::ReceiptReversal:
+        break;
+    }
+    return -quantity;
+}
+
+std::optional<long long> checkedProduct(long long a, long long b, long long limit) {
+    long long product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
+    if (product > limit || product < -limit) return std::nullopt;
+    return product;
+}
+
+std::optional<long long> stockValue(long long stock, long long unitPrice) {
+    return checkedProduct(stock, unitPrice, kMaxStockValue);
+}
+
+std::optional<long long> receiptPrice(long long quantity, long long unitPrice) {
+    return checkedProduct(quantity, unitPrice, kMaxPrice);
+}
+
+} // namespace elements
