@@ -96,7 +96,11 @@ void Table::open() {
         raise(ErrorCode::NoSuchIndex, fileName_ + ": " + indexName_);
     std::shared_ptr<TableFile> f = memFile_ ? memFile_ : db_->openFile(fileName_, exclusive_);
     try {
-        f->ensureTags(indexes_);
+        // Every tag the component knows is checked now; only the one it orders by is built. The
+        // others are built when a cursor first orders by them.
+        f->checkTags(indexes_);
+        if (!indexName_.empty()) f->tag(*std::find_if(indexes_.begin(), indexes_.end(),
+                                                      [&](const IndexDef& d) { return d.name == indexName_; }));
         file_ = f;
         file_->cursors_.push_back(this);
         if (!filterText_.empty()) compileFilter();
@@ -172,7 +176,9 @@ int Table::fieldOrThrow(std::string_view name) const {
 
 const Tag* Table::tag() const {
     if (!file_ || indexName_.empty()) return nullptr;
-    return file_->findTag(indexName_);
+    if (const Tag* t = file_->findTag(indexName_)) return t;
+    auto it = std::find_if(indexes_.begin(), indexes_.end(), [&](const IndexDef& d) { return d.name == indexName_; });
+    return it == indexes_.end() ? nullptr : &file_->tag(*it);
 }
 
 void Table::setIndexName(const std::string& name) {

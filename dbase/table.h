@@ -61,7 +61,9 @@ public:
     Table& operator=(const Table&) = delete;
 
     // --- Opening -------------------------------------------------------------------------------
-    void open();                 // builds the tags, goes to the first record (fires after scroll)
+    // Checks every tag against the file's fields (a bad one raises here) and builds only the one
+    // the cursor orders by; goes to the first record (fires after scroll).
+    void open();
     void close();
     bool active() const { return file_ != nullptr; }
     void setExclusive(bool on);  // takes effect at the next open

@@ -604,6 +604,10 @@ std::unique_ptr<Tag> TableFile::newTag(const IndexDef& def) const {
     return t;
 }
 
+void TableFile::checkTags(const std::vector<IndexDef>& defs) const {
+    for (const auto& def : defs) newTag(def);
+}
+
 const Tag& TableFile::tag(const IndexDef& def) {
     if (const Tag* existing = findTag(def.name)) return *existing;
     auto t = newTag(def);

@@ -88,10 +88,14 @@ public:
     std::uint64_t stamp() const { return stamp_; }
     int version() const { return version_; } // header byte 0
 
-    // Tags: built on first request, kept current on every write.
+    // Tags: built on first request, kept current on every write from then on.
     const Tag& tag(const IndexDef& def);
+    // Raises what building these tags would raise (a field unknown to the table, a memo field),
+    // without building them: a table refuses a bad tag when it opens, not at its first use.
+    void checkTags(const std::vector<IndexDef>& defs) const;
     // Builds the tags not built yet; large tables build several at once on worker threads.
     void ensureTags(const std::vector<IndexDef>& defs);
+    // A tag already built, nullptr when it is not.
     const Tag* findTag(std::string_view name) const;
 
     // Memo access.
