@@ -5,6 +5,7 @@
 #include "dbase/table_state.h"
 #include "devices/form_names.h"
 #include "diary/form_names.h"
+#include "elements/form_names.h"
 #include "housekeeping/form_names.h"
 #include "invoices/form_names.h"
 #include "masterdata/form_names.h"
@@ -78,6 +79,7 @@ namespace md = masterdata::form;
 namespace inv = invoices::form;
 namespace dev = devices::form_name;
 namespace dy = diary::form_name;
+namespace el = elements::form_name;
 namespace hk = housekeeping::form;
 namespace st = statistics::names;
 
@@ -125,9 +127,9 @@ const Row rows[] = {
     sep(3),
     special(3, "Összes adat törlése", "sszesadattrlse5", a::DeleteAllDevices, "Összes hardver eszköz adat törlése !"),
     sub(2, "Elemek", "Hardver elemek (pl. alkatrészek) karbantartása !"),
-    form(3, "Felvétel", "Felvtel6", "Form33", nullptr, "Hardver elem adatok felvétele !"),
-    form(3, "Módosítás", "Mdosts6", "Form34", "hardver elem", "Hardver elem adatok módosítása !"),
-    form(3, "Törlés", "rls6", "Form36", "hardver elem", "Hardver elem adatok törlése !"),
+    form(3, "Felvétel", "Felvtel6", el::ElementAdd, nullptr, "Hardver elem adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts6", el::ElementModify, "hardver elem", "Hardver elem adatok módosítása !"),
+    form(3, "Törlés", "rls6", el::ElementDelete, "hardver elem", "Hardver elem adatok törlése !"),
     sep(3),
     special(3, "Összes adat törlése", "sszesadattrlse6", a::DeleteAllElements, "Összes hardver elem adat törlése !"),
     sub(1, "Szoftver adatok", "Szoftver adatok karbantartása !"),
@@ -181,8 +183,8 @@ const Row rows[] = {
     form(2, "Számla szám", "Szmlaszm2", dev::DeviceInvoiceSearch, "hardver eszköz", "Hardver eszköz adatok keresése beszerzési számla száma alapján !"),
     form(2, "Szállító", "Szllt5", dev::DeviceSupplierSearch, "hardver eszköz", "Hardver eszköz adatok keresése szállító alapján !"),
     sub(1, "Hardver elemek", "Hardver elem adatok keresése !"),
-    form(2, "Megnevezés", "Megnevezs2", "Form96", "hardver elem", "Hardver elem adatok keresése megnevezés alapján !"),
-    form(2, "Gyártó", "Gyrt5", "Form97", "hardver elem", "Hardver elem adatok keresése gyártó alapján !"),
+    form(2, "Megnevezés", "Megnevezs2", el::ElementNameSearch, "hardver elem", "Hardver elem adatok keresése megnevezés alapján !"),
+    form(2, "Gyártó", "Gyrt5", el::ElementMakerSearch, "hardver elem", "Hardver elem adatok keresése gyártó alapján !"),
     sep(1),
     sub(1, "Szoftverek", "Szoftver adatok keresése !"),
     form(2, "Sorszám", "Sorszm2", "Form101", "szoftver", "Szoftver adatok keresése sorszám alapján !"),
@@ -228,12 +230,12 @@ const Row rows[] = {
     report(3, "Teljes", "eljes2", "QuickReport116", "hardver eszköz", "Hardver eszköz adatok teljes listája !"),
     sub(1, "Hardver elemek", "Hardver elemek listázási műveletei !"),
     sub(2, "Áttekintés", "Hardver elem adatok áttekintése !"),
-    form(3, "Normál", "Norml5", "Form98", "hardver elem", "Hardver elem adatok áttekintése normál eljárással !"),
-    form(3, "Táblázatos", "blzatos6", "Form122", "hardver elem", "Hardver elem adatok áttekintése táblázatos formában !"),
+    form(3, "Normál", "Norml5", el::ElementView, "hardver elem", "Hardver elem adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos6", el::ElementGrid, "hardver elem", "Hardver elem adatok áttekintése táblázatos formában !"),
     sub(2, "Listázás", "Hardver elem adatok listázása !"),
-    report(3, "Egyszerű", "Egyszer4", "QuickReport121", "hardver elem", "Hardver elem adatok egyszerűsített listája !"),
-    report(3, "Közép", "Kzp2", "QuickReport119", "hardver elem", "Hardver elem adatok közép szintű listája !"),
-    report(3, "Teljes", "eljes3", "QuickReport120", "hardver elem", "Hardver elem adatok teljes listája !"),
+    report(3, "Egyszerű", "Egyszer4", el::ElementSimpleList, "hardver elem", "Hardver elem adatok egyszerűsített listája !"),
+    report(3, "Közép", "Kzp2", el::ElementMiddleList, "hardver elem", "Hardver elem adatok közép szintű listája !"),
+    report(3, "Teljes", "eljes3", el::ElementFullList, "hardver elem", "Hardver elem adatok teljes listája !"),
     sub(1, "Szoftver adatok", "Szoftver adatok listázási műveletei !"),
     sub(2, "Áttekintés", "Szoftver adatok áttekintése !"),
     form(3, "Normál", "Norml6", "Form102", "szoftver", "Szoftver adatok áttekintése normál eljárással !"),
@@ -253,10 +255,10 @@ const Row rows[] = {
     report(3, "Egyszerű", "Egyszer6", inv::SimpleList, "számla", "Számla adatok egyszerűsített listája !"),
     report(3, "Teljes", "eljes5", inv::FullList, "számla", "Számla adatok teljes listája !"),
     sub(1, "Raktár", "Hardver elem raktár adatok listázási műveletei !"),
-    movements(2, "Áttekintés", "ttekints8", "Form165", "Hardver elemek raktári mozgásainak áttekintése !"),
-    movements(2, "Listázás", "Listzs9", "Form132", "Hardver elemek raktári mozgásainak listázása !"),
+    movements(2, "Áttekintés", "ttekints8", el::MovementView, "Hardver elemek raktári mozgásainak áttekintése !"),
+    movements(2, "Listázás", "Listzs9", el::MovementList, "Hardver elemek raktári mozgásainak listázása !"),
     sep(2),
-    form(2, "Leltár", "ttekints10", "Form133", "hardver elem", "Hardver elemek leltár adatai !"),
+    form(2, "Leltár", "ttekints10", el::ElementInventory, "hardver elem", "Hardver elemek leltár adatai !"),
     sub(0, "Beállítások", "Program használatával kapcsolatos beállítások !"),
     sub(1, "Szűrés", "Megjelenítendő adatrekordok körének szűrése !"),
     sub(2, "Törzsadatok", "Törzsadat rekordok körének szűrése !"),
@@ -265,7 +267,7 @@ const Row rows[] = {
     sep(3),
     form(3, "Felhasználó", "Felhasznl3", md::UserFilter, nullptr, "Felhasználó adatrekordok körének szűrése !"),
     form(2, "Hardver eszköz", "Hardvereszkz1", dev::DeviceFilter, nullptr, "Hardver eszköz adatrekordok körének szűrése !"),
-    form(2, "Hardver elem", "Hardverelem1", "Form100", nullptr, "Hardver elem adatrekordok körének szűrése !"),
+    form(2, "Hardver elem", "Hardverelem1", el::ElementFilter, nullptr, "Hardver elem adatrekordok körének szűrése !"),
     sep(2),
     form(2, "Szoftver", "Szoftver1", "Form104", nullptr, "Szoftver adatrekordok körének szűrése !"),
     sep(2),
@@ -273,7 +275,7 @@ const Row rows[] = {
     sep(1),
     sub(1, "Rendezettség", "Megjelenített adatok sorrendjének beállítása !"),
     form(2, "Hardver eszköz", "Hardvereszkzk4", dev::DeviceSort, nullptr, "Megjelenített hardver eszköz adatrekordok sorrendjének beállítása !"),
-    form(2, "Hardver elem", "Hardverelemek3", "Form135", nullptr, "Megjelenített hardver elem adatrekordok sorrendjének beállítása !"),
+    form(2, "Hardver elem", "Hardverelemek3", el::ElementSort, nullptr, "Megjelenített hardver elem adatrekordok sorrendjének beállítása !"),
     sep(2),
     form(2, "Szoftver", "Szoftver2", "Form136", nullptr, "Megjelenített szoftver adatrekordok sorrendjének beállítása !"),
     sep(2),
@@ -452,7 +454,7 @@ const Row rows[] = {
     special(1, "Befejezés", "Befejezs1", a::ShutDown, "Program használatának befejezése !"),
 
     button("SpeedButton3", "HE", dev::DeviceAdd, nullptr, "Hardver eszköz adatok felvétele|Hardver eszköz adatok felvétele !"),
-    button("SpeedButton2", "HL", "Form33", nullptr, "Hardver elem adatok felvétele|Hardver elem adatok felvétele !"),
+    button("SpeedButton2", "HL", el::ElementAdd, nullptr, "Hardver elem adatok felvétele|Hardver elem adatok felvétele !"),
     button("SpeedButton4", "SZ", "Form37", nullptr, "Szoftver adatok felvétele|Szoftver adatok felvétele !"),
     button("SpeedButton1", "SL", inv::InvoiceAdd, nullptr, "Számla adatok felvétele|Számla adatok felvétele !"),
     toolSep(),
@@ -465,11 +467,11 @@ const Row rows[] = {
     button("SpeedButton9", "", hk::Purge, nullptr, "Törlés véglegesítés|Törlés véglegesítés !"),
     toolSep(),
     button("SpeedButton13", "HE", dev::DeviceNameSearch, "hardver eszköz", "Hardver eszköz adatok keresése|Hardver eszköz adatok keresése !"),
-    button("SpeedButton11", "HL", "Form96", "hardver elem", "Hardver elem adatok keresése|Hardver elem adatok keresése !"),
+    button("SpeedButton11", "HL", el::ElementNameSearch, "hardver elem", "Hardver elem adatok keresése|Hardver elem adatok keresése !"),
     button("SpeedButton12", "SZ", "Form106", "szoftver", "Szoftver adatok keresése|Szoftver adatok keresése !"),
     toolSep(),
     button("SpeedButton10", "HE", dev::DeviceView, "hardver eszköz", "Hardver eszköz adatok áttekintése|Hardver eszköz adatok áttekintése !"),
-    button("SpeedButton14", "HL", "Form98", "hardver elem", "Hardver elem adatok áttekintése|Hardver elem adatok áttekintése !"),
+    button("SpeedButton14", "HL", el::ElementView, "hardver elem", "Hardver elem adatok áttekintése|Hardver elem adatok áttekintése !"),
     button("SpeedButton15", "SZ", "Form102", "szoftver", "Szoftver adatok áttekintése|Szoftver adatok áttekintése !"),
     toolSep(),
     button("SpeedButton16", "J", "Form144", "hardver eszköz", "Javítás / karbantartás adatok felvétele|Javítás / karbantartás adatok felvétele !"),

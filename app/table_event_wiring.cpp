@@ -1,6 +1,7 @@
 #include "app/table_event_wiring.h"
 
 #include "app/data_module.h"
+#include "elements/form_names.h"
 #include "masterdata/form_names.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
@@ -35,7 +36,7 @@ const CountLabel labels[] = {
     {"tbl_Cimtar",           false, true,  false, md::DirectoryDelete,            "Label2", true},
     {"tbl_Szoftver",         false, false, true,  "Form127",                      "Label6", true},
     {"tbl_Szoftver_tmp",     false, false, true,  "Form130",                      "Label6", true},
-    {"tbl_Rakt_mozg",        false, false, true,  "Form165",                      "Label5", true},
+    {"tbl_Rakt_mozg",        false, false, true,  elements::form_name::MovementView, "Label5", true},
 };
 // clang-format on
 

@@ -1,4 +1,8 @@
 #include "elements/forms.h"
+#include "elements/browse_members.h"
+#include "elements/movement_views.h"
+#include "elements/record_members.h"
+#include "elements/reports.h"
 
 #include "ui/form_host.h"
 
@@ -17,7 +21,10 @@ std::span<const ui::FieldMessage> fieldMessages() {
 }
 
 void createForms(ui::FormHost& host) {
-    (void)host;
+    registerReports();
+    createRecordForms(host);
+    createBrowseForms(host);
+    createMovementViews(host);
     ui::registerFieldMessages(fieldMessages());
 }
 

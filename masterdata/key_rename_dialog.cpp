@@ -6,8 +6,11 @@
 #include "masterdata/record_parts.h"
 
 #include "app/data_module.h"
+#include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/table_state.h"
 #include "dbase/table.h"
+#include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -21,6 +24,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <stdexcept>
 
 namespace masterdata {
 
@@ -122,7 +128,8 @@ void KeyRenameDialog::BitBtn2Click() {
 void KeyRenameDialog::renameKey() {
     ui::Services& svc = ui::services();
     // Searched and stored as the file holds it: composed, every character storable.
-    const QString name = ui::storableText(input_->text(), input_);
+    QString name = ui::storableText(input_->text(), input_);
+    if (d_.trimName) name = name.trimmed();
     if (name.trimmed().isEmpty()) {
         svc.message(d_.requiredMessage, d_.requiredCaption);
         return;
@@ -131,6 +138,16 @@ void KeyRenameDialog::renameKey() {
         svc.message(d_.refuseMessage, d_.refuseCaption);
         return;
     }
+    if (d_.refuseName && d_.refuseName(name)) {
+        svc.message(d_.refuseNameMessage, d_.refuseNameCaption);
+        return;
+    }
+
+    // A member that keeps the index has it back on every path below; the rename itself moves
+    // nothing, so the record stays current.
+    std::optional<dbase::TableStateGuard> keep;
+    if (d_.keepIndex)
+        keep.emplace(*table_, dbase::Keep::Index, [this] { ui::TableEvents::of(*table_).refresh(); });
 
     ui::TableEvents& events = ui::TableEvents::of(*table_);
     bool taken = false;
@@ -159,17 +176,50 @@ void KeyRenameDialog::renameKey() {
         return;
     }
 
-    const bool started = !events.editing();
-    try {
-        table_->edit(); // raises when there is no current record
-        table_->setString(d_.field, name.toStdString());
-        events.post();
-    } catch (...) {
-        // A failed post leaves no half-done rename behind to be posted by the next move.
-        if (started) events.cancel();
-        throw;
+    if (d_.renameDependents) {
+        renameWithDependents(name);
+    } else {
+        const bool started = !events.editing();
+        try {
+            table_->edit(); // raises when there is no current record
+            table_->setString(d_.field, name.toStdString());
+            events.post();
+        } catch (...) {
+            // A failed post leaves no half-done rename behind to be posted by the next move.
+            if (started) events.cancel();
+            throw;
+        }
     }
     if (d_.rememberNewValue) remembered_ = name;
+}
+
+void KeyRenameDialog::renameWithDependents(const QString& name) {
+    if (!table_->database()) throw std::logic_error("a rename with dependents needs a table of a data folder");
+    ui::TableEvents& events = ui::TableEvents::of(*table_);
+    const std::uint32_t record = table_->recNo();
+    if (record == 0) dbase::raise(dbase::ErrorCode::NoCurrRec, table_->fileName() + ": no current record");
+    const QString oldName = QString::fromStdString(table_->asString(d_.field));
+    try {
+        ui::BusyCursor busy;
+        dbase::UnitOfWork work(*table_->database());
+        d_.renameDependents(*table_, oldName, name);
+        table_->edit();
+        table_->setString(d_.field, name.toStdString());
+        events.post();
+        work.commit();
+    } catch (...) {
+        // The unit of work has been rolled back: the record and its dependents keep the old name.
+        if (events.editing()) events.cancel();
+        try {
+            if (table_->active()) table_->gotoRecNo(record);
+        } catch (const dbase::Error&) {
+            // The error being reported is the one that matters.
+        }
+        events.refresh();
+        if (d_.dependentsChanged) d_.dependentsChanged();
+        throw;
+    }
+    if (d_.dependentsChanged) d_.dependentsChanged();
 }
 
 void KeyRenameDialog::storeChecked() {

@@ -59,6 +59,22 @@ struct KeyRenameDialogDef {
     // (an element with stock movements keeps its name): true refuses with the message.
     std::function<bool(dbase::Table&)> refuse;
     QString refuseMessage, refuseCaption;
+
+    // --- Options of the registers whose key other tables carry (the element register).
+    // The new name is stored and searched without its leading and trailing blanks.
+    bool trimName = false;
+    // The table's index at "Beállít" is put back on every path, refusals included.
+    bool keepIndex = false;
+    // A refusal of the new name itself, after `refuse` and before the duplicate search (a name other
+    // tables still carry): true refuses with the message.
+    std::function<bool(const QString& newName)> refuseName;
+    QString refuseNameMessage, refuseNameCaption;
+    // The rows of other tables that carry the old name, changed to the new one before the record
+    // itself: with it, the whole rename is one unit of work (all of it or nothing). The hook collects
+    // the rows it changes before its first write, since rows may leave a view keyed by the name.
+    std::function<void(dbase::Table&, const QString& oldName, const QString& newName)> renameDependents;
+    // After a rename with dependents was committed, or rolled back: views to read again.
+    std::function<void()> dependentsChanged;
 };
 
 class KeyRenameDialog : public QDialog {
@@ -87,6 +103,7 @@ protected:
 
 private:
     void renameKey();
+    void renameWithDependents(const QString& name);
     void storeChecked();
     QString currentValue() const;
 

@@ -243,6 +243,10 @@ void RecordDeleteForm::BitBtn2Click() {
         ui::services().message(d_.emptyMessage, d_.emptyCaption);
         return;
     }
+    if (d_.refuse && d_.refuse(*table_)) {
+        ui::services().message(d_.refuseMessage, d_.refuseCaption);
+        return;
+    }
     if (!ui::services().askToDelete(d_.question, d_.questionCaption)) return;
     try {
         ui::BusyCursor busy;

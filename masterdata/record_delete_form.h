@@ -62,6 +62,10 @@ struct RecordDeleteFormDef {
     QString emptyMessage, emptyCaption;
     QString question, questionCaption;
     QString deleteHint;
+    // A refusal of the member's own, checked after the empty table and before the question (an
+    // element with stock movements stays): true refuses with the message, and nothing is asked.
+    std::function<bool(dbase::Table&)> refuse;
+    QString refuseMessage, refuseCaption;
 
     // Tabs: the fields on the first; empty: no tabs. A member with more than fields adds it
     // through `extend`, and what it must reset at show through `shown`.

@@ -1,0 +1,243 @@
+// The element register's report designs. The element lists share one block of label and value pairs
+// and the characteristic list under it; the movement printouts share the three rows of heading over
+// value of one movement item.
+#include "elements/reports.h"
+
+#include "elements/form_names.h"
+
+#include "masterdata/reports.h"
+
+#include "app/report_registry.h"
+
+namespace elements {
+
+namespace {
+
+using namespace ui::report;
+
+constexpr double kPitch = 20;
+
+struct Cell {
+    const char* label;
+    const char* field;
+    unsigned style = Plain;
+};
+
+// Lines of label and value pairs from `y` down, each line's pairs spread over the band; the y under
+// the last line.
+double addLines(std::vector<Item>& items, double y, double width,
+                std::initializer_list<std::initializer_list<Cell>> lines, double labelWidth = 170) {
+    for (const auto& line : lines) {
+        const double column = width / 2;
+        double x = 0;
+        for (const Cell& c : line) {
+            Pair p{QString::fromUtf8(c.label), c.field, c.style};
+            addPair(items, x, y, p, labelWidth, column - labelWidth - 4);
+            x += column;
+        }
+        y += kPitch;
+    }
+    return y;
+}
+
+// Element block A; `lastLabel` differs between the lists.
+double addElementBlock(std::vector<Item>& items, double y, double width, const char* lastLabel) {
+    return addLines(items, y, width,
+                    {{{"Megnev.:", "MEGNEV", Bold | Italic | Underline}, {"Elem típ.:", "ELEMTIP"}},
+                     {{"Gyártó:", "GYARTO"}, {"Gyári szám:", "GYARISZ"}},
+                     {{"Gyárt. éve:", "GYARTEV"}},
+                     {{"Utolsó besz.-i ár:", "BAR"}, {"Akt. készl.:", "AKTK"}},
+                     {{"Készl. ért. ut. besz.-i áron:", "KERT"}, {"Készl. ért. sz. dátuma:", "KERTDAT"}},
+                     {{lastLabel, "RTTSZ"}}});
+}
+
+// "Egyéb jellemzők" with its dashed rule and the column heads, then one line per characteristic.
+SubDetail characteristicList(double width) {
+    SubDetail s;
+    s.table = "tbl_Hardver_elem_tet";
+    s.masterFields = "MEGNEV";
+    s.printIfEmpty = true;
+    s.header.height = 48;
+    s.header.items.push_back(label(0, 4, QStringLiteral("Egyéb jellemzők"), Bold));
+    s.header.items.push_back(rule(0, 22, width, LineStyle::Dashed));
+    s.header.items.push_back(label(20, 26, QStringLiteral("Jellemző"), Bold));
+    s.header.items.push_back(label(260, 26, QStringLiteral("Érték"), Bold));
+    s.band.height = 18;
+    s.band.items.push_back(field(20, 0, "TIP", 230));
+    s.band.items.push_back(field(260, 0, "ERT", 230));
+    return s;
+}
+
+enum class Depth { Sheet, Middle, Full, Simple };
+
+ReportDef elementReport(std::string name, const char* title, const char* subtitle, Depth depth) {
+    ReportDef d;
+    d.name = std::move(name);
+    d.table = "tbl_Hardver_elem";
+    d.title = QString::fromUtf8(title);
+    d.subtitle = QString::fromUtf8(subtitle);
+    d.hasSubtitle = !d.subtitle.isEmpty();
+    const double width = bandWidth(d);
+    double y = addElementBlock(d.detail.items, 8, width,
+                               depth == Depth::Middle ? "Utolsó raktári tétel szám:" : "Utolsó raktári. tétel szám:");
+    if (depth == Depth::Sheet || depth == Depth::Full) {
+        d.detail.items.push_back(label(0, y + 4, QStringLiteral("Egyéb leírás:"), Bold));
+        y += kPitch + 4;
+        d.detail.items.push_back(memo(0, y, "LEIRAS", width, lineHeight(13)));
+        y += lineHeight(13) + 8;
+        d.detail.items.push_back(label(0, y, QStringLiteral("Fotó"), Bold));
+        d.detail.items.push_back(picture(170, y, "FOTO", 350, 350));
+        y += 358;
+    }
+    d.detail.height = y + 4;
+    d.detail.newPageBefore = depth == Depth::Middle;
+    if (depth != Depth::Simple) d.subDetails.push_back(characteristicList(width));
+    return d;
+}
+
+ReportDef inventoryList() {
+    ReportDef d;
+    d.name = "TQuickReport172";
+    d.orientation = Orientation::Landscape;
+    d.table = "tbl_Hardver_elem";
+    d.title = QStringLiteral("Hardver Elemek Leltár Listája");
+    const double width = bandWidth(d);
+    const double third = width / 3;
+    const Cell head[] = {{"Hardver elem:", "MEGNEV", Bold}, {"Típus:", "ELEMTIP"}, {"Gyártó:", "GYARTO"}};
+    for (int i = 0; i < 3; ++i)
+        addPair(d.detail.items, i * third, 8, Pair{QString::fromUtf8(head[i].label), head[i].field, head[i].style},
+                100, third - 104);
+    const char* heads[] = {"Aktuális készlet", "Készlet érték utolsó beszerzési áron", "Készlet érték számítás dátuma",
+                           "Utolsó beszerzési ár", "Utolsó raktári tétel szám"};
+    const char* fields[] = {"AKTK", "KERT", "KERTDAT", "BAR", "RTTSZ"};
+    const double fifth = width / 5;
+    for (int i = 0; i < 5; ++i) {
+        d.detail.items.push_back(label(i * fifth, 8 + kPitch, QString::fromUtf8(heads[i]), Bold, fifth - 4));
+        d.detail.items.push_back(field(i * fifth, 8 + 2 * kPitch, fields[i], fifth - 4));
+    }
+    d.detail.height = 8 + 3 * kPitch + 8;
+    d.detail.ruleOnTop = true;
+    return d;
+}
+
+// The three rows of heading over value of a movement item, from `y` down; the y under them.
+double addMovementRows(std::vector<Item>& items, double y, double width) {
+    const std::vector<std::vector<Cell>> rows = {
+        {{"Tét. sz.", "TTSZ"}, {"Hardver elem név", "MEGN"}, {"Dátum", "DAT"}, {"Szállító", "SZALL"},
+         {"Bizonylat szám", "BIZ"}},
+        {{"Bevételezési bizonylat", "BEVBIZ"}, {"Kivételezési bizonylat", "KIVBIZ"}, {"Kivételezés oka", "KIVOK"},
+         {"Készl. műv. előtt", "KESZLE"}, {"Egység ár", "EGYSAR"}},
+        {{"Bevét", "BEVET"}, {"Kivét", "KIVET"}, {"Ár", "AR"}, {"Készlet", "KESZL"}, {"Sztornózva", "STORNO"},
+         {"Sztornó tétel", "STORNOT"}, {"Biz. nyomtatva", "BIZNYOMT"}},
+    };
+    for (const auto& row : rows) {
+        const double column = width / double(row.size());
+        double x = 0;
+        for (const Cell& c : row) {
+            items.push_back(label(x, y, QString::fromUtf8(c.label), Bold, column - 4));
+            items.push_back(field(x, y + 16, c.field, column - 4));
+            x += column;
+        }
+        y += 2 * 16 + 4;
+    }
+    return y;
+}
+
+ReportDef movementReport() {
+    ReportDef d;
+    d.name = "TQuickReport168";
+    d.table = "tbl_Rakt_mozg";
+    d.title = QStringLiteral("Raktári Mozgás Tételek");
+    d.hasSubtitle = true; // emptied: the movement view may write a line there
+    d.detail.height = addMovementRows(d.detail.items, 4, bandWidth(d)) + 4;
+    d.detail.ruleOnTop = true;
+    return d;
+}
+
+ReportDef movementListReport() {
+    ReportDef d;
+    d.name = "TQuickReport171";
+    d.table = "tbl_Hardver_elem";
+    d.title = QStringLiteral("Hardver Elemek Raktári Mozgásainak Listája");
+    const double width = bandWidth(d);
+    d.detail.height = addElementBlock(d.detail.items, 8, width, "Utolsó raktári tétel szám:") + 8;
+    d.detail.newPageBefore = true;
+    SubDetail items;
+    items.table = "tbl_Rakt_mozg";
+    items.masterFields = "MEGNEV";
+    items.printIfEmpty = true;
+    items.band.height = addMovementRows(items.band.items, 4, width) + 4;
+    items.band.ruleOnTop = true;
+    d.subDetails.push_back(items);
+    return d;
+}
+
+ReportDef itemReport(std::string name, const char* title, const std::vector<QString>& labels) {
+    ReportDef d;
+    d.name = std::move(name);
+    d.title = QString::fromUtf8(title);
+    double y = 8;
+    const double width = bandWidth(d);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const bool note = i + 1 == labels.size();
+        const bool underlined = labels[i].endsWith(QStringLiteral("menny.:")) ||
+                                labels[i] == QStringLiteral("Készlet a művelet után:");
+        d.detail.items.push_back(label(0, y, labels[i], Bold, 240));
+        d.detail.items.push_back(namedLabel(itemValueName(int(i)), note ? 0 : 250, note ? y + kPitch : y,
+                                            note ? width : width - 250, QString(), underlined ? Underline : Plain));
+        y += kPitch;
+    }
+    d.detail.height = y + 3 * kPitch;
+    return d;
+}
+
+std::vector<QString> texts(std::initializer_list<const char*> list) {
+    std::vector<QString> out;
+    for (const char* s : list)
+        out.push_back(QString::fromUtf8(s));
+    return out;
+}
+
+} // namespace
+
+std::string itemValueName(int i) {
+    return "V" + std::to_string(i);
+}
+
+std::vector<QString> receiptItemLabels() {
+    return texts({"Hardver elem név:", "Elem típus:", "Gyártó:", "Akt. készl. a rakt.-ban::", "Dátum:", "Tétel szám:",
+                  "Bizonylat szám:", "Készlet a művelet előtt:", "Bevételezendő menny.:", "Készlet a művelet után:",
+                  "Egység ár:", "Ár:", "Bevételezési bizonylat:", "Szállító:", "Egyéb - A:", "Egyéb - B:",
+                  "Sztornózva:", "Sztornó tétel:", "Megjegyzések a mozgáshoz:"});
+}
+
+std::vector<QString> issueItemLabels() {
+    return texts({"Hardver elem név:", "Elem típus:", "Gyártó:", "Akt. készl. a rakt.-ban::", "Dátum:", "Tétel szám:",
+                  "Bizonylat szám:", "Készlet a művelet előtt:", "Kivételezendő menny.:", "Készlet a művelet után:",
+                  "Egyéb - A:", "Egyéb - B:", "Kivételezés oka:", "Sztornózva:", "Sztornó tétel:",
+                  "Megjegyzések a mozgáshoz:"});
+}
+
+std::vector<ReportDef> reportDefs() {
+    const char* list = "Hardver Elem Adatok Listája";
+    return {elementReport("TQuickReport99", "Tárolt Hardver Elem Adatai", "", Depth::Sheet),
+            elementReport("TQuickReport119", list, "/Közép szintű lista/", Depth::Middle),
+            elementReport("TQuickReport120", list, "/Teljes lista/", Depth::Full),
+            elementReport("TQuickReport121", list, "/Egyszerűsített lista/", Depth::Simple),
+            inventoryList(),
+            movementReport(),
+            itemReport("TQuickReport169", "Tárolt Raktári Bevételezési Tétel", receiptItemLabels()),
+            itemReport("TQuickReport170", "Tárolt Raktári Kivételezési Tétel", issueItemLabels()),
+            movementListReport()};
+}
+
+void registerReports() {
+    for (ReportDef& d : reportDefs())
+        masterdata::addReport(std::move(d));
+    for (const char* name : {form_name::ElementMiddleList, form_name::ElementFullList, form_name::ElementSimpleList}) {
+        const std::string design = std::string("T") + name;
+        app::registerReport(QString::fromLatin1(name), [design] { masterdata::showReport(design); });
+    }
+}
+
+} // namespace elements
