@@ -3,10 +3,8 @@
 // chart of 10,000 movements (filter, count and the chart's points drawn), the data-file
 // information (every table counted, every file sized) and each summary's collection.
 //
-// The data folder is generated once and kept between runs (KELVARO_BENCH_DATA names its parent, else
-// the system's temporary folder): 1,000,000 devices, software, device associations, invoices,
-// repairs and warehouse movements; 100 elements of 10,000 movements each.
-#include "tools/kelvaro-gendata/gendata.h"
+// The data folder is the shared million-row folder (bench/million_folder.h).
+#include "bench/million_folder.h"
 #include "bench/quiet_services.h"
 
 #include "app/data_module.h"
@@ -38,38 +36,13 @@
 #include <fstream>
 #include <memory>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr int kRows = 1000000;
-constexpr int kElements = 100;
-
-fs::path dataFolder() {
-    const char* env = std::getenv("KELVARO_BENCH_DATA");
-    const fs::path parent = env && *env ? fs::path(env) : fs::temp_directory_path() / "kelvaro-statistics-bench";
-    const fs::path folder = parent / "million";
-    const fs::path marker = parent / "million.complete";
-    if (!fs::exists(marker)) {
-        fs::remove_all(folder);
-        fs::create_directories(parent);
-        std::fprintf(stderr, "statistics_bench: writing the data folder %s ...\n", folder.c_str());
-        gendata::Sizes sizes;
-        sizes.devices = sizes.software = sizes.movements = kRows;
-        sizes.elements = kElements;
-        sizes.associations = sizes.invoices = sizes.repairs = kRows;
-        gendata::generateDataFolder(folder, sizes);
-        std::ofstream(marker) << "complete\n";
-    }
-    return folder;
-}
-
 
 app::TDataModule2& dataModule() {
     static std::unique_ptr<app::TDataModule2> dm = [] {
         static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
-        return std::make_unique<app::TDataModule2>(dataFolder());
+        return std::make_unique<app::TDataModule2>(bench::millionFolder());
     }();
     return *dm;
 }

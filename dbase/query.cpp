@@ -428,6 +428,82 @@ std::int64_t roundWhole(double v, const std::string& column) {
     return std::llround(v);
 }
 
+// The plan of one aggregate column.
+struct AggPlan {
+    Agg agg;
+    FieldDef field;
+    bool fromGroup;   // of a grouped field: follows from the group's row count
+    bool exact;       // a count, or a sum of whole numbers
+    std::string name; // result column, for errors
+};
+
+// Adds one record's value into an aggregate's running value.
+inline void accumulate(AggValue& a, const AggPlan& p, const char* rec) {
+    const FieldDef& f = p.field;
+    double v;
+    if (p.agg == Agg::Count) {
+        a.whole += isBlankValue(rec, f) ? 0 : 1;
+    } else if (!p.exact) {
+        if (readNumber(rec, f, v)) a.real += v;
+    } else if (std::optional<std::int64_t> w = rec::wholeNumber(rec, f)) {
+        addWhole(a.whole, *w, p.name);
+    } else if (readNumber(rec, f, v)) { // a fraction in a field declared without decimals
+        addWhole(a.whole, roundWhole(v, p.name), p.name);
+    }
+}
+
+// Writes a record of the result: the aggregates from their running values; the grouped columns
+// from `sample` (a record of the group), or blank when there is none.
+void writeResultRow(std::string& buf, const Schema& out, const std::vector<Column>& columns,
+                    const Schema& src, const char* sample, const AggValue* values,
+                    const std::vector<AggPlan>& aggs) {
+    buf.assign(std::size_t(out.recordLength), ' ');
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        const FieldDef& d = out.fields[i];
+        char* dst = buf.data() + d.offset;
+        if (c.agg == Agg::None) {
+            if (!sample) continue;
+            const FieldDef& f = src.fields[std::size_t(c.src)];
+            const char* p = sample + f.offset;
+            // Texts are equal up to trailing padding within a group: write them blank-padded.
+            std::size_t n = f.isNumeric() ? std::size_t(f.length) : trimmedLength(p, std::size_t(f.length));
+            std::memcpy(dst, p, n);
+        } else {
+            const AggValue& a = values[k];
+            if (aggs[k].exact)
+                writeWhole(dst, d.length, a.whole, d.name);
+            else
+                writeNumber(dst, d.length, d.decimals, a.real, d.name);
+            ++k;
+        }
+    }
+}
+
+// The totals of every aggregate over the records that pass, as one row: what adding up the groups
+// gives, without making them (a group's count and sums are those of its records).
+std::unique_ptr<Table> totalsOf(const TableFile& file, const Filter* where,
+                                const std::vector<Column>& columns, const std::vector<AggPlan>& aggs,
+                                const Schema& out) {
+    std::vector<AggValue> total(aggs.size());
+    const std::uint32_t count = file.recordCount();
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        const char* rec = file.record(r);
+        if (rec[0] == '*') continue;
+        if (where && !where->matches(rec)) continue;
+        for (std::size_t j = 0; j < aggs.size(); ++j)
+            accumulate(total[j], aggs[j], rec);
+    }
+    std::shared_ptr<TableFile> mem = TableFile::inMemory(out);
+    std::string buf;
+    writeResultRow(buf, out, columns, file.schema(), nullptr, total.data(), aggs);
+    mem->appendRaw(buf.data());
+    auto table = std::make_unique<Table>(mem);
+    table->open();
+    return table;
+}
+
 } // namespace
 
 // ---- Query ----------------------------------------------------------------------------------------------
@@ -545,13 +621,6 @@ void Query::open() {
 
     // Grouping. An aggregate of a group field needs no work per row: every row of a group holds the
     // same value there, so it follows from the group's row count.
-    struct AggPlan {
-        Agg agg;
-        FieldDef field;
-        bool fromGroup;
-        bool exact;        // a count, or a sum of whole numbers
-        std::string name;  // result column, for errors
-    };
     std::vector<AggPlan> aggs;
     for (int c : aggCols) {
         const Column& col = st.columns[std::size_t(c)];
@@ -569,6 +638,28 @@ void Query::open() {
         maxKey += groupFields.back().isNumeric()
                       ? 1 + sizeof(double)
                       : sizeof(std::uint32_t) + std::size_t(groupFields.back().length);
+    }
+
+    // The layout of the result.
+    Schema out;
+    for (const Column& c : st.columns) {
+        FieldDef d;
+        if (c.agg == Agg::None) {
+            d = src.fields[std::size_t(c.src)];
+        } else {
+            d.type = 'N';
+            d.length = 20;
+            d.decimals = c.agg == Agg::Sum ? src.fields[std::size_t(c.src)].decimals : 0;
+        }
+        d.name = c.name;
+        d.offset = 0;
+        out.fields.push_back(d);
+    }
+    out.layout();
+
+    if (rows_ == Rows::Totals) {
+        result_ = totalsOf(*file, where.get(), st.columns, aggs, out);
+        return;
     }
 
     GroupTable groups;
@@ -607,19 +698,8 @@ void Query::open() {
         }
         ++rowsOf[g];
         AggValue* a = acc.data() + g * aggs.size();
-        for (std::size_t j : perRow) {
-            const FieldDef& f = aggs[j].field;
-            double v;
-            if (aggs[j].agg == Agg::Count) {
-                a[j].whole += isBlankValue(rec, f) ? 0 : 1;
-            } else if (!aggs[j].exact) {
-                if (readNumber(rec, f, v)) a[j].real += v;
-            } else if (std::optional<std::int64_t> w = rec::wholeNumber(rec, f)) {
-                addWhole(a[j].whole, *w, aggs[j].name);
-            } else if (readNumber(rec, f, v)) { // a fraction in a field declared without decimals
-                addWhole(a[j].whole, roundWhole(v, aggs[j].name), aggs[j].name);
-            }
-        }
+        for (std::size_t j : perRow)
+            accumulate(a[j], aggs[j], rec);
     }
     for (std::size_t j = 0; j < aggs.size(); ++j) {
         if (!aggs[j].fromGroup) continue;
@@ -706,47 +786,11 @@ void Query::open() {
     }
 
     // The result table.
-    Schema out;
-    for (const Column& c : st.columns) {
-        FieldDef d;
-        if (c.agg == Agg::None) {
-            d = src.fields[std::size_t(c.src)];
-        } else {
-            d.type = 'N';
-            d.length = 20;
-            d.decimals = c.agg == Agg::Sum ? src.fields[std::size_t(c.src)].decimals : 0;
-        }
-        d.name = c.name;
-        d.offset = 0;
-        out.fields.push_back(d);
-    }
-    out.layout();
     std::shared_ptr<TableFile> mem = TableFile::inMemory(out);
     std::string buf;
     for (std::size_t g : order) {
-        buf.assign(std::size_t(out.recordLength), ' ');
-        const char* rec = file->record(groups.sample(g));
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < st.columns.size(); ++i) {
-            const Column& c = st.columns[i];
-            const FieldDef& d = out.fields[i];
-            char* dst = buf.data() + d.offset;
-            if (c.agg == Agg::None) {
-                const FieldDef& f = src.fields[std::size_t(c.src)];
-                const char* p = rec + f.offset;
-                // Texts are equal up to trailing padding within a group: write them blank-padded.
-                std::size_t n =
-                    f.isNumeric() ? std::size_t(f.length) : trimmedLength(p, std::size_t(f.length));
-                std::memcpy(dst, p, n);
-            } else {
-                const AggValue& a = acc[g * aggs.size() + k];
-                if (aggs[k].exact)
-                    writeWhole(dst, d.length, a.whole, d.name);
-                else
-                    writeNumber(dst, d.length, d.decimals, a.real, d.name);
-                ++k;
-            }
-        }
+        writeResultRow(buf, out, st.columns, src, file->record(groups.sample(g)),
+                       acc.data() + g * aggs.size(), aggs);
         mem->appendRaw(buf.data());
     }
     file.reset();

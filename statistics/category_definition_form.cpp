@@ -3,7 +3,10 @@
 
 #include "app/data_module.h"
 #include "app/pack.h"
+#include "statistics/category_distribution_form.h"
+#include "statistics/repair_categories.h"
 #include "statistics/stat_parts.h"
+#include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -11,6 +14,7 @@
 #include "ui/hints.h"
 #include "ui/services.h"
 
+#include "dbase/database.h"
 #include "dbase/query.h"
 #include "dbase/table.h"
 
@@ -21,6 +25,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace statistics {
 
@@ -57,6 +64,8 @@ CategoryRow countCategory(dbase::Database& db, const CategoryDefinitionFormDef& 
                           const QString& upper) {
     dbase::Query query(db);
     query.setSql(categorySql(def));
+    // The form only adds the groups up: the engine hands over their totals as one row.
+    query.setRows(dbase::Query::Rows::Totals);
     if (def.kind != BoundKind::Date) {
         query.setParam("Kezd", std::to_string(ui::toInt(lower)));
         query.setParam("Zar", std::to_string(ui::toInt(upper)));
@@ -129,9 +138,23 @@ CategoryDefinitionForm::CategoryDefinitionForm(CategoryDefinitionFormDef def, ui
     QFrame* lower = lowerPanel(this);
     auto* grid = new QGridLayout(lower);
     grid->setContentsMargins(12, 8, 12, 8);
-    const QString mask = def_.kind == BoundKind::Date     ? QStringLiteral("####.##.##; ")
-                         : def_.kind == BoundKind::Number ? QStringLiteral("999999999;_")
-                                                          : QStringLiteral("999999999; ");
+    QString mask = QStringLiteral("999999999; ");
+    switch (def_.kind) {
+    case BoundKind::Date:
+        mask = QStringLiteral("####.##.##; ");
+        break;
+    case BoundKind::Number:
+        mask = QStringLiteral("999999999;_");
+        break;
+    case BoundKind::RepairDate:
+        mask = QStringLiteral("9999.99.99; ");
+        break;
+    case BoundKind::Days:
+        mask = QStringLiteral("999;_");
+        break;
+    case BoundKind::Amount:
+        break;
+    }
     for (int k = 0; k < 5; ++k) {
         auto* number = new QLabel(QString::number(k + 1) + QStringLiteral("."), lower);
         number->setObjectName(QStringLiteral("Label%1").arg(k + 1));
@@ -167,22 +190,32 @@ void CategoryDefinitionForm::FormShow() {
     edits_.front()->setFocus();
 }
 
-QString CategoryDefinitionForm::bound(int edit) const {
+QString CategoryDefinitionForm::rawBound(int edit) const {
     QString text = edits_[std::size_t(edit)]->displayText();
-    if (def_.kind == BoundKind::Number) text.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return text.trimmed();
+    if (def_.kind == BoundKind::Number || def_.kind == BoundKind::Days)
+        text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return text;
+}
+
+QString CategoryDefinitionForm::bound(int edit) const {
+    return rawBound(edit).trimmed();
 }
 
 bool CategoryDefinitionForm::isEmptyBound(const QString& text) const {
-    return def_.kind == BoundKind::Date ? text.size() == 4 : text.isEmpty();
+    return isDateKind() ? text.size() == 4 : text.isEmpty();
+}
+
+bool CategoryDefinitionForm::isDateKind() const {
+    return def_.kind == BoundKind::Date || def_.kind == BoundKind::RepairDate;
+}
+
+bool CategoryDefinitionForm::refuse(const char* text) {
+    ui::services().message(q(text), q("Hiba:"), ui::Button::Ok);
+    return false;
 }
 
 bool CategoryDefinitionForm::checkBounds() {
     const CategoryWording& w = *def_.wording;
-    const auto refuse = [](const char* text) {
-        ui::services().message(q(text), q("Hiba:"), ui::Button::Ok);
-        return false;
-    };
     bool any = false;
     for (int i = 0; i < 10; ++i)
         any = any || !isEmptyBound(bound(i));
@@ -194,10 +227,9 @@ bool CategoryDefinitionForm::checkBounds() {
         const bool noLower = isEmptyBound(lower), noUpper = isEmptyBound(upper);
         if (noLower && noUpper) continue;
         if (noLower != noUpper) return refuse(w.boundMissing);
-        const bool above = def_.kind == BoundKind::Date
-                               ? lower > upper
-                               : ui::toInt(lower, edits_[std::size_t(2 * k)]) >
-                                     ui::toInt(upper, edits_[std::size_t(2 * k + 1)]);
+        const bool above = isDateKind() ? lower > upper
+                                        : ui::toInt(lower, edits_[std::size_t(2 * k)]) >
+                                              ui::toInt(upper, edits_[std::size_t(2 * k + 1)]);
         if (above) return refuse(w.lowerAboveUpper);
         used[std::size_t(k)] = true;
     }
@@ -206,6 +238,10 @@ bool CategoryDefinitionForm::checkBounds() {
 }
 
 void CategoryDefinitionForm::BitBtn2Click() {
+    if (!def_.file) {
+        repairRun();
+        return;
+    }
     if (!checkBounds()) return;
     dbase::Table& scratch = scratchTable(def_.scratch);
     // Rows of an earlier run that cannot be removed must not pass for this run's: stop here.
@@ -216,6 +252,90 @@ void CategoryDefinitionForm::BitBtn2Click() {
         const CategoryRow row = countCategory(db, def_, bound(2 * k), bound(2 * k + 1));
         appendCategoryRow(scratch, def_.scratch, row, def_.sums.size());
     }
+    host_.show(q(def_.result));
+}
+
+void CategoryDefinitionForm::repairRun() {
+    const CategoryWording& w = *def_.wording;
+    auto* result = host_.form<CategoryDistributionForm>(q(def_.result));
+    const bool date = def_.kind == BoundKind::RepairDate;
+    std::array<QString, 10> raw;
+    std::array<bool, 10> filled{};
+    for (int i = 0; i < 10; ++i) {
+        raw[std::size_t(i)] = rawBound(i);
+        const QString t = raw[std::size_t(i)].trimmed();
+        // The date edits: steps of the check take only the empty mask ".  ." as unfilled from here on.
+        filled[std::size_t(i)] = date ? t != QStringLiteral(".  .") : !t.isEmpty();
+    }
+    std::optional<ui::BusyCursor> busy;
+    const auto clearScratch = [&] {
+        busy.emplace();
+        return app::ClearTmpTable(scratchTable(def_.scratch), QStringLiteral("Tmp_STAT:"),
+                                  QStringLiteral("STAT:"));
+    };
+    if (date) {
+        if (!checkBounds()) return;
+        // The scratch table is emptied before the characters are checked: a refusal leaves it empty.
+        if (!clearScratch()) return;
+        if (result) result->CategoryBounds = {};
+        for (std::size_t i = 0; i < 10; ++i)
+            if (filled[i] && raw[i].contains(QLatin1Char(' '))) {
+                refuse(w.digitsOnly);
+                return;
+            }
+        // A bound the mask lets through but that names no day (2005.02.30) stops the run here.
+        for (std::size_t i = 0; i < 10; ++i)
+            if (filled[i]) ui::toDate(raw[i], edits_[i]);
+    } else {
+        if (std::none_of(filled.begin(), filled.end(), [](bool f) { return f; })) {
+            refuse(w.nothingEntered);
+            return;
+        }
+        for (std::size_t k = 0; k < 5; ++k)
+            if (filled[2 * k] != filled[2 * k + 1]) {
+                refuse(w.boundMissing);
+                return;
+            }
+        if (result) result->CategoryBounds = {};
+        for (std::size_t i = 0; i < 10; ++i)
+            if (filled[i] && raw[i].trimmed().contains(QLatin1Char(' '))) {
+                refuse(w.digitsOnly);
+                return;
+            }
+        for (std::size_t k = 0; k < 5; ++k)
+            if (filled[2 * k] && filled[2 * k + 1] &&
+                ui::toInt(raw[2 * k].trimmed(), edits_[2 * k]) >
+                    ui::toInt(raw[2 * k + 1].trimmed(), edits_[2 * k + 1])) {
+                refuse(w.lowerAboveUpper);
+                return;
+            }
+        if (!clearScratch()) return;
+    }
+    // The bounds as the labels use them: the repair date's as typed, the days' trimmed.
+    BoundTexts bounds;
+    std::array<bool, 5> used{};
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (!filled[2 * k] || !filled[2 * k + 1]) continue;
+        used[k] = true;
+        for (std::size_t side = 0; side < 2; ++side)
+            bounds[2 * k + side] = date ? raw[2 * k + side] : raw[2 * k + side].trimmed();
+    }
+    used_ = used;
+    dbase::Table& scratch = scratchTable(def_.scratch);
+    {
+        dbase::UnitOfWork work(app::DataModule2().database());
+        for (std::size_t k = 0; k < 5; ++k) {
+            if (!used[k]) continue;
+            scratch.append();
+            scratch.setString("CARA", repairCategoryLabel(bounds[2 * k], bounds[2 * k + 1]).toStdString());
+            for (const char* column : {"NUMB", "NUMC", "NUMD"})
+                scratch.setInt(column, 0);
+            scratch.post();
+        }
+        work.commit();
+    }
+    if (result) result->CategoryBounds = bounds;
+    busy.reset();
     host_.show(q(def_.result));
 }
 

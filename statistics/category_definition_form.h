@@ -37,6 +37,11 @@ enum class BoundKind {
     Date,   // "####.##.##": compared as text, passed as text
     Number, // nine optional digits: compared and passed as whole numbers; unfilled shown as "_"
     Amount, // the same, unfilled positions shown as blanks
+    // The repair chains, which write a zero row per category and leave the counting to the result
+    // form: a repair date "9999.99.99" (digits only, compared as text, then checked for blanks and
+    // for naming a day of the calendar) and a number of days "999" (compared as whole numbers).
+    RepairDate,
+    Days,
 };
 
 // The texts of a kind of category: form caption, hint of "Elkészít" and the three messages.
@@ -46,6 +51,7 @@ struct CategoryWording {
     const char* nothingEntered;
     const char* boundMissing;
     const char* lowerAboveUpper;
+    const char* digitsOnly = nullptr; // the repair kinds: a bound with a blank between its digits
 };
 
 // The scratch table a member writes its rows into, with its column names.
@@ -56,7 +62,7 @@ struct CategoryDefinitionFormDef {
     const char* result; // the result form it opens, "Form216"
     BoundKind kind;
     const CategoryWording* wording;
-    const char* file;              // the register's table file in the query, "Hardver"
+    const char* file;              // the register's table file in the query, "Hardver"; none: no query
     const char* field;             // the category field, "BESZDAT"
     std::vector<const char*> sums; // the summed measures, in column order
     Scratch scratch = Scratch::Tmp;
@@ -106,11 +112,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // A bound's text with the mask's literals, unfilled positions as blanks, trimmed.
+    // A bound's text with the mask's literals, unfilled positions as blanks; trimmed.
+    QString rawBound(int edit) const;
     QString bound(int edit) const;
+    // Date bounds: empty when four characters are left, compared as text.
+    bool isDateKind() const;
     bool isEmptyBound(const QString& text) const;
     // The checks of the run; false when a message stopped it.
     bool checkBounds();
+    // "Elkészít" of the repair chains: the checks in their own order, zero rows, the bounds handed
+    // to the result form.
+    void repairRun();
+    bool refuse(const char* text);
 
     CategoryDefinitionFormDef def_;
     ui::FormHost& host_;

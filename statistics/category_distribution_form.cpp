@@ -1,9 +1,12 @@
 // The category-distribution forms: see category_distribution_form.h.
 #include "statistics/category_distribution_form.h"
 
+#include "app/data_module.h"
 #include "app/share.h"
 #include "statistics/distribution_chart_form.h"
 #include "statistics/share_forms.h"
+#include "statistics/tally.h"
+#include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
@@ -59,14 +62,22 @@ CategoryDistributionForm::CategoryDistributionForm(CategoryDistributionFormDef d
     lowerLayout->setContentsMargins(4, 4, 4, 4);
     DBGrid1 = new ui::DbGrid(lower);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ui::setHint(DBGrid1, q(def_.gridHint));
+    if (def_.gridHint) ui::setHint(DBGrid1, q(def_.gridHint));
     lowerLayout->addWidget(DBGrid1);
     root->addWidget(lower, 1);
+    if (def_.repairScan != RepairScan::None) {
+        empty_ = ResultTable({{"CARA", 'C', 1}, {"NUMB", 'N', 1}, {"NUMC", 'N', 1}, {"NUMD", 'N', 1}}).open();
+        DBGrid1->setTable(*empty_);
+        styleStatGrid(DBGrid1, def_.columns);
+        return;
+    }
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             ui::guarded(DBGrid1, [this](const QModelIndex&) { DBGrid1DblClick(); }));
 }
 
-CategoryDistributionForm::~CategoryDistributionForm() = default;
+CategoryDistributionForm::~CategoryDistributionForm() {
+    FormClose();
+}
 
 dbase::Table& CategoryDistributionForm::rows() const {
     return scratchTable(def_.scratch);
@@ -77,7 +88,43 @@ void CategoryDistributionForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void CategoryDistributionForm::hideEvent(QHideEvent* event) {
+    FormClose();
+    QDialog::hideEvent(event);
+}
+
+void CategoryDistributionForm::FormClose() {
+    if (!empty_) return;
+    DBGrid1->setTable(*empty_);
+    styleStatGrid(DBGrid1, def_.columns);
+    keptIndex_.reset(); // the scratch table's index as it was when the form was shown
+}
+
+void CategoryDistributionForm::countRepairs() {
+    dbase::Table& tmp = rows();
+    app::TDataModule2& dm = app::DataModule2();
+    if (!keptIndex_) keptIndex_.emplace(tmp, dbase::Keep::Index);
+    tmp.setIndexName("CARA");
+    Label2->setText(QString::number(dm.tbl_Jav_karb.recordCount()));
+    ui::BusyCursor busy;
+    const std::array<RepairCount, 5> counts =
+        countRepairCategories(dm.tbl_Jav_karb, def_.repairScan, CategoryBounds);
+    const bool days = def_.repairScan == RepairScan::Days;
+    addRepairCounts(
+        tmp, CategoryBounds, counts,
+        [days] {
+            if (days) ui::services().inform(q(" HAHÓ NINCS ILYEN REKORD !!!"), ui::applicationTitle());
+        },
+        [] { ui::services().message(q("Hiba történt !!!"), q("Figyelem:"), ui::Button::Ok); });
+    DBGrid1->setTable(tmp);
+    styleStatGrid(DBGrid1, def_.columns);
+}
+
 void CategoryDistributionForm::FormShow() {
+    if (def_.repairScan != RepairScan::None) {
+        countRepairs();
+        return;
+    }
     dbase::Table& t = rows();
     totals_ = {};
     for (t.first(); !t.eof(); t.next())
@@ -90,6 +137,7 @@ void CategoryDistributionForm::FormShow() {
 }
 
 void CategoryDistributionForm::DBGrid1DblClick() {
+    if (def_.repairScan != RepairScan::None) return;
     if (Label2->text().toLongLong() == 0) {
         ui::services().message(q(app::ShareRefusedText), q(app::ShareRefusedCaption), ui::Button::Ok);
         return;

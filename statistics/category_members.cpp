@@ -37,6 +37,18 @@ const CategoryWording ItemNumber{
     "Nincs megadva tétel szám kategória !!!",
     "A tétel szám kategória alsó és felső értékét is meg kell adni !!!",
     "A tétel szám kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"};
+const CategoryWording RepairDate{" Dátumkategóriák megadása:",
+                                 "Megadott dátum kategóriák szerinti statisztika elkészítése !",
+                                 "Nincs megadva dátum kategória !!!",
+                                 "A dátum kategória alsó és felső értékét is meg kell adni !!!",
+                                 "A dátum kategória alsó értéke nem lehet nagyobb mint a felső érték !!!",
+                                 "A dátum kategória csak numerikus karaktereket tartalmazhat (0 - 9) !!!"};
+const CategoryWording Days{" Kategóriák megadása:",
+                           "Megadott kategóriák szerinti statisztika elkészítése !",
+                           "Nincs megadva kategória !!!",
+                           "A kategória alsó és felső értékét is meg kell adni !!!",
+                           "A kategória alsó értéke nem lehet nagyobb mint a felső érték !!!",
+                           "A kategória csak numerikus karaktereket tartalmazhat (0 - 9) !!!"};
 const CategoryWording Amount{
     " Összegkategóriák megadása:", "Megadott összegkategóriák szerinti statisztika elkészítése !",
     "Nincs megadva összeg kategória !!!", "Az összeg kategória alsó és felso értékét is meg kell adni !!!",
@@ -88,6 +100,26 @@ std::vector<StatColumn> invoiceColumns(const char* labelTitle) {
 }
 
 const std::vector<const char*> kInvoiceSums = {"SUMNETT", "SUMAFA", "SUMBR"};
+
+// A repair result form: the label column and the three counts; no share, no chart.
+CategoryDistributionFormDef repairResult(const char* form, const char* caption, const char* labelTitle,
+                                         RepairScan scan) {
+    CategoryDistributionFormDef d{form,
+                                  caption,
+                                  "Tárolt javítás / karbantartás adatrekordok száma",
+                                  {{"CARA", labelTitle, 300, false},
+                                   {"NUMB", "Javítások száma", 110, true},
+                                   {"NUMC", "Karbantart.-ok száma", 130, true},
+                                   {"NUMD", "Terv. karb.-ok száma", 130, true}},
+                                  nullptr,
+                                  Scratch::Tmp,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr};
+    d.size = QSize(700, 300);
+    d.repairScan = scan;
+    return d;
+}
 const QSize kInvoiceSize(640, 300);
 
 // An invoice result form of a kind: date or amount.
@@ -200,6 +232,9 @@ const std::vector<CategoryDefinitionFormDef>& categoryDefinitionMembers() {
         {names::InvoiceNetRanges, names::InvoiceNetResult, BoundKind::Amount, &wording::Amount, "Szamla", "SUMNETT", kInvoiceSums, Scratch::StatTmp},
         {names::InvoiceVatRanges, names::InvoiceVatResult, BoundKind::Amount, &wording::Amount, "Szamla", "SUMAFA", kInvoiceSums, Scratch::StatTmp},
         {names::InvoiceGrossRanges, names::InvoiceGrossResult, BoundKind::Amount, &wording::Amount, "Szamla", "SUMBR", kInvoiceSums, Scratch::StatTmp},
+        // The repair chains run no query: the result form counts.
+        {names::RepairDateRanges, names::RepairDateResult, BoundKind::RepairDate, &wording::RepairDate, nullptr, "DAT", {}},
+        {names::RepairDaysRanges, names::RepairDaysResult, BoundKind::Days, &wording::Days, nullptr, "TVIZSGSZ", {}},
     };
     return members;
 }
@@ -272,6 +307,12 @@ const std::vector<CategoryDistributionFormDef>& categoryDistributionMembers() {
         invoiceResult(names::InvoiceNetResult, " Számla adatok megoszlása /Nettó végösszegkategóriák szerint/:", false),
         invoiceResult(names::InvoiceVatResult, " Számla adatok megoszlása /Áfa végösszegkategóriák szerint/:", false),
         invoiceResult(names::InvoiceGrossResult, " Számla adatok megoszlása /Bruttó végösszegkategóriák szerint/:", false),
+        repairResult(names::RepairDateResult,
+                     "Javítás / karbantartás adatok megoszlása  /Javítás dátuma kategóriák szerint szerint/:",
+                     "Javítás dátuma - dátumkategória", RepairScan::Date),
+        repairResult(names::RepairDaysResult,
+                     "Javítás / karbantartás adatok megoszlása  /További vizsgálat szükségessége szerint szerint/:",
+                     "További vizsgálat szükséges [nap]", RepairScan::Days),
     };
     return members;
 }

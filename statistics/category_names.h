@@ -50,6 +50,11 @@ inline constexpr char InvoiceVatRanges[] = "Form278";
 inline constexpr char InvoiceVatResult[] = "Form279";
 inline constexpr char InvoiceGrossRanges[] = "Form280";
 inline constexpr char InvoiceGrossResult[] = "Form281";
+// Repairs.
+inline constexpr char RepairDateRanges[] = "Form296";
+inline constexpr char RepairDateResult[] = "Form297";
+inline constexpr char RepairDaysRanges[] = "Form298";
+inline constexpr char RepairDaysResult[] = "Form299";
 // The distribution charts.
 inline constexpr char CategoryChart[] = "Form217";
 inline constexpr char ElementCategoryChart[] = "Form234";

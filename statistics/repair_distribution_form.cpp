@@ -2,6 +2,7 @@
 #include "statistics/repair_distribution_form.h"
 
 #include "app/data_module.h"
+#include "statistics/shown_records.h"
 #include "statistics/tally.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
@@ -58,20 +59,6 @@ std::string_view numberKey(const char* rec, const dbase::FieldDef& f, char (&buf
     dbase::rec::readNumber(rec, f, v);
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, roundHalfEven(v));
     return std::string_view(buf, std::size_t(end - buf));
-}
-
-// Visits every record the cursor shows: raw records when it shows them all, else its own copy.
-template <class F> void forEachShown(dbase::Table& t, F&& f) {
-    t.recordCount();
-    if (!t.filtered() && !t.masterSource()) {
-        const dbase::TableFile& file = *t.fileData();
-        for (std::uint32_t r = 1; r <= file.recordCount(); ++r)
-            if (const char* rec = file.record(r); rec[0] != '*') f(rec);
-        return;
-    }
-    std::unique_ptr<dbase::Table> c = dbase::Table::cursorOf(t);
-    for (c->first(); !c->eof(); c->next())
-        if (const char* rec = c->currentRecord()) f(rec);
 }
 
 } // namespace
