@@ -11,10 +11,14 @@
 #include "table_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -481,23 +485,350 @@ void writeResultRow(std::string& buf, const Schema& out, const std::vector<Colum
     }
 }
 
+// ---- Decoded columns ------------------------------------------------------------------------------
+//
+// The category forms run one statement over the same file once per range, and again at every run.
+// For their totals the fields read are decoded once per file state: a record's live flag, each
+// field's blank flag (as COUNT sees it) and, for a numeric field whose every value is a whole number
+// within 2^53, the number itself. The decoding is kept for the last file read together with its change
+// stamp: any change of the file's records (by this program, or by another once this view has caught
+// up with it) makes it be decoded again.
+
+// Uninitialised huge-page memory, as the record buffer: a million fresh zeroed pages cost more than
+// the decoding itself; every element is written.
+template <typename T> using DecodedVector = std::vector<T, UninitAllocator<T>>;
+
+struct DecodedColumn {
+    DecodedVector<std::uint8_t> blank; // 1: no value (COUNT skips it, a comparison fails)
+    bool whole = false;                // `value` holds every value: blank or a whole number within 2^53
+    DecodedVector<std::int64_t> value; // 0 where blank
+};
+
+struct DecodedFile {
+    std::weak_ptr<TableFile> file;
+    std::uint64_t stamp = 0;
+    std::uint32_t count = 0;
+    std::shared_ptr<const DecodedVector<std::uint8_t>> live;
+    std::map<int, std::shared_ptr<const DecodedColumn>> columns; // by field index
+};
+
+std::mutex decodedMutex;
+DecodedFile& decodedFile() {
+    static DecodedFile d;
+    return d;
+}
+
+// Decodes the fields of `wanted` (field index, column to fill) in one pass over the records.
+void decode(const TableFile& file, const std::vector<std::pair<int, DecodedColumn*>>& wanted) {
+    constexpr std::int64_t kExact = std::int64_t(1) << 53;
+    const std::uint32_t n = file.recordCount();
+    const Schema& schema = file.schema();
+    for (const auto& [idx, c] : wanted) {
+        const FieldDef& f = schema.fields[std::size_t(idx)];
+        c->blank.resize(n);
+        c->whole = f.isNumeric() && f.decimals == 0;
+        if (c->whole) c->value.resize(n);
+    }
+    for (std::uint32_t r = 0; r < n; ++r) {
+        const char* rec = file.record(r + 1);
+        for (const auto& [idx, c] : wanted) {
+            const FieldDef& f = schema.fields[std::size_t(idx)];
+            if (!c->whole) {
+                c->blank[r] = isBlankValue(rec, f) ? 1 : 0;
+                continue;
+            }
+            double v;
+            c->blank[r] = 0;
+            c->value[r] = 0;
+            // The usual case first: a whole number of up to 15 digits, read as the filter reads it.
+            const int fast =
+                f.type == 'N' || f.type == 'F' ? rec::parseAsciiNumber(rec + f.offset, f.length, v) : -1;
+            if (fast == 0) {
+                c->blank[r] = 1;
+            } else if (fast == 1 && v == std::trunc(v)) {
+                c->value[r] = static_cast<std::int64_t>(v);
+            } else if (const std::optional<std::int64_t> w = rec::wholeNumber(rec, f);
+                       w && *w <= kExact && *w >= -kExact) {
+                c->value[r] = *w;
+            } else if (!readNumber(rec, f, v)) {
+                c->blank[r] = 1;
+            } else {
+                // A fraction, or a number too long to be exact: this field is read from the records.
+                c->whole = false;
+                c->value.clear();
+                c->value.shrink_to_fit();
+                // The blanks before this record were written; go on with them only.
+            }
+        }
+    }
+}
+
+struct DecodedView {
+    std::shared_ptr<const DecodedVector<std::uint8_t>> live;
+    std::map<int, std::shared_ptr<const DecodedColumn>> columns;
+};
+
+// The live flags and the decoded columns of these fields of the file as it is now.
+DecodedView decodedView(const std::shared_ptr<TableFile>& file, const std::vector<int>& fields) {
+    std::lock_guard<std::mutex> lock(decodedMutex);
+    DecodedFile& d = decodedFile();
+    if (d.file.lock() != file || d.stamp != file->stamp() || d.count != file->recordCount()) {
+        d = DecodedFile{};
+        d.file = file;
+        d.stamp = file->stamp();
+        d.count = file->recordCount();
+        auto live = std::make_shared<DecodedVector<std::uint8_t>>(d.count);
+        for (std::uint32_t r = 0; r < d.count; ++r)
+            (*live)[r] = file->record(r + 1)[0] == '*' ? 0 : 1;
+        d.live = std::move(live);
+    }
+    std::vector<std::pair<int, DecodedColumn*>> wanted;
+    std::vector<std::shared_ptr<DecodedColumn>> made;
+    for (int idx : fields) {
+        if (d.columns.count(idx) ||
+            std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == idx; }))
+            continue;
+        made.push_back(std::make_shared<DecodedColumn>());
+        wanted.emplace_back(idx, made.back().get());
+    }
+    if (!wanted.empty()) decode(*file, wanted);
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        d.columns[wanted[k].first] = made[k];
+    DecodedView view{d.live, {}};
+    for (int idx : fields)
+        view.columns[idx] = d.columns[idx];
+    return view;
+}
+
+// A WHERE clause made only of comparisons of numeric fields with numbers, joined by AND: evaluated on
+// the decoded numbers, the way the filter compares them (a blank field is equal to no number and
+// neither smaller nor greater than one).
+enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
+
+struct RangeCondition {
+    int field; // index in the source schema
+    CmpOp op;
+    double number;
+};
+
+class RangeWhere {
+public:
+    // The conditions, or nullopt when the clause is anything else (the filter then evaluates it).
+    static std::optional<std::vector<RangeCondition>>
+    parse(const std::string& where, const Schema& src, const std::map<std::string, std::string>& params) {
+        RangeWhere p(where, src, params);
+        std::vector<RangeCondition> out;
+        if (!p.expression(out) || p.pos_ != p.text_.size()) return std::nullopt;
+        return out;
+    }
+
+private:
+    RangeWhere(const std::string& text, const Schema& src, const std::map<std::string, std::string>& params)
+        : text_(text), src_(src), params_(params) {
+        skip();
+    }
+
+    void skip() {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
+            ++pos_;
+    }
+    bool accept(std::string_view token) {
+        if (text_.compare(pos_, token.size(), token) != 0) return false;
+        pos_ += token.size();
+        skip();
+        return true;
+    }
+    bool acceptAnd() {
+        if (pos_ + 3 > text_.size() || !equalsNoCase(std::string_view(text_).substr(pos_, 3), "AND"))
+            return false;
+        if (pos_ + 3 < text_.size() && isIdentChar(text_[pos_ + 3])) return false;
+        pos_ += 3;
+        skip();
+        return true;
+    }
+    bool expression(std::vector<RangeCondition>& out) {
+        do {
+            if (!term(out)) return false;
+        } while (acceptAnd());
+        return true;
+    }
+    bool term(std::vector<RangeCondition>& out) {
+        if (accept("(")) return expression(out) && accept(")");
+        return comparison(out);
+    }
+    // A field (plain or in brackets), a parameter or a plain number.
+    struct Operand {
+        int field = -1;
+        std::optional<double> number;
+    };
+    std::optional<Operand> operand() {
+        Operand o;
+        if (pos_ < text_.size() && text_[pos_] == '[') {
+            const std::size_t e = text_.find(']', pos_);
+            if (e == std::string::npos) return std::nullopt;
+            o.field = src_.find(text_.substr(pos_ + 1, e - pos_ - 1));
+            pos_ = e + 1;
+        } else if (pos_ < text_.size() && text_[pos_] == ':') {
+            std::size_t b = ++pos_;
+            while (pos_ < text_.size() && isIdentChar(text_[pos_]))
+                ++pos_;
+            auto it = params_.find(text_.substr(b, pos_ - b));
+            if (it == params_.end() || it->second.find_first_not_of(' ') == std::string::npos)
+                return std::nullopt;
+            o.number = rec::parseNumber(it->second);
+            if (!o.number || !std::isfinite(*o.number)) return std::nullopt;
+        } else if (pos_ < text_.size() &&
+                   (std::isalpha(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
+            std::size_t b = pos_;
+            while (pos_ < text_.size() && isIdentChar(text_[pos_]))
+                ++pos_;
+            o.field = src_.find(text_.substr(b, pos_ - b));
+        } else {
+            std::size_t b = pos_;
+            if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
+            while (pos_ < text_.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+                ++pos_;
+            if (pos_ == b) return std::nullopt;
+            o.number = rec::parseNumber(text_.substr(b, pos_ - b));
+            if (!o.number) return std::nullopt;
+        }
+        if (o.field < 0 && !o.number) return std::nullopt;
+        if (o.field >= 0 && !src_.fields[std::size_t(o.field)].isNumeric()) return std::nullopt;
+        skip();
+        return o;
+    }
+    std::optional<CmpOp> op() {
+        static const std::pair<const char*, CmpOp> ops[] = {{"<>", CmpOp::Ne}, {">=", CmpOp::Ge},
+                                                            {"<=", CmpOp::Le}, {"=", CmpOp::Eq},
+                                                            {"<", CmpOp::Lt},  {">", CmpOp::Gt}};
+        for (const auto& [t, o] : ops)
+            if (accept(t)) return o;
+        return std::nullopt;
+    }
+    bool comparison(std::vector<RangeCondition>& out) {
+        std::optional<Operand> a = operand();
+        if (!a) return false;
+        std::optional<CmpOp> o = op();
+        if (!o) return false;
+        std::optional<Operand> b = operand();
+        if (!b) return false;
+        if (a->field >= 0 && b->number) {
+            out.push_back({a->field, *o, *b->number});
+            return true;
+        }
+        if (b->field >= 0 && a->number) {
+            static const CmpOp flipped[] = {CmpOp::Eq, CmpOp::Ne, CmpOp::Gt, CmpOp::Lt, CmpOp::Ge, CmpOp::Le};
+            out.push_back({b->field, flipped[int(*o)], *a->number});
+            return true;
+        }
+        return false; // field against field, number against number: the filter's
+    }
+
+    const std::string& text_;
+    const Schema& src_;
+    const std::map<std::string, std::string>& params_;
+    std::size_t pos_ = 0;
+};
+
+inline bool holds(CmpOp op, bool blank, double x, double n) {
+    if (blank) return op == CmpOp::Ne;
+    switch (op) {
+    case CmpOp::Eq:
+        return x == n;
+    case CmpOp::Ne:
+        return x != n;
+    case CmpOp::Lt:
+        return x < n;
+    case CmpOp::Gt:
+        return x > n;
+    case CmpOp::Le:
+        return x <= n;
+    case CmpOp::Ge:
+        return x >= n;
+    }
+    return false;
+}
+
 // The totals of every aggregate over the records that pass, as one row: what adding up the groups
-// gives, without making them (a group's count and sums are those of its records).
-std::unique_ptr<Table> totalsOf(const TableFile& file, const Filter* where,
+// gives, without making them (a group's count and sums are those of its records). Counts and sums
+// of whole numbers come from the decoded columns; the WHERE clause too when it only compares
+// numeric fields with numbers, else the filter reads it from the record.
+std::unique_ptr<Table> totalsOf(const std::shared_ptr<TableFile>& file, const Filter* where,
+                                const std::optional<std::vector<RangeCondition>>& range,
                                 const std::vector<Column>& columns, const std::vector<AggPlan>& aggs,
                                 const Schema& out) {
     std::vector<AggValue> total(aggs.size());
-    const std::uint32_t count = file.recordCount();
-    for (std::uint32_t r = 1; r <= count; ++r) {
-        const char* rec = file.record(r);
-        if (rec[0] == '*') continue;
-        if (where && !where->matches(rec)) continue;
+    const TableFile& f = *file;
+    const Schema& src = f.schema();
+    const std::uint32_t count = f.recordCount();
+
+    // Which fields can be read decoded: every aggregate a count or a sum of whole numbers.
+    bool decoded = std::all_of(aggs.begin(), aggs.end(), [](const AggPlan& p) { return p.exact; });
+    std::vector<int> fields;
+    for (std::size_t j = 0; decoded && j < aggs.size(); ++j)
+        fields.push_back(src.find(aggs[j].field.name));
+    if (decoded && range)
+        for (const RangeCondition& c : *range)
+            fields.push_back(c.field);
+    DecodedView view;
+    if (decoded) {
+        view = decodedView(file, fields);
         for (std::size_t j = 0; j < aggs.size(); ++j)
-            accumulate(total[j], aggs[j], rec);
+            if (aggs[j].agg == Agg::Sum && !view.columns[fields[j]]->whole) decoded = false;
+    }
+    const bool decodedWhere =
+        decoded && range && std::all_of(range->begin(), range->end(), [&](const RangeCondition& c) {
+            return view.columns[c.field]->whole;
+        });
+
+    if (!decoded) {
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            const char* rec = f.record(r);
+            if (rec[0] == '*') continue;
+            if (where && !where->matches(rec)) continue;
+            for (std::size_t j = 0; j < aggs.size(); ++j)
+                accumulate(total[j], aggs[j], rec);
+        }
+    } else {
+        struct Cond {
+            const DecodedColumn* column;
+            CmpOp op;
+            double number;
+        };
+        std::vector<Cond> conds;
+        if (decodedWhere)
+            for (const RangeCondition& c : *range)
+                conds.push_back({view.columns[c.field].get(), c.op, c.number});
+        std::vector<const DecodedColumn*> aggColumns;
+        for (std::size_t j = 0; j < aggs.size(); ++j)
+            aggColumns.push_back(view.columns[fields[j]].get());
+        const std::uint8_t* live = view.live->data();
+        for (std::uint32_t r = 0; r < count; ++r) {
+            if (!live[r]) continue;
+            if (decodedWhere) {
+                bool pass = true;
+                for (const Cond& c : conds)
+                    if (!holds(c.op, c.column->blank[r] != 0, double(c.column->value[r]), c.number)) {
+                        pass = false;
+                        break;
+                    }
+                if (!pass) continue;
+            } else if (where && !where->matches(f.record(r + 1))) {
+                continue;
+            }
+            for (std::size_t j = 0; j < aggs.size(); ++j) {
+                const DecodedColumn& c = *aggColumns[j];
+                if (aggs[j].agg == Agg::Count)
+                    total[j].whole += c.blank[r] ? 0 : 1;
+                else
+                    addWhole(total[j].whole, c.value[r], aggs[j].name);
+            }
+        }
     }
     std::shared_ptr<TableFile> mem = TableFile::inMemory(out);
     std::string buf;
-    writeResultRow(buf, out, columns, file.schema(), nullptr, total.data(), aggs);
+    writeResultRow(buf, out, columns, src, nullptr, total.data(), aggs);
     mem->appendRaw(buf.data());
     auto table = std::make_unique<Table>(mem);
     table->open();
@@ -658,7 +989,9 @@ void Query::open() {
     out.layout();
 
     if (rows_ == Rows::Totals) {
-        result_ = totalsOf(*file, where.get(), st.columns, aggs, out);
+        std::optional<std::vector<RangeCondition>> range;
+        if (st.hasWhere) range = RangeWhere::parse(st.where, src, params_);
+        result_ = totalsOf(file, where.get(), range, st.columns, aggs, out);
         return;
     }
 

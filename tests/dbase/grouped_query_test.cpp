@@ -191,6 +191,22 @@ TEST_F(GroupedQueryTest, GroupsCountsAndSumsAgreeWithAPlainGrouping) {
          {{'C', "AKT"}, {'S', "AKT"}},
          between("AKT", 0, 999999999),
          {{"Kezd", "0"}, {"Zar", "999999999"}}},
+        // A blank number differs from every number; a number on the left; an OR the filter evaluates.
+        {"SELECT BAR, COUNT(BAR), SUM(AKT) FROM Lista WHERE BAR <> 7 GROUP BY BAR",
+         {"BAR"},
+         {{'C', "BAR"}, {'S', "AKT"}},
+         [](const Table& t) { return t.isBlank("BAR") || t.asFloat("BAR") != 7; },
+         {}},
+        {"SELECT BAR, COUNT(BAR), SUM(AKT) FROM Lista WHERE (50 > BAR) AND ((BAR >= :Kezd))\nGROUP BY BAR",
+         {"BAR"},
+         {{'C', "BAR"}, {'S', "AKT"}},
+         between("BAR", 0, 49),
+         {{"Kezd", "0"}}},
+        {"SELECT BAR, COUNT(BAR), SUM(AKT) FROM Lista WHERE (BAR < 0) OR (BAR > 90) GROUP BY BAR",
+         {"BAR"},
+         {{'C', "BAR"}, {'S', "AKT"}},
+         [](const Table& t) { return !t.isBlank("BAR") && (t.asFloat("BAR") < 0 || t.asFloat("BAR") > 90); },
+         {}},
     };
     Table t(*db_, "Lista.dbf");
     t.open();
@@ -250,6 +266,45 @@ TEST_F(GroupedQueryTest, GroupsCountsAndSumsAgreeWithAPlainGrouping) {
             }
         }
     }
+}
+
+// The totals follow every change of the file between two runs of the same statement: a value
+// changed, a record added, one deleted.
+TEST_F(GroupedQueryTest, TotalsFollowEveryChangeOfTheFile) {
+    Query q(*db_);
+    q.setSql("SELECT BAR, COUNT(BAR), SUM(BAR), SUM(AKT)\nFROM Lista\nWHERE (BAR >= :Kezd) AND (BAR <= "
+             ":Zar)\nGROUP BY BAR");
+    q.setParam("Kezd", "1000");
+    q.setParam("Zar", "2000");
+    q.setRows(Query::Rows::Totals);
+    const auto totals = [&] {
+        q.open();
+        Table& r = q.result();
+        r.first();
+        return std::vector<long long>{r.asInt("COUNT OF BAR"), r.asInt("SUM OF BAR"), r.asInt("SUM OF AKT")};
+    };
+    EXPECT_EQ(totals(), (std::vector<long long>{0, 0, 0}));
+    Table t(*db_, "Lista.dbf");
+    t.open();
+    t.first();
+    t.edit();
+    t.setInt("BAR", 1500);
+    t.setInt("AKT", 3);
+    t.post();
+    EXPECT_EQ(totals(), (std::vector<long long>{1, 1500, 3}));
+    t.append();
+    t.setInt("BAR", 1000);
+    t.setInt("AKT", 4);
+    t.post();
+    EXPECT_EQ(totals(), (std::vector<long long>{2, 2500, 7}));
+    t.first();
+    t.remove();
+    EXPECT_EQ(totals(), (std::vector<long long>{1, 1000, 4}));
+    // Bounds with a fraction compare as numbers.
+    q.setParam("Zar", "1000.2");
+    EXPECT_EQ(totals(), (std::vector<long long>{1, 1000, 4}));
+    q.setParam("Kezd", "1000.5");
+    EXPECT_EQ(totals(), (std::vector<long long>{0, 0, 0}));
 }
 
 // Nothing in range: the groups are none, the totals one row of zeros.
