@@ -302,8 +302,8 @@ TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
 
 namespace {
 
-// The statistics commands light up with their forms, the category distributions with theirs; the
-// categories still to be built stay off.
+// The statistics commands light up with their forms, the category distributions with theirs, the
+// repair categories included: every one of the 73.
 TEST(StatisticsMenu, CommandsLightUpWithTheirForms) {
     QTemporaryDir tmp;
     const auto folder = testsupport::freshDataFolder(tmp);
@@ -311,23 +311,16 @@ TEST(StatisticsMenu, CommandsLightUpWithTheirForms) {
     app::TForm1 window;
     statistics::createForms(window.forms());
     window.updateCommands();
-    const QStringList unbuilt = {"Form296", "Form298"};
-    int lit = 0, off = 0;
+    int lit = 0;
     for (const app::Command& c : app::commands()) {
         if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
         const int number = c.target.mid(4).toInt();
         if (!c.target.startsWith("Form") || number < 199 || number > 300) continue;
         const bool enabled = window.menuItem(c.name)->isEnabled();
-        if (unbuilt.contains(c.target)) {
-            EXPECT_FALSE(enabled) << c.target.toStdString();
-            ++off;
-        } else {
-            EXPECT_TRUE(enabled) << c.target.toStdString();
-            lit += enabled ? 1 : 0;
-        }
+        EXPECT_TRUE(enabled) << c.target.toStdString();
+        lit += enabled ? 1 : 0;
     }
-    EXPECT_EQ(lit, 71);
-    EXPECT_EQ(off, 2);
+    EXPECT_EQ(lit, 73);
 }
 
 } // namespace
