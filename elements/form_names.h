@@ -35,4 +35,12 @@ inline constexpr char MovementListReport[] = "QuickReport171";
 // Forms of other registers these open.
 inline constexpr char MasterDataHub[] = "Form56";
 
+// The small warehouse.
+inline constexpr char Receipt[] = "Form47";
+inline constexpr char Issue[] = "Form49";
+inline constexpr char ReversalChooser[] = "Form51";
+inline constexpr char ReceiptReversal[] = "Form52";
+inline constexpr char IssueReversal[] = "Form54";
+inline constexpr char SoftwareHandOver[] = "Form57";
+
 } // namespace elements::form_name

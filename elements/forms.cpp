@@ -4,6 +4,8 @@
 #include "elements/record_members.h"
 #include "elements/reports.h"
 
+#include "elements/warehouse_forms.h"
+
 #include "ui/form_host.h"
 
 namespace elements {
@@ -26,6 +28,7 @@ void createForms(ui::FormHost& host) {
     createBrowseForms(host);
     createMovementViews(host);
     ui::registerFieldMessages(fieldMessages());
+    createWarehouseForms(host);
 }
 
 } // namespace elements

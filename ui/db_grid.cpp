@@ -142,6 +142,15 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     return *model_;
 }
 
+void DbGrid::clearTable() {
+    dropOpenEditor();
+    auto* old = model_;
+    model_ = nullptr;
+    setModel(nullptr);
+    delete old;
+    userWidths_.clear();
+}
+
 QWidget* DbGrid::openEditor() const {
     return state() == QAbstractItemView::EditingState ? editor_.data() : nullptr;
 }

@@ -34,6 +34,8 @@ public:
 
     // Shows the table with one column per field; setColumns() on the model narrows that.
     TableModel& setTable(dbase::Table& table);
+    // Shows no table: the grid is empty until setTable binds one again.
+    void clearTable();
     TableModel* tableModel() const { return model_; }
 
     // A read-only grid moves the cursor but changes nothing.

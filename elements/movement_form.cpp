@@ -1,0 +1,466 @@
+// The receipt and issue forms; see movement_form.h.
+#include "elements/movement_form.h"
+
+#include "elements/element_search_panel.h"
+#include "elements/handover_form.h"
+#include "elements/issue_prefill.h"
+#include "elements/slips.h"
+
+#include "devices/invoice_prompt.h"
+#include "masterdata/form_parts.h"
+#include "masterdata/record_parts.h"
+
+#include "dbase/table.h"
+#include "dbase/table_state.h"
+#include "ui/busy_cursor.h"
+#include "ui/enter_to_next.h"
+#include "ui/error_handler.h"
+#include "ui/form_host.h"
+#include "ui/hints.h"
+#include "ui/read_only_look.h"
+#include "ui/report/preview.h"
+#include "ui/services.h"
+#include "ui/table_events.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace elements {
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Hiba történt:");
+
+QLineEdit* addEdit(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
+                   const QString& label, int maxLength, bool readOnly) {
+    auto* e = new QLineEdit(form);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    e->setReadOnly(readOnly);
+    auto* l = new QLabel(label, form);
+    l->setBuddy(e);
+    grid->addLayout(masterdata::labelledInput(l, e), row, column);
+    return e;
+}
+
+QLineEdit* addMasked(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
+                     const QString& label, int digits) {
+    QLineEdit* e = addEdit(form, grid, row, column, name, label, 0, false);
+    e->setInputMask(QString(digits, u'0') + QStringLiteral(";_"));
+    e->setAlignment(Qt::AlignLeft);
+    return e;
+}
+
+bool onlyDigits(const QString& s) {
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+void fail(const QString& message) {
+    ui::services().message(message, kErrorCaption);
+}
+
+} // namespace
+
+QStringList issueReasons() {
+    return {QStringLiteral("Beépítés sz. gépbe"), QStringLiteral("Társítás sz. géphez"),
+            QStringLiteral("Selejtezés"), QStringLiteral("Értékesítés"), QStringLiteral("Egyéb")};
+}
+
+QString maskedText(const QLineEdit* edit) {
+    QString t = edit->displayText();
+    if (!edit->inputMask().isEmpty()) t.replace(u'_', u' ');
+    return t.trimmed();
+}
+
+void whenPreviewClosed(const std::string& reportName, std::function<void()> then) {
+    if (ui::report::isPreviewShowing(reportName)) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String(ui::report::kPreviewObjectName) || !w->isVisible()) continue;
+            QObject::connect(w, &QObject::destroyed, [then] { then(); });
+            return;
+        }
+    }
+    then();
+}
+
+MovementForm::MovementForm(Kind kind, const WarehouseTables& tables, const SoftwareTables& software,
+                           ui::FormHost* host, QWidget* parent)
+    : QDialog(parent), kind_(kind), tables_(tables), software_(software), host_(host) {
+    build();
+}
+
+MovementForm::~MovementForm() = default;
+
+void MovementForm::build() {
+    const bool receipt = kind_ == Kind::Receipt;
+    const QString name = receipt ? QStringLiteral("Form47") : QStringLiteral("Form49");
+    setObjectName(name);
+    setProperty("formClass", QStringLiteral("T") + name);
+    setWindowTitle(receipt ? QStringLiteral("Hardver elemek bevételezése:")
+                           : QStringLiteral("Hardver elemek kivételezése:"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* root = new QVBoxLayout(this);
+
+    const masterdata::CountPanel top =
+        masterdata::addCountPanel(this, QStringLiteral("Hardver elemek száma"));
+    Label2 = top.count;
+    top.layout->addStretch(1);
+    BitBtn1 = masterdata::addFinishButton(top);
+    BitBtn2 = masterdata::addPanelButton(top, "BitBtn2", QStringLiteral("Tárol"),
+                                         QStringLiteral("Megadott adatok tárolása !"));
+    BitBtn3 = masterdata::addPanelButton(top, "BitBtn3", QStringLiteral("Elvet"),
+                                         QStringLiteral("Megadott adatok elvetése !"));
+    root->addWidget(top.frame);
+
+    auto* body = new QHBoxLayout;
+    panel_ = new ElementSearchPanel(*tables_.elements, host_,
+                                    receipt ? QStringLiteral("Hardver elem kiválasztása a bevételezéshez !")
+                                            : QStringLiteral("Hardver elem kiválasztása a kivételezéshez !"),
+                                    false, this);
+    body->addWidget(panel_, 1);
+
+    auto* grid = new QGridLayout;
+    Edit6 = addEdit(this, grid, 0, 0, "Edit6", QStringLiteral("Megnevezés"), 0, true);
+    Edit9 = addEdit(this, grid, 0, 1, "Edit9", QStringLiteral("Elem típusa"), 0, true);
+    Edit7 = addEdit(this, grid, 1, 0, "Edit7", QStringLiteral("Gyártó"), 0, true);
+    Edit8 = addEdit(this, grid, 1, 1, "Edit8", QStringLiteral("Gyárt.éve"), 0, true);
+    Edit12 = addEdit(this, grid, 2, 0, "Edit12", QStringLiteral("Akt. készlet a raktárban"), 0, true);
+    Edit10 = addEdit(this, grid, 2, 1, "Edit10", QStringLiteral("Tétel sz."), 0, true);
+    Edit11 = addEdit(this, grid, 3, 0, "Edit11", QStringLiteral("Bizonylat szám"), 15, false);
+    MaskEdit1 = addMasked(
+        this, grid, 3, 1, "MaskEdit1",
+        receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."), 8);
+    int row = 4;
+    if (receipt) {
+        MaskEdit2 = addMasked(this, grid, 4, 0, "MaskEdit2", QStringLiteral("Egység ár"), 8);
+        MaskEdit3 = addMasked(this, grid, 4, 1, "MaskEdit3", QStringLiteral("Ár"), 10);
+        MaskEdit2->installEventFilter(this);
+        row = 5;
+    }
+    Edit13 = addEdit(this, grid, row, 0, "Edit13",
+                     receipt ? QStringLiteral("Bevételezési bizonylat szám")
+                             : QStringLiteral("Kivételezési bizonylat szám"),
+                     0, true);
+    if (receipt) {
+        Edit14 = addEdit(this, grid, row, 1, "Edit14", QStringLiteral("Szállító"), 20, false);
+    } else {
+        ComboBox1 = new QComboBox(this);
+        ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+        ComboBox1->setEditable(true);
+        ComboBox1->addItems(issueReasons());
+        ComboBox1->lineEdit()->setMaxLength(20);
+        ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+        auto* l = new QLabel(QStringLiteral("Kivételezés oka"), this);
+        l->setBuddy(ComboBox1);
+        grid->addLayout(masterdata::labelledInput(l, ComboBox1), row, 1);
+    }
+    ++row;
+    Edit15 = addEdit(this, grid, row, 0, "Edit15", QStringLiteral("Egyéb - A"), 20, false);
+    Edit16 = addEdit(this, grid, row, 1, "Edit16", QStringLiteral("Egyéb - B"), 20, false);
+    ++row;
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true);
+    auto* memoLabel = new QLabel(QStringLiteral("Megjegyzés a mozgáshoz"), this);
+    memoLabel->setBuddy(Memo1);
+    grid->addLayout(masterdata::labelledInput(memoLabel, Memo1), row, 0, 1, 2);
+    body->addLayout(grid, 1);
+    root->addLayout(body, 1);
+
+    // Tab order: the top panel's buttons, the search panel, the inputs, "Gyártó" last.
+    QList<QWidget*> order = {BitBtn1,       BitBtn2,       BitBtn3,         panel_->RadioButton1,
+                             panel_->Edit1, panel_->Edit2, panel_->BitBtn4, Edit6,
+                             Edit9,         Edit7,         Edit8,           Edit12,
+                             Edit10,        Edit11,        MaskEdit1};
+    if (receipt)
+        order << MaskEdit2 << MaskEdit3 << Edit13 << Edit14;
+    else
+        order << Edit13 << ComboBox1;
+    order << Edit15 << Edit16 << Memo1 << panel_->RadioButton3;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    ui::enterToNextAll(this);
+    ui::readOnlyLook(this);
+    masterdata::fitInputWidths(this);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
+    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](bool) { BitBtn2Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, ui::guarded(BitBtn3, [this](bool) { BitBtn3Click(); }));
+    connect(panel_, &ElementSearchPanel::pickRequested, this,
+            ui::guarded(panel_->BitBtn4, [this] { BitBtn4Click(); }));
+    if (receipt) devices::attachInvoicePrompt(Edit11);
+}
+
+void MovementForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guard(this, [this] { FormShow(); });
+}
+
+void MovementForm::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    if (keep_ && !waiting_) {
+        ui::guard(this, [this] {
+            struct Drop {
+                std::optional<dbase::TableStateGuard>& k;
+                ~Drop() { k.reset(); }
+            } drop{keep_};
+            keep_->restore();
+        });
+        ui::TableEvents::of(*tables_.elements).refresh();
+    }
+}
+
+void MovementForm::FormShow() {
+    if (!keep_) keep_.emplace(*tables_.elements, dbase::Keep::Index);
+    const bool prefilled = kind_ == Kind::Issue && property(kIssuePrefilledProperty).toBool();
+    if (prefilled) {
+        // The prefill's inputs stay; only the search panel, "Bizonylat szám" and the count are reset.
+        setProperty(kIssuePrefilledProperty, false);
+        panel_->resetSearchOnly();
+        Edit11->clear();
+        masterdata::showRecordCount(Label2, *tables_.elements);
+        document_.counter = property(kIssueDocumentCounterProperty).toLongLong();
+        document_.year = property("IssueDocumentYear").toInt();
+        shown_.stock = Edit12->text().toLongLong();
+        shown_.lastItem = Edit10->text().toLongLong() - 1;
+        const std::optional<ElementFigures> f = readFigures(tables_, Edit6->text().toStdString());
+        shown_.unitPrice = f ? f->unitPrice : 0;
+        serial_.clear();
+        return;
+    }
+    fullReset();
+}
+
+void MovementForm::fullReset() {
+    masterdata::showRecordCount(Label2, *tables_.elements);
+    panel_->reset();
+    for (QLineEdit* e :
+         {Edit6, Edit9, Edit7, Edit8, Edit12, Edit10, Edit11, Edit13, MaskEdit1, Edit15, Edit16})
+        e->clear();
+    if (MaskEdit2) MaskEdit2->clear();
+    if (MaskEdit3) MaskEdit3->clear();
+    if (Edit14) Edit14->clear();
+    if (ComboBox1) ComboBox1->setEditText(QString());
+    Memo1->clear();
+    shown_ = {};
+    document_ = {};
+    serial_.clear();
+}
+
+void MovementForm::BitBtn3Click() {
+    if (waiting_) return;
+    fullReset();
+}
+
+void MovementForm::showFigures(const ElementFigures& f) {
+    shown_ = f;
+    Edit12->setText(stockText(double(f.stock)));
+    Edit10->setText(QString::number(f.lastItem + 1));
+}
+
+void MovementForm::proposeNumber() {
+    const int year = ui::services().now().date().year();
+    const std::optional<DocumentNumber> d = proposeDocumentNumber(*tables_.config, year);
+    document_ = d.value_or(DocumentNumber{1, year}); // a failed lookup counts as a missing entry
+    Edit13->setText(QString::fromStdString(document_.text()));
+    setProperty(kIssueDocumentCounterProperty, document_.counter);
+}
+
+void MovementForm::BitBtn4Click() {
+    if (waiting_) return;
+    dbase::Table& e = *tables_.elements;
+    if (!e.active() || e.recNo() == 0) return;
+    Edit6->setText(QString::fromStdString(e.asString("MEGNEV")));
+    Edit9->setText(QString::fromStdString(e.asString("ELEMTIP")));
+    Edit7->setText(QString::fromStdString(e.asString("GYARTO")));
+    Edit8->setText(e.isBlank("GYARTEV") ? QString() : QString::number(e.asInt("GYARTEV")));
+    serial_ = QString::fromStdString(e.asString("GYARISZ"));
+    showFigures(ElementFigures{std::llround(e.asFloat("AKTK")), e.asInt("RTTSZ"), e.asInt("BAR")});
+    proposeNumber();
+}
+
+void MovementForm::refreshAfterStale() {
+    if (const std::optional<ElementFigures> f = readFigures(tables_, Edit6->text().toStdString()))
+        showFigures(*f);
+    proposeNumber();
+}
+
+void MovementForm::MaskEdit2Exit() {
+    if (!MaskEdit2 || !MaskEdit3) return;
+    const QString q = maskedText(MaskEdit1);
+    const QString u = maskedText(MaskEdit2);
+    if (q.isEmpty() || u.isEmpty() || !onlyDigits(q) || !onlyDigits(u)) return;
+    const std::optional<long long> price = receiptPrice(q.toLongLong(), u.toLongLong());
+    if (!price) return; // past the ten positions: the field stays as it is
+    MaskEdit3->setText(QString::number(*price).rightJustified(10, u' '));
+}
+
+bool MovementForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MaskEdit2 && event->type() == QEvent::FocusOut)
+        ui::guard(MaskEdit2, [this] { MaskEdit2Exit(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<Movement> MovementForm::collect() {
+    const bool receipt = kind_ == Kind::Receipt;
+    const QString quantity = maskedText(MaskEdit1);
+    const QString unit = receipt ? maskedText(MaskEdit2) : QString();
+    const QString price = receipt ? maskedText(MaskEdit3) : QString();
+    if (Edit6->text().trimmed().isEmpty())
+        return fail(QStringLiteral("Hardver elem kiválasztása kötelező !!!")), std::nullopt;
+    if (quantity.isEmpty())
+        return fail(receipt ? QStringLiteral("A bevételezendő mennyiség megadása kötelező !!!")
+                            : QStringLiteral("A kivételezendő mennyiség megadása kötelező !!!")),
+               std::nullopt;
+    if (receipt && unit.isEmpty())
+        return fail(QStringLiteral("Az egység ár megadása kötelező !!!")), std::nullopt;
+    if (receipt && price.isEmpty()) return fail(QStringLiteral("Az ár megadása kötelező !!!")), std::nullopt;
+    if (!onlyDigits(quantity))
+        return fail(receipt ? QStringLiteral("Hibás formátumú a bevételezendő mennyiség adat (helyes "
+                                             "formátum: 999999999,99) !!!")
+                            : QStringLiteral("Hibás formátumú a kivételezendő mennyiség adat (helyes "
+                                             "formátum: 999999999,99) !!!")),
+               std::nullopt;
+    if (receipt && !onlyDigits(unit))
+        return fail(QStringLiteral("Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!")),
+               std::nullopt;
+    if (receipt && !onlyDigits(price))
+        return fail(QStringLiteral("Hibás formátumú az ár adat (helyes formátum: 999999999,99) !!!")),
+               std::nullopt;
+    const long long q = quantity.toLongLong();
+    if (q == 0)
+        return fail(receipt ? QStringLiteral("A bevételezendő mennyiség nem lehet nulla !!!")
+                            : QStringLiteral("A kivételezendő mennyiség nem lehet nulla !!!")),
+               std::nullopt;
+    if (!receipt && q > Edit12->text().toLongLong())
+        return fail(QStringLiteral(
+                   "A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!")),
+               std::nullopt;
+    Movement m;
+    m.kind = receipt ? MovementKind::Receipt : MovementKind::Issue;
+    m.element = Edit6->text().trimmed().toStdString();
+    m.shown = shown_;
+    m.document = document_;
+    m.quantity = q;
+    if (receipt) {
+        m.unitPrice = unit.toLongLong();
+        m.price = price.toLongLong();
+        m.supplier = Edit14->text().toStdString();
+    } else {
+        m.reason = ComboBox1->currentText().toStdString();
+    }
+    m.document2 = Edit11->text().toStdString();
+    m.otherA = Edit15->text().toStdString();
+    m.otherB = Edit16->text().toStdString();
+    m.remarks = Memo1->toPlainText().toStdString();
+    return m;
+}
+
+void MovementForm::BitBtn2Click() {
+    if (waiting_) return; // a save waits for its slip: this click starts nothing
+    dbase::TableStateGuard keepIndex(*tables_.elements, dbase::Keep::Index);
+    std::optional<Movement> m = collect();
+    if (!m) return;
+    const StoreResult checked = check(tables_, *m);
+    if (checked.status != StoreStatus::Stored) {
+        if (!checked.message.isEmpty()) ui::services().message(checked.message, checked.caption);
+        if (checked.status == StoreStatus::Stale) refreshAfterStale();
+        return;
+    }
+    const bool receipt = kind_ == Kind::Receipt;
+    m->slipPrinted =
+        ui::services().ask(receipt ? QStringLiteral("Kíván bevételezési bizonylatot nyomtatni ?")
+                                   : QStringLiteral("Kíván kivételezési bizonylatot nyomtatni ?"),
+                           QStringLiteral("Figyelem:"));
+    if (!m->slipPrinted) {
+        finishSave(*m);
+        return;
+    }
+    const Slip slip = receipt ? Slip::Receipt : Slip::Issue;
+    SlipTexts texts;
+    texts.number = Edit13->text();
+    texts.name = Edit6->text();
+    texts.type = Edit9->text();
+    texts.manufacturer = Edit7->text();
+    texts.serial = serial_;
+    texts.year = Edit8->text();
+    const long long after = checked.fresh.stock + stockChange(m->kind, m->quantity);
+    if (receipt)
+        texts.values = {Edit10->text(),
+                        Edit11->text(),
+                        slipNumber(double(checked.fresh.stock)),
+                        slipNumber(double(m->quantity)),
+                        slipNumber(double(after)),
+                        slipNumber(double(m->unitPrice)),
+                        slipNumber(double(m->price)),
+                        Edit13->text(),
+                        Edit14->text(),
+                        Edit15->text(),
+                        Edit16->text()};
+    else
+        texts.values = {Edit10->text(),
+                        Edit11->text(),
+                        slipNumber(double(checked.fresh.stock)),
+                        slipNumber(double(m->quantity)),
+                        slipNumber(double(after)),
+                        Edit13->text(),
+                        ComboBox1->currentText(),
+                        Edit15->text(),
+                        Edit16->text()};
+    texts.remarks = Memo1->toPlainText();
+    fillSlip(slip, texts);
+    ui::report::Report& report = slipReport(slip);
+    ui::report::preview(
+        report, [](std::string_view) -> dbase::Table* { return nullptr; }, {}, this);
+    waiting_ = true;
+    const Movement held = *m;
+    whenPreviewClosed(report.name(), [this, held] {
+        waiting_ = false;
+        ui::guard(this, [&] {
+            dbase::TableStateGuard keep(*tables_.elements, dbase::Keep::Index);
+            finishSave(held);
+        });
+        if (!isVisible() && keep_) closeEvent(nullptr);
+    });
+}
+
+void MovementForm::finishSave(const Movement& m) {
+    StoreResult r;
+    {
+        ui::BusyCursor busy;
+        r = store(tables_, m, ui::services().now().date());
+    }
+    if (r.status != StoreStatus::Stored) {
+        if (!r.message.isEmpty()) ui::services().message(r.message, r.caption);
+        if (r.status == StoreStatus::Stale) refreshAfterStale();
+        return;
+    }
+    if (kind_ == Kind::Issue) {
+        const QString reason = QString::fromStdString(m.reason);
+        if (reason == QStringLiteral("Beépítés sz. gépbe") || reason == QStringLiteral("Társítás sz. géphez"))
+            handOver();
+    }
+    fullReset();
+}
+
+void MovementForm::handOver() {
+    if (!software_.links || !software_.staging || !software_.software) return;
+    handOverSoftware(host_, software_, Edit6->text(),
+                     HandOverElement{Edit6->text(), Edit9->text(), Edit7->text(), Edit8->text()});
+}
+
+} // namespace elements

@@ -1,0 +1,29 @@
+// Creation of the small warehouse's forms; see warehouse_forms.h.
+#include "elements/warehouse_forms.h"
+
+#include "elements/form_names.h"
+#include "elements/handover_form.h"
+#include "elements/movement_form.h"
+#include "elements/reversal_forms.h"
+
+#include "app/data_module.h"
+#include "ui/form_host.h"
+
+#include <memory>
+
+namespace elements {
+
+void createWarehouseForms(ui::FormHost& host) {
+    app::TDataModule2& dm = app::DataModule2();
+    const WarehouseTables tables{&dm.tbl_Config, &dm.tbl_Hardver_elem, &dm.tbl_Rakt_mozg};
+    const SoftwareTables software{&dm.tbl_Szoftver_elem, &dm.tbl_Szoftver_elem_tmp, &dm.tbl_Szoftver};
+    using namespace form_name;
+    host.add(Receipt, std::make_unique<MovementForm>(MovementForm::Kind::Receipt, tables, software, &host));
+    host.add(Issue, std::make_unique<MovementForm>(MovementForm::Kind::Issue, tables, software, &host));
+    host.add(SoftwareHandOver, std::make_unique<HandOverForm>(software, &host));
+    host.add(ReversalChooser, std::make_unique<ReversalChooserForm>(tables, &host));
+    host.add(ReceiptReversal, std::make_unique<ReversalForm>(ReversalForm::Kind::Receipt, tables));
+    host.add(IssueReversal, std::make_unique<ReversalForm>(ReversalForm::Kind::Issue, tables));
+}
+
+} // namespace elements

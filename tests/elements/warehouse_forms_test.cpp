@@ -1,0 +1,529 @@
+// The warehouse forms driven as a user drives them: picking an element in the search panel, typing a
+// receipt or an issue, the checks of the save in their order, the slip texts, stale figures at the
+// save, the prefill of the issue form, the routing of the reversal chooser, reversing a chosen item and
+// the software hand-over.
+#include "elements/form_names.h"
+#include "elements/handover_form.h"
+#include "elements/issue_prefill.h"
+#include "elements/movement_form.h"
+#include "elements/reversal_forms.h"
+#include "elements/warehouse.h"
+#include "elements/warehouse_forms.h"
+
+#include "app/config.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/typing.h"
+#include "ui/db_grid.h"
+#include "ui/report/document.h"
+#include "ui/report/preview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace elements;
+using testsupport::child;
+using testsupport::fakeServices;
+using testsupport::press;
+using testsupport::q;
+using testsupport::typeOver;
+using ui::Button;
+
+namespace {
+
+class WarehouseForms : public testsupport::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        openDataModule();
+        fakeServices().reset();
+        fakeServices().clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+        dbase::Table::emptyTables({&dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg, &dm->tbl_Szoftver_elem,
+                                   &dm->tbl_Szoftver_elem_tmp});
+        addElement("Memória", 4, 0, 100);
+        addElement("Hálókártya", 0, 0, 0);
+        createWarehouseForms(openFormHost(true));
+        ui::report::setPreviewSink([this](const ui::report::Document& d) { slips.push_back(d); });
+    }
+    void TearDown() override {
+        ui::report::setPreviewSink({});
+        setWriteStepHook({});
+        DataModuleTest::TearDown();
+    }
+
+    void addElement(const std::string& name, long long stock, long long lastItem, long long price) {
+        dbase::Table& e = dm->tbl_Hardver_elem;
+        e.insert();
+        e.setString("MEGNEV", name);
+        e.setString("ELEMTIP", "Alkatrész");
+        e.setString("GYARTO", "Kingston");
+        e.setString("GYARISZ", "SN-1");
+        e.setInt("GYARTEV", 2024);
+        e.setFloat("AKTK", double(stock));
+        if (lastItem) e.setInt("RTTSZ", lastItem);
+        e.setInt("BAR", price);
+        e.post();
+    }
+    WarehouseTables tables() { return {&dm->tbl_Config, &dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg}; }
+    ElementFigures figures(const std::string& name) { return readFigures(tables(), name).value(); }
+    int itemCount() {
+        std::unique_ptr<dbase::Table> t = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
+        t->setMasterSource(nullptr);
+        return int(t->recordCount());
+    }
+    QLineEdit* edit(QWidget& form, const char* name) { return child<QLineEdit>(form, name); }
+
+    // Finds the element by typing its name into the search edit, then picks it.
+    void pick(QWidget& form, const QString& name) {
+        typeOver(edit(form, "Edit1"), name);
+        press(form, "BitBtn4");
+    }
+    QDialog& showForm(const char* name) { return showForm<QDialog>(q(name)); }
+    using DataModuleTest::showForm;
+
+    // The value printed right of a caption on the slip's first page.
+    static QString slipValue(const ui::report::Document& d, const QString& caption, int occurrence = 0) {
+        const ui::report::Page& page = d.pages.at(0);
+        int seen = 0;
+        for (const ui::report::Placed& c : page.items) {
+            if (c.text != caption) continue;
+            if (seen++ < occurrence) continue;
+            const ui::report::Placed* best = nullptr;
+            for (const ui::report::Placed& v : page.items)
+                if (v.kind == ui::report::Placed::Kind::Text && std::abs(v.rect.top() - c.rect.top()) < 1 &&
+                    v.rect.left() > c.rect.left() && (!best || v.rect.left() < best->rect.left()))
+                    best = &v;
+            return best ? best->text : QString();
+        }
+        return QStringLiteral("<no caption>");
+    }
+
+    std::vector<ui::report::Document> slips;
+};
+
+TEST_F(WarehouseForms, AReceiptOfThreeIntoFourStoresAndPrintsFourAndSeven) {
+    QDialog& form = showForm(form_name::Receipt);
+    ASSERT_TRUE(testsupport::activate(&form));
+    pick(form, q("Memória"));
+    EXPECT_EQ(edit(form, "Edit12")->text(), q("4"));
+    EXPECT_EQ(edit(form, "Edit10")->text(), q("1"));
+    EXPECT_EQ(edit(form, "Edit13")->text(), q("HE-0000001/2026"));
+
+    typeOver(edit(form, "MaskEdit1"), q("3"));
+    typeOver(edit(form, "MaskEdit2"), q("1500"));
+    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab); // leaving the unit price computes the price
+    EXPECT_EQ(maskedText(edit(form, "MaskEdit3")), q("4500"));
+    typeOver(edit(form, "MaskEdit1"), q("4"));
+    typeOver(edit(form, "MaskEdit1"), q("3")); // changing the quantity does not recompute
+    EXPECT_EQ(maskedText(edit(form, "MaskEdit3")), q("4500"));
+    typeOver(edit(form, "Edit14"), q("Alfa Kft"));
+
+    fakeServices().answer({Button::Yes});
+    press(form, "BitBtn2");
+    ASSERT_EQ(slips.size(), 1u);
+    const ui::report::Document& slip = slips[0];
+    EXPECT_EQ(slipValue(slip, q("Készlet a művelet előtt:")), q("4"));
+    EXPECT_EQ(slipValue(slip, q("Bevételezendő menny.:")), q("3"));
+    EXPECT_EQ(slipValue(slip, q("Készlet a művelet után:")), q("7"));
+    EXPECT_EQ(slipValue(slip, q("Ár:")), q("4500"));
+    EXPECT_EQ(slipValue(slip, q("Szállító:")), q("Alfa Kft"));
+    EXPECT_EQ(slipValue(slip, q("Gyári szám:")), q("SN-1"));
+    EXPECT_TRUE(slip.pages[0].find(q("HE-0000001/2026")));
+
+    EXPECT_EQ(figures("Memória"), (ElementFigures{7, 1, 1500}));
+    EXPECT_EQ(itemCount(), 1);
+    // The form is reset for the next receipt.
+    EXPECT_TRUE(edit(form, "Edit6")->text().isEmpty());
+    EXPECT_TRUE(maskedText(edit(form, "MaskEdit1")).isEmpty());
+}
+
+// Types into a mask input; a blank in the text is typed as the user makes a gap: by moving the cursor
+// one place to the right over an empty position.
+void typeWithGap(QLineEdit* input, const char* text) {
+    typeOver(input, QString());
+    input->setFocus();
+    input->setCursorPosition(0);
+    for (const char* c = text; *c; ++c) {
+        if (*c == ' ')
+            QTest::keyClick(input, Qt::Key_Right);
+        else
+            QTest::keyClicks(input, QString(QChar(*c)));
+    }
+}
+
+TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
+    struct Case {
+        const char* what;
+        bool pick;
+        const char* quantity;
+        const char* unit;
+        const char* price;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no element", false, "3", "1", "3", "Hardver elem kiválasztása kötelező !!!"},
+        {"no quantity", true, "", "1", "3", "A bevételezendő mennyiség megadása kötelező !!!"},
+        {"no unit price", true, "3", "", "", "Az egység ár megadása kötelező !!!"},
+        {"no price", true, "3", "1", "", "Az ár megadása kötelező !!!"},
+        {"a gap in the quantity", true, "3 4", "1", "3",
+         "Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
+        {"a gap in the unit price", true, "3", "1 2", "3",
+         "Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!"},
+        {"a gap in the price", true, "3", "1", "3 3", "Hibás formátumú az ár adat (helyes formátum: 999999999,99) !!!"},
+        {"zeros only", true, "000", "1", "3", "A bevételezendő mennyiség nem lehet nulla !!!"},
+    };
+    QDialog& form = showForm(form_name::Receipt);
+    for (const Case& c : cases) {
+        press(form, "BitBtn3");
+        if (c.pick) pick(form, q("Memória"));
+        typeWithGap(edit(form, "MaskEdit1"), c.quantity);
+        typeWithGap(edit(form, "MaskEdit2"), c.unit);
+        typeWithGap(edit(form, "MaskEdit3"), c.price);
+        fakeServices().messages.clear();
+        press(form, "BitBtn2");
+        ASSERT_FALSE(fakeServices().messages.empty()) << c.what;
+        EXPECT_EQ(fakeServices().messages[0].text, q(c.message)) << c.what;
+        EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:")) << c.what;
+        EXPECT_EQ(fakeServices().messages.size(), 1u) << c.what; // no slip question
+    }
+    EXPECT_EQ(itemCount(), 0);
+    // Letters never reach a quantity, typed or pasted.
+    press(form, "BitBtn3");
+    typeOver(edit(form, "MaskEdit1"), q("1a2"));
+    EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("12"));
+}
+
+TEST_F(WarehouseForms, StaleFiguresAtTheSaveWriteNothingAndRefreshTheForm) {
+    QDialog& form = showForm(form_name::Issue);
+    pick(form, q("Memória"));
+    typeOver(edit(form, "MaskEdit1"), q("4"));
+    // Another copy of the program issues 3 meanwhile.
+    {
+        Movement other;
+        other.kind = MovementKind::Issue;
+        other.element = "Memória";
+        other.shown = figures("Memória");
+        other.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
+        other.quantity = 3;
+        ASSERT_EQ(store(tables(), other, QDate(2026, 3, 2)).status, StoreStatus::Stored);
+    }
+    press(form, "BitBtn2");
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text,
+              q("A hardver elem adatai időközben megváltoztak, kérem ellenőrizze az adatokat !!!"));
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Figyelem:"));
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(edit(form, "Edit12")->text(), q("1"));
+    EXPECT_EQ(edit(form, "Edit10")->text(), q("2"));
+    EXPECT_EQ(edit(form, "Edit13")->text(), q("HE-0000002/2026"));
+    // With the fresh figures the over-issue is refused by the form's own check.
+    fakeServices().messages.clear();
+    press(form, "BitBtn2");
+    EXPECT_EQ(fakeServices().messages.at(0).text,
+              q("A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!"));
+}
+
+TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs) {
+    QDialog& form = showForm(form_name::Issue);
+    pick(form, q("Memória"));
+    typeOver(edit(form, "MaskEdit1"), q("2"));
+    typeOver(child<QComboBox>(form, "ComboBox1"), q("Selejtezés"));
+    setWriteStepHook([](WriteStep s) {
+        if (s == WriteStep::NewItem) dbase::raise(dbase::ErrorCode::WriteErr, "Rakt_mozg.DBF");
+    });
+    fakeServices().answer({Button::No});
+    press(form, "BitBtn2");
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_EQ(figures("Memória").stock, 4);
+    ASSERT_GE(fakeServices().messages.size(), 2u);
+    EXPECT_TRUE(fakeServices().messages.back().text.contains(q("Rakt_mozg"))) << fakeServices().messages.back().text.toStdString();
+    EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("2"));
+    EXPECT_EQ(edit(form, "Edit6")->text(), q("Memória"));
+    setWriteStepHook({});
+    fakeServices().answer({Button::No});
+    press(form, "BitBtn2");
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(figures("Memória").stock, 2);
+}
+
+TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {
+    ASSERT_TRUE(app::storeNumber(dm->tbl_Config, app::config_key::WarehouseDocument, 41));
+    dbase::Table& e = dm->tbl_Hardver_elem;
+    e.setIndexName("MEGNEV");
+    ASSERT_TRUE(e.findKey(std::string("Memória")));
+    std::optional<IssuePrefill> p = repairIssuePrefill(e, dm->tbl_Config, q(" 1234 "), q("2026.02.27"), 2026);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(prefillIssueForm(*host, *p));
+    QDialog& form = showForm(form_name::Issue);
+    EXPECT_EQ(edit(form, "Edit6")->text(), q("Memória"));
+    EXPECT_EQ(edit(form, "Edit12")->text(), q("4"));
+    EXPECT_EQ(edit(form, "Edit10")->text(), q("1"));
+    EXPECT_EQ(edit(form, "Edit13")->text(), q("HE-0000042/2026"));
+    EXPECT_EQ(child<QComboBox>(form, "ComboBox1")->currentText(), q("Beépítés sz. gépbe"));
+    // "Egyéb - A" and "Egyéb - B" hold what their fields store: 20 characters.
+    EXPECT_EQ(edit(form, "Edit15")->text(), q("1234. s.sz. hardver "));
+    EXPECT_EQ(edit(form, "Edit16")->text(), q("Jav./Karb. dátuma: 2"));
+    EXPECT_TRUE(edit(form, "Edit11")->text().isEmpty());
+
+    typeOver(edit(form, "MaskEdit1"), q("1"));
+    fakeServices().answer({Button::No});
+    press(form, "BitBtn2");
+    EXPECT_EQ(figures("Memória").stock, 3);
+    std::unique_ptr<dbase::Table> items = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
+    items->setMasterSource(nullptr);
+    items->first();
+    EXPECT_EQ(items->asString("KIVBIZ"), "HE-0000042/2026");
+    EXPECT_EQ(items->asString("EA"), "1234. s.sz. hardver");
+    EXPECT_EQ(items->asString("KIVOK"), "Beépítés sz. gépbe");
+
+    // The next show without a prefill is a full reset.
+    form.close();
+    showForm(form_name::Issue);
+    EXPECT_TRUE(edit(form, "Edit6")->text().isEmpty());
+
+    // A host without the issue form takes no prefill; a failed counter lookup gives none.
+    ui::FormHost empty;
+    EXPECT_FALSE(prefillIssueForm(empty, *p));
+}
+
+// Items of one element for the chooser: kind, document numbers, flags.
+struct ItemRow {
+    const char* bevbiz;
+    const char* kivbiz;
+    bool storno, stornot;
+    long long bevet, kivet;
+};
+
+TEST_F(WarehouseForms, TheChooserRoutesEachItem) {
+    const ItemRow rows[] = {
+        {"HE-0000001/2026", "", false, false, 5, 0}, {"", "HE-0000002/2026", false, false, 0, 1},
+        {"HE-0000003/2026", "", true, false, 2, 0},  {"", "HE-0000004/2026", false, true, 0, 2},
+        {"", "", false, false, 1, 0},                {"HE-5/2026", "HE-6/2026", false, false, 1, 0},
+    };
+    dbase::Table& m = dm->tbl_Rakt_mozg;
+    int n = 0;
+    for (const ItemRow& r : rows) {
+        m.insert();
+        m.setString("MEGN", "Hálókártya");
+        m.setInt("TTSZ", ++n);
+        m.setString("BEVBIZ", r.bevbiz);
+        m.setString("KIVBIZ", r.kivbiz);
+        m.setBool("STORNO", r.storno);
+        m.setBool("STORNOT", r.stornot);
+        m.setFloat("BEVET", double(r.bevet));
+        m.setFloat("KIVET", double(r.kivet));
+        m.post();
+    }
+    struct Expect {
+        const char* form;    // shown form, or nullptr
+        const char* message; // or the message
+    };
+    const Expect expected[] = {
+        {"Form52", nullptr},
+        {"Form54", nullptr},
+        {nullptr, "Sztornózott vagy sztornó tétel nem sztornózható !!!"},
+        {nullptr, "Sztornózott vagy sztornó tétel nem sztornózható !!!"},
+        {nullptr, "A bizonylatok alapján nem állapítható meg a mozgás típusa !!!"},
+        {nullptr, "A bizonylatok alapján nem állapítható meg a mozgás típusa !!!"},
+    };
+    QDialog& chooser = showForm(form_name::ReversalChooser);
+    pick(chooser, q("Hálókártya"));
+    EXPECT_EQ(child<QLabel>(chooser, "Label3")->text(), q("6"));
+    auto* grid = child<ui::DbGrid>(chooser, "DBGrid2");
+    ASSERT_TRUE(grid->isEnabled());
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        fakeServices().messages.clear();
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        const Expect& e = expected[row];
+        if (e.form) {
+            EXPECT_TRUE(host->isShowing(q(e.form)));
+            host->form(q(e.form))->close();
+            // The stale-proof key of the chosen item.
+        } else {
+            ASSERT_EQ(fakeServices().messages.size(), 1u);
+            EXPECT_EQ(fakeServices().messages[0].text, q(e.message));
+            EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+            EXPECT_FALSE(host->isShowing(q("Form52")) || host->isShowing(q("Form54")));
+        }
+    }
+}
+
+TEST_F(WarehouseForms, ReversingItemThreeOfFiveMarksItemThree) {
+    // Five receipts of 1..5 pieces through the core.
+    for (int k = 1; k <= 5; ++k) {
+        Movement r;
+        r.kind = MovementKind::Receipt;
+        r.element = "Hálókártya";
+        r.shown = figures("Hálókártya");
+        r.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
+        r.quantity = k;
+        r.unitPrice = 10;
+        r.supplier = "Béta Bt";
+        ASSERT_EQ(store(tables(), r, QDate(2026, 3, 1)).status, StoreStatus::Stored);
+    }
+    QDialog& chooser = showForm(form_name::ReversalChooser);
+    pick(chooser, q("Hálókártya"));
+    auto* grid = child<ui::DbGrid>(chooser, "DBGrid2");
+    const QRect third = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    ASSERT_TRUE(host->isShowing(q("Form52")));
+    QDialog& reversal = *host->form(q("Form52"));
+    EXPECT_EQ(edit(reversal, "Edit1")->text(), q("3"));
+    EXPECT_EQ(edit(reversal, "Edit19")->text(), q("3"));
+    EXPECT_EQ(edit(reversal, "Edit11")->text(), q("6"));
+    EXPECT_EQ(edit(reversal, "Edit16")->text(), q("12"));
+    EXPECT_EQ(edit(reversal, "Edit14")->text(), q("Béta Bt"));
+    EXPECT_EQ(edit(reversal, "Edit15")->text(), q("3. t. sztornózása"));
+    EXPECT_EQ(edit(reversal, "Edit13")->text(), q("HE-0000006/2026"));
+    // "Elvet" brings back the default text of "Egyéb - A" and empties the rest.
+    typeOver(edit(reversal, "Edit15"), q("javítva"));
+    typeOver(edit(reversal, "Edit17"), q("B"));
+    press(reversal, "BitBtn3");
+    EXPECT_EQ(edit(reversal, "Edit15")->text(), q("3. t. sztornózása"));
+    EXPECT_TRUE(edit(reversal, "Edit17")->text().isEmpty());
+
+    // The grid moves to another item meanwhile: the chosen one is still the one reversed.
+    dm->tbl_Rakt_mozg.last();
+    fakeServices().answer({Button::Yes});
+    press(reversal, "BitBtn2");
+    EXPECT_FALSE(host->isShowing(q("Form52")));
+    EXPECT_EQ(fakeServices().messages.back().text, q("Sztornózás rendben megtörtént !!!"));
+    ASSERT_EQ(slips.size(), 1u);
+    // The reversal slip prints the supplier twice: under each heading.
+    EXPECT_EQ(slipValue(slips[0], q("Szállító:"), 0), q("Béta Bt"));
+    EXPECT_EQ(slipValue(slips[0], q("Szállító:"), 1), q("Béta Bt"));
+    EXPECT_EQ(slipValue(slips[0], q("Rakt.-i készl. a műv. után:")), q("12"));
+
+    std::unique_ptr<dbase::Table> items = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
+    items->setMasterSource(nullptr);
+    items->setIndexName("");
+    std::vector<std::pair<long long, bool>> marks;
+    for (items->first(); !items->eof(); items->next())
+        marks.push_back({items->asInt("TTSZ"), items->asBool("STORNO")});
+    const std::vector<std::pair<long long, bool>> expected = {{1, false}, {2, false}, {3, true},
+                                                              {4, false}, {5, false}, {6, false}};
+    EXPECT_EQ(marks, expected);
+    EXPECT_EQ(edit(chooser, "Edit12")->text(), q("12"));
+    EXPECT_EQ(child<QLabel>(chooser, "Label3")->text(), q("6"));
+}
+
+TEST_F(WarehouseForms, ASecondSaveWhileTheSlipIsOpenStartsNothing) {
+    ui::report::setPreviewSink({}); // a real preview window
+    QDialog& form = showForm(form_name::Receipt);
+    pick(form, q("Memória"));
+    typeOver(edit(form, "MaskEdit1"), q("2"));
+    typeOver(edit(form, "MaskEdit2"), q("10"));
+    typeOver(edit(form, "MaskEdit3"), q("20"));
+    fakeServices().answer({Button::Yes});
+    press(form, "BitBtn2");
+    auto& movement = dynamic_cast<MovementForm&>(form);
+    ASSERT_TRUE(movement.waitingForSlip());
+    EXPECT_EQ(itemCount(), 0);
+    fakeServices().messages.clear();
+    press(form, "BitBtn2");
+    EXPECT_TRUE(fakeServices().messages.empty());
+    // Closing the preview goes on with the save, once.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == q(ui::report::kPreviewObjectName) && w->isVisible()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(movement.waitingForSlip());
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(figures("Memória").stock, 6);
+}
+
+TEST_F(WarehouseForms, TheHandOverListsTheElementsSoftwareAndClearsEveryMark) {
+    // Three software associated with the element, one with another element, and a leftover mark.
+    dbase::Table& sw = dm->tbl_Szoftver;
+    std::vector<long long> serials = {9001, 9002, 9003, 9004, 9005};
+    for (long long serial : serials) {
+        sw.insert();
+        sw.setInt("SORSZ", serial);
+        sw.setString("MEGNEV", "Program " + std::to_string(serial));
+        sw.post();
+    }
+    dbase::Table& links = dm->tbl_Szoftver_elem;
+    const std::string linkFilter = links.filter();
+    for (int i = 0; i < 4; ++i) {
+        links.insert();
+        links.setString("ELEMMEGN", i < 3 ? "Memória" : "Hálókártya");
+        links.setInt("SZVSORSZ", serials[std::size_t(i)]);
+        links.setString("SZVMEGN", "Program " + std::to_string(i));
+        links.post();
+    }
+    sw.setIndexName("SORSZ");
+    ASSERT_TRUE(sw.findKey(double(serials[3])));
+    sw.edit();
+    sw.setString("CTMP", kHandOverMark);
+    sw.post();
+
+    // A stand-in association form that records what it shows.
+    auto* association = new QDialog;
+    auto* toElement = new QPushButton(association);
+    toElement->setObjectName(q("BitBtn5"));
+    host->add(q("Form46"), std::unique_ptr<QDialog>(association));
+    std::vector<long long> shownSoftware;
+    bool toElementEnabled = true;
+
+    host->setBlocking(true);
+    testsupport::ModalDriver driveIssue(q("Form49"), [&](QWidget* issue) {
+        pick(*issue, q("Memória"));
+        typeOver(issue->findChild<QLineEdit*>(q("MaskEdit1")), q("1"));
+        typeOver(issue->findChild<QComboBox*>(q("ComboBox1")), q("Beépítés sz. gépbe"));
+        fakeServices().answer({Button::No});
+        press(*issue, "BitBtn2");
+        issue->close();
+    });
+    testsupport::ModalDriver driveHandOver(q("Form57"), [&](QWidget* handOver) {
+        EXPECT_EQ(child<QLabel>(*handOver, "Label2")->text(), q("3"));
+        EXPECT_EQ(child<QLineEdit>(*handOver, "Edit6")->text(), q("Memória"));
+        press(*handOver, "BitBtn1");
+        press(*handOver, "BitBtn2");
+    });
+    testsupport::ModalDriver driveAssociation(q("Form46"), [&](QWidget*) {
+        toElementEnabled = toElement->isEnabled();
+        for (sw.first(); !sw.eof(); sw.next())
+            shownSoftware.push_back(sw.asInt("SORSZ"));
+        association->close();
+    });
+    host->show(q("Form49"));
+    host->setBlocking(false);
+
+    EXPECT_EQ(shownSoftware, (std::vector<long long>{serials[0], serials[1], serials[2]}));
+    EXPECT_FALSE(toElementEnabled);
+    EXPECT_TRUE(toElement->isEnabled());
+    // No mark is left, the staging table is empty, the association table has its filter back.
+    std::unique_ptr<dbase::Table> all = dbase::Table::cursorOf(sw);
+    all->setFiltered(false);
+    for (all->first(); !all->eof(); all->next())
+        EXPECT_EQ(all->asString("CTMP"), "") << all->asInt("SORSZ");
+    EXPECT_EQ(dm->tbl_Szoftver_elem_tmp.recordCount(), 0u);
+    EXPECT_EQ(links.filter(), linkFilter);
+    EXPECT_EQ(links.masterSource(), &dm->tbl_Szoftver);
+    EXPECT_EQ(figures("Memória").stock, 3);
+}
+
+} // namespace
