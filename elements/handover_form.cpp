@@ -188,6 +188,7 @@ HandOverForm::HandOverForm(const SoftwareTables& tables, ui::FormHost* host, QWi
     ui::readOnlyLook(this);
     connect(BitBtn1, &QPushButton::clicked, this, ui::guarded(BitBtn1, [this](bool) { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
+    connect(this, &QDialog::finished, this, [this] { emptyStaging(); });
 }
 
 void HandOverForm::showEvent(QShowEvent* event) {
@@ -205,8 +206,7 @@ void HandOverForm::FormShow() {
     BitBtn1->setEnabled(host_ && host_->form(kAssociationForm));
 }
 
-void HandOverForm::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
+void HandOverForm::emptyStaging() {
     ui::guard(this, [this] {
         ui::BusyCursor busy;
         masterdata::emptyStaging(*tables_.staging);

@@ -51,9 +51,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void emptyStaging();
     SoftwareTables tables_;
     ui::FormHost* host_;
     HandOverElement element_;

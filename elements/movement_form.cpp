@@ -200,6 +200,7 @@ void MovementForm::build() {
     connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
     connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](bool) { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, ui::guarded(BitBtn3, [this](bool) { BitBtn3Click(); }));
+    connect(this, &QDialog::finished, this, [this] { restoreTableState(); });
     connect(panel_, &ElementSearchPanel::pickRequested, this,
             ui::guarded(panel_->BitBtn4, [this] { BitBtn4Click(); }));
     if (receipt) devices::attachInvoicePrompt(Edit11);
@@ -210,8 +211,7 @@ void MovementForm::showEvent(QShowEvent* event) {
     ui::guard(this, [this] { FormShow(); });
 }
 
-void MovementForm::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
+void MovementForm::restoreTableState() {
     if (keep_ && !waiting_) {
         ui::guard(this, [this] {
             struct Drop {
@@ -351,7 +351,7 @@ std::optional<Movement> MovementForm::collect() {
                    "A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!")),
                std::nullopt;
     Movement m;
-    m.kind = receipt ? MovementKind::Receipt : MovementKind::Issue;
+    m.kind = receipt ? MovementType::Receipt : MovementType::Issue;
     m.element = Edit6->text().trimmed().toStdString();
     m.shown = shown_;
     m.document = document_;
@@ -434,7 +434,7 @@ void MovementForm::BitBtn2Click() {
             dbase::TableStateGuard keep(*tables_.elements, dbase::Keep::Index);
             finishSave(held);
         });
-        if (!isVisible() && keep_) closeEvent(nullptr);
+        if (!isVisible()) restoreTableState();
     });
 }
 

@@ -56,11 +56,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    // Puts the element table's index back as it was before the show (not while a save waits).
+    void restoreTableState();
     void fullReset();
     void clearMovementInputs();
     void showFigures(const ElementFigures& f);

@@ -260,7 +260,7 @@ void ReversalForm::BitBtn2Click() {
         return;
     }
     Movement m;
-    m.kind = receipt ? MovementKind::ReceiptReversal : MovementKind::IssueReversal;
+    m.kind = receipt ? MovementType::ReceiptReversal : MovementType::IssueReversal;
     m.element = Edit6->text().trimmed().toStdString();
     m.shown = shown_;
     m.document = document_;
@@ -390,8 +390,7 @@ void ReversalChooserForm::showEvent(QShowEvent* event) {
     ui::guard(this, [this] { FormShow(); });
 }
 
-void ReversalChooserForm::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
+void ReversalChooserForm::restoreTableState() {
     ui::guard(this, [this] {
         if (!keep_) return;
         struct Drop {

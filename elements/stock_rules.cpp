@@ -25,13 +25,13 @@ Direction movementDirection(std::string_view inDocument, std::string_view outDoc
     return Direction::Unknown;
 }
 
-std::optional<MovementKind> movementKind(std::string_view inDocument, std::string_view outDocument,
+std::optional<MovementType> movementType(std::string_view inDocument, std::string_view outDocument,
                                          bool reversalItem) {
     switch (movementDirection(inDocument, outDocument)) {
     case Direction::Incoming:
-        return reversalItem ? MovementKind::IssueReversal : MovementKind::Receipt;
+        return reversalItem ? MovementType::IssueReversal : MovementType::Receipt;
     case Direction::Outgoing:
-        return reversalItem ? MovementKind::ReceiptReversal : MovementKind::Issue;
+        return reversalItem ? MovementType::ReceiptReversal : MovementType::Issue;
     case Direction::Unknown:
         break;
     }
@@ -52,13 +52,13 @@ ReversalRoute reversalRoute(std::string_view inDocument, std::string_view outDoc
     return ReversalRoute::UnknownKind;
 }
 
-long long stockChange(MovementKind kind, long long quantity) {
+long long stockChange(MovementType kind, long long quantity) {
     switch (kind) {
-    case MovementKind::Receipt:
-    case MovementKind::IssueReversal:
+    case MovementType::Receipt:
+    case MovementType::IssueReversal:
         return quantity;
-    case MovementKind::Issue:
-    case MovementKind::ReceiptReversal:
+    case MovementType::Issue:
+    case MovementType::ReceiptReversal:
         break;
     }
     return -quantity;

@@ -8,7 +8,7 @@
 
 namespace elements {
 
-enum class MovementKind { Receipt, Issue, ReceiptReversal, IssueReversal };
+enum class MovementType { Receipt, Issue, ReceiptReversal, IssueReversal };
 
 // The direction of a stored item, told by its trimmed warehouse document numbers: incoming (only BEVBIZ
 // set), outgoing (only KIVBIZ set) or unknown (both or neither).
@@ -17,7 +17,7 @@ Direction movementDirection(std::string_view inDocument, std::string_view outDoc
 
 // The kind of a stored item: a receipt or an issue reversal when incoming, an issue or a receipt reversal
 // when outgoing (STORNOT tells which); nullopt when the direction cannot be told.
-std::optional<MovementKind> movementKind(std::string_view inDocument, std::string_view outDocument,
+std::optional<MovementType> movementType(std::string_view inDocument, std::string_view outDocument,
                                          bool reversalItem);
 
 // Where a double click on an item of the reversal chooser leads.
@@ -26,7 +26,7 @@ ReversalRoute reversalRoute(std::string_view inDocument, std::string_view outDoc
                             bool reversalItem);
 
 // The quantity a kind of movement adds to the stock (negative for the outgoing kinds).
-long long stockChange(MovementKind kind, long long quantity);
+long long stockChange(MovementType kind, long long quantity);
 
 // The largest values the element's fields hold: AKTK is N(15,2), KERT N(11,0); the price input has ten
 // positions.

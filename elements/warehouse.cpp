@@ -77,8 +77,8 @@ StoreResult refused(QString message, QString caption = QStringLiteral("Hiba tör
     return r;
 }
 
-bool isReversal(MovementKind k) {
-    return k == MovementKind::ReceiptReversal || k == MovementKind::IssueReversal;
+bool isReversal(MovementType k) {
+    return k == MovementType::ReceiptReversal || k == MovementType::IssueReversal;
 }
 
 // Finds the element on the core's cursor; a lookup error shows its message and counts as not found.
@@ -143,28 +143,28 @@ StoreResult evaluate(Cursors& c, const Movement& m) {
             return refused(QStringLiteral("Sztornózott vagy sztornó tétel nem sztornózható !!!"));
         const ReversalRoute route =
             reversalRoute(items.asString("BEVBIZ"), items.asString("KIVBIZ"), false, false);
-        const ReversalRoute wanted = m.kind == MovementKind::ReceiptReversal ? ReversalRoute::ReverseReceipt
+        const ReversalRoute wanted = m.kind == MovementType::ReceiptReversal ? ReversalRoute::ReverseReceipt
                                                                              : ReversalRoute::ReverseIssue;
         if (route != wanted)
             return refused(QStringLiteral("A bizonylatok alapján nem állapítható meg a mozgás típusa !!!"));
-        quantity = wholeNumber(items, m.kind == MovementKind::ReceiptReversal ? "BEVET" : "KIVET");
+        quantity = wholeNumber(items, m.kind == MovementType::ReceiptReversal ? "BEVET" : "KIVET");
         r.reversedSupplier = items.asString("SZALL");
         r.reversedReason = items.asString("KIVOK");
     }
     r.quantity = quantity;
 
-    if (m.kind == MovementKind::Receipt && quantity <= 0)
+    if (m.kind == MovementType::Receipt && quantity <= 0)
         return refused(QStringLiteral("A bevételezendő mennyiség nem lehet nulla !!!"));
-    if (m.kind == MovementKind::Issue && quantity <= 0)
+    if (m.kind == MovementType::Issue && quantity <= 0)
         return refused(QStringLiteral("A kivételezendő mennyiség nem lehet nulla !!!"));
-    if (m.kind == MovementKind::Issue && quantity > r.fresh.stock)
+    if (m.kind == MovementType::Issue && quantity > r.fresh.stock)
         return refused(QStringLiteral(
             "A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!"));
     const long long after = r.fresh.stock + stockChange(m.kind, quantity);
-    if (m.kind == MovementKind::ReceiptReversal && after < 0)
+    if (m.kind == MovementType::ReceiptReversal && after < 0)
         return refused(QStringLiteral(
             "Sztornózás nem hajtható végre, mert a művelet utáni készlet negatív előjelű lenne !!!"));
-    const long long price = m.kind == MovementKind::Receipt ? m.unitPrice : r.fresh.unitPrice;
+    const long long price = m.kind == MovementType::Receipt ? m.unitPrice : r.fresh.unitPrice;
     const std::optional<long long> value = stockValue(after, price);
     if (after > kMaxStock || after < -kMaxStock || !value) return refused(tooLargeMessage());
     r.stockAfter = after;
@@ -193,16 +193,16 @@ void writeItem(dbase::Table& items, const Movement& m, const StoreResult& r, con
         items.setString("MEGN", trimmed(m.element));
         items.setInt("TTSZ", m.shown.lastItem + 1);
         items.setString("DAT", day);
-        if (m.kind == MovementKind::Receipt) items.setString("SZALL", trimmed(m.supplier));
-        if (m.kind == MovementKind::ReceiptReversal) items.setString("SZALL", trimmed(r.reversedSupplier));
+        if (m.kind == MovementType::Receipt) items.setString("SZALL", trimmed(m.supplier));
+        if (m.kind == MovementType::ReceiptReversal) items.setString("SZALL", trimmed(r.reversedSupplier));
         if (!isReversal(m.kind)) items.setString("BIZ", trimmed(m.document2));
         items.setString(incoming ? "BEVBIZ" : "KIVBIZ", m.document.text());
-        if (m.kind == MovementKind::Issue) items.setString("KIVOK", trimmed(m.reason));
+        if (m.kind == MovementType::Issue) items.setString("KIVOK", trimmed(m.reason));
         items.setFloat("KESZLE", double(r.fresh.stock));
         items.setFloat("BEVET", double(incoming ? r.quantity : 0));
         items.setFloat("KIVET", double(incoming ? 0 : r.quantity));
         items.setFloat("KESZL", double(r.stockAfter));
-        if (m.kind == MovementKind::Receipt) {
+        if (m.kind == MovementType::Receipt) {
             items.setFloat("EGYSAR", double(m.unitPrice));
             items.setFloat("AR", double(m.price));
         } else if (isReversal(m.kind)) {
@@ -260,7 +260,7 @@ StoreResult store(const WarehouseTables& t, const Movement& m, const QDate& toda
         const std::string day = dateText(today);
         writeRecord(*c.element, false, [&] {
             c.element->setFloat("AKTK", double(r.stockAfter));
-            if (m.kind == MovementKind::Receipt) c.element->setInt("BAR", m.unitPrice);
+            if (m.kind == MovementType::Receipt) c.element->setInt("BAR", m.unitPrice);
             c.element->setInt("KERT", r.stockValue);
             c.element->setString("KERTDAT", day);
             c.element->setInt("RTTSZ", m.shown.lastItem + 1);

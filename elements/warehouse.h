@@ -67,7 +67,7 @@ struct ChosenItem {
 
 // One movement as a form collected it.
 struct Movement {
-    MovementKind kind = MovementKind::Receipt;
+    MovementType kind = MovementType::Receipt;
     std::string element;     // MEGNEV
     ElementFigures shown;    // what the form showed
     DocumentNumber document; // held since the proposal

@@ -33,8 +33,8 @@ namespace {
 
 const QDate kToday(2026, 5, 4);
 
-bool isReversal(MovementKind k) {
-    return k == MovementKind::ReceiptReversal || k == MovementKind::IssueReversal;
+bool isReversal(MovementType k) {
+    return k == MovementType::ReceiptReversal || k == MovementType::IssueReversal;
 }
 
 // Every record of a table, every field as text, deleted ones included: what "unchanged" compares.
@@ -99,7 +99,7 @@ protected:
     }
 
     // A movement as a form would hand it over: figures and number read just before.
-    Movement movement(MovementKind kind, const std::string& element, long long quantity = 0) {
+    Movement movement(MovementType kind, const std::string& element, long long quantity = 0) {
         Movement m;
         m.kind = kind;
         m.element = element;
@@ -181,7 +181,7 @@ TEST_F(WarehouseCore, DocumentNumbersFollowTheCounterAndKeepTheirYear) {
     // first save creates the entry with the number held.
     clearWarehouse();
     addElement("Egér");
-    Movement m = movement(MovementKind::Receipt, "Egér", 2);
+    Movement m = movement(MovementType::Receipt, "Egér", 2);
     m.document = *proposeDocumentNumber(dm->tbl_Config, 2025);
     ASSERT_EQ(store(tables, m, QDate(2026, 1, 1)).status, StoreStatus::Stored);
     EXPECT_EQ(items("Egér").at(0).bevbiz, "HE-0000001/2025");
@@ -191,7 +191,7 @@ TEST_F(WarehouseCore, DocumentNumbersFollowTheCounterAndKeepTheirYear) {
 TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     addElement("Memória", 2, 0, 100);
     // Receiving 5 at 100 into a stock of 2.
-    Movement r = movement(MovementKind::Receipt, "Memória", 5);
+    Movement r = movement(MovementType::Receipt, "Memória", 5);
     r.supplier = "  Szállító Kft ";
     r.document2 = "SZ-1";
     r.slipPrinted = true;
@@ -209,10 +209,10 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     EXPECT_TRUE(it[0].printed);
 
     // A receipt at a new unit price changes BAR; an issue values the rest at that price.
-    Movement r2 = movement(MovementKind::Receipt, "Memória", 3);
+    Movement r2 = movement(MovementType::Receipt, "Memória", 3);
     r2.unitPrice = 150;
     ASSERT_EQ(store(tables, r2, kToday).status, StoreStatus::Stored);
-    Movement i = movement(MovementKind::Issue, "Memória", 4);
+    Movement i = movement(MovementType::Issue, "Memória", 4);
     i.reason = " Selejtezés ";
     ASSERT_EQ(store(tables, i, kToday).status, StoreStatus::Stored);
     EXPECT_EQ(figures("Memória"), (ElementFigures{6, 3, 150}));
@@ -222,7 +222,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     EXPECT_EQ(it[2].kivbiz, "HE-0000003/2026");
 
     // Reversing the receipt of 5 while the stock is 6: stock 1, the receipt marked.
-    Movement rr = movement(MovementKind::ReceiptReversal, "Memória");
+    Movement rr = movement(MovementType::ReceiptReversal, "Memória");
     rr.reversed = {it[0].recNo, "Memória", 1};
     rr.otherA = "1. t. sztornózása";
     res = store(tables, rr, kToday);
@@ -240,7 +240,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     EXPECT_EQ(stockValueOf("Memória"), 150);
 
     // Reversing the issue of 4: stock 5, the reversal's number in BEVBIZ.
-    Movement ir = movement(MovementKind::IssueReversal, "Memória");
+    Movement ir = movement(MovementType::IssueReversal, "Memória");
     ir.reversed = {it[2].recNo, "Memória", 3};
     ASSERT_EQ(store(tables, ir, kToday).status, StoreStatus::Stored);
     it = items("Memória");
@@ -257,9 +257,9 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
     addElement("Hűtő", 0, 0, 0);
     setCounter(10);
     // One receipt and one issue to reverse.
-    Movement base = movement(MovementKind::Receipt, "Tápegység", 5);
+    Movement base = movement(MovementType::Receipt, "Tápegység", 5);
     ASSERT_EQ(store(tables, base, kToday).status, StoreStatus::Stored); // stock 8, item 5
-    Movement out = movement(MovementKind::Issue, "Tápegység", 2);
+    Movement out = movement(MovementType::Issue, "Tápegység", 2);
     ASSERT_EQ(store(tables, out, kToday).status, StoreStatus::Stored); // stock 6, item 6
     const auto it = items("Tápegység");
 
@@ -271,11 +271,11 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"missing element", [&] { return movement(MovementKind::Receipt, "Nincs ilyen", 1); },
+        {"missing element", [&] { return movement(MovementType::Receipt, "Nincs ilyen", 1); },
          StoreStatus::Refused, q("Nem találhatók a kiválasztott hardver elem adatai !!!")},
         {"missing element of a reversal",
          [&] {
-             Movement m = movement(MovementKind::ReceiptReversal, "Nincs ilyen");
+             Movement m = movement(MovementType::ReceiptReversal, "Nincs ilyen");
              m.reversed = {it[0].recNo, "Nincs ilyen", 5};
              return m;
          },
@@ -283,53 +283,53 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
          q("Nem találhatók a hardver elem adatai, ezért a sztornózás nem hajtható végre !!!")},
         {"stock changed meanwhile",
          [&] {
-             Movement m = movement(MovementKind::Issue, "Tápegység", 1);
+             Movement m = movement(MovementType::Issue, "Tápegység", 1);
              m.shown.stock += 1;
              return m;
          },
          StoreStatus::Stale, stale},
         {"item number changed meanwhile",
          [&] {
-             Movement m = movement(MovementKind::Receipt, "Tápegység", 1);
+             Movement m = movement(MovementType::Receipt, "Tápegység", 1);
              m.shown.lastItem -= 1;
              return m;
          },
          StoreStatus::Stale, stale},
         {"unit price changed meanwhile",
          [&] {
-             Movement m = movement(MovementKind::Issue, "Tápegység", 1);
+             Movement m = movement(MovementType::Issue, "Tápegység", 1);
              m.shown.unitPrice = 7;
              return m;
          },
          StoreStatus::Stale, stale},
         {"counter reached the held number",
          [&] {
-             Movement m = movement(MovementKind::Receipt, "Tápegység", 1);
+             Movement m = movement(MovementType::Receipt, "Tápegység", 1);
              m.document.counter = 12;
              return m;
          },
          StoreStatus::Stale, stale},
         {"over-issue on stale figures reports stale",
          [&] {
-             Movement m = movement(MovementKind::Issue, "Tápegység", 50);
+             Movement m = movement(MovementType::Issue, "Tápegység", 50);
              m.shown.stock = 60;
              return m;
          },
          StoreStatus::Stale, stale},
-        {"over-issue", [&] { return movement(MovementKind::Issue, "Tápegység", 7); }, StoreStatus::Refused,
+        {"over-issue", [&] { return movement(MovementType::Issue, "Tápegység", 7); }, StoreStatus::Refused,
          q("A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!")},
-        {"zero receipt", [&] { return movement(MovementKind::Receipt, "Tápegység", 0); },
+        {"zero receipt", [&] { return movement(MovementType::Receipt, "Tápegység", 0); },
          StoreStatus::Refused, q("A bevételezendő mennyiség nem lehet nulla !!!")},
         {"reversed item moved away",
          [&] {
-             Movement m = movement(MovementKind::ReceiptReversal, "Tápegység");
+             Movement m = movement(MovementType::ReceiptReversal, "Tápegység");
              m.reversed = {it[0].recNo, "Tápegység", 4};
              return m;
          },
          StoreStatus::Stale, stale},
         {"reversing a receipt as an issue",
          [&] {
-             Movement m = movement(MovementKind::IssueReversal, "Tápegység");
+             Movement m = movement(MovementType::IssueReversal, "Tápegység");
              m.reversed = {it[0].recNo, "Tápegység", 5};
              return m;
          },
@@ -337,9 +337,9 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
         {"a receipt of 5 reversed while the stock is 3",
          [&] {
              // Issue 3 more first: stock 3.
-             Movement m = movement(MovementKind::Issue, "Tápegység", 3);
+             Movement m = movement(MovementType::Issue, "Tápegység", 3);
              EXPECT_EQ(store(tables, m, kToday).status, StoreStatus::Stored);
-             Movement r = movement(MovementKind::ReceiptReversal, "Tápegység");
+             Movement r = movement(MovementType::ReceiptReversal, "Tápegység");
              r.reversed = {it[0].recNo, "Tápegység", 5};
              return r;
          },
@@ -347,7 +347,7 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
          q("Sztornózás nem hajtható végre, mert a művelet utáni készlet negatív előjelű lenne !!!")},
         {"a stock value past its field",
          [&] {
-             Movement m = movement(MovementKind::Receipt, "Hűtő", 99'999'999);
+             Movement m = movement(MovementType::Receipt, "Hűtő", 99'999'999);
              m.unitPrice = 99'999'999;
              return m;
          },
@@ -367,13 +367,13 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
     }
 
     // A reversed item and a reversal item are never reversed.
-    Movement rev = movement(MovementKind::IssueReversal, "Tápegység");
+    Movement rev = movement(MovementType::IssueReversal, "Tápegység");
     rev.reversed = {it[1].recNo, "Tápegység", 6};
     ASSERT_EQ(store(tables, rev, kToday).status, StoreStatus::Stored);
     const auto after = items("Tápegység");
     for (const Item& target : {after[1], after.back()}) {
-        Movement again = movement(MovementKind::IssueReversal, "Tápegység");
-        if (target.stornot) again.kind = MovementKind::IssueReversal;
+        Movement again = movement(MovementType::IssueReversal, "Tápegység");
+        if (target.stornot) again.kind = MovementType::IssueReversal;
         again.reversed = {target.recNo, "Tápegység", target.ttsz};
         const std::string before = snapshot();
         EXPECT_EQ(store(tables, again, kToday).message,
@@ -384,12 +384,12 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
 
 TEST_F(WarehouseCore, AnEngineFailureAfterAnyWriteStepLeavesEveryTableAsItWas) {
     addElement("Kábel", 9, 0, 10);
-    Movement first = movement(MovementKind::Receipt, "Kábel", 1);
+    Movement first = movement(MovementType::Receipt, "Kábel", 1);
     ASSERT_EQ(store(tables, first, kToday).status, StoreStatus::Stored);
     const std::uint32_t receipt = items("Kábel").at(0).recNo;
     for (WriteStep failAt :
          {WriteStep::Counter, WriteStep::Element, WriteStep::ReversedItem, WriteStep::NewItem}) {
-        Movement m = movement(MovementKind::ReceiptReversal, "Kábel");
+        Movement m = movement(MovementType::ReceiptReversal, "Kábel");
         m.reversed = {receipt, "Kábel", 1};
         const std::string before = snapshot();
         setWriteStepHook([failAt](WriteStep s) {
@@ -400,7 +400,7 @@ TEST_F(WarehouseCore, AnEngineFailureAfterAnyWriteStepLeavesEveryTableAsItWas) {
         EXPECT_EQ(snapshot(), before) << int(failAt);
     }
     // The unit was rolled back, not left half open: the next store goes through.
-    Movement m = movement(MovementKind::ReceiptReversal, "Kábel");
+    Movement m = movement(MovementType::ReceiptReversal, "Kábel");
     m.reversed = {receipt, "Kábel", 1};
     EXPECT_EQ(store(tables, m, kToday).status, StoreStatus::Stored);
 }
@@ -411,21 +411,21 @@ TEST(StockRules, DirectionRouteAndProducts) {
         const char* out;
         bool reversed, reversal;
         ReversalRoute route;
-        std::optional<MovementKind> kind;
+        std::optional<MovementType> kind;
     };
     const Case cases[] = {
-        {"HE-1/2026", "", false, false, ReversalRoute::ReverseReceipt, MovementKind::Receipt},
-        {"", "  HE-2/2026 ", false, false, ReversalRoute::ReverseIssue, MovementKind::Issue},
-        {"HE-3/2026", "", false, true, ReversalRoute::AlreadyReversed, MovementKind::IssueReversal},
-        {"", "HE-4/2026", false, true, ReversalRoute::AlreadyReversed, MovementKind::ReceiptReversal},
-        {"HE-5/2026", "", true, false, ReversalRoute::AlreadyReversed, MovementKind::Receipt},
+        {"HE-1/2026", "", false, false, ReversalRoute::ReverseReceipt, MovementType::Receipt},
+        {"", "  HE-2/2026 ", false, false, ReversalRoute::ReverseIssue, MovementType::Issue},
+        {"HE-3/2026", "", false, true, ReversalRoute::AlreadyReversed, MovementType::IssueReversal},
+        {"", "HE-4/2026", false, true, ReversalRoute::AlreadyReversed, MovementType::ReceiptReversal},
+        {"HE-5/2026", "", true, false, ReversalRoute::AlreadyReversed, MovementType::Receipt},
         {"", "", false, false, ReversalRoute::UnknownKind, std::nullopt},
         {"   ", " ", false, false, ReversalRoute::UnknownKind, std::nullopt},
         {"HE-6/2026", "HE-7/2026", false, false, ReversalRoute::UnknownKind, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(reversalRoute(c.in, c.out, c.reversed, c.reversal), c.route) << c.in << "/" << c.out;
-        EXPECT_EQ(movementKind(c.in, c.out, c.reversal), c.kind) << c.in << "/" << c.out;
+        EXPECT_EQ(movementType(c.in, c.out, c.reversal), c.kind) << c.in << "/" << c.out;
     }
     EXPECT_EQ(receiptPrice(3, 1500), 4500);
     EXPECT_EQ(receiptPrice(99'999'999, 99'999'999), std::nullopt);
@@ -470,27 +470,27 @@ TEST_F(WarehouseCore, RandomSequencesKeepTheStockRules) {
             bool expectStored = true;
             bool failure = false;
             if (what <= 2) {
-                m = movement(MovementKind::Receipt, name, 1 + pick(5));
+                m = movement(MovementType::Receipt, name, 1 + pick(5));
                 m.unitPrice = 1 + pick(300);
             } else if (what <= 5) {
-                m = movement(MovementKind::Issue, name, 1 + pick(6));
+                m = movement(MovementType::Issue, name, 1 + pick(6));
                 expectStored = m.quantity <= shown.stock;
             } else if (what <= 7 && !mine.empty()) {
                 ModelItem& target = mine[pick(int(mine.size()))];
-                m = movement(target.incoming ? MovementKind::ReceiptReversal : MovementKind::IssueReversal,
+                m = movement(target.incoming ? MovementType::ReceiptReversal : MovementType::IssueReversal,
                              name);
                 m.reversed = {target.recNo, name, target.ttsz};
                 expectStored = !target.reversed && !target.reversal &&
                                (!target.incoming || shown.stock - target.quantity >= 0);
             } else if (what == 8) {
-                m = movement(MovementKind::Receipt, name, 1 + pick(3));
+                m = movement(MovementType::Receipt, name, 1 + pick(3));
                 if (pick(2))
                     m.shown.stock += 1;
                 else
                     m.document.counter -= 1 + pick(2);
                 expectStored = false;
             } else {
-                m = movement(MovementKind::Receipt, name, 1 + pick(3));
+                m = movement(MovementType::Receipt, name, 1 + pick(3));
                 const WriteStep at = WriteStep(std::array<int, 3>{0, 1, 3}[pick(3)]);
                 setWriteStepHook([at](WriteStep s) {
                     if (s == at) dbase::raise(dbase::ErrorCode::WriteErr, "forced");

@@ -58,8 +58,8 @@ protected:
         openDataModule();
         fakeServices().reset();
         fakeServices().clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
-        dbase::Table::emptyTables({&dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg, &dm->tbl_Szoftver_elem,
-                                   &dm->tbl_Szoftver_elem_tmp});
+        dbase::Table::emptyTables(
+            {&dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg, &dm->tbl_Szoftver_elem, &dm->tbl_Szoftver_elem_tmp});
         addElement("Memória", 4, 0, 100);
         addElement("Hálókártya", 0, 0, 0);
         createWarehouseForms(openFormHost(true));
@@ -189,7 +189,8 @@ TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
          "Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
         {"a gap in the unit price", true, "3", "1 2", "3",
          "Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!"},
-        {"a gap in the price", true, "3", "1", "3 3", "Hibás formátumú az ár adat (helyes formátum: 999999999,99) !!!"},
+        {"a gap in the price", true, "3", "1", "3 3",
+         "Hibás formátumú az ár adat (helyes formátum: 999999999,99) !!!"},
         {"zeros only", true, "000", "1", "3", "A bevételezendő mennyiség nem lehet nulla !!!"},
     };
     QDialog& form = showForm(form_name::Receipt);
@@ -213,6 +214,68 @@ TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
     EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("12"));
 }
 
+TEST_F(WarehouseForms, APriceThatDoesNotFitItsTenPositionsIsNotFilled) {
+    QDialog& form = showForm(form_name::Receipt);
+    ASSERT_TRUE(testsupport::activate(&form));
+    pick(form, q("Memória"));
+    struct Case {
+        const char* quantity;
+        const char* unit;
+        const char* price; // after leaving the unit price
+    };
+    const Case cases[] = {
+        {"99999999", "99999999", "12"},    // 64-bit product past ten digits: stays as typed
+        {"99999", "100000", "9999900000"}, // ten digits exactly
+        {"", "100", "12"},                 // no quantity: unchanged
+    };
+    for (const Case& c : cases) {
+        typeOver(edit(form, "MaskEdit3"), q("12"));
+        typeOver(edit(form, "MaskEdit1"), q(c.quantity));
+        typeOver(edit(form, "MaskEdit2"), q(c.unit));
+        QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+        EXPECT_EQ(maskedText(edit(form, "MaskEdit3")), q(c.price)) << c.quantity << " x " << c.unit;
+    }
+    // A stock value past its field stops the save before the slip question.
+    typeOver(edit(form, "MaskEdit1"), q("99999999"));
+    typeOver(edit(form, "MaskEdit2"), q("99999999"));
+    typeOver(edit(form, "MaskEdit3"), q("1"));
+    fakeServices().messages.clear();
+    press(form, "BitBtn2");
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text,
+              q("A készlet érték túl nagy, a művelet nem hajtható végre !!!"));
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+    EXPECT_EQ(itemCount(), 0);
+}
+
+TEST_F(WarehouseForms, TabOrderRunsFromTheSearchPanelThroughTheInputs) {
+    // The read-only inputs take their place in the order too; the disabled "Gyártó" search edit does not.
+    const std::vector<const char*> receipt = {"RadioButton1", "Edit1",     "BitBtn4",   "Edit6",  "Edit9",
+                                              "Edit7",        "Edit8",     "Edit12",    "Edit10", "Edit11",
+                                              "MaskEdit1",    "MaskEdit2", "MaskEdit3", "Edit13", "Edit14",
+                                              "Edit15",       "Edit16",    "Memo1"};
+    const std::vector<const char*> issue = {
+        "RadioButton1", "Edit1",  "BitBtn4",   "Edit6",  "Edit9",     "Edit7",  "Edit8",  "Edit12",
+        "Edit10",       "Edit11", "MaskEdit1", "Edit13", "ComboBox1", "Edit15", "Edit16", "Memo1"};
+    for (const auto& [name, order] :
+         {std::pair{form_name::Receipt, receipt}, std::pair{form_name::Issue, issue}}) {
+        QDialog& form = showForm(name);
+        ASSERT_TRUE(testsupport::activate(&form));
+        pick(form, q("Memória"));
+        QWidget* first = child<QWidget>(form, order.front());
+        first->setFocus(Qt::TabFocusReason);
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(QApplication::focusWidget());
+            // A combo box's focus sits in its line edit.
+            QWidget* f = QApplication::focusWidget();
+            if (f->parentWidget() && qobject_cast<QComboBox*>(f->parentWidget())) f = f->parentWidget();
+            EXPECT_EQ(f->objectName(), q(order[i])) << name << " after " << order[i - 1];
+        }
+        form.close();
+    }
+}
+
 TEST_F(WarehouseForms, StaleFiguresAtTheSaveWriteNothingAndRefreshTheForm) {
     QDialog& form = showForm(form_name::Issue);
     pick(form, q("Memória"));
@@ -220,7 +283,7 @@ TEST_F(WarehouseForms, StaleFiguresAtTheSaveWriteNothingAndRefreshTheForm) {
     // Another copy of the program issues 3 meanwhile.
     {
         Movement other;
-        other.kind = MovementKind::Issue;
+        other.kind = MovementType::Issue;
         other.element = "Memória";
         other.shown = figures("Memória");
         other.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
@@ -256,7 +319,8 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
     EXPECT_EQ(itemCount(), 0);
     EXPECT_EQ(figures("Memória").stock, 4);
     ASSERT_GE(fakeServices().messages.size(), 2u);
-    EXPECT_TRUE(fakeServices().messages.back().text.contains(q("Rakt_mozg"))) << fakeServices().messages.back().text.toStdString();
+    EXPECT_TRUE(fakeServices().messages.back().text.contains(q("Rakt_mozg")))
+        << fakeServices().messages.back().text.toStdString();
     EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("2"));
     EXPECT_EQ(edit(form, "Edit6")->text(), q("Memória"));
     setWriteStepHook({});
@@ -316,9 +380,12 @@ struct ItemRow {
 
 TEST_F(WarehouseForms, TheChooserRoutesEachItem) {
     const ItemRow rows[] = {
-        {"HE-0000001/2026", "", false, false, 5, 0}, {"", "HE-0000002/2026", false, false, 0, 1},
-        {"HE-0000003/2026", "", true, false, 2, 0},  {"", "HE-0000004/2026", false, true, 0, 2},
-        {"", "", false, false, 1, 0},                {"HE-5/2026", "HE-6/2026", false, false, 1, 0},
+        {"HE-0000001/2026", "", false, false, 5, 0},
+        {"", "HE-0000002/2026", false, false, 0, 1},
+        {"HE-0000003/2026", "", true, false, 2, 0},
+        {"", "HE-0000004/2026", false, true, 0, 2},
+        {"", "", false, false, 1, 0},
+        {"HE-5/2026", "HE-6/2026", false, false, 1, 0},
     };
     dbase::Table& m = dm->tbl_Rakt_mozg;
     int n = 0;
@@ -375,7 +442,7 @@ TEST_F(WarehouseForms, ReversingItemThreeOfFiveMarksItemThree) {
     // Five receipts of 1..5 pieces through the core.
     for (int k = 1; k <= 5; ++k) {
         Movement r;
-        r.kind = MovementKind::Receipt;
+        r.kind = MovementType::Receipt;
         r.element = "Hálókártya";
         r.shown = figures("Hálókártya");
         r.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
