@@ -345,6 +345,7 @@ masterdata::RecordDeleteFormDef deleteMember() {
     d.refuseMessage = QStringLiteral(
         "A törlés nem hajtható végre, mert a hardver elemnek van raktári mozgás tétele vagy készlete !!!");
     d.refuseCaption = kWarning;
+    d.firstPageAfterDelete = true;
     d.fieldsTab = generalTab();
     d.otherTab = photoTab();
     d.extend = [](masterdata::RecordDeleteForm& form, const masterdata::FormPages& pages) {

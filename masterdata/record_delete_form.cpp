@@ -256,6 +256,7 @@ void RecordDeleteForm::BitBtn2Click() {
         throw;
     }
     showCount();
+    if (d_.firstPageAfterDelete && tabs_) tabs_->setCurrentIndex(0);
     if (!d_.doneMessage.isEmpty()) ui::services().message(d_.doneMessage, d_.doneCaption);
     if (d_.closeAfterDelete) accept();
 }

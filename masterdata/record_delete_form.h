@@ -80,6 +80,8 @@ struct RecordDeleteFormDef {
     // Shown after a cascade delete (empty: nothing); the form then closes when told to.
     QString doneMessage, doneCaption;
     bool closeAfterDelete = false;
+    // After a cascade delete the first page is shown again (the next record is seen from its top).
+    bool firstPageAfterDelete = false;
 };
 
 // Deletes every row the detail tables show (each restricted to the master's current record by its

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,7 @@ TEST_F(ElementRecords, DeleteIsRefusedBeforeItsQuestionWhileTheElementHasStockOr
         fakeServices().answer({ui::Button::Yes});
 
         auto& form = showForm<masterdata::RecordDeleteForm>(q(ElementDelete));
+        form.tabs()->setCurrentIndex(1); // the photo
         testsupport::press(form, "BitBtn2");
         if (c.refused) {
             ASSERT_EQ(fakeServices().messages.size(), 1u) << "no question is asked";
@@ -268,6 +270,7 @@ TEST_F(ElementRecords, DeleteIsRefusedBeforeItsQuestionWhileTheElementHasStockOr
             EXPECT_EQ(lastMessage(), q("Biztosan törürljük a hardver elem adatait ?"));
             EXPECT_EQ(rows("tbl_Hardver_elem", "MEGNEV", "Elem"), 0);
             EXPECT_EQ(rows("tbl_Hardver_elem_tet", "MEGNEV", "Elem"), 0);
+            EXPECT_EQ(form.tabs()->currentIndex(), 0) << "the first page again";
         }
         form.reject();
         fakeServices().answers.clear();

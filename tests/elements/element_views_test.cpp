@@ -9,6 +9,9 @@
 #include "masterdata/browse_form.h"
 #include "masterdata/grid_browse_form.h"
 
+#include "invoices/search_dialog.h"
+#include "invoices/sort_dialog.h"
+
 #include "app/report_registry.h"
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -334,6 +338,29 @@ TEST_F(ElementViews, TheListsDifferInDepth) {
         EXPECT_EQ(texts.contains(q("Tartalék darab")), c.description);
         EXPECT_GE(docs[0].pageCount(), c.pages);
     }
+}
+
+// --- TForm96, TForm135 -------------------------------------------------------------------------------
+
+TEST_F(ElementViews, TheNameSearchFindsAsTypedAndPutsTheSortOrderBack) {
+    for (const char* name : {"Alaplap", "Kábel", "Memória modul", "Tápegység"})
+        addElement(name, {{"GYARTO", name[0] == 'K' ? "Alfa" : "Zeta"}});
+    // The sort dialog sets the manufacturers' order for the rest of the run.
+    auto& sort = showForm<invoices::SortDialog>(q(ElementSort));
+    QTest::mouseClick(testsupport::child<QRadioButton>(sort, "RadioButton2"), Qt::LeftButton);
+    testsupport::press(sort, "BitBtn2");
+    EXPECT_EQ(elementsTable().indexName(), "GYARTO");
+    sort.reject();
+
+    auto& search = showForm<invoices::SearchDialog>(q(ElementNameSearch));
+    EXPECT_EQ(label(search, "Label2"), "4");
+    testsupport::typeText(testsupport::child<QWidget>(search, "Edit1"), q("mem"));
+    EXPECT_EQ(elementsTable().asString("MEGNEV"), "Memória modul");
+    testsupport::typeText(testsupport::child<QWidget>(search, "Edit1"), q("zz"));
+    EXPECT_EQ(elementsTable().asString("MEGNEV"), "Tápegység") << "past every name: the last one";
+    search.reject();
+    EXPECT_EQ(elementsTable().indexName(), "GYARTO");
+    EXPECT_EQ(elementsTable().asString("MEGNEV"), "Tápegység") << "the element found stays current";
 }
 
 } // namespace
