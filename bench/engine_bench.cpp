@@ -381,6 +381,61 @@ void BM_PackMovements(benchmark::State& state) {
 }
 BENCHMARK(BM_PackMovements)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+
+// ---- Bulk appends ------------------------------------------------------------------------------------
+
+// Appends `rows` records in one unit of work into an empty table with three tags (as an import of
+// characteristics or a scratch collection does), from a cursor that orders by one of them. The time
+// per record stays flat as the count grows: the appended keys are placed in one merge when the tag
+// is next read, not one by one into a sorted array.
+void BM_BulkAppendInOneUnit(benchmark::State& state) {
+    const auto rows = static_cast<std::uint32_t>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("kelvaro-bench-bulk-" + std::to_string(::getpid()));
+    const std::vector<dbase::IndexDef> tags = {
+        {"SORSZ", {"SORSZ"}}, {"JELLEM", {"JELLEM", "ERTEK"}}, {"ERTEK", {"ERTEK"}}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto db = std::make_unique<dbase::Database>(dir);
+        db->createTable("Jellemzo.dbf",
+                        {{"SORSZ", 'N', 11, 0}, {"JELLEM", 'C', 30, 0}, {"ERTEK", 'C', 40, 0}});
+        auto t = std::make_unique<dbase::Table>(*db, "Jellemzo.dbf", tags);
+        t->setIndexName("JELLEM");
+        t->open();
+        std::mt19937 rng(11);
+        state.ResumeTiming();
+        {
+            dbase::UnitOfWork unit(*db);
+            for (std::uint32_t i = 0; i < rows; ++i) {
+                t->insert();
+                t->setInt("SORSZ", 1 + rng() % 100000);
+                t->setString("JELLEM", "Jellemző " + std::to_string(rng() % 300));
+                t->setString("ERTEK", std::to_string(rng() % 5000) + " GB");
+                t->post();
+            }
+            unit.commit();
+        }
+        t->first(); // the first read of the order places every appended key
+        benchmark::DoNotOptimize(t->recNo());
+        state.PauseTiming();
+        t.reset();
+        db.reset();
+        state.ResumeTiming();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_BulkAppendInOneUnit)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

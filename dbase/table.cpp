@@ -657,6 +657,12 @@ void Table::edit() {
 // position before the write say nothing about the new one.
 void Table::repositionAfterChange() {
     posStamp_ = 0;
+    if (recNo_ && recNo_ <= file_->recordCount() && (!master_ || masterFields_.empty()) && visible(recNo_)) {
+        // Without a key range every record of the file is in the order: the cursor stays on it, and
+        // its place in the order is found when it moves (a bulk append does not sort per record).
+        eof_ = bof_ = false;
+        return;
+    }
     syncPos();
     Range r = range();
     if (!recNo_ || pos_ < r.lo || pos_ >= r.hi || !visible(recNo_)) {

@@ -154,15 +154,55 @@ std::size_t Tag::upperBoundPrefix(std::string_view k) const {
 }
 
 std::size_t Tag::find(std::uint32_t recNo) const {
-    std::string_view k = key(recNo);
-    const std::uint64_t kp = prefixOf(k);
-    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
-        if (e.prefix != kp) return e.prefix < kp;
-        int c = compareKeys(std::string_view(arena).substr(e.keyOff, e.keyLen), k);
-        if (c != 0) return c < 0;
-        return e.recNo < recNo;
-    });
+    return position(Entry{prefixOf(key(recNo)), recNo, keyOff[recNo - 1], keyLen[recNo - 1]});
+}
+
+namespace {
+bool entryLess(std::string_view arena, const Tag::Entry& a, const Tag::Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int c = compareKeys(arena.substr(a.keyOff, a.keyLen), arena.substr(b.keyOff, b.keyLen));
+    if (c != 0) return c < 0;
+    return a.recNo < b.recNo;
+}
+} // namespace
+
+std::size_t Tag::position(const Entry& k) const {
+    const std::string_view a(arena);
+    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) { return entryLess(a, e, k); });
     return static_cast<std::size_t>(it - entries.begin());
+}
+
+void Tag::settle() {
+    if (unplaced.empty() && displaced.empty()) return;
+    constexpr std::size_t kOneByOne = 8;
+    const std::string_view a(arena);
+    if (unplaced.size() + displaced.size() <= kOneByOne) {
+        for (const Entry& d : displaced) {
+            const std::size_t p = position(d);
+            if (p < entries.size() && entries[p].recNo == d.recNo && entries[p].keyOff == d.keyOff)
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(p));
+        }
+        for (const Entry& u : unplaced)
+            if (current(u)) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position(u)), u);
+    } else {
+        std::vector<Entry> add;
+        add.reserve(unplaced.size());
+        for (const Entry& u : unplaced)
+            if (current(u)) add.push_back(u);
+        std::sort(add.begin(), add.end(), [&](const Entry& x, const Entry& y) { return entryLess(a, x, y); });
+        std::vector<Entry> merged;
+        merged.reserve(entries.size() + add.size());
+        auto next = add.begin();
+        for (const Entry& e : entries) {
+            if (!current(e)) continue; // its record has another key now
+            while (next != add.end() && entryLess(a, *next, e)) merged.push_back(*next++);
+            merged.push_back(e);
+        }
+        merged.insert(merged.end(), next, add.end());
+        entries.swap(merged);
+    }
+    std::vector<Entry>().swap(unplaced);
+    std::vector<Entry>().swap(displaced);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,7 +684,10 @@ void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
 
 const Tag* TableFile::findTag(std::string_view name) const {
     for (auto& t : tags_)
-        if (t->def.name == name) return t.get();
+        if (t->def.name == name) {
+            t->settle(); // whoever reads a tag reads it whole
+            return t.get();
+        }
     return nullptr;
 }
 
@@ -653,6 +696,9 @@ const Tag* TableFile::findTag(std::string_view name) const {
 // record order).
 void TableFile::buildTag(Tag& t) const {
     t.entries.clear();
+    t.unplaced.clear();
+    t.displaced.clear();
+    t.saved = false;
     t.arena.clear();
     t.keyOff.assign(count_, 0);
     t.keyLen.assign(count_, 0);
@@ -709,25 +755,29 @@ void TableFile::buildTag(Tag& t) const {
     }
 }
 
+// The new key is noted, not placed: the tag is put in order when it is next read (Tag::settle), so a
+// unit of work that appends many records sorts their keys once instead of moving the array for each.
 void TableFile::reindexRecord(std::uint32_t recNo, const char* oldRecord) {
-    std::string k, oldKey;
+    std::string k;
     for (auto& tp : tags_) {
         Tag& t = *tp;
         makeKey(t, record(recNo), k);
         if (oldRecord) {
             if (k == t.key(recNo)) continue;
-            t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(t.find(recNo)));
+        }
+        if (t.arena.size() + k.size() > 0xFFFFFFF0u) raise(ErrorCode::WriteErr, path_.string() + ": index too large");
+        if (oldRecord) {
+            t.displaced.push_back(
+                Tag::Entry{prefixOf(t.key(recNo)), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
         } else {
             t.keyOff.push_back(0);
             t.keyLen.push_back(0);
         }
-        if (t.arena.size() + k.size() > 0xFFFFFFF0u) raise(ErrorCode::WriteErr, path_.string() + ": index too large");
         t.keyOff[recNo - 1] = static_cast<std::uint32_t>(t.arena.size());
         t.keyLen[recNo - 1] = static_cast<std::uint32_t>(k.size());
         t.arena += k;
-        std::size_t pos = t.find(recNo);
-        t.entries.insert(t.entries.begin() + static_cast<std::ptrdiff_t>(pos),
-                         Tag::Entry{prefixOf(k), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
+        t.unplaced.push_back(Tag::Entry{prefixOf(k), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
+        t.saved = false;
     }
 }
 

@@ -29,9 +29,21 @@ public:
     };
     IndexDef def;
     std::vector<int> fieldIdx;
-    std::vector<Entry> entries;  // sorted
+    std::vector<Entry> entries;  // sorted once settled
     std::vector<std::uint32_t> keyOff, keyLen; // per record number - 1
-    std::string arena;
+    std::string arena;           // keys; a changed key is added, never written over
+    // Writes not placed yet: the entries of records appended or given another key since the tag was
+    // last read, and the entries those records had before. An entry is current while its key is
+    // the record's key (the same place in the arena).
+    std::vector<Entry> unplaced, displaced;
+    bool saved = false; // the tag is in its index file as it is now
+
+    bool current(const Entry& e) const {
+        return keyOff[e.recNo - 1] == e.keyOff && keyLen[e.recNo - 1] == e.keyLen;
+    }
+    // Places the unplaced entries and takes out the displaced ones: a few one by one, many in one
+    // merge, so that n appends cost n log n however the tag is read between them.
+    void settle();
 
     std::string_view key(std::uint32_t recNo) const {
         return std::string_view(arena).substr(keyOff[recNo - 1], keyLen[recNo - 1]);
@@ -42,6 +54,8 @@ public:
     std::size_t upperBoundPrefix(std::string_view k) const;
     // Position of (key(recNo), recNo).
     std::size_t find(std::uint32_t recNo) const;
+    // Position where an entry (its key and record number) belongs.
+    std::size_t position(const Entry& e) const;
 };
 
 // An allocator that leaves new bytes uninitialised: the record buffer is filled by a read right away,

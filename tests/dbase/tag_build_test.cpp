@@ -51,10 +51,25 @@ void fill(Table& t, Steps& s) {
 
 // Appends, edits that move a record in an order and edits that do not, deletes and undeletes, some
 // outside a unit of work and some inside one (a committed bulk unit, a small unit, a rolled-back one).
-void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk) {
+// `reader` reads its order now and then inside the bulk unit, so that its tag is put in order both
+// after a few writes and after many.
+void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk, Table& reader) {
     Steps s{run};
     for (int i = 0; i < 40; ++i) {
         w.insert();
+        fill(w, s);
+        w.post();
+    }
+    {
+        UnitOfWork unit(db); // rolled back: nothing of it stays in any tag (the
+                             // rollback reads the file again, so it comes before the rest)
+        for (int i = 0; i < 25; ++i) {
+            w.insert();
+            fill(w, s);
+            w.post();
+        }
+        w.gotoRecNo(3);
+        w.edit();
         fill(w, s);
         w.post();
     }
@@ -69,6 +84,10 @@ void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk) {
                 w.edit();
                 w.setString("NEV", kNames[s.below(std::size(kNames))]);
                 w.post();
+            }
+            if (i % 53 == 52 || i == 3) {
+                reader.first();
+                reader.findNearest(std::string("ö"));
             }
             if (i % 11 == 5) { // an edit of an older record
                 w.gotoRecNo(1 + s.below(w.rawRecordCount()));
@@ -85,6 +104,7 @@ void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk) {
         if (i % 3 == 0) w.setString("MEGJ", "csak a megjegyzés"); // no key changes
         else fill(w, s);
         w.post();
+        reader.first(); // a tag read after each write places it on its own
     }
     w.setShowDeleted(true);
     for (int i = 0; i < 15; ++i) {
@@ -104,18 +124,6 @@ void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk) {
         fill(w, s);
         w.post();
         unit.commit();
-    }
-    {
-        UnitOfWork unit(db); // rolled back: nothing of it stays in any tag
-        for (int i = 0; i < 25; ++i) {
-            w.insert();
-            fill(w, s);
-            w.post();
-        }
-        w.gotoRecNo(3);
-        w.edit();
-        fill(w, s);
-        w.post();
     }
 }
 
@@ -184,7 +192,7 @@ TEST(TagBuilding, ALateBuiltTagOrdersExactlyAsOneKeptCurrent) {
         std::uint32_t run;
         int bulk; // appends in one unit of work
     };
-    const Case cases[] = {{1, 3}, {7, 40}, {42, 400}};
+    const Case cases[] = {{1, 3}, {7, 40}, {42, 400}, {5, 1500}};
     for (const Case& c : cases) {
         SCOPED_TRACE("run " + std::to_string(c.run) + ", bulk " + std::to_string(c.bulk));
         TempDir dir;
@@ -202,7 +210,7 @@ TEST(TagBuilding, ALateBuiltTagOrdersExactlyAsOneKeptCurrent) {
         Database watcher(dir.path());
         Table watch(watcher, "CIKK.DBF", itemTags());
         watch.open();
-        applyWrites(db, writer, c.run, c.bulk);
+        applyWrites(db, writer, c.run, c.bulk, *current[1]);
         if (HasFailure()) return;
 
         // Built late on the open file: a second file view in this process, opened only now.
