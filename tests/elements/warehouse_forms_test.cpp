@@ -368,6 +368,47 @@ TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {
     // A host without the issue form takes no prefill; a failed counter lookup gives none.
     ui::FormHost empty;
     EXPECT_FALSE(prefillIssueForm(empty, *p));
+    dm->tbl_Config.close();
+    fakeServices().messages.clear();
+    EXPECT_FALSE(repairIssuePrefill(e, dm->tbl_Config, q("1"), q("2026.02.27"), 2026));
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Config állomány:"));
+    dm->tbl_Config.open();
+}
+
+TEST_F(WarehouseForms, AnIssueIsReversedIntoTheStockAndTheChooserShowsIt) {
+    Movement out;
+    out.kind = MovementType::Issue;
+    out.element = "Memória";
+    out.shown = figures("Memória");
+    out.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
+    out.quantity = 4;
+    out.reason = "Selejtezés";
+    ASSERT_EQ(store(tables(), out, QDate(2026, 3, 1)).status, StoreStatus::Stored); // stock 0
+    QDialog& chooser = showForm(form_name::ReversalChooser);
+    pick(chooser, q("Memória"));
+    EXPECT_EQ(edit(chooser, "Edit12")->text(), q("0"));
+    auto* grid = child<ui::DbGrid>(chooser, "DBGrid2");
+    const QRect first = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_TRUE(host->isShowing(q("Form54")));
+    QDialog& reversal = *host->form(q("Form54"));
+    EXPECT_EQ(edit(reversal, "Edit20")->text(), q("Selejtezés"));
+    EXPECT_EQ(edit(reversal, "Edit14")->text(), q("Selejtezés"));
+    EXPECT_EQ(edit(reversal, "Edit16")->text(), q("4"));
+    fakeServices().answer({Button::Yes});
+    press(reversal, "BitBtn2");
+    ASSERT_EQ(slips.size(), 1u);
+    // The reason of the reversed issue prints under both headings.
+    EXPECT_EQ(slipValue(slips[0], q("Kivételezés oka:"), 0), q("Selejtezés"));
+    EXPECT_EQ(slipValue(slips[0], q("Kivételezés oka:"), 1), q("Selejtezés"));
+    EXPECT_EQ(figures("Memória").stock, 4);
+    EXPECT_EQ(edit(chooser, "Edit12")->text(), q("4"));
+    // The search panel stays fixed on the element until "Elvet".
+    EXPECT_FALSE(child<QLineEdit>(chooser, "Edit1")->isEnabled());
+    press(chooser, "BitBtn3");
+    EXPECT_TRUE(child<QLineEdit>(chooser, "Edit1")->isEnabled());
+    EXPECT_FALSE(grid->isEnabled());
 }
 
 // Items of one element for the chooser: kind, document numbers, flags.
