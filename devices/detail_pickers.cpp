@@ -57,27 +57,6 @@ bool appendRow(dbase::Table& target, const DetailTargets& targets,
     return true;
 }
 
-void addGridPopup(ui::DbGrid* grid, const char* itemName, std::function<void()> run) {
-    auto* menu = new QMenu(grid);
-    QAction* remove = menu->addAction(QStringLiteral("Törlés"));
-    remove->setObjectName(QString::fromLatin1(itemName));
-    QObject::connect(remove, &QAction::triggered, grid, ui::guarded(grid, [run](bool) { run(); }));
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
-                     [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
-}
-
-void removeCurrent(const std::string& table, const QString& emptyMessage) {
-    dbase::Table& t = masterdata::dataModuleTable(table);
-    if (!t.active() || t.recordCount() == 0) {
-        ui::services().message(emptyMessage, kWarning);
-        return;
-    }
-    // No question: the row goes at once, past the table's delete handlers.
-    t.remove();
-    ui::TableEvents::of(t).refresh();
-}
-
 } // namespace
 
 void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& targets) {
@@ -128,8 +107,8 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
     QObject::connect(
         storeCharButton, &QToolButton::clicked, form,
         ui::guarded(storeCharButton, [form, targets](bool) { storeCharacteristic(form, targets); }));
-    addGridPopup(userGrid, "rls1", [form, targets] { removeUser(form, targets); });
-    addGridPopup(charGrid, "rls2", [form, targets] { removeCharacteristic(form, targets); });
+    addRemovePopup(userGrid, "rls1", QString(), [form, targets] { removeUser(form, targets); });
+    addRemovePopup(charGrid, "rls2", QString(), [form, targets] { removeCharacteristic(form, targets); });
 }
 
 void resetDetailPickers(QWidget* form) {
@@ -185,11 +164,11 @@ void storeUser(QWidget* form, const DetailTargets& targets) {
 }
 
 void removeUser(QWidget*, const DetailTargets& targets) {
-    removeCurrent(targets.users, QStringLiteral("Nincs megadott felhasználó !!!"));
+    removeCurrentRow(targets.users, QStringLiteral("Nincs megadott felhasználó !!!"));
 }
 
 void removeCharacteristic(QWidget*, const DetailTargets& targets) {
-    removeCurrent(targets.characteristics, QStringLiteral("Nincs megadott jellemző !!!"));
+    removeCurrentRow(targets.characteristics, QStringLiteral("Nincs megadott jellemző !!!"));
 }
 
 } // namespace devices

@@ -1,6 +1,7 @@
 #include "devices/record_members.h"
 
 #include "devices/detail_pickers.h"
+#include "devices/device_parts.h"
 #include "devices/device_fields.h"
 #include "devices/form_names.h"
 #include "devices/invoice_prompt.h"
@@ -39,10 +40,6 @@ namespace {
 using Nav = ui::NavigatorBar;
 
 const QString kError = QStringLiteral("Hiba történt:");
-
-QDate dateOrInvalid(const QString& text) {
-    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy.MM.dd"));
-}
 
 DetailTargets modifyTargets() {
     DetailTargets t;
@@ -249,25 +246,8 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
 } // namespace
 
 bool datesPass(const QString& purchase, const QString& inUse) {
-    const bool hasPurchase = !ui::isBlankDate(purchase);
-    const bool hasInUse = !ui::isBlankDate(inUse);
-    const QDate bought = dateOrInvalid(purchase);
-    const QDate used = dateOrInvalid(inUse);
-    if (hasPurchase && !bought.isValid()) {
-        ui::services().message(QStringLiteral("Hibás a beszerzés dátuma adat !!!"), kError);
-        return false;
-    }
-    if (hasInUse && !used.isValid()) {
-        ui::services().message(QStringLiteral("Hibás a használatba vétel dátuma adat !!!"), kError);
-        return false;
-    }
-    if (hasPurchase && hasInUse && bought > used) {
-        ui::services().message(
-            QStringLiteral("A használatba vétel dátuma nem lehet kisebb, mint a beszerzés dátuma !!!"),
-            QStringLiteral("Figyelem:"));
-        return false;
-    }
-    return true;
+    return datesInOrder(purchase, inUse, QStringLiteral("Hibás a beszerzés dátuma adat !!!"),
+                        QStringLiteral("Hibás a használatba vétel dátuma adat !!!"));
 }
 
 masterdata::RecordAddFormDef addMember(ui::FormHost* host) {

@@ -241,6 +241,7 @@ void RecordModifyForm::BitBtn2Click() {
     ui::TableEvents& events = ui::TableEvents::of(*table_);
     // The required fields are read with what the controls hold.
     if (events.editing()) events.updateRecord();
+    if (d_.beforeChecks && !d_.beforeChecks(*this)) return;
     for (const std::string& f : d_.requiredFields) {
         if (QString::fromStdString(table_->asString(f)).trimmed().isEmpty()) {
             ui::services().message(d_.requiredMessage, d_.messageCaption);

@@ -92,6 +92,10 @@ struct RecordModifyFormDef {
     QString messageCaption = QStringLiteral("Figyelem:");
     QString modifyHint = QStringLiteral("Megadott adatok tárolása !");
 
+    // Before the required fields, with what the controls hold written into the record: a member's
+    // own checks in its own order (each with its own message), run also when nothing is being
+    // edited; false stops (the hook has said why).
+    std::function<bool(RecordModifyForm&)> beforeChecks;
     // After the required fields passed, before the post; false stops (the hook has said why).
     std::function<bool(RecordModifyForm&)> beforePost;
 

@@ -1,4 +1,8 @@
+// The software register's forms, created once at start-up, and the words of its inputs' errors.
 #include "software/forms.h"
+
+#include "software/picker_members.h"
+#include "software/record_members.h"
 
 #include "ui/form_host.h"
 
@@ -20,7 +24,8 @@ std::span<const ui::FieldMessage> fieldMessages() {
 }
 
 void createForms(ui::FormHost& host) {
-    (void)host;
+    createPickerForms(host);
+    createRecordForms(host);
     ui::registerFieldMessages(fieldMessages());
 }
 
