@@ -9,6 +9,7 @@
 #include "housekeeping/form_names.h"
 #include "invoices/form_names.h"
 #include "masterdata/form_names.h"
+#include "software/form_names.h"
 #include "statistics/category_names.h"
 #include "statistics/form_names.h"
 #include "ui/services.h"
@@ -78,6 +79,7 @@ namespace a = action;
 namespace md = masterdata::form;
 namespace inv = invoices::form;
 namespace dev = devices::form_name;
+namespace sw = software::form_name;
 namespace dy = diary::form_name;
 namespace el = elements::form_name;
 namespace hk = housekeeping::form;
@@ -134,12 +136,12 @@ const Row rows[] = {
     special(3, "Összes adat törlése", "sszesadattrlse6", a::DeleteAllElements, "Összes hardver elem adat törlése !"),
     sub(1, "Szoftver adatok", "Szoftver adatok karbantartása !"),
     sub(2, "Karbantartás", ""),
-    form(3, "Felvétel", "Felvtel7", "Form37", nullptr, "Szoftver adatok felvétele !"),
-    form(3, "Módosítás", "Mdosts7", "Form41", "szoftver", "Szoftver adatok módosítása !"),
-    form(3, "Törlés", "rls7", "Form45", "szoftver", "Szoftver adatok törlése !"),
+    form(3, "Felvétel", "Felvtel7", sw::SoftwareAdd, nullptr, "Szoftver adatok felvétele !"),
+    form(3, "Módosítás", "Mdosts7", sw::SoftwareModify, "szoftver", "Szoftver adatok módosítása !"),
+    form(3, "Törlés", "rls7", sw::SoftwareDelete, "szoftver", "Szoftver adatok törlése !"),
     sep(3),
     special(3, "Összes adat törlése", "sszesadattrlse7", a::DeleteAllSoftware, "Összes szoftver adat törlése !"),
-    form(2, "Társítás", "rsts1", "Form46", "szoftver", "Szoftver társítása hardver eszközhöz és / vagy hardver elemhez !"),
+    form(2, "Társítás", "rsts1", sw::SoftwareAssociate, "szoftver", "Szoftver társítása hardver eszközhöz és / vagy hardver elemhez !"),
     sub(1, "Számla adatok", "Számla adatok karbantartása !"),
     form(2, "Felvétel", "Felvtel4", inv::InvoiceAdd, nullptr, "Számla adatok felvétele !"),
     form(2, "Módosítás", "Mdosts4", inv::ModifySearch, "számla", "Számla adatok módosítása !"),
@@ -455,7 +457,7 @@ const Row rows[] = {
 
     button("SpeedButton3", "HE", dev::DeviceAdd, nullptr, "Hardver eszköz adatok felvétele|Hardver eszköz adatok felvétele !"),
     button("SpeedButton2", "HL", el::ElementAdd, nullptr, "Hardver elem adatok felvétele|Hardver elem adatok felvétele !"),
-    button("SpeedButton4", "SZ", "Form37", nullptr, "Szoftver adatok felvétele|Szoftver adatok felvétele !"),
+    button("SpeedButton4", "SZ", sw::SoftwareAdd, nullptr, "Szoftver adatok felvétele|Szoftver adatok felvétele !"),
     button("SpeedButton1", "SL", inv::InvoiceAdd, nullptr, "Számla adatok felvétele|Számla adatok felvétele !"),
     toolSep(),
     button("SpeedButton5", "", el::Receipt, "hardver elem", "Hardver elemek bevételezése|Hardver elemek bevételezése !"),

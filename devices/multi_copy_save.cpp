@@ -37,6 +37,11 @@ long long highestSerial(dbase::Table& head, const std::string& serialField) {
 
 // Copies the staged rows into the detail under `serial`, leaving them staged (the copies before the
 // last one need them again).
+// The field of a detail row that takes the head's serial number.
+const std::string& linkField(const StagedDetail& d, const std::string& headField) {
+    return d.serialField.empty() ? headField : d.serialField;
+}
+
 void copyKeepingStaged(const StagedDetail& d, const std::string& serialField, long long serial) {
     dbase::TableStateGuard keep(*d.detail, dbase::Keep::Master | dbase::Keep::Filter | dbase::Keep::Position);
     d.detail->setMasterSource(nullptr);
@@ -47,6 +52,7 @@ void copyKeepingStaged(const StagedDetail& d, const std::string& serialField, lo
         try {
             masterdata::copySharedFields(*d.staging, *d.detail);
             d.detail->setInt(serialField, serial);
+            if (d.fill) d.fill(*d.detail);
             d.detail->post();
         } catch (...) {
             if (d.detail->state() == dbase::State::Insert) d.detail->cancel();
@@ -60,11 +66,14 @@ void writeCopy(const MultiCopySave& save, int index, int copies, long long seria
         if (d.firstCopyOnly && index > 0) continue;
         // The last copy that takes the rows moves them out of the staging table.
         const bool last = d.firstCopyOnly || index == copies - 1;
+        const std::string& field = linkField(d, save.serialField);
         if (last)
-            masterdata::copyStagedRows(*d.staging, *d.detail,
-                                       [&](dbase::Table& row) { row.setInt(save.serialField, serial); });
+            masterdata::copyStagedRows(*d.staging, *d.detail, [&](dbase::Table& row) {
+                row.setInt(field, serial);
+                if (d.fill) d.fill(row);
+            });
         else
-            copyKeepingStaged(d, save.serialField, serial);
+            copyKeepingStaged(d, field, serial);
     }
     dbase::Table& head = *save.head;
     head.insert();

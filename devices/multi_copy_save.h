@@ -26,6 +26,10 @@ struct StagedDetail {
     dbase::Table* staging = nullptr;
     dbase::Table* detail = nullptr;
     bool firstCopyOnly = false; // the users: only the first copy gets them
+    // The detail's field that takes the head's serial number; empty: the head's own ("SORSZ").
+    std::string serialField;
+    // Further fields of every detail row, after the staged ones (the head's name on the rows).
+    std::function<void(dbase::Table& row)> fill;
 };
 
 struct MultiCopySave {

@@ -219,7 +219,7 @@ void PickerForm::store(dbase::Table& associations, bool device) {
     ui::TableEvents& softwareEvents = ui::TableEvents::of(software);
     if (softwareEvents.editing()) softwareEvents.updateRecord();
 
-    const long long deviceSerial = table_->asInt("SORSZ");
+    const long long deviceSerial = device ? table_->asInt("SORSZ") : 0;
     const QString elementName = lowered(table_->asString("MEGNEV"));
     {
         // The association table follows the software: its rows are the current software's.

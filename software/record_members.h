@@ -14,6 +14,8 @@ class FormHost;
 
 namespace software {
 
+masterdata::RecordAddFormDef addMember(ui::FormHost* host);
+masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host);
 masterdata::RecordDeleteFormDef deleteMember(ui::FormHost* host);
 
 void createRecordForms(ui::FormHost& host);

@@ -7,6 +7,7 @@
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/typing.h"
 
 #include <memory>
 #include <string>
