@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "elements/form_names.h"
 #include "masterdata/form_names.h"
+#include "software/form_names.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -15,6 +16,7 @@ namespace app {
 namespace {
 
 namespace md = masterdata::form;
+namespace sw = software::form_name;
 
 // clang-format off
 const CountLabel labels[] = {
@@ -34,8 +36,8 @@ const CountLabel labels[] = {
     {"tbl_T_Gyarto",         false, true,  false, md::ManufacturerDelete,         "Label2", false},
     {"tbl_T_Szall",          false, true,  false, md::SupplierDelete,             "Label2", false},
     {"tbl_Cimtar",           false, true,  false, md::DirectoryDelete,            "Label2", true},
-    {"tbl_Szoftver",         false, false, true,  "Form127",                      "Label6", true},
-    {"tbl_Szoftver_tmp",     false, false, true,  "Form130",                      "Label6", true},
+    {"tbl_Szoftver",         false, false, true,  sw::SoftwareByManufacturer,     "Label6", true},
+    {"tbl_Szoftver_tmp",     false, false, true,  sw::SoftwareByDevice,           "Label6", true},
     {"tbl_Rakt_mozg",        false, false, true,  elements::form_name::MovementView, "Label5", true},
 };
 // clang-format on

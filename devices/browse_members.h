@@ -16,9 +16,6 @@ masterdata::GridBrowseFormDef gridBrowseMember();
 // and "Számítás".
 masterdata::BrowseFormDef viewMember();
 masterdata::BrowseFormDef valueOneMember();
-
-// "Számítás" of the single current value form on the device the table stands on.
-void calculateCurrentValue(masterdata::BrowseForm& form);
 void createBrowseForms(ui::FormHost& host);
 
 } // namespace devices

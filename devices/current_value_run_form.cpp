@@ -200,7 +200,7 @@ void CurrentValueRunForm::run() {
             work->commit();
             work.reset();
         }
-        if (sinceRepaint.elapsed() >= 50 || visited == count) {
+        if (sinceRepaint.elapsed() >= 100 || visited == count) {
             showProgress(visited, count);
             sinceRepaint.restart();
         }

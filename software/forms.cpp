@@ -1,8 +1,14 @@
 // The software register's forms, created once at start-up, and the words of its inputs' errors.
 #include "software/forms.h"
 
+#include "software/browse_members.h"
+#include "software/collected_views.h"
+#include "software/current_value_members.h"
+#include "software/filter_builder_members.h"
+#include "software/list_reports.h"
 #include "software/picker_members.h"
 #include "software/record_members.h"
+#include "software/search_dialog_members.h"
 
 #include "ui/form_host.h"
 
@@ -26,6 +32,12 @@ std::span<const ui::FieldMessage> fieldMessages() {
 void createForms(ui::FormHost& host) {
     createPickerForms(host);
     createRecordForms(host);
+    registerReports();
+    createSearchSortForms(host);
+    createFilterForm(host);
+    createBrowseForms(host);
+    createCurrentValueForms(host);
+    createCollectedViews(host);
     ui::registerFieldMessages(fieldMessages());
 }
 
