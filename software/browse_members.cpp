@@ -1,6 +1,7 @@
 #include "software/browse_members.h"
 
 #include "software/form_names.h"
+#include "software/record_view.h"
 #include "software/view_fields.h"
 
 #include "devices/current_value_single.h"
@@ -10,6 +11,7 @@
 #include "dbase/table.h"
 #include "ui/form_host.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -23,7 +25,6 @@ masterdata::BrowseFormDef softwareBrowse(const char* instanceName, const char* c
     d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QString::fromUtf8(caption);
     d.table = "tbl_Szoftver";
-    d.fields = browseFields();
     d.printHint = QStringLiteral("Nyomtatás|Szoftver adatainak nyomtatása !");
     d.filterHint = QStringLiteral("Szűrés|Szoftver adatsorok szűrése !");
     d.filterForm = QString::fromLatin1(form_name::SoftwareFilter);
@@ -31,8 +32,6 @@ masterdata::BrowseFormDef softwareBrowse(const char* instanceName, const char* c
     d.reportName = "TQuickReport103";
     d.keyField = "SORSZ";
     d.printTitle = QStringLiteral("Tárolt Szoftver Adatai");
-    d.fieldsTab = QStringLiteral("Általános adatok");
-    d.otherTab = QStringLiteral("Egyéb adatok");
     return d;
 }
 
@@ -52,14 +51,24 @@ masterdata::BrowseField link(const char* field, const char* label, const char* c
     return f;
 }
 
+// The software record in sheet mode: the fields read-only, the association grids, the photo's two
+// display switches.
+void addRecordView(masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
+    pages.fieldsPage->addWidget(new RecordView(RecordView::Mode::Sheet, &form, nullptr), 1);
+}
+
+void resetRecordView(masterdata::BrowseForm& form) {
+    if (auto* view = form.findChild<RecordView*>()) view->reset();
+}
+
 } // namespace
 
 masterdata::BrowseFormDef viewMember() {
     masterdata::BrowseFormDef d = softwareBrowse(form_name::SoftwareView, "Szoftver adatok áttekintése:");
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
-        addSoftwareDetails(&form, pages);
+        addRecordView(form, pages);
     };
-    d.shown = [](masterdata::BrowseForm& form) { resetPhoto(&form); };
+    d.shown = [](masterdata::BrowseForm& form) { resetRecordView(form); };
     return d;
 }
 
@@ -68,10 +77,10 @@ masterdata::BrowseFormDef valueOneMember() {
         softwareBrowse(form_name::SoftwareValueOne, "Szoftver adatok aktuális értékének számítása - Egyedi:");
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
         devices::addSingleValueControls(form, pages);
-        addSoftwareDetails(&form, pages);
+        addRecordView(form, pages);
     };
     d.shown = [](masterdata::BrowseForm& form) {
-        resetPhoto(&form);
+        resetRecordView(form);
         devices::resetSingleValueDate(form);
     };
     return d;
