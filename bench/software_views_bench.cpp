@@ -93,18 +93,19 @@ fs::path dataFolder() {
     return folder;
 }
 
+// The data module and the forms live for the whole run (left to the system at exit, after the
+// application object).
 ui::FormHost& host() {
-    static std::unique_ptr<app::TDataModule2> dm;
-    static std::unique_ptr<ui::FormHost> forms;
-    if (!forms) {
+    static ui::FormHost* forms = [] {
         bench::ensureApplication("software_views_bench");
         static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
-        dm = std::make_unique<app::TDataModule2>(dataFolder());
-        forms = std::make_unique<ui::FormHost>();
-        forms->setBlocking(false);
-        software::createForms(*forms);
-    }
+        new app::TDataModule2(dataFolder());
+        auto* h = new ui::FormHost();
+        h->setBlocking(false);
+        software::createForms(*h);
+        return h;
+    }();
     return *forms;
 }
 
@@ -112,39 +113,41 @@ QString labelText(QDialog& form, const char* name) {
     return form.findChild<QLabel*>(QString::fromLatin1(name))->text();
 }
 
-// Shows the form, presses its button and closes it; the label's figure afterwards.
-long long run(const char* formName, const char* label) {
+// Shows the form, presses its button (the part measured) and closes it; the label's figure.
+long long run(benchmark::State& state, const char* formName, const char* label) {
     ui::FormHost& h = host();
     QDialog& form = *h.form(QString::fromLatin1(formName));
-    h.show(form);
-    form.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
-    const long long figure = labelText(form, label).toLongLong();
-    form.close();
+    long long figure = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        h.show(form);
+        auto* button = form.findChild<QPushButton*>(QStringLiteral("BitBtn2"));
+        state.ResumeTiming();
+        button->click();
+        state.PauseTiming();
+        figure = labelText(form, label).toLongLong();
+        form.close();
+        state.ResumeTiming();
+    }
     return figure;
 }
 
 void BM_SoftwareByManufacturer(benchmark::State& state) {
-    long long found = 0;
-    for (auto _ : state)
-        found = run(software::form_name::SoftwareByManufacturer, "Label8");
+    const long long found = run(state, software::form_name::SoftwareByManufacturer, "Label8");
     state.counters["manufacturers"] = double(found);
     if (found != kManufacturers) state.SkipWithError("not every manufacturer was collected");
 }
 BENCHMARK(BM_SoftwareByManufacturer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_SoftwareByDevice(benchmark::State& state) {
-    long long devices = 0;
-    for (auto _ : state)
-        devices = run(software::form_name::SoftwareByDevice, "Label8");
+    const long long devices = run(state, software::form_name::SoftwareByDevice, "Label8");
     state.counters["devices"] = double(devices);
     if (devices == 0) state.SkipWithError("no device was collected");
 }
 BENCHMARK(BM_SoftwareByDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_SoftwareCurrentValueAll(benchmark::State& state) {
-    long long computed = 0;
-    for (auto _ : state)
-        computed = run(software::form_name::SoftwareValueAll, "Label7");
+    const long long computed = run(state, software::form_name::SoftwareValueAll, "Label7");
     state.counters["computed"] = double(computed);
     if (computed != kSoftware) state.SkipWithError("not every software was computed");
 }

@@ -133,12 +133,13 @@ void cutLink(dbase::Table& t) {
     t.setMasterFields(std::string());
 }
 
-// Makes `detail` follow `master` on `fields`, with `index` as its key.
+// Makes `detail` follow `master` on `fields`, with `index` as its key. The fields go first, so that the
+// link is whole the moment the master is set: nobody reads the whole table on its new order meanwhile.
 void linkTo(dbase::Table& detail, const std::string& index, dbase::Table& master, const std::string& fields) {
     cutLink(detail);
     detail.setIndexName(index);
-    detail.setMasterSource(&master);
     detail.setMasterFields(fields);
+    detail.setMasterSource(&master);
 }
 
 // A guard that tells the views of its table when it puts something back.
