@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace elements {
@@ -27,6 +28,22 @@ namespace elements {
 namespace {
 
 const QColor kInfoBk(255, 255, 225);
+
+// The searched column's cells on the info background.
+class InfoColumn : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = kInfoBk;
+    }
+};
+
+// Grid columns of the name and the manufacturer.
+constexpr int kNameColumn = 0;
+constexpr int kMakerColumn = 2;
 
 void setBackground(QLineEdit* edit, bool info) {
     QPalette p = edit->palette();
@@ -74,6 +91,7 @@ ElementSearchPanel::ElementSearchPanel(dbase::Table& elements, ui::FormHost* hos
     ui::setHint(DBGrid1, QStringLiteral("Dupla klikk: Hardver elem adatok részletes áttekintése|Dupla klikk: "
                                         "Hardver elem adatok részletes áttekintése !"));
     DBGrid1->viewport()->installEventFilter(this);
+    info_ = new InfoColumn(DBGrid1);
     BitBtn4 = new QPushButton(QStringLiteral("Kiválaszt"), this);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     ui::setHint(BitBtn4, pickHint);
@@ -108,6 +126,8 @@ void ElementSearchPanel::chooseName(bool moveTable) {
     resetting_ = false;
     setBackground(Edit1, true);
     setBackground(Edit2, false);
+    DBGrid1->setItemDelegateForColumn(kNameColumn, info_);
+    DBGrid1->setItemDelegateForColumn(kMakerColumn, nullptr);
     if (moveTable) elements_.setIndexName("MEGNEV");
     ui::TableEvents::of(elements_).refresh();
 }
@@ -122,6 +142,8 @@ void ElementSearchPanel::chooseMaker(bool moveTable) {
     resetting_ = false;
     setBackground(Edit1, false);
     setBackground(Edit2, true);
+    DBGrid1->setItemDelegateForColumn(kNameColumn, nullptr);
+    DBGrid1->setItemDelegateForColumn(kMakerColumn, info_);
     if (moveTable) elements_.setIndexName("GYARTO");
     ui::TableEvents::of(elements_).refresh();
 }

@@ -10,6 +10,7 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStyledItemDelegate;
 
 namespace dbase {
 class Table;
@@ -61,6 +62,7 @@ private:
     ui::FormHost* host_;
     bool restoreIndex_;
     bool resetting_ = false;
+    QStyledItemDelegate* info_ = nullptr; // the searched column's look
 };
 
 } // namespace elements

@@ -208,6 +208,15 @@ TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
         EXPECT_EQ(fakeServices().messages.size(), 1u) << c.what; // no slip question
     }
     EXPECT_EQ(itemCount(), 0);
+    // The searched column is the one marked in the grid.
+    auto* grid = child<ui::DbGrid>(form, "DBGrid1");
+    EXPECT_TRUE(grid->itemDelegateForColumn(0));
+    EXPECT_FALSE(grid->itemDelegateForColumn(2));
+    QTest::mouseClick(child<QWidget>(form, "RadioButton3"), Qt::LeftButton);
+    EXPECT_FALSE(grid->itemDelegateForColumn(0));
+    EXPECT_TRUE(grid->itemDelegateForColumn(2));
+    EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(form, "Edit2")->isEnabled());
     // Letters never reach a quantity, typed or pasted.
     press(form, "BitBtn3");
     typeOver(edit(form, "MaskEdit1"), q("1a2"));
