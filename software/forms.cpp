@@ -23,6 +23,12 @@ constexpr ui::FieldMessage kFieldMessages[] = {
     {"Form41", "DBEdit16", "Szoftver.SZERT", "Hibás a számviteli érték adat !!!"},
 };
 
+// A date that is not a day of the calendar is refused with the add form's words.
+constexpr ui::FieldMessage kDateMessages[] = {
+    {"Form41", "DBEdit9", "Szoftver.BESZDAT", "Hibás a beszerzés dátuma adat !!!"},
+    {"Form41", "DBEdit12", "Szoftver.HVETDAT", "Hibás a haználatba vétel dátuma adat !!!"},
+};
+
 } // namespace
 
 std::span<const ui::FieldMessage> fieldMessages() {
@@ -39,6 +45,7 @@ void createForms(ui::FormHost& host) {
     createCurrentValueForms(host);
     createCollectedViews(host);
     ui::registerFieldMessages(fieldMessages());
+    ui::registerFieldMessages(kDateMessages);
 }
 
 } // namespace software

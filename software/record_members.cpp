@@ -542,6 +542,9 @@ void extendModifyForm(masterdata::RecordModifyForm& form, const masterdata::Form
                      ui::guarded(choose, [&form, host](bool) { SpeedButton2Click(form, host); }));
     QObject::connect(remove, &QToolButton::clicked, &form,
                      ui::guarded(remove, [&form](bool) { SpeedButton3Click(form); }));
+    // The hub may have changed the reference tables: the lookups read them again when it closes.
+    if (auto* hub = form.findChild<QToolButton*>(QStringLiteral("SpeedButton1")))
+        QObject::connect(hub, &QToolButton::clicked, view, [view] { ui::guard(view, [view] { view->reloadLookups(); }); });
 }
 
 } // namespace
