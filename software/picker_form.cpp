@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -42,6 +43,18 @@ bool isDevicePicker(Kind k) {
 bool isElementPicker(Kind k) {
     return k == Kind::StageElement || k == Kind::StoreElement;
 }
+
+// The first column's cells on the info-tip background, as the pickers have always shown them.
+class InfoColumn : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = masterdata::requiredColour();
+    }
+};
 
 QString lowered(const std::string& s) {
     return QString::fromStdString(s).toLower();
@@ -95,6 +108,7 @@ PickerForm::PickerForm(PickerFormDef def, ui::FormHost* host, QWidget* parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(*table_).setColumns(def_.columns);
     DBGrid1->setReadOnly(true);
+    DBGrid1->setItemDelegateForColumn(0, new InfoColumn(DBGrid1));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
