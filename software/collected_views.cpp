@@ -76,6 +76,9 @@ public:
     explicit ScratchWriter(dbase::Table& scratch) : cursor_(dbase::Table::cursorOf(scratch)) {
         cursor_->setMasterSource(nullptr);
         cursor_->setFiltered(false);
+        // In record order no tag is read between appends, so the engine places the new keys in one
+        // merge when a tag is next read instead of one by one.
+        cursor_->setIndexName(std::string());
     }
     dbase::Table& begin() {
         if (!work_) work_.emplace(*cursor_->database());
