@@ -3,7 +3,7 @@
 //
 // The records to visit and their count are taken before anything is written, so a filter on the
 // written fields neither skips nor repeats a record; the values are written through a cursor of
-// the form's own, in units of work of a few hundred records (a synced post per record would take
+// the form's own, in units of work of a few thousand records (a synced post per record would take
 // minutes on a large register); the labels and the bar are repainted at most every 100 ms.
 //
 // One class for the family; the device register owns it and the software register is a member,
@@ -43,7 +43,7 @@ struct CurrentValueRunFormDef {
 };
 
 // Records written per unit of work.
-inline constexpr int kValuesPerUnit = 500;
+inline constexpr int kValuesPerUnit = 5000;
 
 class CurrentValueRunForm : public QDialog {
     Q_OBJECT
