@@ -9,6 +9,7 @@
 #include "housekeeping/form_names.h"
 #include "invoices/form_names.h"
 #include "masterdata/form_names.h"
+#include "repairs/form_names.h"
 #include "software/form_names.h"
 #include "statistics/category_names.h"
 #include "statistics/form_names.h"
@@ -82,6 +83,7 @@ namespace dev = devices::form_name;
 namespace sw = software::form_name;
 namespace dy = diary::form_name;
 namespace el = elements::form_name;
+namespace rp = repairs::form_name;
 namespace hk = housekeeping::form;
 namespace st = statistics::names;
 namespace sw = software::form_name;
@@ -298,28 +300,28 @@ const Row rows[] = {
     report(2, "Lista", "Lista2", sw::SoftwareValueList, "szoftver", "Szoftverek aktuális és számviteli értékeinek listája !"),
     sub(0, "Javítás és Karbantartás", "Hardver eszköz adatok javítási és karbantartási információinak nyilvántartása !"),
     sub(1, "Adatok", "Javítás és Karbantartás adatok felvétele, módosítása és törlése !"),
-    form(2, "Felvétel", "Felvtel8", "Form144", "hardver eszköz", "Javítás és Karbantartás adatok felvétele !"),
-    form(2, "Módosítás", "Mdosts8", "Form181", "javítás / karbantartás", "Javítás és Karbantartás adatok módosítása !"),
-    form(2, "Törlés", "rls8", "Form152", "javítás / karbantartás", "Javítás és Karbantartás adatok törlése !"),
+    form(2, "Felvétel", "Felvtel8", rp::RepairAdd, "hardver eszköz", "Javítás és Karbantartás adatok felvétele !"),
+    form(2, "Módosítás", "Mdosts8", rp::RepairModify, "javítás / karbantartás", "Javítás és Karbantartás adatok módosítása !"),
+    form(2, "Törlés", "rls8", rp::RepairDelete, "javítás / karbantartás", "Javítás és Karbantartás adatok törlése !"),
     sep(2),
     special(2, "Összes adat törlése", "sszesadattrlse8", a::DeleteAllRepairs, "Összes Javítás és Karbantartás adat törlése !"),
     sep(1),
     sub(1, "Keresés", "Javítás és Karbantartás adatok keresése !"),
-    form(2, "Sorszám", "Sorszm3", "Form154", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a hardver eszköz sorszáma alapján !"),
-    form(2, "Megnevezés", "Megnevezs4", "Form155", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a hardver eszköz megnevezése alapján !"),
+    form(2, "Sorszám", "Sorszm3", rp::RepairSerialSearch, "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a hardver eszköz sorszáma alapján !"),
+    form(2, "Megnevezés", "Megnevezs4", rp::RepairNameSearch, "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a hardver eszköz megnevezése alapján !"),
     sep(2),
-    form(2, "Dátum", "Dtum1", "Form156", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a javítás dátuma alapján !"),
-    form(2, "Helyszín", "Helyszn1", "Form157", "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a javítás helyszíne alapján !"),
+    form(2, "Dátum", "Dtum1", rp::RepairDateSearch, "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a javítás dátuma alapján !"),
+    form(2, "Helyszín", "Helyszn1", rp::RepairPlaceSearch, "javítás / karbantartás", "Javítás és Karbantartás adatok keresése a javítás helyszíne alapján !"),
     sep(1),
     sub(1, "Listázás", "Javítás és Karbantartás adatok áttekintése és listázása !"),
     sub(2, "Áttekintés", "Javítás és Karbantartás adatok áttekintése !"),
-    form(3, "Normál", "Norml8", "Form158", "javítás / karbantartás", "Javítás / Karbantartás adatok áttekintése normál eljárással !"),
-    form(3, "Táblázatos", "blzatos9", "Form161", "javítás / karbantartás", "Javítás / Karbantartás adatok áttekintése táblázatos formában !"),
+    form(3, "Normál", "Norml8", rp::RepairView, "javítás / karbantartás", "Javítás / Karbantartás adatok áttekintése normál eljárással !"),
+    form(3, "Táblázatos", "blzatos9", rp::RepairGrid, "javítás / karbantartás", "Javítás / Karbantartás adatok áttekintése táblázatos formában !"),
     sub(2, "Listázás", "Javítás és Karbantartás adatok listázása !"),
     report(3, "Egyszerű", "Egyszer7", "QuickReport160", "javítás / karbantartás", "Javítás / karbantartás adatok egyszerűsített listája !"),
     report(3, "Teljes", "eljes6", "QuickReport159", "javítás / karbantartás", "Javítás / karbantartás adatok teljes listája !"),
     sep(1),
-    form(1, "Szűrés", "Szrs2", "Form162", "javítás / karbantartás", "Megjelenítendő Javítás és Karbantartás adatrekordok körének szűrése !"),
+    form(1, "Szűrés", "Szrs2", rp::RepairFilter, "javítás / karbantartás", "Megjelenítendő Javítás és Karbantartás adatrekordok körének szűrése !"),
     sub(0, "Határidő napló", "Teendők, naptári funkciók nyilvántartása !"),
     sub(1, "Aktuális határidők", "Bejegyzett és el nem végzett határidők !"),
     special(2, "Ma", "Ma1", a::DiaryToday, "Mai napra bejegyzett és el nem végzett határidők !"),
@@ -477,9 +479,9 @@ const Row rows[] = {
     button("SpeedButton14", "HL", el::ElementView, "hardver elem", "Hardver elem adatok áttekintése|Hardver elem adatok áttekintése !"),
     button("SpeedButton15", "SZ", sw::SoftwareView, "szoftver", "Szoftver adatok áttekintése|Szoftver adatok áttekintése !"),
     toolSep(),
-    button("SpeedButton16", "J", "Form144", "hardver eszköz", "Javítás / karbantartás adatok felvétele|Javítás / karbantartás adatok felvétele !"),
-    button("SpeedButton17", "J", "Form155", "javítás / karbantartás", "Javítás / karbantartás adatok keresése|Javítás / karbantartás adatok keresése !"),
-    button("SpeedButton18", "J", "Form158", "javítás / karbantartás", "Javítás / karbantartás adatok áttekintése|Javítás / karbantartás adatok áttekintése !"),
+    button("SpeedButton16", "J", rp::RepairAdd, "hardver eszköz", "Javítás / karbantartás adatok felvétele|Javítás / karbantartás adatok felvétele !"),
+    button("SpeedButton17", "J", rp::RepairNameSearch, "javítás / karbantartás", "Javítás / karbantartás adatok keresése|Javítás / karbantartás adatok keresése !"),
+    button("SpeedButton18", "J", rp::RepairView, "javítás / karbantartás", "Javítás / karbantartás adatok áttekintése|Javítás / karbantartás adatok áttekintése !"),
     toolSep(),
     toolSpecial("SpeedButton21", "", a::DiaryToday, "Aktuális feladatok|A határidő naplóban a mai napra bejegyzett és el nem végzett feladatok !"),
     toolSep(),

@@ -58,6 +58,7 @@ void BrowseForm::build() {
     // Top panel: record count, print and filter, navigator, close.
     const CountPanel panel = addCountPanel(this, def_.countLabel);
     count_ = panel.count;
+    count_->setObjectName(def_.countLabelName);
     QHBoxLayout* top = panel.layout;
 
     const QString printName =
@@ -123,6 +124,7 @@ void BrowseForm::build() {
         const bool isMemo =
             table_.active() && table_.fieldIndex(f.field) >= 0 && table_.field(f.field).isMemo();
         auto* label = new QLabel(f.label, this);
+        if (QStringLiteral("Label%1").arg(labelNo) == def_.countLabelName) ++labelNo;
         label->setObjectName(QStringLiteral("Label%1").arg(labelNo++));
         QWidget* control = nullptr;
         if (isMemo) {

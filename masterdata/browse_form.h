@@ -71,6 +71,7 @@ struct BrowseFormDef {
     std::string table;               // data-module table the controls are bound to
     std::vector<BrowseField> fields; // in tab order; memo fields become memos
     QString countLabel = QStringLiteral("Tárolt rekordok száma");
+    QString countLabelName = QStringLiteral("Label2"); // object name of the record-count label
     QString printHint;
     QString filterHint;
     QString filterForm;             // instance name of the filter builder ("Form78"); empty: none

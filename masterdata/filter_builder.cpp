@@ -338,7 +338,9 @@ void FilterBuilderForm::BitBtn2Click() {
     const QString count = QString::number(t.recordCount());
     for (const QString& name : member_.refreshForms) {
         if (!host_->isShowing(name)) continue;
-        if (auto* label = host_->form(name)->findChild<QLabel*>(QStringLiteral("Label2")))
+        const auto named = member_.countLabels.find(name);
+        const QString labelName = named != member_.countLabels.end() ? named->second : QStringLiteral("Label2");
+        if (auto* label = host_->form(name)->findChild<QLabel*>(labelName))
             label->setText(count);
     }
 }

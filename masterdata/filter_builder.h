@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct FilterBuilderFormDef {
     std::vector<FilterField> fields;
     std::vector<std::string> numericFields; // fields whose values are numbers
     QStringList refreshForms; // forms whose record-count label Label2 is rewritten, in this order
+    // The count label of a refreshed form where it is not Label2 (form -> label object name).
+    std::map<QString, QString> countLabels;
 };
 
 // What one condition row holds, as typed or picked.

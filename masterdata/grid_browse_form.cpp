@@ -54,19 +54,25 @@ namespace {
 // The light yellow of hint windows, behind the cells of the first grid column.
 const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
 
+// The first columns on the light yellow background, and the centred columns' cells centred.
 class FirstColumnDelegate : public QStyledItemDelegate {
 public:
-    FirstColumnDelegate(ui::TableModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    FirstColumnDelegate(ui::TableModel* model, int columns, std::vector<bool> centred, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), columns_(columns), centred_(std::move(centred)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (model_->gridColumn(index.column()) == 0) option->backgroundBrush = kInfoBackground;
+        const int column = model_->gridColumn(index.column());
+        if (column >= 0 && column < columns_) option->backgroundBrush = kInfoBackground;
+        if (column >= 0 && std::size_t(column) < centred_.size() && centred_[std::size_t(column)])
+            option->displayAlignment = Qt::AlignCenter;
     }
 
 private:
     ui::TableModel* model_;
+    int columns_;
+    std::vector<bool> centred_;
 };
 
 // An item's object name the way the form designer names menu items: the letters and digits of the
@@ -83,7 +89,7 @@ QString itemName(const QString& caption, QMap<QString, int>& used) {
 
 BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<GridItem>& items,
                          const QString& gridName, const QString& popupName, const QString& hint,
-                         bool infoFirstColumn) {
+                         bool infoFirstColumn, int infoColumns) {
     // The grid: read-only, bold navy titles, blue cells.
     auto* grid = new ui::DbGrid(form);
     grid->setObjectName(gridName);
@@ -92,6 +98,9 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
     for (const GridItem& item : items)
         if (!item.separator) columns.push_back({item.field, item.title, true, true});
     model.setColumns(std::move(columns));
+    std::vector<bool> centred;
+    for (const GridItem& item : items)
+        if (!item.separator) centred.push_back(item.centred);
     grid->setReadOnly(true);
     QFont titleFont = grid->horizontalHeader()->font();
     titleFont.setBold(true);
@@ -103,7 +112,13 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
     QPalette cellPalette = grid->palette();
     cellPalette.setColor(QPalette::Text, QColor(Qt::blue));
     grid->setPalette(cellPalette);
-    if (infoFirstColumn) grid->setItemDelegate(new FirstColumnDelegate(&model, grid));
+    grid->setItemDelegate(new FirstColumnDelegate(&model, infoFirstColumn ? infoColumns : 0, std::move(centred), grid));
+    // Widths the member gives stay as a width the user gave would.
+    for (const GridItem& item : items) {
+        if (item.separator || item.width <= 0) continue;
+        const int column = model.modelColumn(columnOfItem(items, int(&item - items.data())));
+        if (column >= 0) grid->setColumnWidth(column, item.width);
+    }
     ui::setHint(grid, hint);
 
     // The popup: one tick item per column in column order, separators between groups; an item's
@@ -176,7 +191,8 @@ void GridBrowseForm::build() {
     root->addWidget(panel.frame);
 
     const BrowseGrid built = addBrowseGrid(this, table_, def_.items, QStringLiteral("DBGrid1"),
-                                           QStringLiteral("PopupMenu1"), def_.gridHint, def_.infoFirstColumn);
+                                           QStringLiteral("PopupMenu1"), def_.gridHint, def_.infoFirstColumn,
+                                           def_.infoColumns);
     grid_ = built.grid;
     popup_ = built.popup;
     root->addWidget(grid_, 1);
@@ -217,6 +233,10 @@ void GridBrowseForm::FormShow() {
     if (def_.keepIndex && table_.active() && !keptIndex_)
         keptIndex_.emplace(table_, dbase::Keep::Index, [this] { ui::TableEvents::of(table_).refresh(); });
     showRecordCount(count_, table_);
+    if (def_.firstOnShow && table_.active()) {
+        table_.first();
+        ui::TableEvents::of(table_).refresh();
+    }
 }
 
 void GridBrowseForm::BitBtn2Click() {

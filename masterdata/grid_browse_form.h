@@ -48,6 +48,8 @@ struct GridItem {
     std::string field;
     QString title;        // empty: the grid shows the field name
     QString popupCaption; // empty: the title (or the field name)
+    int width = 0;        // starting width in pixels; 0: as wide as title and field need
+    bool centred = false; // cells centred
 };
 GridItem gridColumn(std::string field, QString title = {}, QString popupCaption = {});
 GridItem popupSeparator();
@@ -63,9 +65,10 @@ struct BrowseGrid {
     ui::DbGrid* grid = nullptr;
     QMenu* popup = nullptr;
 };
+// `infoColumns` of the first columns are on the light yellow background when `infoFirstColumn`.
 BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<GridItem>& items,
                          const QString& gridName, const QString& popupName, const QString& hint,
-                         bool infoFirstColumn);
+                         bool infoFirstColumn, int infoColumns = 1);
 
 struct GridBrowseFormDef {
     QString className;    // "TForm110"
@@ -80,6 +83,8 @@ struct GridBrowseFormDef {
     QString gridHint = QStringLiteral(
         "Jobb klikk: Oszlopok elrejtése és felfedése|Jobb klikk: Oszlopok elrejtése és felfedése !");
     bool infoFirstColumn = true; // the first column's cells on the light yellow background
+    int infoColumns = 1;         // how many of the first columns are (with infoFirstColumn)
+    bool firstOnShow = false;    // the table goes to its first record when the form is shown
     bool keepIndex = false;      // the table's index at show is put back when the form closes
     std::function<void(GridBrowseForm&, QVBoxLayout&)> extend; // more controls under the grid
     // A print button (SpeedButton2) that prints what the form shows; none when empty.

@@ -229,6 +229,7 @@ void RecordDeleteForm::showCount() {
 void RecordDeleteForm::FormShow() {
     showCount();
     DBNavigator1->updateButtons();
+    if (BitBtn2 && d_.disableWhenEmpty) BitBtn2->setEnabled(true);
     if (tabs_) tabs_->setCurrentIndex(0);
     if (d_.shown) d_.shown(*this);
 }
@@ -257,6 +258,7 @@ void RecordDeleteForm::BitBtn2Click() {
     }
     showCount();
     if (d_.firstPageAfterDelete && tabs_) tabs_->setCurrentIndex(0);
+    if (d_.disableWhenEmpty && table_->recordCount() == 0) BitBtn2->setEnabled(false);
     if (!d_.doneMessage.isEmpty()) ui::services().message(d_.doneMessage, d_.doneCaption);
     if (d_.closeAfterDelete) accept();
 }

@@ -82,6 +82,8 @@ struct RecordDeleteFormDef {
     bool closeAfterDelete = false;
     // After a cascade delete the first page is shown again (the next record is seen from its top).
     bool firstPageAfterDelete = false;
+    // "Törlés" is enabled at every show and disabled once the table shows no record.
+    bool disableWhenEmpty = false;
 };
 
 // Deletes every row the detail tables show (each restricted to the master's current record by its

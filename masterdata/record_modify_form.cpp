@@ -253,8 +253,11 @@ void RecordModifyForm::BitBtn2Click() {
         return;
     }
     if (d_.beforePost && !d_.beforePost(*this)) return;
-    events.post();
-    ui::services().message(d_.savedMessage, d_.messageCaption);
+    if (d_.post)
+        d_.post(*this, [&events] { events.post(); });
+    else
+        events.post();
+    ui::services().message(d_.savedMessage, d_.savedCaption.isEmpty() ? d_.messageCaption : d_.savedCaption);
 }
 
 void RecordModifyForm::postalCodeExit() {

@@ -98,6 +98,10 @@ struct RecordModifyFormDef {
     std::function<bool(RecordModifyForm&)> beforeChecks;
     // After the required fields passed, before the post; false stops (the hook has said why).
     std::function<bool(RecordModifyForm&)> beforePost;
+    // Posts the record in place of the plain post: given the plain post, which it must call (a
+    // member that writes more rows with the record runs both in one unit of work).
+    std::function<void(RecordModifyForm&, const std::function<void()>& postRecord)> post;
+    QString savedCaption; // caption of savedMessage; empty: messageCaption
 
     // Tabs: the inputs on the first and the memos on the second; empty: no tabs. A member with
     // more than inputs adds it through `extend`, and what it must reset at show through `shown`.

@@ -1,11 +1,31 @@
+// Creation of the repair and maintenance log's forms and reports at start-up.
 #include "repairs/forms.h"
 
+#include "repairs/record_members.h"
+#include "repairs/repair_rules.h"
+#include "repairs/reports.h"
+#include "repairs/view_members.h"
+
+#include "ui/error_handler.h"
 #include "ui/form_host.h"
 
 namespace repairs {
 
+namespace {
+
+// A typed repair date that is no day of the calendar is refused by its field with the words of the
+// date check, so "2024.13.45" never reaches the key.
+constexpr ui::FieldMessage kDateMessages[] = {
+    {"Form181", "DBEdit9", "Jav_karb.DAT", kDateFormatMessage},
+};
+
+} // namespace
+
 void createForms(ui::FormHost& host) {
-    (void)host;
+    registerReports();
+    createViewForms(host);
+    createRecordForms(host);
+    ui::registerFieldMessages(kDateMessages);
 }
 
 } // namespace repairs

@@ -262,6 +262,25 @@ void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes)
         if (r.below(3) == 0) t.setString("JAVVEGB", r.pick(people));
     });
 
+    // Each operation belongs to a stored repair: its key, serial, date and place are the repair's.
+    if (sizes.repairs > 0 && sizes.repairOperations > 0) {
+        dbase::Table repairs(db, "Jav_karb.dbf");
+        repairs.open();
+        const std::array<const char*, 6> operations = {"Tisztítás",       "Memória csere", "Tápegység csere",
+                                                       "Ventilátor csere", "Újratelepítés", "Diagnosztika"};
+        append(db, "Jav_karb_muv.dbf", sizes.repairOperations, [&](dbase::Table& t, long long i) {
+            repairs.gotoRecNo(static_cast<std::uint32_t>(i % sizes.repairs + 1));
+            t.setString("DATSORSZ", repairs.asString("DATSORSZ"));
+            t.setString("DAT", repairs.asString("DAT"));
+            t.setInt("SORSZ", repairs.asInt("SORSZ"));
+            t.setString("HELYSZ", repairs.asString("HELYSZ"));
+            t.setString("MUVELET", r.pick(operations));
+            if (r.below(4) != 0) t.setInt("EREDM", r.below(10));
+            if (r.below(5) == 0) t.setString("FHELEM", numbered("Elem ", 1 + r.below(std::max(1, sizes.elements)), 5));
+        });
+        repairs.close();
+    }
+
     const std::pair<const char*, long long> counters[] = {{app::config_key::DeviceSerial, sizes.devices},
                                                           {app::config_key::SoftwareSerial, sizes.software},
                                                           {app::config_key::WarehouseDocument, document}};

@@ -14,6 +14,7 @@ struct Sizes {
     int associations = 0;    // device associations of the software, spread over software and devices
     int invoices = 0;        // purchase invoices
     int repairs = 0;         // repair and maintenance records of the devices
+    int repairOperations = 0; // operations of the repairs, spread evenly over them
 };
 
 // Creates `folder` with the shipped data set, fills the reference tables with a few names each and
