@@ -1,11 +1,10 @@
 // The issue offer (see issue_offer.h).
 #include "repairs/issue_offer.h"
 
-#include "repairs/form_names.h"
-
 #include "masterdata/form_parts.h"
 
-#include "app/config.h"
+#include "elements/issue_prefill.h"
+
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "ui/form_host.h"
@@ -17,12 +16,9 @@ namespace repairs {
 
 bool offerIssue(ui::FormHost* host, const QString& element, const QString& deviceSerial,
                 const QString& repairDate) {
-    (void)deviceSerial;
-    (void)repairDate;
     if (!ui::services().ask(
-            QStringLiteral(
-                "Ön adott meg felhasznált hardver elemet !   Kívánja most a raktári kivételezést is "
-                "rögzíteni ?"),
+            QStringLiteral("Ön adott meg felhasznált hardver elemet !   Kívánja most a raktári "
+                           "kivételezést is rögzíteni ?"),
             QStringLiteral("Figyelem:")))
         return false;
     // The element on a cursor of its own: the element register's views stay where they are.
@@ -30,6 +26,7 @@ bool offerIssue(ui::FormHost* host, const QString& element, const QString& devic
         dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Hardver_elem"));
     bool found = false;
     try {
+        own->setMasterSource(nullptr);
         own->setFiltered(false);
         own->setIndexName("MEGNEV");
         found = own->findKey(element.trimmed().toStdString());
@@ -41,13 +38,14 @@ bool offerIssue(ui::FormHost* host, const QString& element, const QString& devic
                                QStringLiteral("Figyelem:"));
         return false;
     }
-    // The document number is proposed only when the counter could be read: a failed lookup must
-    // not hand out a number that may already be in use.
-    const std::optional<long long> counter =
-        app::proposeNextNumber(masterdata::dataModuleTable("tbl_Config"), app::config_key::WarehouseDocument);
-    if (!counter) return false;
-    if (!host || !host->form(QString::fromLatin1(form_name::IssueForm))) return false;
-    return false;
+    // The document number is proposed only when the counter could be read: a failed lookup must not
+    // hand out a number that may already be in use (the message has been shown).
+    const std::optional<elements::IssuePrefill> prefill =
+        elements::repairIssuePrefill(*own, masterdata::dataModuleTable("tbl_Config"), deviceSerial.trimmed(),
+                                     repairDate.trimmed(), ui::services().now().date().year());
+    if (!prefill || !host || !elements::prefillIssueForm(*host, *prefill)) return false;
+    host->show(QString::fromLatin1(elements::kIssueFormName));
+    return true;
 }
 
 } // namespace repairs

@@ -14,8 +14,8 @@ namespace repairs {
 
 // Asks "Ön adott meg felhasznált hardver elemet ! ..." and on Yes looks `element` up. A lookup
 // error ("Hiba történt !!!" / "Config állomány:") or a missing element ("Nem találhatók a hardver
-// elem adatai !!!") opens nothing, nor does a failed lookup of the document counter. True when
-// the issue form was shown.
+// elem adatai !!!") opens nothing, nor does a failed lookup of the document counter, nor a host
+// without the issue form. True when the issue form was shown.
 bool offerIssue(ui::FormHost* host, const QString& element, const QString& deviceSerial,
                 const QString& repairDate);
 
