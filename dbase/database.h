@@ -50,6 +50,16 @@ public:
     void setSyncWrites(bool on) { syncWrites_ = on; }
     bool syncWrites() const { return syncWrites_; }
 
+    // Tags kept between runs in index files of our own (the hidden folder ".kelvaro-index"), for
+    // tables of at least `minimum` records (smaller ones build faster than they read); `on` false
+    // neither reads nor writes them.
+    void setKeepTags(bool on, std::uint32_t minimum = 20000) {
+        keepTags_ = on;
+        keptTagMinimum_ = minimum;
+    }
+    bool keepsTags() const { return keepTags_ && !readOnly_; }
+    std::uint32_t keptTagMinimum() const { return keptTagMinimum_; }
+
     // How long a lock another process holds is waited for before FileLocked is raised.
     void setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
     int lockWait() const { return lockWaitMs_; }
@@ -77,6 +87,8 @@ private:
     bool syncWrites_ = true;
     bool readOnly_ = false;
     int lockWaitMs_ = 3000;
+    bool keepTags_ = true;
+    std::uint32_t keptTagMinimum_ = 20000;
     int commitFd_ = -1;
     int commitDepth_ = 0;
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends

@@ -67,6 +67,19 @@ std::uint64_t prefixOf(std::string_view k) {
     return p;
 }
 
+FileStamp stampOf(const struct stat& st, std::uint32_t count, std::uint32_t changes) {
+    FileStamp s;
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.modifiedSec = st.st_mtim.tv_sec;
+    s.modifiedNsec = st.st_mtim.tv_nsec;
+    s.changedSec = st.st_ctim.tv_sec;
+    s.changedNsec = st.st_ctim.tv_nsec;
+    s.count = count;
+    s.changes = changes;
+    return s;
+}
+
 bool knownType(char t) {
     return std::strchr("CNFLDMGBI+@OPY0T", t) != nullptr && t != '\0';
 }
@@ -265,6 +278,7 @@ void TableFile::requireWritable(const std::string& who) const {
 }
 
 TableFile::~TableFile() {
+    saveTags();
     if (db_) db_->forgetFile(this);
     unmapHeader();
     if (memoFd_ >= 0) ::close(memoFd_);
@@ -396,8 +410,11 @@ void TableFile::load() {
         loadMemoHeader();
     }
     pendingMemo_.clear();
-    for (auto& t : tags_) buildTag(*t);
+    diskStamp_ = stampOf(st, count_, changes_);
+    stampAtRead_ = stamp_; // this view is the read just made
+    for (auto& t : tags_) loadOrBuild(*t);
     ++stamp_;
+    stampAtRead_ = stamp_;
 }
 
 void TableFile::loadMemoHeader() {
@@ -651,7 +668,7 @@ void TableFile::checkTags(const std::vector<IndexDef>& defs) const {
 const Tag& TableFile::tag(const IndexDef& def) {
     if (const Tag* existing = findTag(def.name)) return *existing;
     auto t = newTag(def);
-    buildTag(*t);
+    loadOrBuild(*t);
     tags_.push_back(std::move(t));
     return *tags_.back();
 }
@@ -663,6 +680,11 @@ void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
         if (std::any_of(fresh.begin(), fresh.end(), [&](const auto& t) { return t->def.name == def.name; })) continue;
         fresh.push_back(newTag(def)); // validates the fields here, on the caller's thread
     }
+    std::erase_if(fresh, [&](std::unique_ptr<Tag>& t) {
+        if (!loadSaved(*t)) return false;
+        tags_.push_back(std::move(t));
+        return true;
+    });
     if (fresh.empty()) return;
     // Tags of one table are independent once the records are in memory.
     const unsigned cores = usableCores();
@@ -689,6 +711,58 @@ const Tag* TableFile::findTag(std::string_view name) const {
             return t.get();
         }
     return nullptr;
+}
+
+std::string TableFile::keyLayout(const Tag& t) const {
+    std::string out = "K1"; // the key encoding
+    for (int idx : t.fieldIdx) {
+        const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
+        out += ';' + f.name + ':' + f.type + std::to_string(f.length) + '.' + std::to_string(f.decimals) + '@' +
+               std::to_string(f.offset);
+    }
+    return out + ";" + std::to_string(recLen_);
+}
+
+bool TableFile::loadSaved(Tag& t) const {
+    if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() || stamp_ != stampAtRead_ ||
+        !damage_.empty())
+        return false;
+    return tag_file::load(tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t),
+                          std::string_view(data_.data(), data_.size()), t);
+}
+
+void TableFile::loadOrBuild(Tag& t) const {
+    if (!loadSaved(t)) buildTag(t);
+}
+
+// Called as the file closes. Only a view that is the file now is saved (under the shared write lock,
+// so no writer is half-way), with the file's stamp as it is now; a table changed in the last seconds
+// also gets its records' hash, since a change that soon after may leave the times as they were.
+void TableFile::saveTags() noexcept {
+    if (memoryOnly_ || !db_ || !db_->keepsTags() || fd_ < 0 || !damage_.empty() || count_ < db_->keptTagMinimum())
+        return;
+    if (std::none_of(tags_.begin(), tags_.end(), [](const auto& t) { return !t->saved; })) return;
+    if (db_->inWork() || writeDepth_ > 0) return;
+    if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 0)) return;
+    try {
+        unsigned char scratch[HeaderSize];
+        struct stat st {};
+        if (sameAsDisk(diskHeader(scratch)) && fstat(fd_, &st) == 0) {
+            const FileStamp now = stampOf(st, count_, changes_);
+            timespec clock {};
+            clock_gettime(CLOCK_REALTIME, &clock);
+            const bool recent = clock.tv_sec - st.st_mtim.tv_sec < 3 || clock.tv_sec - st.st_ctim.tv_sec < 3;
+            const std::string_view records(data_.data(), data_.size());
+            for (auto& t : tags_) {
+                if (t->saved) continue;
+                t->settle();
+                t->saved = tag_file::save(tag_file::pathFor(path_, t->def.name), now, keyLayout(*t), records, recent, *t);
+            }
+        }
+    } catch (...) {
+        // Saving is a shortcut for the next start; a failure only means the tag is built then.
+    }
+    unlock(fd_, lock_byte::Write);
 }
 
 // Keys are made once per record and kept once per distinct value; only the distinct keys are sorted,

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "schema.h"
+#include "tag_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -164,6 +165,13 @@ private:
     void loadMemoHeader();
     void removeLeftovers() const;
     void buildTag(Tag& t) const;
+    // A tag from its index file when the file was saved from the table as it is now; else built.
+    void loadOrBuild(Tag& t) const;
+    bool loadSaved(Tag& t) const;
+    // The layout of a tag's key as this table has it: a saved tag of other fields is not taken.
+    std::string keyLayout(const Tag& t) const;
+    // Saves the tags that changed since they were read or saved, when this view is the file's.
+    void saveTags() noexcept;
     std::unique_ptr<Tag> newTag(const IndexDef& def) const;
     void reindexRecord(std::uint32_t recNo, const char* oldRecord);
     // Writes the first 32 header bytes with the record count and, for a change in place, the
@@ -210,6 +218,10 @@ private:
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
     std::vector<std::unique_ptr<Tag>> tags_;
     std::uint64_t stamp_ = 1;
+    // The file as the last whole read found it, and this view's stamp right after that read: saved
+    // tags are taken only while the view is still that read.
+    FileStamp diskStamp_;
+    std::uint64_t stampAtRead_ = 0;
     // Header bytes 16-19 (reserved for multi-user use in dBASE): a counter every change in place
     // raises, so another process sees with the record count alone whether its view is current.
     std::uint32_t changes_ = 0;

@@ -1,0 +1,280 @@
+// Index files of our own (see tag_file.h). Layout, little-endian:
+//
+//   "KVTAG001"
+//   u32 length, bytes       the key layout: the tag's fields with their types, widths and places
+//   u64 size, u64 inode, i64 x4 modification and change times, u32 record count, u32 change counter
+//   u8 records hashed, u64 hash of the records (0 when not hashed)
+//   u32 n                   records in the table (and in the tag)
+//   u64 length, bytes       the distinct keys
+//   n x (u32 offset, u32 length)   each record's key in the key bytes, by record number
+//   n x u32                 the record numbers in key order
+//   u64 hash of everything before it
+//
+// Loading checks the whole file's hash, then that every key lies in the key bytes, that the order
+// holds each record exactly once and that its keys ascend (ties by record number), so that even a
+// file damaged in a way its hash misses cannot give a wrong or dangerous tag.
+#include "tag_file.h"
+
+#include "table_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase::tag_file {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'V', 'T', 'A', 'G', '0', '0', '1'};
+
+void put(std::string& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+struct Reader {
+    std::string_view in;
+    std::size_t at = 0;
+    bool ok = true;
+    std::uint64_t get(int bytes) {
+        if (!ok || in.size() - at < static_cast<std::size_t>(bytes)) {
+            ok = false;
+            return 0;
+        }
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= std::uint64_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+        at += static_cast<std::size_t>(bytes);
+        return v;
+    }
+    std::string_view bytes(std::uint64_t n) {
+        if (!ok || in.size() - at < n) {
+            ok = false;
+            return {};
+        }
+        std::string_view v = in.substr(at, static_cast<std::size_t>(n));
+        at += static_cast<std::size_t>(n);
+        return v;
+    }
+};
+
+void putStamp(std::string& out, const FileStamp& s) {
+    put(out, s.size, 8);
+    put(out, s.inode, 8);
+    put(out, static_cast<std::uint64_t>(s.modifiedSec), 8);
+    put(out, static_cast<std::uint64_t>(s.modifiedNsec), 8);
+    put(out, static_cast<std::uint64_t>(s.changedSec), 8);
+    put(out, static_cast<std::uint64_t>(s.changedNsec), 8);
+    put(out, s.count, 4);
+    put(out, s.changes, 4);
+}
+
+FileStamp getStamp(Reader& r) {
+    FileStamp s;
+    s.size = r.get(8);
+    s.inode = r.get(8);
+    s.modifiedSec = static_cast<std::int64_t>(r.get(8));
+    s.modifiedNsec = static_cast<std::int64_t>(r.get(8));
+    s.changedSec = static_cast<std::int64_t>(r.get(8));
+    s.changedNsec = static_cast<std::int64_t>(r.get(8));
+    s.count = static_cast<std::uint32_t>(r.get(4));
+    s.changes = static_cast<std::uint32_t>(r.get(4));
+    return s;
+}
+
+std::uint64_t prefixOf(std::string_view k) {
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+    return p;
+}
+
+int compareKeys(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool readWhole(const fs::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (std::int64_t(1) << 34);
+    if (ok) {
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::uint64_t hashBytes(std::string_view bytes, std::uint64_t h) {
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    auto mix = [](std::uint64_t x) {
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        return x;
+    };
+    // Four lanes, so that the multiplications of one step do not wait on each other.
+    std::uint64_t a = h, b = h ^ k, c = h + k, d = h - k;
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = (a ^ w[0]) * k;
+        b = (b ^ w[1]) * k;
+        c = (c ^ w[2]) * k;
+        d = (d ^ w[3]) * k;
+        a ^= a >> 29;
+        b ^= b >> 29;
+        c ^= c >> 29;
+        d ^= d >> 29;
+    }
+    h = mix(a) ^ (mix(b) * 3) ^ (mix(c) * 5) ^ (mix(d) * 7);
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix((h ^ w) * k);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    return mix((h ^ tail ^ (bytes.size() << 56)) * k);
+}
+
+fs::path pathFor(const fs::path& table, std::string_view tagName) {
+    std::string name = table.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    name += '.';
+    for (char c : tagName) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    name += ".kix";
+    return table.parent_path() / kFolder / name;
+}
+
+bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout, std::string_view records, Tag& t) {
+    std::string buf;
+    if (!readWhole(file, buf) || buf.size() < sizeof kMagic + 8) return false;
+    const std::string_view all(buf);
+    Reader trailer{all.substr(all.size() - 8)};
+    if (trailer.get(8) != hashBytes(all.substr(0, all.size() - 8))) return false;
+    Reader r{all.substr(0, all.size() - 8)};
+    if (r.bytes(sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) return false;
+    if (r.bytes(r.get(4)) != layout) return false;
+    if (!r.ok || !(getStamp(r) == stamp)) return false;
+    const bool hashed = r.get(1) != 0;
+    const std::uint64_t recordsHash = r.get(8);
+    const std::uint32_t n = static_cast<std::uint32_t>(r.get(4));
+    if (!r.ok || n != stamp.count) return false;
+    const std::string_view keys = r.bytes(r.get(8));
+    const std::string_view perRecord = r.bytes(std::uint64_t(n) * 8);
+    const std::string_view order = r.bytes(std::uint64_t(n) * 4);
+    if (!r.ok || r.at != r.in.size() || keys.size() > 0xFFFFFFF0u) return false;
+    if (hashed && hashBytes(records) != recordsHash) return false;
+
+    std::vector<std::uint32_t> keyOff(n), keyLen(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t v[2];
+        std::memcpy(v, perRecord.data() + std::size_t(i) * 8, 8);
+        if (v[0] > keys.size() || v[1] > keys.size() - v[0]) return false;
+        keyOff[i] = v[0];
+        keyLen[i] = v[1];
+    }
+    std::vector<Tag::Entry> entries(n);
+    std::vector<bool> seen(n, false);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t rec;
+        std::memcpy(&rec, order.data() + std::size_t(i) * 4, 4);
+        if (rec < 1 || rec > n || seen[rec - 1]) return false;
+        seen[rec - 1] = true;
+        const std::string_view k = keys.substr(keyOff[rec - 1], keyLen[rec - 1]);
+        entries[i] = Tag::Entry{prefixOf(k), rec, keyOff[rec - 1], keyLen[rec - 1]};
+        if (i > 0) {
+            const Tag::Entry& p = entries[i - 1];
+            if (p.prefix > entries[i].prefix) return false;
+            if (p.prefix == entries[i].prefix) {
+                const int c = compareKeys(keys.substr(p.keyOff, p.keyLen), k);
+                if (c > 0 || (c == 0 && p.recNo >= rec)) return false;
+            }
+        }
+    }
+    t.arena.assign(keys);
+    t.keyOff = std::move(keyOff);
+    t.keyLen = std::move(keyLen);
+    t.entries = std::move(entries);
+    t.unplaced.clear();
+    t.displaced.clear();
+    t.saved = true;
+    return true;
+}
+
+bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout, std::string_view records,
+          bool hashRecords, const Tag& t) {
+    const auto n = static_cast<std::uint32_t>(t.entries.size());
+    if (n != stamp.count || t.keyOff.size() != n || !t.unplaced.empty() || !t.displaced.empty()) return false;
+    std::string out(kMagic, sizeof kMagic);
+    put(out, layout.size(), 4);
+    out += layout;
+    putStamp(out, stamp);
+    put(out, hashRecords ? 1 : 0, 1);
+    put(out, hashRecords ? hashBytes(records) : 0, 8);
+    put(out, n, 4);
+    // Only the keys the records use now: edits leave old keys behind in the tag's memory.
+    std::string keys;
+    std::vector<std::uint32_t> off(n);
+    keys.reserve(t.arena.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        // Equal keys of neighbours in key order share their bytes.
+        const Tag::Entry& e = t.entries[i];
+        const std::string_view k = std::string_view(t.arena).substr(e.keyOff, e.keyLen);
+        if (i > 0) {
+            const Tag::Entry& p = t.entries[i - 1];
+            const std::uint32_t po = off[p.recNo - 1];
+            if (std::string_view(keys).substr(po, p.keyLen) == k) {
+                off[e.recNo - 1] = po;
+                continue;
+            }
+        }
+        off[e.recNo - 1] = static_cast<std::uint32_t>(keys.size());
+        keys += k;
+    }
+    put(out, keys.size(), 8);
+    out += keys;
+    out.reserve(out.size() + std::size_t(n) * 12 + 8);
+    for (std::uint32_t r = 0; r < n; ++r) {
+        put(out, off[r], 4);
+        put(out, t.keyLen[r], 4);
+    }
+    for (const Tag::Entry& e : t.entries) put(out, e.recNo, 4);
+    put(out, hashBytes(out), 8);
+
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path tmp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < out.size();) {
+        const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ok = false;
+        else done += static_cast<std::size_t>(w);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+} // namespace dbase::tag_file

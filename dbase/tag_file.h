@@ -1,0 +1,51 @@
+// Tags kept between runs in index files of our own. A tag built in one run is saved when its table
+// closes and taken back at the next open instead of being built again, but only while the table is
+// exactly the file it was built from: the saved file names the table's size, inode, modification and
+// change times, record count and change counter, and (when the table had changed only moments before)
+// a hash of its records. Anything else (another stamp, another key layout, a truncated or damaged
+// file) and the tag is built from the records as before: a saved tag is a shortcut, never believed.
+// The files lie in the hidden folder ".kelvaro-index" of the data folder; no dBASE program looks
+// there, and the production-index flag of every table stays cleared.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dbase {
+
+class Tag;
+
+// What identifies one state of a table file.
+struct FileStamp {
+    std::uint64_t size = 0, inode = 0;
+    std::int64_t modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+    std::uint32_t count = 0, changes = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+namespace tag_file {
+
+inline constexpr const char* kFolder = ".kelvaro-index";
+
+// The index file of a tag of a table.
+std::filesystem::path pathFor(const std::filesystem::path& table, std::string_view tagName);
+
+// A fast 64-bit hash of bytes (damage and content checks, not secrecy).
+std::uint64_t hashBytes(std::string_view bytes, std::uint64_t start = 0x6b656c7661726f31ull);
+
+// Fills `t` (its definition and fields already set) from its saved file when the file is whole and
+// was saved from the table in this state: `stamp` is the table's now, `layout` names the key's fields
+// as the table has them, `records` are the table's record bytes. False, `t` unchanged, otherwise.
+bool load(const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
+          std::string_view records, Tag& t);
+
+// Writes the tag (settled) to its file through a temporary file renamed over it. `hashRecords` asks
+// for the records' hash to be kept too, for a table changed so recently that another change could
+// leave its times as they are. False when it could not be written (a read-only folder): nothing else.
+bool save(const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
+          std::string_view records, bool hashRecords, const Tag& t);
+
+} // namespace tag_file
+} // namespace dbase
