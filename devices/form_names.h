@@ -18,6 +18,9 @@ inline constexpr char DeviceGrid[] = "Form115";
 inline constexpr char DeviceSort[] = "Form134";
 inline constexpr char DeviceValueOne[] = "Form138";
 inline constexpr char DeviceValueAll[] = "Form140";
+inline constexpr char CharacteristicsImport[] = "Form301";
+inline constexpr char CharacteristicsImportFilter[] = "Form302";
+inline constexpr char CharacteristicsImportEdit[] = "Form303";
 inline constexpr char InvoiceAdd[] = "Form25";
 inline constexpr char MasterDataHub[] = "Form56";
 

@@ -1,5 +1,6 @@
 #include "devices/forms.h"
 #include "devices/browse_members.h"
+#include "devices/characteristics_import_form.h"
 #include "devices/current_value_members.h"
 #include "devices/filter_builder_members.h"
 #include "devices/record_members.h"
@@ -37,6 +38,8 @@ std::span<const ui::FieldMessage> dateFieldMessages() {
 
 void createForms(ui::FormHost& host) {
     registerReports();
+    // Before the record forms: the add form's import button looks for the import form when it is made.
+    createCharacteristicsImportForms(host);
     createRecordForms(host);
     createSearchSortForms(host);
     createFilterForm(host);

@@ -60,7 +60,6 @@ using masterdata::CheckResult;
 using AKind = AddInput::Kind;
 
 constexpr char kCopies[] = "MaskEdit8";
-constexpr char kImportForm[] = "Form301";
 
 // Digits only, or nothing: a blank between digits ("12 4") is refused.
 CheckResult digitsOnly(QStringView text) {
@@ -205,11 +204,11 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
     auto* import = masterdata::hintSpeedButton(&form, "SpeedButton4",
                                                QStringLiteral("Importálás|Jellemzők importálása fájlból !"));
     pages.fieldsPage->addWidget(import, 0, Qt::AlignRight);
-    // The characteristics import comes with its own form; until it exists the button is off.
-    import->setEnabled(host && host->form(QString::fromLatin1(kImportForm)));
+    // The import forms are made before this one; a host without them leaves the button off.
+    import->setEnabled(host && host->form(QString::fromLatin1(form_name::CharacteristicsImport)));
     QObject::connect(import, &QToolButton::clicked, &form, [host] {
-        if (host && host->form(QString::fromLatin1(kImportForm)))
-            host->show(QString::fromLatin1(kImportForm));
+        if (host && host->form(QString::fromLatin1(form_name::CharacteristicsImport)))
+            host->show(QString::fromLatin1(form_name::CharacteristicsImport));
     });
 
     auto* photo = new PhotoBox(&form);

@@ -111,8 +111,15 @@ Button QtServices::message(const QString& text, const QString& caption, Buttons 
                                             : Button::Ok;
 }
 
-QString QtServices::openFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
+QString QtServices::openFileName(const QString& caption, const QString& dir, const QString& filter,
+                                 QString* selectedFilter) {
+    QFileDialog dialog(dialogParent(), caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (selectedFilter && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+    return chosen ? dialog.selectedFiles().value(0) : QString();
 }
 
 QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter, bool askOverwrite,

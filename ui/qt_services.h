@@ -16,7 +16,8 @@ public:
 
     Button message(const QString& text, const QString& caption, Buttons buttons = Button::Ok,
                    Icon icon = Icon::None, Button defaultButton = Button::None) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter = nullptr) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
                          bool askOverwrite = true, QString* selectedFilter = nullptr) override;
     bool openUrl(const QUrl& url) override;

@@ -71,7 +71,8 @@ public:
     // file is chosen unless `askOverwrite` is false. `selectedFilter`, when given, names the filter
     // entry selected at first (empty: the first entry) and receives the entry selected when the
     // dialog closed, also after a cancel ("CSV állomány (*.csv)").
-    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter,
+                                 QString* selectedFilter = nullptr) = 0;
     virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
                                  bool askOverwrite = true, QString* selectedFilter = nullptr) = 0;
 

@@ -260,6 +260,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return cellText(index.row(), c);
     case Qt::TextAlignmentRole: {
+        if (c.alignment) return QVariant::fromValue(c.alignment | Qt::AlignVCenter);
         const int fi = fieldIndex_[std::size_t(col)];
         if (fi >= 0 && table_->schema().fields[std::size_t(fi)].isNumeric())
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

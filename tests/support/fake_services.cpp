@@ -34,6 +34,7 @@ void FakeServices::reset() {
     openFileAnswers.clear();
     saveFileAnswers.clear();
     saveFilterAnswers.clear();
+    openFilterAnswers.clear();
     fileDialogs.clear();
     openedUrls.clear();
     openUrlResult = true;
@@ -94,8 +95,17 @@ ui::Button FakeServices::message(const QString& text, const QString& caption, ui
     return answer;
 }
 
-QString FakeServices::openFileName(const QString& caption, const QString& dir, const QString& filter) {
-    fileDialogs.push_back({false, caption, dir, filter});
+QString FakeServices::openFileName(const QString& caption, const QString& dir, const QString& filter,
+                                   QString* selectedFilter) {
+    fileDialogs.push_back({false, caption, dir, filter, true, selectedFilter ? *selectedFilter : QString()});
+    if (selectedFilter) {
+        if (!openFilterAnswers.empty()) {
+            *selectedFilter = openFilterAnswers.front();
+            openFilterAnswers.pop_front();
+        } else if (selectedFilter->isEmpty()) {
+            *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
+        }
+    }
     if (openFileAnswers.empty()) return {};
     QString a = openFileAnswers.front();
     openFileAnswers.pop_front();

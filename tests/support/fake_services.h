@@ -36,7 +36,7 @@ struct RecordedFileDialog {
     QString dir;
     QString filter;
     bool askOverwrite = true; // save dialogs
-    QString selectedFilter;   // save dialogs: the entry selected when the dialog opened
+    QString selectedFilter;   // the entry selected when the dialog opened (when the caller asked)
 };
 
 struct RecordedProgram {
@@ -69,6 +69,8 @@ public:
     // Filter entries the save dialog closes with, in turn (also on a cancel); when none is left, the
     // entry it opened with stays (the first entry when it was given none).
     std::deque<QString> saveFilterAnswers;
+    // The same for the open dialog.
+    std::deque<QString> openFilterAnswers;
     std::vector<RecordedFileDialog> fileDialogs;
 
     // --- Shell and programs
@@ -98,7 +100,8 @@ public:
 
     ui::Button message(const QString& text, const QString& caption, ui::Buttons buttons = ui::Button::Ok,
                        ui::Icon icon = ui::Icon::None, ui::Button defaultButton = ui::Button::None) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter = nullptr) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
                          bool askOverwrite = true, QString* selectedFilter = nullptr) override;
     bool openUrl(const QUrl& url) override;
