@@ -1,0 +1,70 @@
+// The whole program on a fresh data folder: every subsystem's forms and reports created as start-up
+// creates them, so every menu command and tool button finds what it opens, and every form command
+// runs from its menu item without an error.
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "program/subsystems.h"
+#include "tests/support/data_module_fixture.h"
+#include "tests/support/fake_services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::fakeServices().reset();
+        ASSERT_TRUE(dir.isValid());
+        program = std::make_unique<app::Program>(testsupport::freshDataFolder(dir),
+                                                 program::subsystemFormFactories());
+        program->mainWindow().forms().setBlocking(false);
+    }
+    void TearDown() override {
+        program.reset();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<app::Program> program;
+};
+
+TEST_F(WholeProgram, EveryCommandFindsWhatItOpens) {
+    int lit = 0;
+    for (const app::Command& c : app::commands()) {
+        if (!c.runsSomething()) continue;
+        SCOPED_TRACE(c.name.toStdString() + " -> " + c.target.toStdString());
+        EXPECT_TRUE(program->mainWindow().available(c));
+        ++lit;
+    }
+    EXPECT_GT(lit, 250); // the table is whole, not cut short
+}
+
+TEST_F(WholeProgram, EveryFormCommandRunsOnAnEmptyRegister) {
+    app::TForm1& window = program->mainWindow();
+    window.updateCommands();
+    for (const app::Command& c : app::commands()) {
+        if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
+        SCOPED_TRACE(c.name.toStdString() + " -> " + c.target.toStdString());
+        testsupport::fakeServices().reset();
+        EXPECT_TRUE(window.invoke(c.handler()));
+        QApplication::processEvents();
+        // A guarded command on an empty register answers with its notice; an unguarded one shows its
+        // form. Neither may reach the error handler.
+        for (const testsupport::RecordedMessage& m : testsupport::fakeServices().messages)
+            EXPECT_FALSE(m.caption.startsWith(QStringLiteral("Hiba")) || m.text.startsWith(QStringLiteral("Hiba")))
+                << m.caption.toStdString() << " " << m.text.toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &window && w->isVisible()) w->close();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
