@@ -243,10 +243,18 @@ TEST_F(GroupedQueryTest, GroupsCountsAndSumsAgreeWithAPlainGrouping) {
         }
 
         // The totals: one row, each aggregate the sum of the group rows, the grouped columns blank.
+        // Everything needed of the group rows is taken before the next open closes their table.
         std::vector<long double> added(s.aggregates.size());
+        std::vector<long long> whole(s.aggregates.size());
+        std::vector<int> decimals(s.aggregates.size());
+        for (std::size_t i = 0; i < s.aggregates.size(); ++i)
+            decimals[i] = r.field(resultColumn(s.aggregates[i])).decimals;
         for (r.first(); !r.eof(); r.next())
-            for (std::size_t i = 0; i < s.aggregates.size(); ++i)
-                added[i] += r.asFloat(resultColumn(s.aggregates[i]));
+            for (std::size_t i = 0; i < s.aggregates.size(); ++i) {
+                const std::string column = resultColumn(s.aggregates[i]);
+                added[i] += r.asFloat(column);
+                if (decimals[i] == 0) whole[i] += r.asInt(column);
+            }
         q.setRows(Query::Rows::Totals);
         q.open();
         Table& totals = q.result();
@@ -256,14 +264,9 @@ TEST_F(GroupedQueryTest, GroupsCountsAndSumsAgreeWithAPlainGrouping) {
             EXPECT_TRUE(totals.isBlank(g));
         for (std::size_t i = 0; i < s.aggregates.size(); ++i) {
             const std::string column = resultColumn(s.aggregates[i]);
-            EXPECT_EQ(totals.field(column).decimals, r.field(column).decimals) << column;
+            EXPECT_EQ(totals.field(column).decimals, decimals[i]) << column;
             EXPECT_NEAR(double(added[i]), totals.asFloat(column), 1e-6) << column;
-            if (totals.field(column).decimals == 0) {
-                long long whole = 0;
-                for (r.first(); !r.eof(); r.next())
-                    whole += r.asInt(column);
-                EXPECT_EQ(totals.asInt(column), whole) << column;
-            }
+            if (decimals[i] == 0) EXPECT_EQ(totals.asInt(column), whole[i]) << column;
         }
     }
 }
