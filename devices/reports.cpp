@@ -16,24 +16,12 @@ constexpr double kPitch = 20;
 constexpr double kColumn = 240; // three label and value pairs to a line
 constexpr double kLabel = 95;
 
-struct Cell {
-    const char* label;
-    const char* field;
-};
+using Cell = LineCell;
 
 // Lines of up to three pairs from `y` down; the y under the last line.
 double addLines(std::vector<Item>& items, double y, std::initializer_list<std::initializer_list<Cell>> lines,
                 double column = kColumn, double labelWidth = kLabel) {
-    for (const auto& line : lines) {
-        double x = 0;
-        for (const Cell& c : line) {
-            addPair(items, x, y, Pair{QString::fromUtf8(c.label), c.field}, labelWidth,
-                    column - labelWidth - 4);
-            x += column;
-        }
-        y += kPitch;
-    }
-    return y;
+    return addPairLines(items, y, lines, column, labelWidth, kPitch);
 }
 
 // Rows 1 to 8 of the device block.

@@ -17,27 +17,13 @@ using namespace ui::report;
 
 constexpr double kPitch = 20;
 
-struct Cell {
-    const char* label;
-    const char* field;
-    unsigned style = Plain;
-};
+using Cell = LineCell;
 
 // Lines of label and value pairs from `y` down, each line's pairs spread over the band; the y under
 // the last line.
 double addLines(std::vector<Item>& items, double y, double width,
                 std::initializer_list<std::initializer_list<Cell>> lines, double labelWidth = 170) {
-    for (const auto& line : lines) {
-        const double column = width / 2;
-        double x = 0;
-        for (const Cell& c : line) {
-            Pair p{QString::fromUtf8(c.label), c.field, c.style};
-            addPair(items, x, y, p, labelWidth, column - labelWidth - 4);
-            x += column;
-        }
-        y += kPitch;
-    }
-    return y;
+    return addPairLines(items, y, lines, width / 2, labelWidth, kPitch);
 }
 
 // Element block A; `lastLabel` differs between the lists.
@@ -105,7 +91,7 @@ ReportDef inventoryList() {
     const double third = width / 3;
     const Cell head[] = {{"Hardver elem:", "MEGNEV", Bold}, {"Típus:", "ELEMTIP"}, {"Gyártó:", "GYARTO"}};
     for (int i = 0; i < 3; ++i)
-        addPair(d.detail.items, i * third, 8, Pair{QString::fromUtf8(head[i].label), head[i].field, head[i].style},
+        addPair(d.detail.items, i * third, 8, Pair{QString::fromUtf8(head[i].label), head[i].field, head[i].fieldStyle},
                 100, third - 104);
     const char* heads[] = {"Aktuális készlet", "Készlet érték utolsó beszerzési áron", "Készlet érték számítás dátuma",
                            "Utolsó beszerzési ár", "Utolsó raktári tétel szám"};

@@ -136,6 +136,21 @@ void addPair(std::vector<Item>& items, double x, double y, const Pair& pair, dou
         field(x + labelWidth, y, pair.field, fieldWidth, pair.fieldStyle, Align::Left, pair.format));
 }
 
+double addPairLines(std::vector<Item>& items, double y,
+                    std::initializer_list<std::initializer_list<LineCell>> lines, double column,
+                    double labelWidth, double pitch) {
+    for (const auto& line : lines) {
+        double x = 0;
+        for (const LineCell& c : line) {
+            addPair(items, x, y, Pair{QString::fromUtf8(c.label), c.field, c.fieldStyle}, labelWidth,
+                    column - labelWidth - 4);
+            x += column;
+        }
+        y += pitch;
+    }
+    return y;
+}
+
 void addPairs(std::vector<Item>& items, double x, double y, const std::vector<Pair>& pairs, double labelWidth,
               double fieldWidth, double pitch) {
     for (const Pair& p : pairs) {

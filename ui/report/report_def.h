@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,17 @@ struct Pair {
 };
 void addPair(std::vector<Item>& items, double x, double y, const Pair& pair, double labelWidth,
              double fieldWidth);
+// One pair of a line of `addPairLines`.
+struct LineCell {
+    const char* label;
+    const char* field;
+    unsigned fieldStyle = Plain;
+};
+// Lines of pairs from `y` down, `pitch` apart; the pairs of a line stand `column` apart, each value
+// reaching to the next pair. The y under the last line.
+double addPairLines(std::vector<Item>& items, double y,
+                    std::initializer_list<std::initializer_list<LineCell>> lines, double column,
+                    double labelWidth, double pitch);
 // Pairs stacked top to bottom `pitch` apart.
 void addPairs(std::vector<Item>& items, double x, double y, const std::vector<Pair>& pairs, double labelWidth,
               double fieldWidth, double pitch = 18);
