@@ -101,8 +101,10 @@ TForm198::TForm198(QWidget* parent) : QDialog(parent) {
         const char* value;
         QLabel** slot;
     } rows[] = {
-        {"Label7", "Operációs rendszer:", "Label12", &Label12}, {"Label8", "Processzor típusa:", "Label13", &Label13},
-        {"Label9", "Processzor sebessége:", "Label14", &Label14}, {"Label10", "Fizikai memória:", "Label15", &Label15},
+        {"Label7", "Operációs rendszer:", "Label12", &Label12},
+        {"Label8", "Processzor típusa:", "Label13", &Label13},
+        {"Label9", "Processzor sebessége:", "Label14", &Label14},
+        {"Label10", "Fizikai memória:", "Label15", &Label15},
         {"Label11", "Memória használatban:", "Label16", &Label16},
     };
     int row = 0;
@@ -147,7 +149,8 @@ void TForm198::FormShow() {
     const std::optional<ui::CounterSpan> span = services.timeStampCounter(kSpanMs);
     const double mhz = span ? clockMHz(span->start, span->end) : facts.cpuMHz;
     Label14->setText(QLocale().toString(mhz, 'f', 2) + QStringLiteral(" MHz"));
-    Label13->setText(QString::number(facts.cpuFamily) + QStringLiteral("  Rev. ") + QString::number(facts.cpuRevision));
+    Label13->setText(QString::number(facts.cpuFamily) + QStringLiteral("  Rev. ") +
+                     QString::number(facts.cpuRevision));
     BitBtn2->setEnabled(QFileInfo(tool_).isFile());
 }
 

@@ -404,11 +404,11 @@ std::vector<TableDef> build() {
                       {text("DAT", 20), text("MUC", 25), text("CFALL", width::Path), integer("MERET"),
                        logical("VEDELEM"), text("EREDM", 50)},
                       {tag("DAT")}, "DAT"));
-    TableDef tmp = table("tmp", "Tmp.dbf",
-                         {text("CARA", width::ScratchText), text("CARB", width::ScratchText),
-                          text("CARC", width::ScratchText), total("NUMA"), total("NUMB"), total("NUMC"),
-                          total("NUMD")},
-                         {tag("CARA"), tag("CARB"), tag("NUMA")}, "CARA");
+    TableDef tmp =
+        table("tmp", "Tmp.dbf",
+              {text("CARA", width::ScratchText), text("CARB", width::ScratchText),
+               text("CARC", width::ScratchText), total("NUMA"), total("NUMB"), total("NUMC"), total("NUMD")},
+              {tag("CARA"), tag("CARB"), tag("NUMA")}, "CARA");
     tmp.dataSource = "dsr_Tmp";
     c.push_back(std::move(tmp));
     c.push_back(table("Stat_tmp", "Stat_tmp.DBF",
@@ -427,7 +427,8 @@ const std::vector<TableDef>& catalogue() {
 bool isDateText(std::string_view fileName, std::string_view field) {
     auto same = [](std::string_view a, std::string_view b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
                });
     };
     for (const TableDef& t : catalogue()) {

@@ -560,7 +560,6 @@ const GuardRegister registers[] = {
     {"határidő napló", "tbl_HInaplo", "Hinapl.DBF"},
 };
 
-
 } // namespace
 
 const std::vector<Command>& commands() {

@@ -53,7 +53,8 @@ std::set<std::string> dataSetNames() {
     std::set<std::string> names;
     for (const TableDef& t : catalogue()) {
         names.insert(lower(t.fileName));
-        if (std::any_of(t.fields.begin(), t.fields.end(), [](const dbase::FieldDef& f) { return f.isMemo(); }))
+        if (std::any_of(t.fields.begin(), t.fields.end(),
+                        [](const dbase::FieldDef& f) { return f.isMemo(); }))
             names.insert(lower(fs::path(t.fileName).stem().string() + ".dbt"));
     }
     return names;
@@ -145,7 +146,8 @@ void createInPlace(const fs::path& folder) {
         moveUp(staging, folder, moved);
     } catch (...) {
         std::error_code ec;
-        for (const fs::path& p : moved) fs::remove(p, ec);
+        for (const fs::path& p : moved)
+            fs::remove(p, ec);
         fs::remove_all(staging, ec);
         throw;
     }
@@ -262,9 +264,10 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
         try {
             leftovers = !finishInterruptedFill(folder);
         } catch (const std::exception& e) {
-            services.message(QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
-                                 .arg(native(folder), QString::fromLocal8Bit(e.what())),
-                             caption, ui::Button::Ok, ui::Icon::Critical);
+            services.message(
+                QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
+                    .arg(native(folder), QString::fromLocal8Bit(e.what())),
+                caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }
     }
@@ -288,7 +291,8 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
     for (const std::string& name : missing)
         list += QStringLiteral("\n    ") + QString::fromStdString(name);
     if (leftovers)
-        list += QStringLiteral("\n\nEgy félbeszakadt első indítás maradványa: %1").arg(native(folder / kStaging));
+        list +=
+            QStringLiteral("\n\nEgy félbeszakadt első indítás maradványa: %1").arg(native(folder / kStaging));
     services.message(QStringLiteral("Hiányos az adatkönyvtár: %1\nHiányzó adatállományok:%2\n\nA program nem "
                                     "indítható !!!")
                          .arg(native(folder), list),

@@ -103,11 +103,14 @@ const DeleteAllDef* findDeleteAll(const QString& action) {
 
 QString deleteAllQuestion(const DeleteAllDef& def, long long count, long long items) {
     if (isInvoices(def))
-        return QStringLiteral("Számlák száma: %1. Számla tételek száma: %2.  Biztosan törli a számla adatokat "
-                              "(a törlés nem visszaállítható) ?")
+        return QStringLiteral(
+                   "Számlák száma: %1. Számla tételek száma: %2.  Biztosan törli a számla adatokat "
+                   "(a törlés nem visszaállítható) ?")
             .arg(count)
             .arg(items);
-    return QStringLiteral("A %1 adattáblában %2 rekord van.  Biztosan törli az összes adatot ?").arg(word(def)).arg(count);
+    return QStringLiteral("A %1 adattáblában %2 rekord van.  Biztosan törli az összes adatot ?")
+        .arg(word(def))
+        .arg(count);
 }
 
 QString deleteAllQuestionCaption(const DeleteAllDef& def) {
@@ -116,13 +119,15 @@ QString deleteAllQuestionCaption(const DeleteAllDef& def) {
 }
 
 QString deleteAllClosingText(const DeleteAllDef& def) {
-    return isInvoices(def) ? QStringLiteral("Összes számla adat törölve !!!") : QStringLiteral("Összes rekord törölve !!!");
+    return isInvoices(def) ? QStringLiteral("Összes számla adat törölve !!!")
+                           : QStringLiteral("Összes rekord törölve !!!");
 }
 
 QString deleteAllClosingCaption(const DeleteAllDef& def) {
     if (isInvoices(def)) return QStringLiteral("Figyelem:");
     // The address directory closes under a caption of its own.
-    if (def.action == std::string_view(action::DeleteAllAddresses)) return QStringLiteral("Címtár adatbázis adatainak törlése:");
+    if (def.action == std::string_view(action::DeleteAllAddresses))
+        return QStringLiteral("Címtár adatbázis adatainak törlése:");
     return deleteAllQuestionCaption(def);
 }
 
@@ -131,14 +136,17 @@ bool runDeleteAll(const DeleteAllDef& def, TDataModule2& dm, ui::Services& servi
     const StatusText statusText(status, def.status);
     const long long count = everyRecord(dm, def.counted);
     if (count <= 0) {
-        services.message(QStringLiteral("Üres a %1 adattábla !!!").arg(word(def)), QStringLiteral("Figyelem:"));
+        services.message(QStringLiteral("Üres a %1 adattábla !!!").arg(word(def)),
+                         QStringLiteral("Figyelem:"));
         return false;
     }
     const long long items = def.itemsCounted ? everyRecord(dm, def.itemsCounted) : 0;
-    if (!services.askToDelete(deleteAllQuestion(def, count, items), deleteAllQuestionCaption(def))) return false;
+    if (!services.askToDelete(deleteAllQuestion(def, count, items), deleteAllQuestionCaption(def)))
+        return false;
 
     std::vector<dbase::Table*> tables;
-    for (const char* name : def.tables) tables.push_back(&tableOf(dm, name));
+    for (const char* name : def.tables)
+        tables.push_back(&tableOf(dm, name));
     {
         std::optional<ui::BusyCursor> busy;
         if (def.busy) busy.emplace();
@@ -146,7 +154,8 @@ bool runDeleteAll(const DeleteAllDef& def, TDataModule2& dm, ui::Services& servi
         struct Refresh {
             const std::vector<dbase::Table*>& tables;
             ~Refresh() {
-                for (dbase::Table* t : tables) ui::TableEvents::of(*t).refresh();
+                for (dbase::Table* t : tables)
+                    ui::TableEvents::of(*t).refresh();
             }
         } refresh{tables};
         dbase::Table::emptyTables(tables);

@@ -23,13 +23,13 @@ namespace app {
 class TDataModule2;
 
 struct DeleteAllDef {
-    const char* action;          // the command's action id (app::action::DeleteAll...)
-    const char* status;          // written into the first status panel while it runs; nullptr: none
-    const char* word;            // the register in the messages ("hardver eszköz")
-    const char* counted;         // the table whose records are counted
-    const char* itemsCounted;    // a second table counted in the question (invoice items); or nullptr
-    std::vector<const char*> tables;       // emptied together
-    const char* counter;                   // serial counter set back to 0; nullptr: none
+    const char* action;              // the command's action id (app::action::DeleteAll...)
+    const char* status;              // written into the first status panel while it runs; nullptr: none
+    const char* word;                // the register in the messages ("hardver eszköz")
+    const char* counted;             // the table whose records are counted
+    const char* itemsCounted;        // a second table counted in the question (invoice items); or nullptr
+    std::vector<const char*> tables; // emptied together
+    const char* counter;             // serial counter set back to 0; nullptr: none
     std::vector<const char*> counterUsers; // tables that still name old serials: the counter stays
                                            // while any of them holds a record
     bool busy;                             // the wait cursor while the tables are emptied

@@ -80,10 +80,11 @@ QString diaryNothingFound(DiaryPeriod period) {
     return QString::fromUtf8(textsOf(period).nothing);
 }
 
-long long runDiaryQuery(DiaryPeriod period, TDataModule2& dataModule, ui::FormHost& host, ui::Services& services,
-                        const QDate& today) {
+long long runDiaryQuery(DiaryPeriod period, TDataModule2& dataModule, ui::FormHost& host,
+                        ui::Services& services, const QDate& today) {
     dbase::Table& diary = dataModule.tbl_HInaplo;
-    const dbase::TableStateGuard keep(diary, dbase::Keep::Filter, [&diary] { ui::TableEvents::of(diary).refresh(); });
+    const dbase::TableStateGuard keep(diary, dbase::Keep::Filter,
+                                      [&diary] { ui::TableEvents::of(diary).refresh(); });
     diary.setFilter(diaryFilter(period, today));
     diary.setFiltered(true);
     ui::TableEvents::of(diary).refresh();
@@ -91,7 +92,8 @@ long long runDiaryQuery(DiaryPeriod period, TDataModule2& dataModule, ui::FormHo
     if (count != 0) {
         // The list of the tasks; the filter stays in force while it is open.
         if (QDialog* list = host.form(QString::fromLatin1(DiaryListForm))) {
-            if (auto* heading = list->findChild<QLabel*>(QStringLiteral("Label1"))) heading->setText(diaryHeading(period));
+            if (auto* heading = list->findChild<QLabel*>(QStringLiteral("Label1")))
+                heading->setText(diaryHeading(period));
             host.show(*list);
         }
     } else {

@@ -37,8 +37,8 @@ QString diaryNothingFound(DiaryPeriod period);
 // the heading goes into Label1 of the list form, which is shown modally (when it exists); without,
 // the period's message is shown under "Figyelem:". The table's filter text and switch are put back on
 // every path. Gives the count.
-long long runDiaryQuery(DiaryPeriod period, TDataModule2& dataModule, ui::FormHost& host, ui::Services& services,
-                        const QDate& today);
+long long runDiaryQuery(DiaryPeriod period, TDataModule2& dataModule, ui::FormHost& host,
+                        ui::Services& services, const QDate& today);
 
 // Registers the five query commands (Ma, Héten, Hónapban, Évben, Lejárt; the tool button of today).
 void registerDiaryQueries();

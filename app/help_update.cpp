@@ -67,7 +67,8 @@ QList<QByteArray> updateInfoLines(const QString& ownFileName) {
 
 QByteArray updateInfoFile(const QString& ownFileName) {
     QByteArray out;
-    for (const QByteArray& line : updateInfoLines(ownFileName)) out += uuLine(line) + "\r\n";
+    for (const QByteArray& line : updateInfoLines(ownFileName))
+        out += uuLine(line) + "\r\n";
     return out;
 }
 
@@ -92,7 +93,8 @@ UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QStri
                        const QString& updaterPath, const QString& ownFileName) {
     // A failed lookup has shown its own message and counts as a missing entry.
     if (lookupConfig(config, config_key::ProgramDir) != ConfigLookup::Found || programDir.isEmpty()) {
-        services.message(QStringLiteral("Program könyvtár nem állítható be !!!"), QStringLiteral("Hiba történt:"));
+        services.message(QStringLiteral("Program könyvtár nem állítható be !!!"),
+                         QStringLiteral("Hiba történt:"));
         return UpdateResult::NoProgramDir;
     }
     const QString info = QDir(programDir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
@@ -103,7 +105,8 @@ UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QStri
         throw std::runtime_error(
             QStringLiteral("Az %1 állomány nem írható: %2").arg(info, file.errorString()).toStdString());
     if (updaterPath.isEmpty() || !services.startProgram(updaterPath, {info})) {
-        services.message(QStringLiteral("A frissítő program nem indítható el !!!"), QStringLiteral("Hiba történt:"));
+        services.message(QStringLiteral("A frissítő program nem indítható el !!!"),
+                         QStringLiteral("Hiba történt:"));
         return UpdateResult::NotStarted;
     }
     return UpdateResult::Started;
@@ -112,15 +115,18 @@ UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QStri
 void registerHelpAndUpdate() {
     registerAction(QString::fromLatin1(action::Help), [] {
         const TForm1* window = Form1();
-        openManual(ui::services(), QCoreApplication::applicationDirPath(), window ? window->ProgramDir : QString());
+        openManual(ui::services(), QCoreApplication::applicationDirPath(),
+                   window ? window->ProgramDir : QString());
     });
     registerAction(QString::fromLatin1(action::Update), [] {
         TForm1* window = Form1();
         TDataModule2* dm = currentDataModule();
         if (!window || !dm) return;
-        const QString updater = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromLatin1(UpdaterProgram));
+        const QString updater = QDir(QCoreApplication::applicationDirPath())
+                                    .absoluteFilePath(QString::fromLatin1(UpdaterProgram));
         const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        if (runUpdate(dm->tbl_Config, ui::services(), window->ProgramDir, updater, ownName) == UpdateResult::Started)
+        if (runUpdate(dm->tbl_Config, ui::services(), window->ProgramDir, updater, ownName) ==
+            UpdateResult::Started)
             window->terminateProgram();
     });
 }

@@ -11,9 +11,13 @@ QHash<QString, std::function<void()>>& reports() {
 }
 } // namespace
 
-void registerReport(const QString& name, std::function<void()> open) { reports().insert(name, std::move(open)); }
+void registerReport(const QString& name, std::function<void()> open) {
+    reports().insert(name, std::move(open));
+}
 
-bool hasReport(const QString& name) { return reports().contains(name); }
+bool hasReport(const QString& name) {
+    return reports().contains(name);
+}
 
 bool openReport(const QString& name) {
     auto it = reports().find(name);

@@ -43,7 +43,8 @@ void createShellForms(ui::FormHost& host) {
 }
 
 void removeShellCommands() {
-    for (const DeleteAllDef& def : deleteAllMembers()) unregisterAction(QString::fromLatin1(def.action));
+    for (const DeleteAllDef& def : deleteAllMembers())
+        unregisterAction(QString::fromLatin1(def.action));
     for (const char* id : {action::DiaryToday, action::DiaryWeek, action::DiaryMonth, action::DiaryYear,
                            action::DiaryOverdue, action::Help, action::Update})
         unregisterAction(QString::fromLatin1(id));

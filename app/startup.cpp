@@ -11,7 +11,6 @@
 
 #include "dbase/table.h"
 
-
 namespace app {
 
 Program::Program(const std::filesystem::path& folder, const std::vector<FormFactory>& formFactories) {

@@ -58,7 +58,8 @@ std::vector<housekeeping::ArchiveEntry> files() {
 
 void runTool(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
@@ -71,9 +72,11 @@ void runTool(const std::vector<std::string>& args) {
 void Backup(benchmark::State& state, const char* password) {
     const auto entries = files();
     std::uint64_t bytes = 0;
-    for (const auto& e : entries) bytes += fs::file_size(e.path);
+    for (const auto& e : entries)
+        bytes += fs::file_size(e.path);
     const fs::path target = parent() / "bench.zip";
-    for (auto _ : state) housekeeping::writeArchive(target, entries, password);
+    for (auto _ : state)
+        housekeeping::writeArchive(target, entries, password);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
 }
@@ -82,7 +85,8 @@ BENCHMARK_CAPTURE(Backup, Aes256, "jelszo")->Unit(benchmark::kMillisecond)->UseR
 
 void Zip9(benchmark::State& state) {
     std::vector<std::string> args = {"zip", "-9", "-q", "-j", (parent() / "tool.zip").string()};
-    for (const auto& e : files()) args.push_back(e.path.string());
+    for (const auto& e : files())
+        args.push_back(e.path.string());
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(parent() / "tool.zip");
@@ -120,7 +124,8 @@ void Unzip(benchmark::State& state) {
     const fs::path& archive = restoreArchive();
     const fs::path out = parent() / "unzipped";
     fs::create_directories(out);
-    for (auto _ : state) runTool({"unzip", "-q", "-o", archive.string(), "-d", out.string()});
+    for (auto _ : state)
+        runTool({"unzip", "-q", "-o", archive.string(), "-d", out.string()});
 }
 BENCHMARK(Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -5,9 +5,9 @@
 #include "devices/current_value_run_form.h"
 
 #include "app/data_folder.h"
+#include "bench/quiet_services.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
-#include "bench/quiet_services.h"
 #include "ui/qt_services.h"
 #include "ui/services.h"
 

@@ -71,7 +71,10 @@ void BM_MovementViewNextElementInDateRange(benchmark::State& state) {
     if (shown == 0) state.SkipWithError("the range showed no item");
     view->reject();
 }
-BENCHMARK(BM_MovementViewNextElementInDateRange)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_MovementViewNextElementInDateRange)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(2000);
 
 } // namespace
 

@@ -261,8 +261,10 @@ void BM_NavigationStep(benchmark::State& state) {
     t.moveBy(kDevices / 2);
     bool forward = true;
     for (auto _ : state) {
-        if (forward) t.next();
-        else t.prior();
+        if (forward)
+            t.next();
+        else
+            t.prior();
         forward = !forward;
     }
 }
@@ -380,7 +382,6 @@ void BM_PackMovements(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_PackMovements)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
 
 // ---- Bulk appends ------------------------------------------------------------------------------------
 

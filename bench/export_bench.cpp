@@ -3,8 +3,8 @@
 // The data folder ("export" under KELVARO_BENCH_DATA, else the system's temporary folder) is made once
 // with 100,000 generated devices, two characteristics for each, a user for every second one and a
 // three-line description on every second one, and kept between runs.
-#include "tools/kelvaro-gendata/gendata.h"
 #include "bench/quiet_services.h"
+#include "tools/kelvaro-gendata/gendata.h"
 
 #include "app/data_module.h"
 #include "dbase/database.h"
@@ -92,7 +92,6 @@ const fs::path& dataFolder() {
     }();
     return folder;
 }
-
 
 app::TDataModule2& dataModule() {
     // Every question answered Yes: the follow-up files are wanted and old files replaced.

@@ -34,11 +34,16 @@ public:
 
 class QuietServices : public ui::Services {
 public:
-    explicit QuietServices(ui::Button answer = ui::Button::Ok, QDateTime now = {}) : answer_(answer), now_(now) {}
+    explicit QuietServices(ui::Button answer = ui::Button::Ok, QDateTime now = {})
+        : answer_(answer), now_(now) {}
 
-    ui::Button message(const QString&, const QString&, ui::Buttons, ui::Icon, ui::Button) override { return answer_; }
+    ui::Button message(const QString&, const QString&, ui::Buttons, ui::Icon, ui::Button) override {
+        return answer_;
+    }
     QString openFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, bool, QString*) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, bool, QString*) override {
+        return {};
+    }
     bool openUrl(const QUrl&) override { return false; }
     bool startProgram(const QString&, const QStringList&) override { return false; }
     QDateTime now() override { return now_.isValid() ? now_ : QDateTime::currentDateTime(); }

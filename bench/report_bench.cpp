@@ -16,14 +16,14 @@
 #include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "bench/quiet_services.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "masterdata/forms.h"
 #include "masterdata/reports.h"
+#include "ui/qt_services.h"
 #include "ui/report/layout.h"
 #include "ui/report/preview.h"
-#include "bench/quiet_services.h"
-#include "ui/qt_services.h"
 #include "ui/services.h"
 
 #include <QApplication>
@@ -62,11 +62,12 @@ Folder& folder() {
 
 // --- The directory in the whole program --------------------------------------------------------
 
-const std::array<const char*, 12> kTowns = {"Budapest", "Debrecen", "Szeged", "Pécs", "Győr",
-                                            "Hódmezővásárhely-Kútvölgy", "Székesfehérvár", "Nyíregyháza",
-                                            "Kecskemét", "Sopron", "Zalaegerszeg", "Érd"};
-const std::array<const char*, 8> kStreets = {"Fő utca", "Kossuth Lajos utca", "Petőfi tér", "Árpád út",
-                                             "Dózsa György út", "Rákóczi út", "Széchenyi sor", "Öreg út"};
+const std::array<const char*, 12> kTowns = {
+    "Budapest",       "Debrecen",    "Szeged",    "Pécs",   "Győr",         "Hódmezővásárhely-Kútvölgy",
+    "Székesfehérvár", "Nyíregyháza", "Kecskemét", "Sopron", "Zalaegerszeg", "Érd"};
+const std::array<const char*, 8> kStreets = {
+    "Fő utca",         "Kossuth Lajos utca", "Petőfi tér",    "Árpád út",
+    "Dózsa György út", "Rákóczi út",         "Széchenyi sor", "Öreg út"};
 const std::array<const char*, 6> kKinds = {"Ügyfél", "Szállító", "Partner", "Hatóság", "Szerviz", "Egyéb"};
 
 fs::path directoryFolder() {
@@ -132,9 +133,10 @@ masterdata::RecordReportDesign deviceList() {
     d.title = QStringLiteral("Hardver Eszköz Adatok Listája");
     d.subtitle = QStringLiteral("/Teljes lista/");
     d.detailHeight = 256;
-    d.lines = {one("Sorszám:", "SORSZ"),          one("Megnevezés:", "MEGNEV"),  one("Eszköz típus:", "ESZKTIP"),
-               one("Gyártó:", "GYARTO"),          one("Gyári szám:", "GYARISZ"), one("Beszerzés dátuma:", "BESZDAT"),
-               one("Bizonylat száma:", "SZLASZ"), one("Szállító:", "SZALL"),     one("Beszerzési ár:", "BAR")};
+    d.lines = {
+        one("Sorszám:", "SORSZ"),          one("Megnevezés:", "MEGNEV"),  one("Eszköz típus:", "ESZKTIP"),
+        one("Gyártó:", "GYARTO"),          one("Gyári szám:", "GYARISZ"), one("Beszerzés dátuma:", "BESZDAT"),
+        one("Bizonylat száma:", "SZLASZ"), one("Szállító:", "SZALL"),     one("Beszerzési ár:", "BAR")};
     d.memoLabel = QStringLiteral("Leírás:");
     d.memoField = "LEIRAS";
     return d;

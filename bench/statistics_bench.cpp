@@ -48,7 +48,8 @@ app::TDataModule2& dataModule() {
 }
 
 void Distribution(benchmark::State& state) {
-    const statistics::DistributionFormDef& def = statistics::distributionMembers()[std::size_t(state.range(0))];
+    const statistics::DistributionFormDef& def =
+        statistics::distributionMembers()[std::size_t(state.range(0))];
     state.SetLabel(def.form);
     dbase::Query query(dataModule().database());
     query.setSql(statistics::distributionSql(def));
@@ -65,7 +66,8 @@ void RepairDistribution(benchmark::State& state) {
     const statistics::RepairDistributionDef& def =
         statistics::repairDistributionMembers()[std::size_t(state.range(0))];
     state.SetLabel(def.form);
-    for (auto _ : state) benchmark::DoNotOptimize(statistics::tallyRepairs(def, dataModule().tbl_Jav_karb));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(statistics::tallyRepairs(def, dataModule().tbl_Jav_karb));
 }
 
 void Summary(benchmark::State& state) {
@@ -78,7 +80,8 @@ void Summary(benchmark::State& state) {
 }
 
 void DataFiles(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(statistics::dataFileTotals(dataModule()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(statistics::dataFileTotals(dataModule()));
 }
 
 // One element's 10,000 movements from 2000 to 2024 on each chart: "Beállít" as the user presses it.

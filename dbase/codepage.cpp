@@ -61,18 +61,38 @@ std::string utf8ToCp1250(std::string_view in) {
         }
         unsigned cp = 0;
         int extra = 0;
-        if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out += '?'; ++i; continue; }
+        if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= in.size()) { ok = false; break; }
+            if (i + k >= in.size()) {
+                ok = false;
+                break;
+            }
             unsigned char cc = static_cast<unsigned char>(in[i + k]);
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (!ok) { out += '?'; ++i; continue; }
+        if (!ok) {
+            out += '?';
+            ++i;
+            continue;
+        }
         i += extra + 1;
         auto it = rev.find(cp);
         out += it != rev.end() ? static_cast<char>(it->second) : '?';
@@ -80,6 +100,8 @@ std::string utf8ToCp1250(std::string_view in) {
     return out;
 }
 
-unsigned char cp1250Lower(unsigned char c) { return kCp1250Lower[c]; }
+unsigned char cp1250Lower(unsigned char c) {
+    return kCp1250Lower[c];
+}
 
 } // namespace dbase

@@ -1,6 +1,5 @@
 #include "collation.h"
 
-
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +9,8 @@ namespace {
 #include "cp1250_tables.inc"
 
 std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
     return s;
 }
 } // namespace
@@ -22,7 +22,8 @@ void appendTextKey(std::string& out, std::string_view text) {
     out.resize(at + 2 * n + 2);
     auto* dst = reinterpret_cast<unsigned char*>(out.data() + at);
     const auto* src = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < n; ++i) dst[i] = kPrimaryWeight[src[i]];
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = kPrimaryWeight[src[i]];
     dst[n] = 0x01;
     // Secondary level: the lower-case byte decides between texts equal but for their accents.
     for (std::size_t i = 0; i < n; ++i) {
@@ -34,7 +35,8 @@ void appendTextKey(std::string& out, std::string_view text) {
 
 void appendTextPrefixKey(std::string& out, std::string_view text) {
     text = trimRight(text);
-    for (unsigned char c : text) out += static_cast<char>(kPrimaryWeight[c]);
+    for (unsigned char c : text)
+        out += static_cast<char>(kPrimaryWeight[c]);
 }
 
 int compareText(std::string_view a, std::string_view b) {
@@ -46,7 +48,8 @@ int compareText(std::string_view a, std::string_view b) {
     // The same steps as comparing the two keys byte by byte: primary weights (every weight is
     // above the 0x01 that ends them), then the lengths, then the secondary level.
     for (std::size_t i = 0; i < n; ++i)
-        if (kPrimaryWeight[x[i]] != kPrimaryWeight[y[i]]) return kPrimaryWeight[x[i]] < kPrimaryWeight[y[i]] ? -1 : 1;
+        if (kPrimaryWeight[x[i]] != kPrimaryWeight[y[i]])
+            return kPrimaryWeight[x[i]] < kPrimaryWeight[y[i]] ? -1 : 1;
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char l = kCp1250Lower[x[i]] ? kCp1250Lower[x[i]] : 1;
@@ -62,9 +65,12 @@ void appendNumberKey(std::string& out, double value) {
     std::memcpy(&bits, &value, sizeof bits);
     bits = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
     out += '\x01';
-    for (int i = 7; i >= 0; --i) out += static_cast<char>((bits >> (i * 8)) & 0xFF);
+    for (int i = 7; i >= 0; --i)
+        out += static_cast<char>((bits >> (i * 8)) & 0xFF);
 }
 
-void appendBlankNumberKey(std::string& out) { out += '\0'; }
+void appendBlankNumberKey(std::string& out) {
+    out += '\0';
+}
 
 } // namespace dbase

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,9 +70,12 @@ void Database::lockCommit() {
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (lockWithin(fd, lock_byte::Commit, LockKind::Exclusive, static_cast<int>(std::max<long long>(left, 0)))) {
-            struct stat held {}, named {};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (lockWithin(fd, lock_byte::Commit, LockKind::Exclusive,
+                       static_cast<int>(std::max<long long>(left, 0)))) {
+            struct stat held {
+            }, named{};
             if (fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
                 held.st_dev == named.st_dev) {
                 commitFd_ = fd;
@@ -83,7 +86,8 @@ void Database::lockCommit() {
             continue;
         }
         ::close(fd);
-        if (Clock::now() >= deadline) raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
+        if (Clock::now() >= deadline)
+            raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
     }
 }
 
@@ -117,7 +121,8 @@ void Database::settleUnfinished(TableFile& file) {
         journal_->finishPending();
         journal_->recover();
         unsigned char h[layout::HeaderSize];
-        if (pread(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && h[layout::UnfinishedFlagAt] != 0) {
+        if (pread(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+            h[layout::UnfinishedFlagAt] != 0) {
             if (journal_->livePendingFor(file.path_.filename().string()))
                 raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
             // The unit that set it was applied whole and its journal removed: only the flag is left.
@@ -131,7 +136,9 @@ void Database::settleUnfinished(TableFile& file) {
     if (!hadCommit) unlockCommit();
 }
 
-void Database::holdUntilWorkEnds(TableFile* file) { held_.push_back(file); }
+void Database::holdUntilWorkEnds(TableFile* file) {
+    held_.push_back(file);
+}
 
 void Database::releaseHeld() {
     std::vector<TableFile*> held;
@@ -165,13 +172,16 @@ bool Database::exists(std::string_view fileName) const {
 
 void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields) {
     if (exists(fileName)) raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
-    if (fields.empty() || fields.size() > 255) raise(ErrorCode::InvalidParam, std::string(fileName) + ": no fields");
+    if (fields.empty() || fields.size() > 255)
+        raise(ErrorCode::InvalidParam, std::string(fileName) + ": no fields");
     Schema schema;
     schema.fields = std::move(fields);
     bool memo = false;
     for (auto& f : schema.fields) {
-        if (f.name.empty() || f.name.size() > 10) raise(ErrorCode::InvalidParam, std::string(fileName) + ": field name " + f.name);
-        std::transform(f.name.begin(), f.name.end(), f.name.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (f.name.empty() || f.name.size() > 10)
+            raise(ErrorCode::InvalidParam, std::string(fileName) + ": field name " + f.name);
+        std::transform(f.name.begin(), f.name.end(), f.name.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
         if (f.isMemo()) {
             f.length = 10;
             f.decimals = 0;
@@ -179,7 +189,8 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         }
         if (f.type == 'L') f.length = 1;
         if (f.type == 'D') f.length = 8;
-        if (f.length < 1 || f.length > 254) raise(ErrorCode::InvalidParam, std::string(fileName) + ": width of " + f.name);
+        if (f.length < 1 || f.length > 254)
+            raise(ErrorCode::InvalidParam, std::string(fileName) + ": width of " + f.name);
     }
     schema.layout();
     using namespace layout;
@@ -188,7 +199,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     std::string out(headerLen, '\0');
     out[VersionAt] = static_cast<char>(memo ? VersionWithMemo : VersionPlain);
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&now, &tm);
     out[UpdateDateAt] = static_cast<char>(tm.tm_year % 100);
     out[UpdateDateAt + 1] = static_cast<char>(tm.tm_mon + 1);
@@ -212,7 +223,8 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         const fs::path tmp = target.string() + ".new";
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(errno));
-        bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+        bool ok =
+            ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
         ::close(fd);
         if (!ok) raise(ErrorCode::WriteErr, target.string());
         fs::rename(tmp, target);
@@ -222,7 +234,10 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         putLe32(m.data() + MemoNextFreeAt, 1);
         std::string stem = path.stem().string().substr(0, 8);
         std::memcpy(m.data() + MemoStemAt, stem.data(), stem.size());
-        m[16] = 0; m[17] = 0; m[18] = 0x02; m[19] = 0x01;
+        m[16] = 0;
+        m[17] = 0;
+        m[18] = 0x02;
+        m[19] = 0x01;
         putLe16(m.data() + MemoBlockSizeAt, 512);
         writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
     }
@@ -260,7 +275,9 @@ void Database::beginWork() {
     ++workDepth_;
 }
 
-bool Database::inWork() const { return workDepth_ > 0; }
+bool Database::inWork() const {
+    return workDepth_ > 0;
+}
 
 void Database::commitWork() {
     if (workDepth_ == 0) raise(ErrorCode::InvalidParam, "commit without a unit of work");
@@ -284,7 +301,8 @@ void Database::commitWork() {
         // Held writes left means the unit never reached the journal: the tables are as before.
         // Otherwise it stands, and memory already shows it.
         if (!journal_->empty())
-            for (TableFile* f : journal_->discard()) f->reload();
+            for (TableFile* f : journal_->discard())
+                f->reload();
         throw;
     }
     for (auto& [key, weak] : open_)

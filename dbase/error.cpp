@@ -4,28 +4,50 @@ namespace dbase {
 
 const char* errorName(ErrorCode code) {
     switch (code) {
-    case ErrorCode::InvalidParam: return "DBIERR_INVALIDPARAM";
-    case ErrorCode::InvalidHndl: return "DBIERR_INVALIDHNDL";
-    case ErrorCode::UnknownTblType: return "DBIERR_UNKNOWNTBLTYPE";
-    case ErrorCode::NoSuchTable: return "DBIERR_NOSUCHTABLE";
-    case ErrorCode::NeedExclAccess: return "DBIERR_NEEDEXCLACCESS";
-    case ErrorCode::Locked: return "DBIERR_LOCKED";
-    case ErrorCode::ReadErr: return "DBIERR_READERR";
-    case ErrorCode::WriteErr: return "DBIERR_WRITEERR";
-    case ErrorCode::HeaderCorrupt: return "DBIERR_HEADERCORRUPT";
-    case ErrorCode::MemoCorrupt: return "DBIERR_MEMOCORRUPT";
-    case ErrorCode::NoSuchIndex: return "DBIERR_NOSUCHINDEX";
-    case ErrorCode::NoSuchField: return "DBIERR_INVALIDFIELDNAME";
-    case ErrorCode::NoCurrRec: return "DBIERR_NOCURRREC";
-    case ErrorCode::NotInEditMode: return "DBIERR_NOTINEDITMODE";
-    case ErrorCode::InvalidFilter: return "DBIERR_INVALIDFILTER";
-    case ErrorCode::NumOverflow: return "DBIERR_NUMOVERFLOW";
-    case ErrorCode::QrySyntErr: return "DBIERR_QRYSYNTERR";
-    case ErrorCode::TableReadOnly: return "DBIERR_TABLEREADONLY";
-    case ErrorCode::InvalidRecNo: return "DBIERR_INVALIDRECNO";
-    case ErrorCode::JournalCorrupt: return "DBIERR_JOURNALCORRUPT";
-    case ErrorCode::FileLocked: return "DBIERR_FILELOCKED";
-    case ErrorCode::OptRecLocked: return "DBIERR_OPTRECLOCKED";
+    case ErrorCode::InvalidParam:
+        return "DBIERR_INVALIDPARAM";
+    case ErrorCode::InvalidHndl:
+        return "DBIERR_INVALIDHNDL";
+    case ErrorCode::UnknownTblType:
+        return "DBIERR_UNKNOWNTBLTYPE";
+    case ErrorCode::NoSuchTable:
+        return "DBIERR_NOSUCHTABLE";
+    case ErrorCode::NeedExclAccess:
+        return "DBIERR_NEEDEXCLACCESS";
+    case ErrorCode::Locked:
+        return "DBIERR_LOCKED";
+    case ErrorCode::ReadErr:
+        return "DBIERR_READERR";
+    case ErrorCode::WriteErr:
+        return "DBIERR_WRITEERR";
+    case ErrorCode::HeaderCorrupt:
+        return "DBIERR_HEADERCORRUPT";
+    case ErrorCode::MemoCorrupt:
+        return "DBIERR_MEMOCORRUPT";
+    case ErrorCode::NoSuchIndex:
+        return "DBIERR_NOSUCHINDEX";
+    case ErrorCode::NoSuchField:
+        return "DBIERR_INVALIDFIELDNAME";
+    case ErrorCode::NoCurrRec:
+        return "DBIERR_NOCURRREC";
+    case ErrorCode::NotInEditMode:
+        return "DBIERR_NOTINEDITMODE";
+    case ErrorCode::InvalidFilter:
+        return "DBIERR_INVALIDFILTER";
+    case ErrorCode::NumOverflow:
+        return "DBIERR_NUMOVERFLOW";
+    case ErrorCode::QrySyntErr:
+        return "DBIERR_QRYSYNTERR";
+    case ErrorCode::TableReadOnly:
+        return "DBIERR_TABLEREADONLY";
+    case ErrorCode::InvalidRecNo:
+        return "DBIERR_INVALIDRECNO";
+    case ErrorCode::JournalCorrupt:
+        return "DBIERR_JOURNALCORRUPT";
+    case ErrorCode::FileLocked:
+        return "DBIERR_FILELOCKED";
+    case ErrorCode::OptRecLocked:
+        return "DBIERR_OPTRECLOCKED";
     }
     return "DBIERR_UNKNOWN";
 }

@@ -30,8 +30,8 @@ enum class ErrorCode : std::uint16_t {
     TableReadOnly = 0x2715,
     InvalidRecNo = 0x2F04,
     JournalCorrupt = 0x2F05,
-    FileLocked = 0x2703,    // a table or file lock not obtained within the wait
-    OptRecLocked = 0x2711,  // the record was changed by another user since the edit began
+    FileLocked = 0x2703,   // a table or file lock not obtained within the wait
+    OptRecLocked = 0x2711, // the record was changed by another user since the edit began
 };
 
 // "DBIERR_NEEDEXCLACCESS" and the like.

@@ -9,7 +9,9 @@ Hook& hook() {
 }
 } // namespace
 
-void setHook(Hook h) { hook() = std::move(h); }
+void setHook(Hook h) {
+    hook() = std::move(h);
+}
 
 std::error_code injected(Step step, const std::filesystem::path& target) {
     const Hook& h = hook();

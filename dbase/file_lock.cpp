@@ -41,6 +41,8 @@ bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs) {
     return false;
 }
 
-void unlock(int fd, off_t byte) { setLock(fd, byte, F_UNLCK); }
+void unlock(int fd, off_t byte) {
+    setLock(fd, byte, F_UNLCK);
+}
 
 } // namespace dbase

@@ -111,7 +111,6 @@ inline int compareBytes(const char* a, std::size_t an, const unsigned char* la, 
     return an < bn ? -1 : an > bn ? 1 : 0;
 }
 
-
 enum class Kind : std::uint8_t {
     True, // empty expression
     And,

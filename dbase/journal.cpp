@@ -10,8 +10,8 @@
 #include "database.h"
 #include "error.h"
 #include "fault.h"
-#include "layout.h"
 #include "file_lock.h"
+#include "layout.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -43,13 +43,15 @@ std::uint64_t fnv(std::string_view s) {
 }
 
 void putN(std::string& out, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 bool getN(std::string_view& in, std::uint64_t& v, int bytes) {
     if (in.size() < static_cast<std::size_t>(bytes)) return false;
     v = 0;
-    for (int i = 0; i < bytes; ++i) v |= std::uint64_t(static_cast<unsigned char>(in[i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(in[i])) << (8 * i);
     in.remove_prefix(static_cast<std::size_t>(bytes));
     return true;
 }
@@ -66,7 +68,8 @@ bool getName(std::string_view& in, std::string& name, bool oneDown = false) {
     in.remove_prefix(len);
     const auto slash = name.find('/');
     if (oneDown && slash != std::string::npos)
-        return plainName(std::string_view(name).substr(0, slash)) && plainName(std::string_view(name).substr(slash + 1));
+        return plainName(std::string_view(name).substr(0, slash)) &&
+               plainName(std::string_view(name).substr(slash + 1));
     return plainName(name);
 }
 
@@ -158,7 +161,8 @@ std::vector<fs::path> journalFiles(const fs::path& folder) {
 // The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
 std::string tableOf(const std::string& name) {
     const std::string l = lower(name);
-    if (l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0) return name.substr(0, name.size() - 4) + ".dbf";
+    if (l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0)
+        return name.substr(0, name.size() - 4) + ".dbf";
     return name;
 }
 
@@ -179,10 +183,13 @@ void syncDirectory(const fs::path& dir) {
 
 bool Journal::isJournalName(std::string_view fileName) {
     const std::string l = lower(std::string(fileName));
-    return l == kFileName || (l.size() > 12 && l.compare(0, 8, "kelvaro-") == 0 && l.compare(l.size() - 4, 4, ".jnl") == 0);
+    return l == kFileName ||
+           (l.size() > 12 && l.compare(0, 8, "kelvaro-") == 0 && l.compare(l.size() - 4, 4, ".jnl") == 0);
 }
 
-bool Journal::anyIn(const fs::path& folder) { return !journalFiles(folder).empty(); }
+bool Journal::anyIn(const fs::path& folder) {
+    return !journalFiles(folder).empty();
+}
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
@@ -235,7 +242,8 @@ void Journal::writeOwn(const std::string& body) {
         }
     }
     try {
-        if (ftruncate(ownFd_, 0) != 0) raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
+        if (ftruncate(ownFd_, 0) != 0)
+            raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
         writeAll(ownFd_, body, ownPath_);
     } catch (...) {
         removeOwn();
@@ -280,7 +288,8 @@ void Journal::commit() {
     // From here the unit stands: the journal holds it whole. Until it is applied the tables say
     // so, and a header written on the way keeps saying so.
     try {
-        for (TableFile* f : touched_) setUnfinished(f->fd_, true);
+        for (TableFile* f : touched_)
+            setUnfinished(f->fd_, true);
         std::map<int, const TableFile*> fds;
         std::string patched;
         std::size_t applied = 0;
@@ -321,7 +330,8 @@ void Journal::commit() {
     removeOwn();
     // Only after the journal is gone: a flag without a journal is cleared by the next writer, a
     // journal without a flag would be replayed over later writes.
-    for (TableFile* f : touched_) setUnfinished(f->fd_, false);
+    for (TableFile* f : touched_)
+        setUnfinished(f->fd_, false);
     writes_.clear();
     touched_.clear();
 }
@@ -338,8 +348,8 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         body += '\x02';
         const fs::path up = from.parent_path();
         const bool oneDown = up.lexically_normal() != folder_.lexically_normal();
-        const std::string f = oneDown ? up.filename().string() + "/" + from.filename().string()
-                                      : from.filename().string();
+        const std::string f =
+            oneDown ? up.filename().string() + "/" + from.filename().string() : from.filename().string();
         const std::string t = to.filename().string();
         putN(body, f.size(), 2);
         body += f;
@@ -383,8 +393,10 @@ bool Journal::recover() {
         };
         try {
             const std::string buf = readAll(fd);
-            if (replay(buf, jpath, remove)) applied = true;
-            else remove();
+            if (replay(buf, jpath, remove))
+                applied = true;
+            else
+                remove();
         } catch (...) {
             ::close(fd);
             throw;
@@ -434,13 +446,15 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
             if (l.mine && l.fd >= 0) unlock(l.fd, lock_byte::Write);
             if (l.open && l.mine) --l.open->writeDepth_;
         }
-        for (auto& [n, f] : fds) ::close(f);
+        for (auto& [n, f] : fds)
+            ::close(f);
     };
     auto fdFor = [&](const std::string& name) {
         auto it = fds.find(name);
         if (it != fds.end()) return it->second;
         int f = ::open((folder_ / name).c_str(), O_RDWR | O_CLOEXEC);
-        if (f < 0) raise(ErrorCode::JournalCorrupt, (folder_ / name).string() + ": cannot finish the journal");
+        if (f < 0)
+            raise(ErrorCode::JournalCorrupt, (folder_ / name).string() + ": cannot finish the journal");
         fds[name] = f;
         return f;
     };
@@ -475,7 +489,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
                 if (fs::exists(folder_ / e.name, ec)) fs::rename(folder_ / e.name, folder_ / e.target, ec);
             }
         }
-        for (auto& [n, f] : fds) fsync(f);
+        for (auto& [n, f] : fds)
+            fsync(f);
         syncDirectory(folder_);
         remove();
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that

@@ -77,7 +77,8 @@ private:
     void removeOwn();
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
     // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
-    bool replay(const std::string& buf, const std::filesystem::path& jpath, const std::function<void()>& remove);
+    bool replay(const std::string& buf, const std::filesystem::path& jpath,
+                const std::function<void()>& remove);
 };
 
 void syncDirectory(const std::filesystem::path& dir);

@@ -272,8 +272,6 @@ using rec::isPad;
 using rec::readNumber;
 using rec::trimmedLength;
 
-
-
 bool isBlankValue(const char* r, const FieldDef& f) {
     if (f.isNumeric()) {
         double v;

@@ -35,7 +35,7 @@ public:
     void setRows(Rows rows) { rows_ = rows; }
     Rows rows() const { return rows_; }
 
-    void open();  // raises QrySyntErr on a statement outside the subset, NoSuchTable, NoSuchField
+    void open(); // raises QrySyntErr on a statement outside the subset, NoSuchTable, NoSuchField
     void close();
     bool active() const;
     Table& result(); // valid while open

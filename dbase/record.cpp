@@ -32,13 +32,16 @@ void fromJulian(long jd, int& y, int& m, int& d) {
 
 std::string_view text(const char* record, const FieldDef& f) {
     std::string_view s(record + f.offset, static_cast<std::size_t>(f.length));
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
     return s;
 }
 
 std::optional<double> parseNumber(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     // A decimal comma is accepted as well as a point.
@@ -58,8 +61,10 @@ std::optional<double> parseNumber(std::string_view s) {
 
 std::optional<std::int64_t> parseWholeNumber(std::string_view s) {
     std::size_t i = 0, n = s.size();
-    while (i < n && isPad(s[i])) ++i;
-    while (n > i && isPad(s[n - 1])) --n;
+    while (i < n && isPad(s[i]))
+        ++i;
+    while (n > i && isPad(s[n - 1]))
+        --n;
     if (i == n) return std::nullopt;
     const bool neg = s[i] == '-';
     if (s[i] == '-' || s[i] == '+') ++i;
@@ -147,8 +152,8 @@ std::string date(const char* record, const FieldDef& f) {
         int y, m, d;
         fromJulian(days, y, m, d);
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%04d.%02d.%02d %02ld:%02ld:%02ld", y, m, d, rest / 3600, rest / 60 % 60,
-                      rest % 60);
+        std::snprintf(buf, sizeof buf, "%04d.%02d.%02d %02ld:%02ld:%02ld", y, m, d, rest / 3600,
+                      rest / 60 % 60, rest % 60);
         return buf;
     }
     return std::string(text(record, f));
@@ -177,8 +182,10 @@ std::uint32_t memoBlock(const char* record, const FieldDef& f) {
         return v;
     }
     std::string_view s(record + f.offset, static_cast<std::size_t>(f.length));
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
     std::uint32_t v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size()) return 0;
@@ -199,7 +206,8 @@ std::string fieldText(const char* record, const FieldDef& f) {
     case 'N':
     case 'F': {
         std::string_view s = text(record, f);
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
         return std::string(s);
     }
     case 'I':

@@ -40,7 +40,9 @@ std::string fieldText(const char* record, const FieldDef& f);
 
 // --- Hot-path helpers for scans (filters, queries) -------------------------------------------------
 
-inline bool isPad(char c) { return c == ' ' || c == '\0'; }
+inline bool isPad(char c) {
+    return c == ' ' || c == '\0';
+}
 
 // Length of a field's bytes without the trailing padding.
 inline std::size_t trimmedLength(const char* p, std::size_t n) {
@@ -51,7 +53,8 @@ inline std::size_t trimmedLength(const char* p, std::size_t n) {
         if (w != 0x2020202020202020ull) break;
         n -= 8;
     }
-    while (n > 0 && isPad(p[n - 1])) --n;
+    while (n > 0 && isPad(p[n - 1]))
+        --n;
     return n;
 }
 
@@ -62,18 +65,22 @@ inline int parseAsciiNumber(const char* p, int len, double& out) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     int i = 0;
-    while (i < len && isPad(p[i])) ++i;
+    while (i < len && isPad(p[i]))
+        ++i;
     if (i == len) return 0;
     bool neg = false;
     if (p[i] == '-' || p[i] == '+') neg = p[i++] == '-';
     std::uint64_t m = 0;
     int digits = 0, frac = 0;
-    while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits;
+    while (i < len && p[i] >= '0' && p[i] <= '9')
+        m = m * 10 + unsigned(p[i++] - '0'), ++digits;
     if (i < len && p[i] == '.') {
         ++i;
-        while (i < len && p[i] >= '0' && p[i] <= '9') m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
+        while (i < len && p[i] >= '0' && p[i] <= '9')
+            m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;
     }
-    while (i < len && isPad(p[i])) ++i;
+    while (i < len && isPad(p[i]))
+        ++i;
     if (i != len || digits == 0 || digits > 15) return -1;
     double v = static_cast<double>(m);
     if (frac) v /= kPow10[frac];

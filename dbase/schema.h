@@ -11,11 +11,11 @@ namespace dbase {
 //  'C' text, 'N'/'F' number, 'L' logical, 'D' date (YYYYMMDD), 'M' memo, 'G' graphic (binary memo),
 //  'B' binary memo (level 7), 'I' and '+' 4-byte integer, 'O' 8-byte double, '@' timestamp.
 struct FieldDef {
-    std::string name;   // upper case, at most 10 characters
+    std::string name; // upper case, at most 10 characters
     char type = 'C';
-    int length = 10;    // width in the record
+    int length = 10; // width in the record
     int decimals = 0;
-    int offset = 0;     // byte offset in the record (the deleted flag is byte 0); set by the engine
+    int offset = 0; // byte offset in the record (the deleted flag is byte 0); set by the engine
 
     bool isMemo() const { return type == 'M' || type == 'G' || type == 'B'; }
     bool isNumeric() const { return type == 'N' || type == 'F' || type == 'I' || type == '+' || type == 'O'; }

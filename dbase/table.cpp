@@ -46,8 +46,9 @@ Table::Table(std::shared_ptr<TableFile> file) : memFile_(std::move(file)) {
 }
 
 std::unique_ptr<Table> Table::cursorOf(const Table& other) {
-    std::unique_ptr<Table> t = other.db_ ? std::make_unique<Table>(*other.db_, other.fileName_, other.indexes_)
-                                         : std::make_unique<Table>(other.memFile_);
+    std::unique_ptr<Table> t = other.db_
+                                   ? std::make_unique<Table>(*other.db_, other.fileName_, other.indexes_)
+                                   : std::make_unique<Table>(other.memFile_);
     t->fileName_ = other.fileName_;
     t->exclusive_ = other.exclusive_;
     t->indexName_ = other.indexName_;
@@ -83,7 +84,8 @@ std::unique_ptr<Table> Table::cursorOf(const Table& other) {
 Table::~Table() {
     if (file_) std::erase(file_->cursors_, this);
     if (master_) std::erase(master_->details_, this);
-    for (Table* d : details_) d->master_ = nullptr;
+    for (Table* d : details_)
+        d->master_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,16 +93,17 @@ Table::~Table() {
 
 void Table::open() {
     if (file_) return;
-    if (!indexName_.empty() &&
-        std::none_of(indexes_.begin(), indexes_.end(), [&](const IndexDef& d) { return d.name == indexName_; }))
+    if (!indexName_.empty() && std::none_of(indexes_.begin(), indexes_.end(),
+                                            [&](const IndexDef& d) { return d.name == indexName_; }))
         raise(ErrorCode::NoSuchIndex, fileName_ + ": " + indexName_);
     std::shared_ptr<TableFile> f = memFile_ ? memFile_ : db_->openFile(fileName_, exclusive_);
     try {
         // Every tag the component knows is checked now; only the one it orders by is built. The
         // others are built when a cursor first orders by them.
         f->checkTags(indexes_);
-        if (!indexName_.empty()) f->tag(*std::find_if(indexes_.begin(), indexes_.end(),
-                                                      [&](const IndexDef& d) { return d.name == indexName_; }));
+        if (!indexName_.empty())
+            f->tag(*std::find_if(indexes_.begin(), indexes_.end(),
+                                 [&](const IndexDef& d) { return d.name == indexName_; }));
         file_ = f;
         file_->cursors_.push_back(this);
         if (!filterText_.empty()) compileFilter();
@@ -127,17 +130,22 @@ void Table::close() {
     bof_ = eof_ = true;
     changed();
     checkInvariants();
-    for (Table* d : details_) d->masterScrolled();
+    for (Table* d : details_)
+        d->masterScrolled();
 }
 
-void Table::setExclusive(bool on) { exclusive_ = on; }
+void Table::setExclusive(bool on) {
+    exclusive_ = on;
+}
 
 const Schema& Table::schema() const {
     requireActive();
     return file_->schema();
 }
 
-int Table::fieldIndex(std::string_view name) const { return file_ ? file_->schema().find(name) : -1; }
+int Table::fieldIndex(std::string_view name) const {
+    return file_ ? file_->schema().find(name) : -1;
+}
 
 const FieldDef& Table::field(std::string_view name) const {
     return file_->schema().fields[static_cast<std::size_t>(fieldOrThrow(name))];
@@ -177,7 +185,8 @@ int Table::fieldOrThrow(std::string_view name) const {
 const Tag* Table::tag() const {
     if (!file_ || indexName_.empty()) return nullptr;
     if (const Tag* t = file_->findTag(indexName_)) return t;
-    auto it = std::find_if(indexes_.begin(), indexes_.end(), [&](const IndexDef& d) { return d.name == indexName_; });
+    auto it = std::find_if(indexes_.begin(), indexes_.end(),
+                           [&](const IndexDef& d) { return d.name == indexName_; });
     return it == indexes_.end() ? nullptr : &file_->tag(*it);
 }
 
@@ -221,8 +230,10 @@ bool Table::rangeKey(std::string& out) const {
         const FieldDef& df = file_->schema().fields[static_cast<std::size_t>(t->fieldIdx[i])];
         if (df.isNumeric()) {
             auto v = mf.isNumeric() ? rec::number(mrec, mf) : rec::parseNumber(rec::text(mrec, mf));
-            if (v) appendNumberKey(out, *v);
-            else appendBlankNumberKey(out);
+            if (v)
+                appendNumberKey(out, *v);
+            else
+                appendBlankNumberKey(out);
         } else if (mf.isNumeric()) {
             auto v = rec::number(mrec, mf);
             appendTextKey(out, v ? formatNumber(*v) : std::string());
@@ -306,7 +317,8 @@ void Table::masterScrolled() {
 }
 
 void Table::notifyDetails() {
-    for (Table* d : std::vector<Table*>(details_)) d->masterScrolled();
+    for (Table* d : std::vector<Table*>(details_))
+        d->masterScrolled();
 }
 
 // Goes to the first visible record without events: runs while a unit of work is rolled back,
@@ -350,8 +362,10 @@ void Table::fileReplaced(bool renumbered) {
 
 void Table::checkBrowseMode() {
     if (state_ == State::Edit || state_ == State::Insert) {
-        if (modified_) post();
-        else cancel();
+        if (modified_)
+            post();
+        else
+            cancel();
     }
 }
 
@@ -412,11 +426,15 @@ void Table::prior() {
 }
 
 void Table::moveBy(int distance) {
-    for (; distance > 0 && !eof_; --distance) next();
-    for (; distance < 0 && !bof_; ++distance) prior();
+    for (; distance > 0 && !eof_; --distance)
+        next();
+    for (; distance < 0 && !bof_; ++distance)
+        prior();
 }
 
-bool Table::isEmpty() const { return recordCount() == 0; }
+bool Table::isEmpty() const {
+    return recordCount() == 0;
+}
 
 std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) const {
     const Tag* t = tag();
@@ -430,10 +448,13 @@ std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) c
         const bool lastField = i + 1 == n;
         if (f.isNumeric()) {
             std::optional<double> d;
-            if (auto* s = std::get_if<std::string>(&v)) d = rec::parseNumber(*s);
-            else d = std::get<double>(v);
+            if (auto* s = std::get_if<std::string>(&v))
+                d = rec::parseNumber(*s);
+            else
+                d = std::get<double>(v);
             if (!d) {
-                if (auto* s = std::get_if<std::string>(&v); s && s->find_first_not_of(' ') == std::string::npos)
+                if (auto* s = std::get_if<std::string>(&v);
+                    s && s->find_first_not_of(' ') == std::string::npos)
                     appendBlankNumberKey(k);
                 else
                     return std::string("\xFF\xFF\xFF\xFF", 4); // sorts after every key: nothing equals it
@@ -443,8 +464,10 @@ std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) c
         } else {
             std::string text = std::holds_alternative<std::string>(v) ? utf8ToCp1250(std::get<std::string>(v))
                                                                       : formatNumber(std::get<double>(v));
-            if (prefix && lastField) appendTextPrefixKey(k, text);
-            else appendTextKey(k, text);
+            if (prefix && lastField)
+                appendTextPrefixKey(k, text);
+            else
+                appendTextKey(k, text);
         }
     }
     return k;
@@ -529,7 +552,9 @@ std::uint32_t Table::recordCount() const {
     } else {
         const Tag* t = tag();
         for (std::int64_t p = r.lo; p < r.hi; ++p)
-            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo : static_cast<std::uint32_t>(p + 1))) ++n;
+            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo
+                          : static_cast<std::uint32_t>(p + 1)))
+                ++n;
     }
     countStamp_ = stamp;
     countLo_ = r.lo;
@@ -621,7 +646,9 @@ const char* Table::currentRecord() const {
     return file_->record(recNo_);
 }
 
-const char* Table::readRecord() const { return currentRecord(); }
+const char* Table::readRecord() const {
+    return currentRecord();
+}
 
 void Table::insert() {
     requireWritable();
@@ -699,7 +726,8 @@ void Table::post() {
         if (block) {
             std::string digits = std::to_string(block);
             if (f.length == 4) {
-                for (int i = 0; i < 4; ++i) dst[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
+                for (int i = 0; i < 4; ++i)
+                    dst[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
             } else {
                 std::memcpy(dst + f.length - static_cast<int>(digits.size()), digits.data(), digits.size());
             }
@@ -801,7 +829,8 @@ void Table::emptyTables(const std::vector<Table*>& tables) {
     std::vector<TableFile*> files;
     for (Table* t : tables) {
         t->requireWritable();
-        if (std::find(files.begin(), files.end(), t->file_.get()) == files.end()) files.push_back(t->file_.get());
+        if (std::find(files.begin(), files.end(), t->file_.get()) == files.end())
+            files.push_back(t->file_.get());
     }
     for (Table* t : tables)
         if (t->state_ == State::Edit || t->state_ == State::Insert) t->cancel();
@@ -907,15 +936,18 @@ void Table::storeNumber(char* dst, const FieldDef& f, double value, bool integra
     if (f.type == 'I' || f.type == '+') {
         if (value < -2147483647.0 || value > 2147483647.0)
             raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " " + formatNumber(value));
-        std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value))) ^ 0x80000000u;
-        for (int i = 0; i < 4; ++i) dst[i] = static_cast<char>((u >> (24 - 8 * i)) & 0xFF);
+        std::uint32_t u =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value))) ^ 0x80000000u;
+        for (int i = 0; i < 4; ++i)
+            dst[i] = static_cast<char>((u >> (24 - 8 * i)) & 0xFF);
         return;
     }
     if (f.type == 'O') {
         std::uint64_t u;
         std::memcpy(&u, &value, 8);
         u = (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
-        for (int i = 0; i < 8; ++i) dst[i] = static_cast<char>((u >> (56 - 8 * i)) & 0xFF);
+        for (int i = 0; i < 8; ++i)
+            dst[i] = static_cast<char>((u >> (56 - 8 * i)) & 0xFF);
         return;
     }
     char buf[128];
@@ -948,13 +980,16 @@ void Table::setString(std::string_view name, std::string_view utf8) {
         // A whole number typed as digits goes in as typed: no detour through a double, so no digit of
         // a long number is lost.
         std::string_view digits = utf8;
-        while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-        while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+        while (!digits.empty() && digits.front() == ' ')
+            digits.remove_prefix(1);
+        while (!digits.empty() && digits.back() == ' ')
+            digits.remove_suffix(1);
         if ((f->type == 'N' || f->type == 'F') && f->decimals == 0 && !digits.empty() &&
             digits.find_first_not_of("0123456789", digits.front() == '-' ? 1 : 0) == std::string_view::npos &&
             digits != "-") {
             if (digits.size() > static_cast<std::size_t>(f->length))
-                raise(ErrorCode::NumOverflow, fileName_ + ": " + f->name + " cannot hold " + std::string(digits));
+                raise(ErrorCode::NumOverflow,
+                      fileName_ + ": " + f->name + " cannot hold " + std::string(digits));
             std::memset(dst, ' ', static_cast<std::size_t>(f->length));
             std::memcpy(dst + f->length - static_cast<int>(digits.size()), digits.data(), digits.size());
             dropNegativeZero(dst, static_cast<std::size_t>(f->length));
@@ -1000,23 +1035,30 @@ void Table::setString(std::string_view name, std::string_view utf8) {
 void Table::setInt(std::string_view name, long long value) {
     const FieldDef* f;
     char* dst = editField(name, f);
-    if (f->isNumeric()) storeNumber(dst, *f, static_cast<double>(value), true, value);
-    else if (f->type == 'L') *dst = value ? 'T' : 'F';
-    else setString(name, std::to_string(value));
+    if (f->isNumeric())
+        storeNumber(dst, *f, static_cast<double>(value), true, value);
+    else if (f->type == 'L')
+        *dst = value ? 'T' : 'F';
+    else
+        setString(name, std::to_string(value));
 }
 
 void Table::setFloat(std::string_view name, double value) {
     const FieldDef* f;
     char* dst = editField(name, f);
-    if (f->isNumeric()) storeNumber(dst, *f, value, false, 0);
-    else setString(name, formatNumber(value));
+    if (f->isNumeric())
+        storeNumber(dst, *f, value, false, 0);
+    else
+        setString(name, formatNumber(value));
 }
 
 void Table::setBool(std::string_view name, bool value) {
     const FieldDef* f;
     char* dst = editField(name, f);
-    if (f->type == 'L') *dst = value ? 'T' : 'F';
-    else setString(name, value ? "T" : "F");
+    if (f->type == 'L')
+        *dst = value ? 'T' : 'F';
+    else
+        setString(name, value ? "T" : "F");
 }
 
 void Table::setMemo(std::string_view name, std::string_view value) {
@@ -1043,7 +1085,8 @@ void Table::clear(std::string_view name) {
         setMemo(name, std::string_view());
         return;
     }
-    std::memset(dst, (f->type == 'I' || f->type == '+' || f->type == 'O') ? 0 : ' ', static_cast<std::size_t>(f->length));
+    std::memset(dst, (f->type == 'I' || f->type == '+' || f->type == 'O') ? 0 : ' ',
+                static_cast<std::size_t>(f->length));
 }
 
 std::uint64_t Table::changeStamp() const {

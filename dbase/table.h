@@ -66,14 +66,14 @@ public:
     void open();
     void close();
     bool active() const { return file_ != nullptr; }
-    void setExclusive(bool on);  // takes effect at the next open
+    void setExclusive(bool on); // takes effect at the next open
     bool exclusive() const { return exclusive_; }
     const std::string& fileName() const { return fileName_; }
     Database* database() const { return db_; }
 
     // --- Layout ----------------------------------------------------------------------------------
     const Schema& schema() const;
-    int fieldIndex(std::string_view name) const; // -1 when unknown
+    int fieldIndex(std::string_view name) const;        // -1 when unknown
     const FieldDef& field(std::string_view name) const; // raises NoSuchField
     const std::vector<IndexDef>& indexDefs() const { return indexes_; }
 
@@ -131,19 +131,19 @@ public:
 
     // --- Editing -------------------------------------------------------------------------------
     State state() const { return state_; }
-    void insert();  // a new blank record becomes current
+    void insert(); // a new blank record becomes current
     void append() { insert(); }
     void edit();
     void post();
     void cancel();
-    void remove();    // soft delete of the current record (asks beforeDelete first)
-    void undelete();  // current record, in the show-deleted view
-    void emptyTable();  // removes every record; writes a new file
+    void remove();     // soft delete of the current record (asks beforeDelete first)
+    void undelete();   // current record, in the show-deleted view
+    void emptyTable(); // removes every record; writes a new file
     // Empties the tables of one data folder together: each file is taken for sole use first (another
     // process holding one gives DBIERR_NEEDEXCLACCESS and no table changes), then all are replaced by
     // new empty files through one journal of renames. Cursors named twice or sharing a file are fine.
     static void emptyTables(const std::vector<Table*>& tables);
-    void pack();        // removes deleted records; needs exclusive use
+    void pack(); // removes deleted records; needs exclusive use
     // Holds the table's write lock against other processes until unlockTable (calls nest) and
     // brings the view up to date: what is read, changed and posted in between is one step no
     // other copy of the program comes between (a serial counter). Raises FileLocked.
@@ -156,7 +156,7 @@ public:
     double asFloat(std::string_view field) const;
     bool asBool(std::string_view field) const;
     bool isBlank(std::string_view field) const;
-    std::string memo(std::string_view field) const;     // memo text (UTF-8) or picture bytes
+    std::string memo(std::string_view field) const;                // memo text (UTF-8) or picture bytes
     void setString(std::string_view field, std::string_view utf8); // cut to the width
     void setInt(std::string_view field, long long value);
     void setFloat(std::string_view field, double value);
@@ -196,7 +196,10 @@ private:
     // The shared file was rewritten (empty, pack: renumbered) or reloaded (rollback).
     void fileReplaced(bool renumbered);
     void quietFirst();
-    void changed() { ++configStamp_; ++viewStamp_; }
+    void changed() {
+        ++configStamp_;
+        ++viewStamp_;
+    }
     void checkBrowseMode();
     void refreshView() const; // the cheap check for other processes' writes
     void repositionAfterChange();
@@ -228,11 +231,11 @@ private:
     bool showDeleted_ = false;
 
     State state_ = State::Inactive;
-    std::uint32_t recNo_ = 0;          // current record, 0 = none
-    mutable std::int64_t pos_ = -1;    // position in the current order (cached)
+    std::uint32_t recNo_ = 0;       // current record, 0 = none
+    mutable std::int64_t pos_ = -1; // position in the current order (cached)
     mutable std::uint64_t posStamp_ = 0;
     bool bof_ = true, eof_ = true;
-    std::string buffer_;               // edit buffer (raw record)
+    std::string buffer_;                                   // edit buffer (raw record)
     std::vector<std::pair<int, std::string>> pendingMemo_; // field index, value
     bool modified_ = false;
     std::uint64_t editGeneration_ = 0; // what the file knew of other processes' writes at edit()

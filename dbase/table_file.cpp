@@ -30,19 +30,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <unordered_map>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace dbase {
 
@@ -105,9 +105,11 @@ fs::path findMemoFile(const fs::path& dbf) {
         std::string name = e.path().filename().string();
         if (name.size() != stem.size() + 4) continue;
         std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         std::string want = stem + ".dbt";
-        std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(want.begin(), want.end(), want.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (lower == want) return e.path();
     }
     return dir / (stem + ".dbt");
@@ -132,8 +134,10 @@ void* allocateRecordMemory(std::size_t bytes) {
 }
 
 void freeRecordMemory(void* p, std::size_t bytes) noexcept {
-    if (bytes < 2 * kHugePage) ::operator delete(p);
-    else std::free(p);
+    if (bytes < 2 * kHugePage)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +185,8 @@ bool entryLess(std::string_view arena, const Tag::Entry& a, const Tag::Entry& b)
 
 std::size_t Tag::position(const Entry& k) const {
     const std::string_view a(arena);
-    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) { return entryLess(a, e, k); });
+    auto it = std::partition_point(entries.begin(), entries.end(),
+                                   [&](const Entry& e) { return entryLess(a, e, k); });
     return static_cast<std::size_t>(it - entries.begin());
 }
 
@@ -208,7 +213,8 @@ void Tag::settle() {
         auto next = add.begin();
         for (const Entry& e : entries) {
             if (!current(e)) continue; // its record has another key now
-            while (next != add.end() && entryLess(a, *next, e)) merged.push_back(*next++);
+            while (next != add.end() && entryLess(a, *next, e))
+                merged.push_back(*next++);
             merged.push_back(e);
         }
         merged.insert(merged.end(), next, add.end());
@@ -336,11 +342,14 @@ void TableFile::load() {
             terminator = p;
             break;
         }
-        if (p + descLen > headerLen_) raise(ErrorCode::HeaderCorrupt, name + ": field descriptors run past the header");
+        if (p + descLen > headerLen_)
+            raise(ErrorCode::HeaderCorrupt, name + ": field descriptors run past the header");
         FieldDef f;
         const std::size_t nameLen = level7 ? Level7NameLength : NameLength;
-        for (std::size_t i = 0; i < nameLen && h[p + i] != 0; ++i) f.name += static_cast<char>(h[p + i]);
-        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        for (std::size_t i = 0; i < nameLen && h[p + i] != 0; ++i)
+            f.name += static_cast<char>(h[p + i]);
+        while (!f.name.empty() && f.name.back() == ' ')
+            f.name.pop_back();
         f.type = static_cast<char>(h[p + (level7 ? Level7TypeAt : TypeAt)]);
         f.length = h[p + (level7 ? Level7LengthAt : LengthAt)];
         f.decimals = h[p + (level7 ? Level7DecimalsAt : DecimalsAt)];
@@ -360,8 +369,9 @@ void TableFile::load() {
     if (schema_.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
     // A header length off by a byte or two would read every record shifted.
     if (terminator == 0)
-        raise(ErrorCode::HeaderCorrupt,
-              name + ": the field descriptors do not end within the header length " + std::to_string(headerLen_));
+        raise(ErrorCode::HeaderCorrupt, name +
+                                            ": the field descriptors do not end within the header length " +
+                                            std::to_string(headerLen_));
     if (!level7 && !vfp)
         for (std::size_t i = terminator + 1; i < headerLen_; ++i)
             if (h[i] != 0)
@@ -373,7 +383,8 @@ void TableFile::load() {
 
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
     if (need > fileSize)
-        raise(ErrorCode::HeaderCorrupt, name + ": record count " + std::to_string(count_) + " larger than the file");
+        raise(ErrorCode::HeaderCorrupt,
+              name + ": record count " + std::to_string(count_) + " larger than the file");
     if (fileSize - need >= recLen_) {
         // Whole records the header does not count (the end mark aside): an append would overwrite them.
         unsigned char last = 0;
@@ -381,8 +392,8 @@ void TableFile::load() {
         const std::uint64_t uncounted = (fileSize - need - (endMark ? 1 : 0)) / recLen_;
         if (uncounted > 0) {
             damageCode_ = ErrorCode::HeaderCorrupt;
-            damage_ = "the file holds " + std::to_string(uncounted) + " records past the " + std::to_string(count_) +
-                      " its header counts; opened read-only";
+            damage_ = "the file holds " + std::to_string(uncounted) + " records past the " +
+                      std::to_string(count_) + " its header counts; opened read-only";
         }
     }
     changes_ = le32(h + ChangeCounterAt);
@@ -393,8 +404,8 @@ void TableFile::load() {
     data_.resize(static_cast<std::size_t>(need - headerLen_));
     if (!data_.empty()) readAt(data_.data(), data_.size(), headerLen_);
 
-    const bool hasMemo =
-        std::any_of(schema_.fields.begin(), schema_.fields.end(), [](const FieldDef& f) { return f.isMemo(); });
+    const bool hasMemo = std::any_of(schema_.fields.begin(), schema_.fields.end(),
+                                     [](const FieldDef& f) { return f.isMemo(); });
     if (memoFd_ >= 0) {
         ::close(memoFd_);
         memoFd_ = -1;
@@ -406,13 +417,15 @@ void TableFile::load() {
             memoFd_ = ::open(memoPath_.c_str(), O_RDONLY | O_CLOEXEC);
             readOnlyFile_ = memoFd_ >= 0;
         }
-        if (memoFd_ < 0) raise(ErrorCode::MemoCorrupt, name + ": memo file " + memoPath_.filename().string() + " missing");
+        if (memoFd_ < 0)
+            raise(ErrorCode::MemoCorrupt, name + ": memo file " + memoPath_.filename().string() + " missing");
         loadMemoHeader();
     }
     pendingMemo_.clear();
     diskStamp_ = stampOf(st, count_, changes_);
     stampAtRead_ = stamp_; // this view is the read just made
-    for (auto& t : tags_) loadOrBuild(*t);
+    for (auto& t : tags_)
+        loadOrBuild(*t);
     ++stamp_;
     stampAtRead_ = stamp_;
 }
@@ -437,11 +450,13 @@ void TableFile::loadMemoHeader() {
         if (damage_.empty()) {
             damageCode_ = ErrorCode::MemoCorrupt;
             damage_ = memoPath_.filename().string() + ": next free block " + std::to_string(memoNextFree_) +
-                      " lies past the end of the memo file (" + std::to_string(blocksInFile) + " blocks); opened read-only";
+                      " lies past the end of the memo file (" + std::to_string(blocksInFile) +
+                      " blocks); opened read-only";
         }
         return;
     }
-    if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile) memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
+    if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile)
+        memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
 }
 
 void TableFile::reload() {
@@ -451,7 +466,8 @@ void TableFile::reload() {
 }
 
 void TableFile::tellCursors(bool renumbered) {
-    for (Table* c : std::vector<Table*>(cursors_)) c->fileReplaced(renumbered);
+    for (Table* c : std::vector<Table*>(cursors_))
+        c->fileReplaced(renumbered);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,14 +490,16 @@ void TableFile::unmapHeader() {
 
 const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
     if (mappedHeader_) return mappedHeader_;
-    if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) std::memset(scratch, 0, HeaderSize);
+    if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
+        std::memset(scratch, 0, HeaderSize);
     return scratch;
 }
 
 // The record count, the change counter and the unfinished-unit flag (byte 14) say whether this
 // view is what the file holds.
 bool TableFile::sameAsDisk(const unsigned char* h) const {
-    return le32(h + RecordCountAt) == count_ && le32(h + ChangeCounterAt) == changes_ && h[UnfinishedFlagAt] == 0;
+    return le32(h + RecordCountAt) == count_ && le32(h + ChangeCounterAt) == changes_ &&
+           h[UnfinishedFlagAt] == 0;
 }
 
 void TableFile::lockWrite() {
@@ -608,17 +626,21 @@ void TableFile::catchUp(const unsigned char* h) {
             if (!rebuild) reindexRecord(r, old.data());
         }
         if (rebuild)
-            for (auto& t : tags_) buildTag(*t);
+            for (auto& t : tags_)
+                buildTag(*t);
     }
     if (newCount > oldCount) {
         const std::size_t add = std::size_t(newCount - oldCount) * recLen_;
         data_.resize(data_.size() + add);
-        readAt(data_.data() + std::size_t(oldCount) * recLen_, add, std::uint64_t(headerLen_) + std::uint64_t(oldCount) * recLen_);
+        readAt(data_.data() + std::size_t(oldCount) * recLen_, add,
+               std::uint64_t(headerLen_) + std::uint64_t(oldCount) * recLen_);
         count_ = newCount;
         if (newCount - oldCount > oldCount / 8 + 16) {
-            for (auto& t : tags_) buildTag(*t);
+            for (auto& t : tags_)
+                buildTag(*t);
         } else {
-            for (std::uint32_t r = oldCount + 1; r <= newCount; ++r) reindexRecord(r, nullptr);
+            for (std::uint32_t r = oldCount + 1; r <= newCount; ++r)
+                reindexRecord(r, nullptr);
         }
     }
     (void)changed;
@@ -640,8 +662,10 @@ void TableFile::makeKey(const Tag& t, const char* record, std::string& out) cons
         const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
         if (f.isNumeric()) {
             auto v = rec::number(record, f);
-            if (v) appendNumberKey(out, *v);
-            else appendBlankNumberKey(out);
+            if (v)
+                appendNumberKey(out, *v);
+            else
+                appendBlankNumberKey(out);
         } else {
             appendTextKey(out, rec::text(record, f));
         }
@@ -653,7 +677,9 @@ std::unique_ptr<Tag> TableFile::newTag(const IndexDef& def) const {
     t->def = def;
     for (const auto& fn : def.fields) {
         int i = schema_.find(fn);
-        if (i < 0) raise(ErrorCode::NoSuchField, path_.string() + ": index " + def.name + " names unknown field " + fn);
+        if (i < 0)
+            raise(ErrorCode::NoSuchField,
+                  path_.string() + ": index " + def.name + " names unknown field " + fn);
         if (schema_.fields[static_cast<std::size_t>(i)].isMemo())
             raise(ErrorCode::InvalidParam, path_.string() + ": index " + def.name + " on a memo field");
         t->fieldIdx.push_back(i);
@@ -662,7 +688,8 @@ std::unique_ptr<Tag> TableFile::newTag(const IndexDef& def) const {
 }
 
 void TableFile::checkTags(const std::vector<IndexDef>& defs) const {
-    for (const auto& def : defs) newTag(def);
+    for (const auto& def : defs)
+        newTag(def);
 }
 
 const Tag& TableFile::tag(const IndexDef& def) {
@@ -677,7 +704,8 @@ void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
     std::vector<std::unique_ptr<Tag>> fresh;
     for (const auto& def : defs) {
         if (findTag(def.name)) continue;
-        if (std::any_of(fresh.begin(), fresh.end(), [&](const auto& t) { return t->def.name == def.name; })) continue;
+        if (std::any_of(fresh.begin(), fresh.end(), [&](const auto& t) { return t->def.name == def.name; }))
+            continue;
         fresh.push_back(newTag(def)); // validates the fields here, on the caller's thread
     }
     std::erase_if(fresh, [&](std::unique_ptr<Tag>& t) {
@@ -691,17 +719,22 @@ void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
     if (fresh.size() > 1 && count_ >= 20000 && cores > 1) {
         std::atomic<std::size_t> nextTag{0};
         auto worker = [&] {
-            for (std::size_t i; (i = nextTag++) < fresh.size();) buildTag(*fresh[i]);
+            for (std::size_t i; (i = nextTag++) < fresh.size();)
+                buildTag(*fresh[i]);
         };
         std::vector<std::thread> threads;
         const unsigned n = std::min<unsigned>(cores, static_cast<unsigned>(fresh.size())) - 1;
-        for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
+        for (unsigned i = 0; i < n; ++i)
+            threads.emplace_back(worker);
         worker();
-        for (auto& th : threads) th.join();
+        for (auto& th : threads)
+            th.join();
     } else {
-        for (auto& t : fresh) buildTag(*t);
+        for (auto& t : fresh)
+            buildTag(*t);
     }
-    for (auto& t : fresh) tags_.push_back(std::move(t));
+    for (auto& t : fresh)
+        tags_.push_back(std::move(t));
 }
 
 const Tag* TableFile::findTag(std::string_view name) const {
@@ -717,15 +750,15 @@ std::string TableFile::keyLayout(const Tag& t) const {
     std::string out = "K1"; // the key encoding
     for (int idx : t.fieldIdx) {
         const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
-        out += ';' + f.name + ':' + f.type + std::to_string(f.length) + '.' + std::to_string(f.decimals) + '@' +
-               std::to_string(f.offset);
+        out += ';' + f.name + ':' + f.type + std::to_string(f.length) + '.' + std::to_string(f.decimals) +
+               '@' + std::to_string(f.offset);
     }
     return out + ";" + std::to_string(recLen_);
 }
 
 bool TableFile::loadSaved(Tag& t) const {
-    if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() || stamp_ != stampAtRead_ ||
-        !damage_.empty())
+    if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() ||
+        stamp_ != stampAtRead_ || !damage_.empty())
         return false;
     return tag_file::load(tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t),
                           std::string_view(data_.data(), data_.size()), t);
@@ -739,7 +772,8 @@ void TableFile::loadOrBuild(Tag& t) const {
 // so no writer is half-way), with the file's stamp as it is now; a table changed in the last seconds
 // also gets its records' hash, since a change that soon after may leave the times as they were.
 void TableFile::saveTags() noexcept {
-    if (memoryOnly_ || !db_ || !db_->keepsTags() || fd_ < 0 || !damage_.empty() || count_ < db_->keptTagMinimum())
+    if (memoryOnly_ || !db_ || !db_->keepsTags() || fd_ < 0 || !damage_.empty() ||
+        count_ < db_->keptTagMinimum())
         return;
     if (std::none_of(tags_.begin(), tags_.end(), [](const auto& t) { return !t->saved; })) return;
     if (db_->inWork() || writeDepth_ > 0) return;
@@ -749,14 +783,15 @@ void TableFile::saveTags() noexcept {
         struct stat st {};
         if (sameAsDisk(diskHeader(scratch)) && fstat(fd_, &st) == 0) {
             const FileStamp now = stampOf(st, count_, changes_);
-            timespec clock {};
+            timespec clock{};
             clock_gettime(CLOCK_REALTIME, &clock);
             const bool recent = clock.tv_sec - st.st_mtim.tv_sec < 3 || clock.tv_sec - st.st_ctim.tv_sec < 3;
             const std::string_view records(data_.data(), data_.size());
             for (auto& t : tags_) {
                 if (t->saved) continue;
                 t->settle();
-                t->saved = tag_file::save(tag_file::pathFor(path_, t->def.name), now, keyLayout(*t), records, recent, *t);
+                t->saved = tag_file::save(tag_file::pathFor(path_, t->def.name), now, keyLayout(*t), records,
+                                          recent, *t);
             }
         }
     } catch (...) {
@@ -807,7 +842,8 @@ void TableFile::buildTag(Tag& t) const {
     std::unordered_map<std::string_view, std::uint32_t>().swap(ids);
     t.arena.shrink_to_fit();
     std::vector<std::uint32_t> order(distinct.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     const std::string_view arena(t.arena);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Distinct& x = distinct[a];
@@ -817,9 +853,12 @@ void TableFile::buildTag(Tag& t) const {
     });
     std::vector<std::uint32_t> start(distinct.size() + 1, 0); // by rank
     std::vector<std::uint32_t> rank(distinct.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
-    for (std::uint32_t r = 0; r < count_; ++r) ++start[rank[idOf[r]] + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        rank[order[i]] = i;
+    for (std::uint32_t r = 0; r < count_; ++r)
+        ++start[rank[idOf[r]] + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
     t.entries.resize(count_);
     for (std::uint32_t r = 1; r <= count_; ++r) {
         const Distinct& d = distinct[idOf[r - 1]];
@@ -839,7 +878,8 @@ void TableFile::reindexRecord(std::uint32_t recNo, const char* oldRecord) {
         if (oldRecord) {
             if (k == t.key(recNo)) continue;
         }
-        if (t.arena.size() + k.size() > 0xFFFFFFF0u) raise(ErrorCode::WriteErr, path_.string() + ": index too large");
+        if (t.arena.size() + k.size() > 0xFFFFFFF0u)
+            raise(ErrorCode::WriteErr, path_.string() + ": index too large");
         if (oldRecord) {
             t.displaced.push_back(
                 Tag::Entry{prefixOf(t.key(recNo)), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
@@ -877,7 +917,8 @@ std::size_t TableFile::readMemoBytes(char* dst, std::size_t len, std::uint64_t o
     if (!inWindow) {
         // Reading on through the file (records in their physical order) takes a large window; a jump
         // elsewhere (records in an index order) a small one, so that a jump does not copy a megabyte.
-        const bool onwards = !memoWindow_.empty() && offset >= memoWindowStart_ && offset <= windowEnd + kSmallWindow;
+        const bool onwards =
+            !memoWindow_.empty() && offset >= memoWindowStart_ && offset <= windowEnd + kSmallWindow;
         const std::size_t want = std::max(len, onwards ? kWindow : kSmallWindow);
         memoWindow_.resize(static_cast<std::size_t>(
             std::min<std::uint64_t>(want, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
@@ -899,8 +940,11 @@ std::string TableFile::readMemo(std::uint32_t block) const {
     const std::uint64_t fileSize = memoFileSize_;
     const std::uint64_t start = std::uint64_t(block) * memoBlockSize_;
     if (block >= memoNextFree_ || start >= fileSize)
-        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
-    auto readAt = [this](char* dst, std::size_t len, std::uint64_t off) { return readMemoBytes(dst, len, off); };
+        raise(ErrorCode::MemoCorrupt,
+              memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
+    auto readAt = [this](char* dst, std::size_t len, std::uint64_t off) {
+        return readMemoBytes(dst, len, off);
+    };
     // Fast path: a dBASE IV memo that lies in the read window is taken straight from it.
     if (memoDb4_ && start + 8 <= fileSize) {
         char head8[8];
@@ -915,10 +959,12 @@ std::string TableFile::readMemo(std::uint32_t block) const {
         }
     }
     // Most memos fit in their first block: one read serves header and text.
-    std::string first(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - start)), '\0');
+    std::string first(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - start)),
+                      '\0');
     first.resize(readAt(first.data(), first.size(), start));
     const auto* head = reinterpret_cast<const unsigned char*>(first.data());
-    if (memoDb4_ && first.size() >= 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+    if (memoDb4_ && first.size() >= 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
+        head[3] == 0x00) {
         const std::uint32_t len = le32(head + 4);
         if (len < 8 || start + len > fileSize)
             raise(ErrorCode::MemoCorrupt,
@@ -985,9 +1031,11 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     block.resize(blocks * memoBlockSize_, '\0');
     // Never written through a next-free block the memo file cannot hold.
     const std::uint64_t blocksKnown = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
-    if (memoNextFree_ < 1 || memoNextFree_ > blocksKnown || memoNextFree_ + std::uint64_t(blocks) > 0xFFFFFFFFu)
-        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": next free block " + std::to_string(memoNextFree_) +
-                                          " does not fit the memo file (" + std::to_string(blocksKnown) + " blocks)");
+    if (memoNextFree_ < 1 || memoNextFree_ > blocksKnown ||
+        memoNextFree_ + std::uint64_t(blocks) > 0xFFFFFFFFu)
+        raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": next free block " +
+                                          std::to_string(memoNextFree_) + " does not fit the memo file (" +
+                                          std::to_string(blocksKnown) + " blocks)");
     const std::uint32_t first = memoNextFree_;
     writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
@@ -1006,7 +1054,8 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
 void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync) {
     if (memoryOnly_) return;
     if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
-    if (readOnlyFile_) raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
+    if (readOnlyFile_)
+        raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
     if (db_ && db_->inWork()) {
         db_->journal().add(this, memo, offset, bytes);
         return;
@@ -1022,7 +1071,7 @@ void TableFile::writeHeader(std::uint32_t count, bool inPlace, bool sync) {
     if (header_.size() < HeaderSize) return;
     std::string head = header_.substr(0, HeaderSize);
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&now, &tm);
     head[UpdateDateAt] = static_cast<char>(tm.tm_year % 100);
     head[UpdateDateAt + 1] = static_cast<char>(tm.tm_mon + 1);
@@ -1053,8 +1102,8 @@ void TableFile::appendRaw(const char* rec) {
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(rec, recLen_),
-            false);
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
+            std::string_view(rec, recLen_), false);
     writeHeader(count_, true);
     std::string old(record(recNo), recLen_);
     std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
@@ -1066,13 +1115,16 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1), false);
+    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1),
+            false);
     writeHeader(count_, true);
     data_[std::size_t(recNo - 1) * recLen_] = flag;
     ++stamp_;
 }
 
-void TableFile::empty() { rewriteAll({{this, {}}}); }
+void TableFile::empty() {
+    rewriteAll({{this, {}}});
+}
 
 void TableFile::pack() {
     std::vector<std::uint32_t> keep;
@@ -1084,31 +1136,35 @@ void TableFile::pack() {
 
 void TableFile::emptyAll(const std::vector<TableFile*>& files) {
     std::vector<Rewrite> jobs;
-    for (TableFile* f : files) jobs.push_back({f, {}});
+    for (TableFile* f : files)
+        jobs.push_back({f, {}});
     rewriteAll(jobs);
 }
 
 // New files written beside a table's own, not yet renamed into place.
 struct TableFile::Replacement {
-    std::vector<fs::path> made;                        // removed when the replacement is given up
+    std::vector<fs::path> made;                         // removed when the replacement is given up
     std::vector<std::pair<fs::path, fs::path>> renames; // memo file first, data file last
-    int fd = -1;                                       // the new data file, locked exclusively
+    int fd = -1;                                        // the new data file, locked exclusively
 
     void giveUp(bool removeFiles) {
         if (fd >= 0) ::close(fd);
         fd = -1;
         if (removeFiles)
-            for (const fs::path& p : made) ::unlink(p.c_str());
+            for (const fs::path& p : made)
+                ::unlink(p.c_str());
     }
 };
 
 void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
     RecordBuffer nd;
     nd.reserve(keep.size() * recLen_);
-    for (auto r : keep) nd.insert(nd.end(), record(r), record(r) + recLen_);
+    for (auto r : keep)
+        nd.insert(nd.end(), record(r), record(r) + recLen_);
     data_.swap(nd);
     count_ = static_cast<std::uint32_t>(keep.size());
-    for (auto& t : tags_) buildTag(*t);
+    for (auto& t : tags_)
+        buildTag(*t);
     ++stamp_;
     tellCursors(true);
 }
@@ -1132,7 +1188,8 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
             raise(ErrorCode::InvalidParam, f->path_.string() + ": files of one data folder only");
         for (std::size_t j = 0; j < i; ++j)
             if (jobs[j].file == f) raise(ErrorCode::InvalidParam, f->path_.string() + ": named twice");
-        if (db && db->inWork()) raise(ErrorCode::InvalidParam, f->path_.string() + ": pack inside a unit of work");
+        if (db && db->inWork())
+            raise(ErrorCode::InvalidParam, f->path_.string() + ": pack inside a unit of work");
         if (!f->damage_.empty()) raise(f->damageCode_, f->path_.string() + ": " + f->damage_);
     }
     // Sole use of every file first. A refused upgrade leaves that shared lock as it was (a byte-range
@@ -1140,17 +1197,20 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     struct Upgraded {
         std::vector<TableFile*> files;
         ~Upgraded() {
-            for (TableFile* f : files) tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
+            for (TableFile* f : files)
+                tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
         }
     } upgraded;
     for (const Rewrite& job : jobs) {
         TableFile* f = job.file;
         if (f->exclusive_) continue;
-        if (!tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive)) raise(ErrorCode::NeedExclAccess, f->path_.string());
+        if (!tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive))
+            raise(ErrorCode::NeedExclAccess, f->path_.string());
         upgraded.files.push_back(f);
     }
     std::vector<std::unique_ptr<WriteLock>> writing;
-    for (const Rewrite& job : jobs) writing.push_back(std::make_unique<WriteLock>(*job.file));
+    for (const Rewrite& job : jobs)
+        writing.push_back(std::make_unique<WriteLock>(*job.file));
 
     std::vector<Replacement> ready;
     std::vector<std::pair<fs::path, fs::path>> renames;
@@ -1164,14 +1224,16 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
         if (db) {
             db->journal().replaceFiles(renames);
         } else {
-            for (auto& [from, to] : renames) fs::rename(from, to);
+            for (auto& [from, to] : renames)
+                fs::rename(from, to);
         }
     } catch (...) {
         // Once the first file is renamed the journal holds the rest and finishes it; before that the
         // old files stand and the new ones only take space.
         std::error_code ec;
         const bool noneReplaced = !renaming || fs::exists(renames.front().first, ec);
-        for (Replacement& r : ready) r.giveUp(noneReplaced);
+        for (Replacement& r : ready)
+            r.giveUp(noneReplaced);
         if (!noneReplaced)
             for (const Rewrite& job : jobs) {
                 job.file->damageCode_ = ErrorCode::WriteErr;
@@ -1194,7 +1256,8 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
         job.file->load();
         job.file->mapHeader();
     }
-    for (const Rewrite& job : jobs) job.file->tellCursors(true);
+    for (const Rewrite& job : jobs)
+        job.file->tellCursors(true);
 }
 
 // Writes a new data file (and memo file) holding the kept records beside the old ones. The new data

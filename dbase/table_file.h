@@ -30,9 +30,9 @@ public:
     };
     IndexDef def;
     std::vector<int> fieldIdx;
-    std::vector<Entry> entries;  // sorted once settled
+    std::vector<Entry> entries;                // sorted once settled
     std::vector<std::uint32_t> keyOff, keyLen; // per record number - 1
-    std::string arena;           // keys; a changed key is added, never written over
+    std::string arena;                         // keys; a changed key is added, never written over
     // Writes not placed yet: the entries of records appended or given another key since the tag was
     // last read, and the entries those records had before. An entry is current while its key is
     // the record's key (the same place in the arena).
@@ -118,7 +118,7 @@ public:
     std::uint32_t writeMemo(std::string_view bytes); // returns the block number
 
     // Writes (through the database's journal when a unit of work is open).
-    void appendRaw(const char* record);  // in memory only for memory tables
+    void appendRaw(const char* record); // in memory only for memory tables
     void updateRaw(std::uint32_t recNo, const char* record);
     void setDeleted(std::uint32_t recNo, bool deleted);
     void empty();
@@ -181,7 +181,7 @@ private:
     // Sharing with other processes.
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;
-    void syncWithDisk();      // under the write lock (or its shared form)
+    void syncWithDisk(); // under the write lock (or its shared form)
     void catchUp(const unsigned char* h);
     void mapHeader();
     void unmapHeader();
@@ -203,7 +203,7 @@ private:
     ErrorCode damageCode_ = ErrorCode::HeaderCorrupt;
     int fd_ = -1, memoFd_ = -1;
     Schema schema_;
-    std::string header_;   // the bytes before the first record
+    std::string header_; // the bytes before the first record
     std::uint32_t headerLen_ = 0, recLen_ = 0, count_ = 0;
     int version_ = 0x03;
     RecordBuffer data_;
@@ -226,7 +226,7 @@ private:
     // raises, so another process sees with the record count alone whether its view is current.
     std::uint32_t changes_ = 0;
     int writeDepth_ = 0;
-    bool heldByWork_ = false; // the write lock is kept until the open unit of work ends
+    bool heldByWork_ = false;                     // the write lock is kept until the open unit of work ends
     const unsigned char* mappedHeader_ = nullptr; // the file's first page, mapped shared
     std::size_t mappedLen_ = 0;
     std::uint64_t foreignGen_ = 0, foreignAll_ = 0;

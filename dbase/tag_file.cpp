@@ -33,7 +33,8 @@ namespace {
 constexpr char kMagic[8] = {'K', 'V', 'T', 'A', 'G', '0', '0', '1'};
 
 void put(std::string& out, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 struct Reader {
@@ -46,7 +47,8 @@ struct Reader {
             return 0;
         }
         std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= std::uint64_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+        for (int i = 0; i < bytes; ++i)
+            v |= std::uint64_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
         at += static_cast<std::size_t>(bytes);
         return v;
     }
@@ -87,7 +89,8 @@ FileStamp getStamp(Reader& r) {
 
 std::uint64_t prefixOf(std::string_view k) {
     std::uint64_t p = 0;
-    for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+    for (std::size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
     return p;
 }
 
@@ -109,8 +112,10 @@ bool readWhole(const fs::path& file, std::string& out) {
         while (ok && done < out.size()) {
             const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else done += static_cast<std::size_t>(n);
+            if (n <= 0)
+                ok = false;
+            else
+                done += static_cast<std::size_t>(n);
         }
     }
     ::close(fd);
@@ -158,12 +163,14 @@ fs::path pathFor(const fs::path& table, std::string_view tagName) {
     std::string name = table.filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     name += '.';
-    for (char c : tagName) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : tagName)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     name += ".kix";
     return table.parent_path() / kFolder / name;
 }
 
-bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout, std::string_view records, Tag& t) {
+bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout, std::string_view records,
+          Tag& t) {
     std::string buf;
     if (!readWhole(file, buf) || buf.size() < sizeof kMagic + 8) return false;
     const std::string_view all(buf);
@@ -256,7 +263,8 @@ bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
         put(out, off[r], 4);
         put(out, t.keyLen[r], 4);
     }
-    for (const Tag::Entry& e : t.entries) put(out, e.recNo, 4);
+    for (const Tag::Entry& e : t.entries)
+        put(out, e.recNo, 4);
     put(out, hashBytes(out), 8);
 
     std::error_code ec;
@@ -268,8 +276,10 @@ bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     for (std::size_t done = 0; ok && done < out.size();) {
         const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += static_cast<std::size_t>(w);
+        if (w <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(w);
     }
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;

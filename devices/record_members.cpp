@@ -1,8 +1,8 @@
 #include "devices/record_members.h"
 
 #include "devices/detail_pickers.h"
-#include "devices/device_parts.h"
 #include "devices/device_fields.h"
+#include "devices/device_parts.h"
 #include "devices/form_names.h"
 #include "devices/invoice_prompt.h"
 #include "devices/multi_copy_save.h"

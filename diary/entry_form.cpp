@@ -56,14 +56,16 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 } // namespace
 
 QString entryProblem(const QString& time, const QString& text) {
-    if (QString(time).remove(u' ') == QStringLiteral(":")) return QStringLiteral("Az időpont megadása kötelező !!!");
+    if (QString(time).remove(u' ') == QStringLiteral(":"))
+        return QStringLiteral("Az időpont megadása kötelező !!!");
     if (time.size() != 5 || time.contains(u' '))
         return QStringLiteral("Hibás az időpont formátuma (helyes formátum: oo:pp) !!!");
     if (text.trimmed().isEmpty()) return QStringLiteral("A bejegyzéshez szöveg megadása kötelező !!!");
     return {};
 }
 
-DiaryEntryForm::DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent)
+DiaryEntryForm::DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui::FormHost& host,
+                               QWidget* parent)
     : QDialog(parent), kind_(kind), dm_(dataModule), host_(host) {
     const Shape shape = shapeOf(kind);
     setObjectName(QString::fromLatin1(shape.form));
@@ -91,7 +93,10 @@ DiaryEntryForm::DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui
         const char* name;
         const char* text;
         QWidget* input;
-    } rows[] = {{"Label1", "Dátum", Edit1}, {"Label2", "Időpont", MaskEdit1}, {"Label3", "Szöveg", Edit3}, {"Label4", "Leírás", Memo1}};
+    } rows[] = {{"Label1", "Dátum", Edit1},
+                {"Label2", "Időpont", MaskEdit1},
+                {"Label3", "Szöveg", Edit3},
+                {"Label4", "Leírás", Memo1}};
     int row = 0;
     for (const auto& r : rows) {
         auto* l = new QLabel(QString::fromUtf8(r.text), this);
@@ -104,27 +109,35 @@ DiaryEntryForm::DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui
 
     auto* buttons = new QHBoxLayout;
     if (kind == EntryKind::Delete) {
-        auto* BitBtn2 = button(this, "BitBtn2", QStringLiteral("Töröl"), QStringLiteral("Törlés végrehajtása !"));
-        connect(BitBtn2, &QPushButton::clicked, this, [this, BitBtn2] { ui::guard(BitBtn2, [this] { BitBtn2Click(); }); });
+        auto* BitBtn2 =
+            button(this, "BitBtn2", QStringLiteral("Töröl"), QStringLiteral("Törlés végrehajtása !"));
+        connect(BitBtn2, &QPushButton::clicked, this,
+                [this, BitBtn2] { ui::guard(BitBtn2, [this] { BitBtn2Click(); }); });
         buttons->addWidget(BitBtn2);
     } else {
-        auto* BitBtn2 = button(this, "BitBtn2", QStringLiteral("Tárol"), QStringLiteral("Megadott adatok tárolása !"));
-        auto* BitBtn3 = button(this, "BitBtn3", QStringLiteral("Elvet"), QStringLiteral("Megadott adatok elvetése !"));
-        connect(BitBtn2, &QPushButton::clicked, this, [this, BitBtn2] { ui::guard(BitBtn2, [this] { BitBtn2Click(); }); });
-        connect(BitBtn3, &QPushButton::clicked, this, [this, BitBtn3] { ui::guard(BitBtn3, [this] { BitBtn3Click(); }); });
+        auto* BitBtn2 =
+            button(this, "BitBtn2", QStringLiteral("Tárol"), QStringLiteral("Megadott adatok tárolása !"));
+        auto* BitBtn3 =
+            button(this, "BitBtn3", QStringLiteral("Elvet"), QStringLiteral("Megadott adatok elvetése !"));
+        connect(BitBtn2, &QPushButton::clicked, this,
+                [this, BitBtn2] { ui::guard(BitBtn2, [this] { BitBtn2Click(); }); });
+        connect(BitBtn3, &QPushButton::clicked, this,
+                [this, BitBtn3] { ui::guard(BitBtn3, [this] { BitBtn3Click(); }); });
         buttons->addWidget(BitBtn2);
         buttons->addWidget(BitBtn3);
     }
     buttons->addStretch(1);
     auto* BitBtn1 = button(this, "BitBtn1", QStringLiteral("Befejezés"), QString());
-    connect(BitBtn1, &QPushButton::clicked, this, [this, BitBtn1] { ui::guard(BitBtn1, [this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this, BitBtn1] { ui::guard(BitBtn1, [this] { BitBtn1Click(); }); });
     buttons->addWidget(BitBtn1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid, 1);
     layout->addLayout(buttons);
     ui::noDefaultButtons(this);
-    for (QWidget* input : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(MaskEdit1), static_cast<QWidget*>(Edit3)})
+    for (QWidget* input :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(MaskEdit1), static_cast<QWidget*>(Edit3)})
         ui::enterToNext(input);
 }
 
@@ -179,7 +192,8 @@ void DiaryEntryForm::BitBtn2Click() {
         t.remove();
         ui::TableEvents::of(t).refresh();
         clearInputs();
-        ui::services().message(QStringLiteral("A napló bejegyzés törlése megtörtént !"), QStringLiteral("Eljárás:"));
+        ui::services().message(QStringLiteral("A napló bejegyzés törlése megtörtént !"),
+                               QStringLiteral("Eljárás:"));
         close();
         return;
     }
@@ -208,7 +222,8 @@ void DiaryEntryForm::BitBtn2Click() {
         return;
     }
     fillFromEntry();
-    ui::services().message(QStringLiteral("Adatok módosítása rendben megtörtént !!!"), QStringLiteral("Figyelem:"));
+    ui::services().message(QStringLiteral("Adatok módosítása rendben megtörtént !!!"),
+                           QStringLiteral("Figyelem:"));
 }
 
 void DiaryEntryForm::BitBtn3Click() {

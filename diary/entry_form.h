@@ -28,7 +28,8 @@ QString entryProblem(const QString& time, const QString& text);
 class DiaryEntryForm : public QDialog {
     Q_OBJECT
 public:
-    DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent = nullptr);
+    DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui::FormHost& host,
+                   QWidget* parent = nullptr);
 
     EntryKind kind() const { return kind_; }
 

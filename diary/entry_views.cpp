@@ -39,7 +39,8 @@ rpt::ReportDef entryReportDef() {
     const struct {
         const char* caption;
         const char* name;
-    } lines[] = {{"Dátum:", "QRLabel5"}, {"Időpont:", "QRLabel6"}, {"OK:", "QRLabel8"}, {"Szöveg:", "QRLabel14"}};
+    } lines[] = {
+        {"Dátum:", "QRLabel5"}, {"Időpont:", "QRLabel6"}, {"OK:", "QRLabel8"}, {"Szöveg:", "QRLabel14"}};
     double y = 8;
     for (const auto& l : lines) {
         items.push_back(rpt::label(0, y, QString::fromUtf8(l.caption), rpt::Bold, captionWidth));
@@ -83,10 +84,13 @@ TForm173::TForm173(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* p
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(dm_.tbl_HInaplo)
-        .setColumns({{"DAT", QStringLiteral("Dátum")}, {"TIME", QStringLiteral("Időpont")}, {"SZOV", QStringLiteral("Szöveg")}});
+        .setColumns({{"DAT", QStringLiteral("Dátum")},
+                     {"TIME", QStringLiteral("Időpont")},
+                     {"SZOV", QStringLiteral("Szöveg")}});
     DBGrid1->setReadOnly(true);
-    ui::setHint(DBGrid1, QStringLiteral("Dupla klikk: Kiválasztott naplóbejegyzés adatainak megtekintése | Dupla klikk: "
-                                        "Kiválasztott naplóbejegyzés adatainak megtekintése !"));
+    ui::setHint(DBGrid1, QStringLiteral(
+                             "Dupla klikk: Kiválasztott naplóbejegyzés adatainak megtekintése | Dupla klikk: "
+                             "Kiválasztott naplóbejegyzés adatainak megtekintése !"));
     DBGrid1->viewport()->installEventFilter(this);
     auto* BitBtn1 = new QPushButton(QStringLiteral("Befejezés"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -133,7 +137,8 @@ TForm174::TForm174(app::TDataModule2& dataModule, QWidget* parent) : QDialog(par
     setWindowTitle(QStringLiteral("Határidő napló bejegyzések áttekintése:"));
     dbase::Table& t = dm_.tbl_HInaplo;
 
-    const masterdata::CountPanel panel = masterdata::addCountPanel(this, QStringLiteral("Naplóbejegyzések száma"));
+    const masterdata::CountPanel panel =
+        masterdata::addCountPanel(this, QStringLiteral("Naplóbejegyzések száma"));
     panel.frame->findChild<QLabel*>(QStringLiteral("Label1"))->setObjectName(QStringLiteral("Label6"));
     Label7 = panel.count;
     Label7->setObjectName(QStringLiteral("Label7"));
@@ -141,7 +146,8 @@ TForm174::TForm174(app::TDataModule2& dataModule, QWidget* parent) : QDialog(par
     QToolButton* SpeedButton1 = masterdata::hintSpeedButton(panel.frame, QStringLiteral("SpeedButton1"),
                                                             QStringLiteral("Nyomtatás|Adatok nyomtatása !"));
     panel.layout->addWidget(SpeedButton1);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this, SpeedButton1] { ui::guard(SpeedButton1, [this] { SpeedButton1Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this, SpeedButton1] { ui::guard(SpeedButton1, [this] { SpeedButton1Click(); }); });
     panel.layout->addStretch(1);
     QPushButton* BitBtn1 = masterdata::addFinishButton(panel);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
@@ -152,7 +158,9 @@ TForm174::TForm174(app::TDataModule2& dataModule, QWidget* parent) : QDialog(par
         const char* caption;
         const char* edit;
         const char* field;
-    } rows[] = {{"Label1", "Dátum", "DBEdit1", "DAT"}, {"Label2", "Időpont", "DBEdit2", "TIME"}, {"Label3", "Szöveg", "DBEdit3", "SZOV"}};
+    } rows[] = {{"Label1", "Dátum", "DBEdit1", "DAT"},
+                {"Label2", "Időpont", "DBEdit2", "TIME"},
+                {"Label3", "Szöveg", "DBEdit3", "SZOV"}};
     int row = 0;
     for (const auto& r : rows) {
         auto* e = new QLineEdit(this);
@@ -185,18 +193,21 @@ void TForm174::FormShow() {
 
 void TForm174::SpeedButton1Click() {
     // What the form shows, put into the report's labels for this print only.
-    const auto text = [this](const char* edit) { return findChild<QLineEdit*>(QString::fromLatin1(edit))->text(); };
+    const auto text = [this](const char* edit) {
+        return findChild<QLineEdit*>(QString::fromLatin1(edit))->text();
+    };
     const QString date = text("DBEdit1"), time = text("DBEdit2"), shortText = text("DBEdit3");
     const QString description = findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))->toPlainText();
     const QString done = dm_.tbl_HInaplo.asBool("OK") ? QStringLiteral("True") : QStringLiteral("False");
-    rpt::preview(entryReport(), masterdata::dataModuleTables(), [&](rpt::Report& r, const rpt::TableResolver&) {
-        r.restoreTexts();
-        r.setText("QRLabel5", date);
-        r.setText("QRLabel6", time);
-        r.setText("QRLabel8", done);
-        r.setText("QRLabel14", shortText);
-        r.setText("QRMemo1", description);
-    });
+    rpt::preview(entryReport(), masterdata::dataModuleTables(),
+                 [&](rpt::Report& r, const rpt::TableResolver&) {
+                     r.restoreTexts();
+                     r.setText("QRLabel5", date);
+                     r.setText("QRLabel6", time);
+                     r.setText("QRLabel8", done);
+                     r.setText("QRLabel14", shortText);
+                     r.setText("QRMemo1", description);
+                 });
 }
 
 } // namespace diary

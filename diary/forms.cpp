@@ -32,8 +32,9 @@ invoices::SearchDialogDef searchMember() {
                  {"DAT", QStringLiteral("Dátum")},
                  {"TIME", QStringLiteral("Időpont")},
                  {"OK", QStringLiteral("OK")}};
-    m.gridHint = QStringLiteral("Dupla klikk: Kiválasztott naplóbejegyzés adatainak megtekintése | Dupla klikk: "
-                                "Kiválasztott naplóbejegyzés adatainak megtekintése !");
+    m.gridHint =
+        QStringLiteral("Dupla klikk: Kiválasztott naplóbejegyzés adatainak megtekintése | Dupla klikk: "
+                       "Kiválasztott naplóbejegyzés adatainak megtekintése !");
     m.viewForm = name(form_name::View);
     m.viewButton = QStringLiteral("Megtekint");
     m.errorCaption = QStringLiteral("Határidő napló keresés:");

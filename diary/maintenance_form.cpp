@@ -54,7 +54,8 @@ TForm176::TForm176(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* p
     MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
     MonthCalendar1->setFirstDayOfWeek(Qt::Monday);
     ui::setHint(MonthCalendar1, QStringLiteral("Aktuális dátum kiválasztása !"));
-    connect(MonthCalendar1, &QCalendarWidget::selectionChanged, this, [this] { ui::guard(this, [this] { selectDay(); }); });
+    connect(MonthCalendar1, &QCalendarWidget::selectionChanged, this,
+            [this] { ui::guard(this, [this] { selectDay(); }); });
 
     auto* facts = new QGridLayout;
     facts->addWidget(namedLabel(this, "Label1", QStringLiteral("Napi bejegyzések:")), 0, 0);
@@ -76,8 +77,10 @@ TForm176::TForm176(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* p
     dbase::Table& diaryTable = dm_.tbl_HInaplo;
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setTable(diaryTable).setColumns(
-        {{"TIME", QStringLiteral("Időp.")}, {"SZOV", QStringLiteral("Szöveg")}, {"OK", QStringLiteral("")}});
+    DBGrid1->setTable(diaryTable)
+        .setColumns({{"TIME", QStringLiteral("Időp.")},
+                     {"SZOV", QStringLiteral("Szöveg")},
+                     {"OK", QStringLiteral("")}});
     DBGrid1->setReadOnly(true);
 
     auto* memoLabel = namedLabel(this, "Label3", QStringLiteral("Leírás:"));
@@ -87,16 +90,25 @@ TForm176::TForm176(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* p
     memoLabel->setBuddy(DBMemo1);
     ui::bind(DBMemo1, diaryTable, "LEIR");
 
-    auto* BitBtn1 = button(this, "BitBtn1", QStringLiteral("Új tétel"), QStringLiteral("Új bejegyzés felvétele az aktuális napra !"));
-    auto* BitBtn2 = button(this, "BitBtn2", QStringLiteral("Módosítás"), QStringLiteral("Kiválasztott napi bejegyzés módosítása !"));
-    auto* BitBtn3 = button(this, "BitBtn3", QStringLiteral("Törlés"), QStringLiteral("Kiválasztott napi bejegyzés törlése !"));
-    auto* BitBtn5 = button(this, "BitBtn5", QStringLiteral("OK"), QStringLiteral("Kiválasztott napi bejegyzés elintézettként megjelölése !"));
+    auto* BitBtn1 = button(this, "BitBtn1", QStringLiteral("Új tétel"),
+                           QStringLiteral("Új bejegyzés felvétele az aktuális napra !"));
+    auto* BitBtn2 = button(this, "BitBtn2", QStringLiteral("Módosítás"),
+                           QStringLiteral("Kiválasztott napi bejegyzés módosítása !"));
+    auto* BitBtn3 = button(this, "BitBtn3", QStringLiteral("Törlés"),
+                           QStringLiteral("Kiválasztott napi bejegyzés törlése !"));
+    auto* BitBtn5 = button(this, "BitBtn5", QStringLiteral("OK"),
+                           QStringLiteral("Kiválasztott napi bejegyzés elintézettként megjelölése !"));
     auto* BitBtn4 = button(this, "BitBtn4", QStringLiteral("Befejezés"), QString());
-    connect(BitBtn1, &QPushButton::clicked, this, [this, BitBtn1] { ui::guard(BitBtn1, [this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this, BitBtn2] { ui::guard(BitBtn2, [this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this, BitBtn3] { ui::guard(BitBtn3, [this] { BitBtn3Click(); }); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this, BitBtn5] { ui::guard(BitBtn5, [this] { BitBtn5Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this, BitBtn4] { ui::guard(BitBtn4, [this] { BitBtn4Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this, BitBtn1] { ui::guard(BitBtn1, [this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this, BitBtn2] { ui::guard(BitBtn2, [this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [this, BitBtn3] { ui::guard(BitBtn3, [this] { BitBtn3Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this,
+            [this, BitBtn5] { ui::guard(BitBtn5, [this] { BitBtn5Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this,
+            [this, BitBtn4] { ui::guard(BitBtn4, [this] { BitBtn4Click(); }); });
 
     auto* left = new QVBoxLayout;
     left->addWidget(MonthCalendar1);
@@ -110,7 +122,8 @@ TForm176::TForm176(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* p
     top->addLayout(left);
     top->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5}) buttons->addWidget(b);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5})
+        buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn4);
     auto* layout = new QVBoxLayout(this);
@@ -134,9 +147,11 @@ void TForm176::FormShow() {
     dbase::Table& diaryTable = dm_.tbl_HInaplo;
     dbase::Table& nameDays = dm_.tbl_Nevnap;
     if (!diaryKept_)
-        diaryKept_.emplace(diaryTable, dbase::Keep::Filter, [&diaryTable] { ui::TableEvents::of(diaryTable).refresh(); });
+        diaryKept_.emplace(diaryTable, dbase::Keep::Filter,
+                           [&diaryTable] { ui::TableEvents::of(diaryTable).refresh(); });
     if (!nameDaysKept_)
-        nameDaysKept_.emplace(nameDays, dbase::Keep::Filter, [&nameDays] { ui::TableEvents::of(nameDays).refresh(); });
+        nameDaysKept_.emplace(nameDays, dbase::Keep::Filter,
+                              [&nameDays] { ui::TableEvents::of(nameDays).refresh(); });
     diaryTable.setFiltered(false);
     nameDays.setFiltered(false);
     {
@@ -173,8 +188,9 @@ void TForm176::selectDay() {
 
 bool TForm176::dayHasEntries() {
     if (dm_.tbl_HInaplo.recordCount() > 0) return true;
-    ui::services().message(QStringLiteral("Eljárás nem hajtható végre (nincs bejegyzés az aktuális napra) !!!"),
-                           QStringLiteral("Figyelem:"));
+    ui::services().message(
+        QStringLiteral("Eljárás nem hajtható végre (nincs bejegyzés az aktuális napra) !!!"),
+        QStringLiteral("Figyelem:"));
     return false;
 }
 
@@ -194,14 +210,16 @@ void TForm176::BitBtn5Click() {
     if (!dayHasEntries()) return;
     dbase::Table& diaryTable = dm_.tbl_HInaplo;
     if (diaryTable.asBool("OK")) {
-        ui::services().message(QStringLiteral("A kiválasztott bejegyzés már meg van jelölve elintézettként !!!"),
-                               QStringLiteral("Figyelem:"));
+        ui::services().message(
+            QStringLiteral("A kiválasztott bejegyzés már meg van jelölve elintézettként !!!"),
+            QStringLiteral("Figyelem:"));
         return;
     }
     diaryTable.edit();
     diaryTable.setBool("OK", true);
     diaryTable.post();
-    ui::services().message(QStringLiteral("Kiválasztott bejegyzés elintézettként megjelölve !"), QStringLiteral("Eljárás:"));
+    ui::services().message(QStringLiteral("Kiválasztott bejegyzés elintézettként megjelölve !"),
+                           QStringLiteral("Eljárás:"));
 }
 
 void TForm176::BitBtn4Click() {

@@ -11,7 +11,6 @@
 #include "ui/form_host.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -21,9 +20,9 @@ namespace elements {
 
 namespace {
 
-using masterdata::GridItem;
 using invoices::SearchChoice;
 using invoices::SearchDialogDef;
+using masterdata::GridItem;
 
 GridItem col(std::string field, const char* title) {
     return masterdata::gridColumn(std::move(field), QString::fromUtf8(title));
@@ -54,10 +53,12 @@ std::vector<ui::GridColumn> columnsKeyFirst(const std::string& key) {
     return columns;
 }
 
-SearchDialogDef elementSearch(const char* form, const char* by, std::string key, const char* label, int width) {
+SearchDialogDef elementSearch(const char* form, const char* by, std::string key, const char* label,
+                              int width) {
     SearchDialogDef m;
     m.form = QString::fromLatin1(form);
-    m.caption = QStringLiteral("Hardver elem adatok keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
+    m.caption =
+        QStringLiteral("Hardver elem adatok keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
     m.table = "tbl_Hardver_elem";
     m.choices = {SearchChoice{key, QString::fromUtf8(label), width, {}, {}}};
     m.saveIndex = true;
@@ -118,20 +119,13 @@ masterdata::GridBrowseFormDef gridBrowseMember() {
     d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QStringLiteral("Hardver elem adatok áttekintése /táblázatos/:");
     d.table = "tbl_Hardver_elem";
-    d.items = {col("MEGNEV", "Megnevezés"),
-               col("ELEMTIP", "Elem típus"),
-               masterdata::popupSeparator(),
-               col("GYARTO", "Gyártó"),
-               col("GYARISZ", "Gyári szám"),
-               col("GYARTEV", "Gyártás éve"),
-               masterdata::popupSeparator(),
-               col("BAR", "Ut. besz. ár"),
-               col("AKTK", "Akt. készl."),
-               masterdata::popupSeparator(),
-               col("KERT", "K. ért. ut. b.-i áron"),
-               col("KERTDAT", "K. ért. sz. dátuma"),
-               masterdata::popupSeparator(),
-               col("RTTSZ", "Ut. r.-i tét. sz.")};
+    d.items = {col("MEGNEV", "Megnevezés"),          col("ELEMTIP", "Elem típus"),
+               masterdata::popupSeparator(),         col("GYARTO", "Gyártó"),
+               col("GYARISZ", "Gyári szám"),         col("GYARTEV", "Gyártás éve"),
+               masterdata::popupSeparator(),         col("BAR", "Ut. besz. ár"),
+               col("AKTK", "Akt. készl."),           masterdata::popupSeparator(),
+               col("KERT", "K. ért. ut. b.-i áron"), col("KERTDAT", "K. ért. sz. dátuma"),
+               masterdata::popupSeparator(),         col("RTTSZ", "Ut. r.-i tét. sz.")};
     d.normalForm = QString::fromLatin1(form_name::ElementView);
     d.filterForm = QString::fromLatin1(form_name::ElementFilter);
     d.filterHint = QStringLiteral("Szűrés|Hardver elem adatsorok szűrése !");
@@ -164,8 +158,9 @@ masterdata::FilterBuilderFormDef filterBuilderMember() {
 }
 
 std::vector<SearchDialogDef> searchDialogMembers() {
-    return {elementSearch(form_name::ElementNameSearch, "megnevezés alapján", "MEGNEV", "Keresendő elemnév:", 35),
-            elementSearch(form_name::ElementMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:", 25)};
+    return {
+        elementSearch(form_name::ElementNameSearch, "megnevezés alapján", "MEGNEV", "Keresendő elemnév:", 35),
+        elementSearch(form_name::ElementMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:", 25)};
 }
 
 invoices::SortDialogDef sortDialogMember() {

@@ -135,8 +135,9 @@ void addCharacteristicPicker(QWidget* form, QBoxLayout& layout, CharacteristicTa
     auto* value = new QLineEdit(form);
     value->setObjectName(QStringLiteral("Edit9"));
     value->setMaxLength(20);
-    auto* store = masterdata::hintSpeedButton(form, QStringLiteral("SpeedButton3"),
-                                              QStringLiteral("Tárol|Jellemző tárolása a hardver eszközhöz !"));
+    auto* store =
+        masterdata::hintSpeedButton(form, QStringLiteral("SpeedButton3"),
+                                    QStringLiteral("Tárol|Jellemző tárolása a hardver eszközhöz !"));
     auto* line = new QGridLayout;
     auto* pickerLabel = new QLabel(QStringLiteral("Egyéb jellemzők"), form);
     pickerLabel->setBuddy(picker);
@@ -182,7 +183,8 @@ void storeCharacteristic(QWidget* form, CharacteristicTarget target) {
     }
     const QString text = value->text().trimmed();
     if (text.isEmpty() &&
-        !ui::services().ask(QStringLiteral("A jellemzőhöz nincs érték megadva ! Biztosan tároljuk ?"), kWarning))
+        !ui::services().ask(QStringLiteral("A jellemzőhöz nincs érték megadva ! Biztosan tároljuk ?"),
+                            kWarning))
         return;
     std::string element;
     if (target == CharacteristicTarget::Element) {
@@ -219,8 +221,8 @@ void removeCharacteristic(CharacteristicTarget target) {
 }
 
 void addCharacteristicGrid(QWidget* form, QBoxLayout& layout, const char* objectName) {
-    devices::addDetailGrid(form, layout, objectName, QStringLiteral("Egyéb jellemzők"), "tbl_Hardver_elem_tet",
-                           devices::characteristicColumns());
+    devices::addDetailGrid(form, layout, objectName, QStringLiteral("Egyéb jellemzők"),
+                           "tbl_Hardver_elem_tet", devices::characteristicColumns());
 }
 
 void addPhoto(QWidget* form, QBoxLayout& layout, bool bound, bool fullPopup, ui::FormHost* host) {
@@ -228,9 +230,8 @@ void addPhoto(QWidget* form, QBoxLayout& layout, bool bound, bool fullPopup, ui:
     if (bound) photo->bind(masterdata::dataModuleTable("tbl_Hardver_elem"), "FOTO");
     photo->setToolTip(QStringLiteral("Használja a jobb egérgombot"));
     ui::setHint(photo, QStringLiteral("Használja a jobb egérgombot|Használja a jobb egérgombot !"));
-    new devices::PhotoPopup(photo, fullPopup ? devices::PhotoPopup::Kind::Full
-                                             : devices::PhotoPopup::Kind::SwitchesOnly,
-                            host);
+    new devices::PhotoPopup(
+        photo, fullPopup ? devices::PhotoPopup::Kind::Full : devices::PhotoPopup::Kind::SwitchesOnly, host);
     layout.addWidget(photo, 1);
 }
 
@@ -239,7 +240,8 @@ void resetPhoto(QWidget* form) {
 }
 
 std::uint32_t movementItemsOf(dbase::Table& movements, const QString& name) {
-    if (!movements.active()) dbase::raise(dbase::ErrorCode::InvalidHndl, movements.fileName() + ": table is not open");
+    if (!movements.active())
+        dbase::raise(dbase::ErrorCode::InvalidHndl, movements.fileName() + ": table is not open");
     const std::unique_ptr<dbase::Table> own = wholeFile(movements);
     own->setIndexName("MEGN");
     const std::string key = name.toStdString();

@@ -129,7 +129,8 @@ std::optional<std::string> dateRangeFilter(const QString& start, const QString& 
 
 // --- TForm165 ------------------------------------------------------------------------------------------
 
-MovementView::MovementView(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host, QWidget* parent)
+MovementView::MovementView(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host,
+                           QWidget* parent)
     : QDialog(parent), elements_(elements), movements_(movements), host_(host) {
     nameForm(this, form_name::MovementView, QStringLiteral("Raktári mozgás adatok:"));
 
@@ -172,8 +173,9 @@ MovementView::MovementView(dbase::Table& elements, dbase::Table& movements, ui::
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setTable(movements_).setColumns(movementColumns());
     grid_->setReadOnly(true);
-    ui::setHint(grid_, QStringLiteral("Dupla click: Tétel részletes adatai|Dupla click: Tétel részletes adatainak "
-                                      "megtekintése !"));
+    ui::setHint(grid_,
+                QStringLiteral("Dupla click: Tétel részletes adatai|Dupla click: Tétel részletes adatainak "
+                               "megtekintése !"));
     grid_->viewport()->installEventFilter(this);
     QPushButton* show = button(this, "BitBtn2", QStringLiteral("Akt. tétel megjelenítése"),
                                QStringLiteral("Aktuális tétel részletes adatai !"));
@@ -188,7 +190,8 @@ MovementView::MovementView(dbase::Table& elements, dbase::Table& movements, ui::
 
     connect(finish, &QPushButton::clicked, this, ui::guarded(finish, [this](bool) { BitBtn1Click(); }));
     connect(print, &QToolButton::clicked, this, ui::guarded(print, [this](bool) { SpeedButton1Click(); }));
-    connect(setRange_, &QToolButton::clicked, this, ui::guarded(setRange_, [this](bool) { SpeedButton2Click(); }));
+    connect(setRange_, &QToolButton::clicked, this,
+            ui::guarded(setRange_, [this](bool) { SpeedButton2Click(); }));
     connect(show, &QPushButton::clicked, this, ui::guarded(show, [this](bool) { BitBtn2Click(); }));
     // A click, or a key that changes the box, applies the box's state (a key that does not change
     // it applies the same state again).
@@ -248,10 +251,9 @@ void MovementView::SpeedButton2Click() {
 
 void MovementView::BitBtn2Click() {
     const bool item = movements_.active() && movements_.recNo() != 0;
-    const MovementKind kind =
-        item ? movementKind(QString::fromStdString(movements_.asString("BEVBIZ")),
-                            QString::fromStdString(movements_.asString("KIVBIZ")))
-             : MovementKind::Unknown;
+    const MovementKind kind = item ? movementKind(QString::fromStdString(movements_.asString("BEVBIZ")),
+                                                  QString::fromStdString(movements_.asString("KIVBIZ")))
+                                   : MovementKind::Unknown;
     switch (kind) {
     case MovementKind::Receipt:
         host_.show(QString::fromLatin1(form_name::ReceiptItemView));
@@ -260,17 +262,19 @@ void MovementView::BitBtn2Click() {
         host_.show(QString::fromLatin1(form_name::IssueItemView));
         return;
     case MovementKind::Unknown:
-        ui::services().message(QStringLiteral("A bizonylatok alapján nem állapítható meg a mozgás típusa !!!"),
-                               QStringLiteral("Hiba történt:"));
+        ui::services().message(
+            QStringLiteral("A bizonylatok alapján nem állapítható meg a mozgás típusa !!!"),
+            QStringLiteral("Hiba történt:"));
         return;
     }
 }
 
 void MovementView::SpeedButton1Click() {
-    masterdata::showReport("TQuickReport168", [](ui::report::Report& report, const ui::report::TableResolver&) {
-        report.setTitle(QStringLiteral("Raktári Mozgás Adatok"));
-        report.setSubtitle(QString());
-    });
+    masterdata::showReport("TQuickReport168",
+                           [](ui::report::Report& report, const ui::report::TableResolver&) {
+                               report.setTitle(QStringLiteral("Raktári Mozgás Adatok"));
+                               report.setSubtitle(QString());
+                           });
 }
 
 void MovementView::BitBtn1Click() {
@@ -290,17 +294,20 @@ bool MovementView::eventFilter(QObject* watched, QEvent* event) {
         ui::guard(grid_, [this] { BitBtn2Click(); });
         return true;
     }
-    if (watched == checkBox_ && event->type() == QEvent::KeyRelease) ui::guard(checkBox_, [this] { CheckBox1Click(); });
+    if (watched == checkBox_ && event->type() == QEvent::KeyRelease)
+        ui::guard(checkBox_, [this] { CheckBox1Click(); });
     return QDialog::eventFilter(watched, event);
 }
 
 // --- TForm166, TForm167 ---------------------------------------------------------------------------------
 
-MovementItemView::MovementItemView(MovementKind kind, dbase::Table& movements, ui::FormHost& host, QWidget* parent)
+MovementItemView::MovementItemView(MovementKind kind, dbase::Table& movements, ui::FormHost& host,
+                                   QWidget* parent)
     : QDialog(parent), kind_(kind), movements_(movements), host_(host) {
     const bool receipt = kind == MovementKind::Receipt;
     nameForm(this, receipt ? form_name::ReceiptItemView : form_name::IssueItemView,
-             receipt ? QStringLiteral("Raktári bevételezési tétel:") : QStringLiteral("Raktári kivételezési tétel:"));
+             receipt ? QStringLiteral("Raktári bevételezési tétel:")
+                     : QStringLiteral("Raktári kivételezési tétel:"));
     if (receipt)
         lines_ = {{"Hardver elem név", "MEGNEV", true, nullptr},
                   {"Elem típus", "ELEMTIP", true, nullptr},
@@ -340,7 +347,8 @@ MovementItemView::MovementItemView(MovementKind kind, dbase::Table& movements, u
 
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    QPushButton* print = button(this, "BitBtn2", QStringLiteral(" Nyomtat"), QStringLiteral("Adatok nyomtatása !"));
+    QPushButton* print =
+        button(this, "BitBtn2", QStringLiteral(" Nyomtat"), QStringLiteral("Adatok nyomtatása !"));
     QPushButton* finish = button(this, "BitBtn1", QStringLiteral("Befejezés"));
     top->addStretch();
     top->addWidget(print);
@@ -411,9 +419,9 @@ void MovementItemView::BitBtn2Click() {
     static const char* const receiptFields[] = {"MEGNEV", "ELEMTIP", "GYARTO", "AKTK",  "DAT",    "TTSZ",
                                                 "BIZ",    "KESZLE",  "BEVET",  "KESZL", "EGYSAR", "AR",
                                                 "BEVBIZ", "SZALL",   "EA",     "EB",    "STORNO", "STORNOT"};
-    static const char* const issueFields[] = {"MEGNEV", "ELEMTIP", "GYARTO", "AKTK", "DAT", "TTSZ",
-                                              "BIZ",    "KESZLE",  "KIVET",  "KESZL", "EA", "EB",
-                                              "KIVOK",  "STORNO",  "STORNOT"};
+    static const char* const issueFields[] = {"MEGNEV", "ELEMTIP", "GYARTO", "AKTK",   "DAT",
+                                              "TTSZ",   "BIZ",     "KESZLE", "KIVET",  "KESZL",
+                                              "EA",     "EB",      "KIVOK",  "STORNO", "STORNOT"};
     std::vector<QString> values;
     if (receipt)
         for (const char* f : receiptFields)
@@ -438,7 +446,8 @@ MovementListDialog::MovementListDialog(dbase::Table& movements, QWidget* parent)
     checkBox_->setObjectName(QStringLiteral("CheckBox1"));
     start_ = dateInput(this, "MaskEdit1");
     end_ = dateInput(this, "MaskEdit2");
-    QPushButton* list = button(this, "BitBtn2", QStringLiteral("Listáz"), QStringLiteral("Lista elkészítése !"));
+    QPushButton* list =
+        button(this, "BitBtn2", QStringLiteral("Listáz"), QStringLiteral("Lista elkészítése !"));
     QPushButton* finish = button(this, "BitBtn1", QStringLiteral("Befejezés"));
 
     auto* root = new QVBoxLayout(this);
@@ -510,7 +519,8 @@ void MovementListDialog::done(int result) {
 
 // --- TForm133 -----------------------------------------------------------------------------------------
 
-InventoryForm::InventoryForm(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host, QWidget* parent)
+InventoryForm::InventoryForm(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host,
+                             QWidget* parent)
     : QDialog(parent), elements_(elements), movements_(movements), host_(host) {
     nameForm(this, form_name::ElementInventory, QStringLiteral("Hardver elemek leltár adatai:"));
     const masterdata::CountPanel panel =
@@ -521,8 +531,9 @@ InventoryForm::InventoryForm(dbase::Table& elements, dbase::Table& movements, ui
                                                     QStringLiteral("Leltár lista nyomtatása !"));
     QPushButton* element = masterdata::addPanelButton(panel, "BitBtn3", QStringLiteral("Hardver elem"),
                                                       QStringLiteral("Aktuális hardver elem adatai !"));
-    QPushButton* moves = masterdata::addPanelButton(panel, "BitBtn4", QStringLiteral("Raktári mozgások"),
-                                                    QStringLiteral("Aktuális hardver elem raktári mozgásai !"));
+    QPushButton* moves =
+        masterdata::addPanelButton(panel, "BitBtn4", QStringLiteral("Raktári mozgások"),
+                                   QStringLiteral("Aktuális hardver elem raktári mozgásai !"));
     QPushButton* finish = masterdata::addFinishButton(panel);
 
     grid_ = new ui::DbGrid(this);
@@ -586,9 +597,10 @@ void createMovementViews(ui::FormHost& host) {
     dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
     dbase::Table& movements = masterdata::dataModuleTable("tbl_Rakt_mozg");
     host.create<MovementView>(QString::fromLatin1(form_name::MovementView), elements, movements, host);
-    host.create<MovementItemView>(QString::fromLatin1(form_name::ReceiptItemView), MovementKind::Receipt, movements,
-                                  host);
-    host.create<MovementItemView>(QString::fromLatin1(form_name::IssueItemView), MovementKind::Issue, movements, host);
+    host.create<MovementItemView>(QString::fromLatin1(form_name::ReceiptItemView), MovementKind::Receipt,
+                                  movements, host);
+    host.create<MovementItemView>(QString::fromLatin1(form_name::IssueItemView), MovementKind::Issue,
+                                  movements, host);
     host.create<MovementListDialog>(QString::fromLatin1(form_name::MovementList), movements);
     host.create<InventoryForm>(QString::fromLatin1(form_name::ElementInventory), elements, movements, host);
 }

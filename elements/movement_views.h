@@ -47,7 +47,8 @@ std::optional<std::string> dateRangeFilter(const QString& start, const QString& 
 class MovementView : public QDialog {
     Q_OBJECT
 public:
-    MovementView(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host, QWidget* parent = nullptr);
+    MovementView(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host,
+                 QWidget* parent = nullptr);
     ~MovementView() override;
 
     // Handlers.
@@ -88,7 +89,8 @@ private:
 class MovementItemView : public QDialog {
     Q_OBJECT
 public:
-    MovementItemView(MovementKind kind, dbase::Table& movements, ui::FormHost& host, QWidget* parent = nullptr);
+    MovementItemView(MovementKind kind, dbase::Table& movements, ui::FormHost& host,
+                     QWidget* parent = nullptr);
 
     void FormShow();
     void BitBtn2Click(); // " Nyomtat"
@@ -138,7 +140,8 @@ private:
 class InventoryForm : public QDialog {
     Q_OBJECT
 public:
-    InventoryForm(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host, QWidget* parent = nullptr);
+    InventoryForm(dbase::Table& elements, dbase::Table& movements, ui::FormHost& host,
+                  QWidget* parent = nullptr);
 
     void FormShow();
     void BitBtn2Click(); // "Nyomtatás"

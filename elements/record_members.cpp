@@ -75,7 +75,8 @@ AddInput addEdit(const char* name, const char* label, const char* field, int max
     return in;
 }
 
-AddInput addLookup(const char* name, const char* label, const char* field, const char* table, const char* column) {
+AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
+                   const char* column) {
     AddInput in = addEdit(name, label, field, 0);
     in.kind = AKind::Lookup;
     in.lookup = {table, column};
@@ -161,7 +162,8 @@ bool storeElement(masterdata::RecordAddForm& form) {
             const AddInput* in = nullptr;
             for (const AddInput& a : form.descriptor().inputs)
                 if (a.name == QLatin1String(input)) in = &a;
-            ui::writeFieldText(elements, in->field, form.storedText(in->name).trimmed(), form.input(in->name));
+            ui::writeFieldText(elements, in->field, form.storedText(in->name).trimmed(),
+                               form.input(in->name));
         }
         const QString year = form.storedText(QStringLiteral("MaskEdit1")).trimmed();
         if (!year.isEmpty()) elements.setInt("GYARTEV", year.toLongLong());
@@ -172,7 +174,8 @@ bool storeElement(masterdata::RecordAddForm& form) {
                            form.input(QStringLiteral("Memo2")));
         if (auto* photo = form.findChild<devices::PhotoBox*>()) {
             const QByteArray bytes = imaging::storedPhoto(photo->picture());
-            if (!bytes.isEmpty()) elements.setMemo("FOTO", std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            if (!bytes.isEmpty())
+                elements.setMemo("FOTO", std::string_view(bytes.constData(), std::size_t(bytes.size())));
         }
         events.post();
         work.commit();
@@ -236,9 +239,10 @@ masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
     d.caption = QStringLiteral("Hardver elem adatok felvétele:");
     d.table = "tbl_Hardver_elem";
     d.inputs = addInputs();
-    d.required = {{QStringLiteral("Edit2"), QStringLiteral("Az elem megnevezésének megadása kötelező !!!"), kWarning},
-                  {QStringLiteral("DBLookupComboBox1"), QStringLiteral("Az elem típusának megadása kötelező !!!"),
-                   kWarning}};
+    d.required = {
+        {QStringLiteral("Edit2"), QStringLiteral("Az elem megnevezésének megadása kötelező !!!"), kWarning},
+        {QStringLiteral("DBLookupComboBox1"), QStringLiteral("Az elem típusának megadása kötelező !!!"),
+         kWarning}};
     d.buttons = {{QStringLiteral("SpeedButton1"), QStringLiteral("T"),
                   QStringLiteral("Törzsadat karbantartás|Törzsadatok karbantartása !"),
                   QString::fromLatin1(form_name::MasterDataHub), QString()}};

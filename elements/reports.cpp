@@ -65,7 +65,8 @@ ReportDef elementReport(std::string name, const char* title, const char* subtitl
     d.hasSubtitle = !d.subtitle.isEmpty();
     const double width = bandWidth(d);
     double y = addElementBlock(d.detail.items, 8, width,
-                               depth == Depth::Middle ? "Utolsó raktári tétel szám:" : "Utolsó raktári. tétel szám:");
+                               depth == Depth::Middle ? "Utolsó raktári tétel szám:"
+                                                      : "Utolsó raktári. tétel szám:");
     if (depth == Depth::Sheet || depth == Depth::Full) {
         d.detail.items.push_back(label(0, y + 4, QStringLiteral("Egyéb leírás:"), Bold));
         y += kPitch + 4;
@@ -91,10 +92,11 @@ ReportDef inventoryList() {
     const double third = width / 3;
     const Cell head[] = {{"Hardver elem:", "MEGNEV", Bold}, {"Típus:", "ELEMTIP"}, {"Gyártó:", "GYARTO"}};
     for (int i = 0; i < 3; ++i)
-        addPair(d.detail.items, i * third, 8, Pair{QString::fromUtf8(head[i].label), head[i].field, head[i].fieldStyle},
-                100, third - 104);
-    const char* heads[] = {"Aktuális készlet", "Készlet érték utolsó beszerzési áron", "Készlet érték számítás dátuma",
-                           "Utolsó beszerzési ár", "Utolsó raktári tétel szám"};
+        addPair(d.detail.items, i * third, 8,
+                Pair{QString::fromUtf8(head[i].label), head[i].field, head[i].fieldStyle}, 100, third - 104);
+    const char* heads[] = {"Aktuális készlet", "Készlet érték utolsó beszerzési áron",
+                           "Készlet érték számítás dátuma", "Utolsó beszerzési ár",
+                           "Utolsó raktári tétel szám"};
     const char* fields[] = {"AKTK", "KERT", "KERTDAT", "BAR", "RTTSZ"};
     const double fifth = width / 5;
     for (int i = 0; i < 5; ++i) {
@@ -109,12 +111,23 @@ ReportDef inventoryList() {
 // The three rows of heading over value of a movement item, from `y` down; the y under them.
 double addMovementRows(std::vector<Item>& items, double y, double width) {
     const std::vector<std::vector<Cell>> rows = {
-        {{"Tét. sz.", "TTSZ"}, {"Hardver elem név", "MEGN"}, {"Dátum", "DAT"}, {"Szállító", "SZALL"},
+        {{"Tét. sz.", "TTSZ"},
+         {"Hardver elem név", "MEGN"},
+         {"Dátum", "DAT"},
+         {"Szállító", "SZALL"},
          {"Bizonylat szám", "BIZ"}},
-        {{"Bevételezési bizonylat", "BEVBIZ"}, {"Kivételezési bizonylat", "KIVBIZ"}, {"Kivételezés oka", "KIVOK"},
-         {"Készl. műv. előtt", "KESZLE"}, {"Egység ár", "EGYSAR"}},
-        {{"Bevét", "BEVET"}, {"Kivét", "KIVET"}, {"Ár", "AR"}, {"Készlet", "KESZL"}, {"Sztornózva", "STORNO"},
-         {"Sztornó tétel", "STORNOT"}, {"Biz. nyomtatva", "BIZNYOMT"}},
+        {{"Bevételezési bizonylat", "BEVBIZ"},
+         {"Kivételezési bizonylat", "KIVBIZ"},
+         {"Kivételezés oka", "KIVOK"},
+         {"Készl. műv. előtt", "KESZLE"},
+         {"Egység ár", "EGYSAR"}},
+        {{"Bevét", "BEVET"},
+         {"Kivét", "KIVET"},
+         {"Ár", "AR"},
+         {"Készlet", "KESZL"},
+         {"Sztornózva", "STORNO"},
+         {"Sztornó tétel", "STORNOT"},
+         {"Biz. nyomtatva", "BIZNYOMT"}},
     };
     for (const auto& row : rows) {
         const double column = width / double(row.size());
@@ -170,7 +183,8 @@ ReportDef itemReport(std::string name, const char* title, const std::vector<QStr
                                 labels[i] == QStringLiteral("Készlet a művelet után:");
         d.detail.items.push_back(label(0, y, labels[i], Bold, 240));
         d.detail.items.push_back(namedLabel(itemValueName(int(i)), note ? 0 : 250, note ? y + kPitch : y,
-                                            note ? width : width - 250, QString(), underlined ? Underline : Plain));
+                                            note ? width : width - 250, QString(),
+                                            underlined ? Underline : Plain));
         y += kPitch;
     }
     d.detail.height = y + 3 * kPitch;
@@ -191,17 +205,17 @@ std::string itemValueName(int i) {
 }
 
 std::vector<QString> receiptItemLabels() {
-    return texts({"Hardver elem név:", "Elem típus:", "Gyártó:", "Akt. készl. a rakt.-ban::", "Dátum:", "Tétel szám:",
-                  "Bizonylat szám:", "Készlet a művelet előtt:", "Bevételezendő menny.:", "Készlet a művelet után:",
-                  "Egység ár:", "Ár:", "Bevételezési bizonylat:", "Szállító:", "Egyéb - A:", "Egyéb - B:",
-                  "Sztornózva:", "Sztornó tétel:", "Megjegyzések a mozgáshoz:"});
+    return texts({"Hardver elem név:", "Elem típus:", "Gyártó:", "Akt. készl. a rakt.-ban::", "Dátum:",
+                  "Tétel szám:", "Bizonylat szám:", "Készlet a művelet előtt:", "Bevételezendő menny.:",
+                  "Készlet a művelet után:", "Egység ár:", "Ár:", "Bevételezési bizonylat:", "Szállító:",
+                  "Egyéb - A:", "Egyéb - B:", "Sztornózva:", "Sztornó tétel:", "Megjegyzések a mozgáshoz:"});
 }
 
 std::vector<QString> issueItemLabels() {
-    return texts({"Hardver elem név:", "Elem típus:", "Gyártó:", "Akt. készl. a rakt.-ban::", "Dátum:", "Tétel szám:",
-                  "Bizonylat szám:", "Készlet a művelet előtt:", "Kivételezendő menny.:", "Készlet a művelet után:",
-                  "Egyéb - A:", "Egyéb - B:", "Kivételezés oka:", "Sztornózva:", "Sztornó tétel:",
-                  "Megjegyzések a mozgáshoz:"});
+    return texts({"Hardver elem név:", "Elem típus:", "Gyártó:", "Akt. készl. a rakt.-ban::", "Dátum:",
+                  "Tétel szám:", "Bizonylat szám:", "Készlet a művelet előtt:", "Kivételezendő menny.:",
+                  "Készlet a művelet után:", "Egyéb - A:", "Egyéb - B:", "Kivételezés oka:", "Sztornózva:",
+                  "Sztornó tétel:", "Megjegyzések a mozgáshoz:"});
 }
 
 std::vector<ReportDef> reportDefs() {
@@ -220,7 +234,8 @@ std::vector<ReportDef> reportDefs() {
 void registerReports() {
     for (ReportDef& d : reportDefs())
         masterdata::addReport(std::move(d));
-    for (const char* name : {form_name::ElementMiddleList, form_name::ElementFullList, form_name::ElementSimpleList}) {
+    for (const char* name :
+         {form_name::ElementMiddleList, form_name::ElementFullList, form_name::ElementSimpleList}) {
         const std::string design = std::string("T") + name;
         app::registerReport(QString::fromLatin1(name), [design] { masterdata::showReport(design); });
     }

@@ -80,7 +80,8 @@ struct CountingSource {
             return 0;
         case ZIP_SOURCE_READ: {
             ssize_t n;
-            do n = ::read(s->fd, data, len);
+            do
+                n = ::read(s->fd, data, len);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
                 zip_error_set(&s->error, ZIP_ER_READ, errno);
@@ -165,8 +166,8 @@ int readEntry(zip_t* z, zip_uint64_t index, const std::string& password, std::ve
 
 } // namespace
 
-void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entries, const std::string& password,
-                  const ArchiveProgress& progress) {
+void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entries,
+                  const std::string& password, const ArchiveProgress& progress) {
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int tfd = ::mkstemp(tmpl.data());
@@ -238,7 +239,8 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
             throw ArchiveError(target.string() + ": entry " + entries[i].name + " differs from its file");
         const int rc = readEntry(
             r.get(), i, password, buf, [](const char*, std::size_t) { return true; }, sizes[i]);
-        if (rc != 0) throw ArchiveError(target.string() + ": entry " + entries[i].name + " cannot be read back");
+        if (rc != 0)
+            throw ArchiveError(target.string() + ": entry " + entries[i].name + " cannot be read back");
     }
     r.reset();
 
@@ -344,8 +346,9 @@ std::string checkStagedTable(dbase::Database& staged, const std::string& name, c
 
 } // namespace
 
-RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const std::vector<RestoreTable>& tables,
-                             const std::string& password, const ArchiveProgress& progress) {
+RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
+                             const std::vector<RestoreTable>& tables, const std::string& password,
+                             const ArchiveProgress& progress) {
     int err = 0;
     ZipHandle z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     RestoreResult none;
@@ -394,16 +397,16 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
         auto w = wanted.find(lowerName(name));
         if (w == wanted.end()) return refused(name, "not a file of the data set");
         if (w->second.kind == Kind::Data) haveData[w->second.table] = true;
-        if (w->second.kind == Kind::Index) continue;                                      // not written
-        if (w->second.kind == Kind::Memo && !tables[w->second.table].memo) continue;      // not written
+        if (w->second.kind == Kind::Index) continue;                                 // not written
+        if (w->second.kind == Kind::Memo && !tables[w->second.table].memo) continue; // not written
         const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         if (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))
             return refused(name, "unknown encryption");
         if (!(st.valid & ZIP_STAT_SIZE)) return refused(name, "no size");
         // The name the folder already uses for the file, so the rename replaces it.
         const std::string realName = db.resolve(name).filename().string();
-        jobs.push_back({idx, name, realName, st.size, encrypted, st.encryption_method, w->second.table,
-                        w->second.kind});
+        jobs.push_back(
+            {idx, name, realName, st.size, encrypted, st.encryption_method, w->second.table, w->second.kind});
     }
     for (std::size_t t = 0; t < tables.size(); ++t)
         if (!haveData[t]) return refused({}, tables[t].fileName + " missing");
@@ -411,7 +414,8 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
         if (j.encrypted && password.empty()) return wrongPassword(j.entry);
 
     std::uint64_t whole = 0;
-    for (const auto& j : jobs) whole += j.size;
+    for (const auto& j : jobs)
+        whole += j.size;
 
     // Stage every entry whole.
     Staging staging(db.folder() / kStagingFolder);
@@ -441,7 +445,8 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
         // The traditional method checks a password by one byte only: a wrong one mostly shows as
         // a damaged entry.
         if (rc != 0 && j.encrypted && j.method == ZIP_EM_TRAD_PKWARE) return wrongPassword(j.entry);
-        if (rc == ZIP_ER_WRITE || (rc == 0 && !synced)) return refused({}, dest.string() + ": cannot be written");
+        if (rc == ZIP_ER_WRITE || (rc == 0 && !synced))
+            return refused({}, dest.string() + ": cannot be written");
         if (rc != 0) return refused(j.entry, "damaged entry");
     }
     z.reset();
@@ -465,7 +470,8 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive, const
 
     // All into place in one journalled step.
     std::vector<std::pair<fs::path, fs::path>> renames;
-    for (const auto& j : jobs) renames.emplace_back(staging.path / j.realName, db.folder() / j.realName);
+    for (const auto& j : jobs)
+        renames.emplace_back(staging.path / j.realName, db.folder() / j.realName);
     db.journal().replaceFiles(renames);
 
     RestoreResult r;

@@ -62,9 +62,9 @@ enum class RestoreStatus {
 
 struct RestoreResult {
     RestoreStatus status = RestoreStatus::Refused;
-    int count = 0;           // files replaced
-    std::string badEntry;    // the entry at fault, when one is
-    std::string detail;      // why, for diagnostics
+    int count = 0;        // files replaced
+    std::string badEntry; // the entry at fault, when one is
+    std::string detail;   // why, for diagnostics
 };
 
 // The name of the hidden staging folder inside the data folder.

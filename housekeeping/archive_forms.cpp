@@ -93,8 +93,8 @@ void setPercent(QProgressBar* bar, QLabel* label, int percent) {
 
 ArchiveForm::ArchiveForm(const Texts& texts, QWidget* parent) : QDialog(parent) {
     setWindowTitle(q(texts.caption));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(480, 379);
     auto* root = new QVBoxLayout(this);
 
@@ -169,8 +169,10 @@ ArchiveForm::ArchiveForm(const Texts& texts, QWidget* parent) : QDialog(parent) 
     ui::enterToNext(Edit1);
     if (Edit2) ui::enterToNext(Edit2);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, ui::guarded(SpeedButton1, [this](auto&&...) { SpeedButton1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            ui::guarded(SpeedButton1, [this](auto&&...) { SpeedButton1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this,
+            ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, [this] { reset(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { reject(); });
     reset();
@@ -239,8 +241,8 @@ RunHooks ArchiveForm::hooks() {
 
 TForm183::TForm183(QWidget* parent)
     : ArchiveForm({" Mentés készítése az adatállományokról:", " Létrehozandó állomány ",
-                   "Létrehozandó állomány nevének és típusának megadása !", "Mentési eljárás indítása !", "Label8",
-                   "Label10", true},
+                   "Létrehozandó állomány nevének és típusának megadása !", "Mentési eljárás indítása !",
+                   "Label8", "Label10", true},
                   parent) {}
 
 void TForm183::SpeedButton1Click() {
@@ -256,10 +258,11 @@ void TForm183::BitBtn2Click() {
 }
 
 TForm184::TForm184(QWidget* parent)
-    : ArchiveForm({" Mentett adatállományok visszaállítása:", " Visszaállítandó állományokat tartalmazó tömörítvény ",
-                   "Visszaállítandó állományokat tartalmazó tömörítvény nevének és típusának megadása !",
-                   "Visszaállítási eljárás indítása !", "Label7", "Label9", false},
-                  parent) {}
+    : ArchiveForm(
+          {" Mentett adatállományok visszaállítása:", " Visszaállítandó állományokat tartalmazó tömörítvény ",
+           "Visszaállítandó állományokat tartalmazó tömörítvény nevének és típusának megadása !",
+           "Visszaállítási eljárás indítása !", "Label7", "Label9", false},
+          parent) {}
 
 void TForm184::SpeedButton1Click() {
     const QString fileName =

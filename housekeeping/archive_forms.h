@@ -33,7 +33,7 @@ public:
     QPushButton* BitBtn2 = nullptr; // "Indul"
     QPushButton* BitBtn3 = nullptr; // "Alaphelyzet"
 
-    void reset();          // FormShow, BitBtn3Click
+    void reset(); // FormShow, BitBtn3Click
     // Sets the name and type labels from a chosen file name; false when the name is blank.
     bool takeFileName(const QString& fileName);
 

@@ -80,8 +80,8 @@ protected:
 
 TForm182::TForm182(QWidget* parent) : QDialog(parent) {
     setWindowTitle(q(" Mentési napló megtekintése:"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(585, 379);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +123,8 @@ TForm182::TForm182(QWidget* parent) : QDialog(parent) {
     DBGrid1->setHorizontalHeader(new LogHeader(DBGrid1));
     ui::TableModel& model = DBGrid1->setTable(app::DataModule2().tbl_M_Naplo);
     std::vector<ui::GridColumn> columns;
-    for (const LogColumn& c : logColumns()) columns.push_back({c.field, q(c.title), true, true});
+    for (const LogColumn& c : logColumns())
+        columns.push_back({c.field, q(c.title), true, true});
     model.setColumns(std::move(columns));
     DBGrid1->setReadOnly(true);
     DBGrid1->setItemDelegate(new LogCellDelegate(DBGrid1));

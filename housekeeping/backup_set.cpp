@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool hasMemo(const app::TableDef& def) {
-    return std::any_of(def.fields.begin(), def.fields.end(), [](const dbase::FieldDef& f) { return f.isMemo(); });
+    return std::any_of(def.fields.begin(), def.fields.end(),
+                       [](const dbase::FieldDef& f) { return f.isMemo(); });
 }
 
 const app::TableDef& def(const std::string& component) {
@@ -31,17 +32,49 @@ const app::TableDef& def(const std::string& component) {
 
 const std::vector<std::string>& backupTableSet() {
     static const std::vector<std::string> set = {
-        "tbl_Cimtar",           "tbl_Cimtar_tmp",           "tbl_T_Ctip",           "tbl_Irsz",
-        "tbl_Szla",             "tbl_Szla_Tet",             "tbl_Szla_Tet_tmp",     "tbl_Hardver",
-        "tbl_Hardver_tet",      "tbl_T_Eszktip",            "tbl_T_Gyarto",         "tbl_T_Szall",
-        "tbl_Hardver_elem",     "tbl_Hardver_elem_tet",     "tbl_T_Heszkjtip",      "tbl_T_Heljtip",
-        "tbl_T_Felhaszn",       "tbl_Rakt_mozg",            "tbl_Szoftver",         "tbl_T_Szoftv_kiadas",
-        "tbl_T_Szoftv_lictip",  "tbl_T_Szoftv_lkonstr",     "tbl_T_Szoftv_megys",   "tbl_T_Szoftv_tip",
-        "tbl_Szoftver_szg",     "tbl_T_Elemtip",            "tbl_Hardver_tet_tmp",  "tbl_Hardver_elem_tet_tmp",
-        "tbl_Hardver_fh",       "tbl_Orsz",                 "tbl_Hardver_fh_tmp",   "tbl_Szoftver_szg_tmp",
-        "tbl_Szoftver_elem",    "tbl_Szoftver_elem_tmp",    "tbl_T_Gyarto_tmp",     "tbl_tmp",
-        "tbl_Szoftver_tmp",     "tbl_Jav_karb",             "tbl_Jav_karb_muv",     "tbl_T_Jav_muv",
-        "tbl_Jav_karb_muv_tmp", "tbl_HInaplo",              "tbl_Nevnap",
+        "tbl_Cimtar",
+        "tbl_Cimtar_tmp",
+        "tbl_T_Ctip",
+        "tbl_Irsz",
+        "tbl_Szla",
+        "tbl_Szla_Tet",
+        "tbl_Szla_Tet_tmp",
+        "tbl_Hardver",
+        "tbl_Hardver_tet",
+        "tbl_T_Eszktip",
+        "tbl_T_Gyarto",
+        "tbl_T_Szall",
+        "tbl_Hardver_elem",
+        "tbl_Hardver_elem_tet",
+        "tbl_T_Heszkjtip",
+        "tbl_T_Heljtip",
+        "tbl_T_Felhaszn",
+        "tbl_Rakt_mozg",
+        "tbl_Szoftver",
+        "tbl_T_Szoftv_kiadas",
+        "tbl_T_Szoftv_lictip",
+        "tbl_T_Szoftv_lkonstr",
+        "tbl_T_Szoftv_megys",
+        "tbl_T_Szoftv_tip",
+        "tbl_Szoftver_szg",
+        "tbl_T_Elemtip",
+        "tbl_Hardver_tet_tmp",
+        "tbl_Hardver_elem_tet_tmp",
+        "tbl_Hardver_fh",
+        "tbl_Orsz",
+        "tbl_Hardver_fh_tmp",
+        "tbl_Szoftver_szg_tmp",
+        "tbl_Szoftver_elem",
+        "tbl_Szoftver_elem_tmp",
+        "tbl_T_Gyarto_tmp",
+        "tbl_tmp",
+        "tbl_Szoftver_tmp",
+        "tbl_Jav_karb",
+        "tbl_Jav_karb_muv",
+        "tbl_T_Jav_muv",
+        "tbl_Jav_karb_muv_tmp",
+        "tbl_HInaplo",
+        "tbl_Nevnap",
     };
     return set;
 }
@@ -72,7 +105,8 @@ std::vector<RestoreTable> restoreTables() {
 bool isProgramFile(app::TDataModule2& dm, const fs::path& path) {
     std::error_code ec;
     const fs::path folder = fs::weakly_canonical(dm.database().folder(), ec);
-    const fs::path dir = fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
+    const fs::path dir =
+        fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
     if (dir != folder) return false;
     const std::string name = lowerName(path.filename().string());
     if (dbase::Journal::isJournalName(name)) return true;
@@ -84,7 +118,8 @@ bool isProgramFile(app::TDataModule2& dm, const fs::path& path) {
 }
 
 ClosedDataTables::ClosedDataTables(app::TDataModule2& dm) : dm_(dm) {
-    for (const auto& component : backupTableSet()) dm_.table(component)->close();
+    for (const auto& component : backupTableSet())
+        dm_.table(component)->close();
 }
 
 ClosedDataTables::~ClosedDataTables() {
@@ -116,7 +151,8 @@ ExclusiveFiles::ExclusiveFiles(app::TDataModule2& dm) {
         if (fd < 0) continue; // a missing file fails the run where it is read
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            for (int f : fds_) ::close(f);
+            for (int f : fds_)
+                ::close(f);
             fds_.clear();
             dbase::raise(dbase::ErrorCode::NeedExclAccess, path.string());
         }
@@ -125,14 +161,16 @@ ExclusiveFiles::ExclusiveFiles(app::TDataModule2& dm) {
 }
 
 ExclusiveFiles::~ExclusiveFiles() {
-    for (int f : fds_) ::close(f);
+    for (int f : fds_)
+        ::close(f);
 }
 
 void appendLogRow(app::TDataModule2& dm, const LogRow& row) {
     dbase::Table& log = dm.tbl_M_Naplo;
     log.insert();
     try {
-        log.setString("DAT", ui::services().now().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")).toStdString());
+        log.setString("DAT",
+                      ui::services().now().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")).toStdString());
         log.setString("MUC", row.operation.toStdString());
         log.setString("CFALL", row.archive.toStdString());
         log.setInt("Meret", row.size);

@@ -63,11 +63,11 @@ private:
 
 // One row of the backup log "M_naplo.DBF".
 struct LogRow {
-    QString operation; // MUC
-    QString archive;   // CFALL
-    qint64 size = 0;   // MERET
+    QString operation;         // MUC
+    QString archive;           // CFALL
+    qint64 size = 0;           // MERET
     bool protectedRun = false; // VEDELEM
-    QString result;    // EREDM
+    QString result;            // EREDM
 };
 // Appends the row, dated now in the program's own date form ("yyyy.MM.dd HH:mm:ss").
 void appendLogRow(app::TDataModule2& dm, const LogRow& row);

@@ -41,8 +41,10 @@ std::unique_ptr<ExclusiveFiles> holdExclusively(app::TDataModule2& dm) {
 QString trimmedPassword(const QString& typed) {
     qsizetype b = 0, e = typed.size();
     auto blank = [](QChar c) { return c.unicode() <= 0x20; };
-    while (b < e && blank(typed[b])) ++b;
-    while (e > b && blank(typed[e - 1])) --e;
+    while (b < e && blank(typed[b]))
+        ++b;
+    while (e > b && blank(typed[e - 1]))
+        --e;
     return typed.mid(b, e - b);
 }
 
@@ -84,7 +86,8 @@ RunResult runBackup(app::TDataModule2& dm, const QString& archive, bool protect,
     if (hooks.reachedEnd) hooks.reachedEnd();
     const QString result = QString::number(r.count) + q(" állomány tömörítve !");
     ui::services().inform(result, q(text::DoneCaption));
-    appendLogRow(dm, {q(text::BackupOperation), archive, r.count > 0 ? fileSize(archive) : 0, protect, result});
+    appendLogRow(dm,
+                 {q(text::BackupOperation), archive, r.count > 0 ? fileSize(archive) : 0, protect, result});
     closed.reopen();
     return r;
 }
@@ -111,7 +114,8 @@ RunResult runRestore(app::TDataModule2& dm, const QString& archive, bool protect
         break;
     case RestoreStatus::Refused: {
         QString message = q(text::Refused);
-        if (!restored.badEntry.empty()) message += "\n" + q(text::BadEntry) + QString::fromStdString(restored.badEntry);
+        if (!restored.badEntry.empty())
+            message += "\n" + q(text::BadEntry) + QString::fromStdString(restored.badEntry);
         error(message);
         break;
     }

@@ -24,8 +24,7 @@
 
 namespace invoices {
 
-SearchDialog::SearchDialog(SearchDialogDef member, dbase::Table& table, ui::FormHost* host,
-                           QWidget* parent)
+SearchDialog::SearchDialog(SearchDialogDef member, dbase::Table& table, ui::FormHost* host, QWidget* parent)
     : QDialog(parent), member_(std::move(member)), table_(&table), host_(host) {
     if (member_.choices.empty()) member_.choices.push_back({});
     if (!member_.form.isEmpty()) {

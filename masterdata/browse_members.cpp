@@ -32,8 +32,7 @@ constexpr const char* kMailHint = "E-mail üzenet küldése a megadott címre !"
 constexpr const char* kWebHint = "Internet cím behívása böngésző programba !";
 
 // A browse form's instance name (its class name follows from it), window caption and data-module table.
-template <class Def>
-Def formDef(const char* instanceName, const char* caption, std::string table) {
+template <class Def> Def formDef(const char* instanceName, const char* caption, std::string table) {
     Def d;
     d.instanceName = QString::fromLatin1(instanceName);
     d.className = QLatin1Char('T') + d.instanceName;
@@ -43,9 +42,8 @@ Def formDef(const char* instanceName, const char* caption, std::string table) {
 }
 
 // A record browse form over `table` whose filter button shows `filterForm`.
-BrowseFormDef browseDef(const char* instanceName, const char* caption,
-                        std::string table, const char* printHint, const char* filterHint,
-                        const char* filterForm) {
+BrowseFormDef browseDef(const char* instanceName, const char* caption, std::string table,
+                        const char* printHint, const char* filterHint, const char* filterForm) {
     auto d = formDef<BrowseFormDef>(instanceName, caption, std::move(table));
     d.printHint = QString::fromUtf8(printHint);
     d.filterHint = QString::fromUtf8(filterHint);
@@ -80,9 +78,9 @@ void addContactFields(std::vector<BrowseField>& fields, const char* mailEdit, co
 }
 
 BrowseFormDef manufacturerBrowse() {
-    BrowseFormDef d =
-        browseDef(form::ManufacturerBrowse, "Gyártó adatok áttekintése:", "tbl_T_Gyarto",
-                  "Nyomtatás|Gyártó adatainak nyomtatása !", "Szűrés|Gyártó adatsorok szűrése !", form::ManufacturerFilter);
+    BrowseFormDef d = browseDef(form::ManufacturerBrowse, "Gyártó adatok áttekintése:", "tbl_T_Gyarto",
+                                "Nyomtatás|Gyártó adatainak nyomtatása !",
+                                "Szűrés|Gyártó adatsorok szűrése !", form::ManufacturerFilter);
     d.fields = {plain("GYART", "Név"), plain("ORSZ", "Ország"), plain("HWSW", "HW/SW gyárt.")};
     addContactFields(d.fields, "DBEdit9", "DBEdit10");
     printByKey(d, "TQuickReport77", "GYART", "Tárolt Gyártó Adatai");
@@ -113,8 +111,9 @@ BrowseFormDef userBrowse() {
 }
 
 BrowseFormDef directoryBrowse() {
-    BrowseFormDef d = browseDef(form::DirectoryBrowse, " Címtár megjelenítés:", "tbl_Cimtar",
-                                "Nyomtatás|Adatok nyomtatása !", "Szűrés|Címtár szűrése !", form::DirectoryFilter);
+    BrowseFormDef d =
+        browseDef(form::DirectoryBrowse, " Címtár megjelenítés:", "tbl_Cimtar",
+                  "Nyomtatás|Adatok nyomtatása !", "Szűrés|Címtár szűrése !", form::DirectoryFilter);
     BrowseField name = plain("NEV", "Név");
     name.required = true;
     d.fields = {name,
@@ -153,8 +152,8 @@ GridItem col(std::string field, const char* title, const char* popup = nullptr) 
 // A tabular form over `table`; "Normál" opens `normalForm`, the filter button `filterForm` (none when
 // it is empty).
 GridBrowseFormDef gridDef(const char* instanceName, const char* caption, std::string table,
-                      std::vector<GridItem> items, const char* normalForm, const char* filterForm = "",
-                      const char* filterHint = "") {
+                          std::vector<GridItem> items, const char* normalForm, const char* filterForm = "",
+                          const char* filterHint = "") {
     auto d = formDef<GridBrowseFormDef>(instanceName, caption, std::move(table));
     d.items = std::move(items);
     d.normalForm = QString::fromLatin1(normalForm);

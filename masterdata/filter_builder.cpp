@@ -339,9 +339,9 @@ void FilterBuilderForm::BitBtn2Click() {
     for (const QString& name : member_.refreshForms) {
         if (!host_->isShowing(name)) continue;
         const auto named = member_.countLabels.find(name);
-        const QString labelName = named != member_.countLabels.end() ? named->second : QStringLiteral("Label2");
-        if (auto* label = host_->form(name)->findChild<QLabel*>(labelName))
-            label->setText(count);
+        const QString labelName =
+            named != member_.countLabels.end() ? named->second : QStringLiteral("Label2");
+        if (auto* label = host_->form(name)->findChild<QLabel*>(labelName)) label->setText(count);
     }
 }
 

@@ -33,7 +33,8 @@ const Captions kPartnerAddress = {{"Külföldi cím", "KCIM"}, {"Ir. szám", "IR
 
 // A three-row member without number fields.
 FilterBuilderFormDef member(const char* form, const char* caption, std::string table,
-                           std::vector<FilterField> fields, std::initializer_list<const char*> refreshForms) {
+                            std::vector<FilterField> fields,
+                            std::initializer_list<const char*> refreshForms) {
     FilterBuilderFormDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QString::fromUtf8(caption);

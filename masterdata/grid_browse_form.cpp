@@ -112,7 +112,8 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
     QPalette cellPalette = grid->palette();
     cellPalette.setColor(QPalette::Text, QColor(Qt::blue));
     grid->setPalette(cellPalette);
-    grid->setItemDelegate(new FirstColumnDelegate(&model, infoFirstColumn ? infoColumns : 0, std::move(centred), grid));
+    grid->setItemDelegate(
+        new FirstColumnDelegate(&model, infoFirstColumn ? infoColumns : 0, std::move(centred), grid));
     // Widths the member gives stay as a width the user gave would.
     for (const GridItem& item : items) {
         if (item.separator || item.width <= 0) continue;
@@ -190,9 +191,9 @@ void GridBrowseForm::build() {
     connect(close_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     root->addWidget(panel.frame);
 
-    const BrowseGrid built = addBrowseGrid(this, table_, def_.items, QStringLiteral("DBGrid1"),
-                                           QStringLiteral("PopupMenu1"), def_.gridHint, def_.infoFirstColumn,
-                                           def_.infoColumns);
+    const BrowseGrid built =
+        addBrowseGrid(this, table_, def_.items, QStringLiteral("DBGrid1"), QStringLiteral("PopupMenu1"),
+                      def_.gridHint, def_.infoFirstColumn, def_.infoColumns);
     grid_ = built.grid;
     popup_ = built.popup;
     root->addWidget(grid_, 1);

@@ -14,8 +14,8 @@ namespace {
 const GridEditorFormDef kMembers[] = {
     {form::DeviceTypes, "Hardver eszköz típusok karbantartása:", "tbl_T_Eszktip", "ESZKTIP",
      "Hardver eszköz típus"},
-    {form::DeviceCharacteristicTypes, "Hardver eszköz jellemzők karbantartása:", "tbl_T_Heszkjtip", "HESZKJTIP",
-     "Hardver eszköz jellemző"},
+    {form::DeviceCharacteristicTypes, "Hardver eszköz jellemzők karbantartása:", "tbl_T_Heszkjtip",
+     "HESZKJTIP", "Hardver eszköz jellemző"},
     {form::ElementTypes, "Hardver elem típusok karbantartása:", "tbl_T_Elemtip", "ELEMTIP",
      "Hardver elem típus"},
     {form::ElementCharacteristicTypes, "Hardver elem jellemzők karbantartása:", "tbl_T_Heljtip", "HELJTIP",

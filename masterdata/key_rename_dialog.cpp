@@ -8,8 +8,8 @@
 #include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
-#include "dbase/table_state.h"
 #include "dbase/table.h"
+#include "dbase/table_state.h"
 #include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/enter_to_next.h"
@@ -162,7 +162,8 @@ void KeyRenameDialog::renameKey() {
         // record can hold a name that differs from it in letter case alone. The search sees every
         // record, whatever filter is on the table, and leaves the record to rename current.
         QString stored = name;
-        while (stored.endsWith(u' ')) stored.chop(1); // pad blanks are not part of a name
+        while (stored.endsWith(u' '))
+            stored.chop(1); // pad blanks are not part of a name
         taken = stored.toStdString() == table_->asString(d_.field) ||
                 nameTaken(*table_, d_.index, name, table_->recNo());
     } catch (const dbase::Error&) {
@@ -194,7 +195,8 @@ void KeyRenameDialog::renameKey() {
 }
 
 void KeyRenameDialog::renameWithDependents(const QString& name) {
-    if (!table_->database()) throw std::logic_error("a rename with dependents needs a table of a data folder");
+    if (!table_->database())
+        throw std::logic_error("a rename with dependents needs a table of a data folder");
     ui::TableEvents& events = ui::TableEvents::of(*table_);
     const std::uint32_t record = table_->recNo();
     if (record == 0) dbase::raise(dbase::ErrorCode::NoCurrRec, table_->fileName() + ": no current record");

@@ -22,18 +22,22 @@ std::string textKey(const std::string& utf8) {
 const std::string& tagField(const dbase::Table& t, const std::string& index) {
     const auto& defs = t.indexDefs();
     auto same = [&](const dbase::IndexDef& d) {
-        return std::equal(d.name.begin(), d.name.end(), index.begin(), index.end(),
-                          [](char a, char b) { return std::toupper((unsigned char)a) == std::toupper((unsigned char)b); });
+        return std::equal(d.name.begin(), d.name.end(), index.begin(), index.end(), [](char a, char b) {
+            return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
+        });
     };
     auto it = std::find_if(defs.begin(), defs.end(), same);
-    if (it == defs.end() || it->fields.empty()) dbase::raise(dbase::ErrorCode::NoSuchIndex, t.fileName() + ": " + index);
+    if (it == defs.end() || it->fields.empty())
+        dbase::raise(dbase::ErrorCode::NoSuchIndex, t.fileName() + ": " + index);
     return it->fields.front();
 }
 
 } // namespace
 
-bool nameTaken(const dbase::Table& shared, const std::string& index, const QString& name, std::uint32_t self) {
-    if (!shared.active()) dbase::raise(dbase::ErrorCode::InvalidHndl, shared.fileName() + ": table is not open");
+bool nameTaken(const dbase::Table& shared, const std::string& index, const QString& name,
+               std::uint32_t self) {
+    if (!shared.active())
+        dbase::raise(dbase::ErrorCode::InvalidHndl, shared.fileName() + ": table is not open");
     if (!shared.database()) throw std::logic_error("a name search needs a table of a data folder");
     const std::string& field = tagField(shared, index);
     dbase::Table own(*shared.database(), shared.fileName(), shared.indexDefs());

@@ -40,7 +40,8 @@ PostalMatch findByPostalCode(dbase::Table& irsz, const QString& postalCode) {
     return search(irsz, "IRSZ", postalCode);
 }
 
-PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement, const QString& currentPostalCode) {
+PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement,
+                             const QString& currentPostalCode) {
     PostalMatch m = search(irsz, "TELEP", settlement);
     if (!m.found || currentPostalCode.isEmpty() || currentPostalCode == m.postalCode) return m;
     // A town with several postal codes: a code the user already gave that belongs to this town stays;
@@ -49,7 +50,8 @@ PostalMatch findBySettlement(dbase::Table& irsz, const QString& settlement, cons
         const dbase::TableStateGuard keep(irsz, dbase::Keep::Index); // also when the search raises
         irsz.setIndexName("IRSZ");
         if (irsz.findKey(dbase::KeyValue(currentPostalCode.toStdString()))) {
-            for (; !irsz.eof() && QString::fromStdString(irsz.asString("IRSZ")) == currentPostalCode; irsz.next()) {
+            for (; !irsz.eof() && QString::fromStdString(irsz.asString("IRSZ")) == currentPostalCode;
+                 irsz.next()) {
                 if (QString::fromStdString(irsz.asString("TELEP")) == m.settlement) {
                     m.postalCode = currentPostalCode;
                     m.areaCode = QString::fromStdString(irsz.asString("TELK"));

@@ -157,8 +157,7 @@ const std::vector<Nav::Button> kNavigatorPostButtons = {Nav::First, Nav::Prior, 
                                                         Nav::Last,  Nav::Post,  Nav::Cancel};
 
 // A member's instance name (its class name follows from it), window caption and data-module table.
-template <class Descriptor>
-Descriptor member(const char* formName, const char* caption, std::string table) {
+template <class Descriptor> Descriptor member(const char* formName, const char* caption, std::string table) {
     Descriptor d;
     d.formName = QString::fromLatin1(formName);
     d.formClass = QLatin1Char('T') + d.formName;
@@ -228,8 +227,7 @@ RecordAddFormDef supplierAddForm() {
 }
 
 RecordAddFormDef userAddForm() {
-    auto d = member<RecordAddFormDef>(form::UserAdd,
-                                         "Felhasználók adatainak felvétele:", "tbl_T_Felhaszn");
+    auto d = member<RecordAddFormDef>(form::UserAdd, "Felhasználók adatainak felvétele:", "tbl_T_Felhaszn");
     d.inputs = {
         edit("Edit1", "Név", "NEV", 25),      edit("Edit2", "Beosztás", "BEOSZT", 25),
         edit("Edit3", "Telefon", "TEL", 15),  edit("Edit4", "E-mail", "EMAIL", 25),
@@ -263,8 +261,8 @@ RecordAddFormDef directoryAddForm() {
     d.searchErrorCaption = QStringLiteral("Címtár adatok keresése:");
     d.postal = PostalInputs{QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("Edit6"),
                             QStringLiteral("Edit7")};
-    d.buttons = {speedButton("SpeedButton1", "K", "Karbantartás|Címtár típusok karbantartása !", form::DirectoryTypes,
-                             "DBLookupComboBox1")};
+    d.buttons = {speedButton("SpeedButton1", "K", "Karbantartás|Címtár típusok karbantartása !",
+                             form::DirectoryTypes, "DBLookupComboBox1")};
     d.resetCaption = QStringLiteral("Alaphelyzet");
     d.resetRefreshesCount = false;
     return d;
@@ -294,8 +292,8 @@ RecordModifyFormDef manufacturerModifyForm() {
     };
     for (ModifyInput& in : partnerAddressControls())
         d.inputs.push_back(std::move(in));
-    d.buttons = {
-        speedButton("SpeedButton1", "N", "Név módosítása|Gyártó nevének módosítása !", form::ManufacturerRename, "DBEdit1")};
+    d.buttons = {speedButton("SpeedButton1", "N", "Név módosítása|Gyártó nevének módosítása !",
+                             form::ManufacturerRename, "DBEdit1")};
     d.postal = PostalFields{QStringLiteral("DBEdit3"), QStringLiteral("DBEdit4"), "IRSZAM", "TELEP"};
     return d;
 }
@@ -314,12 +312,13 @@ RecordModifyFormDef supplierModifyForm() {
     for (ModifyInput& in : partnerAddressControls())
         d.inputs.push_back(std::move(in));
     d.buttons = {
-        speedButton("SpeedButton1", "N", "Név módosítása|Szállító nevének módosítása !", form::SupplierRename, "DBEdit1"),
-        speedButton("SpeedButton2", "A", "Adószám módosítása|Szállító adószámának módosítása !", form::SupplierTaxNumber,
-                    "DBEdit16"),
+        speedButton("SpeedButton1", "N", "Név módosítása|Szállító nevének módosítása !", form::SupplierRename,
+                    "DBEdit1"),
+        speedButton("SpeedButton2", "A", "Adószám módosítása|Szállító adószámának módosítása !",
+                    form::SupplierTaxNumber, "DBEdit16"),
         speedButton("SpeedButton3", "B",
-                    "Bankszámla szám módosítása|Szállító bankszámla számának módosítása !", form::SupplierBankAccount,
-                    "DBEdit18"),
+                    "Bankszámla szám módosítása|Szállító bankszámla számának módosítása !",
+                    form::SupplierBankAccount, "DBEdit18"),
     };
     // No postal-code completion here.
     return d;
@@ -354,8 +353,8 @@ RecordModifyFormDef directoryModifyForm() {
 }
 
 RecordModifyFormDef userModifyForm() {
-    auto d = member<RecordModifyFormDef>(form::UserModify,
-                                            "Felhasználók adatainak módosítása:", "tbl_T_Felhaszn");
+    auto d =
+        member<RecordModifyFormDef>(form::UserModify, "Felhasználók adatainak módosítása:", "tbl_T_Felhaszn");
     d.variant = ModifyVariant::ModifyButton;
     ModifyInput name = bound("DBEdit1", "Név", "NEV");
     name.required = true;

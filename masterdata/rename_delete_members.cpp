@@ -16,8 +16,8 @@ const char kSetHint[] = "Kiadói név módosításának végrehajtása !";
 const char kUndoHint[] = "Módosított kiadói névadat elvetése !";
 
 KeyRenameDialogDef nameRename(const char* instance, const char* caption, const char* table, const char* field,
-                               int maxLength, const char* required, const char* duplicate,
-                               const char* errorCaption) {
+                              int maxLength, const char* required, const char* duplicate,
+                              const char* errorCaption) {
     KeyRenameDialogDef d;
     d.instance = QLatin1String(instance);
     d.formClass = QLatin1Char('T') + d.instance;
@@ -41,7 +41,7 @@ KeyRenameDialogDef nameRename(const char* instance, const char* caption, const c
 }
 
 KeyRenameDialogDef checkedRename(const char* instance, const char* caption, Kind kind, const char* field,
-                                  const char* control, const char* label) {
+                                 const char* control, const char* label) {
     KeyRenameDialogDef d;
     d.instance = QLatin1String(instance);
     d.formClass = QLatin1Char('T') + d.instance;
@@ -60,22 +60,22 @@ KeyRenameDialogDef checkedRename(const char* instance, const char* caption, Kind
 
 std::vector<KeyRenameDialogDef> makeRenameMembers() {
     std::vector<KeyRenameDialogDef> m;
-    m.push_back(nameRename(form::ManufacturerRename, "Gyártó nevének módosítása:", "tbl_T_Gyarto", "GYART", 25,
-                           "Gyártó nevének megadása kötelező !!!",
+    m.push_back(nameRename(form::ManufacturerRename, "Gyártó nevének módosítása:", "tbl_T_Gyarto", "GYART",
+                           25, "Gyártó nevének megadása kötelező !!!",
                            "Már szerepel ilyen nevű gyártó az adatállományban !!!",
                            "Gyártó adat módosítás:"));
     m.push_back(nameRename(form::SupplierRename, "Szállító nevének módosítása:", "tbl_T_Szall", "SZALL", 25,
                            "Szállító nevének megadása kötelező !!!",
                            "Már szerepel ilyen nevű szállító az adatállományban !!!",
                            "Szállító adat módosítás:"));
-    m.push_back(checkedRename(form::SupplierTaxNumber, "Szállító adószámának módosítása:", Kind::TaxNumber, "ADOSZ", "MaskEdit1",
-                              "Adószám"));
-    m.push_back(checkedRename(form::SupplierBankAccount, "Szállító bankszámla számának módosítása:", Kind::BankAccount, "BSZLA",
-                              "MaskEdit2", "Bankszámla szám"));
+    m.push_back(checkedRename(form::SupplierTaxNumber, "Szállító adószámának módosítása:", Kind::TaxNumber,
+                              "ADOSZ", "MaskEdit1", "Adószám"));
+    m.push_back(checkedRename(form::SupplierBankAccount, "Szállító bankszámla számának módosítása:",
+                              Kind::BankAccount, "BSZLA", "MaskEdit2", "Bankszámla szám"));
 
-    KeyRenameDialogDef dir =
-        nameRename(form::DirectoryRename, " Név módosítása:", "tbl_Cimtar", "NEV", 40, "Név megadása kötelező !!!",
-                   "Már szerepel ilyen nevű adat az adatbázisban !!!", "Címtár adat módosítás:");
+    KeyRenameDialogDef dir = nameRename(
+        form::DirectoryRename, " Név módosítása:", "tbl_Cimtar", "NEV", 40, "Név megadása kötelező !!!",
+        "Már szerepel ilyen nevű adat az adatbázisban !!!", "Címtár adat módosítás:");
     dir.setHint = QStringLiteral("Név módosítása a megadottra !");
     dir.undoText = QStringLiteral("Alaphelyzet");
     dir.undoHint = QStringLiteral("Megadott név elvetése !");
@@ -118,7 +118,8 @@ RecordDeleteFormDef navigatorDelete(const char* instance, const char* caption, c
 std::vector<RecordDeleteFormDef> makeDeleteMembers() {
     std::vector<RecordDeleteFormDef> m;
 
-    RecordDeleteFormDef gyarto = navigatorDelete(form::ManufacturerDelete, "Gyártó adatok törlése:", "tbl_T_Gyarto");
+    RecordDeleteFormDef gyarto =
+        navigatorDelete(form::ManufacturerDelete, "Gyártó adatok törlése:", "tbl_T_Gyarto");
     gyarto.fields = {{"DBEdit1", "Név", "GYART", FieldKind::Edit, true},
                      {"DBEdit15", "HW/SW gyárt.", "HWSW"},
                      {"DBLookupComboBox1", "Ország", "ORSZ", FieldKind::Lookup}};
@@ -127,7 +128,8 @@ std::vector<RecordDeleteFormDef> makeDeleteMembers() {
                          {ui::NavigatorBar::Cancel, QStringLiteral("Elvetés|Elvetés !")}};
     m.push_back(std::move(gyarto));
 
-    RecordDeleteFormDef szall = navigatorDelete(form::SupplierDelete, "Szállító adatok törlése:", "tbl_T_Szall");
+    RecordDeleteFormDef szall =
+        navigatorDelete(form::SupplierDelete, "Szállító adatok törlése:", "tbl_T_Szall");
     szall.fields = {{"DBEdit1", "Név", "SZALL", FieldKind::Edit, true},
                     {"DBEdit15", "HHW/SW Sz.", "HWSW"},
                     {"DBLookupComboBox1", "Ország", "ORSZ", FieldKind::Lookup},
@@ -137,7 +139,8 @@ std::vector<RecordDeleteFormDef> makeDeleteMembers() {
     addAddressFields(szall.fields);
     m.push_back(std::move(szall));
 
-    RecordDeleteFormDef felh = navigatorDelete(form::UserDelete, "Felhasználók adatainak törlése:", "tbl_T_Felhaszn");
+    RecordDeleteFormDef felh =
+        navigatorDelete(form::UserDelete, "Felhasználók adatainak törlése:", "tbl_T_Felhaszn");
     felh.fields = {{"DBEdit1", "Név", "NEV", FieldKind::Edit, true},
                    {"DBEdit2", "Beosztás", "BEOSZT", FieldKind::Edit, true},
                    {"DBEdit3", "Telefon", "TEL"},
@@ -147,7 +150,8 @@ std::vector<RecordDeleteFormDef> makeDeleteMembers() {
                    {"DBEdit7", "Egyéb - C", "EC"}};
     m.push_back(std::move(felh));
 
-    RecordDeleteFormDef cimtar = navigatorDelete(form::DirectoryDelete, " Címtár adatok törlése:", "tbl_Cimtar");
+    RecordDeleteFormDef cimtar =
+        navigatorDelete(form::DirectoryDelete, " Címtár adatok törlése:", "tbl_Cimtar");
     cimtar.fields = {{"DBEdit1", "Név", "NEV", FieldKind::Edit, true},
                      {"DBLookupComboBox1", "Típus", "TIP", FieldKind::Lookup},
                      {"DBEdit3", "Ir. szám", "IRSZ"},

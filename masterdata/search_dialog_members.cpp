@@ -34,8 +34,8 @@ std::vector<GridColumn> companyColumns(const std::string& key, const QString& ke
 
 // The register searches: the key is the table's only index; shown, they start over at the top.
 SearchDialogDef registerSearch(QString form, QString caption, std::string table, std::string key,
-                                  QString label, int width, std::vector<GridColumn> columns, QString what,
-                                  QString viewForm, QString errorCaption) {
+                               QString label, int width, std::vector<GridColumn> columns, QString what,
+                               QString viewForm, QString errorCaption) {
     SearchDialogDef m;
     m.form = std::move(form);
     m.caption = std::move(caption);
@@ -54,8 +54,8 @@ SearchDialogDef registerSearch(QString form, QString caption, std::string table,
 
 // Postal codes and countries: two ways of searching, nothing to open.
 SearchDialogDef lookupSearch(QString form, QString caption, std::string table,
-                                std::vector<SearchChoice> choices, std::vector<GridColumn> columns,
-                                QString errorCaption) {
+                             std::vector<SearchChoice> choices, std::vector<GridColumn> columns,
+                             QString errorCaption) {
     SearchDialogDef m;
     m.form = std::move(form);
     m.caption = std::move(caption);
@@ -73,24 +73,25 @@ SearchDialogDef lookupSearch(QString form, QString caption, std::string table,
 
 std::vector<SearchDialogDef> makeMembers() {
     std::vector<SearchDialogDef> m;
-    m.push_back(registerSearch(QLatin1String(form::ManufacturerSearch), QStringLiteral("Gyártó adatok keresése:"),
-                               "tbl_T_Gyarto", "GYART", QStringLiteral("Keresendő gyártó:"), 20,
-                               companyColumns("GYART", QStringLiteral("Gyártó")),
-                               QStringLiteral("Gyártó adatok megtekintése"), QLatin1String(form::ManufacturerBrowse),
-                               QStringLiteral("Gyártó keresés:")));
-    m.push_back(registerSearch(QLatin1String(form::SupplierSearch), QStringLiteral("Szállító adatok keresése:"),
-                               "tbl_T_Szall", "SZALL", QStringLiteral("Keresendő szállító:"), 20,
-                               companyColumns("SZALL", QStringLiteral("Szállító")),
-                               QStringLiteral("Szállító adatok megtekintése"), QLatin1String(form::SupplierBrowse),
-                               QStringLiteral("Szállító keresés:")));
-    m.push_back(registerSearch(QLatin1String(form::UserSearch), QStringLiteral("Felhasználó adatok keresése:"),
-                               "tbl_T_Felhaszn", "NEV", QStringLiteral("Keresendő felhasználó:"), 25,
+    m.push_back(registerSearch(
+        QLatin1String(form::ManufacturerSearch), QStringLiteral("Gyártó adatok keresése:"), "tbl_T_Gyarto",
+        "GYART", QStringLiteral("Keresendő gyártó:"), 20, companyColumns("GYART", QStringLiteral("Gyártó")),
+        QStringLiteral("Gyártó adatok megtekintése"), QLatin1String(form::ManufacturerBrowse),
+        QStringLiteral("Gyártó keresés:")));
+    m.push_back(registerSearch(
+        QLatin1String(form::SupplierSearch), QStringLiteral("Szállító adatok keresése:"), "tbl_T_Szall",
+        "SZALL", QStringLiteral("Keresendő szállító:"), 20,
+        companyColumns("SZALL", QStringLiteral("Szállító")), QStringLiteral("Szállító adatok megtekintése"),
+        QLatin1String(form::SupplierBrowse), QStringLiteral("Szállító keresés:")));
+    m.push_back(registerSearch(QLatin1String(form::UserSearch),
+                               QStringLiteral("Felhasználó adatok keresése:"), "tbl_T_Felhaszn", "NEV",
+                               QStringLiteral("Keresendő felhasználó:"), 25,
                                {{"NEV", QStringLiteral("Név")},
                                 {"BEOSZT", QStringLiteral("Beosztás")},
                                 {"TEL", QStringLiteral("Telefon")},
                                 {"EMAIL", QStringLiteral("E-mail")}},
-                               QStringLiteral("Felhasználó adatok megtekintése"), QLatin1String(form::UserBrowse),
-                               QStringLiteral("Felhasználó keresés:")));
+                               QStringLiteral("Felhasználó adatok megtekintése"),
+                               QLatin1String(form::UserBrowse), QStringLiteral("Felhasználó keresés:")));
 
     // The directory search has no show or close handling of its own.
     SearchDialogDef cimtar;
@@ -109,8 +110,8 @@ std::vector<SearchDialogDef> makeMembers() {
     cimtar.errorCaption = QStringLiteral("Címtár keresés:");
     m.push_back(cimtar);
 
-    m.push_back(lookupSearch(QLatin1String(form::PostalCodeSearch), QStringLiteral("Település adatok keresése:"),
-                             "tbl_Irsz",
+    m.push_back(lookupSearch(QLatin1String(form::PostalCodeSearch),
+                             QStringLiteral("Település adatok keresése:"), "tbl_Irsz",
                              {SearchChoice{"TELEP", QStringLiteral("Keresendő település"), 38,
                                            QStringLiteral("Település"), QStringLiteral("RadioButton2")},
                               SearchChoice{"IRSZ", QStringLiteral("Keresendő irányítószám"), 4,
@@ -119,7 +120,8 @@ std::vector<SearchDialogDef> makeMembers() {
                               {"TELEP", QStringLiteral("Település")},
                               {"TELK", QStringLiteral("Tel. k.")}},
                              QStringLiteral("Település keresés:")));
-    m.push_back(lookupSearch(QLatin1String(form::CountrySearch), QStringLiteral("Ország adatok keresése:"), "tbl_Orsz",
+    m.push_back(lookupSearch(QLatin1String(form::CountrySearch), QStringLiteral("Ország adatok keresése:"),
+                             "tbl_Orsz",
                              {SearchChoice{"MEGNEV", QStringLiteral("Keresendő ország"), 31,
                                            QStringLiteral("Ország"), QStringLiteral("RadioButton1")},
                               SearchChoice{"KOD", QStringLiteral("Keresendő ország kód"), 3,

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
         // Each subsystem creates its forms and registers its reports.
         program = std::make_unique<app::Program>(folder, program::subsystemFormFactories());
     } catch (const std::exception& e) {
-        services->message(ui::errorText(e), ui::applicationTitle(), ui::Button::Ok,
-                          ui::Icon::Critical);
+        services->message(ui::errorText(e), ui::applicationTitle(), ui::Button::Ok, ui::Icon::Critical);
         return 1;
     }
 

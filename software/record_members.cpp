@@ -544,7 +544,8 @@ void extendModifyForm(masterdata::RecordModifyForm& form, const masterdata::Form
                      ui::guarded(remove, [&form](bool) { SpeedButton3Click(form); }));
     // The hub may have changed the reference tables: the lookups read them again when it closes.
     if (auto* hub = form.findChild<QToolButton*>(QStringLiteral("SpeedButton1")))
-        QObject::connect(hub, &QToolButton::clicked, view, [view] { ui::guard(view, [view] { view->reloadLookups(); }); });
+        QObject::connect(hub, &QToolButton::clicked, view,
+                         [view] { ui::guard(view, [view] { view->reloadLookups(); }); });
 }
 
 } // namespace

@@ -121,7 +121,8 @@ const ui::report::ReportDef& dataFileReport() {
             for (const Row& row : rows) {
                 if (row.group) {
                     if (groups)
-                        items.push_back(namedLabel(groups[g++].second, 20, y, 300, q(row.group), Bold | Underline));
+                        items.push_back(
+                            namedLabel(groups[g++].second, 20, y, 300, q(row.group), Bold | Underline));
                     else
                         items.push_back(label(20, y, q(row.group), Bold | Underline));
                     y += 20;
@@ -156,7 +157,8 @@ TForm200::TForm200(QWidget* parent) : QDialog(parent) {
     auto* chooser = new QHBoxLayout;
     ComboBox1 = new QComboBox(first);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    for (const DataFileEntry& e : dataFileEntries()) ComboBox1->addItem(q(e.entry));
+    for (const DataFileEntry& e : dataFileEntries())
+        ComboBox1->addItem(q(e.entry));
     ui::setHint(ComboBox1, q("Adatállomány kiválasztása !"));
     chooser->addWidget(ComboBox1, 1);
     auto* choose = new QPushButton(q("Választ"), first);
@@ -213,7 +215,8 @@ void TForm200::showFile(int entry, const QString& memoDashes) {
     const FileFacts f = fileFacts(dm, data);
     setText("Label6", data);
     setText("Label7", sizeText(f));
-    setText("Label8", f.modified.isValid() ? f.modified.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : kNoFile);
+    setText("Label8",
+            f.modified.isValid() ? f.modified.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : kNoFile);
     setText("Label12", indexFileName(data));
     setText("Label13", sizeText(fileFacts(dm, indexFileName(data))));
     if (e.memo) {
@@ -254,9 +257,12 @@ void TForm200::BitBtn1Click() {
     ui::report::Report report(dataFileReport());
     report.setText("QRLabel2", text("Label1"));
     report.setText("QRLabel5", text("Label1"));
-    for (const Row& row : fileRows()) report.setText(row.reportLabel, text(row.label));
-    for (const Row& row : totalRows()) report.setText(row.reportLabel, text(row.label));
-    for (const auto& [label, reportLabel] : kTotalGroups) report.setText(reportLabel, text(label));
+    for (const Row& row : fileRows())
+        report.setText(row.reportLabel, text(row.label));
+    for (const Row& row : totalRows())
+        report.setText(row.reportLabel, text(row.label));
+    for (const auto& [label, reportLabel] : kTotalGroups)
+        report.setText(reportLabel, text(label));
     ui::report::preview(report, [](std::string_view) -> dbase::Table* { return nullptr; });
 }
 

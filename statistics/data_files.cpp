@@ -74,7 +74,8 @@ RecordFacts recordFacts(app::TDataModule2& dm, const char* table) {
     // Available: the live records of the whole file, whatever filter or link the table has.
     const dbase::TableFile& file = *t->fileData();
     std::int64_t live = 0;
-    for (std::uint32_t i = 1; i <= file.recordCount(); ++i) live += file.record(i)[0] != '*' ? 1 : 0;
+    for (std::uint32_t i = 1; i <= file.recordCount(); ++i)
+        live += file.record(i)[0] != '*' ? 1 : 0;
     r.available = live;
     r.counted = true;
     return r;

@@ -35,10 +35,13 @@ const char* const kSumFields[] = {"SUMNETT", "SUMAFA", "SUMBR"};
 
 std::string distributionSql(const DistributionFormDef& def) {
     std::string fields;
-    for (const char* f : def.groupBy) fields += (fields.empty() ? "" : ", ") + std::string(f);
-    std::string select = "SELECT " + fields + (def.groupBy.size() == 1 ? ",  " : ", ") + "COUNT(" + def.countField + ")";
+    for (const char* f : def.groupBy)
+        fields += (fields.empty() ? "" : ", ") + std::string(f);
+    std::string select =
+        "SELECT " + fields + (def.groupBy.size() == 1 ? ",  " : ", ") + "COUNT(" + def.countField + ")";
     if (def.invoiceSums)
-        for (const char* s : kSumFields) select += ", SUM(" + std::string(s) + ")";
+        for (const char* s : kSumFields)
+            select += ", SUM(" + std::string(s) + ")";
     return select + "\nFROM " + def.file + "\nGROUP BY " + fields;
 }
 
@@ -51,14 +54,16 @@ DistributionTotals distributionTotals(dbase::Table& result, const DistributionFo
     t.rows = result.recordCount();
     std::vector<const dbase::FieldDef*> columns{&result.field(countColumn(def))};
     if (def.invoiceSums)
-        for (const char* s : kSumFields) columns.push_back(&result.field(std::string("SUM OF ") + s));
+        for (const char* s : kSumFields)
+            columns.push_back(&result.field(std::string("SUM OF ") + s));
     // The rows the filter lets through are those of a count above 0: read them straight from the
     // result's records, exactly, without moving its cursor.
     const dbase::TableFile& file = *result.fileData();
     for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
         const char* rec = file.record(r);
         if (dbase::rec::wholeNumber(rec, *columns[0]).value_or(0) <= 0) continue;
-        for (std::size_t i = 0; i < columns.size(); ++i) t.totals[i] += dbase::rec::wholeNumber(rec, *columns[i]).value_or(0);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            t.totals[i] += dbase::rec::wholeNumber(rec, *columns[i]).value_or(0);
     }
     return t;
 }
@@ -83,7 +88,8 @@ DistributionForm::DistributionForm(DistributionFormDef def, ui::FormHost& host, 
 
     // While no query is open the grid shows an empty table of the member's columns.
     std::vector<ResultColumn> columns;
-    for (const StatColumn& c : def_.columns) columns.push_back({c.field, 'C', 1});
+    for (const StatColumn& c : def_.columns)
+        columns.push_back({c.field, 'C', 1});
     empty_ = ResultTable(columns).open();
     DBGrid1->setTable(*empty_);
     styleStatGrid(DBGrid1, def_.columns);
@@ -142,14 +148,15 @@ void DistributionForm::DBGrid1DblClick() {
     const QString value = QString::fromStdString(valueText(r, def_.valueField));
     const std::int64_t count = r.asInt(countColumn(def_));
     if (!def_.invoiceSums) {
-        showShare(host_, ShareOfWhole{q(def_.shareHeading), value, count, totals_.totals[0], q(def_.wholeCaption),
-                                      q(def_.sliceLabel), q(def_.titles[0])});
+        showShare(host_, ShareOfWhole{q(def_.shareHeading), value, count, totals_.totals[0],
+                                      q(def_.wholeCaption), q(def_.sliceLabel), q(def_.titles[0])});
         return;
     }
     FourMeasureShare share{q(def_.shareHeading), value, q(def_.sliceLabel), {}};
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string column = i == 0 ? countColumn(def_) : std::string("SUM OF ") + kSumFields[i - 1];
-        share.measures[i] = Measure{r.isBlank(column) ? 0 : r.asInt(column), totals_.totals[i], q(def_.titles[i])};
+        share.measures[i] =
+            Measure{r.isBlank(column) ? 0 : r.asInt(column), totals_.totals[i], q(def_.titles[i])};
     }
     showFourMeasures(host_, share);
 }

@@ -31,22 +31,22 @@ class FormHost;
 namespace statistics {
 
 struct DistributionFormDef {
-    const char* form;        // instance name, "Form208"
+    const char* form; // instance name, "Form208"
     const char* caption;
-    const char* file;        // the table file the query reads, "Hardver"
+    const char* file;                 // the table file the query reads, "Hardver"
     std::vector<const char*> groupBy; // grouped fields
-    const char* countField;  // COUNT(...)
-    bool invoiceSums = false; // also SUM(SUMNETT), SUM(SUMAFA), SUM(SUMBR); double click: TForm266
-    const char* heading;     // Label1, the heading of the group count
-    std::vector<StatColumn> columns; // the grid's columns (the count and sum columns included)
+    const char* countField;           // COUNT(...)
+    bool invoiceSums = false;         // also SUM(SUMNETT), SUM(SUMAFA), SUM(SUMBR); double click: TForm266
+    const char* heading;              // Label1, the heading of the group count
+    std::vector<StatColumn> columns;  // the grid's columns (the count and sum columns included)
     const char* hintSubject;
     QSize size;
     // The share-of-whole side.
-    const char* valueField;  // the column whose text becomes the value
+    const char* valueField;   // the column whose text becomes the value
     const char* shareHeading; // Label1 of the share form
     const char* sliceLabel;
-    const char* wholeCaption; // Label14 (TForm203 only)
-    std::array<const char*, 4> titles; // chart title(s): one for TForm203, four measures for TForm266
+    const char* wholeCaption;            // Label14 (TForm203 only)
+    std::array<const char*, 4> titles;   // chart title(s): one for TForm203, four measures for TForm266
     const char* classSpelling = nullptr; // the class name where it is not "T" + form ("Tform268")
 };
 

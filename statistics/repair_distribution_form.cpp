@@ -135,16 +135,22 @@ std::unique_ptr<dbase::Table> tallyRepairs(const RepairDistributionDef& def, dba
     std::vector<std::size_t> order;
     if (def.key == RepairKey::Device) {
         order.resize(keys.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return serials[a] < serials[b]; });
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return serials[a] < serials[b]; });
     } else {
         order = keys.keyOrder();
     }
     int width = 1;
     for (std::size_t i = 0; i < keys.size(); ++i)
-        width = std::max<int>(width, int(def.key == RepairKey::Device ? deviceNames[i].size() : keys.key(i).size()));
-    ResultTable result({{"CARA", 'C', std::min(width, 254)}, {"NUMA", 'N', 20}, {"NUMB", 'N', 20},
-                        {"NUMC", 'N', 20}, {"NUMD", 'N', 20}});
+        width = std::max<int>(width,
+                              int(def.key == RepairKey::Device ? deviceNames[i].size() : keys.key(i).size()));
+    ResultTable result({{"CARA", 'C', std::min(width, 254)},
+                        {"NUMA", 'N', 20},
+                        {"NUMB", 'N', 20},
+                        {"NUMC", 'N', 20},
+                        {"NUMD", 'N', 20}});
     result.reserve(order.size());
     for (std::size_t i : order) {
         const Flags& c = counts[i];
@@ -163,14 +169,17 @@ RepairDistributionForm::RepairDistributionForm(RepairDistributionDef def, QWidge
     Label2 = frame.count;
     BitBtn2 = frame.collect;
     QVBoxLayout* root = frame.root;
-    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this,
+            ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
     QFrame* lower = lowerPanel(this);
     auto* lowerLayout = new QVBoxLayout(lower);
     DBGrid1 = new ui::DbGrid(lower);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     lowerLayout->addWidget(DBGrid1);
     root->addWidget(lower, 1);
-    empty_ = ResultTable({{"CARA", 'C', 1}, {"NUMA", 'N', 1}, {"NUMB", 'N', 1}, {"NUMC", 'N', 1}, {"NUMD", 'N', 1}}).open();
+    empty_ = ResultTable(
+                 {{"CARA", 'C', 1}, {"NUMA", 'N', 1}, {"NUMB", 'N', 1}, {"NUMC", 'N', 1}, {"NUMD", 'N', 1}})
+                 .open();
     showRows(*empty_);
 }
 
@@ -180,11 +189,15 @@ RepairDistributionForm::~RepairDistributionForm() {
 
 std::vector<StatColumn> RepairDistributionForm::columns() const {
     if (def_.key == RepairKey::Device)
-        return {{"NUMA", "S. sz.", 50, true}, {"CARA", "Hardver eszköz név", 236, false},
-                {"NUMB", "Javítások száma", 135, true}, {"NUMC", "Karbantart.-ok száma", 135, true},
+        return {{"NUMA", "S. sz.", 50, true},
+                {"CARA", "Hardver eszköz név", 236, false},
+                {"NUMB", "Javítások száma", 135, true},
+                {"NUMC", "Karbantart.-ok száma", 135, true},
                 {"NUMD", "Terv. karb.-ok száma", 135, true}};
-    return {{"CARA", def_.keyTitle, 288, false}, {"NUMB", "Javítások száma", 140, true},
-            {"NUMC", "Karbantart.-ok száma", 140, true}, {"NUMD", "Terv. karb.-ok száma", 140, true}};
+    return {{"CARA", def_.keyTitle, 288, false},
+            {"NUMB", "Javítások száma", 140, true},
+            {"NUMC", "Karbantart.-ok száma", 140, true},
+            {"NUMD", "Terv. karb.-ok száma", 140, true}};
 }
 
 void RepairDistributionForm::showRows(dbase::Table& rows) {

@@ -60,11 +60,13 @@ std::vector<StatColumn> blockColumns(const Block& b) {
 TForm199::TForm199(QWidget* parent) : QDialog(parent) {
     setWindowTitle(q("Többszörösen tárolt adatrekordok megjelenítése:"));
     setFixedDialog(this, 842, 552);
-    const StatFrame frame = statFrame(this, q("Többszörösen tárolt rekordok száma"), true, false, "Label20", "Label21");
+    const StatFrame frame =
+        statFrame(this, q("Többszörösen tárolt rekordok száma"), true, false, "Label20", "Label21");
     Label21 = frame.count;
     BitBtn2 = frame.collect;
     QVBoxLayout* root = frame.root;
-    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this,
+            ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -75,10 +77,11 @@ TForm199::TForm199(QWidget* parent) : QDialog(parent) {
     for (int n = 0; n < kBlocks; ++n) {
         const Block& b = blocks()[std::size_t(n)];
         auto* head = new QHBoxLayout;
-        head->addWidget(navyLabel(lower, QStringLiteral("Label%1").arg(n + 2).toLatin1().constData(), q(b.heading)));
+        head->addWidget(
+            navyLabel(lower, QStringLiteral("Label%1").arg(n + 2).toLatin1().constData(), q(b.heading)));
         head->addStretch();
-        counts_[std::size_t(n)] =
-            blueLabel(lower, QStringLiteral("Label%1").arg(n + 11).toLatin1().constData(), QStringLiteral("0"));
+        counts_[std::size_t(n)] = blueLabel(
+            lower, QStringLiteral("Label%1").arg(n + 11).toLatin1().constData(), QStringLiteral("0"));
         head->addWidget(counts_[std::size_t(n)]);
         body->addLayout(head);
         auto* grid = new ui::DbGrid(lower);
@@ -110,7 +113,8 @@ void TForm199::done(int result) {
 
 void TForm199::FormShow() {
     Label21->setText(QStringLiteral("0"));
-    for (QLabel* count : counts_) count->setText(QStringLiteral("0"));
+    for (QLabel* count : counts_)
+        count->setText(QStringLiteral("0"));
     BitBtn2->setEnabled(true);
 }
 
@@ -133,8 +137,8 @@ void TForm199::BitBtn2Click() {
     for (int n = 0; n < kBlocks; ++n) {
         const Block& b = blocks()[std::size_t(n)];
         auto query = std::make_unique<dbase::Query>(app::DataModule2().database());
-        query->setSql(std::string("SELECT ") + b.field + ",  COUNT(" + b.field + ")\nFROM " + b.file + "\nGROUP BY " +
-                      b.field);
+        query->setSql(std::string("SELECT ") + b.field + ",  COUNT(" + b.field + ")\nFROM " + b.file +
+                      "\nGROUP BY " + b.field);
         query->open();
         dbase::Table& r = query->result();
         r.setFilter(std::string("[") + b.count + "] > 1");

@@ -54,7 +54,8 @@ const std::array<MeasureText, 4>& measureTexts() {
          "Diagram előfordulás szerint !"},
         {"Besz.-i Ár", "Diagram besz.-i ár szerint !", "Nettó összesen", "Diagram nettó végösszeg szerint !",
          "Diagram beszerzési ár szerint !"},
-        {"Ár", "Diagram ár szerint !", "Áfa összesen", "Diagram Áfa végösszeg szerint !", "Diagram ár szerint !"},
+        {"Ár", "Diagram ár szerint !", "Áfa összesen", "Diagram Áfa végösszeg szerint !",
+         "Diagram ár szerint !"},
         {"Érték", "Diagram érték szerint !", "Bruttó összesen", "Diagram bruttó végösszeg szerint !",
          "Diagram érték szerint !"},
     }};
@@ -117,7 +118,9 @@ ShareForm::ShareForm(QWidget* parent) : QDialog(parent) {
     auto* row = new QHBoxLayout(panel);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
-    const char* captions[][2] = {{"Label1", ""}, {"Label2", "Előfordulás:"}, {"Label3", "Egészhez viszonyítva [%]:"},
+    const char* captions[][2] = {{"Label1", ""},
+                                 {"Label2", "Előfordulás:"},
+                                 {"Label3", "Egészhez viszonyítva [%]:"},
                                  {"Label14", "Összes típus (egész):"}};
     const char* values[][2] = {{"Label4", ""}, {"Label5", ""}, {"Label6", ""}, {"Label11", "0"}};
     for (int i = 0; i < 4; ++i) {
@@ -169,7 +172,8 @@ FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     top->setFixedHeight(64);
     auto* grid = new QGridLayout(top);
     grid->setVerticalSpacing(2);
-    const char* captions[][2] = {{"Label1", ""}, {"Label2", "Előfordulás:"}, {"Label3", "Egészhez viszonyítva [%]:"}};
+    const char* captions[][2] = {
+        {"Label1", ""}, {"Label2", "Előfordulás:"}, {"Label3", "Egészhez viszonyítva [%]:"}};
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(navyLabel(top, captions[i][0], q(captions[i][1])), i, 0);
         QLabel* value = blueLabel(top, i == 0 ? "Label4" : i == 1 ? "Label5" : "Label6", QString());
@@ -195,7 +199,8 @@ FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     name->setFont(bold);
     name->setAlignment(Qt::AlignCenter);
     fg->addWidget(name, 0, 0, 1, 2);
-    const char* rows[][3] = {{"Label8", "Össz.:", "Label11"}, {"Label9", "Akt.:", "Label12"},
+    const char* rows[][3] = {{"Label8", "Össz.:", "Label11"},
+                             {"Label9", "Akt.:", "Label12"},
                              {"Label10", "Eg. v. [%]:", "Label13"}};
     for (int i = 0; i < 3; ++i) {
         fg->addWidget(navyLabel(figures, rows[i][0], q(rows[i][1])), i + 1, 0);
@@ -287,7 +292,8 @@ void FourMeasureForm::drawMeasure(int measure) {
     label("Label12")->setText(QString::number(m.part));
     label("Label13")->setText(QString::number(*percent));
     drawPie(m.title, *percent);
-    for (int i = 0; i < 4; ++i) buttons_[std::size_t(i)]->setEnabled(i != measure);
+    for (int i = 0; i < 4; ++i)
+        buttons_[std::size_t(i)]->setEnabled(i != measure);
 }
 
 } // namespace statistics

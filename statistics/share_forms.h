@@ -24,13 +24,13 @@ namespace statistics {
 
 // What a caller shows on TForm203.
 struct ShareOfWhole {
-    QString heading;      // Label1, naming the grouping ("Eszköz típus:")
-    QString value;        // Label4, the chosen value
+    QString heading;        // Label1, naming the grouping ("Eszköz típus:")
+    QString value;          // Label4, the chosen value
     std::int64_t part = 0;  // Label5, its count
     std::int64_t whole = 0; // Label11
-    QString wholeCaption; // Label14 ("Összes eszk. típ. (egész):")
-    QString sliceLabel;   // the value's slice
-    QString chartTitle;   // the only title line
+    QString wholeCaption;   // Label14 ("Összes eszk. típ. (egész):")
+    QString sliceLabel;     // the value's slice
+    QString chartTitle;     // the only title line
 };
 
 // One measure of TForm266: the row's part, the whole and the chart title.
@@ -42,8 +42,8 @@ struct Measure {
 
 // What a caller shows on TForm266. Measures: count, net, VAT, gross (invoice mode).
 struct FourMeasureShare {
-    QString heading;    // Label1
-    QString value;      // Label4
+    QString heading; // Label1
+    QString value;   // Label4
     QString sliceLabel;
     std::array<Measure, 4> measures;
 };

@@ -8,12 +8,12 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 namespace statistics {
 
@@ -47,7 +47,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const auto c = static_cast<std::size_t>(index.column());
-        if (c < centred_.size() && centred_[c]) option->displayAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+        if (c < centred_.size() && centred_[c])
+            option->displayAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
         if (c < logical_.size() && logical_[c])
             option->text = option->text == QLatin1String("T")   ? QStringLiteral("True")
                            : option->text == QLatin1String("F") ? QStringLiteral("False")
@@ -101,8 +102,8 @@ QPushButton* collectButton(QWidget* parent) {
     return panelButton(parent, "BitBtn2", "Adatgyűjtés", "Adatok összegyűjtése és elemzése !");
 }
 
-StatFrame statFrame(QDialog* form, const QString& heading, bool collect, bool navyHeading, const char* headingName,
-                    const char* countName) {
+StatFrame statFrame(QDialog* form, const QString& heading, bool collect, bool navyHeading,
+                    const char* headingName, const char* countName) {
     StatFrame f;
     f.root = new QVBoxLayout(form);
     f.root->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +147,8 @@ QFrame* lowerPanel(QWidget* parent) {
 
 void setStatColumns(ui::DbGrid* grid, const std::vector<StatColumn>& columns) {
     std::vector<ui::GridColumn> cols;
-    for (const StatColumn& c : columns) cols.push_back({c.field, QString::fromUtf8(c.title), true, true});
+    for (const StatColumn& c : columns)
+        cols.push_back({c.field, QString::fromUtf8(c.title), true, true});
     grid->tableModel()->setColumns(std::move(cols));
 }
 

@@ -55,8 +55,9 @@ QString dateText(const QDate& d) {
 std::string stockFilter(const StockChartDef& def, const std::string& element, const std::string& from,
                         const std::string& to) {
     const bool tight = def.kind == Movements::Both;
-    std::string f = (tight ? "MEGN=" : "MEGN = ") + dbase::quote(element) + (tight ? " and DAT>=" : " and DAT >= ") +
-                    dbase::quote(from) + (tight ? " and DAT<=" : " and DAT <= ") + dbase::quote(to);
+    std::string f = (tight ? "MEGN=" : "MEGN = ") + dbase::quote(element) +
+                    (tight ? " and DAT>=" : " and DAT >= ") + dbase::quote(from) +
+                    (tight ? " and DAT<=" : " and DAT <= ") + dbase::quote(to);
     switch (def.kind) {
     case Movements::Receipts:
         return f + " and BEVET > 0";
@@ -130,7 +131,8 @@ StockChartForm::StockChartForm(StockChartDef def, QWidget* parent) : QDialog(par
     root->addWidget(lower, 1);
 
     std::vector<ResultColumn> columns;
-    for (const StatColumn& c : def_.columns) columns.push_back({c.field, 'C', 1});
+    for (const StatColumn& c : def_.columns)
+        columns.push_back({c.field, 'C', 1});
     empty_ = ResultTable(columns).open();
     detachGrid();
 }
@@ -163,8 +165,9 @@ void StockChartForm::FormShow() {
     resetChart(q(def_.title));
     app::TDataModule2& dm = app::DataModule2();
     saved_.reset();
-    saved_ = std::make_unique<dbase::TableStateGuard>(dm.tbl_Rakt_mozg, dbase::Keep::Index | dbase::Keep::Filter,
-                                                      [&dm] { ui::TableEvents::of(dm.tbl_Rakt_mozg).refresh(); });
+    saved_ =
+        std::make_unique<dbase::TableStateGuard>(dm.tbl_Rakt_mozg, dbase::Keep::Index | dbase::Keep::Filter,
+                                                 [&dm] { ui::TableEvents::of(dm.tbl_Rakt_mozg).refresh(); });
     // The element names in the element table's current order; no element chosen.
     DBLookupComboBox2->clear();
     {
@@ -235,9 +238,11 @@ void StockChartForm::plot(dbase::Table& movements) {
             const std::int64_t in = roundHalfEven(c->asFloat("BEVET"));
             const std::int64_t out = roundHalfEven(c->asFloat("KIVET"));
             if (in > 0)
-                Chart1->addPoint(0, double(in), label, kRed, day + QStringLiteral(": ") + QString::number(in));
+                Chart1->addPoint(0, double(in), label, kRed,
+                                 day + QStringLiteral(": ") + QString::number(in));
             else if (out > 0)
-                Chart1->addPoint(1, double(out), label, kBlue, day + QStringLiteral(": ") + QString::number(out));
+                Chart1->addPoint(1, double(out), label, kBlue,
+                                 day + QStringLiteral(": ") + QString::number(out));
             continue;
         }
         const std::int64_t v = roundHalfEven(c->asFloat(field));

@@ -32,7 +32,8 @@ const std::vector<StockChartDef>& stockChartMembers() {
 // clang-format on
 
 void createStockChartForms(ui::FormHost& host) {
-    for (const StockChartDef& def : stockChartMembers()) host.create<StockChartForm>(QString::fromLatin1(def.form), def);
+    for (const StockChartDef& def : stockChartMembers())
+        host.create<StockChartForm>(QString::fromLatin1(def.form), def);
 }
 
 } // namespace statistics

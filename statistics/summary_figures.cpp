@@ -67,7 +67,8 @@ bool present(const std::optional<std::int64_t>& v, Presence rule) {
 // A date text takes part unless it is the empty mask (".  .") or wholly empty.
 bool presentDate(std::string_view text) {
     std::size_t b = 0;
-    while (b < text.size() && text[b] == ' ') ++b;
+    while (b < text.size() && text[b] == ' ')
+        ++b;
     text.remove_prefix(b);
     return !text.empty() && text != ".  .";
 }
@@ -80,9 +81,9 @@ struct FieldScan {
     Presence presence = Presence::NonZero;
     bool any = false;
     std::int64_t low = 0, high = 0, sum = 0, count = 0;
-    std::int64_t total = 0;   // every value, an empty one as 0
-    std::int64_t records = 0; // records seen
-    std::int64_t marked = 0;  // photos, or true flags
+    std::int64_t total = 0;     // every value, an empty one as 0
+    std::int64_t records = 0;   // records seen
+    std::int64_t marked = 0;    // photos, or true flags
     std::string oldest, newest; // Windows-1250
 };
 
@@ -184,8 +185,10 @@ std::optional<std::string> mostNamedPerson(const TextTally& first, const TextTal
         return order;
     };
     TextTally persons; // in the order rows were appended
-    for (std::size_t i : ascending(first)) persons.add(first.key(i), first.count(i));
-    for (std::size_t i : ascending(second)) persons.add(second.key(i), second.count(i));
+    for (std::size_t i : ascending(first))
+        persons.add(first.key(i), first.count(i));
+    for (std::size_t i : ascending(second))
+        persons.add(second.key(i), second.count(i));
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < persons.size(); ++i)
         if (!best || persons.count(i) >= persons.count(*best)) best = i;
@@ -208,7 +211,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> associationRange(dbase::Tab
         if (rec[0] == '*') continue;
         const std::string_view s = textOf(rec, serial);
         std::size_t b = 0;
-        while (b < s.size() && s[b] == ' ') ++b;
+        while (b < s.size() && s[b] == ' ')
+            ++b;
         if (b == s.size()) continue; // a blank serial is counted 0 and filtered out
         key.assign(s.substr(b));
         key += '\x01';
@@ -243,7 +247,8 @@ void collectSummary(const SummaryDef& def, app::TDataModule2& dm,
             tallies["JAVVEGA"], tallies["JAVVEGB"];
     if (!tallies.empty()) {
         std::vector<std::pair<const FieldDef*, TextTally*>> fields;
-        for (auto& [name, tally] : tallies) fields.emplace_back(&fieldOf(file, name.c_str()), &tally);
+        for (auto& [name, tally] : tallies)
+            fields.emplace_back(&fieldOf(file, name.c_str()), &tally);
         for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
             const char* rec = file.record(r);
             if (rec[0] == '*') continue;
@@ -275,7 +280,8 @@ void collectSummary(const SummaryDef& def, app::TDataModule2& dm,
         const FieldDef* field = &fieldOf(file, row.field);
         const FieldScan::Kind kind = kindOf(row.figure);
         std::size_t k = 0;
-        while (k < scans.size() && !(scans[k].field == field && scans[k].kind == kind && scans[k].presence == row.presence))
+        while (k < scans.size() &&
+               !(scans[k].field == field && scans[k].kind == kind && scans[k].presence == row.presence))
             ++k;
         if (k == scans.size()) {
             FieldScan m;
@@ -291,22 +297,27 @@ void collectSummary(const SummaryDef& def, app::TDataModule2& dm,
             for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
                 const char* rec = file.record(r);
                 if (rec[0] == '*') continue;
-                for (FieldScan& m : scans) take(m, rec);
+                for (FieldScan& m : scans)
+                    take(m, rec);
             }
         } else {
             std::unique_ptr<dbase::Table> cursor = dbase::Table::cursorOf(table);
             for (cursor->first(); !cursor->eof(); cursor->next())
                 if (const char* rec = cursor->currentRecord())
-                    for (FieldScan& m : scans) take(m, rec);
+                    for (FieldScan& m : scans)
+                        take(m, rec);
         }
-        for (const auto& [row, k] : shownRows) write(row->label, shown(scans[k], row->figure, def.zeroForNoExtreme));
+        for (const auto& [row, k] : shownRows)
+            write(row->label, shown(scans[k], row->figure, def.zeroForNoExtreme));
     }
 
     // 3. Association counts per software.
     for (const SummaryRowDef& row : def.rows) {
         if (row.figure != Figure::AssocSmallest && row.figure != Figure::AssocLargest) continue;
         const auto range = associationRange(componentOf(dm, row.field));
-        const std::int64_t v = !range ? 0 : row.figure == Figure::AssocSmallest ? range->first : range->second;
+        const std::int64_t v = !range                                ? 0
+                               : row.figure == Figure::AssocSmallest ? range->first
+                                                                     : range->second;
         write(row.label, v == 0 ? kNotAvailable : QString::number(v));
     }
 }

@@ -18,17 +18,17 @@ class TDataModule2;
 namespace statistics {
 
 enum class Figure {
-    Distinct,     // number of different non-blank values over the whole file
+    Distinct, // number of different non-blank values over the whole file
     Smallest,
     Largest,
     Average,
     Total,
-    Oldest,       // least present date text
+    Oldest, // least present date text
     Newest,
-    Photos,       // records whose FOTO holds a picture
-    FlagTrue,     // records whose logical field is true
+    Photos,   // records whose FOTO holds a picture
+    FlagTrue, // records whose logical field is true
     FlagNotTrue,
-    RecordCount,  // the record count of another table of the data module (field: its component)
+    RecordCount,   // the record count of another table of the data module (field: its component)
     AssocSmallest, // smallest number of association rows per software in a file (field: the file)
     AssocLargest,
     MostFrequent, // the value held by most records of the whole file (ties: first in key order)

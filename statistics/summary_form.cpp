@@ -30,14 +30,16 @@ constexpr int kRowHeight = 17;
 SummaryForm::SummaryForm(SummaryDef def, QWidget* parent) : QDialog(parent), def_(std::move(def)) {
     setWindowTitle(q(def_.caption));
     const int columns = def_.leftColumnRows > 0 ? 2 : 1;
-    const int rowsShown = columns == 2 ? std::max<int>(def_.leftColumnRows, int(def_.rows.size()) - def_.leftColumnRows)
-                                       : int(def_.rows.size());
+    const int rowsShown =
+        columns == 2 ? std::max<int>(def_.leftColumnRows, int(def_.rows.size()) - def_.leftColumnRows)
+                     : int(def_.rows.size());
     setFixedDialog(this, columns == 2 ? 900 : 480, 41 + 24 + rowsShown * kRowHeight);
     const StatFrame frame = statFrame(this, q(def_.heading), true);
     Label2 = frame.count;
     BitBtn2 = frame.collect;
     QVBoxLayout* root = frame.root;
-    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this,
+            ui::guarded(BitBtn2, [this](auto&&...) { BitBtn2Click(); }));
     QFrame* lower = lowerPanel(this);
     auto* grid = new QGridLayout(lower);
     grid->setVerticalSpacing(1);
@@ -66,7 +68,8 @@ void SummaryForm::showEvent(QShowEvent* event) {
 
 void SummaryForm::FormShow() {
     BitBtn2->setEnabled(true);
-    for (const SummaryRowDef& r : def_.rows) valueLabel(r.label)->setText(QStringLiteral("0"));
+    for (const SummaryRowDef& r : def_.rows)
+        valueLabel(r.label)->setText(QStringLiteral("0"));
     dbase::Table* t = app::DataModule2().table(def_.table);
     Label2->setText(QString::number(t && t->active() ? t->recordCount() : 0));
 }

@@ -124,7 +124,8 @@ const std::vector<SummaryDef>& summaryMembers() {
 // clang-format on
 
 void createSummaryForms(ui::FormHost& host) {
-    for (const SummaryDef& def : summaryMembers()) host.create<SummaryForm>(QString::fromLatin1(def.form), def);
+    for (const SummaryDef& def : summaryMembers())
+        host.create<SummaryForm>(QString::fromLatin1(def.form), def);
 }
 
 } // namespace statistics

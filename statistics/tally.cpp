@@ -49,7 +49,8 @@ std::string valueText(const dbase::Table& table, std::string_view field) {
 // ---- ResultTable ------------------------------------------------------------------------------------
 
 ResultTable::ResultTable(std::vector<ResultColumn> columns) : columns_(std::move(columns)) {
-    for (const ResultColumn& c : columns_) recordLength_ += c.length;
+    for (const ResultColumn& c : columns_)
+        recordLength_ += c.length;
 }
 
 void ResultTable::add(std::initializer_list<ResultValue> row) {
@@ -66,7 +67,8 @@ void ResultTable::add(std::initializer_list<ResultValue> row) {
             char buf[24];
             auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *n);
             const auto len = std::size_t(end - buf);
-            if (ec != std::errc() || len > std::size_t(c.length)) throw std::overflow_error("result value too wide");
+            if (ec != std::errc() || len > std::size_t(c.length))
+                throw std::overflow_error("result value too wide");
             std::memcpy(dst + (std::size_t(c.length) - len), buf, len);
         }
         offset += std::size_t(c.length);
@@ -84,7 +86,8 @@ std::unique_ptr<dbase::Table> ResultTable::open() const {
     }
     schema.layout();
     std::shared_ptr<dbase::TableFile> file = dbase::TableFile::inMemory(schema);
-    for (std::size_t r = 0; r < rows_.size(); r += std::size_t(recordLength_)) file->appendRaw(rows_.data() + r);
+    for (std::size_t r = 0; r < rows_.size(); r += std::size_t(recordLength_))
+        file->appendRaw(rows_.data() + r);
     auto table = std::make_unique<dbase::Table>(file);
     table->open();
     return table;
@@ -130,7 +133,8 @@ void TextTally::grow() {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = 0; k < counts_.size(); ++k) {
         std::size_t i = std::size_t(hashes_[k]) & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
         slots_[i] = std::uint32_t(k + 1);
     }
 }
@@ -158,7 +162,8 @@ long TextTally::find(std::string_view key) const {
 
 std::vector<std::size_t> TextTally::keyOrder() const {
     std::vector<std::string> sortKeys(size());
-    for (std::size_t i = 0; i < size(); ++i) dbase::appendTextKey(sortKeys[i], key(i));
+    for (std::size_t i = 0; i < size(); ++i)
+        dbase::appendTextKey(sortKeys[i], key(i));
     std::vector<std::size_t> order(size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -5,17 +5,17 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
-#include <QGraphicsSimpleTextItem>
 #include <QChart>
 #include <QCursor>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QImage>
-#include <QPainter>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -50,7 +50,8 @@ QImage markerImage(ChartView::Marker marker, const QColor& colour) {
 } // namespace
 
 ChartView::ChartView(Kind kind, int seriesCount, QWidget* parent)
-    : QChartView(new QChart, parent), kind_(kind), series_(static_cast<std::size_t>(std::max(1, seriesCount))) {
+    : QChartView(new QChart, parent), kind_(kind),
+      series_(static_cast<std::size_t>(std::max(1, seriesCount))) {
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
     QChart* c = chart();
@@ -99,10 +100,12 @@ void ChartView::clearSeries(int series) {
 }
 
 void ChartView::clearAllSeries() {
-    for (Series& s : series_) s.points.clear();
+    for (Series& s : series_)
+        s.points.clear();
 }
 
-void ChartView::addPoint(int series, double value, const QString& label, const QColor& colour, const QString& tip) {
+void ChartView::addPoint(int series, double value, const QString& label, const QColor& colour,
+                         const QString& tip) {
     at(series).points.push_back({value, label, colour, tip});
 }
 
@@ -137,7 +140,8 @@ void ChartView::setLegendVisible(bool visible) {
 
 void ChartView::drawTitle() {
     QStringList escaped;
-    for (const QString& line : title_) escaped << line.toHtmlEscaped();
+    for (const QString& line : title_)
+        escaped << line.toHtmlEscaped();
     chart()->setTitle(escaped.join(QStringLiteral("<br>")));
 }
 
@@ -150,7 +154,8 @@ void ChartView::refresh() {
         delete axis;
     }
     axisLabels_.clear();
-    for (QGraphicsSimpleTextItem* item : barMarkItems_) delete item;
+    for (QGraphicsSimpleTextItem* item : barMarkItems_)
+        delete item;
     barMarkItems_.clear();
     barMarkTexts_.clear();
     if (kind_ == Kind::Pie)
@@ -204,7 +209,8 @@ void ChartView::drawLines() {
             }
         // Category labels must be unique: a blank of zero width keeps equal dates apart.
         QString shown = label;
-        while (x->categoriesLabels().contains(shown)) shown += QChar(0x200B);
+        while (x->categoriesLabels().contains(shown))
+            shown += QChar(0x200B);
         x->append(shown, pos);
         axisLabels_ << label;
     }
@@ -223,7 +229,8 @@ void ChartView::drawLines() {
         line->setLightMarker(markerImage(s.marker, s.colour));
         QList<QPointF> at;
         at.reserve(static_cast<qsizetype>(s.points.size()));
-        for (std::size_t i = 0; i < s.points.size(); ++i) at << QPointF(double(i), s.points[i].value);
+        for (std::size_t i = 0; i < s.points.size(); ++i)
+            at << QPointF(double(i), s.points[i].value);
         line->replace(at);
         c->addSeries(line);
         line->attachAxis(x);
@@ -237,8 +244,9 @@ void ChartView::drawLines() {
                 return;
             }
             const ChartPoint& p = (*pts)[i];
-            QToolTip::showText(QCursor::pos(), p.tip.isEmpty() ? p.label + QStringLiteral(": ") + plainNumber(p.value)
-                                                               : p.tip);
+            QToolTip::showText(QCursor::pos(), p.tip.isEmpty()
+                                                   ? p.label + QStringLiteral(": ") + plainNumber(p.value)
+                                                   : p.tip);
         });
     }
 }
@@ -249,7 +257,8 @@ void ChartView::drawBars() {
     QChart* c = chart();
     const std::vector<ChartPoint>& pts = series_.front().points;
     double hi = 0;
-    for (const ChartPoint& p : pts) hi = std::max(hi, p.value);
+    for (const ChartPoint& p : pts)
+        hi = std::max(hi, p.value);
     auto* set = new QBarSet(QString());
     set->setColor(pts.empty() ? QColor(Qt::red) : pts.front().colour);
     set->setBorderColor(Qt::black);

@@ -123,7 +123,9 @@ QString storableText(const QString& text, QWidget* editor) {
     const auto& storable = storableCharacters();
     for (const uint cp : composed.toUcs4()) {
         if (storable.count(cp)) continue;
-        const QString shown = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) ? QString() : QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+        const QString shown = cp < 0x20 || (cp >= 0x7F && cp < 0xA0)
+                                  ? QString()
+                                  : QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
         throw ConversionError(
             QStringLiteral("A(z) „%1” karakter (U+%2) nem tárolható az adattáblában !!!")
                 .arg(shown, QStringLiteral("%1").arg(cp, 4, 16, QLatin1Char('0')).toUpper()),

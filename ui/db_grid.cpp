@@ -10,8 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
-#include <QStyledItemDelegate>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace ui {
 
@@ -158,7 +158,8 @@ QWidget* DbGrid::openEditor() const {
 void DbGrid::editorOpened(QWidget* editor, const QModelIndex& index) {
     editor_ = editor;
     editorIndex_ = index;
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) connect(e, &QLineEdit::textEdited, this, &DbGrid::cellEdited);
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        connect(e, &QLineEdit::textEdited, this, &DbGrid::cellEdited);
 }
 
 void DbGrid::cellEdited() {

@@ -12,9 +12,9 @@
 
 #include "table_model.h"
 
-#include <QPointer>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPointer>
 #include <QTableView>
 
 namespace dbase {

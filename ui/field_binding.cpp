@@ -99,7 +99,8 @@ FieldBinding::FieldBinding(QWidget* control, dbase::Table& table, std::string fi
     } else if (auto* c = qobject_cast<QComboBox*>(control)) {
         // Only the user's choices: a form that refills the list changes nothing in the record.
         connect(c, &QComboBox::activated, this, &FieldBinding::userChanged);
-        if (QLineEdit* e = c->lineEdit()) connect(e, &QLineEdit::textEdited, this, &FieldBinding::userChanged);
+        if (QLineEdit* e = c->lineEdit())
+            connect(e, &QLineEdit::textEdited, this, &FieldBinding::userChanged);
     }
     read();
 }

@@ -122,8 +122,8 @@ QString QtServices::openFileName(const QString& caption, const QString& dir, con
     return chosen ? dialog.selectedFiles().value(0) : QString();
 }
 
-QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter, bool askOverwrite,
-                                 QString* selectedFilter) {
+QString QtServices::saveFileName(const QString& caption, const QString& dir, const QString& filter,
+                                 bool askOverwrite, QString* selectedFilter) {
     // The dialog object rather than getSaveFileName: the filter entry chosen is wanted after a cancel
     // too. An empty caption leaves the platform's own title.
     QFileDialog dialog(dialogParent(), caption, dir, filter);

@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         // A whole data set, built once, to copy from.
         ASSERT_NO_THROW(app::createShippedDataSet(whole()));
-        for (const auto& e : fs::directory_iterator(whole())) files.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(whole()))
+            files.push_back(e.path().filename());
         std::sort(files.begin(), files.end());
     }
     fs::path whole() const { return fs::path(tmp.path().toStdString()) / "whole"; }
@@ -48,7 +49,8 @@ protected:
     // The folder holds the whole set, byte for byte, and nothing else.
     void expectWhole() {
         std::vector<fs::path> now;
-        for (const auto& e : fs::directory_iterator(folder())) now.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(folder()))
+            now.push_back(e.path().filename());
         std::sort(now.begin(), now.end());
         EXPECT_EQ(now, files);
         EXPECT_TRUE(app::missingDataFiles(folder()).empty());
@@ -108,7 +110,8 @@ TEST_F(InterruptedStart, AFailedMoveIsTakenBackAndTheNextStartFillsTheFolder) {
         EXPECT_FALSE(app::prepareDataFolder(folder(), fake()));
     }
     ASSERT_EQ(fake().messages.size(), 1u);
-    EXPECT_TRUE(fake().messages[0].text.startsWith("Az adatkönyvtár nem hozható létre")) << fake().messages[0].text.toStdString();
+    EXPECT_TRUE(fake().messages[0].text.startsWith("Az adatkönyvtár nem hozható létre"))
+        << fake().messages[0].text.toStdString();
     EXPECT_TRUE(fs::is_empty(folder()));
     fake().reset();
     EXPECT_TRUE(app::prepareDataFolder(folder(), fake()));
@@ -119,7 +122,8 @@ TEST_F(InterruptedStart, AFailedMoveIsTakenBackAndTheNextStartFillsTheFolder) {
 // A folder that cannot be read is not reported as one missing every file.
 TEST_F(InterruptedStart, AnUnreadableFolderIsReportedAsSuch) {
     fs::create_directories(folder());
-    for (const fs::path& f : files) fs::copy_file(whole() / f, folder() / f);
+    for (const fs::path& f : files)
+        fs::copy_file(whole() / f, folder() / f);
     // Reading a folder needs a descriptor: none is left to open (as root, modes stop nothing).
     struct rlimit old {};
     getrlimit(RLIMIT_NOFILE, &old);
@@ -142,12 +146,17 @@ TEST_F(InterruptedStart, AnUnreadableFolderIsReportedAsSuch) {
 // the wide layout (their rows are scratch), every other table is left as it is.
 TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
     fs::create_directories(folder());
-    for (const fs::path& f : files) fs::copy_file(whole() / f, folder() / f);
+    for (const fs::path& f : files)
+        fs::copy_file(whole() / f, folder() / f);
     {
         dbase::Database db(folder());
         fs::remove(db.resolve("Tmp.dbf"));
-        db.createTable("Tmp.dbf", {{"CARA", 'C', 60, 0, 0}, {"CARB", 'C', 60, 0, 0}, {"CARC", 'C', 60, 0, 0},
-                                   {"NUMA", 'N', 11, 0, 0}, {"NUMB", 'N', 11, 0, 0}, {"NUMC", 'N', 11, 0, 0},
+        db.createTable("Tmp.dbf", {{"CARA", 'C', 60, 0, 0},
+                                   {"CARB", 'C', 60, 0, 0},
+                                   {"CARC", 'C', 60, 0, 0},
+                                   {"NUMA", 'N', 11, 0, 0},
+                                   {"NUMB", 'N', 11, 0, 0},
+                                   {"NUMC", 'N', 11, 0, 0},
                                    {"NUMD", 'N', 11, 0, 0}});
         dbase::Table t(db, "Tmp.dbf");
         t.open();

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace shelltest;
@@ -130,7 +129,8 @@ TEST_F(DeleteAll, EachRegisterAsksWithItsRealCountAndEmptiesItsTablesOnYes) {
             EXPECT_FALSE(table(name).exclusive()) << name;
             table(name).setFiltered(false);
         }
-        for (const char* name : m.kept) EXPECT_EQ(table(name).rawRecordCount(), 2u) << name;
+        for (const char* name : m.kept)
+            EXPECT_EQ(table(name).rawRecordCount(), 2u) << name;
 
         // Empty now: the command says so and asks nothing.
         fake().reset();
@@ -160,7 +160,8 @@ TEST_F(DeleteAll, AnotherProgramHoldingTheSecondTableLeavesEveryTableAsItWas) {
     fake().answer({ui::Button::Yes});
     choose("sszesadattrlse5Click");
     ASSERT_EQ(fake().messages.size(), 2u);
-    EXPECT_TRUE(fake().messages[1].text.contains(u"DBIERR_NEEDEXCLACCESS")) << fake().messages[1].text.toStdString();
+    EXPECT_TRUE(fake().messages[1].text.contains(u"DBIERR_NEEDEXCLACCESS"))
+        << fake().messages[1].text.toStdString();
     for (const char* name : {"tbl_Hardver_fh", "tbl_Hardver_tet", "tbl_Hardver"}) {
         EXPECT_EQ(table(name).rawRecordCount(), 2u) << name;
         EXPECT_TRUE(table(name).active()) << name;

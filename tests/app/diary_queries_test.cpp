@@ -25,7 +25,9 @@ TEST(DiaryPeriods, FilterTextsOverTheCalendarsEdges) {
     } cases[] = {
         {DiaryPeriod::Today, {2026, 3, 5}, "DAT='2026.03.05' and OK<>'true'"},
         {DiaryPeriod::Week, {2026, 3, 5}, "DAT>='2026.03.05' and DAT<='2026.03.08' and OK<>'true'"},
-        {DiaryPeriod::Week, {2026, 3, 8}, "DAT>='2026.03.08' and DAT<='2026.03.08' and OK<>'true'"}, // a Sunday
+        {DiaryPeriod::Week,
+         {2026, 3, 8},
+         "DAT>='2026.03.08' and DAT<='2026.03.08' and OK<>'true'"}, // a Sunday
         {DiaryPeriod::Week, {2026, 12, 31}, "DAT>='2026.12.31' and DAT<='2027.01.03' and OK<>'true'"},
         {DiaryPeriod::Week, {2024, 2, 29}, "DAT>='2024.02.29' and DAT<='2024.03.03' and OK<>'true'"},
         {DiaryPeriod::Month, {2026, 3, 5}, "DAT>='2026.03.05' and DAT<='2026.03.31' and OK<>'true'"},
@@ -58,7 +60,8 @@ protected:
         QDialog::showEvent(e);
         filterWhileShown = diary_.filter();
         datesShown.clear();
-        for (diary_.first(); !diary_.eof(); diary_.next()) datesShown.push_back(diary_.asString("DAT"));
+        for (diary_.first(); !diary_.eof(); diary_.next())
+            datesShown.push_back(diary_.asString("DAT"));
         hide();
     }
 
@@ -72,12 +75,21 @@ protected:
         ShellTest::SetUp();
         openDataModule();
         openFormHost();
-        list = static_cast<ListForm*>(&host->add(q(app::DiaryListForm), std::make_unique<ListForm>(dm->tbl_HInaplo)));
-        for (const auto& [date, done] : std::initializer_list<std::pair<const char*, bool>>{
-                 {"2023.12.31", false}, {"2024.01.01", false}, {"2024.02.28", true}, {"2024.02.28", false},
-                 {"2024.02.29", false}, {"2024.02.29", true}, {"2024.03.03", false}, {"2024.03.04", false},
-                 {"2024.12.31", false}, {"2025.01.01", false}})
-            addRecord(dm->tbl_HInaplo, {{"DAT", date}, {"TIME", "08:00"}, {"SZOV", "Teendő"}, {"OK", done ? "T" : "F"}});
+        list = static_cast<ListForm*>(
+            &host->add(q(app::DiaryListForm), std::make_unique<ListForm>(dm->tbl_HInaplo)));
+        for (const auto& [date, done] :
+             std::initializer_list<std::pair<const char*, bool>>{{"2023.12.31", false},
+                                                                 {"2024.01.01", false},
+                                                                 {"2024.02.28", true},
+                                                                 {"2024.02.28", false},
+                                                                 {"2024.02.29", false},
+                                                                 {"2024.02.29", true},
+                                                                 {"2024.03.03", false},
+                                                                 {"2024.03.04", false},
+                                                                 {"2024.12.31", false},
+                                                                 {"2025.01.01", false}})
+            addRecord(dm->tbl_HInaplo,
+                      {{"DAT", date}, {"TIME", "08:00"}, {"SZOV", "Teendő"}, {"OK", done ? "T" : "F"}});
     }
     QString heading() const { return list->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
     ListForm* list = nullptr;
@@ -91,11 +103,16 @@ TEST_F(DiaryQuery, ListsTheOpenEntriesOfEachPeriodUnderItsHeading) {
         std::vector<std::string> dates;
     } cases[] = {
         {DiaryPeriod::Today, "Mai napra szóló határidő napló bejegyzések száma", {"2024.02.29"}},
-        {DiaryPeriod::Week, "Erre a hétre szóló határidő napló bejegyzések száma", {"2024.02.29", "2024.03.03"}},
+        {DiaryPeriod::Week,
+         "Erre a hétre szóló határidő napló bejegyzések száma",
+         {"2024.02.29", "2024.03.03"}},
         {DiaryPeriod::Month, "Erre a hónapra szóló határidő napló bejegyzések száma", {"2024.02.29"}},
-        {DiaryPeriod::Year, "Erre az évre szóló határidő napló bejegyzések száma",
+        {DiaryPeriod::Year,
+         "Erre az évre szóló határidő napló bejegyzések száma",
          {"2024.02.29", "2024.03.03", "2024.03.04", "2024.12.31"}},
-        {DiaryPeriod::Overdue, "Lejárt határidő napló bejegyzések száma", {"2024.01.01", "2024.02.28", "2024.02.29"}},
+        {DiaryPeriod::Overdue,
+         "Lejárt határidő napló bejegyzések száma",
+         {"2024.01.01", "2024.02.28", "2024.02.29"}},
     };
     for (bool earlierOn : {true, false}) {
         dm->tbl_HInaplo.setFilter("SZOV='Más'");
@@ -120,11 +137,21 @@ TEST_F(DiaryQuery, APeriodWithoutOpenEntriesSaysSo) {
         QDate today;
         const char* message;
     } cases[] = {
-        {DiaryPeriod::Today, {2024, 3, 1}, "Mai napra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
-        {DiaryPeriod::Week, {2024, 3, 5}, "Erre a hétre nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
-        {DiaryPeriod::Month, {2024, 3, 5}, "Erre a hónapra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
-        {DiaryPeriod::Year, {2025, 1, 2}, "Erre az évre nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
-        {DiaryPeriod::Overdue, {2026, 6, 1}, "Nincs erre az évre bejegyzett, és a mai napig el nem végzett (lejárt) határidő !!!"},
+        {DiaryPeriod::Today,
+         {2024, 3, 1},
+         "Mai napra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
+        {DiaryPeriod::Week,
+         {2024, 3, 5},
+         "Erre a hétre nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
+        {DiaryPeriod::Month,
+         {2024, 3, 5},
+         "Erre a hónapra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
+        {DiaryPeriod::Year,
+         {2025, 1, 2},
+         "Erre az évre nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!"},
+        {DiaryPeriod::Overdue,
+         {2026, 6, 1},
+         "Nincs erre az évre bejegyzett, és a mai napig el nem végzett (lejárt) határidő !!!"},
     };
     list->filterWhileShown.clear();
     for (const Case& c : cases) {

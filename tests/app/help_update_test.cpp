@@ -31,31 +31,39 @@ TEST(UuLine, EncodesTextLinesAsUuencodeWithBackquoteForZero) {
         {QByteArray("\0\0\0", 3), "#````"},
         {"PROGRAM NAME    : Kelvaro", "94%)/1U)!32!.04U%(\"`@(#H@2V5L=F%R;P``"},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::uuLine(c.text), c.line) << c.text.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(app::uuLine(c.text), c.line) << c.text.toStdString();
     for (int n = 0; n <= 63; ++n)
         EXPECT_EQ(app::uuLine(QByteArray(n, 'x')).size(), 1 + 4 * ((n + 2) / 3)) << n;
     EXPECT_THROW(app::uuLine(QByteArray(64, 'x')), std::invalid_argument);
 }
 
 const char* const kGoldenLines[] = {
-    "PROGRAM NAME    : Kelvaro",          "PROGRAM VERSION : 1.0.0.0",
-    "PROGRAM TYPE    : DESKTOP",          "SERVER DIR      : anon_ftp/updates",
-    "SERVER INF FILE : 100KLV-UPD.cfg",   "AFTER RUN       : kelvaro",
-    "PROXY USING     : 0",                "PROXY HOST      : Nil",
-    "PROXY USER      : Nil",              "PROXY PASSWORD  : Nil",
-    "PROXY PORT      : Nil",              "PROXY TYPE      : Nil",
+    "PROGRAM NAME    : Kelvaro",
+    "PROGRAM VERSION : 1.0.0.0",
+    "PROGRAM TYPE    : DESKTOP",
+    "SERVER DIR      : anon_ftp/updates",
+    "SERVER INF FILE : 100KLV-UPD.cfg",
+    "AFTER RUN       : kelvaro",
+    "PROXY USING     : 0",
+    "PROXY HOST      : Nil",
+    "PROXY USER      : Nil",
+    "PROXY PASSWORD  : Nil",
+    "PROXY PORT      : Nil",
+    "PROXY TYPE      : Nil",
 };
 
 // Decodes each CR LF line of a file with python3's binascii.a2b_uu; one decoded line per output line.
 QStringList decodedByPython(const QString& file) {
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import binascii,sys\n"
-                                 "data=open(sys.argv[1],'rb').read()\n"
-                                 "assert data.endswith(b'\\r\\n')\n"
-                                 "for l in data[:-2].split(b'\\r\\n'): print(binascii.a2b_uu(l).decode('latin-1'))\n"),
-                  file});
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import binascii,sys\n"
+                        "data=open(sys.argv[1],'rb').read()\n"
+                        "assert data.endswith(b'\\r\\n')\n"
+                        "for l in data[:-2].split(b'\\r\\n'): print(binascii.a2b_uu(l).decode('latin-1'))\n"),
+         file});
     if (!python.waitForFinished(20000) || python.exitCode() != 0) {
         ADD_FAILURE() << python.readAllStandardError().toStdString();
         return {};
@@ -97,7 +105,8 @@ TEST_F(Update, WritesTheTwelveEncodedLinesAndStartsTheUpdaterWithTheFilesPath) {
     EXPECT_EQ(bytes.count("\r\n"), 12);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     QStringList expected;
-    for (const char* line : kGoldenLines) expected << QString::fromLatin1(line);
+    for (const char* line : kGoldenLines)
+        expected << QString::fromLatin1(line);
     EXPECT_EQ(decodedByPython(info), expected);
     ASSERT_EQ(fake().startedPrograms.size(), 1u);
     EXPECT_EQ(fake().startedPrograms[0].program, QStringLiteral("/opt/kelvaro/kelvaro-update"));
@@ -156,7 +165,8 @@ TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
     EXPECT_FALSE(window->terminating());
     EXPECT_TRUE(fake().startedPrograms.empty());
     ASSERT_EQ(fake().messages.size(), 1u);
-    EXPECT_TRUE(fake().messages[0].text.contains(QStringLiteral("update.nfo"))) << fake().messages[0].text.toStdString();
+    EXPECT_TRUE(fake().messages[0].text.contains(QStringLiteral("update.nfo")))
+        << fake().messages[0].text.toStdString();
 }
 
 TEST(Manual, IsLookedUpBesideTheExecutableThenInTheProgramDirectory) {
@@ -188,7 +198,8 @@ TEST(Manual, IsLookedUpBesideTheExecutableThenInTheProgramDirectory) {
     app::openManual(services, exe.path(), program.path());
     services.openUrlResult = true;
     app::openManual(services, QString(), QStringLiteral("/nincs/ilyen"));
-    const QString missing = q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
+    const QString missing =
+        q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
     EXPECT_EQ(services.messageTexts(), (QStringList{missing, missing}));
     EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
 }

@@ -35,7 +35,8 @@ void spill(const fs::path& p, const std::string& bytes) {
 }
 
 void putLe32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 std::size_t le16(const std::string& s, std::size_t at) {
@@ -60,14 +61,16 @@ void makeFixture(const fs::path& dir) {
 
 std::vector<std::string> folderNames(const fs::path& dir) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
 
 std::vector<std::string> names(Table& t) {
     std::vector<std::string> out;
-    for (t.first(); !t.eof(); t.next()) out.push_back(t.asString("NAME"));
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.asString("NAME"));
     return out;
 }
 
@@ -108,7 +111,8 @@ TEST(DamagedFiles, EveryDamageIsReportedAndNothingIsWrittenThroughIt) {
     };
     const auto headerLen = [](const std::string& f) { return le16(f, 8); };
     const std::vector<Case> cases = {
-        {"truncated header", [](std::string& f, std::string&) { f.resize(20); }, Step::Open, "DBIERR_HEADERCORRUPT"},
+        {"truncated header", [](std::string& f, std::string&) { f.resize(20); }, Step::Open,
+         "DBIERR_HEADERCORRUPT"},
         {"record count larger than the file", [](std::string& f, std::string&) { f[4] = 100; }, Step::Open,
          "DBIERR_HEADERCORRUPT"},
         {"header length past the file", [](std::string& f, std::string&) { f[8] = char(0xFF), f[9] = 0x7F; },
@@ -123,23 +127,26 @@ TEST(DamagedFiles, EveryDamageIsReportedAndNothingIsWrittenThroughIt) {
          Step::Open, "DBIERR_HEADERCORRUPT"},
         {"garbage field descriptor", [](std::string& f, std::string&) { f[32 + 11] = '!'; }, Step::Open,
          "DBIERR_HEADERCORRUPT"},
-        {"zero-width field", [](std::string& f, std::string&) { f[32 + 16] = 0; }, Step::Open, "DBIERR_HEADERCORRUPT"},
-        {"fields longer than the record", [](std::string& f, std::string&) { f[32 + 16] = char(200); }, Step::Open,
+        {"zero-width field", [](std::string& f, std::string&) { f[32 + 16] = 0; }, Step::Open,
          "DBIERR_HEADERCORRUPT"},
-        {"unknown version", [](std::string& f, std::string&) { f[0] = 0x07; }, Step::Open, "DBIERR_UNKNOWNTBLTYPE"},
+        {"fields longer than the record", [](std::string& f, std::string&) { f[32 + 16] = char(200); },
+         Step::Open, "DBIERR_HEADERCORRUPT"},
+        {"unknown version", [](std::string& f, std::string&) { f[0] = 0x07; }, Step::Open,
+         "DBIERR_UNKNOWNTBLTYPE"},
         {"memo header cut short", [](std::string&, std::string& m) { m.resize(10); }, Step::Open,
          "DBIERR_MEMOCORRUPT"},
         // Readable, but a write would destroy data: read-only, every write refused.
         {"record count lower than the file holds, appended to",
          [](std::string& f, std::string&) { putLe32(f, 4, 1); }, Step::Append, "DBIERR_HEADERCORRUPT"},
-        {"record count lower than the file holds, packed", [](std::string& f, std::string&) { putLe32(f, 4, 1); },
-         Step::Pack, "DBIERR_HEADERCORRUPT"},
+        {"record count lower than the file holds, packed",
+         [](std::string& f, std::string&) { putLe32(f, 4, 1); }, Step::Pack, "DBIERR_HEADERCORRUPT"},
         {"memo next free block far past the memo file",
          [](std::string&, std::string& m) { putLe32(m, 0, 0xFFFFFFF0u); }, Step::Edit, "DBIERR_MEMOCORRUPT"},
-        {"memo next free block one past the memo file", [](std::string&, std::string& m) { putLe32(m, 0, 3); },
-         Step::Edit, "DBIERR_MEMOCORRUPT"},
-        {"memo next free block damaged, appended to", [](std::string&, std::string& m) { putLe32(m, 0, 0x7FFFFFFFu); },
-         Step::Append, "DBIERR_MEMOCORRUPT"},
+        {"memo next free block one past the memo file",
+         [](std::string&, std::string& m) { putLe32(m, 0, 3); }, Step::Edit, "DBIERR_MEMOCORRUPT"},
+        {"memo next free block damaged, appended to",
+         [](std::string&, std::string& m) { putLe32(m, 0, 0x7FFFFFFFu); }, Step::Append,
+         "DBIERR_MEMOCORRUPT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,7 +366,8 @@ TEST(DamagedFiles, TheFuzzSeedsAreSoundEngineFiles) {
         ++count;
         const std::string bytes = slurp(e.path());
         ASSERT_GE(bytes.size(), 32u);
-        const std::size_t dbfLen = le16(bytes, 8) + std::size_t(static_cast<unsigned char>(bytes[4])) * le16(bytes, 10) + 1;
+        const std::size_t dbfLen =
+            le16(bytes, 8) + std::size_t(static_cast<unsigned char>(bytes[4])) * le16(bytes, 10) + 1;
         Dir dir;
         spill(dir.path() / "Fuzz.dbf", bytes.substr(0, dbfLen));
         if (bytes.size() > dbfLen) spill(dir.path() / "Fuzz.dbt", bytes.substr(dbfLen));

@@ -63,7 +63,8 @@ protected:
     }
     static std::vector<std::string> column(Table& t, const char* field) {
         std::vector<std::string> out;
-        for (t.first(); !t.eof(); t.next()) out.push_back(t.asString(field));
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t.asString(field));
         return out;
     }
 
@@ -258,7 +259,8 @@ TEST_F(EngineReview, SearchesOnCompositeAndNumericTags) {
 // unit is committed all the same; the journal finishes it before anything else is written, so a
 // later write is neither undone by the replay nor written over a half-applied table.
 TEST_F(EngineReview, AFailedApplyIsFinishedBeforeTheNextWrite) {
-    for (int i = 0; i < 12; ++i) addDetail(*detail, 1, "a");
+    for (int i = 0; i < 12; ++i)
+        addDetail(*detail, 1, "a");
     detail->close();
     master->close();
     Table d(*db, "Tetel.dbf");

@@ -298,7 +298,7 @@ TEST_F(FilterTest, QuoteDoublesApostrophesAndRoundTrips) {
 // Text ordering in filters against a list of company names: the indexes' Hungarian order, not bytes.
 class HungarianOrderTest : public ::testing::Test {
 protected:
-    static constexpr const char* kNames[] = {"ÁRPÁD KFT.", "Ürömi Bt.", "Alfa Zrt.", "alma", "Béta Kft.",
+    static constexpr const char* kNames[] = {"ÁRPÁD KFT.", "Ürömi Bt.", "Alfa Zrt.", "alma",  "Béta Kft.",
                                              "Öreg Bt.",   "Oszkár",    "Ubul",      "Zsolt", "zöld",
                                              "Ábel",       "Écsi",      "Ede"};
 
@@ -343,12 +343,14 @@ TEST_F(HungarianOrderTest, ComparisonsFollowTheIndexOrder) {
         {"NEV < 'Ü'", false, "ÁRPÁD KFT.|Alfa Zrt.|alma|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Ábel|Écsi|Ede"},
         {"NEV <= 'alma'", false, "Alfa Zrt.|alma|Ábel"},
         // An accent decides only between otherwise equal texts.
-        {"NEV > 'Abel'", false, "ÁRPÁD KFT.|Ürömi Bt.|Alfa Zrt.|alma|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Zsolt|zöld|Ábel|Écsi|Ede"},
+        {"NEV > 'Abel'", false,
+         "ÁRPÁD KFT.|Ürömi Bt.|Alfa Zrt.|alma|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Zsolt|zöld|Ábel|Écsi|Ede"},
         // Equality stays exact (the case option aside).
         {"NEV = 'Alma'", false, ""},
         {"NEV = 'Alma'", true, "alma"},
         {"NEV = 'Abel'", true, ""},
-        {"NEV <> 'alma'", false, "ÁRPÁD KFT.|Ürömi Bt.|Alfa Zrt.|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Zsolt|zöld|Ábel|Écsi|Ede"},
+        {"NEV <> 'alma'", false,
+         "ÁRPÁD KFT.|Ürömi Bt.|Alfa Zrt.|Béta Kft.|Öreg Bt.|Oszkár|Ubul|Zsolt|zöld|Ábel|Écsi|Ede"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);
@@ -370,7 +372,10 @@ TEST_F(HungarianOrderTest, EveryOrderingAgreesWithTheIndexKeys) {
                 auto filter = Filter::compile(expr, schema_, noCase);
                 for (std::size_t i = 0; i < records_.size(); ++i) {
                     const int c = key(kNames[i]).compare(key(literal));
-                    const bool expected = want == -1 ? c < 0 : want == 0 ? c <= 0 : want == 1 ? c > 0 : c >= 0;
+                    const bool expected = want == -1  ? c < 0
+                                          : want == 0 ? c <= 0
+                                          : want == 1 ? c > 0
+                                                      : c >= 0;
                     EXPECT_EQ(filter->matches(records_[i].data()), expected) << kNames[i] << " " << expr;
                 }
             }

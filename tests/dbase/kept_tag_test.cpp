@@ -28,9 +28,12 @@ namespace {
 
 using testsupport::TempDir;
 
-const char* const kNames[] = {"alma", "Álmos", "ökör", "öt", "őz", "Ózd", "ugar", "ütő", "űr", "zebra", "Zsolt", "cukor"};
+const char* const kNames[] = {"alma", "Álmos", "ökör", "öt",    "őz",    "Ózd",
+                              "ugar", "ütő",   "űr",   "zebra", "Zsolt", "cukor"};
 
-std::vector<IndexDef> tags() { return {{"NEV", {"NEV"}}, {"KOD", {"KOD"}}}; }
+std::vector<IndexDef> tags() {
+    return {{"NEV", {"NEV"}}, {"KOD", {"KOD"}}};
+}
 
 std::unique_ptr<Database> folder(const fs::path& dir, bool keep = true) {
     auto db = std::make_unique<Database>(dir);
@@ -53,7 +56,8 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
     Seen s;
     s.fromFile = t.fileData()->findTag(tag)->saved;
     t.setShowDeleted(true);
-    for (t.first(); !t.eof(); t.next()) s.order.push_back(t.recNo());
+    for (t.first(); !t.eof(); t.next())
+        s.order.push_back(t.recNo());
     return s;
 }
 
@@ -125,18 +129,21 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
     };
     // Writes into the table as another program would: in place, the change counter left alone and
     // the modification time put back.
-    auto otherProgram = [](const fs::path& table, std::uint64_t offset, const std::string& bytes, bool appended) {
+    auto otherProgram = [](const fs::path& table, std::uint64_t offset, const std::string& bytes,
+                           bool appended) {
         struct stat before {};
         ASSERT_EQ(stat(table.c_str(), &before), 0);
         const int fd = ::open(table.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+                  static_cast<ssize_t>(bytes.size()));
         if (appended) {
             unsigned char count[4];
             ASSERT_EQ(pread(fd, count, 4, 4), 4);
             std::uint32_t n = count[0] | (count[1] << 8) | (count[2] << 16) | (std::uint32_t(count[3]) << 24);
             ++n;
-            for (int i = 0; i < 4; ++i) count[i] = static_cast<unsigned char>(n >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                count[i] = static_cast<unsigned char>(n >> (8 * i));
             ASSERT_EQ(pwrite(fd, count, 4, 4), 4);
         }
         const timespec times[2] = {before.st_atim, before.st_mtim};
@@ -156,23 +163,28 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
          }},
         {"record appended by another program, times put back",
          [&](const fs::path& table, const fs::path&) {
-             otherProgram(table, headerLen + 300 * recLen, std::string(" ") + "      42" + "Aba                 " + "\x1A", true);
+             otherProgram(table, headerLen + 300 * recLen,
+                          std::string(" ") + "      42" + "Aba                 " + "\x1A", true);
          }},
-        {"index file cut short", [&](const fs::path&, const fs::path& index) {
+        {"index file cut short",
+         [&](const fs::path&, const fs::path& index) {
              rewrite(index, [](std::string& b) { b.resize(b.size() / 2); });
          }},
-        {"index file empty", [&](const fs::path&, const fs::path& index) {
-             rewrite(index, [](std::string& b) { b.clear(); });
-         }},
-        {"index file of garbage", [&](const fs::path&, const fs::path& index) {
+        {"index file empty",
+         [&](const fs::path&, const fs::path& index) { rewrite(index, [](std::string& b) { b.clear(); }); }},
+        {"index file of garbage",
+         [&](const fs::path&, const fs::path& index) {
              rewrite(index, [](std::string& b) {
-                 for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+                 for (std::size_t i = 0; i < b.size(); ++i)
+                     b[i] = static_cast<char>((i * 131 + 7) & 0xFF);
              });
          }},
-        {"one byte of the order changed", [&](const fs::path&, const fs::path& index) {
+        {"one byte of the order changed",
+         [&](const fs::path&, const fs::path& index) {
              rewrite(index, [](std::string& b) { b[b.size() - 20] ^= 0x01; });
          }},
-        {"another tag's file in its place", [&](const fs::path& table, const fs::path& index) {
+        {"another tag's file in its place",
+         [&](const fs::path& table, const fs::path& index) {
              reopen(table.parent_path(), "KOD"); // builds and saves KOD
              fs::copy_file(tag_file::pathFor(table, "KOD"), index, fs::copy_options::overwrite_existing);
          }},
@@ -182,8 +194,10 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
         TempDir copy;
         for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
             const fs::path to = copy.path() / fs::relative(e.path(), dir.path());
-            if (e.is_directory()) fs::create_directories(to);
-            else fs::copy_file(e.path(), to);
+            if (e.is_directory())
+                fs::create_directories(to);
+            else
+                fs::copy_file(e.path(), to);
         }
         const fs::path table = copy.path() / "Cikk.dbf";
         const fs::path index = tag_file::pathFor(table, "NEV");

@@ -358,8 +358,13 @@ protected:
 
 TEST_F(ExactSumTest, SumsOfWholeNumbersAreExactBeyondTwoToThe53) {
     const long long big = (1LL << 53) + 1; // the first whole number a double cannot hold
-    fill({{"A", big}, {"A", big}, {"A", 1}, {"B", 4611686018427387903LL}, {"B", 4611686018427387903LL},
-          {"C", -5}, {"C", 3}});
+    fill({{"A", big},
+          {"A", big},
+          {"A", 1},
+          {"B", 4611686018427387903LL},
+          {"B", 4611686018427387903LL},
+          {"C", -5},
+          {"C", 3}});
     Query q(*db_);
     q.setSql("SELECT SZALL,  COUNT(SZALL), SUM(SUMNETT)\nFROM Szamla\nGROUP BY SZALL");
     q.open();
@@ -409,5 +414,6 @@ TEST(WholeNumberText, ReadsExactlyOrNotAtAll) {
         {"-", std::nullopt},
         {"1e5", std::nullopt},
     };
-    for (const auto& [text, want] : cases) EXPECT_EQ(rec::parseWholeNumber(text), want) << text;
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(rec::parseWholeNumber(text), want) << text;
 }

@@ -77,7 +77,8 @@ public:
     }
     // Lets the children go, once `waiting` of them stand at the start line.
     void go(int waiting = 0) {
-        for (char c; waiting > 0 && read(ready_[0], &c, 1) == 1;) --waiting;
+        for (char c; waiting > 0 && read(ready_[0], &c, 1) == 1;)
+            --waiting;
         if (start_[1] >= 0) close(start_[1]);
         start_[1] = -1;
     }
@@ -95,9 +96,12 @@ private:
 };
 
 std::vector<FieldDef> addressFields() {
-    return {{"KI", 'C', 2, 0}, {"N", 'N', 6, 0}, {"NEV", 'C', 20, 0}, {"TIP", 'C', 10, 0}, {"MEGJ", 'M', 10, 0}};
+    return {
+        {"KI", 'C', 2, 0}, {"N", 'N', 6, 0}, {"NEV", 'C', 20, 0}, {"TIP", 'C', 10, 0}, {"MEGJ", 'M', 10, 0}};
 }
-std::vector<IndexDef> addressTags() { return {{"N", {"N"}}, {"NEV", {"NEV"}}, {"KIN", {"KI", "N"}}}; }
+std::vector<IndexDef> addressTags() {
+    return {{"N", {"N"}}, {"NEV", {"NEV"}}, {"KIN", {"KI", "N"}}};
+}
 
 std::string memoText(const std::string& who, long long n) {
     // Longer than one memo block for every fifth row, so chains of blocks are mixed in.
@@ -119,13 +123,13 @@ struct ConcurrentCase {
 std::vector<long long> readNumbers(const fs::path& p) {
     std::vector<long long> out;
     std::ifstream in(p);
-    for (long long v; in >> v;) out.push_back(v);
+    for (long long v; in >> v;)
+        out.push_back(v);
     return out;
 }
 
 const ConcurrentCase kConcurrent[] = {
-    {"AppendsWithMemos",
-     [](Database& db) { db.createTable("Cim.dbf", addressFields()); },
+    {"AppendsWithMemos", [](Database& db) { db.createTable("Cim.dbf", addressFields()); },
      [](Database& db, const std::string& who, const fs::path&, const StartLine& startLine) {
          Table t(db, "Cim.dbf", addressTags());
          t.open();
@@ -200,7 +204,9 @@ const ConcurrentCase kConcurrent[] = {
      }},
 };
 
-void PrintTo(const ConcurrentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConcurrentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TwoProcesses : public ::testing::TestWithParam<ConcurrentCase> {};
 
@@ -223,7 +229,8 @@ TEST_P(TwoProcesses, NothingIsLost) {
         }));
     }
     children.go(2);
-    for (pid_t p : pids) EXPECT_EQ(children.wait(p), 0);
+    for (pid_t p : pids)
+        EXPECT_EQ(children.wait(p), 0);
     Database db(dir.path());
     GetParam().check(db, logs);
 }
@@ -281,7 +288,8 @@ protected:
     }
     std::vector<std::string> column(const char* field) {
         std::vector<std::string> out;
-        for (t->first(); !t->eof(); t->next()) out.push_back(t->asString(field));
+        for (t->first(); !t->eof(); t->next())
+            out.push_back(t->asString(field));
         return out;
     }
     SharedDir dir;
@@ -422,7 +430,9 @@ struct KillCase {
     const char* survivorTable; // the table the surviving process writes in its unit
 };
 
-void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KilledMidApply : public ::testing::TestWithParam<KillCase> {};
 
@@ -516,8 +526,8 @@ TEST_P(KilledMidApply, TheSurvivorsUnitIsWholeAndTheKilledOneIsReplayed) {
 }
 
 const KillCase kKillCases[] = {
-    {"SurvivorWritesTheSameTable", "Fej.dbf"},   // it finishes the other's unit before its own
-    {"SurvivorWritesAnotherTable", "Mas.dbf"},   // the next open finishes it
+    {"SurvivorWritesTheSameTable", "Fej.dbf"}, // it finishes the other's unit before its own
+    {"SurvivorWritesAnotherTable", "Mas.dbf"}, // the next open finishes it
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, KilledMidApply, ::testing::ValuesIn(kKillCases),

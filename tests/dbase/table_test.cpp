@@ -11,10 +11,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstring>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,9 +27,9 @@ namespace {
 using testsupport::TempDir;
 
 std::vector<FieldDef> deviceFields() {
-    return {{"SORSZ", 'N', 11, 0},  {"MEGNEV", 'C', 35, 0}, {"GYARTO", 'C', 25, 0}, {"BESZDAT", 'C', 10, 0},
-            {"BAR", 'N', 11, 0},    {"AKTK", 'N', 15, 2},   {"OK", 'L', 1, 0},      {"LEIRAS", 'M', 10, 0},
-            {"FOTO", 'G', 10, 0}};
+    return {{"SORSZ", 'N', 11, 0},   {"MEGNEV", 'C', 35, 0}, {"GYARTO", 'C', 25, 0},
+            {"BESZDAT", 'C', 10, 0}, {"BAR", 'N', 11, 0},    {"AKTK", 'N', 15, 2},
+            {"OK", 'L', 1, 0},       {"LEIRAS", 'M', 10, 0}, {"FOTO", 'G', 10, 0}};
 }
 
 std::vector<IndexDef> deviceTags() {
@@ -56,14 +56,16 @@ void addDevices(Table& t, std::initializer_list<Device> rows) {
 
 std::vector<std::string> names(Table& t, const char* field = "MEGNEV") {
     std::vector<std::string> out;
-    for (t.first(); !t.eof(); t.next()) out.push_back(t.asString(field));
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.asString(field));
     return out;
 }
 
 // The journal files in a folder, whatever process wrote them.
 std::size_t journalsIn(const fs::path& dir) {
     std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += Journal::isJournalName(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        n += Journal::isJournalName(e.path().filename().string());
     return n;
 }
 
@@ -146,7 +148,8 @@ TEST_F(TableTest, NegativeValuesRoundingToZeroAreStoredAsZero) {
         c.set(*t);
         t->post();
         const FieldDef& f = t->schema().fields[static_cast<std::size_t>(t->schema().find(c.field))];
-        const std::string raw(t->fileData()->record(t->recNo()) + f.offset, static_cast<std::size_t>(f.length));
+        const std::string raw(t->fileData()->record(t->recNo()) + f.offset,
+                              static_cast<std::size_t>(f.length));
         std::string want(static_cast<std::size_t>(f.length) - std::strlen(c.stored), ' ');
         EXPECT_EQ(raw, want + c.stored) << c.field << " " << c.stored;
     }
@@ -191,12 +194,13 @@ TEST_F(TableTest, TextKeysSortTheHungarianWay) {
                     {9, "ember", "", ""},
                     {10, "Éva", "", ""}});
     t->setIndexName("MEGNEV");
-    EXPECT_EQ(names(*t), (std::vector<std::string>{"abc", "ábra", "ember", "Éva", "Olló", "Ödön", "őz", "utca",
-                                                   "Üveg", "zsák"}));
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"abc", "ábra", "ember", "Éva", "Olló", "Ödön", "őz",
+                                                   "utca", "Üveg", "zsák"}));
 }
 
 TEST_F(TableTest, NumericKeysSortByValueWithBlanksFirst) {
-    addDevices(*t, {{10, "tíz", "", ""}, {9, "kilenc", "", ""}, {-3, "mínusz", "", ""}, {100, "száz", "", ""}});
+    addDevices(*t,
+               {{10, "tíz", "", ""}, {9, "kilenc", "", ""}, {-3, "mínusz", "", ""}, {100, "száz", "", ""}});
     t->insert();
     t->setString("MEGNEV", "üres");
     t->post();
@@ -218,7 +222,9 @@ TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRecord) {
 }
 
 TEST_F(TableTest, FindKeyMovesOnlyWhenFound) {
-    addDevices(*t, {{1, "Kovács", "HP", "2024.01.02"}, {2, "Kovácsné", "HP", "2023.05.01"}, {3, "Nagy", "Dell", ""}});
+    addDevices(
+        *t,
+        {{1, "Kovács", "HP", "2024.01.02"}, {2, "Kovácsné", "HP", "2023.05.01"}, {3, "Nagy", "Dell", ""}});
     t->setIndexName("MEGNEV");
     ASSERT_TRUE(t->findKey(std::string("kovács"))); // keys ignore case
     EXPECT_EQ(t->asInt("SORSZ"), 1);
@@ -237,7 +243,8 @@ TEST_F(TableTest, FindKeyMovesOnlyWhenFound) {
 }
 
 TEST_F(TableTest, FindNearestHonoursTheFilterAndFallsBackToTheLastRecord) {
-    addDevices(*t, {{1, "Alma", "", ""}, {2, "Körte", "x", ""}, {3, "Kovács", "", ""}, {4, "Szilva", "", ""}});
+    addDevices(*t,
+               {{1, "Alma", "", ""}, {2, "Körte", "x", ""}, {3, "Kovács", "", ""}, {4, "Szilva", "", ""}});
     t->setIndexName("MEGNEV");
     t->findNearest(std::string("Ko"));
     EXPECT_EQ(t->asString("MEGNEV"), "Kovács");
@@ -359,7 +366,8 @@ TEST_F(TableTest, AfterAWriteMovesGoOnFromTheRecordInBothDirections) {
         t->setIndexName(c.order);
         t->first(); // the begin flag is set here: the write must not leave it standing
         if (c.standOn) {
-            while (t->asString("MEGNEV") != c.standOn) t->next();
+            while (t->asString("MEGNEV") != c.standOn)
+                t->next();
             t->edit();
         } else {
             t->insert();
@@ -386,7 +394,8 @@ TEST_F(TableTest, AfterAWriteMovesGoOnFromTheRecordInBothDirections) {
     // The last record deleted: no record, both ends.
     t->setShowDeleted(false);
     t->first();
-    while (!t->isEmpty()) t->remove();
+    while (!t->isEmpty())
+        t->remove();
     EXPECT_TRUE(t->bof());
     EXPECT_TRUE(t->eof());
 }
@@ -410,7 +419,8 @@ TEST_F(TableTest, MasterLinkShowsOnlyTheMastersRows) {
     Table detail(*db, "Hardver_tet.dbf", {{"SORSZ", {"SORSZ"}}});
     detail.open();
     detail.setIndexName("SORSZ");
-    for (auto [s, tip] : std::vector<std::pair<int, const char*>>{{1, "CPU"}, {2, "RAM"}, {1, "HDD"}, {3, "GPU"}}) {
+    for (auto [s, tip] :
+         std::vector<std::pair<int, const char*>>{{1, "CPU"}, {2, "RAM"}, {1, "HDD"}, {3, "GPU"}}) {
         detail.insert();
         detail.setInt("SORSZ", s);
         detail.setString("TIP", tip);
@@ -527,7 +537,8 @@ TEST_F(EmptyTables, AFailedFirstRenameChangesNothing) {
     EXPECT_EQ(items->rawRecordCount(), 3u);
     items->first();
     EXPECT_EQ(items->memo("MEGJ"), "megjegyzés 1");
-    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().extension(), ".new") << e.path();
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".new") << e.path();
     Database fresh(dir.path());
     Table read(fresh, "Hardver.dbf");
     read.open();

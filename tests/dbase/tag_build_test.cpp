@@ -21,7 +21,11 @@ namespace {
 using testsupport::TempDir;
 
 std::vector<FieldDef> itemFields() {
-    return {{"KOD", 'N', 8, 0}, {"NEV", 'C', 20, 0}, {"CSOP", 'C', 6, 0}, {"AR", 'N', 10, 2}, {"MEGJ", 'M', 10, 0}};
+    return {{"KOD", 'N', 8, 0},
+            {"NEV", 'C', 20, 0},
+            {"CSOP", 'C', 6, 0},
+            {"AR", 'N', 10, 2},
+            {"MEGJ", 'M', 10, 0}};
 }
 
 std::vector<IndexDef> itemTags() {
@@ -29,8 +33,8 @@ std::vector<IndexDef> itemTags() {
 }
 
 // Names chosen so that the Hungarian order, case and accents matter, with many equal keys.
-const char* const kNames[] = {"alma", "Álmos", "ökör", "öt", "őz", "Ózd", "ugar", "ütő", "űr", "zebra",
-                              "Zsolt", "cukor", "csiga", "", "ALMA", "Dob"};
+const char* const kNames[] = {"alma", "Álmos", "ökör",  "öt",    "őz",    "Ózd", "ugar", "ütő",
+                              "űr",   "zebra", "Zsolt", "cukor", "csiga", "",    "ALMA", "Dob"};
 
 // A small generator of our own, so that a run number always gives the same writes.
 struct Steps {
@@ -45,8 +49,10 @@ void fill(Table& t, Steps& s) {
     t.setInt("KOD", s.below(50));
     t.setString("NEV", kNames[s.below(std::size(kNames))]);
     t.setString("CSOP", s.below(3) == 0 ? "" : (s.below(2) ? "B" : "a"));
-    if (s.below(5) == 0) t.clear("AR");
-    else t.setFloat("AR", (static_cast<double>(s.below(2000)) - 1000.0) / 4.0);
+    if (s.below(5) == 0)
+        t.clear("AR");
+    else
+        t.setFloat("AR", (static_cast<double>(s.below(2000)) - 1000.0) / 4.0);
 }
 
 // Appends, edits that move a record in an order and edits that do not, deletes and undeletes, some
@@ -101,16 +107,20 @@ void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk, Table& rea
     for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(w.gotoRecNo(1 + s.below(w.rawRecordCount())) || w.isDeleted());
         w.edit();
-        if (i % 3 == 0) w.setString("MEGJ", "csak a megjegyzés"); // no key changes
-        else fill(w, s);
+        if (i % 3 == 0)
+            w.setString("MEGJ", "csak a megjegyzés"); // no key changes
+        else
+            fill(w, s);
         w.post();
         reader.first(); // a tag read after each write places it on its own
     }
     w.setShowDeleted(true);
     for (int i = 0; i < 15; ++i) {
         w.gotoRecNo(1 + s.below(w.rawRecordCount()));
-        if (w.isDeleted()) w.undelete();
-        else w.remove();
+        if (w.isDeleted())
+            w.undelete();
+        else
+            w.remove();
     }
     {
         UnitOfWork unit(db);
@@ -131,7 +141,8 @@ void applyWrites(Database& db, Table& w, std::uint32_t run, int bulk, Table& rea
 std::vector<std::uint32_t> order(Table& t) {
     t.setShowDeleted(true);
     std::vector<std::uint32_t> out;
-    for (t.first(); !t.eof(); t.next()) out.push_back(t.recNo());
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.recNo());
     return out;
 }
 
@@ -141,7 +152,8 @@ TEST(TagBuilding, ATableOpensWithOnlyTheTagItsCursorOrdersBy) {
     db.createTable("Cikk.dbf", itemFields());
     Table plain(db, "CIKK.DBF", itemTags());
     plain.open();
-    for (const IndexDef& d : itemTags()) EXPECT_EQ(plain.fileData()->findTag(d.name), nullptr) << d.name;
+    for (const IndexDef& d : itemTags())
+        EXPECT_EQ(plain.fileData()->findTag(d.name), nullptr) << d.name;
 
     Table byName(db, "CIKK.DBF", itemTags());
     byName.setIndexName("NEV");

@@ -42,8 +42,9 @@ TEST(NameDays, KeysAroundTheLeapDay) {
         QDate day;
         const char* key; // nullptr: no row
     } cases[] = {
-        {{2027, 2, 24}, "02.24"}, {{2028, 2, 24}, nullptr}, {{2028, 2, 25}, "02.24"}, {{2028, 2, 29}, "02.28"},
-        {{2100, 2, 25}, "02.25"}, {{2028, 3, 1}, "03.01"},  {{2028, 2, 23}, "02.23"},
+        {{2027, 2, 24}, "02.24"}, {{2028, 2, 24}, nullptr}, {{2028, 2, 25}, "02.24"},
+        {{2028, 2, 29}, "02.28"}, {{2100, 2, 25}, "02.25"}, {{2028, 3, 1}, "03.01"},
+        {{2028, 2, 23}, "02.23"},
     };
     for (const Case& c : cases) {
         const std::optional<QString> key = diary::nameDayKey(c.day);
@@ -64,8 +65,8 @@ TEST(DiaryEntry, TimeAndTextChecks) {
         QString problem;
     } cases[] = {
         {"  :  ", "Teendő", required}, {"  :  ", "   ", required}, {" 9:30", "Teendő", format},
-        {"09: 5", "Teendő", format},    {"0 :30", "", format},        {"09:30", "   ", noText},
-        {"09:30", "", noText},          {"99:99", "Teendő", {}},       {"09:30", "  Teendő", {}},
+        {"09: 5", "Teendő", format},   {"0 :30", "", format},      {"09:30", "   ", noText},
+        {"09:30", "", noText},         {"99:99", "Teendő", {}},    {"09:30", "  Teendő", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(diary::entryProblem(q(c.time), q(c.text)), c.problem) << c.time << "|" << c.text;
@@ -87,7 +88,8 @@ protected:
     }
     dbase::Table& diaryTable() { return dm->tbl_HInaplo; }
     void addEntry(const char* date, const char* time, const char* text, bool done = false) {
-        testsupport::addRecord(diaryTable(), {{"DAT", date}, {"TIME", time}, {"SZOV", text}, {"OK", done ? "T" : "F"}});
+        testsupport::addRecord(diaryTable(),
+                               {{"DAT", date}, {"TIME", time}, {"SZOV", text}, {"OK", done ? "T" : "F"}});
     }
     QString text(QWidget& form, const char* label) { return child<QLabel>(form, label)->text(); }
     diary::TForm176& maintenance() { return showForm<diary::TForm176>(q(diary::form_name::Maintenance)); }
@@ -146,7 +148,9 @@ TEST_F(Diary, EntriesAreAddedCheckedMarkedDoneModifiedAndDeleted) {
     for (const char* b : {"BitBtn2", "BitBtn3", "BitBtn5"}) {
         fake().reset();
         press(form, b);
-        EXPECT_EQ(fake().messageTexts(), QStringList{q("Eljárás nem hajtható végre (nincs bejegyzés az aktuális napra) !!!")}) << b;
+        EXPECT_EQ(fake().messageTexts(),
+                  QStringList{q("Eljárás nem hajtható végre (nincs bejegyzés az aktuális napra) !!!")})
+            << b;
     }
 
     press(form, "BitBtn1");
@@ -189,8 +193,9 @@ TEST_F(Diary, EntriesAreAddedCheckedMarkedDoneModifiedAndDeleted) {
     fake().reset();
     press(form, "BitBtn5");
     press(form, "BitBtn5");
-    EXPECT_EQ(fake().messageTexts(), (QStringList{q("Kiválasztott bejegyzés elintézettként megjelölve !"),
-                                                  q("A kiválasztott bejegyzés már meg van jelölve elintézettként !!!")}));
+    EXPECT_EQ(fake().messageTexts(),
+              (QStringList{q("Kiválasztott bejegyzés elintézettként megjelölve !"),
+                           q("A kiválasztott bejegyzés már meg van jelölve elintézettként !!!")}));
     EXPECT_EQ(fake().messages[0].caption, q("Eljárás:"));
     EXPECT_TRUE(diaryTable().asBool("OK"));
 
@@ -254,7 +259,8 @@ TEST_F(Diary, TheListOpensTheViewWhichPrintsTheEntryShown) {
         ++printed;
         ASSERT_EQ(doc.pageCount(), 1);
         const ui::report::Page& page = doc.pages[0];
-        for (const char* s : {"Tárolt határidő napló bejegyzés", "2028.02.25", "11:00", "True", "Második", "Első sor", "Második sor"})
+        for (const char* s : {"Tárolt határidő napló bejegyzés", "2028.02.25", "11:00", "True", "Második",
+                              "Első sor", "Második sor"})
             EXPECT_NE(page.find(q(s)), nullptr) << s;
     });
     child<QToolButton>(view, "SpeedButton1")->click();
@@ -271,7 +277,8 @@ TEST_F(Diary, TheSearchFindsEveryEntryByTextAndPutsTheFilterBack) {
     auto& search = showForm<invoices::SearchDialog>(q(diary::form_name::Search));
     EXPECT_EQ(search.windowTitle(), q("Naplóbejegyzés keresés (szöveg szerint):"));
     testsupport::typeText(child<QLineEdit>(search, "Edit1"), QStringLiteral("Nyom"));
-    EXPECT_EQ(diaryTable().asString("SZOV"), "Nyomtató javítás") << "entries outside the filter are found too";
+    EXPECT_EQ(diaryTable().asString("SZOV"), "Nyomtató javítás")
+        << "entries outside the filter are found too";
     search.close();
     EXPECT_TRUE(diaryTable().filtered());
     EXPECT_EQ(diaryTable().indexName(), "DATTIME");

@@ -111,7 +111,8 @@ TEST_F(ElementWriteFailure, AFailedAddKeepsTheCharacteristicsStagedAndStoresNoth
     EXPECT_EQ(rows("tbl_Hardver_elem", "MEGNEV", "DDR4 modul"), 0);
     EXPECT_EQ(rows("tbl_Hardver_elem_tet", "ERT", "8 GB"), 0);
     EXPECT_EQ(table("tbl_Hardver_elem_tet_tmp").recordCount(), 1u) << "still staged for the next try";
-    EXPECT_EQ(testsupport::child<QLineEdit>(form, "Edit2")->text(), "DDR4 modul") << "the form keeps its inputs";
+    EXPECT_EQ(testsupport::child<QLineEdit>(form, "Edit2")->text(), "DDR4 modul")
+        << "the form keeps its inputs";
 
     testsupport::press(form, "BitBtn2");
     EXPECT_EQ(rows("tbl_Hardver_elem", "MEGNEV", "DDR4 modul"), 1);

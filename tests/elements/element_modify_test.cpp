@@ -59,7 +59,8 @@ protected:
 
 TEST_F(ElementModifyForm, ACharacteristicGoesToTheElementOnScreenOnly) {
     auto& form = showForm<masterdata::RecordModifyForm>(q(ElementModify));
-    EXPECT_TRUE(testsupport::child<QLineEdit>(form, "DBEdit1")->isReadOnly()) << "renamed through its dialog only";
+    EXPECT_TRUE(testsupport::child<QLineEdit>(form, "DBEdit1")->isReadOnly())
+        << "renamed through its dialog only";
     EXPECT_TRUE(testsupport::child<QLineEdit>(form, "DBEdit5")->isReadOnly()) << "stock is the warehouse's";
     form.navigator()->run(ui::NavigatorBar::Next);
     auto* picker = testsupport::child<QComboBox>(form, "DBLookupComboBox5");

@@ -106,7 +106,8 @@ TEST_F(ElementRecords, AddRefusalsComeInOrderAndKeepTheStagedCharacteristics) {
         {"empty name", "   ", true, "", "Az elem megnevezésének megadása kötelező !!!"},
         {"no type", "Új", false, "", "Az elem típusának megadása kötelező !!!"},
         {"blank inside the year", "Új", true, "12 4", "Hibás a gyártás éve adat !!!"},
-        {"stored name with blanks around", "  alaplap ", true, "", "Már szerepel ilyen nevű hardver elem az adatállományban !!!"},
+        {"stored name with blanks around", "  alaplap ", true, "",
+         "Már szerepel ilyen nevű hardver elem az adatállományban !!!"},
         {"name movement items carry", " Régi elem", true, "2001",
          "A név nem használható, mert ilyen nevű hardver elemnek raktári mozgás tételei vannak !!!"},
     };
@@ -123,7 +124,8 @@ TEST_F(ElementRecords, AddRefusalsComeInOrderAndKeepTheStagedCharacteristics) {
         testsupport::press(form, "BitBtn2");
         EXPECT_EQ(lastMessage(), q(c.message));
         EXPECT_EQ(elementsTable().recordCount(), 1u);
-        EXPECT_EQ(table("tbl_Hardver_elem_tet_tmp").recordCount(), 1u) << "the staged row waits for the next try";
+        EXPECT_EQ(table("tbl_Hardver_elem_tet_tmp").recordCount(), 1u)
+            << "the staged row waits for the next try";
         EXPECT_EQ(elementsTable().indexName(), "GYARTO");
         form.reject();
     }
@@ -181,8 +183,10 @@ TEST_F(ElementRecords, RenameRefusalsChangeNothingAndPutTheIndexBack) {
          "A név módosítása nem hajtható végre, mert a hardver elemnek van raktári mozgás tétele !!!"},
         {"name movement items carry", "Alaplap", " Régi elem ",
          "A név nem használható, mert ilyen nevű hardver elemnek raktári mozgás tételei vannak !!!"},
-        {"unchanged name", "Alaplap", "Alaplap ", "Már szerepel ilyen megnevezésű hardver elem az adatállományban !!!"},
-        {"another element's name", "Alaplap", " tápegység", "Már szerepel ilyen megnevezésű hardver elem az adatállományban !!!"},
+        {"unchanged name", "Alaplap", "Alaplap ",
+         "Már szerepel ilyen megnevezésű hardver elem az adatállományban !!!"},
+        {"another element's name", "Alaplap", " tápegység",
+         "Már szerepel ilyen megnevezésű hardver elem az adatállományban !!!"},
     };
     for (const RenameRefusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,7 +230,8 @@ TEST_F(ElementRecords, RenameCarriesTheTrimmedNameToCharacteristicsAndSoftware) 
     EXPECT_EQ(rows("tbl_Szoftver_elem", "ELEMMEGN", "Hálókártya"), 1);
 
     testsupport::press(dialog, "BitBtn3");
-    EXPECT_EQ(testsupport::child<QLineEdit>(dialog, "Edit1")->text(), "Alaplap") << "Elvet brings the opening name";
+    EXPECT_EQ(testsupport::child<QLineEdit>(dialog, "Edit1")->text(), "Alaplap")
+        << "Elvet brings the opening name";
     dialog.reject();
 }
 
@@ -262,8 +267,9 @@ TEST_F(ElementRecords, DeleteIsRefusedBeforeItsQuestionWhileTheElementHasStockOr
         testsupport::press(form, "BitBtn2");
         if (c.refused) {
             ASSERT_EQ(fakeServices().messages.size(), 1u) << "no question is asked";
-            EXPECT_EQ(lastMessage(), q("A törlés nem hajtható végre, mert a hardver elemnek van raktári mozgás "
-                                       "tétele vagy készlete !!!"));
+            EXPECT_EQ(lastMessage(),
+                      q("A törlés nem hajtható végre, mert a hardver elemnek van raktári mozgás "
+                        "tétele vagy készlete !!!"));
             EXPECT_EQ(rows("tbl_Hardver_elem", "MEGNEV", "Elem"), 1);
             EXPECT_EQ(rows("tbl_Hardver_elem_tet", "MEGNEV", "Elem"), 1);
         } else {

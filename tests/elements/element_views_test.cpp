@@ -93,9 +93,9 @@ protected:
 };
 
 TEST_F(ElementViews, EveryViewAndReportOfTheRegisterIsThere) {
-    for (const char* form : {ElementNameSearch, ElementMakerSearch, ElementView, ElementFilter, ElementGrid,
-                             ElementInventory, ElementSort, MovementView, ReceiptItemView, IssueItemView,
-                             MovementList})
+    for (const char* form :
+         {ElementNameSearch, ElementMakerSearch, ElementView, ElementFilter, ElementGrid, ElementInventory,
+          ElementSort, MovementView, ReceiptItemView, IssueItemView, MovementList})
         EXPECT_NE(host->form(q(form)), nullptr) << form;
     for (const char* report : {ElementMiddleList, ElementFullList, ElementSimpleList})
         EXPECT_TRUE(app::hasReport(q(report))) << report;
@@ -121,8 +121,14 @@ TEST_F(ElementViews, AnItemOpensTheViewItsDocumentNumbersName) {
     addElement("Alaplap", {{"AKTK", "3"}});
     int n = 0;
     for (const Route& r : routes)
-        addItem({{"MEGN", "Alaplap"}, {"TTSZ", std::to_string(++n)}, {"BEVBIZ", r.receipt}, {"KIVBIZ", r.issue},
-                 {"KIVOK", "Beépítés"}, {"SZALL", "Alfa Kft."}, {"BEVET", "2"}, {"KIVET", "1"}});
+        addItem({{"MEGN", "Alaplap"},
+                 {"TTSZ", std::to_string(++n)},
+                 {"BEVBIZ", r.receipt},
+                 {"KIVBIZ", r.issue},
+                 {"KIVOK", "Beépítés"},
+                 {"SZALL", "Alfa Kft."},
+                 {"BEVET", "2"},
+                 {"KIVET", "1"}});
     goToElement("Alaplap");
     auto& view = showForm<elements::MovementView>(q(MovementView));
     EXPECT_EQ(label(view, "Label5"), "5");
@@ -299,7 +305,11 @@ TEST_F(ElementViews, TheTabularViewPutsTheIndexBackAtClose) {
 
 TEST_F(ElementViews, TheItemPrintoutTakesTheViewsTexts) {
     addElement("Alaplap", {{"AKTK", "5"}});
-    addItem({{"MEGN", "Alaplap"}, {"TTSZ", "3"}, {"KIVBIZ", "K-0000009"}, {"KIVET", "2"}, {"KIVOK", "Selejtezés"}});
+    addItem({{"MEGN", "Alaplap"},
+             {"TTSZ", "3"},
+             {"KIVBIZ", "K-0000009"},
+             {"KIVET", "2"},
+             {"KIVOK", "Selejtezés"}});
     goToElement("Alaplap");
     auto& view = showForm<elements::MovementView>(q(MovementView));
     testsupport::press(view, "BitBtn2");

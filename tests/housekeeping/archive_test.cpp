@@ -31,8 +31,8 @@
 
 namespace fs = std::filesystem;
 using namespace housekeeping;
-using testsupport::fakeServices;
 using testsupport::addRecord;
+using testsupport::fakeServices;
 using testsupport::q;
 
 namespace {
@@ -52,9 +52,12 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         const std::string rel = fs::relative(e.path(), dir).string();
-        if (e.is_symlink()) files[rel] = "->" + fs::read_symlink(e.path()).string();
-        else if (e.is_regular_file()) files[rel] = readFile(e.path());
-        else files[rel] = "<dir>";
+        if (e.is_symlink())
+            files[rel] = "->" + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[rel] = readFile(e.path());
+        else
+            files[rel] = "<dir>";
     }
     return files;
 }
@@ -131,7 +134,8 @@ protected:
     // The set's files by name, as the folder holds them now.
     std::map<std::string, std::string> setFiles() {
         std::map<std::string, std::string> files;
-        for (const auto& f : backupFiles(dm_->database())) files[f.name] = readFile(f.path);
+        for (const auto& f : backupFiles(dm_->database()))
+            files[f.name] = readFile(f.path);
         return files;
     }
     int logRows() { return static_cast<int>(dm_->tbl_M_Naplo.recordCount()); }
@@ -172,11 +176,12 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     const qint64 size = QFileInfo(archive).size();
     std::vector<std::vector<std::string>> rows;
     for (log.first(); !log.eof(); log.next())
-        rows.push_back({log.asString("MUC"), log.asString("CFALL"), log.asString("MERET"), log.asString("VEDELEM"),
-                        log.asString("EREDM")});
+        rows.push_back({log.asString("MUC"), log.asString("CFALL"), log.asString("MERET"),
+                        log.asString("VEDELEM"), log.asString("EREDM")});
     const std::string a = archive.toStdString(), s = std::to_string(size);
-    std::vector<std::vector<std::string>> want = {{"Mentés készítése", a, s, "F", "54 állomány tömörítve !"},
-                                                  {"Mentés visszaállítása", a, s, "F", "Visszaállítva 54 állomány !"}};
+    std::vector<std::vector<std::string>> want = {
+        {"Mentés készítése", a, s, "F", "54 állomány tömörítve !"},
+        {"Mentés visszaállítása", a, s, "F", "Visszaállítva 54 állomány !"}};
     std::sort(rows.begin(), rows.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(rows, want);
@@ -203,14 +208,16 @@ TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
         const dbase::Table& t = *dm_->table(component);
         want.insert(fs::path(t.fileName()).filename().string());
     }
-    for (const char* memo : {"Cimtar.dbt", "Cimtar_Tmp.dbt", "Hardver.dbt", "Gyarto.dbt", "Szall.dbt",
-                             "Hardver_elem.dbt", "Rakt_mozg.dbt", "Szoftver.dbt", "Gyarto_tmp.dbt", "Jav_karb.dbt",
-                             "Hinapl.dbt"})
+    for (const char* memo :
+         {"Cimtar.dbt", "Cimtar_Tmp.dbt", "Hardver.dbt", "Gyarto.dbt", "Szall.dbt", "Hardver_elem.dbt",
+          "Rakt_mozg.dbt", "Szoftver.dbt", "Gyarto_tmp.dbt", "Jav_karb.dbt", "Hinapl.dbt"})
         want.insert(dm_->database().resolve(memo).filename().string());
     EXPECT_EQ(names, want);
     EXPECT_EQ(names.size(), 54u);
-    for (const char* absent : {"Config.DBF", "M_naplo.DBF", "Stat_tmp.DBF"}) EXPECT_EQ(names.count(absent), 0u);
-    for (const auto& n : names) EXPECT_EQ(n.find_first_of("/\\"), std::string::npos) << n;
+    for (const char* absent : {"Config.DBF", "M_naplo.DBF", "Stat_tmp.DBF"})
+        EXPECT_EQ(names.count(absent), 0u);
+    for (const auto& n : names)
+        EXPECT_EQ(n.find_first_of("/\\"), std::string::npos) << n;
     // The folder's own spelling: an archive entry for every file name found without regard to case.
     EXPECT_EQ(names.count(dm_->database().resolve("hardver.dbf").filename().string()), 1u);
 }
@@ -220,7 +227,7 @@ struct PasswordCase {
     bool protect;
     const char* password;
     const char* confirmation;
-    const char* message;        // the first message shown
+    const char* message;         // the first message shown
     const char* archivePassword; // nullptr: not encrypted; "" no archive
 };
 
@@ -240,7 +247,8 @@ TEST_F(BackupTest, PasswordRulesOfTheForm) {
         fakeServices().reset();
         QFile::remove(archive);
         const int rowsBefore = logRows();
-        const RunResult r = backup(c.protect, QString::fromUtf8(c.password), QString::fromUtf8(c.confirmation));
+        const RunResult r =
+            backup(c.protect, QString::fromUtf8(c.password), QString::fromUtf8(c.confirmation));
         ASSERT_FALSE(fakeServices().messages.empty());
         EXPECT_EQ(fakeServices().messages.front().text, QString::fromUtf8(c.message));
         expectAllOpen();
@@ -297,8 +305,8 @@ TEST_F(BackupTest, ProtectedArchiveRestoresOnlyWithItsPassword) {
         fakeServices().reset();
         const int rows = logRows();
         const RunResult r = restore(c.protect, QString::fromUtf8(c.password));
-        EXPECT_EQ(fakeServices().messageTexts(),
-                  (QStringList{q("Nincs megadva, vagy hibás a jelszó !!!"), q("Visszaállítva 0 állomány !")}));
+        EXPECT_EQ(fakeServices().messageTexts(), (QStringList{q("Nincs megadva, vagy hibás a jelszó !!!"),
+                                                              q("Visszaállítva 0 állomány !")}));
         EXPECT_EQ(r.count, 0);
         EXPECT_EQ(logRows(), rows + 1);
         dm_->tbl_M_Naplo.last();
@@ -326,7 +334,8 @@ TEST_F(BackupTest, PlainArchiveRestoresWithTheBoxTicked) {
 
 TEST_F(BackupTest, TraditionalMethodArchiveRestores) {
     std::vector<Entry> entries;
-    for (const auto& f : backupFiles(dm_->database())) entries.push_back({f.name, readFile(f.path)});
+    for (const auto& f : backupFiles(dm_->database()))
+        entries.push_back({f.name, readFile(f.path)});
     const auto saved = setFiles();
     const fs::path old = fs::path(out.path().toStdString()) / "regi.zip";
     makeZip(old, entries, "régi", ZIP_EM_TRAD_PKWARE);
@@ -348,7 +357,9 @@ void flipByteOf(const fs::path& zipPath, const std::string& entry) {
     std::string bytes = readFile(zipPath);
     const std::string local = std::string("PK\x03\x04", 4);
     for (std::size_t at = bytes.find(local); at != std::string::npos; at = bytes.find(local, at + 4)) {
-        auto u16 = [&](std::size_t o) { return std::size_t(std::uint8_t(bytes[o])) | std::size_t(std::uint8_t(bytes[o + 1])) << 8; };
+        auto u16 = [&](std::size_t o) {
+            return std::size_t(std::uint8_t(bytes[o])) | std::size_t(std::uint8_t(bytes[o + 1])) << 8;
+        };
         const std::size_t nameLen = u16(at + 26), extraLen = u16(at + 28);
         if (bytes.compare(at + 30, nameLen, entry) != 0) continue;
         bytes[at + 30 + nameLen + extraLen + 8] ^= 0x55;
@@ -360,7 +371,8 @@ void flipByteOf(const fs::path& zipPath, const std::string& entry) {
 
 TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
     std::vector<Entry> set;
-    for (const auto& f : backupFiles(dm_->database())) set.push_back({f.name, readFile(f.path)});
+    for (const auto& f : backupFiles(dm_->database()))
+        set.push_back({f.name, readFile(f.path)});
     const std::string hardver = dm_->database().resolve("Hardver.dbf").filename().string();
     const fs::path abs = fs::path(out.path().toStdString()) / "abs-target";
     const fs::path dir = fs::path(out.path().toStdString()) / "hostile";
@@ -374,28 +386,73 @@ TEST_F(BackupTest, HostileArchivesAreRefusedAndChangeNothing) {
     };
     std::string absName = abs.string();
     const Case cases[] = {
-        {"parent folder", [](auto& e) { e.push_back({"../x", "kifelé"}); }, {}, "../x"},
-        {"absolute path", [&](auto& e) { e.push_back({absName, "kifelé"}); }, {}, absName.c_str()},
-        {"backslash", [](auto& e) { e.push_back({"sub\\x.dbf", "x"}); }, {}, "sub\\x.dbf"},
-        {"drive letter", [](auto& e) { e.push_back({"C:x.dbf", "x"}); }, {}, "C:x.dbf"},
-        {"configuration", [](auto& e) { e.push_back({"Config.DBF", "x"}); }, {}, "Config.DBF"},
-        {"foreign name", [](auto& e) { e.push_back({"readme.txt", "x"}); }, {}, "readme.txt"},
-        {"symbolic link", [](auto& e) { e.push_back({"Tmp.MDX", "/etc/passwd", true}); }, {}, "Tmp.MDX"},
-        {"names equal but for case", [](auto& e) { e.push_back({"HARDVER.DBF", e.front().bytes}); }, {},
+        {"parent folder",
+         [](auto& e) {
+             e.push_back({"../x", "kifelé"});
+         },
+         {},
+         "../x"},
+        {"absolute path",
+         [&](auto& e) {
+             e.push_back({absName, "kifelé"});
+         },
+         {},
+         absName.c_str()},
+        {"backslash",
+         [](auto& e) {
+             e.push_back({"sub\\x.dbf", "x"});
+         },
+         {},
+         "sub\\x.dbf"},
+        {"drive letter",
+         [](auto& e) {
+             e.push_back({"C:x.dbf", "x"});
+         },
+         {},
+         "C:x.dbf"},
+        {"configuration",
+         [](auto& e) {
+             e.push_back({"Config.DBF", "x"});
+         },
+         {},
+         "Config.DBF"},
+        {"foreign name",
+         [](auto& e) {
+             e.push_back({"readme.txt", "x"});
+         },
+         {},
+         "readme.txt"},
+        {"symbolic link",
+         [](auto& e) {
+             e.push_back({"Tmp.MDX", "/etc/passwd", true});
+         },
+         {},
+         "Tmp.MDX"},
+        {"names equal but for case",
+         [](auto& e) {
+             e.push_back({"HARDVER.DBF", e.front().bytes});
+         },
+         {},
          "HARDVER.DBF"},
-        {"no Hardver.dbf", [&](auto& e) { std::erase_if(e, [&](const Entry& x) { return x.name == hardver; }); },
-         {}, nullptr},
+        {"no Hardver.dbf",
+         [&](auto& e) { std::erase_if(e, [&](const Entry& x) { return x.name == hardver; }); },
+         {},
+         nullptr},
         {"flipped byte", {}, [&](const fs::path& p) { flipByteOf(p, hardver); }, hardver.c_str()},
-        {"truncated", {},
+        {"truncated",
+         {},
          [](const fs::path& p) {
              const std::string b = readFile(p);
              writeFile(p, b.substr(0, b.size() / 2));
          },
          nullptr},
-        {"not a table", [&](auto& e) {
+        {"not a table",
+         [&](auto& e) {
              for (auto& x : e)
                  if (x.name == hardver) x.bytes = "nem dBASE állomány";
-         }, {}, hardver.c_str()},
+         },
+         {},
+         hardver.c_str()},
     };
     const auto outside = snapshot(fs::path(tmp.path().toStdString()));
     for (const auto& c : cases) {
@@ -435,7 +492,8 @@ TEST_F(BackupTest, FileThatIsNoArchiveWritesNoLogRow) {
     const auto before = snapshot(folder);
     const RunResult r = restore(false, {}, path);
     EXPECT_FALSE(r.finished);
-    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Nincsenek kicsomagolható állományok a tömörítvényben !!!")});
+    EXPECT_EQ(fakeServices().messageTexts(),
+              QStringList{q("Nincsenek kicsomagolható állományok a tömörítvényben !!!")});
     EXPECT_EQ(snapshot(folder), before);
     EXPECT_EQ(logRows(), 0);
     expectAllOpen();
@@ -472,7 +530,8 @@ TEST_F(BackupTest, BackupOverAProgramFileIsRefused) {
         const RunResult r = runBackup(*dm_, QString::fromStdString(target.string()), false, {}, {});
         EXPECT_FALSE(r.finished);
         ASSERT_EQ(fakeServices().messages.size(), 1u);
-        EXPECT_EQ(fakeServices().messages[0].text, q("A mentés nem írhatja felül a program adatállományait !!!"));
+        EXPECT_EQ(fakeServices().messages[0].text,
+                  q("A mentés nem írhatja felül a program adatállományait !!!"));
         EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
         EXPECT_EQ(snapshot(folder), before);
     }
@@ -565,7 +624,8 @@ TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
     QTemporaryDir mount;
     const fs::path disk = mount.path().toStdString();
     std::uintmax_t used = 0;
-    for (const auto& e : fs::directory_iterator(testsupport::shippedDataSet())) used += e.file_size();
+    for (const auto& e : fs::directory_iterator(testsupport::shippedDataSet()))
+        used += e.file_size();
     const std::string size = "size=" + std::to_string(used + (512 << 10));
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) GTEST_SKIP() << "no tmpfs mount here";
     struct Unmount {
@@ -595,7 +655,8 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
     writeFile(dir / "B.dbf" / "x", "");
     {
         dbase::Database db(dir);
-        EXPECT_THROW(db.journal().replaceFiles({{staging / "A.dbf", dir / "A.dbf"}, {staging / "B.dbf", dir / "B.dbf"}}),
+        EXPECT_THROW(db.journal().replaceFiles(
+                         {{staging / "A.dbf", dir / "A.dbf"}, {staging / "B.dbf", dir / "B.dbf"}}),
                      dbase::Error);
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");

@@ -67,9 +67,11 @@ TEST_F(ArchiveForms, BackupFormShowsItsTextsAndStartsReset) {
     EXPECT_EQ(f.windowTitle(), q(" Mentés készítése az adatállományokról:"));
     EXPECT_EQ(f.size(), QSize(480, 379));
     QStringList boxes;
-    for (auto* b : f.findChildren<QGroupBox*>()) boxes << b->title();
+    for (auto* b : f.findChildren<QGroupBox*>())
+        boxes << b->title();
     EXPECT_EQ(boxes, (QStringList{q(" Létrehozandó állomány "), q(" Védelem "), q(" Eljárás ")}));
-    EXPECT_EQ(child<QToolButton>(f, "SpeedButton1")->statusTip(), q("Létrehozandó állomány nevének és típusának megadása !"));
+    EXPECT_EQ(child<QToolButton>(f, "SpeedButton1")->statusTip(),
+              q("Létrehozandó állomány nevének és típusának megadása !"));
     const std::pair<const char*, const char*> buttons[] = {
         {"BitBtn2", "Indul|Mentési eljárás indítása !"},
         {"BitBtn3", "Alaphelyzet|Adatok és értékek alaphelyzetbe állítása !"},
@@ -79,8 +81,10 @@ TEST_F(ArchiveForms, BackupFormShowsItsTextsAndStartsReset) {
         EXPECT_EQ(child<QPushButton>(f, name)->text(), t[0]);
         EXPECT_EQ(child<QPushButton>(f, name)->statusTip(), t[1]);
     }
-    for (const char* name : {"Label2", "Label4"}) EXPECT_EQ(labelText(f, name), q("Nem megadott."));
-    for (const char* name : {"Label8", "Label10"}) EXPECT_EQ(labelText(f, name), q("0%"));
+    for (const char* name : {"Label2", "Label4"})
+        EXPECT_EQ(labelText(f, name), q("Nem megadott."));
+    for (const char* name : {"Label8", "Label10"})
+        EXPECT_EQ(labelText(f, name), q("0%"));
     EXPECT_FALSE(f.BitBtn2->isEnabled());
     for (QLineEdit* e : {f.Edit1, f.Edit2}) {
         EXPECT_FALSE(e->isEnabled());
@@ -136,7 +140,8 @@ TEST_F(ArchiveForms, ProtectedBackupFromTheKeyboard) {
 
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("54 állomány tömörítve !")});
     EXPECT_EQ(fakeServices().messages[0].caption, q("Eljárás végrehajtása:"));
-    for (QProgressBar* b : {f.ProgressBar1, f.ProgressBar2}) EXPECT_EQ(b->value(), 100);
+    for (QProgressBar* b : {f.ProgressBar1, f.ProgressBar2})
+        EXPECT_EQ(b->value(), 100);
     EXPECT_EQ(labelText(f, "Label8"), q("100%"));
     EXPECT_EQ(labelText(f, "Label10"), q("100%"));
     EXPECT_TRUE(f.Edit1->text().isEmpty()); // the password is not kept
@@ -178,7 +183,8 @@ TEST_F(ArchiveForms, RestoreFormBringsTheBackupBack) {
     auto& f = showForm<TForm184>(QStringLiteral("Form184"));
     EXPECT_EQ(f.windowTitle(), q(" Mentett adatállományok visszaállítása:"));
     EXPECT_EQ(f.Edit2, nullptr);
-    EXPECT_EQ(f.findChildren<QGroupBox*>().front()->title(), q(" Visszaállítandó állományokat tartalmazó tömörítvény "));
+    EXPECT_EQ(f.findChildren<QGroupBox*>().front()->title(),
+              q(" Visszaállítandó állományokat tartalmazó tömörítvény "));
     EXPECT_EQ(child<QPushButton>(f, "BitBtn2")->statusTip(), q("Visszaállítási eljárás indítása !"));
 
     click(f.SpeedButton1); // cancelled
@@ -215,15 +221,17 @@ TEST_F(ArchiveForms, LogViewerListsTheRuns) {
     EXPECT_EQ(labelText(log, "Label2"), q("2"));
     QAbstractItemModel* model = log.DBGrid1->model();
     ASSERT_EQ(model->columnCount(), 6);
-    const std::pair<const char*, int> columns[] = {{"Dátum", 110},        {"Művelet", 120}, {"Cél / Forrás állomány", 414},
-                                                   {"Méret [byte]", 95}, {"Védelem", 60},  {"Eredmény", 378}};
+    const std::pair<const char*, int> columns[] = {
+        {"Dátum", 110},       {"Művelet", 120}, {"Cél / Forrás állomány", 414},
+        {"Méret [byte]", 95}, {"Védelem", 60},  {"Eredmény", 378}};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), q(columns[c].first));
         EXPECT_EQ(log.DBGrid1->columnWidth(c), columns[c].second);
     }
     EXPECT_EQ(model->rowCount(), 2);
     QStringList operations;
-    for (int r = 0; r < 2; ++r) operations << model->index(r, 1).data().toString();
+    for (int r = 0; r < 2; ++r)
+        operations << model->index(r, 1).data().toString();
     operations.sort();
     EXPECT_EQ(operations, (QStringList{q("Mentés készítése"), q("Mentés visszaállítása")}));
     EXPECT_TRUE(log.DBGrid1->isReadOnly());

@@ -203,8 +203,8 @@ namespace {
 class InvoiceCommands : public invoicetest::InvoiceFormsTest {};
 
 TEST_F(InvoiceCommands, EveryFormAndListTheMenuOpensExists) {
-    for (const char* name : {"Form25", "Form26", "Form27", "Form28", "Form29", "Form71", "Form72", "Form73", "Form74",
-                             "Form75", "Form85", "Form137", "Form146", "Form148", "Form164"}) {
+    for (const char* name : {"Form25", "Form26", "Form27", "Form28", "Form29", "Form71", "Form72", "Form73",
+                             "Form74", "Form75", "Form85", "Form137", "Form146", "Form148", "Form164"}) {
         QDialog* form = host->form(q(name));
         ASSERT_NE(form, nullptr) << name;
         EXPECT_EQ(form->property("formClass").toString(), QStringLiteral("T") + q(name));

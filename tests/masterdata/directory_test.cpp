@@ -447,7 +447,7 @@ const MenuCase kMenu[] = {
     {"rls9Click", "Form189", true},      {"sszesadattrlse9Click", nullptr, true},
     {"Norml9Click", "Form192", true},    {"blzatos10Click", "Form194", true},
     {"Keress4Click", "Form195", true},   {"Listzs12Click", nullptr, true},
-    {"Szrs3Click", "Form193", false},     {"Irnytszmok1Click", "Form196", false},
+    {"Szrs3Click", "Form193", false},    {"Irnytszmok1Click", "Form196", false},
     {"Orszgok1Click", "Form197", false},
 };
 
@@ -552,10 +552,10 @@ TEST_F(Directory, ABrowseFormClosedDuringItsPreviewOpensAgain) {
     const ui::report::PreviewSink sink = ui::report::setPreviewSink({}); // the real window
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
-                                                                const QString& text) {
-        if (type == QtWarningMsg) warnings << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) warnings << text;
+        });
     // Were the print still waiting for the preview, this closes it after a while.
     QTimer rescue;
     rescue.setSingleShot(true);

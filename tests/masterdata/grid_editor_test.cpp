@@ -265,8 +265,8 @@ TEST_P(GridEditorMembers, AnOpenCellIsPostedOrDroppedByTheNavigatorAndTheGridKee
         bool newRow;
         Nav::Button finish;
     };
-    for (const Case c : {Case{true, Nav::Post}, Case{true, Nav::Cancel}, Case{false, Nav::Post},
-                         Case{false, Nav::Cancel}}) {
+    for (const Case c :
+         {Case{true, Nav::Post}, Case{true, Nav::Cancel}, Case{false, Nav::Post}, Case{false, Nav::Cancel}}) {
         SCOPED_TRACE(std::string(c.newRow ? "new row, " : "existing row, ") +
                      (c.finish == Nav::Post ? "Tárol" : "Elvet"));
         host->show(f);
@@ -356,8 +356,10 @@ TEST_F(GridEditors, TheHostHoldsExactlyTheMembersUnderTheirNames) {
         expected << q(m.instance);
     EXPECT_EQ(host->names(), expected);
     ASSERT_EQ(masterdata::referenceGridEditors().size(), std::size(kMembers));
-    EXPECT_EQ(host->form(QStringLiteral("Form186"))->property("formClass").toString(), QStringLiteral("TForm186"));
-    EXPECT_EQ(host->form(QStringLiteral("Form3"))->property("formClass").toString(), QStringLiteral("TForm3"));
+    EXPECT_EQ(host->form(QStringLiteral("Form186"))->property("formClass").toString(),
+              QStringLiteral("TForm186"));
+    EXPECT_EQ(host->form(QStringLiteral("Form3"))->property("formClass").toString(),
+              QStringLiteral("TForm3"));
 }
 
 TEST_F(GridEditors, NamesAreStoredAsTypedDuplicatesAndBlanksIncluded) {
@@ -453,7 +455,8 @@ TEST_F(GridEditors, AnotherCopyChangingTheSameRowRefusesThePost) {
     EXPECT_EQ(t.state(), dbase::State::Browse);
     EXPECT_EQ(t.asString("ESZKTIP"), "Monitor LCD");
     QStringList shown;
-    for (int r = 0; r < model.rowCount(); ++r) shown << model.data(model.index(r, 0)).toString();
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.data(model.index(r, 0)).toString();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Monitor LCD"), QStringLiteral("Nyomtató")}));
 
     // The other copy adds a name; the refresh button brings it into the grid.
@@ -464,8 +467,10 @@ TEST_F(GridEditors, AnotherCopyChangingTheSameRowRefusesThePost) {
     });
     QTest::mouseClick(f.DBNavigator1->button(Nav::Refresh), Qt::LeftButton);
     shown.clear();
-    for (int r = 0; r < model.rowCount(); ++r) shown << model.data(model.index(r, 0)).toString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Lapolvasó"), QStringLiteral("Monitor LCD"), QStringLiteral("Nyomtató")}));
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.data(model.index(r, 0)).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Lapolvasó"), QStringLiteral("Monitor LCD"),
+                                  QStringLiteral("Nyomtató")}));
     EXPECT_EQ(fake.messages.size(), 1u);
     f.reject();
 }

@@ -236,7 +236,8 @@ TEST_F(KeyRename, ANameIsSearchedAndStoredComposedAndAnUnstorableCharacterIsRefu
         edit->setText(QStringLiteral("Ærø"));
         press(d, "BitBtn2");
         ASSERT_EQ(fake.messages.size(), 1u);
-        EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("„Æ”"))) << fake.messages[0].text.toStdString();
+        EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("„Æ”")))
+            << fake.messages[0].text.toStdString();
         EXPECT_EQ(current(t, m.field), "Alfa");
         EXPECT_FALSE(t.findKey(std::string("?r?")));
 

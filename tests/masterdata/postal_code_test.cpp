@@ -125,8 +125,8 @@ TEST_F(PostalCode, ACodeAlreadyGivenForTheSettlementIsKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.settlement) + " " + c.given);
         const std::string index = irsz_->indexName();
-        const masterdata::PostalMatch m = masterdata::findBySettlement(
-            *irsz_, QString::fromUtf8(c.settlement), QString::fromUtf8(c.given));
+        const masterdata::PostalMatch m =
+            masterdata::findBySettlement(*irsz_, QString::fromUtf8(c.settlement), QString::fromUtf8(c.given));
         ASSERT_TRUE(m.found);
         EXPECT_EQ(m.postalCode, QString::fromUtf8(c.expected));
         EXPECT_EQ(irsz_->indexName(), index);

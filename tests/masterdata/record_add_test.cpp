@@ -482,7 +482,8 @@ TEST_F(RecordAddForms, ANameHiddenByTheTablesFilterIsStillADuplicate) {
         fakeServices().reset();
         enter(form, QStringLiteral("Edit1"), QStringLiteral("Új Kft."));
         press(form, "BitBtn2");
-        EXPECT_TRUE(fakeServices().messages.empty()) << fakeServices().messageTexts().join(u'|').toStdString();
+        EXPECT_TRUE(fakeServices().messages.empty())
+            << fakeServices().messageTexts().join(u'|').toStdString();
         EXPECT_EQ(t.rawRecordCount(), raw + 1);
         t.setFiltered(false);
         form.reject();

@@ -32,8 +32,8 @@
 #include <memory>
 #include <string>
 
-using masterdata::RecordDeleteFormDef;
 using masterdata::RecordDeleteForm;
+using masterdata::RecordDeleteFormDef;
 using Nav = ui::NavigatorBar;
 using testsupport::addRecord;
 using testsupport::fakeServices;

@@ -211,8 +211,10 @@ bool listed(const std::vector<const char*>& names, const QString& name) {
 
 // Typing starts in the first input that takes it, past a read-only key.
 TEST_F(RecordModifyForms, TheFocusStartsInTheFirstEditableInput) {
-    const std::pair<const char*, const char*> expected[] = {
-        {"Form17", "DBEdit15"}, {"Form21", "DBEdit15"}, {"Form187", "DBLookupComboBox1"}, {"Form13", "DBEdit1"}};
+    const std::pair<const char*, const char*> expected[] = {{"Form17", "DBEdit15"},
+                                                            {"Form21", "DBEdit15"},
+                                                            {"Form187", "DBLookupComboBox1"},
+                                                            {"Form13", "DBEdit1"}};
     for (const auto& [formName, first] : expected) {
         SCOPED_TRACE(formName);
         RecordModifyForm& form = show(q(formName));

@@ -276,8 +276,8 @@ TEST_F(MasterReports, DirectoryTextsFitTheirPlaces) {
             for (const Placed* o : texts) {
                 if (o != p && o->rect.top() == p->rect.top() && o->rect.left() > p->rect.left() &&
                     p->align == Align::Left && o->align == Align::Left) {
-                    EXPECT_GE(o->rect.left(), end + 2) << p->text.toStdString() << " runs into "
-                                                        << o->text.toStdString();
+                    EXPECT_GE(o->rect.left(), end + 2)
+                        << p->text.toStdString() << " runs into " << o->text.toStdString();
                 }
             }
         }

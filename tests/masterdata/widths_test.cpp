@@ -71,8 +71,9 @@ TEST_F(Widths, NoGridColumnIsNarrowerThanItsTitleOrItsFieldsCharacters) {
                 const int width = grid->columnWidth(c);
                 EXPECT_GE(width, grid->horizontalHeader()->fontMetrics().horizontalAdvance(title));
                 EXPECT_GE(width, charsWidth(grid, chars));
-                EXPECT_LE(width, std::max(charsWidth(grid, kColumnCap, u'W'),
-                                          grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 40))
+                EXPECT_LE(width,
+                          std::max(charsWidth(grid, kColumnCap, u'W'),
+                                   grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 40))
                     << "capped";
                 ++columns;
             }
@@ -105,7 +106,8 @@ TEST_F(Widths, NoInputIsNarrowerThanItsMaskOrField) {
         QList<QWidget*> all;
         for (QLineEdit* e : form->findChildren<QLineEdit*>())
             if (!qobject_cast<QComboBox*>(e->parentWidget())) all << e;
-        for (QComboBox* c : form->findChildren<QComboBox*>()) all << c;
+        for (QComboBox* c : form->findChildren<QComboBox*>())
+            all << c;
         for (QWidget* w : all) {
             const QLineEdit* e = qobject_cast<QLineEdit*>(w);
             if (auto* c = qobject_cast<QComboBox*>(w)) e = c->lineEdit();

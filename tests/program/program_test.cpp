@@ -28,9 +28,7 @@ protected:
                                                  program::subsystemFormFactories());
         program->mainWindow().forms().setBlocking(false);
     }
-    void TearDown() override {
-        program.reset();
-    }
+    void TearDown() override { program.reset(); }
 
     QTemporaryDir dir;
     std::unique_ptr<app::Program> program;
@@ -59,7 +57,8 @@ TEST_F(WholeProgram, EveryFormCommandRunsOnAnEmptyRegister) {
         // A guarded command on an empty register answers with its notice; an unguarded one shows its
         // form. Neither may reach the error handler.
         for (const testsupport::RecordedMessage& m : testsupport::fakeServices().messages)
-            EXPECT_FALSE(m.caption.startsWith(QStringLiteral("Hiba")) || m.text.startsWith(QStringLiteral("Hiba")))
+            EXPECT_FALSE(m.caption.startsWith(QStringLiteral("Hiba")) ||
+                         m.text.startsWith(QStringLiteral("Hiba")))
                 << m.caption.toStdString() << " " << m.text.toStdString();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != &window && w->isVisible()) w->close();

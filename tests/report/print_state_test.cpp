@@ -4,8 +4,8 @@
 #include "report_fixture.h"
 
 #include "dbase/filter.h"
-#include "ui/report/preview.h"
 #include "dbase/table_state.h"
+#include "ui/report/preview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,9 +325,9 @@ TEST_F(PrintStateTest, ALongLayoutCanBeCancelled) {
     watcher.start(0);
     int shown = 0;
     setPreviewSink([&](const Document&) { ++shown; });
-    const PreviewResult result = preview(report, only(report.def().table, *big), [](Report& r, const TableResolver&) {
-        r.setTitle(QStringLiteral("Más cím"));
-    });
+    const PreviewResult result =
+        preview(report, only(report.def().table, *big),
+                [](Report& r, const TableResolver&) { r.setTitle(QStringLiteral("Más cím")); });
     watcher.stop();
     setLayoutProgressDelay(-1);
     EXPECT_TRUE(clicked);

@@ -60,14 +60,16 @@ protected:
     void add(const char* file, const std::vector<testsupport::FieldValues>& rows) {
         dbase::Table t(dm->database(), file);
         t.open();
-        for (const auto& r : rows) testsupport::addRecord(t, r);
+        for (const auto& r : rows)
+            testsupport::addRecord(t, r);
     }
     DistributionForm& show(const char* name) { return showForm<DistributionForm>(q(name)); }
     ui::DbGrid* grid(DistributionForm& f) { return child<ui::DbGrid>(f, "DBGrid1"); }
     QStringList column(DistributionForm& f, int c) {
         QStringList out;
         auto* m = grid(f)->model();
-        for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, c).data().toString();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, c).data().toString();
         return out;
     }
     void doubleClick(DistributionForm& f, int row) {
@@ -81,7 +83,8 @@ protected:
 };
 
 TEST_F(Distributions, BlanksStayOutOfTheRowsAndTheWhole) {
-    add("Hardver.dbf", {{{"ESZKTIP", "A"}}, {{"ESZKTIP", "B"}}, {{"ESZKTIP", "A"}}, {}, {{"ESZKTIP", "A"}}, {}});
+    add("Hardver.dbf",
+        {{{"ESZKTIP", "A"}}, {{"ESZKTIP", "B"}}, {{"ESZKTIP", "A"}}, {}, {{"ESZKTIP", "A"}}, {}});
     auto& f = show("Form208");
     EXPECT_EQ(f.windowTitle(), q("Hardver adatok megoszlása /Eszköz típus szerint/:"));
     EXPECT_EQ(text(f, "Label1"), q("Hardver adatokban tárolt eszköz típusok száma"));
@@ -100,8 +103,10 @@ TEST_F(Distributions, BlanksStayOutOfTheRowsAndTheWhole) {
     EXPECT_EQ(text(s, "Label6"), "75");
     EXPECT_EQ(text(s, "Label11"), "4");
     EXPECT_EQ(text(s, "Label14"), q("Összes eszk. típ. (egész):"));
-    EXPECT_EQ(child<ui::ChartView>(s, "Chart1")->titleLines(), QStringList{q("Eszköz típus szerinti megoszlás")});
-    EXPECT_EQ(pie(s), (std::vector<Point>{{75, q("Eszk. típ."), QColor(0, 0, 255)}, {25, q("Egyéb"), QColor(255, 0, 0)}}));
+    EXPECT_EQ(child<ui::ChartView>(s, "Chart1")->titleLines(),
+              QStringList{q("Eszköz típus szerinti megoszlás")});
+    EXPECT_EQ(pie(s), (std::vector<Point>{{75, q("Eszk. típ."), QColor(0, 0, 255)},
+                                          {25, q("Egyéb"), QColor(255, 0, 0)}}));
     s.hide();
 
     // A second caller replaces every text and slice.
@@ -113,7 +118,8 @@ TEST_F(Distributions, BlanksStayOutOfTheRowsAndTheWhole) {
 }
 
 TEST_F(Distributions, ValuesDifferingInCaseAreTwoRowsAndDeletedRowsDoNotCount) {
-    add("Hardver.dbf", {{{"GYARTO", "Dell"}}, {{"GYARTO", "DELL"}}, {{"GYARTO", "Dell"}}, {{"GYARTO", "HP"}}});
+    add("Hardver.dbf",
+        {{{"GYARTO", "Dell"}}, {{"GYARTO", "DELL"}}, {{"GYARTO", "Dell"}}, {{"GYARTO", "HP"}}});
     dbase::Table& hw = table("tbl_Hardver");
     hw.last();
     hw.remove();
@@ -152,8 +158,10 @@ TEST_F(Distributions, AnEmptyResultRefusesTheShare) {
 
 TEST_F(Distributions, AssociationsCountRowsPerSoftware) {
     std::vector<testsupport::FieldValues> rows;
-    for (int i = 0; i < 2; ++i) rows.push_back({{"SZVSORSZ", "1"}, {"SZVMEGN", "Office"}, {"SZVVERZIO", "2019"}});
-    for (int i = 0; i < 6; ++i) rows.push_back({{"SZVSORSZ", "2"}, {"SZVMEGN", "Win's"}, {"SZVVERZIO", "11"}});
+    for (int i = 0; i < 2; ++i)
+        rows.push_back({{"SZVSORSZ", "1"}, {"SZVMEGN", "Office"}, {"SZVVERZIO", "2019"}});
+    for (int i = 0; i < 6; ++i)
+        rows.push_back({{"SZVSORSZ", "2"}, {"SZVMEGN", "Win's"}, {"SZVVERZIO", "11"}});
     add("Szoftver_szg.dbf", rows);
     auto& f = show("Form262");
     EXPECT_EQ(f.size(), QSize(617, 316));
@@ -231,7 +239,8 @@ TEST_F(Distributions, EveryMemberRunsItsStatementAndCarriesItsTexts) {
         EXPECT_EQ(f.windowTitle(), q(d.caption));
         f.hide();
     }
-    EXPECT_EQ(distributionSql(distributionMembers()[5]), "SELECT ESZKTIP,  COUNT(ESZKTIP)\nFROM Hardver\nGROUP BY ESZKTIP");
+    EXPECT_EQ(distributionSql(distributionMembers()[5]),
+              "SELECT ESZKTIP,  COUNT(ESZKTIP)\nFROM Hardver\nGROUP BY ESZKTIP");
     EXPECT_EQ(hostForm<DistributionForm>("Form268").property("formClass").toString(), "Tform268");
 }
 

@@ -1,10 +1,10 @@
 // The repair distributions, the stock movement charts, the repeated reference values and the
 // data-file information, driven through their buttons over small tables whose figures are known.
 
-#include "statistics/data_file_info_form.h"
 #include "app/catalogue.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "statistics/data_file_info_form.h"
 #include "statistics/data_files.h"
 #include "statistics/forms.h"
 #include "statistics/repair_distribution_form.h"
@@ -44,7 +44,8 @@ QStringList rows(QWidget& form, const char* gridName = "DBGrid1") {
     auto* m = child<ui::DbGrid>(form, gridName)->model();
     for (int r = 0; r < m->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
         out << cells.join('|');
     }
     return out;
@@ -69,7 +70,8 @@ protected:
         DataModuleTest::TearDown();
     }
     void add(const char* component, const std::vector<testsupport::FieldValues>& values) {
-        for (const auto& r : values) testsupport::addRecord(table(component), r);
+        for (const auto& r : values)
+            testsupport::addRecord(table(component), r);
     }
 };
 
@@ -77,9 +79,21 @@ protected:
 
 TEST_F(StatisticsForms, RepairDistributionsCountFlagsPerKeyWithTheirSkipRules) {
     add("tbl_Jav_karb",
-        {{{"SORSZ", "12"}, {"MEGNEV", "PC-12"}, {"ESZKTIP", "Monitor"}, {"GYARTO", "Dell"}, {"GYARTEV", "2019"},
-          {"ALLJU", "5"}, {"JAV", "T"}, {"KARB", "T"}, {"JAVVEGA", "Kis"}, {"JAVVEGB", "Kis"}},
-         {{"SORSZ", "12"}, {"MEGNEV", "Gép 12"}, {"GYARTO", "DELL"}, {"TKARB", "T"}, {"JAVVEGA", "Kis"},
+        {{{"SORSZ", "12"},
+          {"MEGNEV", "PC-12"},
+          {"ESZKTIP", "Monitor"},
+          {"GYARTO", "Dell"},
+          {"GYARTEV", "2019"},
+          {"ALLJU", "5"},
+          {"JAV", "T"},
+          {"KARB", "T"},
+          {"JAVVEGA", "Kis"},
+          {"JAVVEGB", "Kis"}},
+         {{"SORSZ", "12"},
+          {"MEGNEV", "Gép 12"},
+          {"GYARTO", "DELL"},
+          {"TKARB", "T"},
+          {"JAVVEGA", "Kis"},
           {"JAVVEGB", "Nagy"}},
          {{"SORSZ", "3"}, {"MEGNEV", "PC-3"}, {"ESZKTIP", "Monitor"}, {"GYARTEV", "0"}, {"JAV", "T"}}});
     struct Case {
@@ -87,12 +101,12 @@ TEST_F(StatisticsForms, RepairDistributionsCountFlagsPerKeyWithTheirSkipRules) {
         QStringList rows;
     };
     const Case cases[] = {
-        {"Form287", {"3|PC-3|1|0|0", "12|PC-12|1|1|1"}},       // the name of the first record met
-        {"Form288", {"|0|0|1", "Monitor|2|1|0"}},              // an empty type is a row of its own
-        {"Form289", {"DELL|0|0|1", "Dell|1|1|0"}},             // letter case makes two rows
-        {"Form290", {"2019|1|1|0"}},                           // no year and 0 are left out
-        {"Form294", {"0|1|0|1", "5|1|1|0"}},                   // no condition counts under 0
-        {"Form295", {"Kis|1|1|1", "Nagy|0|0|1"}},              // the same person twice counts once
+        {"Form287", {"3|PC-3|1|0|0", "12|PC-12|1|1|1"}}, // the name of the first record met
+        {"Form288", {"|0|0|1", "Monitor|2|1|0"}},        // an empty type is a row of its own
+        {"Form289", {"DELL|0|0|1", "Dell|1|1|0"}},       // letter case makes two rows
+        {"Form290", {"2019|1|1|0"}},                     // no year and 0 are left out
+        {"Form294", {"0|1|0|1", "5|1|1|0"}},             // no condition counts under 0
+        {"Form295", {"Kis|1|1|1", "Nagy|0|0|1"}},        // the same person twice counts once
     };
     for (const Case& c : cases) {
         auto& f = showForm<RepairDistributionForm>(q(c.form));
@@ -106,7 +120,8 @@ TEST_F(StatisticsForms, RepairDistributionsCountFlagsPerKeyWithTheirSkipRules) {
 }
 
 TEST_F(StatisticsForms, RepairDistributionsFollowTheRepairFilter) {
-    add("tbl_Jav_karb", {{{"HELYSZ", "Bent"}, {"JAV", "T"}, {"FMUNKO", "1"}}, {{"HELYSZ", "Kint"}, {"FMUNKO", "9"}}});
+    add("tbl_Jav_karb",
+        {{{"HELYSZ", "Bent"}, {"JAV", "T"}, {"FMUNKO", "1"}}, {{"HELYSZ", "Kint"}, {"FMUNKO", "9"}}});
     dbase::Table& repairs = table("tbl_Jav_karb");
     repairs.setFilter("FMUNKO > 5");
     repairs.setFiltered(true);
@@ -127,24 +142,51 @@ protected:
         dbase::Table movements(dm->database(), "Rakt_mozg.DBF");
         movements.open();
         const std::vector<testsupport::FieldValues> items = {
-            {{"MEGN", "Monitor"}, {"TTSZ", "1"}, {"DAT", "2009.01.01"}, {"BEVET", "2.5"}, {"KIVET", "0"}, {"KESZL", "2.5"}},
-            {{"MEGN", "Monitor"}, {"TTSZ", "2"}, {"DAT", "2009.03.15"}, {"BEVET", "0"}, {"KIVET", "1.5"}, {"KESZL", "1"}},
-            {{"MEGN", "Monitor"}, {"TTSZ", "3"}, {"DAT", "2009.06.30"}, {"BEVET", "3.5"}, {"KIVET", "0"}, {"KESZL", "4.5"}},
-            {{"MEGN", "Monitor"}, {"TTSZ", "4"}, {"DAT", "2008.12.31"}, {"BEVET", "9"}, {"KIVET", "0"}, {"KESZL", "0"}},
-            {{"MEGN", "O'Neil kábel"}, {"TTSZ", "1"}, {"DAT", "2009.02.02"}, {"BEVET", "0.4"}, {"KIVET", "0"}, {"KESZL", "1"}},
+            {{"MEGN", "Monitor"},
+             {"TTSZ", "1"},
+             {"DAT", "2009.01.01"},
+             {"BEVET", "2.5"},
+             {"KIVET", "0"},
+             {"KESZL", "2.5"}},
+            {{"MEGN", "Monitor"},
+             {"TTSZ", "2"},
+             {"DAT", "2009.03.15"},
+             {"BEVET", "0"},
+             {"KIVET", "1.5"},
+             {"KESZL", "1"}},
+            {{"MEGN", "Monitor"},
+             {"TTSZ", "3"},
+             {"DAT", "2009.06.30"},
+             {"BEVET", "3.5"},
+             {"KIVET", "0"},
+             {"KESZL", "4.5"}},
+            {{"MEGN", "Monitor"},
+             {"TTSZ", "4"},
+             {"DAT", "2008.12.31"},
+             {"BEVET", "9"},
+             {"KIVET", "0"},
+             {"KESZL", "0"}},
+            {{"MEGN", "O'Neil kábel"},
+             {"TTSZ", "1"},
+             {"DAT", "2009.02.02"},
+             {"BEVET", "0.4"},
+             {"KIVET", "0"},
+             {"KESZL", "1"}},
         };
-        for (const auto& item : items) testsupport::addRecord(movements, item);
+        for (const auto& item : items)
+            testsupport::addRecord(movements, item);
     }
     StockChartForm& chartForm(const char* name, const char* element) {
         auto& f = showForm<StockChartForm>(q(name));
         child<QComboBox>(f, "DBLookupComboBox2")->setCurrentText(q(element));
-        child<QComboBox>(f, "DBLookupComboBox2")->setCurrentIndex(
-            child<QComboBox>(f, "DBLookupComboBox2")->findText(q(element)));
+        child<QComboBox>(f, "DBLookupComboBox2")
+            ->setCurrentIndex(child<QComboBox>(f, "DBLookupComboBox2")->findText(q(element)));
         return f;
     }
     std::vector<std::pair<double, QString>> points(QWidget& f, int series = 0) {
         std::vector<std::pair<double, QString>> out;
-        for (const ui::ChartPoint& p : child<ui::ChartView>(f, "Chart1")->points(series)) out.emplace_back(p.value, p.label);
+        for (const ui::ChartPoint& p : child<ui::ChartView>(f, "Chart1")->points(series))
+            out.emplace_back(p.value, p.label);
         return out;
     }
 };
@@ -166,9 +208,11 @@ TEST_F(StockCharts, ReceiptsArePlottedRoundedWithinTheRangeAndTheTableIsPutBack)
     auto& f = chartForm("Form283", "Monitor");
     click(f, "BitBtn2");
     EXPECT_TRUE(fakeServices().messages.empty());
-    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(), QStringList{q("Bevételezési Grafikon - Monitor")});
+    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(),
+              QStringList{q("Bevételezési Grafikon - Monitor")});
     EXPECT_EQ(points(f), (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}}));
-    EXPECT_EQ(movements.filter(), "MEGN = 'Monitor' and DAT >= '2009.01.01' and DAT <= '2009.06.30' and BEVET > 0");
+    EXPECT_EQ(movements.filter(),
+              "MEGN = 'Monitor' and DAT >= '2009.01.01' and DAT <= '2009.06.30' and BEVET > 0");
     EXPECT_EQ(rows(f).size(), 2);
     // Pressed again: the same chart, not twice the points.
     click(f, "BitBtn2");
@@ -189,8 +233,9 @@ TEST_F(StockCharts, BothKindsGoToTheirOwnSeriesAndAQuoteIsDoubled) {
 
     auto& g = chartForm("Form285", "O'Neil kábel");
     click(g, "BitBtn2");
-    EXPECT_EQ(table("tbl_Rakt_mozg").filter(),
-              "MEGN='O''Neil kábel' and DAT>='2009.01.01' and DAT<='2009.06.30' and (BEVET > 0 or KIVET > 0)");
+    EXPECT_EQ(
+        table("tbl_Rakt_mozg").filter(),
+        "MEGN='O''Neil kábel' and DAT>='2009.01.01' and DAT<='2009.06.30' and (BEVET > 0 or KIVET > 0)");
     EXPECT_EQ(rows(g).size(), 1);
     EXPECT_TRUE(points(g, 0).empty()); // 0.4 rounds to 0: listed, not plotted
 }
@@ -220,7 +265,9 @@ TEST_F(StockCharts, AStartAfterTheEndMatchesNothing) {
 // ---- Repeated values and data files
 
 TEST_F(StatisticsForms, RepeatedValuesCountEachValueOnce) {
-    add("tbl_T_Eszktip", {{{"ESZKTIP", "Monitor"}}, {{"ESZKTIP", "Monitor"}}, {{"ESZKTIP", "Monitor"}},
+    add("tbl_T_Eszktip", {{{"ESZKTIP", "Monitor"}},
+                          {{"ESZKTIP", "Monitor"}},
+                          {{"ESZKTIP", "Monitor"}},
                           {{"ESZKTIP", "Egér"}}});
     add("tbl_T_Szoftv_megys", {{{"MEGYS", "db"}}, {{"MEGYS", "db"}}});
     auto& f = showForm<TForm199>("Form199");
@@ -274,7 +321,8 @@ TEST_F(StatisticsForms, DataFilesCountDeletedRowsWithoutTouchingAFilter) {
     // The report copies what the form shows.
     QStringList printed;
     auto previous = ui::report::setPreviewSink([&](const ui::report::Document& doc) {
-        for (const auto& page : doc.pages) printed << page.texts();
+        for (const auto& page : doc.pages)
+            printed << page.texts();
     });
     click(f, "BitBtn1");
     ui::report::setPreviewSink(previous);

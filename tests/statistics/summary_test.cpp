@@ -28,16 +28,24 @@ TEST(Rounding, AveragesAreExactAndHalvesGoToTheEvenNeighbour) {
         std::vector<std::int64_t> values;
         std::int64_t average;
     };
-    const Case cases[] = {{{1, 2}, 2}, {{2, 3}, 2}, {{5, 6}, 6}, {{1, 2, 2}, 2}, {{-1, -2}, -2}, {{-2, -3}, -2},
+    const Case cases[] = {{{1, 2}, 2},
+                          {{2, 3}, 2},
+                          {{5, 6}, 6},
+                          {{1, 2, 2}, 2},
+                          {{-1, -2}, -2},
+                          {{-2, -3}, -2},
                           {{4611686018427387903LL, 4611686018427387903LL, 1}, 3074457345618258602LL}};
     for (const Case& c : cases) {
         std::int64_t sum = 0;
-        for (std::int64_t v : c.values) sum += v;
+        for (std::int64_t v : c.values)
+            sum += v;
         EXPECT_EQ(roundedAverage(sum, std::int64_t(c.values.size())), c.average) << sum;
     }
     EXPECT_EQ(roundedAverage(5, 0), std::nullopt);
-    const std::pair<double, std::int64_t> reads[] = {{2.5, 2}, {3.5, 4}, {0.5, 0}, {0.4, 0}, {-2.5, -2}, {1.51, 2}};
-    for (const auto& [v, want] : reads) EXPECT_EQ(roundHalfEven(v), want) << v;
+    const std::pair<double, std::int64_t> reads[] = {{2.5, 2}, {3.5, 4},   {0.5, 0},
+                                                     {0.4, 0}, {-2.5, -2}, {1.51, 2}};
+    for (const auto& [v, want] : reads)
+        EXPECT_EQ(roundHalfEven(v), want) << v;
 }
 
 class Summaries : public testsupport::DataModuleTest {
@@ -54,30 +62,36 @@ protected:
         DataModuleTest::TearDown();
     }
     void add(const char* component, const std::vector<testsupport::FieldValues>& rows) {
-        for (const auto& r : rows) testsupport::addRecord(table(component), r);
+        for (const auto& r : rows)
+            testsupport::addRecord(table(component), r);
     }
     // Shows the member, presses "Adatgyűjtés" and returns the value labels by name.
     std::map<std::string, QString> collect(const char* form) {
         auto& f = showForm<SummaryForm>(q(form));
         QTest::mouseClick(child<QPushButton>(f, "BitBtn2"), Qt::LeftButton);
         std::map<std::string, QString> out;
-        for (const SummaryRowDef& r : f.def().rows) out[r.label] = child<QLabel>(f, r.label)->text();
+        for (const SummaryRowDef& r : f.def().rows)
+            out[r.label] = child<QLabel>(f, r.label)->text();
         out["Label2"] = child<QLabel>(f, "Label2")->text();
         return out;
     }
 };
 
 TEST_F(Summaries, DevicesSkipZeroAndEmptyValuesAndTheEmptyDateMask) {
-    add("tbl_Hardver", {{{"ESZKTIP", "Monitor"}, {"GYARTO", "Dell"}, {"BAR", "100"}, {"GYARTEV", "2019"},
-                         {"BESZDAT", "2020.05.01"}},
-                        {{"ESZKTIP", "monitor"}, {"GYARTO", "DELL"}, {"BAR", "0"}, {"BESZDAT", "    .  .  "}},
-                        {{"ESZKTIP", "Monitor"}, {"BAR", "201"}, {"GYARTEV", "2021"}, {"BESZDAT", "2019.01.02"}},
-                        {{"BAR", "4"}}});
+    add("tbl_Hardver",
+        {{{"ESZKTIP", "Monitor"},
+          {"GYARTO", "Dell"},
+          {"BAR", "100"},
+          {"GYARTEV", "2019"},
+          {"BESZDAT", "2020.05.01"}},
+         {{"ESZKTIP", "monitor"}, {"GYARTO", "DELL"}, {"BAR", "0"}, {"BESZDAT", "    .  .  "}},
+         {{"ESZKTIP", "Monitor"}, {"BAR", "201"}, {"GYARTEV", "2021"}, {"BESZDAT", "2019.01.02"}},
+         {{"BAR", "4"}}});
     add("tbl_T_Felhaszn", {{{"NEV", "Kis Pál"}}, {{"NEV", "Nagy Éva"}}});
     auto v = collect("Form228");
     EXPECT_EQ(v["Label2"], "4");
-    EXPECT_EQ(v["Label28"], "2");   // Monitor, monitor
-    EXPECT_EQ(v["Label29"], "2");   // Dell, DELL
+    EXPECT_EQ(v["Label28"], "2"); // Monitor, monitor
+    EXPECT_EQ(v["Label29"], "2"); // Dell, DELL
     EXPECT_EQ(v["Label30"], "2019");
     EXPECT_EQ(v["Label31"], "2021");
     EXPECT_EQ(v["Label32"], "2019.01.02");
@@ -100,7 +114,8 @@ TEST_F(Summaries, DevicesSkipZeroAndEmptyValuesAndTheEmptyDateMask) {
 }
 
 TEST_F(Summaries, AFilterNarrowsTheScanButNotTheDistinctCounts) {
-    add("tbl_Hardver", {{{"ESZKTIP", "A"}, {"BAR", "10"}}, {{"ESZKTIP", "B"}, {"BAR", "30"}},
+    add("tbl_Hardver", {{{"ESZKTIP", "A"}, {"BAR", "10"}},
+                        {{"ESZKTIP", "B"}, {"BAR", "30"}},
                         {{"ESZKTIP", "C"}, {"BAR", "50"}}});
     dbase::Table& hw = table("tbl_Hardver");
     hw.setFilter("BAR > 15");
@@ -117,7 +132,8 @@ TEST_F(Summaries, AFilterNarrowsTheScanButNotTheDistinctCounts) {
 }
 
 TEST_F(Summaries, ElementStockIsReadAsWholeNumbersHalvesToEven) {
-    add("tbl_Hardver_elem", {{{"MEGNEV", "a"}, {"AKTK", "2.5"}}, {{"MEGNEV", "b"}, {"AKTK", "3.5"}},
+    add("tbl_Hardver_elem", {{{"MEGNEV", "a"}, {"AKTK", "2.5"}},
+                             {{"MEGNEV", "b"}, {"AKTK", "3.5"}},
                              {{"MEGNEV", "c"}, {"AKTK", "0.5"}}});
     auto v = collect("Form241");
     EXPECT_EQ(v["Label35"], "2");
@@ -132,7 +148,8 @@ TEST_F(Summaries, SoftwarePricesCountOnlyAboveZeroAndAssociationsPerSoftware) {
     {
         dbase::Table t(dm->database(), "Szoftver_szg.dbf");
         t.open();
-        for (const char* s : {"1", "1", "1", "3"}) testsupport::addRecord(t, {{"SZVSORSZ", s}, {"SZVMEGN", "x"}});
+        for (const char* s : {"1", "1", "1", "3"})
+            testsupport::addRecord(t, {{"SZVSORSZ", s}, {"SZVMEGN", "x"}});
     }
     auto v = collect("Form264");
     EXPECT_EQ(v["Label32"], "1");
@@ -153,7 +170,8 @@ TEST_F(Summaries, InvoicesShowZeroExtremesAndExactTotals) {
     EXPECT_EQ(v["Label17"], "N.A");
     EXPECT_EQ(v["Label18"], "0");
     EXPECT_EQ(v["Label13"], "N.A");
-    add("tbl_Szla", {{{"SZLASZ", "1"}, {"SUMNETT", "0"}}, {{"SZLASZ", "2"}, {"SUMNETT", "99999999999"}},
+    add("tbl_Szla", {{{"SZLASZ", "1"}, {"SUMNETT", "0"}},
+                     {{"SZLASZ", "2"}, {"SUMNETT", "99999999999"}},
                      {{"SZLASZ", "3"}, {"SUMNETT", "99999999999"}}});
     hostForm<SummaryForm>("Form282").hide();
     v = collect("Form282");
@@ -164,9 +182,18 @@ TEST_F(Summaries, InvoicesShowZeroExtremesAndExactTotals) {
 }
 
 TEST_F(Summaries, RepairsNameTheMostFrequentAndCountAStoredZero) {
-    add("tbl_Jav_karb", {{{"ESZKTIP", "Nyomtató"}, {"GYARTO", "HP"}, {"FMUNKO", "0"}, {"JAV", "T"}, {"KARB", "T"},
-                          {"JAVVEGA", "P"}, {"JAVVEGB", "Q"}},
-                         {{"ESZKTIP", "Monitor"}, {"GYARTO", "hp"}, {"FMUNKO", "4"}, {"JAVVEGA", "P"}, {"JAVVEGB", "Q"},
+    add("tbl_Jav_karb", {{{"ESZKTIP", "Nyomtató"},
+                          {"GYARTO", "HP"},
+                          {"FMUNKO", "0"},
+                          {"JAV", "T"},
+                          {"KARB", "T"},
+                          {"JAVVEGA", "P"},
+                          {"JAVVEGB", "Q"}},
+                         {{"ESZKTIP", "Monitor"},
+                          {"GYARTO", "hp"},
+                          {"FMUNKO", "4"},
+                          {"JAVVEGA", "P"},
+                          {"JAVVEGB", "Q"},
                           {"TVIZSGSZ", "10"}},
                          {{"ESZKTIP", "Monitor"}, {"FMUNKO", "5"}, {"JAVVEGB", "Q"}}});
     auto v = collect("Form300");

@@ -114,7 +114,8 @@ QString FakeServices::openFileName(const QString& caption, const QString& dir, c
 
 QString FakeServices::saveFileName(const QString& caption, const QString& dir, const QString& filter,
                                    bool askOverwrite, QString* selectedFilter) {
-    fileDialogs.push_back({true, caption, dir, filter, askOverwrite, selectedFilter ? *selectedFilter : QString()});
+    fileDialogs.push_back(
+        {true, caption, dir, filter, askOverwrite, selectedFilter ? *selectedFilter : QString()});
     if (selectedFilter) {
         if (!saveFilterAnswers.empty()) {
             *selectedFilter = saveFilterAnswers.front();

@@ -16,10 +16,9 @@ TEST(BusyCursor, RestoredAfterTheOperationAlsoWhenItFails) {
         ui::BusyCursor busy;
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        {
-            ui::BusyCursor nested;
-        }
-        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr) << "an inner operation keeps the outer one's cursor";
+        { ui::BusyCursor nested; }
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr)
+            << "an inner operation keeps the outer one's cursor";
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     try {

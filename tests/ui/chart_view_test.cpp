@@ -44,7 +44,8 @@ TEST(ChartView, LinePointsStandAtTheirOwnPositionsWithThinnedLabels) {
     chart.setSeriesTitle(0, QString::fromUtf8("Bevét"));
     chart.setSeriesTitle(1, QString::fromUtf8("Kivét"));
     chart.setLegendVisible(true);
-    for (int i = 0; i < 10000; ++i) chart.addPoint(0, i % 7, QString("d%1").arg(i), Qt::red, "tip");
+    for (int i = 0; i < 10000; ++i)
+        chart.addPoint(0, i % 7, QString("d%1").arg(i), Qt::red, "tip");
     chart.addPoint(1, 3, "x", Qt::blue);
     chart.refresh();
     EXPECT_LE(chart.axisLabels().size(), ChartView::kMaxAxisLabels);

@@ -161,7 +161,8 @@ TEST_F(ErrorHandler, AValidTextIsWrittenAndTheFocusMovesOn) {
 TEST_F(ErrorHandler, AnEngineErrorInASlotIsShownInHungarianUnderTheApplicationTitle) {
     QDialog d;
     auto* filter = new QPushButton(QStringLiteral("Szűrés"), &d);
-    QObject::connect(filter, &QPushButton::clicked, [&] { table->setFilter("MEGNEV = 'a' xor MEGNEV = 'b'"); });
+    QObject::connect(filter, &QPushButton::clicked,
+                     [&] { table->setFilter("MEGNEV = 'a' xor MEGNEV = 'b'"); });
     auto* post = new QPushButton(QStringLiteral("Tárol"), &d);
     QObject::connect(post, &QPushButton::clicked, [&] {
         table->setFilter("MEGNEV = 'nincs ilyen'");
@@ -174,8 +175,9 @@ TEST_F(ErrorHandler, AnEngineErrorInASlotIsShownInHungarianUnderTheApplicationTi
         QPushButton* button;
         const char* text;
     };
-    for (const Case& c : {Case{filter, "Hibás a szűrési feltétel.\n(DBIERR_INVALIDFILTER)"},
-                          Case{post, "A Hardver.dbf adattáblában nincs aktuális rekord.\n(DBIERR_NOCURRREC)"}}) {
+    for (const Case& c :
+         {Case{filter, "Hibás a szűrési feltétel.\n(DBIERR_INVALIDFILTER)"},
+          Case{post, "A Hardver.dbf adattáblában nincs aktuális rekord.\n(DBIERR_NOCURRREC)"}}) {
         fake.reset();
         QTest::mouseClick(c.button, Qt::LeftButton); // the exception reaches the application object
         ASSERT_EQ(fake.messages.size(), 1u);
@@ -219,7 +221,8 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
         {dbase::ErrorCode::NoSuchTable, "/home/x/adat/Orsz.dbf",
          "Az Orsz.dbf adattábla nem található.\n(DBIERR_NOSUCHTABLE)"},
         {dbase::ErrorCode::WriteErr, "/tmp/d/Hardver.dbf: No space left on device",
-         "A Hardver.dbf fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)"},
+         "A Hardver.dbf fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási "
+         "jog).\n(DBIERR_WRITEERR)"},
         {dbase::ErrorCode::NumOverflow, "Szamla.DBF: SUMBR cannot hold 1e+20",
          "A megadott szám nem fér el a Szamla.DBF adattábla mezőjében.\n(DBIERR_NUMOVERFLOW)"},
         {dbase::ErrorCode::InvalidParam, "'abc' is not a number for BAR",

@@ -166,7 +166,8 @@ TEST_P(NavigatorFlags, MovingButtonsAndMovesAfterTheOperation) {
     const FlagCase& c = GetParam();
     table->setIndexName(c.order);
     ASSERT_TRUE(nav.run(Nav::First)); // the begin flag is set: nothing may leave it standing
-    while (name() != c.standOn) ASSERT_TRUE(nav.run(Nav::Next));
+    while (name() != c.standOn)
+        ASSERT_TRUE(nav.run(Nav::Next));
 
     ASSERT_TRUE(nav.run(c.start));
     if (c.start != Nav::Delete) {
@@ -237,7 +238,8 @@ TEST_F(NavigatorBarTest, RecordsAddedToAnEmptyTableCanBeSteppedThrough) {
     EXPECT_TRUE(nav.button(Nav::Prior)->isEnabled());
     EXPECT_TRUE(nav.button(Nav::Next)->isEnabled());
     // The last one deleted leaves nothing to move to.
-    while (!table->isEmpty()) ASSERT_TRUE(nav.run(Nav::Delete));
+    while (!table->isEmpty())
+        ASSERT_TRUE(nav.run(Nav::Delete));
     for (Nav::Button b : {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Delete})
         EXPECT_FALSE(nav.button(b)->isEnabled()) << b;
 }

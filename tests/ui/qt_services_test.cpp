@@ -82,13 +82,15 @@ TEST(QtServices, EnterPressesTheDefaultButtonAndEscapeAnswersNo) {
     };
     for (const Case& c : cases) {
         keyWhenShown(c.key);
-        EXPECT_EQ(services.message(QStringLiteral("Biztosan törölhető ?"), QStringLiteral("Törlés jóváhagyás:"),
-                                   yesNo, ui::Icon::Question, c.defaultButton),
+        EXPECT_EQ(services.message(QStringLiteral("Biztosan törölhető ?"),
+                                   QStringLiteral("Törlés jóváhagyás:"), yesNo, ui::Icon::Question,
+                                   c.defaultButton),
                   c.expected)
             << c.key << " " << int(c.defaultButton);
     }
     keyWhenShown(Qt::Key_Return);
-    EXPECT_FALSE(services.askToDelete(QStringLiteral("Biztosan törölhető ?"), QStringLiteral("Törlés jóváhagyás:")));
+    EXPECT_FALSE(
+        services.askToDelete(QStringLiteral("Biztosan törölhető ?"), QStringLiteral("Törlés jóváhagyás:")));
 }
 
 TEST(QtServices, MemoryFromProcMeminfo) {

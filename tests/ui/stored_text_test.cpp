@@ -33,13 +33,13 @@ class StoredText : public testing::Test {
 protected:
     void SetUp() override {
         ui::setDateTextLookup(&testDateTexts);
-        table = db.create("Szamla.DBF", {textField("SZALL", 25), textField("SZLAKELET", 10), textField("MEGJ", 10),
-                                         memoField("LEIRAS")});
+        table = db.create("Szamla.DBF", {textField("SZALL", 25), textField("SZLAKELET", 10),
+                                         textField("MEGJ", 10), memoField("LEIRAS")});
         TempDatabase::append(*table, {"Acme", "2024.01.31", "2024.01.31"});
         table->first();
         auto* l = new QVBoxLayout(&form);
         for (QWidget* w : std::initializer_list<QWidget*>{name = new QLineEdit, date = new QLineEdit,
-                                                          other = new QLineEdit, notes = new QPlainTextEdit})
+                          other = new QLineEdit, notes = new QPlainTextEdit})
             l->addWidget(w);
         ui::bind(name, *table, "SZALL");
         ui::bind(date, *table, "SZLAKELET");
@@ -83,11 +83,20 @@ TEST_F(StoredText, ADateTextFieldTakesACalendarDateOrNoDate) {
         const char* stored; // nullptr: refused
     };
     const Case cases[] = {
-        {"2024.02.29", "2024.02.29"}, {"1999.12.31", "1999.12.31"},  {"", ""},
-        {".  .", ".  ."},             {"    .  .  ", "    .  ."}, // the empty mask
-        {"2023.02.30", nullptr},      {"2023.13.01", nullptr},       {"2023.13.45", nullptr},
-        {"2023.00.10", nullptr},      {"hétfő", nullptr},           {"2024.5.1", nullptr},
-        {"2024-05-01", nullptr},      {"2024.  .  ", nullptr},       {"0000.01.01", nullptr},
+        {"2024.02.29", "2024.02.29"},
+        {"1999.12.31", "1999.12.31"},
+        {"", ""},
+        {".  .", ".  ."},
+        {"    .  .  ", "    .  ."}, // the empty mask
+        {"2023.02.30", nullptr},
+        {"2023.13.01", nullptr},
+        {"2023.13.45", nullptr},
+        {"2023.00.10", nullptr},
+        {"hétfő", nullptr},
+        {"2024.5.1", nullptr},
+        {"2024-05-01", nullptr},
+        {"2024.  .  ", nullptr},
+        {"0000.01.01", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -99,7 +108,8 @@ TEST_F(StoredText, ADateTextFieldTakesACalendarDateOrNoDate) {
             EXPECT_EQ(QApplication::focusWidget(), other);
         } else {
             ASSERT_EQ(fake.messages.size(), 1u);
-            EXPECT_EQ(fake.messages[0].text, QStringLiteral("'%1' nem érvényes dátum !").arg(QString::fromUtf8(c.typed)));
+            EXPECT_EQ(fake.messages[0].text,
+                      QStringLiteral("'%1' nem érvényes dátum !").arg(QString::fromUtf8(c.typed)));
             EXPECT_EQ(QApplication::focusWidget(), date) << "the input keeps the focus";
             EXPECT_EQ(table->asString("SZLAKELET"), "2024.01.31") << "nothing is written";
         }
@@ -119,9 +129,9 @@ TEST_F(StoredText, TextIsComposedAndACharacterTheFileCannotHoldIsRefusedByName) 
         const char* refused; // the character the message names
     };
     const Case cases[] = {
-        {QStringLiteral("Cafe\u0301 Kft."), "Café Kft.", nullptr},    // e + combining acute
+        {QStringLiteral("Cafe\u0301 Kft."), "Café Kft.", nullptr}, // e + combining acute
         {QStringLiteral("Gro\u0308\u030Bber"), nullptr, "\u030B"}, // ö takes no second mark
-        {QStringLiteral("O\u030Brs Bt."), "Őrs Bt.", nullptr},          // O + double acute
+        {QStringLiteral("O\u030Brs Bt."), "Őrs Bt.", nullptr},     // O + double acute
         {QStringLiteral("Árvíztűrő tükörfúrógép"), "Árvíztűrő tükörfúrógép", nullptr},
         {QStringLiteral("Æbelø"), nullptr, "Æ"},
         {QStringLiteral("Tokió 東京"), nullptr, "東"},
@@ -137,7 +147,8 @@ TEST_F(StoredText, TextIsComposedAndACharacterTheFileCannotHoldIsRefusedByName) 
             EXPECT_EQ(table->asString("SZALL"), c.stored);
         } else {
             ASSERT_EQ(fake.messages.size(), 1u);
-            EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("„%1”").arg(QString::fromUtf8(c.refused))))
+            EXPECT_TRUE(
+                fake.messages[0].text.contains(QStringLiteral("„%1”").arg(QString::fromUtf8(c.refused))))
                 << fake.messages[0].text.toStdString();
             EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("nem tárolható")));
             EXPECT_EQ(QApplication::focusWidget(), name);
@@ -166,9 +177,9 @@ TEST_F(StoredText, AMemoRefusesTooAndAPostStoresNothing) {
 
 TEST(DateTexts, OnlyACalendarDateOrNoDatePasses) {
     const std::pair<const char*, bool> cases[] = {
-        {"2024.02.29", true},  {"2000.02.29", true},  {"1900.02.29", false}, {"2023.04.31", false},
-        {"", true},            {".  .", true},        {"    .  .  ", true},  {" 2024.01.05 ", true},
-        {"2024.01.5", false},  {"2024/01/05", false}, {"20240105", false},   {"2024.01.05x", false},
+        {"2024.02.29", true}, {"2000.02.29", true},  {"1900.02.29", false}, {"2023.04.31", false},
+        {"", true},           {".  .", true},        {"    .  .  ", true},  {" 2024.01.05 ", true},
+        {"2024.01.5", false}, {"2024/01/05", false}, {"20240105", false},   {"2024.01.05x", false},
     };
     for (const auto& [text, valid] : cases) {
         SCOPED_TRACE(text);

@@ -371,7 +371,8 @@ int run(const Options& opt) {
     // read whole under its shared lock all the same.
     const auto orphans = dbase::Journal::orphans(folder);
     if (!orphans.empty())
-        return failure(folder.string() + ": an unfinished unit of work (" + orphans.front().filename().string() +
+        return failure(folder.string() + ": an unfinished unit of work (" +
+                       orphans.front().filename().string() +
                        ") waits to be replayed by the program; nothing read");
 
     dbase::Database db(folder, /*readOnly=*/true);

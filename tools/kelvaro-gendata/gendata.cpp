@@ -54,9 +54,9 @@ const std::array<const char*, 2> licenceConstructions = {"Örökös", "Éves el�
 const std::array<const char*, 4> payments = {"Átutalás", "Készpénz", "Bankkártya", "Utánvét"};
 const std::array<const char*, 6> towns = {"Budapest", "Győr", "Pécs", "Szeged", "Debrecen", "Érd"};
 const std::array<const char*, 5> places = {"Helyszínen", "Szervizben", "Műhelyben", "Garanciális", "Távoli"};
-const std::array<const char*, 12> people = {"Kovács Ádám", "Szabó Éva",   "Tóth Péter",   "Nagy Ödön",
-                                             "Kiss Zsófia", "Horváth Ede", "Varga Irén",  "Molnár Béla",
-                                             "Balogh Ági",  "Farkas Ottó", "Lakatos Úna", "Papp Gergő"};
+const std::array<const char*, 12> people = {"Kovács Ádám", "Szabó Éva",   "Tóth Péter",  "Nagy Ödön",
+                                            "Kiss Zsófia", "Horváth Ede", "Varga Irén",  "Molnár Béla",
+                                            "Balogh Ági",  "Farkas Ottó", "Lakatos Úna", "Papp Gergő"};
 
 std::string date(Random& r) {
     char buf[40];
@@ -266,7 +266,7 @@ void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes)
     if (sizes.repairs > 0 && sizes.repairOperations > 0) {
         dbase::Table repairs(db, "Jav_karb.dbf");
         repairs.open();
-        const std::array<const char*, 6> operations = {"Tisztítás",       "Memória csere", "Tápegység csere",
+        const std::array<const char*, 6> operations = {"Tisztítás",        "Memória csere", "Tápegység csere",
                                                        "Ventilátor csere", "Újratelepítés", "Diagnosztika"};
         append(db, "Jav_karb_muv.dbf", sizes.repairOperations, [&](dbase::Table& t, long long i) {
             repairs.gotoRecNo(static_cast<std::uint32_t>(i % sizes.repairs + 1));
@@ -276,7 +276,8 @@ void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes)
             t.setString("HELYSZ", repairs.asString("HELYSZ"));
             t.setString("MUVELET", r.pick(operations));
             if (r.below(4) != 0) t.setInt("EREDM", r.below(10));
-            if (r.below(5) == 0) t.setString("FHELEM", numbered("Elem ", 1 + r.below(std::max(1, sizes.elements)), 5));
+            if (r.below(5) == 0)
+                t.setString("FHELEM", numbered("Elem ", 1 + r.below(std::max(1, sizes.elements)), 5));
         });
         repairs.close();
     }

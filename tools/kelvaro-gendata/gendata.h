@@ -10,10 +10,10 @@ struct Sizes {
     int devices = 100000;
     int software = 100000;
     int elements = 20000;
-    int movements = 1000000; // warehouse movement items, spread evenly over the elements
-    int associations = 0;    // device associations of the software, spread over software and devices
-    int invoices = 0;        // purchase invoices
-    int repairs = 0;         // repair and maintenance records of the devices
+    int movements = 1000000;  // warehouse movement items, spread evenly over the elements
+    int associations = 0;     // device associations of the software, spread over software and devices
+    int invoices = 0;         // purchase invoices
+    int repairs = 0;          // repair and maintenance records of the devices
     int repairOperations = 0; // operations of the repairs, spread evenly over them
 };
 

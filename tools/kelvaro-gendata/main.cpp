@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 6 && argc != 9) {
-        std::fprintf(stderr, "usage: %s DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS [ASSOCIATIONS INVOICES REPAIRS]]\n",
+        std::fprintf(stderr,
+                     "usage: %s DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS [ASSOCIATIONS INVOICES REPAIRS]]\n",
                      argv[0]);
         return 2;
     }

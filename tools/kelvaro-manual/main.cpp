@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     QPdfWriter pdf(QString::fromLocal8Bit(argv[2]));
     pdf.setTitle(QStringLiteral("Kelvaro – felhasználói leírás"));
     pdf.setCreator(QStringLiteral("Kelvaro"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)));
+    pdf.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)));
     document.print(&pdf);
     return QFile::exists(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -411,8 +411,10 @@ private:
                 first = false;
                 if (used > width - 2) break; // kerning across words: leave the close cases to wrapText
             }
-            if (used <= width - 2) lines << line;
-            else lines << wrapText(para, font(px, style), width);
+            if (used <= width - 2)
+                lines << line;
+            else
+                lines << wrapText(para, font(px, style), width);
         }
         return lines;
     }

@@ -2,10 +2,10 @@
 //
 // A request lays the report out first, through cursors of its own over the report's tables (a key
 // filter for the print of one record is set on those), and puts the report's label texts back;
-// only then does it open the window. The tables the forms show are neither moved nor told. The window is not modal: the main window and the form that asked stay
-// usable, and the request returns as soon as the window shows (the form that asked may close and
-// open again meanwhile). Several previews of different reports may be open at once; a request for
-// a report whose preview is already showing does nothing.
+// only then does it open the window. The tables the forms show are neither moved nor told. The window is not
+// modal: the main window and the form that asked stay usable, and the request returns as soon as the window
+// shows (the form that asked may close and open again meanwhile). Several previews of different reports may
+// be open at once; a request for a report whose preview is already showing does nothing.
 //
 // Each preview prints on the program's printer as the printer set-up left it (printer, paper,
 // margins), in the orientation its report is designed for; the pages are fitted to the paper.

@@ -72,7 +72,7 @@ bool print(const Document& doc, QPrinter& printer) {
     // The paper and margins stay as the printer was set up; the orientation is the report's.
     printer.setFullPage(true);
     printer.setPageOrientation(doc.orientation == Orientation::Portrait ? QPageLayout::Portrait
-                                                                         : QPageLayout::Landscape);
+                                                                        : QPageLayout::Landscape);
     int from = 1;
     int to = doc.pageCount();
     if (printer.fromPage() > 0) {
@@ -104,7 +104,8 @@ bool writePdf(const Document& doc, const QString& fileName) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     printer.setDocName(doc.title);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     if (!print(doc, printer)) return false;
     const QFileInfo info(fileName);
     return info.exists() && info.size() > 0;

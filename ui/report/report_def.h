@@ -117,8 +117,8 @@ struct PageFooterDef {
 struct ReportDef {
     std::string name; // "TQuickReport77"; also what keeps a second preview from opening
     Orientation orientation = Orientation::Portrait;
-    double margin = fromMm(10); // all four sides
-    std::string table;          // data-module name of the master table; "" = the detail prints once
+    double margin = fromMm(10);     // all four sides
+    std::string table;              // data-module name of the master table; "" = the detail prints once
     bool currentRecordOnly = false; // the master table's current record alone (a one-record print
                                     // through a scratch copy: other records it holds are not shown)
 
