@@ -44,9 +44,8 @@ void addDetailGrids(masterdata::GridBrowseForm& form, QVBoxLayout& root) {
     root.addLayout(row);
 }
 
-masterdata::BrowseFormDef deviceBrowse(const char* className, const char* instanceName, const char* caption) {
+masterdata::BrowseFormDef deviceBrowse(const char* instanceName, const char* caption) {
     masterdata::BrowseFormDef d;
-    d.className = QString::fromLatin1(className);
     d.instanceName = QString::fromLatin1(instanceName);
     d.caption = QString::fromUtf8(caption);
     d.table = "tbl_Hardver";
@@ -67,7 +66,7 @@ masterdata::BrowseFormDef deviceBrowse(const char* className, const char* instan
 
 masterdata::BrowseFormDef viewMember() {
     masterdata::BrowseFormDef d =
-        deviceBrowse("TForm88", form_name::DeviceView, "Hardver eszköz adatok áttekintése:");
+        deviceBrowse(form_name::DeviceView, "Hardver eszköz adatok áttekintése:");
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
         addDeviceDetails(&form, pages, false, nullptr);
     };
@@ -77,7 +76,7 @@ masterdata::BrowseFormDef viewMember() {
 
 masterdata::BrowseFormDef valueOneMember() {
     masterdata::BrowseFormDef d =
-        deviceBrowse("TForm138", form_name::DeviceValueOne,
+        deviceBrowse(form_name::DeviceValueOne,
                      "Hardver eszköz adatok aktuális értékének számítása - Egyedi:");
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
         addSingleValueControls(form, pages);
@@ -92,7 +91,6 @@ masterdata::BrowseFormDef valueOneMember() {
 
 masterdata::GridBrowseFormDef gridBrowseMember() {
     masterdata::GridBrowseFormDef d;
-    d.className = QStringLiteral("TForm115");
     d.instanceName = QString::fromLatin1(form_name::DeviceGrid);
     d.caption = QStringLiteral("Hardver eszköz adatok áttekintése /táblázatos/:");
     d.table = "tbl_Hardver";

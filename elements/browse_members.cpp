@@ -92,7 +92,6 @@ void addGridDetails(masterdata::GridBrowseForm& form, QVBoxLayout& root) {
 masterdata::BrowseFormDef viewMember() {
     masterdata::BrowseFormDef d;
     d.instanceName = QString::fromLatin1(form_name::ElementView);
-    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QStringLiteral("Hardver elem adatok áttekintése:");
     d.table = "tbl_Hardver_elem";
     d.fields = browseFields();
@@ -116,7 +115,6 @@ masterdata::BrowseFormDef viewMember() {
 masterdata::GridBrowseFormDef gridBrowseMember() {
     masterdata::GridBrowseFormDef d;
     d.instanceName = QString::fromLatin1(form_name::ElementGrid);
-    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QStringLiteral("Hardver elem adatok áttekintése /táblázatos/:");
     d.table = "tbl_Hardver_elem";
     d.items = {col("MEGNEV", "Megnevezés"),          col("ELEMTIP", "Elem típus"),

@@ -79,7 +79,6 @@ BrowseFormDef invoiceView(const char* instance, const char* caption, const char*
                           const char* report, masterdata::LinkTrigger supplierTrigger, ui::FormHost& host) {
     BrowseFormDef d;
     d.instanceName = QString::fromLatin1(instance);
-    d.className = QStringLiteral("T") + d.instanceName;
     d.caption = QString::fromUtf8(caption);
     d.table = "tbl_Szla";
     d.countLabel = kCountLabel;
@@ -185,7 +184,6 @@ std::vector<BrowseFormDef> browseFormDefs(ui::FormHost& host) {
 masterdata::GridBrowseFormDef gridBrowseDef() {
     masterdata::GridBrowseFormDef d;
     d.instanceName = QString::fromLatin1(form::InvoiceGrid);
-    d.className = QStringLiteral("T") + d.instanceName;
     d.caption = QStringLiteral("Számla adatok áttekintése /táblázatos/:");
     d.table = "tbl_Szla";
     d.items = headItems();

@@ -47,7 +47,7 @@ constexpr const char* kFieldIndexProperty = "browseFieldIndex";
 
 BrowseForm::BrowseForm(BrowseFormDef def, dbase::Table& table, ui::FormHost& host, QWidget* parent)
     : QDialog(parent), def_(std::move(def)), table_(table), host_(host) {
-    setProperty("formClass", def_.className);
+    setProperty("formClass", QLatin1Char('T') + def_.instanceName);
     setWindowTitle(def_.caption);
     build();
 }

@@ -65,8 +65,7 @@ class BrowseForm;
 struct FormPages;
 
 struct BrowseFormDef {
-    QString className;    // "TForm76"
-    QString instanceName; // "Form76"
+    QString instanceName; // "Form76"; the form class is "T" followed by it ("TForm76")
     QString caption;
     std::string table;               // data-module table the controls are bound to
     std::vector<BrowseField> fields; // in tab order; memo fields become memos

@@ -35,7 +35,6 @@ constexpr const char* kWebHint = "Internet cím behívása böngésző programba
 template <class Def> Def formDef(const char* instanceName, const char* caption, std::string table) {
     Def d;
     d.instanceName = QString::fromLatin1(instanceName);
-    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QString::fromUtf8(caption);
     d.table = std::move(table);
     return d;

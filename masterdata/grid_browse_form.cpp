@@ -156,7 +156,7 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
 GridBrowseForm::GridBrowseForm(GridBrowseFormDef def, dbase::Table& table, ui::FormHost& host,
                                QWidget* parent)
     : QDialog(parent), def_(std::move(def)), table_(table), host_(host) {
-    setProperty("formClass", def_.className);
+    setProperty("formClass", QLatin1Char('T') + def_.instanceName);
     setWindowTitle(def_.caption);
     build();
 }

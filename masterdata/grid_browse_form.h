@@ -71,8 +71,7 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
                          bool infoFirstColumn, int infoColumns = 1);
 
 struct GridBrowseFormDef {
-    QString className;    // "TForm110"
-    QString instanceName; // "Form110"
+    QString instanceName; // "Form110"; the form class is "T" followed by it ("TForm110")
     QString caption;
     std::string table; // data-module table
     std::vector<GridItem> items;

@@ -157,7 +157,6 @@ masterdata::RecordDeleteFormDef deleteMember() {
 
 masterdata::BrowseFormDef browseMember() {
     masterdata::BrowseFormDef d;
-    d.className = QStringLiteral("TForm158");
     d.instanceName = QString::fromLatin1(form_name::RepairView);
     d.caption = QStringLiteral("Javítás és Karbantartás adatok áttekintése:");
     d.table = "tbl_Jav_karb";
@@ -187,7 +186,6 @@ masterdata::BrowseFormDef browseMember() {
 
 masterdata::GridBrowseFormDef gridMember() {
     masterdata::GridBrowseFormDef d;
-    d.className = QStringLiteral("TForm161");
     d.instanceName = QString::fromLatin1(form_name::RepairGrid);
     d.caption = QStringLiteral("Javítás és karbantartás adatok áttekintése /táblázatos/:");
     d.table = "tbl_Jav_karb";

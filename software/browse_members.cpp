@@ -22,7 +22,6 @@ namespace {
 masterdata::BrowseFormDef softwareBrowse(const char* instanceName, const char* caption) {
     masterdata::BrowseFormDef d;
     d.instanceName = QString::fromLatin1(instanceName);
-    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QString::fromUtf8(caption);
     d.table = "tbl_Szoftver";
     d.printHint = QStringLiteral("Nyomtatás|Szoftver adatainak nyomtatása !");
@@ -90,7 +89,6 @@ masterdata::BrowseFormDef manufacturerDetailMember() {
     using masterdata::LinkKind;
     masterdata::BrowseFormDef d;
     d.instanceName = QString::fromLatin1(form_name::ManufacturerDetail);
-    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QStringLiteral("Gyártó adatok áttekintése:");
     d.table = "tbl_T_Gyarto_tmp";
     d.fields = {
@@ -123,7 +121,6 @@ masterdata::BrowseFormDef manufacturerDetailMember() {
 masterdata::GridBrowseFormDef gridBrowseMember() {
     masterdata::GridBrowseFormDef d;
     d.instanceName = QString::fromLatin1(form_name::SoftwareGrid);
-    d.className = QLatin1Char('T') + d.instanceName;
     d.caption = QStringLiteral("Szoftver adatok áttekintése /táblázatos/:");
     d.table = "tbl_Szoftver";
     d.items = gridItems();
