@@ -97,16 +97,6 @@ public:
     // Chooses a way of searching (a click on, or a key on, its checked radio button).
     void chooseSearch(int choice);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    ui::DbGrid* DBGrid1 = nullptr;
-    ui::NavigatorBar* DBNavigator1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // "Befejezés"
-    QPushButton* BitBtn2 = nullptr; // view, when the member has one
-    std::vector<QRadioButton*> radioButtons;
-
     void done(int result) override;
 
 protected:
@@ -117,6 +107,17 @@ private:
     void build();
     void useIndex(const std::string& name);
     void openView();
+
+    // Reached from outside by their object names.
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    ui::DbGrid* DBGrid1 = nullptr;
+    ui::NavigatorBar* DBNavigator1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; // "Befejezés"
+    QPushButton* BitBtn2 = nullptr; // view, when the member has one
+    std::vector<QRadioButton*> radioButtons; // RadioButton1, ... (or the choices' own names)
 
     SearchDialogDef member_;
     dbase::Table* table_;

@@ -48,16 +48,17 @@ public:
     void BitBtn2Click(); // "Beállít"
     void BitBtn1Click(); // "Befejezés"
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Reached from outside by their object names.
     std::vector<QRadioButton*> radioButtons; // RadioButton1, ...
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     SortDialogDef member_;
     dbase::Table* table_;
 };

@@ -92,7 +92,17 @@ public:
     void BitBtn1Click(); // "Befejezés"
     void RebuildFilterMemo();
 
-    // Controls, by the names of every member (rows 4 and 5 only in the five-row members).
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    bool isRowControl(const QObject* object) const;
+
+    // Controls, by the names of every member (rows 4 and 5 only in the five-row members); outside
+    // the form they are reached by these names. Row r (from 0) is Label<r+3>, ComboBox<3r+1> (field),
+    // ComboBox<3r+2> (operator), Edit<r+1> (value) and ComboBox<3r+3> (connector).
     QFrame* Panel1;
     QLabel* Label1;
     QLabel* Label2;
@@ -114,14 +124,6 @@ public:
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QCheckBox* CheckBox1;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void build();
-    bool isRowControl(const QObject* object) const;
 
     FilterBuilderFormDef member_;
     dbase::Table* table_;

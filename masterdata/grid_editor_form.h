@@ -53,11 +53,6 @@ public:
     // Show handler: Label2 := the table's record count.
     void FormShow();
 
-    QLabel* Label1; // "Tárolt rekordok száma"
-    QLabel* Label2; // the record count
-    ui::NavigatorBar* DBNavigator1;
-    ui::DbGrid* DBGrid1;
-
     // Every way of closing passes here (Esc, the title bar).
     void done(int result) override;
 
@@ -65,6 +60,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Reached from outside by their object names.
+    QLabel* Label1; // "Tárolt rekordok száma"
+    QLabel* Label2; // the record count
+    ui::NavigatorBar* DBNavigator1;
+    ui::DbGrid* DBGrid1;
+
     GridEditorFormDef descriptor_;
     dbase::Table* table_;
     bool placed_ = false;

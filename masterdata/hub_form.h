@@ -40,6 +40,8 @@ public:
     // "Befejezés".
     void BitBtn1Click();
 
+private:
+    // Reached from outside by their object names.
     QLabel* Label1;       // "Eljárás"
     QComboBox* ComboBox1; // procedure name
     QPushButton* BitBtn2; // "Végrehajt"

@@ -15,6 +15,7 @@
 #include "masterdata/browse_members.h"
 
 #include "masterdata/reports.h"
+#include "tests/support/filter_rows.h"
 
 #include <QAbstractButton>
 #include <QRadioButton>
@@ -152,13 +153,13 @@ TEST_F(InvoiceViews, SupplierOfTheInvoiceOpensTheSupplierBrowse) {
 
 TEST_F(InvoiceViews, ListsFollowTheFilterWithEachInvoicesItems) {
     auto& filter = open<masterdata::FilterBuilderForm>("Form164");
-    const auto& row = filter.rowControls[0];
+    const auto row = testsupport::filterRow(filter, 0);
     row.field->setEditText(q("Bruttó összesen"));
     row.op->setEditText(q(">"));
     row.value->setText(q("10000"));
     filter.RebuildFilterMemo();
-    filter.RadioButton1->setChecked(true);
-    filter.BitBtn2->click();
+    child<QRadioButton>(filter, "RadioButton1")->setChecked(true);
+    child<QPushButton>(filter, "BitBtn2")->click();
     press(filter, "BitBtn1");
 
     ASSERT_TRUE(app::openReport(q("QuickReport150")));

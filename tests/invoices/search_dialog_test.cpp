@@ -5,6 +5,7 @@
 #include "invoices/search_dialog.h"
 
 #include "dbase/table.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/typing.h"
@@ -26,6 +27,7 @@ namespace {
 using invoices::SearchChoice;
 using invoices::SearchDialog;
 using invoices::SearchDialogDef;
+using testsupport::child;
 using testsupport::numberField;
 using testsupport::textField;
 
@@ -100,15 +102,15 @@ TEST_F(Search, EveryKeystrokeMovesToTheNearestNameInHungarianOrder) {
                           {"z", "Kozma Ödön"}};
     QString text;
     for (const Step& s : steps) {
-        testsupport::typeText(d.Edit1, q(s.typed));
+        testsupport::typeText(child<QLineEdit>(d, "Edit1"), q(s.typed));
         text += q(s.typed);
-        EXPECT_EQ(d.Edit1->text(), text);
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), text);
         EXPECT_EQ(current(), s.name) << "after " << text.toStdString();
     }
     // Deleting the whole text goes back to the first record.
     for (int i = 0; i < text.size(); ++i)
-        QTest::keyClick(d.Edit1, Qt::Key_Backspace);
-    EXPECT_EQ(d.Edit1->text(), QString());
+        QTest::keyClick(child<QLineEdit>(d, "Edit1"), Qt::Key_Backspace);
+    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), QString());
     EXPECT_EQ(current(), "Ábel Ádám");
     d.reject();
 }
@@ -131,7 +133,7 @@ TEST_F(Search, NearestKeysAsATable) {
                           {"Zs", "Zöld Zoltán"},
                           {"Zzzz", "Zöld Zoltán"},
                           {"", "Ábel Ádám"}}) {
-        d.Edit1->setText(q(c.text));
+        child<QLineEdit>(d, "Edit1")->setText(q(c.text));
         EXPECT_EQ(current(), c.name) << c.text;
     }
     d.reject();
@@ -141,9 +143,9 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
     SearchDialogDef byCode = owner("CODE", 4);
     SearchDialog& codes = make(byCode);
     host.show(codes);
-    codes.Edit1->setText(q("K0"));
+    child<QLineEdit>(codes, "Edit1")->setText(q("K0"));
     EXPECT_EQ(current(), "Kiss Anna");
-    codes.Edit1->setText(q("O"));
+    child<QLineEdit>(codes, "Edit1")->setText(q("O"));
     EXPECT_EQ(current(), "Oláh Gábor");
     codes.reject();
 
@@ -163,7 +165,7 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
                           {"100", "Ábel Ádám"},
                           {"99999", "Zöld Zoltán"},
                           {"", "Kóbor Péter"}}) {
-        numbers.Edit1->setText(q(c.digits));
+        child<QLineEdit>(numbers, "Edit1")->setText(q(c.digits));
         EXPECT_EQ(current(), c.name) << c.digits;
     }
     EXPECT_TRUE(fake.messages.empty());
@@ -172,13 +174,13 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
 
 TEST_F(Search, ShowClearsTheFieldAndCountsAndCloseEveryWayPutsTheIndexBack) {
     SearchDialog& d = make(owner());
-    EXPECT_EQ(d.Edit1->maxLength(), 30);
-    EXPECT_EQ(d.Label3->text(), q("Keresendő név:"));
-    EXPECT_EQ(d.Label3->buddy(), d.Edit1);
+    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->maxLength(), 30);
+    EXPECT_EQ(child<QLabel>(d, "Label3")->text(), q("Keresendő név:"));
+    EXPECT_EQ(child<QLabel>(d, "Label3")->buddy(), child<QLineEdit>(d, "Edit1"));
 
     using Close = std::function<void(SearchDialog&)>;
     const std::pair<const char*, Close> closes[] = {
-        {"Befejezés", [](SearchDialog& f) { f.BitBtn1->click(); }},
+        {"Befejezés", [](SearchDialog& f) { child<QPushButton>(f, "BitBtn1")->click(); }},
         {"Escape", [](SearchDialog& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         {"window close", [](SearchDialog& f) { f.close(); }},
     };
@@ -186,15 +188,15 @@ TEST_F(Search, ShowClearsTheFieldAndCountsAndCloseEveryWayPutsTheIndexBack) {
         SCOPED_TRACE(how);
         table->setIndexName("NUM");
         host.show(d);
-        EXPECT_TRUE(d.Edit1->text().isEmpty());
-        EXPECT_EQ(d.Label2->text(), q("9"));
+        EXPECT_TRUE(child<QLineEdit>(d, "Edit1")->text().isEmpty());
+        EXPECT_EQ(child<QLabel>(d, "Label2")->text(), q("9"));
         EXPECT_EQ(table->indexName(), "NAME");
-        d.Edit1->setText(q("Ková"));
+        child<QLineEdit>(d, "Edit1")->setText(q("Ková"));
         close(d);
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(table->indexName(), "NUM");
         EXPECT_EQ(current(), "Kovács Béla") << "the found record stays current";
-        d.Edit1->setText(q("Ördög")); // the field is cleared at the next show anyway
+        child<QLineEdit>(d, "Edit1")->setText(q("Ördög")); // the field is cleared at the next show anyway
     }
 }
 
@@ -203,8 +205,8 @@ TEST_F(Search, SearchesOnlyTheRecordsTheFilterLetsThrough) {
     table->setFiltered(true);
     SearchDialog& d = make(owner());
     host.show(d);
-    EXPECT_EQ(d.Label2->text(), q("4"));
-    d.Edit1->setText(q("K"));
+    EXPECT_EQ(child<QLabel>(d, "Label2")->text(), q("4"));
+    child<QLineEdit>(d, "Edit1")->setText(q("K"));
     EXPECT_EQ(current(), "Nagy Éva");
     d.reject();
     EXPECT_TRUE(table->filtered());
@@ -218,14 +220,14 @@ TEST_F(Search, FilterSwitchedOffWhileShownAndPutBack) {
     SearchDialog& d = make(m);
     host.show(d);
     EXPECT_FALSE(table->filtered());
-    d.Edit1->setText(q("Ördög"));
+    child<QLineEdit>(d, "Edit1")->setText(q("Ördög"));
     d.reject();
     EXPECT_TRUE(table->filtered());
     EXPECT_EQ(table->filter(), "CODE >= 'N'");
     EXPECT_EQ(current(), "Ördög Ottó") << "the found record passes the filter and stays current";
 
     host.show(d);
-    d.Edit1->setText(q("Kiss"));
+    child<QLineEdit>(d, "Edit1")->setText(q("Kiss"));
     d.reject();
     EXPECT_TRUE(table->filtered());
     EXPECT_EQ(current(), "Nagy Éva") << "filtered out: the first record that passes";
@@ -236,15 +238,15 @@ TEST_F(Search, WithoutShowHandlingTheIndexStaysSet) {
     SearchDialogDef m = owner("CODE", 4);
     m.saveIndex = m.clearOnShow = m.showCount = false;
     SearchDialog& d = make(m);
-    EXPECT_EQ(d.Label2, nullptr);
+    EXPECT_EQ(d.findChild<QLabel*>("Label2"), nullptr);
     host.show(d);
     EXPECT_EQ(table->indexName(), "NAME");
-    d.Edit1->setText(q("Z"));
+    child<QLineEdit>(d, "Edit1")->setText(q("Z"));
     EXPECT_EQ(table->indexName(), "CODE");
     d.reject();
     EXPECT_EQ(table->indexName(), "CODE");
     host.show(d);
-    EXPECT_EQ(d.Edit1->text(), q("Z")) << "nothing cleared at show";
+    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), q("Z")) << "nothing cleared at show";
     d.reject();
 }
 
@@ -254,7 +256,7 @@ TEST_F(Search, DatabaseErrorIsReportedAndTheTableStays) {
     SearchDialog& d = make(m);
     host.show(d);
     table->last();
-    d.Edit1->setText(q("K"));
+    child<QLineEdit>(d, "Edit1")->setText(q("K"));
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, q("Hiba történt !!!"));
     EXPECT_EQ(fake.messages[0].caption, q("Keresés:"));
@@ -266,19 +268,20 @@ TEST_F(Search, DatabaseErrorIsReportedAndTheTableStays) {
 TEST_F(Search, ViewButtonAndDoubleClickOpenTheRecordFormOnTheFoundRecord) {
     SearchDialog& d = make(owner());
     host.show(d);
-    d.Edit1->setText(q("Oláh"));
-    ASSERT_NE(d.BitBtn2, nullptr);
-    EXPECT_EQ(d.BitBtn2->text(), q("Megtekint"));
-    d.BitBtn2->click();
+    child<QLineEdit>(d, "Edit1")->setText(q("Oláh"));
+    ASSERT_NE(d.findChild<QPushButton*>("BitBtn2"), nullptr);
+    EXPECT_EQ(child<QPushButton>(d, "BitBtn2")->text(), q("Megtekint"));
+    child<QPushButton>(d, "BitBtn2")->click();
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(current(), "Oláh Gábor");
     view->reject();
 
-    d.DBGrid1->resize(400, 300);
+    child<ui::DbGrid>(d, "DBGrid1")->resize(400, 300);
     QTest::qWait(0);
-    const int row = d.DBGrid1->tableModel()->currentRow();
-    const QRect cell = d.DBGrid1->visualRect(d.DBGrid1->model()->index(row, 0));
-    QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    const int row = child<ui::DbGrid>(d, "DBGrid1")->tableModel()->currentRow();
+    const QRect cell =
+        child<ui::DbGrid>(d, "DBGrid1")->visualRect(child<ui::DbGrid>(d, "DBGrid1")->model()->index(row, 0));
+    QTest::mouseDClick(child<ui::DbGrid>(d, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(current(), "Oláh Gábor");
     view->reject();
@@ -293,7 +296,7 @@ TEST_F(Search, RecordFormOfAnEmptyTableIsRefusedWithTheMembersMessage) {
     table->setFilter("CODE = 'none'");
     table->setFiltered(true);
     host.show(d);
-    d.BitBtn2->click();
+    child<QPushButton>(d, "BitBtn2")->click();
     EXPECT_FALSE(view->isVisible());
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, q("Üres a számla adatbázis !!!"));
@@ -308,35 +311,36 @@ TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
     m.choices = {SearchChoice{"NAME", q("Keresendő név"), 30, q("Név"), QStringLiteral("RadioButton2")},
                  SearchChoice{"CODE", q("Keresendő kód"), 4, q("Kód"), QStringLiteral("RadioButton1")}};
     SearchDialog& d = make(m);
-    ASSERT_EQ(d.radioButtons.size(), 2u);
-    EXPECT_EQ(d.radioButtons[0]->objectName(), QStringLiteral("RadioButton2"));
+    const QList<QRadioButton*> radios = d.findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    EXPECT_EQ(radios[0]->objectName(), QStringLiteral("RadioButton2"));
     table->setIndexName("NUM");
     host.show(d);
-    EXPECT_TRUE(d.radioButtons[0]->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(d, "RadioButton2")->isChecked());
     EXPECT_EQ(table->indexName(), "NAME");
-    d.Edit1->setText(q("Nagy"));
+    child<QLineEdit>(d, "Edit1")->setText(q("Nagy"));
 
-    QTest::mouseClick(d.radioButtons[1], Qt::LeftButton);
+    QTest::mouseClick(child<QRadioButton>(d, "RadioButton1"), Qt::LeftButton);
     EXPECT_EQ(d.choice(), 1);
     EXPECT_EQ(table->indexName(), "CODE");
-    EXPECT_EQ(d.Label3->text(), q("Keresendő kód"));
-    EXPECT_EQ(d.Edit1->maxLength(), 4);
-    EXPECT_TRUE(d.Edit1->text().isEmpty());
-    d.Edit1->setText(q("O02"));
+    EXPECT_EQ(child<QLabel>(d, "Label3")->text(), q("Keresendő kód"));
+    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->maxLength(), 4);
+    EXPECT_TRUE(child<QLineEdit>(d, "Edit1")->text().isEmpty());
+    child<QLineEdit>(d, "Edit1")->setText(q("O02"));
     EXPECT_EQ(current(), "Ördög Ottó");
 
     // A key on the checked button chooses it again: the field is cleared.
-    QTest::keyClick(d.radioButtons[1], Qt::Key_A);
-    EXPECT_TRUE(d.Edit1->text().isEmpty());
+    QTest::keyClick(child<QRadioButton>(d, "RadioButton1"), Qt::Key_A);
+    EXPECT_TRUE(child<QLineEdit>(d, "Edit1")->text().isEmpty());
 
     d.reject();
     EXPECT_EQ(table->indexName(), "NUM");
 
     // Shown again, the first way is back.
     host.show(d);
-    EXPECT_TRUE(d.radioButtons[0]->isChecked());
-    EXPECT_EQ(d.Label3->text(), q("Keresendő név"));
-    EXPECT_EQ(d.Edit1->maxLength(), 30);
+    EXPECT_TRUE(child<QRadioButton>(d, "RadioButton2")->isChecked());
+    EXPECT_EQ(child<QLabel>(d, "Label3")->text(), q("Keresendő név"));
+    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->maxLength(), 30);
     EXPECT_EQ(current(), "Ábel Ádám");
     d.reject();
 }

@@ -22,6 +22,7 @@ namespace {
 
 using invoices::SortDialog;
 using invoices::SortDialogDef;
+using testsupport::child;
 
 using testsupport::q;
 
@@ -65,40 +66,41 @@ protected:
 };
 
 TEST_F(SortOrder, ShowsTheTablesCurrentOrder) {
-    ASSERT_EQ(dialog->radioButtons.size(), 6u);
-    EXPECT_EQ(dialog->radioButtons[3]->objectName(), QStringLiteral("RadioButton4"));
-    EXPECT_EQ(dialog->radioButtons[3]->text(), q("Száálítólevél szám"));
-    EXPECT_EQ(dialog->Label2->text(), q("aaa"));
+    const QList<QRadioButton*> radios = dialog->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 6);
+    EXPECT_EQ(radios[3]->objectName(), QStringLiteral("RadioButton4"));
+    EXPECT_EQ(child<QRadioButton>(dialog, "RadioButton4")->text(), q("Száálítólevél szám"));
+    EXPECT_EQ(child<QLabel>(dialog, "Label2")->text(), q("aaa"));
     host->show(*dialog);
     EXPECT_EQ(dialog->windowTitle(), q("Számla adatok rendezettségének beállítása:"));
-    EXPECT_TRUE(dialog->radioButtons[0]->isChecked());
-    EXPECT_EQ(dialog->Label2->text(), q("Számla szám"));
+    EXPECT_TRUE(child<QRadioButton>(dialog, "RadioButton1")->isChecked());
+    EXPECT_EQ(child<QLabel>(dialog, "Label2")->text(), q("Számla szám"));
     dialog->reject();
 
     szla().setIndexName("SZLEVSZ");
     host->show(*dialog);
-    EXPECT_TRUE(dialog->radioButtons[3]->isChecked());
-    EXPECT_EQ(dialog->Label2->text(), q("Szállítólevél szám")) << "the label's own spelling";
+    EXPECT_TRUE(child<QRadioButton>(dialog, "RadioButton4")->isChecked());
+    EXPECT_EQ(child<QLabel>(dialog, "Label2")->text(), q("Szállítólevél szám")) << "the label's own spelling";
     dialog->reject();
 }
 
 TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     host->show(*dialog);
-    dialog->radioButtons[2]->setChecked(true);
-    dialog->BitBtn2->click();
+    child<QRadioButton>(dialog, "RadioButton3")->setChecked(true);
+    child<QPushButton>(dialog, "BitBtn2")->click();
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
     EXPECT_EQ(szla().indexName(), "SZALL");
-    EXPECT_EQ(dialog->Label2->text(), q("Szállító"));
+    EXPECT_EQ(child<QLabel>(dialog, "Label2")->text(), q("Szállító"));
     EXPECT_EQ(order(), (QStringList{q("2024/002"), q("2024/003"), q("2024/001")}));
-    dialog->BitBtn1->click();
+    child<QPushButton>(dialog, "BitBtn1")->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(szla().indexName(), "SZALL");
 
     // Reopened, it shows the order in force.
-    dialog->radioButtons[0]->setChecked(true);
+    child<QRadioButton>(dialog, "RadioButton1")->setChecked(true);
     host->show(*dialog);
-    EXPECT_TRUE(dialog->radioButtons[2]->isChecked());
-    EXPECT_EQ(dialog->Label2->text(), q("Szállító"));
+    EXPECT_TRUE(child<QRadioButton>(dialog, "RadioButton3")->isChecked());
+    EXPECT_EQ(child<QLabel>(dialog, "Label2")->text(), q("Szállító"));
     dialog->reject();
     EXPECT_EQ(szla().indexName(), "SZALL");
 
@@ -113,7 +115,7 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
         QStringLiteral("Form73"), std::make_unique<invoices::SearchDialog>(byNumber, szla(), host.get())));
     host->show(search);
     EXPECT_EQ(szla().indexName(), "SZLASZ");
-    search.Edit1->setText(QStringLiteral("2024/003"));
+    child<QLineEdit>(search, "Edit1")->setText(QStringLiteral("2024/003"));
     EXPECT_EQ(szla().asString("SZALL"), q("Béta Zrt.").toStdString());
     search.reject();
     EXPECT_EQ(szla().indexName(), "SZALL");
@@ -126,15 +128,15 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
 
 TEST_F(SortOrder, AnOrderTheDialogDoesNotOfferLeavesItsDisplayAlone) {
     host->show(*dialog);
-    dialog->radioButtons[1]->setChecked(true);
-    dialog->BitBtn2->click();
+    child<QRadioButton>(dialog, "RadioButton2")->setChecked(true);
+    child<QPushButton>(dialog, "BitBtn2")->click();
     dialog->reject();
     EXPECT_EQ(szla().indexName(), "RENDSZAM");
 
     szla().setIndexName("");
     host->show(*dialog);
-    EXPECT_TRUE(dialog->radioButtons[1]->isChecked());
-    EXPECT_EQ(dialog->Label2->text(), q("Rendelés szám"));
+    EXPECT_TRUE(child<QRadioButton>(dialog, "RadioButton2")->isChecked());
+    EXPECT_EQ(child<QLabel>(dialog, "Label2")->text(), q("Rendelés szám"));
     dialog->reject();
 }
 

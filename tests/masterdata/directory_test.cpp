@@ -21,6 +21,7 @@
 #include "invoices/search_dialog.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/filter_rows.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
 #include "ui/db_grid.h"
@@ -185,11 +186,11 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
             [&](QWidget* g) {
                 auto* editor = qobject_cast<masterdata::GridEditorForm*>(g);
                 ASSERT_NE(editor, nullptr);
-                ASSERT_TRUE(editor->DBNavigator1->run(Nav::Insert));
-                ui::TableModel& model = *editor->DBGrid1->tableModel();
+                ASSERT_TRUE(child<ui::NavigatorBar>(editor, "DBNavigator1")->run(Nav::Insert));
+                ui::TableModel& model = *child<ui::DbGrid>(editor, "DBGrid1")->tableModel();
                 ASSERT_TRUE(model.setData(model.index(model.currentRow(), 0), q("Ügyfél")));
-                ASSERT_TRUE(editor->DBNavigator1->run(Nav::Post));
-                EXPECT_EQ(editor->Label2->text(), q("1"));
+                ASSERT_TRUE(child<ui::NavigatorBar>(editor, "DBNavigator1")->run(Nav::Post));
+                EXPECT_EQ(child<QLabel>(editor, "Label2")->text(), q("1"));
             },
             [&] { child<QToolButton>(f, "SpeedButton1")->click(); });
         EXPECT_EQ(typed, 1);
@@ -263,7 +264,7 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
             [&](QWidget* g) {
                 auto* editor = qobject_cast<masterdata::GridEditorForm*>(g);
                 ASSERT_NE(editor, nullptr);
-                editor->DBNavigator1->button(Nav::Delete)->click();
+                child<ui::NavigatorBar>(editor, "DBNavigator1")->button(Nav::Delete)->click();
                 EXPECT_EQ(editor->table().recordCount(), 0u);
             },
             [&] { child<QToolButton>(f, "SpeedButton2")->click(); });
@@ -310,9 +311,9 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
     const int searched = command("Keress4Click", "Form195", [&](QWidget* w) {
         auto* f = qobject_cast<invoices::SearchDialog*>(w);
         ASSERT_NE(f, nullptr);
-        typeOver(f->Edit1, q("Ő"));
+        typeOver(child<QLineEdit>(f, "Edit1"), q("Ő"));
         EXPECT_EQ(cimtar().asString("NEV"), "Őszi Bt.");
-        typeOver(f->Edit1, q("Árv"));
+        typeOver(child<QLineEdit>(f, "Edit1"), q("Árv"));
         EXPECT_EQ(cimtar().asString("NEV"), "Árvíztűrő Kft.");
         const int viewed = withForm(
             "Form192",
@@ -332,7 +333,7 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
                 QTest::mouseDClick(view->control("WWW"), Qt::LeftButton);
                 stepTo(view->navigator(), view->control("NEV"), q("Árvíztűrő Kft."));
             },
-            [&] { f->BitBtn2->click(); });
+            [&] { child<QPushButton>(f, "BitBtn2")->click(); });
         EXPECT_EQ(viewed, 1);
     });
     ASSERT_EQ(searched, 1);
@@ -363,18 +364,20 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
         return command("Szrs3Click", "Form193", [&](QWidget* w) {
             auto* f = qobject_cast<masterdata::FilterBuilderForm*>(w);
             ASSERT_NE(f, nullptr);
-            f->BitBtn3->click(); // Alaphelyzet
-            const masterdata::FilterBuilderForm::Row& row = f->rowControls[0];
+            child<QPushButton>(f, "BitBtn3")->click(); // Alaphelyzet
+            const auto row = testsupport::filterRow(f, 0);
             row.field->setFocus();
             row.field->setCurrentText(q("Település"));
             row.op->setFocus();
             row.op->setCurrentText(q("="));
             typeOver(row.value, q(value));
-            (on ? f->RadioButton1 : f->RadioButton2)->setChecked(true);
-            f->BitBtn2->setFocus();
-            f->BitBtn2->click();
-            EXPECT_EQ(f->Memo1->toPlainText().trimmed(), q("TELEP = '%1'").arg(q(value)));
-            EXPECT_EQ(f->Label2->text(), on ? q("Bekapcsolva") : q("Kikapcsolva"));
+            (on ? child<QRadioButton>(f, "RadioButton1") : child<QRadioButton>(f, "RadioButton2"))
+                ->setChecked(true);
+            child<QPushButton>(f, "BitBtn2")->setFocus();
+            child<QPushButton>(f, "BitBtn2")->click();
+            EXPECT_EQ(child<QPlainTextEdit>(f, "Memo1")->toPlainText().trimmed(),
+                      q("TELEP = '%1'").arg(q(value)));
+            EXPECT_EQ(child<QLabel>(f, "Label2")->text(), on ? q("Bekapcsolva") : q("Kikapcsolva"));
         });
     };
     ASSERT_EQ(setFilter("szakály", true), 1);
@@ -499,8 +502,8 @@ TEST_F(Directory, AFilterThatMatchesNothingMakesTheDirectoryEmpty) {
     const int filtered = command("Szrs3Click", "Form193", [&](QWidget* w) {
         auto* f = qobject_cast<masterdata::FilterBuilderForm*>(w);
         ASSERT_NE(f, nullptr);
-        f->RadioButton2->setChecked(true);
-        f->BitBtn2->click();
+        child<QRadioButton>(f, "RadioButton2")->setChecked(true);
+        child<QPushButton>(f, "BitBtn2")->click();
     });
     EXPECT_EQ(filtered, 1);
     EXPECT_TRUE(fake().messages.empty()) << fake().messageTexts().join(u'|').toStdString();

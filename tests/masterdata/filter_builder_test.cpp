@@ -7,6 +7,7 @@
 #include "app/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/filter_rows.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
 #include "ui/form_host.h"
@@ -31,6 +32,7 @@ namespace {
 using masterdata::FilterBuilderForm;
 using masterdata::FilterBuilderFormDef;
 using masterdata::FilterRow;
+using testsupport::child;
 
 using testsupport::q;
 
@@ -190,7 +192,7 @@ protected:
     }
 
     void setRow(int row, const char* field, const char* op, const char* value, const char* connector) {
-        const auto& r = form->rowControls[std::size_t(row)];
+        const auto r = testsupport::filterRow(form, row);
         r.field->setEditText(q(field));
         r.op->setEditText(q(op));
         r.value->setText(q(value));
@@ -199,8 +201,9 @@ protected:
     // What the user gets by filling the rows and pressing "Beállít".
     void apply(bool on = true) {
         form->RebuildFilterMemo();
-        (on ? form->RadioButton1 : form->RadioButton2)->setChecked(true);
-        form->BitBtn2->click();
+        (on ? child<QRadioButton>(form, "RadioButton1") : child<QRadioButton>(form, "RadioButton2"))
+            ->setChecked(true);
+        child<QPushButton>(form, "BitBtn2")->click();
     }
     dbase::Table& table() { return dm->tbl_T_Gyarto; }
     QStringList visibleNames() {
@@ -218,18 +221,18 @@ protected:
 TEST_F(FilterDialog, LayoutOfAThreeRowMember) {
     EXPECT_EQ(form->windowTitle(), q(" Gyártó adatok szűrése:"));
     EXPECT_EQ(form->size(), QSize(541, 265));
-    ASSERT_EQ(form->rowControls.size(), 3u);
+    ASSERT_EQ(testsupport::filterRowCount(*form), 3);
     for (const char* name : {"ComboBox1", "ComboBox9", "Edit3", "Label5", "Memo1", "CheckBox1"})
         EXPECT_NE(form->findChild<QWidget*>(q(name)), nullptr) << name;
     EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ComboBox10")), nullptr);
-    EXPECT_EQ(form->rowControls[0].field->count(), 16);
-    EXPECT_EQ(form->rowControls[0].field->itemText(15), q("Egyéb-C"));
-    EXPECT_EQ(form->rowControls[1].op->count(), 6);
-    EXPECT_EQ(form->rowControls[2].connector->itemText(2), q("Xor"));
-    EXPECT_TRUE(form->rowControls[0].field->currentText().isEmpty());
-    EXPECT_TRUE(form->RadioButton2->isChecked());
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->rowControls[0].label->buddy(), form->rowControls[0].field);
+    EXPECT_EQ(testsupport::filterRow(form, 0).field->count(), 16);
+    EXPECT_EQ(testsupport::filterRow(form, 0).field->itemText(15), q("Egyéb-C"));
+    EXPECT_EQ(testsupport::filterRow(form, 1).op->count(), 6);
+    EXPECT_EQ(testsupport::filterRow(form, 2).connector->itemText(2), q("Xor"));
+    EXPECT_TRUE(testsupport::filterRow(form, 0).field->currentText().isEmpty());
+    EXPECT_TRUE(child<QRadioButton>(form, "RadioButton2")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+    EXPECT_EQ(testsupport::filterRow(form, 0).label->buddy(), testsupport::filterRow(form, 0).field);
 }
 
 TEST_F(FilterDialog, AppliesTheRowsAndStandsOnTheFirstRecordThatPasses) {
@@ -241,7 +244,7 @@ TEST_F(FilterDialog, AppliesTheRowsAndStandsOnTheFirstRecordThatPasses) {
     EXPECT_TRUE(table().filtered());
     EXPECT_EQ(table().recordCount(), 2u);
     EXPECT_EQ(table().asString("GYART"), "Canon");
-    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Bekapcsolva"));
     EXPECT_EQ(visibleNames(), (QStringList{q("Canon"), q("Sony")}));
 }
 
@@ -284,7 +287,7 @@ TEST_F(FilterDialog, RefusedExpressionKeepsTheFilterInForce) {
         EXPECT_EQ(table().filter(), "ORSZ = 'USA'");
         EXPECT_TRUE(table().filtered());
         EXPECT_EQ(table().recordCount(), 2u);
-        EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+        EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Bekapcsolva"));
     }
 }
 
@@ -295,7 +298,7 @@ TEST_F(FilterDialog, RefusedFirstExpressionLeavesEveryRecordVisible) {
     EXPECT_EQ(table().filter(), "");
     // Nothing was switched on, and the label does not claim otherwise.
     EXPECT_FALSE(table().filtered());
-    EXPECT_EQ(form->Label2->text(), q("Kikapcsolva"));
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Kikapcsolva"));
     EXPECT_EQ(table().recordCount(), 5u);
 }
 
@@ -317,7 +320,7 @@ TEST_F(FilterDialog, LabelShowsTheStateInForceAfterARefusal) {
         ASSERT_EQ(fake.messages.size(), 1u);
         EXPECT_EQ(table().filter(), "ORSZ = 'USA'");
         EXPECT_EQ(table().filtered(), c.onAfter);
-        EXPECT_EQ(form->Label2->text(), c.onAfter ? q("Bekapcsolva") : q("Kikapcsolva"));
+        EXPECT_EQ(child<QLabel>(form, "Label2")->text(), c.onAfter ? q("Bekapcsolva") : q("Kikapcsolva"));
         EXPECT_EQ(table().recordCount(), c.onAfter ? 2u : 5u);
     }
 }
@@ -328,7 +331,7 @@ TEST_F(FilterDialog, LetterCaseOption) {
     EXPECT_TRUE(table().filterCaseInsensitive());
     EXPECT_EQ(visibleNames(), QStringList{q("hp Partner")});
 
-    form->CheckBox1->setChecked(true); // comparisons respect letter case
+    child<QCheckBox>(form, "CheckBox1")->setChecked(true); // comparisons respect letter case
     apply();
     EXPECT_FALSE(table().filterCaseInsensitive());
     EXPECT_EQ(table().recordCount(), 0u);
@@ -339,11 +342,11 @@ TEST_F(FilterDialog, EmptyMemoLetsEveryRecordPassEitherWay) {
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_TRUE(table().filtered());
     EXPECT_EQ(table().recordCount(), 5u);
-    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Bekapcsolva"));
     apply(false);
     EXPECT_FALSE(table().filtered());
     EXPECT_EQ(table().recordCount(), 5u);
-    EXPECT_EQ(form->Label2->text(), q("Kikapcsolva"));
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Kikapcsolva"));
 }
 
 TEST_F(FilterDialog, SwitchingOffKeepsTheExpressionForLater) {
@@ -377,18 +380,19 @@ TEST_F(FilterDialog, ResetClearsTheDialogButNotTheFilter) {
     setRow(0, "Ország", "=", "Japán", "And");
     setRow(1, "Gyártó", "<>", "Sony", "");
     apply();
-    form->CheckBox1->setChecked(true);
-    form->BitBtn3->click();
-    for (const auto& r : form->rowControls) {
+    child<QCheckBox>(form, "CheckBox1")->setChecked(true);
+    child<QPushButton>(form, "BitBtn3")->click();
+    for (int row = 0; row < testsupport::filterRowCount(*form); ++row) {
+        const auto r = testsupport::filterRow(form, row);
         EXPECT_TRUE(r.field->currentText().isEmpty());
         EXPECT_TRUE(r.op->currentText().isEmpty());
         EXPECT_TRUE(r.value->text().isEmpty());
         EXPECT_TRUE(r.connector->currentText().isEmpty());
     }
-    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
-    EXPECT_TRUE(form->RadioButton2->isChecked());
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
+    EXPECT_TRUE(child<QPlainTextEdit>(form, "Memo1")->toPlainText().isEmpty());
+    EXPECT_TRUE(child<QRadioButton>(form, "RadioButton2")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Bekapcsolva"));
     EXPECT_TRUE(table().filtered());
     EXPECT_EQ(table().recordCount(), 1u);
 }
@@ -399,21 +403,21 @@ TEST_F(FilterDialog, FilterOutlivesTheDialog) {
     host->show(QStringLiteral("Form78"));
     setRow(0, "Ország", "=", "Japán", "");
     apply();
-    form->BitBtn3->click();
-    form->BitBtn1->click();
+    child<QPushButton>(form, "BitBtn3")->click();
+    child<QPushButton>(form, "BitBtn1")->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(table().filtered());
     EXPECT_EQ(table().recordCount(), 2u);
 
     host->show(QStringLiteral("Form78"));
-    EXPECT_EQ(form->Label2->text(), q("Bekapcsolva"));
-    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_EQ(child<QLabel>(form, "Label2")->text(), q("Bekapcsolva"));
+    EXPECT_TRUE(child<QRadioButton>(form, "RadioButton2")->isChecked());
     form->reject();
 
     // Another dialog's table has its own switch.
     auto* users = host->form<FilterBuilderForm>(QStringLiteral("Form83"));
     host->show(QStringLiteral("Form83"));
-    EXPECT_EQ(users->Label2->text(), q("Kikapcsolva"));
+    EXPECT_EQ(child<QLabel>(users, "Label2")->text(), q("Kikapcsolva"));
     users->reject();
 }
 
@@ -422,22 +426,23 @@ TEST_F(FilterDialog, FilterOutlivesTheDialog) {
 TEST_F(FilterDialog, FocusRebuildsTheMemo) {
     host->show(QStringLiteral("Form78"));
     ASSERT_TRUE(testsupport::activate(form));
-    const auto& r = form->rowControls[0];
+    const auto r = testsupport::filterRow(form, 0);
     r.field->setFocus();
     QTest::keyClicks(r.field, QStringLiteral("Fax"));
     r.op->setFocus();
-    EXPECT_EQ(form->Memo1->toPlainText(), q("FAX   ")) << "rebuilt on leaving the field combo";
+    EXPECT_EQ(child<QPlainTextEdit>(form, "Memo1")->toPlainText(), q("FAX   "))
+        << "rebuilt on leaving the field combo";
 
-    form->Memo1->setFocus();
-    form->Memo1->setPlainText(QStringLiteral("GYART = 'Sony'"));
-    form->BitBtn2->setFocus();
-    form->RadioButton1->setChecked(true);
-    form->BitBtn2->click();
+    child<QPlainTextEdit>(form, "Memo1")->setFocus();
+    child<QPlainTextEdit>(form, "Memo1")->setPlainText(QStringLiteral("GYART = 'Sony'"));
+    child<QPushButton>(form, "BitBtn2")->setFocus();
+    child<QRadioButton>(form, "RadioButton1")->setChecked(true);
+    child<QPushButton>(form, "BitBtn2")->click();
     EXPECT_EQ(table().filter(), "GYART = 'Sony'") << "typed by hand and applied straight from the memo";
 
-    form->Memo1->setPlainText(QStringLiteral("GYART = 'HP'"));
+    child<QPlainTextEdit>(form, "Memo1")->setPlainText(QStringLiteral("GYART = 'HP'"));
     r.value->setFocus(); // entering a row control replaces the hand-typed text
-    EXPECT_EQ(form->Memo1->toPlainText(), q("FAX   "));
+    EXPECT_EQ(child<QPlainTextEdit>(form, "Memo1")->toPlainText(), q("FAX   "));
     form->reject();
 }
 
@@ -445,19 +450,19 @@ TEST_F(FilterDialog, FocusRebuildsTheMemo) {
 TEST_F(FilterDialog, ApplyFromARowControlTakesItsLatestText) {
     host->show(QStringLiteral("Form78"));
     ASSERT_TRUE(testsupport::activate(form));
-    const auto& r = form->rowControls[0];
+    const auto r = testsupport::filterRow(form, 0);
     r.field->setFocus();
     r.field->setEditText(q("Ország"));
     r.op->setEditText(q("="));
     r.value->setFocus();
     testsupport::typeText(r.value, q("Japán"));
-    form->RadioButton1->setChecked(true);
-    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    child<QRadioButton>(form, "RadioButton1")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(form, "BitBtn2"), Qt::LeftButton);
     EXPECT_EQ(table().filter(), "ORSZ = 'Japán'");
 
     r.value->setFocus();
     r.value->setText(q("USA"));
-    form->BitBtn2->click(); // no focus change
+    child<QPushButton>(form, "BitBtn2")->click(); // no focus change
     EXPECT_EQ(table().filter(), "ORSZ = 'USA'");
     form->reject();
 }
@@ -472,11 +477,11 @@ TEST(FilterBuilder, FiveRowMemberLayout) {
     m.numericFields = {"SORSZ"};
     FilterBuilderForm f(m, dm.tbl_Hardver);
     EXPECT_EQ(f.size(), QSize(541, 327));
-    ASSERT_EQ(f.rowControls.size(), 5u);
-    EXPECT_EQ(f.rowControls[4].connector->objectName(), QStringLiteral("ComboBox15"));
-    EXPECT_EQ(f.rowControls[4].value->objectName(), QStringLiteral("Edit5"));
-    EXPECT_EQ(f.rowControls[4].label->objectName(), QStringLiteral("Label7"));
-    EXPECT_EQ(f.rowControls[4].label->text(), QStringLiteral("5."));
+    ASSERT_EQ(testsupport::filterRowCount(f), 5);
+    const auto last = testsupport::filterRow(f, 4); // ComboBox15, Edit5, Label7
+    EXPECT_EQ(last.connector->itemText(2), q("Xor"));
+    EXPECT_EQ(last.label->buddy(), last.field);
+    EXPECT_EQ(last.label->text(), QStringLiteral("5."));
 }
 
 } // namespace

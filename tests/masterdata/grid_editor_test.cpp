@@ -36,6 +36,7 @@
 
 namespace {
 
+using testsupport::child;
 using Nav = ui::NavigatorBar;
 using testsupport::addRecord;
 using testsupport::q;
@@ -151,25 +152,26 @@ TEST_P(GridEditorMembers, LayoutFollowsTheMembersDescriptor) {
     masterdata::GridEditorForm& f = form(m.instance);
     EXPECT_EQ(f.property("formClass").toString(), QLatin1String(m.formClass));
     EXPECT_EQ(f.windowTitle(), q(m.caption));
-    EXPECT_EQ(f.Label1->text(), QStringLiteral("Tárolt rekordok száma"));
-    EXPECT_EQ(f.Label2->objectName(), QStringLiteral("Label2")) << "the table events find the label by name";
-    EXPECT_EQ(f.Label2->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<QLabel>(f, "Label1")->text(), QStringLiteral("Tárolt rekordok száma"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->objectName(), QStringLiteral("Label2"))
+        << "the table events find the label by name";
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), QStringLiteral("0"));
 
     dbase::Table* table = dm->table(m.table);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(&f.table(), table);
-    EXPECT_EQ(f.DBNavigator1->table(), table);
-    ui::TableModel* model = f.DBGrid1->tableModel();
+    EXPECT_EQ(child<ui::NavigatorBar>(f, "DBNavigator1")->table(), table);
+    ui::TableModel* model = child<ui::DbGrid>(f, "DBGrid1")->tableModel();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(&model->table(), table);
     ASSERT_EQ(model->columnCount(), 1);
     EXPECT_EQ(model->columns().at(0).field, m.field);
     EXPECT_FALSE(model->columns().at(0).readOnly);
-    EXPECT_FALSE(f.DBGrid1->isReadOnly());
+    EXPECT_FALSE(child<ui::DbGrid>(f, "DBGrid1")->isReadOnly());
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), q(m.title));
 
     for (int b = 0; b < Nav::ButtonCount; ++b) {
-        QToolButton* button = f.DBNavigator1->button(Nav::Button(b));
+        QToolButton* button = child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Button(b));
         EXPECT_FALSE(button->isHidden()) << "button " << b;
         EXPECT_EQ(button->toolTip(), m.hints ? q(kHints[b][0]) : QString()) << "button " << b;
         EXPECT_EQ(button->statusTip(), m.hints ? q(kHints[b][1]) : QString()) << "button " << b;
@@ -183,27 +185,27 @@ TEST_P(GridEditorMembers, ShowWritesTheCountAndTheNavigatorAndGridEditTheTable) 
     // Records present before the first show, nothing scrolled since.
     addRecord(t, {{m.field, "Első"}});
     addRecord(t, {{m.field, "Második"}});
-    f.Label2->setText(QStringLiteral("7")); // what the table events would have written
+    child<QLabel>(f, "Label2")->setText(QStringLiteral("7")); // what the table events would have written
     showAndClose(f);
-    EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
 
     // A name added through the navigator and typed into the grid.
-    ASSERT_TRUE(f.DBNavigator1->run(Nav::Insert));
-    ui::TableModel& model = *f.DBGrid1->tableModel();
+    ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Insert));
+    ui::TableModel& model = *child<ui::DbGrid>(f, "DBGrid1")->tableModel();
     const int row = model.currentRow();
     ASSERT_GE(row, 0);
     ASSERT_TRUE(model.setData(model.index(row, 0), QStringLiteral("Árvíztűrő tükörfúrógép")));
-    ASSERT_TRUE(f.DBNavigator1->run(Nav::Post));
+    ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Post));
     EXPECT_EQ(t.recordCount(), 3u);
     EXPECT_EQ(t.asString(m.field), "Árvíztűrő tükörfúrógép");
     showAndClose(f);
-    EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("3") : QStringLiteral("7"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), m.countOnShow ? QStringLiteral("3") : QStringLiteral("7"));
 
     // Deleted through the navigator (no table question is wired here).
-    ASSERT_TRUE(f.DBNavigator1->run(Nav::Delete));
+    ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Delete));
     EXPECT_EQ(t.recordCount(), 2u);
     showAndClose(f);
-    EXPECT_EQ(f.Label2->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), m.countOnShow ? QStringLiteral("2") : QStringLiteral("7"));
     EXPECT_TRUE(fake.messages.empty());
 }
 
@@ -215,40 +217,41 @@ TEST_P(GridEditorMembers, TableEventsKeepTheLabelAndAskBeforeDeleting) {
     app::TableEventWiring wiring(*dm, *host);
     const bool asks = std::string_view(m.formClass) != "TForm186";
     const bool onlyWhileShowing = std::string_view(m.formClass) == "TForm145";
-    ui::TableModel& model = *f.DBGrid1->tableModel();
+    ui::TableModel& model = *child<ui::DbGrid>(f, "DBGrid1")->tableModel();
     auto add = [&](const char* name) {
-        ASSERT_TRUE(f.DBNavigator1->run(Nav::Insert));
+        ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Insert));
         ASSERT_TRUE(model.setData(model.index(model.currentRow(), 0), q(name)));
-        ASSERT_TRUE(f.DBNavigator1->run(Nav::Post));
+        ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Post));
     };
 
     // Not on screen.
     add("Első");
-    EXPECT_EQ(f.Label2->text(), onlyWhileShowing ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(),
+              onlyWhileShowing ? QStringLiteral("0") : QStringLiteral("1"));
 
     host->show(f);
-    EXPECT_EQ(f.Label2->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), QStringLiteral("1"));
     add("Második");
-    EXPECT_EQ(f.Label2->text(), QStringLiteral("2"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), QStringLiteral("2"));
 
     fake.answer({ui::Button::No});
-    const bool deleted = f.DBNavigator1->run(Nav::Delete);
+    const bool deleted = child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Delete);
     if (asks) {
         EXPECT_FALSE(deleted);
         ASSERT_EQ(fake.messages.size(), 1u);
         EXPECT_EQ(fake.messages[0].text, QStringLiteral("Biztosan törölhető ?"));
         EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Törlés jóváhagyás:"));
         EXPECT_EQ(f.table().recordCount(), 2u) << "No keeps the record";
-        EXPECT_EQ(f.Label2->text(), QStringLiteral("2"));
+        EXPECT_EQ(child<QLabel>(f, "Label2")->text(), QStringLiteral("2"));
         fake.answer({ui::Button::Yes});
-        EXPECT_TRUE(f.DBNavigator1->run(Nav::Delete));
+        EXPECT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Delete));
         EXPECT_EQ(fake.messages.size(), 2u);
     } else {
         EXPECT_TRUE(deleted);
         EXPECT_TRUE(fake.messages.empty()) << "directory types are deleted without a question";
     }
     EXPECT_EQ(f.table().recordCount(), 1u);
-    EXPECT_EQ(f.Label2->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), QStringLiteral("1"));
     f.reject();
 }
 
@@ -271,25 +274,26 @@ TEST_P(GridEditorMembers, AnOpenCellIsPostedOrDroppedByTheNavigatorAndTheGridKee
                      (c.finish == Nav::Post ? "Tárol" : "Elvet"));
         host->show(f);
         ASSERT_TRUE(testsupport::activate(&f));
-        ASSERT_EQ(QApplication::focusWidget(), f.DBGrid1) << "the grid has the keyboard from the start";
+        ASSERT_EQ(QApplication::focusWidget(), child<ui::DbGrid>(f, "DBGrid1"))
+            << "the grid has the keyboard from the start";
         const std::uint32_t before = t.recordCount();
         if (c.newRow) {
-            click(f.DBNavigator1->button(Nav::Insert));
+            click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Insert));
         } else {
-            click(f.DBNavigator1->button(Nav::First));
+            click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::First));
             ASSERT_EQ(t.asString(m.field), "Alfa");
         }
 
         typeIntoFocus(QStringLiteral("L"));
-        ASSERT_NE(f.DBGrid1->openEditor(), nullptr) << "typing opens the cell";
+        ASSERT_NE(child<ui::DbGrid>(f, "DBGrid1")->openEditor(), nullptr) << "typing opens the cell";
         EXPECT_EQ(t.state(), c.newRow ? dbase::State::Insert : dbase::State::Edit) << "at the first key";
-        EXPECT_TRUE(f.DBNavigator1->button(Nav::Post)->isEnabled());
-        EXPECT_TRUE(f.DBNavigator1->button(Nav::Cancel)->isEnabled());
+        EXPECT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Post)->isEnabled());
+        EXPECT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Cancel)->isEnabled());
         typeIntoFocus(QStringLiteral("aptop"));
 
-        click(f.DBNavigator1->button(c.finish));
+        click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(c.finish));
         EXPECT_EQ(t.state(), dbase::State::Browse);
-        EXPECT_EQ(f.DBGrid1->openEditor(), nullptr);
+        EXPECT_EQ(child<ui::DbGrid>(f, "DBGrid1")->openEditor(), nullptr);
         const bool stored = c.finish == Nav::Post;
         EXPECT_EQ(t.recordCount(), before + (stored && c.newRow ? 1 : 0));
         EXPECT_EQ(names(t, m.field).contains(QStringLiteral("Laptop")), stored);
@@ -297,17 +301,18 @@ TEST_P(GridEditorMembers, AnOpenCellIsPostedOrDroppedByTheNavigatorAndTheGridKee
         if (stored) {
             EXPECT_EQ(t.asString(m.field), "Laptop");
         }
-        EXPECT_EQ(QApplication::focusWidget(), f.DBGrid1) << "the grid keeps the keyboard";
+        EXPECT_EQ(QApplication::focusWidget(), child<ui::DbGrid>(f, "DBGrid1"))
+            << "the grid keeps the keyboard";
 
         // The next new row takes typing and Enter; the arrow key moves off it and stores it.
-        click(f.DBNavigator1->button(Nav::Insert));
+        click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Insert));
         typeIntoFocus(QStringLiteral("Egér"));
         keyIntoFocus(Qt::Key_Return);
         EXPECT_EQ(t.state(), dbase::State::Insert);
         keyIntoFocus(Qt::Key_Up);
         EXPECT_EQ(t.state(), dbase::State::Browse);
         EXPECT_TRUE(names(t, m.field).contains(QStringLiteral("Egér")));
-        EXPECT_EQ(QApplication::focusWidget(), f.DBGrid1);
+        EXPECT_EQ(QApplication::focusWidget(), child<ui::DbGrid>(f, "DBGrid1"));
 
         // Put the table back for the next case.
         while (!t.isEmpty()) {
@@ -330,7 +335,7 @@ TEST_P(GridEditorMembers, ClosingCancelsAnUntouchedNewRow) {
     addRecord(t, {{m.field, "Alfa"}});
     host->show(f);
     ASSERT_TRUE(testsupport::activate(&f));
-    click(f.DBNavigator1->button(Nav::Insert));
+    click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Insert));
     f.close(); // the title bar's close button
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(t.state(), dbase::State::Browse);
@@ -338,7 +343,7 @@ TEST_P(GridEditorMembers, ClosingCancelsAnUntouchedNewRow) {
 
     host->show(f);
     ASSERT_TRUE(testsupport::activate(&f));
-    click(f.DBNavigator1->button(Nav::Insert));
+    click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Insert));
     keyIntoFocus(Qt::Key_Escape);
     EXPECT_EQ(t.state(), dbase::State::Browse);
     EXPECT_TRUE(f.isVisible());
@@ -364,13 +369,13 @@ TEST_F(GridEditors, TheHostHoldsExactlyTheMembersUnderTheirNames) {
 
 TEST_F(GridEditors, NamesAreStoredAsTypedDuplicatesAndBlanksIncluded) {
     masterdata::GridEditorForm& f = form("Form3");
-    ui::TableModel& model = *f.DBGrid1->tableModel();
+    ui::TableModel& model = *child<ui::DbGrid>(f, "DBGrid1")->tableModel();
     for (const char* name : {"Nyomtató", "Nyomtató", ""}) {
-        ASSERT_TRUE(f.DBNavigator1->run(Nav::Insert));
+        ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Insert));
         if (*name) {
             ASSERT_TRUE(model.setData(model.index(model.currentRow(), 0), q(name)));
         }
-        ASSERT_TRUE(f.DBNavigator1->run(Nav::Post));
+        ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Post));
     }
     EXPECT_EQ(dm->tbl_T_Eszktip.recordCount(), 3u);
     EXPECT_TRUE(fake.messages.empty());
@@ -382,8 +387,8 @@ TEST_F(GridEditors, ClosingLeavesTheTableWhereItIs) {
     for (const char* n : {"Irodai", "Grafikai", "Vírusirtó"})
         addRecord(t, {{"SZTIP", n}});
     host->show(f);
-    ASSERT_TRUE(f.DBNavigator1->run(Nav::First));
-    ASSERT_TRUE(f.DBNavigator1->run(Nav::Next));
+    ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::First));
+    ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::Next));
     const std::string index = t.indexName();
     f.reject();
     EXPECT_EQ(t.asString("SZTIP"), "Irodai");
@@ -424,17 +429,17 @@ TEST_F(GridEditors, AnotherCopyChangingTheSameRowRefusesThePost) {
     addRecord(t, {{"ESZKTIP", "Monitor"}});
     addRecord(t, {{"ESZKTIP", "Nyomtató"}});
     host->show(f);
-    ASSERT_TRUE(f.DBNavigator1->run(Nav::First));
-    ui::TableModel& model = *f.DBGrid1->tableModel();
+    ASSERT_TRUE(child<ui::NavigatorBar>(f, "DBNavigator1")->run(Nav::First));
+    ui::TableModel& model = *child<ui::DbGrid>(f, "DBGrid1")->tableModel();
     ASSERT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Monitor"));
 
     // The user puts the first row into edit and types a new name into its cell.
-    QTest::mouseClick(f.DBNavigator1->button(Nav::Edit), Qt::LeftButton);
+    QTest::mouseClick(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Edit), Qt::LeftButton);
     ASSERT_EQ(t.state(), dbase::State::Edit);
-    const QPoint cell = f.DBGrid1->visualRect(model.index(0, 0)).center();
-    QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell);
-    auto* editor = f.DBGrid1->viewport()->findChild<QLineEdit*>();
+    const QPoint cell = child<ui::DbGrid>(f, "DBGrid1")->visualRect(model.index(0, 0)).center();
+    QTest::mouseClick(child<ui::DbGrid>(f, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(child<ui::DbGrid>(f, "DBGrid1")->viewport(), Qt::LeftButton, {}, cell);
+    auto* editor = child<ui::DbGrid>(f, "DBGrid1")->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "no cell editor opened";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("Kijelzo"));
@@ -446,7 +451,7 @@ TEST_F(GridEditors, AnotherCopyChangingTheSameRowRefusesThePost) {
         o.post();
     });
 
-    QTest::mouseClick(f.DBNavigator1->button(Nav::Post), Qt::LeftButton);
+    QTest::mouseClick(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Post), Qt::LeftButton);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_TRUE(fake.messages[0].text.startsWith(
         QStringLiteral("A T_Eszktip.dbf adattábla rekordját közben egy másik felhasználó megváltoztatta")))
@@ -465,7 +470,7 @@ TEST_F(GridEditors, AnotherCopyChangingTheSameRowRefusesThePost) {
         o.setString("ESZKTIP", "Lapolvasó");
         o.post();
     });
-    QTest::mouseClick(f.DBNavigator1->button(Nav::Refresh), Qt::LeftButton);
+    QTest::mouseClick(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Refresh), Qt::LeftButton);
     shown.clear();
     for (int r = 0; r < model.rowCount(); ++r)
         shown << model.data(model.index(r, 0)).toString();

@@ -6,6 +6,7 @@
 #include "app/data_module.h"
 #include "masterdata/forms.h"
 
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -23,6 +24,8 @@
 
 #include <filesystem>
 #include <memory>
+
+using testsupport::child;
 
 namespace {
 
@@ -86,35 +89,37 @@ protected:
 
 TEST_F(Hub, LayoutCaptionsAndHints) {
     EXPECT_EQ(hub->windowTitle(), QStringLiteral("Törszadatok karbantartása:"));
-    EXPECT_EQ(hub->Label1->text(), QStringLiteral("Eljárás"));
-    EXPECT_EQ(hub->Label1->buddy(), hub->ComboBox1);
-    EXPECT_TRUE(hub->ComboBox1->isEditable());
-    EXPECT_EQ(hub->ComboBox1->currentText(), QStringLiteral("HW eszköz típus"));
-    EXPECT_EQ(hub->ComboBox1->toolTip(), QStringLiteral("Végrehajtandó karbantartási eljárás !"));
-    EXPECT_EQ(hub->BitBtn2->text(), QStringLiteral("Végrehajt"));
-    EXPECT_EQ(hub->BitBtn2->toolTip(), QStringLiteral("Kiválasztott karbantartási eljárás végrehajtása !"));
-    EXPECT_EQ(hub->BitBtn1->text(), QStringLiteral("Befejezés"));
-    EXPECT_EQ(hub->BitBtn1->toolTip(), QStringLiteral("Befejezés !"));
+    EXPECT_EQ(child<QLabel>(hub, "Label1")->text(), QStringLiteral("Eljárás"));
+    EXPECT_EQ(child<QLabel>(hub, "Label1")->buddy(), child<QComboBox>(hub, "ComboBox1"));
+    EXPECT_TRUE(child<QComboBox>(hub, "ComboBox1")->isEditable());
+    EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), QStringLiteral("HW eszköz típus"));
+    EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->toolTip(),
+              QStringLiteral("Végrehajtandó karbantartási eljárás !"));
+    EXPECT_EQ(child<QPushButton>(hub, "BitBtn2")->text(), QStringLiteral("Végrehajt"));
+    EXPECT_EQ(child<QPushButton>(hub, "BitBtn2")->toolTip(),
+              QStringLiteral("Kiválasztott karbantartási eljárás végrehajtása !"));
+    EXPECT_EQ(child<QPushButton>(hub, "BitBtn1")->text(), QStringLiteral("Befejezés"));
+    EXPECT_EQ(child<QPushButton>(hub, "BitBtn1")->toolTip(), QStringLiteral("Befejezés !"));
 }
 
 TEST_F(Hub, EachOfTheEighteenNamesShowsItsForm) {
     host.setBlocking(false);
     host.show(*hub);
-    ASSERT_EQ(hub->ComboBox1->count(), int(std::size(kProcedures)));
+    ASSERT_EQ(child<QComboBox>(hub, "ComboBox1")->count(), int(std::size(kProcedures)));
     ASSERT_EQ(masterdata::hubProcedures().size(), std::size(kProcedures));
     for (int i = 0; i < int(std::size(kProcedures)); ++i) {
         SCOPED_TRACE(kProcedures[i][0]);
         const QString name = q(kProcedures[i][0]);
-        EXPECT_EQ(hub->ComboBox1->itemText(i), name);
+        EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->itemText(i), name);
         EXPECT_EQ(masterdata::hubFormFor(name), q(kProcedures[i][1]));
 
         // Chosen from the list, long names included.
-        hub->ComboBox1->setCurrentIndex(i);
-        EXPECT_EQ(hub->ComboBox1->currentText(), name);
-        hub->BitBtn2->click();
+        child<QComboBox>(hub, "ComboBox1")->setCurrentIndex(i);
+        EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), name);
+        child<QPushButton>(hub, "BitBtn2")->click();
         EXPECT_EQ(shown(), QStringList{q(kProcedures[i][1])});
         EXPECT_TRUE(hub->isVisible()) << "the hub stays open";
-        EXPECT_EQ(hub->ComboBox1->currentText(), name) << "with its text unchanged";
+        EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), name) << "with its text unchanged";
         hideAll();
     }
     EXPECT_TRUE(fake.messages.empty());
@@ -127,15 +132,15 @@ TEST_F(Hub, AnyOtherTextIsAnUnknownProcedure) {
                              "Form3", "Szállító - Módos"}) {
         SCOPED_TRACE(text);
         fake.reset();
-        hub->ComboBox1->setEditText(q(text));
+        child<QComboBox>(hub, "ComboBox1")->setEditText(q(text));
         EXPECT_EQ(masterdata::hubFormFor(q(text)), QString());
-        hub->BitBtn2->click();
+        child<QPushButton>(hub, "BitBtn2")->click();
         ASSERT_EQ(fake.messages.size(), 1u);
         EXPECT_EQ(fake.messages[0].text, QStringLiteral("Hibás (nem létező) eljárás !!!"));
         EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Hiba történt:"));
         EXPECT_TRUE(shown().isEmpty());
         EXPECT_TRUE(hub->isVisible());
-        EXPECT_EQ(hub->ComboBox1->currentText(), q(text));
+        EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), q(text));
     }
 }
 
@@ -143,32 +148,32 @@ TEST_F(Hub, TypingStopsAtSixteenCharactersButAChosenLongNameStaysWhole) {
     host.setBlocking(false);
     host.show(*hub);
     ASSERT_TRUE(testsupport::activate(hub));
-    hub->ComboBox1->setFocus();
+    child<QComboBox>(hub, "ComboBox1")->setFocus();
 
     // Typed by hand, the long name stays cut and is not a procedure.
-    hub->ComboBox1->clearEditText();
-    testsupport::typeText(hub->ComboBox1, QStringLiteral("Szállító - Módosítás"));
-    EXPECT_EQ(hub->ComboBox1->currentText(), QStringLiteral("Szállító - Módos"));
-    hub->BitBtn2->click();
+    child<QComboBox>(hub, "ComboBox1")->clearEditText();
+    testsupport::typeText(child<QComboBox>(hub, "ComboBox1"), QStringLiteral("Szállító - Módosítás"));
+    EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), QStringLiteral("Szállító - Módos"));
+    child<QPushButton>(hub, "BitBtn2")->click();
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_TRUE(shown().isEmpty());
 
     // A short name typed whole runs.
-    hub->ComboBox1->clearEditText();
-    testsupport::typeText(hub->ComboBox1, QStringLiteral("SW kiadás"));
-    hub->BitBtn2->click();
+    child<QComboBox>(hub, "ComboBox1")->clearEditText();
+    testsupport::typeText(child<QComboBox>(hub, "ComboBox1"), QStringLiteral("SW kiadás"));
+    child<QPushButton>(hub, "BitBtn2")->click();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Form8")});
     hideAll();
 
     // Chosen from the list the same name is whole; typing cannot make it longer, but it can be
     // shortened.
-    hub->ComboBox1->setCurrentIndex(13);
-    ASSERT_EQ(hub->ComboBox1->currentText(), QStringLiteral("Szállító - Módosítás"));
-    hub->ComboBox1->lineEdit()->end(false);
-    QTest::keyClick(hub->ComboBox1, Qt::Key_X);
-    EXPECT_EQ(hub->ComboBox1->currentText(), QStringLiteral("Szállító - Módosítás"));
-    QTest::keyClick(hub->ComboBox1, Qt::Key_Backspace);
-    EXPECT_EQ(hub->ComboBox1->currentText(), QStringLiteral("Szállító - Módosítá"));
+    child<QComboBox>(hub, "ComboBox1")->setCurrentIndex(13);
+    ASSERT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), QStringLiteral("Szállító - Módosítás"));
+    child<QComboBox>(hub, "ComboBox1")->lineEdit()->end(false);
+    QTest::keyClick(child<QComboBox>(hub, "ComboBox1"), Qt::Key_X);
+    EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), QStringLiteral("Szállító - Módosítás"));
+    QTest::keyClick(child<QComboBox>(hub, "ComboBox1"), Qt::Key_Backspace);
+    EXPECT_EQ(child<QComboBox>(hub, "ComboBox1")->currentText(), QStringLiteral("Szállító - Módosítá"));
 }
 
 TEST_F(Hub, ClosingTheShownFormReturnsToTheHub) {
@@ -179,11 +184,11 @@ TEST_F(Hub, ClosingTheShownFormReturnsToTheHub) {
         static_cast<QDialog*>(w)->reject();
     });
     testsupport::ModalDriver outer(QStringLiteral("Form56"), [&](QWidget*) {
-        hub->ComboBox1->setCurrentIndex(2); // "HW elem típus"
-        hub->BitBtn2->click();              // returns when Form5 is closed
+        child<QComboBox>(hub, "ComboBox1")->setCurrentIndex(2); // "HW elem típus"
+        child<QPushButton>(hub, "BitBtn2")->click();            // returns when Form5 is closed
         form5Closed = !host.isShowing(QStringLiteral("Form5"));
         EXPECT_TRUE(hub->isVisible());
-        hub->BitBtn1->click();
+        child<QPushButton>(hub, "BitBtn1")->click();
     });
     host.show(QStringLiteral("Form56"));
     EXPECT_EQ(inner.runs(), 1);

@@ -7,6 +7,7 @@
 
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/filter_rows.h"
 #include "tests/support/typing.h"
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
@@ -28,6 +29,7 @@ namespace {
 
 using invoices::SearchDialog;
 using invoices::SearchDialogDef;
+using testsupport::child;
 using testsupport::q;
 
 class MasterSearch : public testsupport::DataModuleTest {
@@ -96,8 +98,9 @@ TEST_F(MasterSearch, Members) {
         EXPECT_EQ(f.windowTitle(), q(e.caption));
         EXPECT_EQ(&f.table(), dm->table(e.table));
         EXPECT_EQ(m.choices.front().index, e.index);
-        EXPECT_EQ(f.Edit1->maxLength(), e.width);
-        EXPECT_EQ(f.Label3 ? f.Label3->text() : QString(), q(e.label));
+        EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), e.width);
+        const auto* label3 = f.findChild<QLabel*>("Label3");
+        EXPECT_EQ(label3 ? label3->text() : QString(), q(e.label));
         EXPECT_EQ(m.viewForm, q(e.opens));
         EXPECT_EQ(m.errorCaption, q(e.error));
         // Every index and grid column names what the table has; the key column comes first.
@@ -113,38 +116,37 @@ TEST_F(MasterSearch, Members) {
             EXPECT_EQ(m.columns.front().field, m.choices.front().index);
         }
     }
-    EXPECT_EQ(form("Form68").DBGrid1->toolTip(), q("Dupla klikk: Gyártó adatok megtekintése"));
-    EXPECT_EQ(form("Form68").DBGrid1->statusTip(), q("Dupla klikk: Gyártó adatok megtekintése !"));
-    EXPECT_EQ(form("Form195").BitBtn2->text(), q("Megtekint"));
-    EXPECT_EQ(form("Form70").BitBtn2, nullptr);
-    EXPECT_EQ(form("Form195").DBNavigator1, nullptr);
-    ASSERT_NE(form("Form70").DBNavigator1, nullptr);
-    EXPECT_FALSE(form("Form70")
-                     .DBNavigator1->button(ui::NavigatorBar::Insert)
-                     ->isVisibleTo(form("Form70").DBNavigator1));
-    EXPECT_TRUE(form("Form70")
-                    .DBNavigator1->button(ui::NavigatorBar::Last)
-                    ->isVisibleTo(form("Form70").DBNavigator1));
+    EXPECT_EQ(child<ui::DbGrid>(form("Form68"), "DBGrid1")->toolTip(),
+              q("Dupla klikk: Gyártó adatok megtekintése"));
+    EXPECT_EQ(child<ui::DbGrid>(form("Form68"), "DBGrid1")->statusTip(),
+              q("Dupla klikk: Gyártó adatok megtekintése !"));
+    EXPECT_EQ(child<QPushButton>(form("Form195"), "BitBtn2")->text(), q("Megtekint"));
+    EXPECT_EQ(form("Form70").findChild<QPushButton*>("BitBtn2"), nullptr);
+    EXPECT_EQ(form("Form195").findChild<ui::NavigatorBar*>("DBNavigator1"), nullptr);
+    ASSERT_NE(form("Form70").findChild<ui::NavigatorBar*>("DBNavigator1"), nullptr);
+    auto* navigator = child<ui::NavigatorBar>(form("Form70"), "DBNavigator1");
+    EXPECT_FALSE(navigator->button(ui::NavigatorBar::Insert)->isVisibleTo(navigator));
+    EXPECT_TRUE(navigator->button(ui::NavigatorBar::Last)->isVisibleTo(navigator));
 }
 
 TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {
     SearchDialog& f = form("Form70");
     dbase::Table& t = dm->tbl_T_Felhaszn;
     t.last();
-    f.Edit1->setText(q("Nagy"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Nagy"));
     host->show(f);
-    EXPECT_TRUE(f.Edit1->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit1")->text().isEmpty());
     EXPECT_EQ(t.asString("NEV"), "Kiss Anna") << "shown: the first record";
-    EXPECT_EQ(f.Label2->text(), q("7"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), q("7"));
 
-    testsupport::typeText(f.Edit1, q("Kov"));
+    testsupport::typeText(child<QLineEdit>(f, "Edit1"), q("Kov"));
     EXPECT_EQ(t.asString("NEV"), "Kovács Béla");
-    testsupport::typeText(f.Edit1, q("á"));
-    EXPECT_EQ(f.Edit1->text(), q("Ková"));
+    testsupport::typeText(child<QLineEdit>(f, "Edit1"), q("á"));
+    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->text(), q("Ková"));
     EXPECT_EQ(t.asString("NEV"), "Kovács Béla");
-    f.Edit1->setText(q("Ö"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Ö"));
     EXPECT_EQ(t.asString("NEV"), "Ördög Ottó");
-    f.Edit1->setText(q("Kó"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Kó"));
     EXPECT_EQ(t.asString("NEV"), "Kóbor Péter");
 
     f.DBGrid1DblClick();
@@ -159,12 +161,12 @@ TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {
 TEST_F(MasterSearch, DirectorySearchOpensTheDirectoryView) {
     SearchDialog& f = form("Form195");
     host->show(f);
-    EXPECT_EQ(f.Label2, nullptr);
-    f.Edit1->setText(q("Ő"));
+    EXPECT_EQ(f.findChild<QLabel*>("Label2"), nullptr);
+    child<QLineEdit>(f, "Edit1")->setText(q("Ő"));
     EXPECT_EQ(dm->tbl_Cimtar.asString("NEV"), "Őri Ügyvédi Iroda");
-    f.Edit1->setText(q("Öv"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Öv"));
     EXPECT_EQ(dm->tbl_Cimtar.asString("NEV"), "Öveges Kft.");
-    f.BitBtn2->click();
+    child<QPushButton>(f, "BitBtn2")->click();
     EXPECT_TRUE(host->isShowing(QStringLiteral("Form192")));
     host->form(QStringLiteral("Form192"))->reject();
     f.reject();
@@ -175,12 +177,13 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
     dbase::Table& t = dm->tbl_Irsz;
     t.setIndexName("IRSZ"); // as another form might have left it while showing
     host->show(f);
-    ASSERT_EQ(f.radioButtons.size(), 2u);
-    EXPECT_EQ(f.radioButtons[0]->objectName(), QStringLiteral("RadioButton2"));
-    EXPECT_EQ(f.radioButtons[0]->text(), q("Település"));
-    EXPECT_TRUE(f.radioButtons[0]->isChecked());
+    const QList<QRadioButton*> radios = f.findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    EXPECT_EQ(radios[0]->objectName(), QStringLiteral("RadioButton2"));
+    EXPECT_EQ(child<QRadioButton>(f, "RadioButton2")->text(), q("Település"));
+    EXPECT_TRUE(child<QRadioButton>(f, "RadioButton2")->isChecked());
     EXPECT_EQ(t.indexName(), "TELEP");
-    EXPECT_EQ(f.Label2->text(), QString::number(t.recordCount()));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), QString::number(t.recordCount()));
 
     struct Case {
         const char* typed;
@@ -191,31 +194,31 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
                           {"Ózd", "Ózd"},
                           {"Öttevény", "Öttevény"},
                           {"magyarnán", "Magyarnándor"}}) {
-        f.Edit1->setText(q(c.typed));
+        child<QLineEdit>(f, "Edit1")->setText(q(c.typed));
         EXPECT_EQ(t.asString("TELEP"), c.settlement) << c.typed;
     }
 
-    f.Edit1->setText(q("Győr"));
-    QTest::mouseClick(f.radioButtons[1], Qt::LeftButton);
-    EXPECT_TRUE(f.Edit1->text().isEmpty());
-    EXPECT_EQ(f.Edit1->maxLength(), 4);
-    EXPECT_EQ(f.Label3->text(), q("Keresendő irányítószám"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Győr"));
+    QTest::mouseClick(child<QRadioButton>(f, "RadioButton1"), Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit1")->text().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), 4);
+    EXPECT_EQ(child<QLabel>(f, "Label3")->text(), q("Keresendő irányítószám"));
     EXPECT_EQ(t.indexName(), "IRSZ");
-    f.Edit1->setText(q("4336"));
+    child<QLineEdit>(f, "Edit1")->setText(q("4336"));
     EXPECT_EQ(t.asString("TELEP"), "Őr");
-    f.Edit1->setText(q("90"));
+    child<QLineEdit>(f, "Edit1")->setText(q("90"));
     EXPECT_EQ(t.asString("IRSZ"), "9000");
 
-    f.radioButtons[0]->click();
+    child<QRadioButton>(f, "RadioButton2")->click();
     EXPECT_EQ(t.indexName(), "TELEP");
     f.reject();
     EXPECT_EQ(t.indexName(), "IRSZ") << "the index in force at show";
 
     t.setIndexName("TELEP");
     host->show(f);
-    EXPECT_TRUE(f.radioButtons[0]->isChecked()) << "shown again: by settlement";
-    EXPECT_EQ(f.Edit1->maxLength(), 38);
-    f.Edit1->setText(q("Győr"));
+    EXPECT_TRUE(child<QRadioButton>(f, "RadioButton2")->isChecked()) << "shown again: by settlement";
+    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), 38);
+    child<QLineEdit>(f, "Edit1")->setText(q("Győr"));
     f.reject();
     EXPECT_EQ(t.indexName(), "TELEP");
     EXPECT_EQ(t.asString("TELEP"), "Győr");
@@ -225,14 +228,14 @@ TEST_F(MasterSearch, CountriesByNameOrCode) {
     SearchDialog& f = form("Form197");
     dbase::Table& t = dm->tbl_Orsz;
     host->show(f);
-    f.Edit1->setText(q("Magy"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Magy"));
     EXPECT_EQ(t.asString("MEGNEV"), "Magyarország");
-    f.Edit1->setText(q("Omá"));
+    child<QLineEdit>(f, "Edit1")->setText(q("Omá"));
     EXPECT_EQ(t.asString("MEGNEV"), "Omán");
     f.chooseSearch(1);
-    EXPECT_EQ(f.Label3->text(), q("Keresendő ország kód"));
-    EXPECT_EQ(f.Edit1->maxLength(), 3);
-    f.Edit1->setText(q("HUN"));
+    EXPECT_EQ(child<QLabel>(f, "Label3")->text(), q("Keresendő ország kód"));
+    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), 3);
+    child<QLineEdit>(f, "Edit1")->setText(q("HUN"));
     EXPECT_EQ(t.asString("MEGNEV"), "Magyarország");
     f.reject();
     EXPECT_EQ(t.indexName(), "MEGNEV");
@@ -246,25 +249,26 @@ TEST_F(MasterSearch, FilterOfTheFilterBuilderAppliesToTheSearch) {
     ASSERT_NE(filter, nullptr);
     SearchDialog& search = form("Form68");
     host->show(search);
-    EXPECT_EQ(search.Label2->text(), q("3"));
+    EXPECT_EQ(child<QLabel>(search, "Label2")->text(), q("3"));
 
     host->show(*filter);
-    filter->rowControls[0].field->setEditText(q("Ország"));
-    filter->rowControls[0].op->setEditText(q("="));
-    filter->rowControls[0].value->setText(q("Japán"));
+    const auto row = testsupport::filterRow(filter, 0);
+    row.field->setEditText(q("Ország"));
+    row.op->setEditText(q("="));
+    row.value->setText(q("Japán"));
     filter->RebuildFilterMemo();
-    filter->RadioButton1->setChecked(true);
-    filter->BitBtn2->click();
-    filter->BitBtn1->click();
-    EXPECT_EQ(search.Label2->text(), q("2"));
+    child<QRadioButton>(filter, "RadioButton1")->setChecked(true);
+    child<QPushButton>(filter, "BitBtn2")->click();
+    child<QPushButton>(filter, "BitBtn1")->click();
+    EXPECT_EQ(child<QLabel>(search, "Label2")->text(), q("2"));
 
-    search.Edit1->setText(q("H"));
+    child<QLineEdit>(search, "Edit1")->setText(q("H"));
     EXPECT_EQ(dm->tbl_T_Gyarto.asString("GYART"), "Sony") << "HP is filtered out";
     search.reject();
     EXPECT_TRUE(dm->tbl_T_Gyarto.filtered());
 
     host->show(search);
-    EXPECT_EQ(search.Label2->text(), q("2"));
+    EXPECT_EQ(child<QLabel>(search, "Label2")->text(), q("2"));
     search.reject();
 }
 

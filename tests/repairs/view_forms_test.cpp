@@ -10,6 +10,7 @@
 #include "masterdata/record_delete_form.h"
 
 #include "app/report_registry.h"
+#include "tests/support/data_module_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
 #include "ui/db_grid.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::child;
 using namespace repairtest;
 using namespace repairs::form_name;
 
@@ -125,15 +127,15 @@ TEST_F(RepairViews, FilterRowsBecomeLinesAndTheCountsOfTheOpenViewsFollow) {
     EXPECT_EQ(testsupport::child<QLabel>(grid, "Label2")->text(), q("3"));
     host->show(filter);
     ASSERT_TRUE(testsupport::activate(&filter));
-    filter.Memo1->setFocus();
-    filter.Memo1->setPlainText(q("DAT >= '2006.01.01' And\nSORSZ = '12'"));
-    filter.RadioButton1->setChecked(true);
-    QTest::mouseClick(filter.BitBtn2, Qt::LeftButton);
+    child<QPlainTextEdit>(filter, "Memo1")->setFocus();
+    child<QPlainTextEdit>(filter, "Memo1")->setPlainText(q("DAT >= '2006.01.01' And\nSORSZ = '12'"));
+    child<QRadioButton>(filter, "RadioButton1")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(filter, "BitBtn2"), Qt::LeftButton);
     EXPECT_EQ(repairsTable().filter(), "DAT >= '2006.01.01' And SORSZ = '12'");
     EXPECT_EQ(testsupport::child<QLabel>(view, "Label4")->text(), q("1"));
     EXPECT_EQ(testsupport::child<QLabel>(grid, "Label2")->text(), q("1"));
-    filter.RadioButton2->setChecked(true);
-    QTest::mouseClick(filter.BitBtn2, Qt::LeftButton);
+    child<QRadioButton>(filter, "RadioButton2")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(filter, "BitBtn2"), Qt::LeftButton);
     EXPECT_EQ(testsupport::child<QLabel>(view, "Label4")->text(), q("3"));
     EXPECT_EQ(testsupport::child<QLabel>(grid, "Label2")->text(), q("3"));
     filter.reject();
@@ -143,9 +145,9 @@ TEST_F(RepairViews, FilterRowsBecomeLinesAndTheCountsOfTheOpenViewsFollow) {
     // With neither view showing only the dialog's state label changes.
     testsupport::child<QLabel>(view, "Label4")->setText(q("x"));
     host->show(filter);
-    filter.RadioButton1->setChecked(true);
-    QTest::mouseClick(filter.BitBtn2, Qt::LeftButton);
-    EXPECT_EQ(filter.Label2->text(), q("Bekapcsolva"));
+    child<QRadioButton>(filter, "RadioButton1")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(filter, "BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(filter, "Label2")->text(), q("Bekapcsolva"));
     EXPECT_EQ(testsupport::child<QLabel>(view, "Label4")->text(), q("x"));
     filter.reject();
 }
@@ -243,16 +245,16 @@ TEST_F(RepairViews, SearchDialogsFindNearestAndPutTheIndexBack) {
                  {RepairPlaceSearch, "Rak", "2023.06.0140"}};
     for (const auto& c : cases) {
         auto& d = showForm<invoices::SearchDialog>(q(c.form));
-        d.Edit1->setFocus();
-        testsupport::typeText(d.Edit1, q(c.typed));
+        child<QLineEdit>(d, "Edit1")->setFocus();
+        testsupport::typeText(child<QLineEdit>(d, "Edit1"), q(c.typed));
         EXPECT_EQ(repairsTable().asString("DATSORSZ"), c.found) << c.form;
         d.reject();
         EXPECT_EQ(repairsTable().indexName(), "HELYSZ") << c.form;
     }
     auto& serial = showForm<invoices::SearchDialog>(q(RepairSerialSearch));
-    serial.Edit1->setFocus();
-    QTest::keyClick(serial.Edit1, Qt::Key_A);
-    EXPECT_EQ(serial.Edit1->text(), QString());
+    child<QLineEdit>(serial, "Edit1")->setFocus();
+    QTest::keyClick(child<QLineEdit>(serial, "Edit1"), Qt::Key_A);
+    EXPECT_EQ(child<QLineEdit>(serial, "Edit1")->text(), QString());
     EXPECT_EQ(lastMessage(), q("Hibás a karakter (csak numerikus karakter adható meg) !!!"));
     serial.reject();
 }

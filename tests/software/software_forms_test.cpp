@@ -15,6 +15,7 @@
 #include "invoices/sort_dialog.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/filter_rows.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
 #include "ui/db_grid.h"
@@ -176,7 +177,7 @@ TEST_F(SoftwareForms, FilterRowsBecomeQuotedLinesAndARefusedTextKeepsTheFilter) 
     addSoftware(12, "Office");
     auto& form = showForm<masterdata::FilterBuilderForm>(q(SoftwareFilter));
     ASSERT_TRUE(testsupport::activate(&form));
-    const auto& row = form.rowControls[0];
+    const auto row = testsupport::filterRow(form, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         for (QWidget* w : {static_cast<QWidget*>(row.field), static_cast<QWidget*>(row.op),
@@ -193,20 +194,20 @@ TEST_F(SoftwareForms, FilterRowsBecomeQuotedLinesAndARefusedTextKeepsTheFilter) 
         testsupport::typeText(row.value, q(c.value));
         row.connector->setFocus();
         testsupport::typeText(row.connector, q(c.connector));
-        form.Memo1->setFocus();
-        EXPECT_EQ(form.Memo1->toPlainText(), q(c.line));
+        child<QPlainTextEdit>(form, "Memo1")->setFocus();
+        EXPECT_EQ(child<QPlainTextEdit>(form, "Memo1")->toPlainText(), q(c.line));
     }
 
     // A good filter, shown by the tabular view's count; then junk, which keeps it and still rewrites.
     auto& grid = showForm<masterdata::GridBrowseForm>(q(SoftwareGrid));
-    form.Memo1->setPlainText(q("SORSZ > '10'"));
-    form.RadioButton1->setChecked(true);
-    form.BitBtn2->click();
+    child<QPlainTextEdit>(form, "Memo1")->setPlainText(q("SORSZ > '10'"));
+    child<QRadioButton>(form, "RadioButton1")->setChecked(true);
+    child<QPushButton>(form, "BitBtn2")->click();
     EXPECT_EQ(software().filter(), "SORSZ > '10'");
     EXPECT_EQ(label(grid, "Label2"), "1");
     grid.findChild<QLabel*>(QStringLiteral("Label2"))->setText(q("x"));
-    form.Memo1->setPlainText(q("MEGNEV = = 'Office"));
-    form.BitBtn2->click();
+    child<QPlainTextEdit>(form, "Memo1")->setPlainText(q("MEGNEV = = 'Office"));
+    child<QPushButton>(form, "BitBtn2")->click();
     EXPECT_EQ(lastMessage(), q("Hibás a szűrési feltétel !!!"));
     EXPECT_EQ(fakeServices().messages.back().caption, q("Szűrő beállítása:"));
     EXPECT_EQ(software().filter(), "SORSZ > '10'");
@@ -223,11 +224,11 @@ TEST_F(SoftwareForms, SearchesPutTheSortOrderBackAndTheSerialSearchTakesDigitsOn
     addSoftware(2, "Microsoft Office", {{"GYARTO", "Alfa"}});
     addSoftware(3, "Adobe", {{"GYARTO", "Gamma"}});
     auto& sort = showForm<invoices::SortDialog>(q(SoftwareSort));
-    QTest::keyClick(sort.radioButtons[2], Qt::Key_Space);
+    QTest::keyClick(child<QRadioButton>(sort, "RadioButton3"), Qt::Key_Space);
     testsupport::press(sort, "BitBtn2");
     EXPECT_EQ(software().indexName(), "GYARTO");
-    EXPECT_EQ(sort.Label2->text(), q("Gyártó"));
-    EXPECT_EQ(sort.radioButtons[3]->text(), q("Bezserzés dátuma"));
+    EXPECT_EQ(child<QLabel>(sort, "Label2")->text(), q("Gyártó"));
+    EXPECT_EQ(child<QRadioButton>(sort, "RadioButton4")->text(), q("Bezserzés dátuma"));
     sort.close();
 
     struct Case {
@@ -240,8 +241,8 @@ TEST_F(SoftwareForms, SearchesPutTheSortOrderBackAndTheSerialSearchTakesDigitsOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         auto& d = showForm<invoices::SearchDialog>(q(c.form));
-        EXPECT_EQ(d.Label2->text(), q("3"));
-        testsupport::typeText(d.Edit1, q(c.typed));
+        EXPECT_EQ(child<QLabel>(d, "Label2")->text(), q("3"));
+        testsupport::typeText(child<QLineEdit>(d, "Edit1"), q(c.typed));
         EXPECT_EQ(software().asInt("SORSZ"), c.serial);
         d.close();
         EXPECT_EQ(software().indexName(), "GYARTO");
@@ -249,15 +250,15 @@ TEST_F(SoftwareForms, SearchesPutTheSortOrderBackAndTheSerialSearchTakesDigitsOn
 
     auto& serial = showForm<invoices::SearchDialog>(q(SoftwareSerialSearch));
     fakeServices().messages.clear();
-    QTest::keyClicks(serial.Edit1, q("1a"));
-    EXPECT_EQ(serial.Edit1->text(), q("1"));
+    QTest::keyClicks(child<QLineEdit>(serial, "Edit1"), q("1a"));
+    EXPECT_EQ(child<QLineEdit>(serial, "Edit1")->text(), q("1"));
     EXPECT_EQ(lastMessage(), q("Hibás a karakter (csak numerikus karakter adható meg) !!!"));
     serial.close();
 
     sort.show();
     sort.close();
     host->show(sort);
-    EXPECT_TRUE(sort.radioButtons[2]->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(sort, "RadioButton3")->isChecked());
     sort.close();
 }
 
