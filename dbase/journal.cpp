@@ -215,12 +215,54 @@ Journal::~Journal() {
 }
 
 void Journal::add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes) {
-    writes_.push_back({file, memo, offset, std::string(bytes)});
-    touched_.insert(file);
+    if (bytes.empty()) return;
+    if (lastFile_ >= files_.size() || files_[lastFile_].file != file || files_[lastFile_].memo != memo) {
+        lastFile_ = 0;
+        while (lastFile_ < files_.size() &&
+               (files_[lastFile_].file != file || files_[lastFile_].memo != memo))
+            ++lastFile_;
+        if (lastFile_ == files_.size()) files_.push_back({file, memo, {}});
+        touched_.insert(file);
+    }
+    auto& extents = files_[lastFile_].extents;
+    const std::uint64_t start = offset, end = offset + bytes.size();
+
+    // The extents the write overlaps or touches: [first, last).
+    auto first = extents.upper_bound(start);
+    if (first != extents.begin()) {
+        auto before = std::prev(first);
+        if (before->first + before->second.size() >= start) first = before;
+    }
+    auto last = first;
+    while (last != extents.end() && last->first <= end)
+        ++last;
+    if (first == last) {
+        extents.emplace_hint(last, start, std::string(bytes));
+        return;
+    }
+    if (std::next(first) == last && first->first <= start) {
+        // Within or at the end of one extent: the usual header rewrite and record append.
+        std::string& held = first->second;
+        const std::size_t at = std::size_t(start - first->first);
+        if (at + bytes.size() > held.size()) held.resize(at + bytes.size());
+        held.replace(at, bytes.size(), bytes);
+        return;
+    }
+    // Several extents, or one that starts after the write: one extent over all of them. They touch
+    // the write or each other, so every byte of it is known.
+    const auto& tail = *std::prev(last);
+    const std::uint64_t from = std::min(start, first->first);
+    const std::uint64_t to = std::max(end, tail.first + tail.second.size());
+    std::string merged(std::size_t(to - from), '\0');
+    for (auto it = first; it != last; ++it)
+        merged.replace(std::size_t(it->first - from), it->second.size(), it->second);
+    merged.replace(std::size_t(start - from), bytes.size(), bytes);
+    extents.erase(first, last);
+    extents.emplace(from, std::move(merged));
 }
 
 std::set<TableFile*> Journal::discard() {
-    writes_.clear();
+    files_.clear();
     std::set<TableFile*> t;
     t.swap(touched_);
     return t;
@@ -228,7 +270,7 @@ std::set<TableFile*> Journal::discard() {
 
 void Journal::forget(TableFile* file) {
     touched_.erase(file);
-    std::erase_if(writes_, [file](const Write& w) { return w.file == file; });
+    std::erase_if(files_, [file](const FileWrites& w) { return w.file == file; });
 }
 
 void Journal::writeOwn(const std::string& body) {
@@ -267,22 +309,37 @@ void Journal::finishPending() {
 }
 
 void Journal::commit() {
-    if (writes_.empty()) {
+    if (files_.empty()) {
         touched_.clear();
         return;
     }
     finishPending(); // a journal still pending must not be overwritten by this one
-    std::string body(kMagic, 8);
-    for (const auto& w : writes_) {
-        const std::string name = (w.memo ? w.file->memoPath_ : w.file->path_).filename().string();
-        body += '\x01';
-        putN(body, name.size(), 2);
-        body += name;
-        putN(body, w.offset, 8);
-        putN(body, w.bytes.size(), 4);
-        body += w.bytes;
+    // An entry's length has four bytes: a longer extent is journalled in pieces.
+    constexpr std::size_t kPiece = std::size_t(1) << 30;
+    std::size_t size = 8 + 20, entries = 0;
+    for (const auto& f : files_)
+        for (const auto& [offset, bytes] : f.extents) {
+            const std::size_t pieces = (bytes.size() + kPiece - 1) / kPiece;
+            size += pieces * (1 + 2 + 255 + 8 + 4) + bytes.size();
+            entries += pieces;
+        }
+    std::string body;
+    body.reserve(size);
+    body.append(kMagic, 8);
+    for (const auto& f : files_) {
+        const std::string name = (f.memo ? f.file->memoPath_ : f.file->path_).filename().string();
+        for (const auto& [offset, bytes] : f.extents)
+            for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+                const std::size_t len = std::min(kPiece, bytes.size() - at);
+                body += '\x01';
+                putN(body, name.size(), 2);
+                body += name;
+                putN(body, offset + at, 8);
+                putN(body, len, 4);
+                body.append(bytes, at, len);
+            }
     }
-    sealJournal(body, writes_.size());
+    sealJournal(body, entries);
     writeOwn(body);
 
     // From here the unit stands: the journal holds it whole. Until it is applied the tables say
@@ -293,29 +350,32 @@ void Journal::commit() {
         std::map<int, const TableFile*> fds;
         std::string patched;
         std::size_t applied = 0;
-        for (const auto& w : writes_) {
-            int fd = w.memo ? w.file->memoFd_ : w.file->fd_;
-            const char* p = w.bytes.data();
-            std::size_t len = w.bytes.size();
-            std::uint64_t off = w.offset;
-            if (!w.memo && off == 0 && len > 14) {
-                patched = w.bytes;
-                patched[14] = 1;
-                p = patched.data();
+        for (const auto& f : files_) {
+            const int fd = f.memo ? f.file->memoFd_ : f.file->fd_;
+            for (const auto& [offset, bytes] : f.extents) {
+                const char* p = bytes.data();
+                std::size_t len = bytes.size();
+                std::uint64_t off = offset;
+                if (!f.memo && off == 0 && len > 14) {
+                    patched = bytes;
+                    patched[14] = 1;
+                    p = patched.data();
+                }
+                while (len > 0) {
+                    ssize_t n = pwrite(fd, p, len, static_cast<off_t>(off));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0)
+                        raise(ErrorCode::WriteErr, (f.memo ? f.file->memoPath_ : f.file->path_).string() +
+                                                       ": " + std::strerror(errno) +
+                                                       " (the journal finishes it later)");
+                    p += n;
+                    len -= static_cast<std::size_t>(n);
+                    off += static_cast<std::uint64_t>(n);
+                }
+                ++applied;
+                if (journal_hooks::afterApplyingWrite) journal_hooks::afterApplyingWrite(applied);
             }
-            while (len > 0) {
-                ssize_t n = pwrite(fd, p, len, static_cast<off_t>(off));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0)
-                    raise(ErrorCode::WriteErr, (w.memo ? w.file->memoPath_ : w.file->path_).string() + ": " +
-                                                   std::strerror(errno) + " (the journal finishes it later)");
-                p += n;
-                len -= static_cast<std::size_t>(n);
-                off += static_cast<std::uint64_t>(n);
-            }
-            fds.emplace(fd, w.file);
-            ++applied;
-            if (journal_hooks::afterApplyingWrite) journal_hooks::afterApplyingWrite(applied);
+            fds.emplace(fd, f.file);
         }
         for (auto [fd, file] : fds)
             if (fsync(fd) != 0)
@@ -323,7 +383,7 @@ void Journal::commit() {
                                                " (the journal finishes it later)");
     } catch (...) {
         pending_ = true; // the journal file stays, locked by this process
-        writes_.clear();
+        files_.clear();
         touched_.clear();
         throw;
     }
@@ -332,7 +392,7 @@ void Journal::commit() {
     // journal without a flag would be replayed over later writes.
     for (TableFile* f : touched_)
         setUnfinished(f->fd_, false);
-    writes_.clear();
+    files_.clear();
     touched_.clear();
 }
 

@@ -4,6 +4,11 @@
 // whole and dropped when it is not (then no table was touched yet); a live process's journal is
 // never touched.
 //
+// The held writes of a file are kept as extents: a write that overlaps or touches earlier ones of
+// the same file is merged into them, the later bytes winning. Appending many records therefore
+// journals and applies one write for the records and one for the header, and the bytes a file ends
+// with are those the writes in their order would have left.
+//
 // Between processes: journals are written and replayed under the folder's commit lock, and each
 // process keeps a lock on its journal file while it exists. While a commit applies its writes the
 // tables carry the unfinished-unit flag (header byte 14), so another process that finds the flag
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,7 +49,7 @@ public:
     bool livePendingFor(const std::string& fileName);
 
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
-    bool empty() const { return writes_.empty(); }
+    bool empty() const { return files_.empty(); }
     // Journals, syncs and applies the held writes. When applying fails after the journal is safe,
     // the unit stands (memory keeps it) and the journal stays pending: finishPending replays it
     // before the next write, so nothing is written over a half-applied table.
@@ -58,17 +64,18 @@ public:
     void forget(TableFile* file);
 
 private:
-    struct Write {
+    // The held writes of one data or memo file: disjoint extents by offset, none touching another.
+    struct FileWrites {
         TableFile* file;
         bool memo;
-        std::uint64_t offset;
-        std::string bytes;
+        std::map<std::uint64_t, std::string> extents;
     };
     Database& db_;
     std::filesystem::path folder_;
     std::filesystem::path ownPath_; // this process's journal file
     int ownFd_ = -1;                // open and locked while the file exists
-    std::vector<Write> writes_;
+    std::vector<FileWrites> files_; // in the order first written
+    std::size_t lastFile_ = 0;      // where the last write went
     std::set<TableFile*> touched_;
     bool pending_ = false;
 
@@ -84,7 +91,7 @@ private:
 void syncDirectory(const std::filesystem::path& dir);
 
 namespace journal_hooks {
-// Called after each write a commit applies, with the number applied so far: the tests stop a
+// Called after each write (extent) a commit applies, with the number applied so far: the tests stop a
 // process there to see what another one makes of a half-applied unit.
 inline void (*afterApplyingWrite)(std::size_t written) = nullptr;
 } // namespace journal_hooks

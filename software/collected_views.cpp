@@ -11,6 +11,7 @@
 #include "dbase/error.h"
 #include "dbase/filter.h"
 #include "dbase/query.h"
+#include "dbase/record.h"
 #include "dbase/table.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,20 +106,50 @@ private:
     long long rows_ = 0;
 };
 
-// Copies the fields `to` has from the current record of `from` (NTMP and fields `from` lacks are left
-// alone). Numbers are copied as whole numbers, so a blank one becomes 0.
-void copyRecord(const dbase::Table& from, dbase::Table& to) {
+// The fields a copy takes: those `to` has that `from` has too, found once per collection rather than
+// looked up by name for every record.
+struct CopiedField {
+    std::string name;
+    const dbase::FieldDef* from; // in the schema of `from`
+    char kind;                   // 'M' memo, 'N' number, 'L' logical, 'C' text or date
+};
+
+std::vector<CopiedField> copiedFields(const dbase::Table& from, const dbase::Table& to) {
+    std::vector<CopiedField> out;
     for (const dbase::FieldDef& f : to.schema().fields) {
-        if (from.fieldIndex(f.name) < 0) continue;
-        if (f.isMemo()) {
+        const int at = from.fieldIndex(f.name);
+        if (at < 0) continue;
+        const char kind = f.isMemo() ? 'M' : f.isNumeric() ? 'N' : f.type == 'L' ? 'L' : 'C';
+        out.push_back({f.name, &from.schema().fields[std::size_t(at)], kind});
+    }
+    return out;
+}
+
+// Copies `fields` from the current record of `from` into the new record `to` (NTMP and fields `from`
+// lacks are left alone). Numbers are copied as whole numbers, so a blank one becomes 0; blank texts,
+// memos and logicals stay blank. The values are read from the record's bytes as the cursor would
+// give them.
+void copyRecord(const dbase::Table& from, dbase::Table& to, const std::vector<CopiedField>& fields) {
+    const char* record = from.currentRecord();
+    if (!record) return;
+    for (const CopiedField& f : fields) {
+        switch (f.kind) {
+        case 'M': {
             const std::string m = from.memo(f.name);
             if (!m.empty()) to.setMemo(f.name, m);
-        } else if (f.isNumeric()) {
-            to.setInt(f.name, from.asInt(f.name));
-        } else if (f.type == 'L') {
+            break;
+        }
+        case 'N': {
+            const std::optional<std::int64_t> whole = dbase::rec::wholeNumber(record, *f.from);
+            to.setInt(f.name, whole ? *whole : from.asInt(f.name));
+            break;
+        }
+        case 'L':
             if (!from.isBlank(f.name)) to.setBool(f.name, from.asBool(f.name));
-        } else {
-            to.setString(f.name, from.asString(f.name));
+            break;
+        default:
+            if (!dbase::rec::text(record, *f.from).empty())
+                to.setString(f.name, dbase::rec::fieldText(record, *f.from));
         }
     }
 }
@@ -136,13 +168,29 @@ void cutLink(dbase::Table& t) {
     t.setMasterFields(std::string());
 }
 
-// Makes `detail` follow `master` on `fields`, with `index` as its key. The fields go first, so that the
-// link is whole the moment the master is set: nobody reads the whole table on its new order meanwhile.
+// Runs `change` with the views of `t` (grids, bound fields, labels) deaf, then has them read the table
+// once. Relinking or putting a table back sets its index, master fields and master one by one, and
+// every step would otherwise have each grid on the table read all of its records again.
+void quietly(dbase::Table& t, const std::function<void()>& change) {
+    ui::TableEvents& events = ui::TableEvents::of(t);
+    try {
+        const QSignalBlocker deaf(&events);
+        change();
+    } catch (...) {
+        events.refresh();
+        throw;
+    }
+    events.refresh();
+}
+
+// Makes `detail` follow `master` on `fields`, with `index` as its key.
 void linkTo(dbase::Table& detail, const std::string& index, dbase::Table& master, const std::string& fields) {
-    cutLink(detail);
-    detail.setIndexName(index);
-    detail.setMasterFields(fields);
-    detail.setMasterSource(&master);
+    quietly(detail, [&] {
+        cutLink(detail);
+        detail.setIndexName(index);
+        detail.setMasterFields(fields);
+        detail.setMasterSource(&master);
+    });
 }
 
 // A guard that tells the views of its table when it puts something back.
@@ -171,6 +219,15 @@ void restore(std::optional<dbase::TableStateGuard>& slot) {
         ~Reset() { s.reset(); }
     } reset{slot};
     slot->restore();
+}
+
+// Puts back what the guard of `t` kept, first cutting the link this form gave it when `linked`; the
+// views read the table once.
+void putBack(dbase::Table& t, std::optional<dbase::TableStateGuard>& slot, bool linked = true) {
+    quietly(t, [&] {
+        if (linked) cutLink(t);
+        restore(slot);
+    });
 }
 
 QLabel* countLabel(QWidget* parent, const char* name) {
@@ -414,6 +471,7 @@ void SoftwareByManufacturerForm::collect() {
     lookup->setFiltered(false);
     lookup->setIndexName("GYART");
     ScratchWriter writer(scratch_);
+    const std::vector<CopiedField> fields = copiedFields(*lookup, scratch_);
     LabelTicker ticker(Label8);
     for (const std::string& name : names) {
         bool found = false;
@@ -424,7 +482,7 @@ void SoftwareByManufacturerForm::collect() {
                                    QStringLiteral("Gyártó adatok keresése:"));
         }
         if (!found) continue;
-        copyRecord(*lookup, writer.begin());
+        copyRecord(*lookup, writer.begin(), fields);
         writer.post();
         ticker.show(writer.rows());
     }
@@ -480,12 +538,8 @@ void SoftwareByManufacturerForm::DBGrid2DblClick() {
 
 void SoftwareByManufacturerForm::FormClose() {
     ui::BusyCursor busy;
-    runAll({[this] { emptyScratch(scratch_); },
-            [this] {
-                cutLink(software_);
-                restore(keepSoftware_);
-            },
-            [this] { restore(keepMakers_); }});
+    runAll({[this] { emptyScratch(scratch_); }, [this] { putBack(software_, keepSoftware_); },
+            [this] { putBack(makers_, keepMakers_, false); }});
 }
 
 void SoftwareByManufacturerForm::done(int result) {
@@ -702,6 +756,7 @@ void SoftwareByDeviceForm::collect() {
         lookup->setFiltered(false);
         lookup->setIndexName("SORSZ");
         ScratchWriter writer(copies_);
+        const std::vector<CopiedField> fields = copiedFields(*lookup, copies_);
         for (const auto& [serial, d] : tally) {
             for (long long sw : d.software) {
                 bool found = false;
@@ -713,7 +768,7 @@ void SoftwareByDeviceForm::collect() {
                 }
                 if (!found) continue;
                 dbase::Table& copy = writer.begin();
-                copyRecord(*lookup, copy);
+                copyRecord(*lookup, copy, fields);
                 copy.setInt("NTMP", serial);
                 writer.post();
             }
@@ -777,22 +832,8 @@ void SoftwareByDeviceForm::DBGrid2DblClick() {
 void SoftwareByDeviceForm::FormClose() {
     ui::BusyCursor busy;
     collected_ = false;
-    runAll({[this] {
-                cutLink(software_);
-                restore(keepSoftware_);
-            },
-            [this] {
-                cutLink(links_);
-                restore(keepLinks_);
-            },
-            [this] {
-                cutLink(devices_);
-                restore(keepDevices_);
-            },
-            [this] {
-                cutLink(copies_);
-                restore(keepCopies_);
-            },
+    runAll({[this] { putBack(software_, keepSoftware_); }, [this] { putBack(links_, keepLinks_); },
+            [this] { putBack(devices_, keepDevices_); }, [this] { putBack(copies_, keepCopies_); },
             [this] { emptyScratch(tally_); }, [this] { emptyScratch(copies_); },
             [this] { restore(keepTally_); }});
     showDevice();

@@ -143,21 +143,28 @@ std::ostream& operator<<(std::ostream& os, const Shape& s) {
               << "/" << s.filtered << "/" << s.recNo;
 }
 
-// A scroll handler that raises an engine error while armed: an error in the middle of a collection.
-class FailingScroll {
+// A view of the table that raises an engine error while armed, when the table scrolls or is read again:
+// an error in the middle of a collection.
+class FailingView {
 public:
-    explicit FailingScroll(dbase::Table& t) : t_(t), old_(t.afterScroll) {
-        t_.afterScroll = [this](dbase::Table& x) {
+    explicit FailingView(dbase::Table& t) {
+        ui::TableEvents& events = ui::TableEvents::of(t);
+        auto fail = [this] {
             if (armed) throw dbase::Error(dbase::ErrorCode::InvalidParam, "DBIERR_INVALIDPARAM");
-            if (old_) old_(x);
         };
+        scroll_ = QObject::connect(&events, &ui::TableEvents::afterScroll, fail);
+        refresh_ = QObject::connect(&events, &ui::TableEvents::refreshed, fail);
     }
-    ~FailingScroll() { t_.afterScroll = old_; }
+    ~FailingView() {
+        QObject::disconnect(scroll_);
+        QObject::disconnect(refresh_);
+    }
+    FailingView(const FailingView&) = delete;
+    FailingView& operator=(const FailingView&) = delete;
     bool armed = false;
 
 private:
-    dbase::Table& t_;
-    std::function<void(dbase::Table&)> old_;
+    QMetaObject::Connection scroll_, refresh_;
 };
 
 enum class Ending { ClosedOnly, Collected, FailedMidway };
@@ -192,7 +199,7 @@ TEST_F(SoftwareViews, ByManufacturerPutsEverySharedTableBackHoweverItEnds) {
         makers.setFiltered(c.filtersOn);
         goTo(3);
         const Shape software = shapeOf(sw), manufacturers = shapeOf(makers);
-        FailingScroll failing(sw);
+        FailingView failing(sw);
 
         auto& form = showForm<QDialog>(q(SoftwareByManufacturer));
         EXPECT_EQ(label(form, "Label4"), c.filtersOn ? "4" : "5");
@@ -341,7 +348,7 @@ TEST_F(SoftwareViews, ByDevicePutsEverySharedTableBackHoweverItEnds) {
         const Shape software = shapeOf(sw), device = shapeOf(devices), link = shapeOf(links);
         const Shape copy = shapeOf(copies);
         const std::string tallyIndex = tally.indexName();
-        FailingScroll failing(devices);
+        FailingView failing(devices);
 
         auto& form = showForm<QDialog>(q(SoftwareByDevice));
         EXPECT_EQ(label(form, "Label4"), c.filtersOn ? "4" : "5");
@@ -374,6 +381,44 @@ TEST_F(SoftwareViews, ByDevicePutsEverySharedTableBackHoweverItEnds) {
         EXPECT_EQ(tally.recordCount(), 0u);
         EXPECT_EQ(copies.recordCount(), 0u);
     }
+}
+
+// A copy carries every field of its software as the register holds it: texts with accents, dates, the
+// logical, numbers (a blank one as 0), and the device it belongs to.
+TEST_F(SoftwareViews, ByDeviceCopiesEveryFieldOfTheSoftware) {
+    addSoftware(1, "Eszköztár", "Árvíztűrő Kft.",
+                {{"TPF", "T"},
+                 {"BAR", "12500"},
+                 {"BESZDAT", "2024.03.15"},
+                 {"HVETDAT", "2024.04.01"},
+                 {"SOROZSZ", "ŐŰ-123-áé"},
+                 {"EB", "utolsó mező"}});
+    addDevice(10, "Szerver");
+    associate(10, "Szerver", 1);
+    auto& form = showForm<QDialog>(q(SoftwareByDevice));
+    testsupport::press(form, "BitBtn2");
+    auto& copies = table("tbl_Szoftver_tmp");
+    ASSERT_EQ(copies.recordCount(), 1u);
+    copies.first();
+    const struct {
+        const char* field;
+        const char* value;
+    } cases[] = {{"SORSZ", "1"},
+                 {"MEGNEV", "Eszköztár"},
+                 {"GYARTO", "Árvíztűrő Kft."},
+                 {"TPF", "T"},
+                 {"BAR", "12500"},
+                 {"LICSZ", "0"},
+                 {"BESZDAT", "2024.03.15"},
+                 {"HVETDAT", "2024.04.01"},
+                 {"AKTERTD", ""},
+                 {"SOROZSZ", "ŐŰ-123-áé"},
+                 {"VERZIO", ""},
+                 {"EB", "utolsó mező"},
+                 {"NTMP", "10"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(copies.asString(c.field), c.value) << c.field;
+    form.close();
 }
 
 TEST_F(SoftwareViews, ByDeviceTalliesEveryLinkAndCopiesTheSoftwareThatExists) {
