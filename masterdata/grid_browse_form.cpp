@@ -54,25 +54,22 @@ namespace {
 // The light yellow of hint windows, behind the cells of the first grid column.
 const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
 
-// The first columns on the light yellow background, and the centred columns' cells centred.
+// The first columns on the light yellow background (centred columns are centred by the model).
 class FirstColumnDelegate : public QStyledItemDelegate {
 public:
-    FirstColumnDelegate(ui::TableModel* model, int columns, std::vector<bool> centred, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model), columns_(columns), centred_(std::move(centred)) {}
+    FirstColumnDelegate(ui::TableModel* model, int columns, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), columns_(columns) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const int column = model_->gridColumn(index.column());
         if (column >= 0 && column < columns_) option->backgroundBrush = kInfoBackground;
-        if (column >= 0 && std::size_t(column) < centred_.size() && centred_[std::size_t(column)])
-            option->displayAlignment = Qt::AlignCenter;
     }
 
 private:
     ui::TableModel* model_;
     int columns_;
-    std::vector<bool> centred_;
 };
 
 // An item's object name the way the form designer names menu items: the letters and digits of the
@@ -96,11 +93,10 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
     ui::TableModel& model = grid->setTable(table);
     std::vector<ui::GridColumn> columns;
     for (const GridItem& item : items)
-        if (!item.separator) columns.push_back({item.field, item.title, true, true});
+        if (!item.separator)
+            columns.push_back(
+                {item.field, item.title, true, true, item.centred ? Qt::AlignHCenter : Qt::Alignment()});
     model.setColumns(std::move(columns));
-    std::vector<bool> centred;
-    for (const GridItem& item : items)
-        if (!item.separator) centred.push_back(item.centred);
     grid->setReadOnly(true);
     QFont titleFont = grid->horizontalHeader()->font();
     titleFont.setBold(true);
@@ -112,8 +108,7 @@ BrowseGrid addBrowseGrid(QWidget* form, dbase::Table& table, const std::vector<G
     QPalette cellPalette = grid->palette();
     cellPalette.setColor(QPalette::Text, QColor(Qt::blue));
     grid->setPalette(cellPalette);
-    grid->setItemDelegate(
-        new FirstColumnDelegate(&model, infoFirstColumn ? infoColumns : 0, std::move(centred), grid));
+    grid->setItemDelegate(new FirstColumnDelegate(&model, infoFirstColumn ? infoColumns : 0, grid));
     // Widths the member gives stay as a width the user gave would.
     for (const GridItem& item : items) {
         if (item.separator || item.width <= 0) continue;

@@ -49,7 +49,7 @@ struct GridItem {
     QString title;        // empty: the grid shows the field name
     QString popupCaption; // empty: the title (or the field name)
     int width = 0;        // starting width in pixels; 0: as wide as title and field need
-    bool centred = false; // cells centred
+    bool centred = false; // cells and title centred
 };
 GridItem gridColumn(std::string field, QString title = {}, QString popupCaption = {});
 GridItem popupSeparator();

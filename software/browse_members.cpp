@@ -123,7 +123,7 @@ masterdata::GridBrowseFormDef gridBrowseMember() {
     d.instanceName = QString::fromLatin1(form_name::SoftwareGrid);
     d.caption = QStringLiteral("Szoftver adatok áttekintése /táblázatos/:");
     d.table = "tbl_Szoftver";
-    d.items = gridItems();
+    d.items = tabularItems();
     d.normalForm = QString::fromLatin1(form_name::SoftwareView);
     d.filterForm = QString::fromLatin1(form_name::SoftwareFilter);
     d.filterHint = QStringLiteral("Szűrés|Szoftver adatok szűrése !");

@@ -2,6 +2,7 @@
 #include "software/view_fields.h"
 
 #include <algorithm>
+#include <map>
 
 namespace software {
 
@@ -54,6 +55,28 @@ std::vector<masterdata::GridItem> gridItems() {
         items.push_back(masterdata::gridColumn(c.field, c.title));
         if (c.field == "SZTIP" || c.field == "NYELV" || c.field == "LKONSTR" || c.field == "SZERT")
             items.push_back(masterdata::popupSeparator());
+    }
+    return items;
+}
+
+std::vector<masterdata::GridItem> tabularItems() {
+    // Width in pixels (0: as wide as the title and the field need) and whether the column is centred.
+    static const std::map<std::string, std::pair<int, bool>> looks = {
+        {"SORSZ", {55, true}},        {"NYELV", {0, true}},     {"VERZIO", {120, false}},
+        {"SOROZSZ", {250, false}},    {"TPF", {105, true}},     {"FERROLSSZ", {80, true}},
+        {"FERROLMEGN", {240, false}}, {"LICTIP", {155, true}},  {"LICSZ", {100, true}},
+        {"MEGYS", {150, true}},       {"LKONSTR", {150, true}}, {"SZLASZ", {160, false}},
+        {"BESZDAT", {115, true}},     {"SZALL", {185, false}},  {"BAR", {90, true}},
+        {"SZAZON", {160, false}},     {"HVETDAT", {120, true}}, {"TERVEL", {75, true}},
+        {"AKTERT", {90, true}},       {"AKTERTD", {120, true}}, {"SZERT", {90, true}},
+        {"EA", {200, false}},         {"EB", {200, false}},
+    };
+    std::vector<masterdata::GridItem> items = gridItems();
+    for (masterdata::GridItem& item : items) {
+        const auto it = looks.find(item.field);
+        if (it == looks.end()) continue;
+        item.width = it->second.first;
+        item.centred = it->second.second;
     }
     return items;
 }

@@ -18,5 +18,7 @@ std::vector<ui::GridColumn> columnsWithFirst(const std::vector<std::string>& fir
 // The 27 columns as popup items, with a separator after "Szoftver típus", "Nyelv", "Licenc
 // konstrukció" and "Számv. ért." (31 items).
 std::vector<masterdata::GridItem> gridItems();
+// The same items with the tabular view's starting widths and centred columns.
+std::vector<masterdata::GridItem> tabularItems();
 
 } // namespace software

@@ -272,6 +272,12 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal) {
+        // A column with an alignment of its own has its title aligned the same way.
+        const int col = gridColumn(section);
+        if (col < 0 || !columns_[std::size_t(col)].alignment) return {};
+        return QVariant::fromValue(columns_[std::size_t(col)].alignment | Qt::AlignVCenter);
+    }
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) {
         const int col = gridColumn(section);

@@ -27,7 +27,7 @@ struct GridColumn {
     QString title; // empty: the field name is shown
     bool visible = true;
     bool readOnly = false;
-    Qt::Alignment alignment = {}; // empty: numbers to the right, texts to the left
+    Qt::Alignment alignment = {}; // cells and title; empty: numbers to the right, texts to the left
 };
 
 class TableModel : public QAbstractTableModel {

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -283,6 +284,42 @@ TEST_F(SoftwareForms, GridPopupItemsGovernTheirColumnsAcrossSeparators) {
     EXPECT_FALSE(grid.model()->isColumnVisible(3));
     items[4]->trigger();
     EXPECT_TRUE(grid.model()->isColumnVisible(3));
+    grid.close();
+}
+
+// The tabular view starts with its own column widths; centred columns centre their cells and titles,
+// the others keep texts to the left and leave their titles to the header.
+TEST_F(SoftwareForms, GridColumnsStartWithTheirWidthsAndCentring) {
+    addSoftware(1, "Office", {{"BAR", "12500"}});
+    auto& grid = showForm<masterdata::GridBrowseForm>(q(SoftwareGrid));
+    ui::TableModel* model = grid.model();
+    QHeaderView* header = grid.grid()->horizontalHeader();
+    const struct {
+        int column;
+        const char* field;
+        int width; // 0: not given
+        bool centred;
+    } cases[] = {{0, "SORSZ", 55, true}, {1, "MEGNEV", 0, false}, {4, "VERZIO", 120, false},
+                 {6, "NYELV", 0, true},  {18, "BAR", 90, true},   {26, "EB", 200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_EQ(model->columns()[std::size_t(c.column)].field, c.field);
+        if (c.width) EXPECT_EQ(header->sectionSize(c.column), c.width);
+        const QVariant cell = model->data(model->index(0, c.column), Qt::TextAlignmentRole);
+        const QVariant title = model->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole);
+        if (c.centred) {
+            EXPECT_EQ(cell.value<Qt::Alignment>(), Qt::AlignHCenter | Qt::AlignVCenter);
+            EXPECT_EQ(title.value<Qt::Alignment>(), Qt::AlignHCenter | Qt::AlignVCenter);
+        } else {
+            EXPECT_EQ(cell.value<Qt::Alignment>(), Qt::AlignLeft | Qt::AlignVCenter);
+            EXPECT_FALSE(title.isValid());
+        }
+    }
+    // A width the user drags stays until the program ends, like a hidden column.
+    header->resizeSection(4, 300);
+    grid.close();
+    host->show(grid);
+    EXPECT_EQ(header->sectionSize(4), 300);
     grid.close();
 }
 
