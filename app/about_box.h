@@ -4,6 +4,8 @@
 // comes through ui::Services (bounded reads of /proc, no command run), so tests give their own.
 #pragma once
 
+#include "app/form_names.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,7 +20,6 @@ struct SystemInfo;
 
 namespace app {
 
-inline constexpr char AboutBoxForm[] = "Form198";
 // The system information program "MS Infó" starts, from a fixed path (no shell, no search path).
 inline constexpr char SystemInfoTool[] = "/usr/bin/hardinfo";
 

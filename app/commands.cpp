@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/data_module.h"
+#include "app/form_names.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
 #include "devices/form_names.h"
@@ -430,10 +431,10 @@ const Row rows[] = {
     form(3, "Jav.-t / Karb.-t végezte", "JavtKarbtvgezte1", st::RepairsByPerson, "javítás / karbantartás", "Javítás / karbantartás adatok megoszlása a végrehajtó személye szerint !"),
     form(2, "Összesítő", "sszest5", st::SummaryRepairs, "javítás / karbantartás", "Javításokra és karbantartáspkra vonatkozó összesített információk, érdekességek !"),
     sub(0, "Archiválás", "Biztonsági mentés készítése és azok visszaállítása !"),
-    form(1, "Mentés", "Ments1", "Form183", nullptr, "Biztonsági mentés készítése az adatállományokról (ZIP tömörítvény) !"),
-    form(1, "Visszaállítás", "Visszallts1", "Form184", nullptr, "Adatállományok visszaállítása egy biztonsági mentésből !"),
+    form(1, "Mentés", "Ments1", hk::Backup, nullptr, "Biztonsági mentés készítése az adatállományokról (ZIP tömörítvény) !"),
+    form(1, "Visszaállítás", "Visszallts1", hk::Restore, nullptr, "Adatállományok visszaállítása egy biztonsági mentésből !"),
     sep(1),
-    form(1, "Mentési napló", "Mentsinapl1", "Form182", nullptr, "Információk az elvégzett biztonsági mentésekről és visszaállításokról !"),
+    form(1, "Mentési napló", "Mentsinapl1", hk::BackupLog, nullptr, "Információk az elvégzett biztonsági mentésekről és visszaállításokról !"),
     sub(0, "Információ", "Program használatával kapcsolatos információk !"),
     sub(1, "Címtár", "Egyéb címadatok kezelése !"),
     sub(2, "Karbantartás", "Címtár adatok karbantartása !"),
@@ -454,7 +455,7 @@ const Row rows[] = {
     sep(1),
     special(1, "Segítség", "Segtsg1", a::Help, "Program használatának leírása !"),
     special(1, "Frissítés", "Frissts1", a::Update, "Program frissítés keresése (Internet kapcsolat szükséges) !"),
-    form(1, "Névjegy", "Nvjegy1", "Form198", nullptr, "Program bemutatkozása !"),
+    form(1, "Névjegy", "Nvjegy1", AboutBoxForm, nullptr, "Program bemutatkozása !"),
     sub(0, "Program vége", "Program használatának befejezése !"),
     special(1, "Befejezés", "Befejezs1", a::ShutDown, "Program használatának befejezése !"),
 

@@ -3,6 +3,7 @@
 #include "devices/characteristics_import_form.h"
 #include "devices/current_value_members.h"
 #include "devices/filter_builder_members.h"
+#include "devices/form_names.h"
 #include "devices/record_members.h"
 #include "devices/reports.h"
 #include "devices/search_dialog_members.h"
@@ -14,16 +15,16 @@ namespace devices {
 namespace {
 
 constexpr ui::FieldMessage kFieldMessages[] = {
-    {"Form31", "DBEdit4", "Hardver.GYARTEV", "Hibás a gyártás éve adat !!!"},
-    {"Form31", "DBEdit7", "Hardver.BAR", "Hibás a beszerzési ár adat !!!"},
-    {"Form31", "DBEdit10", "Hardver.TERVEL", "Hibás a tervezett élettartam adat !!!"},
-    {"Form31", "DBEdit13", "Hardver.SZERT", "Hibás a számviteli érték adat !!!"},
+    {form_name::DeviceModify, "DBEdit4", "Hardver.GYARTEV", "Hibás a gyártás éve adat !!!"},
+    {form_name::DeviceModify, "DBEdit7", "Hardver.BAR", "Hibás a beszerzési ár adat !!!"},
+    {form_name::DeviceModify, "DBEdit10", "Hardver.TERVEL", "Hibás a tervezett élettartam adat !!!"},
+    {form_name::DeviceModify, "DBEdit13", "Hardver.SZERT", "Hibás a számviteli érték adat !!!"},
 };
 
 // A date that is not a day of the calendar is refused with the same words as on the add form.
 constexpr ui::FieldMessage kDateMessages[] = {
-    {"Form31", "DBEdit5", "Hardver.BESZDAT", "Hibás a beszerzés dátuma adat !!!"},
-    {"Form31", "DBEdit9", "Hardver.HVETDAT", "Hibás a használatba vétel dátuma adat !!!"},
+    {form_name::DeviceModify, "DBEdit5", "Hardver.BESZDAT", "Hibás a beszerzés dátuma adat !!!"},
+    {form_name::DeviceModify, "DBEdit9", "Hardver.HVETDAT", "Hibás a használatba vétel dátuma adat !!!"},
 };
 
 } // namespace

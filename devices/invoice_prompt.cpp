@@ -1,4 +1,5 @@
 #include "devices/invoice_prompt.h"
+#include "devices/form_names.h"
 
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
@@ -45,8 +46,8 @@ void invoiceExistencePrompt(const QString& number) {
             QStringLiteral("Figyelem:")))
         return;
     ui::FormHost* host = ui::FormHost::current();
-    if (host && host->form(QString::fromLatin1(kInvoiceAddForm)))
-        host->show(QString::fromLatin1(kInvoiceAddForm));
+    if (host && host->form(QString::fromLatin1(form_name::InvoiceAdd)))
+        host->show(QString::fromLatin1(form_name::InvoiceAdd));
 }
 
 void attachInvoicePrompt(QWidget* field) {

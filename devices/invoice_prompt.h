@@ -14,9 +14,6 @@ class QWidget;
 
 namespace devices {
 
-// The invoice add form's instance name; nothing opens while the host has no such form.
-inline constexpr char kInvoiceAddForm[] = "Form25";
-
 // Runs the prompt for a purchase-document number (surrounding blanks are not looked up; a blank
 // number asks nothing): the question when the number is not recorded, the invoice add form of the
 // current host on Yes.

@@ -42,5 +42,6 @@ inline constexpr char ReversalChooser[] = "Form51";
 inline constexpr char ReceiptReversal[] = "Form52";
 inline constexpr char IssueReversal[] = "Form54";
 inline constexpr char SoftwareHandOver[] = "Form57";
+inline constexpr char SoftwareAssociate[] = "Form46";
 
 } // namespace elements::form_name

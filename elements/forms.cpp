@@ -1,5 +1,6 @@
 #include "elements/forms.h"
 #include "elements/browse_members.h"
+#include "elements/form_names.h"
 #include "elements/movement_views.h"
 #include "elements/record_members.h"
 #include "elements/reports.h"
@@ -13,7 +14,7 @@ namespace elements {
 namespace {
 
 constexpr ui::FieldMessage kFieldMessages[] = {
-    {"Form34", "DBEdit3", "Hardver_elem.GYARTEV", "Hibás a gyártás éve adat !!!"},
+    {form_name::ElementModify, "DBEdit3", "Hardver_elem.GYARTEV", "Hibás a gyártás éve adat !!!"},
 };
 
 } // namespace

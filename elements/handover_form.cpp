@@ -1,5 +1,6 @@
 // The software hand-over of an issue and its dialog TForm57; see handover_form.h.
 #include "elements/handover_form.h"
+#include "elements/form_names.h"
 
 #include "masterdata/staging.h"
 
@@ -30,8 +31,8 @@ namespace elements {
 
 namespace {
 
-const QString kHandOverForm = QStringLiteral("Form57");
-const QString kAssociationForm = QStringLiteral("Form46");
+const QString kHandOverForm = QString::fromLatin1(form_name::SoftwareHandOver);
+const QString kAssociationForm = QString::fromLatin1(form_name::SoftwareAssociate);
 
 void post(dbase::Table& t) {
     try {

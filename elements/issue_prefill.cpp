@@ -1,6 +1,7 @@
 // The issue form's prefill call: fills the form's inputs by object name and marks the form so that its
 // next show keeps them.
 #include "elements/issue_prefill.h"
+#include "elements/form_names.h"
 
 #include "app/config.h"
 #include "dbase/error.h"
@@ -56,7 +57,7 @@ std::optional<IssuePrefill> repairIssuePrefill(dbase::Table& element, dbase::Tab
 }
 
 bool prefillIssueForm(ui::FormHost& host, const IssuePrefill& p) {
-    QDialog* form = host.form(QString::fromLatin1(kIssueFormName));
+    QDialog* form = host.form(QString::fromLatin1(form_name::Issue));
     if (!form) return false;
     setEdit(*form, "Edit6", p.name);
     setEdit(*form, "Edit9", p.type);

@@ -43,9 +43,6 @@ inline constexpr char kBuildInReason[] = "Beépítés sz. gépbe";
 inline constexpr char kIssueDocumentCounterProperty[] = "IssueDocumentCounter";
 inline constexpr char kIssuePrefilledProperty[] = "issuePrefilled";
 
-// The instance name of the issue form.
-inline constexpr char kIssueFormName[] = "Form49";
-
 // The prefill of a repair's issue offer: the element is the current record of `element`, the counter
 // the next number of "HERTTSZ" in `config` (1 when the entry is missing), the year that of `today`.
 // "Egyéb - A" is the trimmed device serial followed by ". s.sz. hardver eszköz", "Egyéb - B"

@@ -2,6 +2,7 @@
 #include "elements/movement_form.h"
 
 #include "elements/element_search_panel.h"
+#include "elements/form_names.h"
 #include "elements/handover_form.h"
 #include "elements/issue_prefill.h"
 #include "elements/slips.h"
@@ -106,7 +107,7 @@ MovementForm::~MovementForm() = default;
 
 void MovementForm::build() {
     const bool receipt = kind_ == Kind::Receipt;
-    const QString name = receipt ? QStringLiteral("Form47") : QStringLiteral("Form49");
+    const QString name = QString::fromLatin1(receipt ? form_name::Receipt : form_name::Issue);
     setObjectName(name);
     setProperty("formClass", QStringLiteral("T") + name);
     setWindowTitle(receipt ? QStringLiteral("Hardver elemek bevételezése:")

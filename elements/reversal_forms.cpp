@@ -2,6 +2,7 @@
 #include "elements/reversal_forms.h"
 
 #include "elements/element_search_panel.h"
+#include "elements/form_names.h"
 #include "elements/issue_prefill.h"
 #include "elements/movement_form.h"
 #include "elements/slips.h"
@@ -40,8 +41,8 @@ namespace elements {
 
 namespace {
 
-const QString kReceiptReversalForm = QStringLiteral("Form52");
-const QString kIssueReversalForm = QStringLiteral("Form54");
+const QString kReceiptReversalForm = QString::fromLatin1(form_name::ReceiptReversal);
+const QString kIssueReversalForm = QString::fromLatin1(form_name::IssueReversal);
 
 QLineEdit* addEdit(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
                    const QString& label, bool readOnly = true, int maxLength = 0) {
@@ -332,8 +333,8 @@ void ReversalForm::finishSave(const Movement& m) {
 
 ReversalChooserForm::ReversalChooserForm(const WarehouseTables& tables, ui::FormHost* host, QWidget* parent)
     : QDialog(parent), tables_(tables), host_(host) {
-    setObjectName(QStringLiteral("Form51"));
-    setProperty("formClass", QStringLiteral("TForm51"));
+    setObjectName(QString::fromLatin1(form_name::ReversalChooser));
+    setProperty("formClass", QStringLiteral("T") + objectName());
     setWindowTitle(QStringLiteral("Raktári mozgás sztornózása:"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* root = new QVBoxLayout(this);

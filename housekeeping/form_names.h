@@ -15,5 +15,8 @@ inline constexpr char RepairExport[] = "Form163";
 inline constexpr char Reindex[] = "Form65";
 inline constexpr char Purge[] = "Form66";
 inline constexpr char Undelete[] = "Form67";
+inline constexpr char BackupLog[] = "Form182";
+inline constexpr char Backup[] = "Form183";
+inline constexpr char Restore[] = "Form184";
 
 } // namespace housekeeping::form

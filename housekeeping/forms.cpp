@@ -14,9 +14,9 @@ void createForms(ui::FormHost& host) {
     host.create<TForm65>(QString::fromLatin1(form::Reindex));
     host.create<TForm66>(QString::fromLatin1(form::Purge));
     host.create<TForm67>(QString::fromLatin1(form::Undelete));
-    host.create<TForm182>(QStringLiteral("Form182"));
-    host.create<TForm183>(QStringLiteral("Form183"));
-    host.create<TForm184>(QStringLiteral("Form184"));
+    host.create<TForm182>(QString::fromLatin1(form::BackupLog));
+    host.create<TForm183>(QString::fromLatin1(form::Backup));
+    host.create<TForm184>(QString::fromLatin1(form::Restore));
     createRecordExportDialogs(host);
 }
 

@@ -1,6 +1,7 @@
 // Creation of the repair and maintenance log's forms and reports at start-up.
 #include "repairs/forms.h"
 
+#include "repairs/form_names.h"
 #include "repairs/record_members.h"
 #include "repairs/repair_rules.h"
 #include "repairs/reports.h"
@@ -16,7 +17,7 @@ namespace {
 // A typed repair date that is no day of the calendar is refused by its field with the words of the
 // date check, so "2024.13.45" never reaches the key.
 constexpr ui::FieldMessage kDateMessages[] = {
-    {"Form181", "DBEdit9", "Jav_karb.DAT", kDateFormatMessage},
+    {form_name::RepairModify, "DBEdit9", "Jav_karb.DAT", kDateFormatMessage},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The issue offer (see issue_offer.h).
 #include "repairs/issue_offer.h"
+#include "repairs/form_names.h"
 
 #include "masterdata/form_parts.h"
 
@@ -44,7 +45,7 @@ bool offerIssue(ui::FormHost* host, const QString& element, const QString& devic
         elements::repairIssuePrefill(*own, masterdata::dataModuleTable("tbl_Config"), deviceSerial.trimmed(),
                                      repairDate.trimmed(), ui::services().now().date().year());
     if (!prefill || !host || !elements::prefillIssueForm(*host, *prefill)) return false;
-    host->show(QString::fromLatin1(elements::kIssueFormName));
+    host->show(QString::fromLatin1(form_name::IssueForm));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "software/collected_views.h"
 #include "software/current_value_members.h"
 #include "software/filter_builder_members.h"
+#include "software/form_names.h"
 #include "software/list_reports.h"
 #include "software/picker_members.h"
 #include "software/record_members.h"
@@ -17,16 +18,16 @@ namespace software {
 namespace {
 
 constexpr ui::FieldMessage kFieldMessages[] = {
-    {"Form41", "DBEdit7", "Szoftver.LICSZ", "Hibás a licencek száma adat !!!"},
-    {"Form41", "DBEdit10", "Szoftver.BAR", "Hibás a beszerzési ár adat !!!"},
-    {"Form41", "DBEdit13", "Szoftver.TERVEL", "Hibás a tervezett élettartam adat !!!"},
-    {"Form41", "DBEdit16", "Szoftver.SZERT", "Hibás a számviteli érték adat !!!"},
+    {form_name::SoftwareModify, "DBEdit7", "Szoftver.LICSZ", "Hibás a licencek száma adat !!!"},
+    {form_name::SoftwareModify, "DBEdit10", "Szoftver.BAR", "Hibás a beszerzési ár adat !!!"},
+    {form_name::SoftwareModify, "DBEdit13", "Szoftver.TERVEL", "Hibás a tervezett élettartam adat !!!"},
+    {form_name::SoftwareModify, "DBEdit16", "Szoftver.SZERT", "Hibás a számviteli érték adat !!!"},
 };
 
 // A date that is not a day of the calendar is refused with the add form's words.
 constexpr ui::FieldMessage kDateMessages[] = {
-    {"Form41", "DBEdit9", "Szoftver.BESZDAT", "Hibás a beszerzés dátuma adat !!!"},
-    {"Form41", "DBEdit12", "Szoftver.HVETDAT", "Hibás a haználatba vétel dátuma adat !!!"},
+    {form_name::SoftwareModify, "DBEdit9", "Szoftver.BESZDAT", "Hibás a beszerzés dátuma adat !!!"},
+    {form_name::SoftwareModify, "DBEdit12", "Szoftver.HVETDAT", "Hibás a haználatba vétel dátuma adat !!!"},
 };
 
 } // namespace

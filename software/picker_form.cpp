@@ -125,7 +125,10 @@ void PickerForm::showEvent(QShowEvent* event) {
 
 void PickerForm::FormShow() {
     if (def_.kind == Kind::SourceForModify) {
-        shownIndex_ = table_->indexName();
+        shownIndex_.reset();
+        if (!table_->indexName().empty())
+            shownIndex_.emplace(*table_, dbase::Keep::Index,
+                                [this] { ui::TableEvents::of(*table_).refresh(); });
         modified_.reset();
         if (table_->active() && table_->recNo() != 0) modified_ = table_->asInt("SORSZ");
     }
@@ -285,22 +288,15 @@ void PickerForm::chooseForAdd() {
 
 void PickerForm::chooseForModify() {
     if (!table_->active() || table_->recordCount() == 0 || !modified_) return;
-    const std::string index = table_->indexName();
     const long long chosen = table_->asInt("SORSZ");
     const std::string chosenName = table_->asString("MEGNEV");
     ui::TableEvents& events = ui::TableEvents::of(*table_);
-    // The index goes back on every path, the refusals included.
-    struct IndexBack {
-        dbase::Table& t;
-        const std::string& index;
-        ~IndexBack() {
-            try {
-                if (t.active() && t.indexName() != index) t.setIndexName(index);
-            } catch (...) {
-            }
-            ui::TableEvents::of(t).refresh();
-        }
-    } back{*table_, index};
+    // The index goes back on every path, the refusals included; then the views show the table as it is.
+    struct Refresh {
+        ui::TableEvents& events;
+        ~Refresh() { events.refresh(); }
+    } refresh{events};
+    dbase::TableStateGuard keep(*table_, dbase::Keep::Index);
     if (chosen == *modified_) {
         ui::services().message(
             QStringLiteral("A frissítés forrása nem lehet ugyanaz a szoftver, mint amelyiket frissítjük !!!"),
@@ -336,13 +332,8 @@ void PickerForm::BitBtn1Click() {
 }
 
 void PickerForm::done(int result) {
-    if (def_.kind == Kind::SourceForModify && table_->active() && !shownIndex_.empty() &&
-        table_->indexName() != shownIndex_) {
-        ui::guard(this, [this] {
-            table_->setIndexName(shownIndex_);
-            ui::TableEvents::of(*table_).refresh();
-        });
-    }
+    if (shownIndex_) ui::guard(this, [this] { shownIndex_->restore(); });
+    shownIndex_.reset();
     QDialog::done(result);
 }
 

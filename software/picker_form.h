@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dbase/table_state.h"
 #include "ui/table_model.h"
 
 class QLineEdit;
@@ -75,8 +76,9 @@ private:
     QLineEdit* Edit1 = nullptr;
     ui::DbGrid* DBGrid1 = nullptr;
     ui::NavigatorBar* DBNavigator1 = nullptr;
-    // SourceForModify: the index of the software table and the software being modified, at show.
-    std::string shownIndex_;
+    // SourceForModify: the index of the software table at show (put back at close; none when the
+    // table was in its natural order) and the software being modified.
+    std::optional<dbase::TableStateGuard> shownIndex_;
     std::optional<long long> modified_;
 };
 

@@ -1,6 +1,7 @@
 // The software record view: controls, association grids and photo, built once for every mode.
 #include "software/record_view.h"
 
+#include "software/form_names.h"
 #include "software/software_fields.h"
 
 #include "devices/device_parts.h"
@@ -295,13 +296,13 @@ void RecordView::reset() {
 }
 
 void RecordView::BitBtn4Click() {
-    if (host_ && host_->form(QString::fromLatin1(kDevicePickerForm)))
-        host_->show(QString::fromLatin1(kDevicePickerForm));
+    if (host_ && host_->form(QString::fromLatin1(form_name::DevicePicker)))
+        host_->show(QString::fromLatin1(form_name::DevicePicker));
 }
 
 void RecordView::BitBtn5Click() {
-    if (host_ && host_->form(QString::fromLatin1(kElementPickerForm)))
-        host_->show(QString::fromLatin1(kElementPickerForm));
+    if (host_ && host_->form(QString::fromLatin1(form_name::ElementPicker)))
+        host_->show(QString::fromLatin1(form_name::ElementPicker));
 }
 
 void RecordView::rls2Click() {

@@ -40,10 +40,6 @@ namespace software {
 
 struct SoftwareField;
 
-// The instance names of the pickers the association buttons open.
-inline constexpr char kDevicePickerForm[] = "Form42";
-inline constexpr char kElementPickerForm[] = "Form43";
-
 class RecordView : public QWidget {
     Q_OBJECT
 public:
