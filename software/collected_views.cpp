@@ -141,7 +141,8 @@ void copyRecord(const dbase::Table& from, dbase::Table& to, const std::vector<Co
         }
         case 'N': {
             const std::optional<std::int64_t> whole = dbase::rec::wholeNumber(record, *f.from);
-            to.setInt(f.name, whole ? *whole : from.asInt(f.name));
+            const bool blank = !whole && dbase::rec::text(record, *f.from).empty();
+            to.setInt(f.name, whole ? *whole : blank ? 0 : from.asInt(f.name));
             break;
         }
         case 'L':
