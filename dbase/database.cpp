@@ -306,7 +306,10 @@ void Database::commitWork() {
         throw;
     }
     for (auto& [key, weak] : open_)
-        if (auto f = weak.lock()) f->pendingMemo_.clear();
+        if (auto f = weak.lock()) {
+            f->pendingMemo_.clear();
+            f->unitApplied();
+        }
 }
 
 void Database::rollbackWork() {

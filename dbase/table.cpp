@@ -432,8 +432,18 @@ void Table::moveBy(int distance) {
         prior();
 }
 
+// The first visible record is enough: a count would read every record of a large table.
 bool Table::isEmpty() const {
-    return recordCount() == 0;
+    if (!file_) return true;
+    refreshView();
+    const Range r = range();
+    const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
+    if (stamp == countStamp_ && r.lo == countLo_ && r.hi == countHi_) return count_ == 0;
+    const Tag* t = tag();
+    for (std::int64_t p = r.lo; p < r.hi; ++p)
+        if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo : static_cast<std::uint32_t>(p + 1)))
+            return false;
+    return true;
 }
 
 std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) const {
@@ -670,6 +680,7 @@ void Table::edit() {
     refreshView(); // the edit starts from the record as the file holds it now
     requireRecord();
     editGeneration_ = file_->foreignGeneration();
+    file_->watch(recNo_);
     buffer_.assign(file_->record(recNo_), static_cast<std::size_t>(file_->schema().recordLength));
     pendingMemo_.clear();
     modified_ = false;

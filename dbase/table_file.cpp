@@ -42,6 +42,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <optional>
 #include <unordered_map>
 
 namespace dbase {
@@ -138,6 +139,202 @@ void freeRecordMemory(void* p, std::size_t bytes) noexcept {
         ::operator delete(p);
     else
         std::free(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record cache
+
+namespace {
+constexpr std::size_t kMinBlocks = 16; // a comparison never loses its records
+std::atomic<std::size_t> cacheLimit{std::size_t(64) << 20};
+std::atomic<std::size_t> blockLimit{std::size_t(64) << 10}; // records are read in blocks of about this
+} // namespace
+
+void TableFile::setCacheBytes(std::size_t bytes, std::size_t blockBytes) {
+    cacheLimit = bytes;
+    blockLimit = std::max<std::size_t>(1, blockBytes);
+}
+std::size_t TableFile::cacheBytes() { return cacheLimit; }
+
+void TableFile::clearCache() {
+    std::erase_if(blocks_, [](const Block& b) { return !b.pinned; });
+    slotOf_.assign(slotOf_.size(), -1);
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        slotOf_[blocks_[i].index] = static_cast<std::int32_t>(i);
+    lastN_ = 0;
+    lastBytes_ = nullptr;
+}
+
+void TableFile::dropBlocks(std::uint32_t fromRecord) {
+    if (fromRecord == 0) fromRecord = 1;
+    const std::uint32_t fromBlock = (fromRecord - 1) / perBlock_;
+    if (std::none_of(blocks_.begin(), blocks_.end(),
+                     [&](const Block& b) { return b.index >= fromBlock && !b.pinned; }))
+        return;
+    std::erase_if(blocks_, [&](const Block& b) { return b.index >= fromBlock && !b.pinned; });
+    slotOf_.assign(slotOf_.size(), -1);
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        slotOf_[blocks_[i].index] = static_cast<std::int32_t>(i);
+    lastN_ = 0;
+    lastBytes_ = nullptr;
+}
+
+// Reads records straight from the file. A read cut short (another program shrank the file under
+// this view) is an engine error, never a signal: nothing here maps the records.
+void TableFile::readRecords(char* dst, std::uint32_t first, std::uint32_t n) const {
+    const std::size_t len = std::size_t(n) * recLen_;
+    const std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(first - 1) * recLen_;
+    std::size_t done = 0;
+    while (done < len) {
+        ssize_t got = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    if (done < len) // another program cut the file short under this view
+        raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
+}
+
+char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
+    if (block >= slotOf_.size()) {
+        if (!load) return nullptr;
+        slotOf_.resize(std::size_t(block) + 1 + slotOf_.size() / 4, -1);
+    }
+    std::int32_t slot = slotOf_[block];
+    if (slot >= 0) {
+        Block& b = blocks_[static_cast<std::size_t>(slot)];
+        b.used = ++useClock_;
+        return b.bytes.data();
+    }
+    if (!load) return nullptr;
+    if (blocks_.size() < maxBlocks_) {
+        blocks_.emplace_back();
+        blocks_.back().bytes.resize(std::size_t(perBlock_) * recLen_);
+        slot = static_cast<std::int32_t>(blocks_.size() - 1);
+    } else {
+        // The least recently used block that holds no unapplied writes gives way.
+        std::size_t victim = blocks_.size();
+        for (std::size_t i = 0; i < blocks_.size(); ++i)
+            if (!blocks_[i].pinned && (victim == blocks_.size() || blocks_[i].used < blocks_[victim].used))
+                victim = i;
+        if (victim == blocks_.size()) {
+            blocks_.emplace_back();
+            blocks_.back().bytes.resize(std::size_t(perBlock_) * recLen_);
+            victim = blocks_.size() - 1;
+        } else {
+            slotOf_[blocks_[victim].index] = -1;
+            if (lastBytes_ == blocks_[victim].bytes.data()) {
+                lastN_ = 0;
+                lastBytes_ = nullptr;
+            }
+        }
+        slot = static_cast<std::int32_t>(victim);
+    }
+    Block& b = blocks_[static_cast<std::size_t>(slot)];
+    b.index = block;
+    b.pinned = false;
+    b.used = ++useClock_;
+    const std::uint32_t first = block * perBlock_ + 1;
+    const std::uint32_t n = count_ >= first ? std::min(perBlock_, count_ - first + 1) : 0;
+    try {
+        if (n) readRecords(b.bytes.data(), first, n);
+    } catch (...) {
+        blocks_.erase(blocks_.begin() + slot);
+        slotOf_.assign(slotOf_.size(), -1);
+        for (std::size_t i = 0; i < blocks_.size(); ++i)
+            slotOf_[blocks_[i].index] = static_cast<std::int32_t>(i);
+        lastN_ = 0;
+        lastBytes_ = nullptr;
+        throw;
+    }
+    slotOf_[block] = slot;
+    return b.bytes.data();
+}
+
+const char* TableFile::recordSlow(std::uint32_t recNo) const {
+    const std::uint32_t block = (recNo - 1) / perBlock_;
+    const char* bytes = cachedBlock(block, true);
+    lastFirst_ = block * perBlock_;
+    lastN_ = perBlock_;
+    lastBytes_ = bytes;
+    return bytes + std::size_t(recNo - 1 - lastFirst_) * recLen_;
+}
+
+void TableFile::storeRecord(std::uint32_t recNo, const char* bytes, std::size_t len) {
+    if (memoryOnly_) return;
+    const std::uint32_t block = (recNo - 1) / perBlock_;
+    const bool inWork = db_ && db_->inWork();
+    char* b = cachedBlock(block, inWork); // outside a unit the file has it: an uncached block reads it
+    if (!b) return;
+    std::memcpy(b + std::size_t(recNo - 1 - block * perBlock_) * recLen_, bytes, len);
+    if (inWork) blocks_[static_cast<std::size_t>(slotOf_[block])].pinned = true;
+}
+
+void TableFile::unitApplied() {
+    for (Block& b : blocks_)
+        b.pinned = false;
+}
+
+void TableFile::scan(std::uint32_t first, std::uint32_t last,
+                     const std::function<void(std::uint32_t, const char*)>& f) const {
+    if (first < 1) first = 1;
+    if (last > count_) last = count_;
+    if (first > last) return;
+    if (memoryOnly_) {
+        for (std::uint32_t r = first; r <= last; ++r)
+            f(r, record(r));
+        return;
+    }
+    // Whole blocks at a time, several per read; a block with writes not in the file yet comes from
+    // memory.
+    const std::uint32_t chunkBlocks = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / (std::size_t(perBlock_) * recLen_)));
+    RecordBuffer buf;
+    buf.resize(std::size_t(chunkBlocks) * perBlock_ * recLen_);
+    std::uint32_t r = first;
+    while (r <= last) {
+        const std::uint32_t block = (r - 1) / perBlock_;
+        const std::int32_t slot = block < slotOf_.size() ? slotOf_[block] : -1;
+        if (slot >= 0 && blocks_[static_cast<std::size_t>(slot)].pinned) {
+            const char* bytes = blocks_[static_cast<std::size_t>(slot)].bytes.data();
+            const std::uint32_t end = std::min(last, (block + 1) * perBlock_);
+            for (; r <= end; ++r)
+                f(r, bytes + std::size_t(r - 1 - block * perBlock_) * recLen_);
+            continue;
+        }
+        // Up to the next pinned block, at most a chunk.
+        std::uint32_t end = std::min(last, r - 1 + chunkBlocks * perBlock_ - (r - 1) % perBlock_);
+        for (std::uint32_t b = block + 1; b <= (end - 1) / perBlock_; ++b)
+            if (b < slotOf_.size() && slotOf_[b] >= 0 && blocks_[static_cast<std::size_t>(slotOf_[b])].pinned) {
+                end = b * perBlock_;
+                break;
+            }
+        readRecords(buf.data(), r, end - r + 1);
+        for (std::uint32_t k = r; k <= end; ++k)
+            f(k, buf.data() + std::size_t(k - r) * recLen_);
+        r = end + 1;
+    }
+}
+
+std::uint64_t TableFile::recordsHash() const {
+    // One piece per megabyte of records, so the hash does not depend on how the file is read.
+    std::uint64_t h = tag_file::hashBytes(std::string_view());
+    const std::uint32_t piece = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / recLen_));
+    std::string bytes;
+    bytes.reserve(std::size_t(piece) * recLen_);
+    scan(1, count_, [&](std::uint32_t r, const char* rec) {
+        bytes.append(rec, recLen_);
+        if ((r % piece) == 0 || r == count_) {
+            h = tag_file::hashBytes(bytes, h);
+            bytes.clear();
+        }
+    });
+    return h;
+}
+
+void TableFile::watch(std::uint32_t recNo) {
+    if (memoryOnly_ || recNo < 1 || recNo > count_) return;
+    watched_[recNo] = tag_file::hashBytes(std::string_view(record(recNo), recLen_));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,10 +596,13 @@ void TableFile::load() {
     changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
     header_[UnfinishedFlagAt] = 0; // the unfinished-unit flag lives on disk only
-    // The records go straight into their buffer: one read, no copy.
-    RecordBuffer().swap(data_);
-    data_.resize(static_cast<std::size_t>(need - headerLen_));
-    if (!data_.empty()) readAt(data_.data(), data_.size(), headerLen_);
+    // The records are read when they are asked for, a block at a time.
+    blocks_.clear();
+    lastN_ = 0;
+    lastBytes_ = nullptr;
+    perBlock_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(blockLimit / recLen_));
+    maxBlocks_ = std::max(kMinBlocks, cacheLimit / (std::size_t(perBlock_) * recLen_));
+    slotOf_.assign(count_ / perBlock_ + 1, -1);
 
     const bool hasMemo = std::any_of(schema_.fields.begin(), schema_.fields.end(),
                                      [](const FieldDef& f) { return f.isMemo(); });
@@ -576,8 +776,8 @@ bool TableFile::changedByOthersSince(std::uint32_t recNo, std::uint64_t generati
     return it != foreignChanged_.end() && it->second > generation;
 }
 
-// Brings memory up to the file: new records are read and indexed; when records were changed in
-// place the record area is read and only the records that differ are copied and re-indexed.
+// Brings this view up to the file: new records are indexed; when records were changed in place the
+// cache is given up and each tag re-indexes the records whose key differs now.
 void TableFile::catchUp(const unsigned char* h) {
     const std::uint32_t newCount = le32(h + RecordCountAt);
     const std::uint32_t newChanges = le32(h + ChangeCounterAt);
@@ -595,55 +795,48 @@ void TableFile::catchUp(const unsigned char* h) {
         tellCursors(true);
         return;
     }
-    auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
-        std::size_t done = 0;
-        while (done < len) {
-            ssize_t n = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) raise(ErrorCode::ReadErr, name + ": file shorter than its header says");
-            done += static_cast<std::size_t>(n);
-        }
-    };
     const std::uint32_t oldCount = count_;
-    std::size_t changed = 0;
     if (newChanges != changes_ && oldCount > 0) {
-        RecordBuffer fresh;
-        fresh.resize(std::size_t(oldCount) * recLen_);
-        readAt(fresh.data(), fresh.size(), headerLen_);
-        std::vector<std::uint32_t> differ;
-        for (std::uint32_t r = 1; r <= oldCount; ++r) {
-            const std::size_t off = std::size_t(r - 1) * recLen_;
-            if (std::memcmp(fresh.data() + off, data_.data() + off, recLen_) != 0) differ.push_back(r);
+        // Records changed in place. The ones a cursor is editing are compared one by one; the cache
+        // is given up; every tag compares its keys with the records as they are now.
+        std::string bytes(recLen_, '\0');
+        for (auto& [r, hash] : watched_) {
+            if (r > oldCount) continue;
+            readRecords(bytes.data(), r, 1);
+            const std::uint64_t now = tag_file::hashBytes(bytes);
+            if (now != hash) foreignChanged_[r] = gen;
+            hash = now;
         }
-        changed = differ.size();
-        const bool rebuild = differ.size() > oldCount / 8 + 16;
-        std::string old;
-        for (std::uint32_t r : differ) {
-            foreignChanged_[r] = gen;
-            const std::size_t off = std::size_t(r - 1) * recLen_;
-            old.assign(data_.data() + off, recLen_);
-            std::memcpy(data_.data() + off, fresh.data() + off, recLen_);
-            if (!rebuild) reindexRecord(r, old.data());
-        }
-        if (rebuild)
-            for (auto& t : tags_)
+        clearCache();
+        for (auto& t : tags_) {
+            t->settle();
+            std::vector<std::uint32_t> differ;
+            std::string k;
+            scan(1, oldCount, [&](std::uint32_t r, const char* rec) {
+                makeKey(*t, rec, k);
+                if (k != t->key(r)) differ.push_back(r);
+            });
+            if (differ.size() > oldCount / 8 + 16) {
                 buildTag(*t);
+                continue;
+            }
+            for (std::uint32_t r : differ) {
+                makeKey(*t, record(r), k);
+                noteKey(*t, r, k, true);
+            }
+        }
     }
     if (newCount > oldCount) {
-        const std::size_t add = std::size_t(newCount - oldCount) * recLen_;
-        data_.resize(data_.size() + add);
-        readAt(data_.data() + std::size_t(oldCount) * recLen_, add,
-               std::uint64_t(headerLen_) + std::uint64_t(oldCount) * recLen_);
+        dropBlocks(oldCount + 1); // a cached last block does not hold the new records
         count_ = newCount;
+        slotOf_.resize(count_ / perBlock_ + 1, -1);
         if (newCount - oldCount > oldCount / 8 + 16) {
             for (auto& t : tags_)
                 buildTag(*t);
         } else {
-            for (std::uint32_t r = oldCount + 1; r <= newCount; ++r)
-                reindexRecord(r, nullptr);
+            scan(oldCount + 1, newCount, [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
         }
     }
-    (void)changed;
     std::memcpy(header_.data(), h, HeaderSize);
     header_[UnfinishedFlagAt] = 0;
     count_ = newCount;
@@ -761,7 +954,7 @@ bool TableFile::loadSaved(Tag& t) const {
         stamp_ != stampAtRead_ || !damage_.empty())
         return false;
     return tag_file::load(tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t),
-                          std::string_view(data_.data(), data_.size()), t);
+                          [this] { return recordsHash(); }, t);
 }
 
 void TableFile::loadOrBuild(Tag& t) const {
@@ -786,12 +979,16 @@ void TableFile::saveTags() noexcept {
             timespec clock{};
             clock_gettime(CLOCK_REALTIME, &clock);
             const bool recent = clock.tv_sec - st.st_mtim.tv_sec < 3 || clock.tv_sec - st.st_ctim.tv_sec < 3;
-            const std::string_view records(data_.data(), data_.size());
+            std::optional<std::uint64_t> hash;
+            auto recordsHashOnce = [&] {
+                if (!hash) hash = recordsHash();
+                return *hash;
+            };
             for (auto& t : tags_) {
                 if (t->saved) continue;
                 t->settle();
-                t->saved = tag_file::save(tag_file::pathFor(path_, t->def.name), now, keyLayout(*t), records,
-                                          recent, *t);
+                t->saved = tag_file::save(tag_file::pathFor(path_, t->def.name), now, keyLayout(*t),
+                                          recordsHashOnce, recent, *t);
             }
         }
     } catch (...) {
@@ -827,8 +1024,8 @@ void TableFile::buildTag(Tag& t) const {
     };
     std::vector<Distinct> distinct;
     std::string k;
-    for (std::uint32_t r = 1; r <= count_; ++r) {
-        makeKey(t, record(r), k);
+    scan(1, count_, [&](std::uint32_t r, const char* rec) {
+        makeKey(t, rec, k);
         auto it = ids.find(std::string_view(k));
         if (it == ids.end()) {
             const auto id = static_cast<std::uint32_t>(distinct.size());
@@ -838,7 +1035,7 @@ void TableFile::buildTag(Tag& t) const {
             it = ids.emplace(std::string_view(t.arena.data() + off, k.size()), id).first;
         }
         idOf[r - 1] = it->second;
-    }
+    });
     std::unordered_map<std::string_view, std::uint32_t>().swap(ids);
     t.arena.shrink_to_fit();
     std::vector<std::uint32_t> order(distinct.size());
@@ -870,29 +1067,29 @@ void TableFile::buildTag(Tag& t) const {
 
 // The new key is noted, not placed: the tag is put in order when it is next read (Tag::settle), so a
 // unit of work that appends many records sorts their keys once instead of moving the array for each.
-void TableFile::reindexRecord(std::uint32_t recNo, const char* oldRecord) {
+void TableFile::reindexRecord(std::uint32_t recNo, const char* rec, bool existed) {
     std::string k;
     for (auto& tp : tags_) {
         Tag& t = *tp;
-        makeKey(t, record(recNo), k);
-        if (oldRecord) {
-            if (k == t.key(recNo)) continue;
-        }
-        if (t.arena.size() + k.size() > 0xFFFFFFF0u)
-            raise(ErrorCode::WriteErr, path_.string() + ": index too large");
-        if (oldRecord) {
-            t.displaced.push_back(
-                Tag::Entry{prefixOf(t.key(recNo)), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
-        } else {
-            t.keyOff.push_back(0);
-            t.keyLen.push_back(0);
-        }
-        t.keyOff[recNo - 1] = static_cast<std::uint32_t>(t.arena.size());
-        t.keyLen[recNo - 1] = static_cast<std::uint32_t>(k.size());
-        t.arena += k;
-        t.unplaced.push_back(Tag::Entry{prefixOf(k), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
-        t.saved = false;
+        makeKey(t, rec, k);
+        if (existed && k == t.key(recNo)) continue;
+        noteKey(t, recNo, k, existed);
     }
+}
+
+void TableFile::noteKey(Tag& t, std::uint32_t recNo, const std::string& k, bool existed) {
+    if (t.arena.size() + k.size() > 0xFFFFFFF0u) raise(ErrorCode::WriteErr, path_.string() + ": index too large");
+    if (existed) {
+        t.displaced.push_back(Tag::Entry{prefixOf(t.key(recNo)), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
+    } else {
+        t.keyOff.push_back(0);
+        t.keyLen.push_back(0);
+    }
+    t.keyOff[recNo - 1] = static_cast<std::uint32_t>(t.arena.size());
+    t.keyLen[recNo - 1] = static_cast<std::uint32_t>(k.size());
+    t.arena += k;
+    t.unplaced.push_back(Tag::Entry{prefixOf(k), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
+    t.saved = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1093,10 +1290,15 @@ void TableFile::appendRaw(const char* rec) {
         writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
         writeHeader(count_ + 1, false);
     }
-    data_.insert(data_.end(), rec, rec + recLen_);
+    if (memoryOnly_) {
+        data_.insert(data_.end(), rec, rec + recLen_);
+    } else {
+        if (count_ / perBlock_ >= slotOf_.size()) slotOf_.resize(count_ / perBlock_ + 1 + slotOf_.size() / 4, -1);
+        storeRecord(count_ + 1, rec, recLen_);
+    }
     ++count_;
     ++stamp_;
-    reindexRecord(count_, nullptr);
+    reindexRecord(count_, rec, false);
 }
 
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
@@ -1105,10 +1307,14 @@ void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
             std::string_view(rec, recLen_), false);
     writeHeader(count_, true);
-    std::string old(record(recNo), recLen_);
-    std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
+    if (memoryOnly_)
+        std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
+    else
+        storeRecord(recNo, rec, recLen_);
+    if (auto w = watched_.find(recNo); w != watched_.end())
+        w->second = tag_file::hashBytes(std::string_view(rec, recLen_)); // our own write, not another's
     ++stamp_;
-    reindexRecord(recNo, old.data());
+    reindexRecord(recNo, rec, true);
 }
 
 void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
@@ -1118,7 +1324,14 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1),
             false);
     writeHeader(count_, true);
-    data_[std::size_t(recNo - 1) * recLen_] = flag;
+    if (memoryOnly_) {
+        data_[std::size_t(recNo - 1) * recLen_] = flag;
+    } else {
+        std::string rec(record(recNo), recLen_);
+        rec[0] = flag;
+        storeRecord(recNo, rec.data(), recLen_);
+        if (auto w = watched_.find(recNo); w != watched_.end()) w->second = tag_file::hashBytes(rec);
+    }
     ++stamp_;
 }
 

@@ -1,5 +1,5 @@
-// Engine internals: one open dBASE file (records in memory, written through to disk), its memo
-// file and its index tags. Shared by every cursor that looks at the table.
+// Engine internals: one open dBASE file (records read on demand into a bounded cache, every write
+// to the file first), its memo file and its index tags. Shared by every cursor that looks at the table.
 #pragma once
 
 #include "error.h"
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,7 +99,31 @@ public:
     // Raises why `who` cannot be written (the damage, or no write permission); nothing when it can.
     void requireWritable(const std::string& who) const;
     std::uint32_t recordCount() const { return count_; }
-    const char* record(std::uint32_t recNo) const { return data_.data() + std::size_t(recNo - 1) * recLen_; }
+    // The bytes of a record. A file's records are read block by block as they are asked for and kept
+    // in a bounded cache, so the pointer stays valid only while few other blocks of this file are
+    // read: use it at once (a comparison of two records is fine), never keep it across a scan.
+    const char* record(std::uint32_t recNo) const {
+        if (memoryOnly_) return data_.data() + std::size_t(recNo - 1) * recLen_;
+        const std::uint32_t i = recNo - 1;
+        if (i - lastFirst_ < lastN_) return lastBytes_ + std::size_t(i - lastFirst_) * recLen_;
+        return recordSlow(recNo);
+    }
+    // Calls `f(recNo, bytes)` for the records first..last in record order, reading the file in large
+    // pieces past the cache (records written in an open unit of work come from memory). Safe to run
+    // on several threads at once: it changes nothing.
+    void scan(std::uint32_t first, std::uint32_t last,
+              const std::function<void(std::uint32_t, const char*)>& f) const;
+    // The records' hash (tags kept between runs check it against the file they were saved from).
+    std::uint64_t recordsHash() const;
+    // Notes the record as a cursor starts to edit it: a later change by another process is found by
+    // comparing it, however little of the file is cached meanwhile.
+    void watch(std::uint32_t recNo);
+    // Records kept in memory at most per file (the cache's size in bytes, whole blocks, never fewer
+    // than 16 blocks), and the size of a block; for files opened from then on.
+    static void setCacheBytes(std::size_t bytes, std::size_t blockBytes = std::size_t(64) << 10);
+    static std::size_t cacheBytes();
+    // Blocks of records held in memory now (tests, benchmarks).
+    std::size_t cachedBlocks() const { return blocks_.size(); }
     bool isDeleted(std::uint32_t recNo) const { return record(recNo)[0] == '*'; }
     std::uint64_t stamp() const { return stamp_; }
     int version() const { return version_; } // header byte 0
@@ -129,6 +154,8 @@ public:
 
     // Reload from disk (after a rollback).
     void reload();
+    // Called when a unit of work has reached the file: its records need no longer stay in memory.
+    void unitApplied();
 
     // --- Sharing the file with other processes ------------------------------------------------
     // The write lock: exclusive between processes, taken again by the same file without waiting
@@ -173,7 +200,18 @@ private:
     // Saves the tags that changed since they were read or saved, when this view is the file's.
     void saveTags() noexcept;
     std::unique_ptr<Tag> newTag(const IndexDef& def) const;
-    void reindexRecord(std::uint32_t recNo, const char* oldRecord);
+    // Notes a record's new key on every tag (`rec` its bytes now; `existed`: it had a key before).
+    void reindexRecord(std::uint32_t recNo, const char* rec, bool existed);
+    void noteKey(Tag& t, std::uint32_t recNo, const std::string& key, bool existed);
+    // The record cache.
+    const char* recordSlow(std::uint32_t recNo) const;
+    char* cachedBlock(std::uint32_t block, bool load) const;
+    void readRecords(char* dst, std::uint32_t first, std::uint32_t n) const;
+    void dropBlocks(std::uint32_t fromRecord); // the unpinned blocks holding records >= fromRecord
+    void clearCache();
+    // A record changed in memory as written (appended, updated, flag set): the cached block follows;
+    // inside a unit of work the block stays in memory until the unit reaches the file.
+    void storeRecord(std::uint32_t recNo, const char* bytes, std::size_t len);
     // Writes the first 32 header bytes with the record count and, for a change in place, the
     // change counter one up; `sync` as for writeAt.
     void writeHeader(std::uint32_t count, bool inPlace, bool sync = true);
@@ -206,7 +244,23 @@ private:
     std::string header_; // the bytes before the first record
     std::uint32_t headerLen_ = 0, recLen_ = 0, count_ = 0;
     int version_ = 0x03;
-    RecordBuffer data_;
+    RecordBuffer data_; // every record of a memory table
+    // Blocks of whole records of a file table, least recently used given up first; a pinned block
+    // holds writes of an open unit of work that are not in the file yet.
+    struct Block {
+        std::uint32_t index = 0;
+        std::uint64_t used = 0;
+        bool pinned = false;
+        RecordBuffer bytes;
+    };
+    mutable std::vector<Block> blocks_;
+    mutable std::vector<std::int32_t> slotOf_; // block index -> place in blocks_, -1 when not cached
+    mutable std::uint64_t useClock_ = 0;
+    mutable std::uint32_t lastFirst_ = 0, lastN_ = 0; // the block read last: its first record - 1, its size
+    mutable const char* lastBytes_ = nullptr;
+    std::uint32_t perBlock_ = 1; // records per block
+    std::size_t maxBlocks_ = 16;
+    std::unordered_map<std::uint32_t, std::uint64_t> watched_; // record -> hash of its bytes as edited
     std::uint32_t memoBlockSize_ = 512, memoNextFree_ = 1;
     std::uint64_t memoFileSize_ = 0;
     // A window of the memo file kept from the last read: memos read one after another (a scan, a dump)

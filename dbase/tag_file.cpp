@@ -169,7 +169,8 @@ fs::path pathFor(const fs::path& table, std::string_view tagName) {
     return table.parent_path() / kFolder / name;
 }
 
-bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout, std::string_view records,
+bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
+          const std::function<std::uint64_t()>& recordsHash,
           Tag& t) {
     std::string buf;
     if (!readWhole(file, buf) || buf.size() < sizeof kMagic + 8) return false;
@@ -181,40 +182,45 @@ bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     if (r.bytes(r.get(4)) != layout) return false;
     if (!r.ok || !(getStamp(r) == stamp)) return false;
     const bool hashed = r.get(1) != 0;
-    const std::uint64_t recordsHash = r.get(8);
+    const std::uint64_t savedHash = r.get(8);
     const std::uint32_t n = static_cast<std::uint32_t>(r.get(4));
     if (!r.ok || n != stamp.count) return false;
     const std::string_view keys = r.bytes(r.get(8));
     const std::string_view perRecord = r.bytes(std::uint64_t(n) * 8);
     const std::string_view order = r.bytes(std::uint64_t(n) * 4);
     if (!r.ok || r.at != r.in.size() || keys.size() > 0xFFFFFFF0u) return false;
-    if (hashed && hashBytes(records) != recordsHash) return false;
+    if (hashed && recordsHash() != savedHash) return false;
 
-    std::vector<std::uint32_t> keyOff(n), keyLen(n);
+    // Filled once each (no zeroing first: a million-record tag is tens of megabytes to touch).
+    std::vector<std::uint32_t> keyOff, keyLen;
+    keyOff.reserve(n);
+    keyLen.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t v[2];
         std::memcpy(v, perRecord.data() + std::size_t(i) * 8, 8);
         if (v[0] > keys.size() || v[1] > keys.size() - v[0]) return false;
-        keyOff[i] = v[0];
-        keyLen[i] = v[1];
+        keyOff.push_back(v[0]);
+        keyLen.push_back(v[1]);
     }
-    std::vector<Tag::Entry> entries(n);
-    std::vector<bool> seen(n, false);
+    std::vector<Tag::Entry> entries;
+    entries.reserve(n);
+    std::vector<std::uint8_t> seen(n, 0);
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t rec;
         std::memcpy(&rec, order.data() + std::size_t(i) * 4, 4);
         if (rec < 1 || rec > n || seen[rec - 1]) return false;
-        seen[rec - 1] = true;
+        seen[rec - 1] = 1;
         const std::string_view k = keys.substr(keyOff[rec - 1], keyLen[rec - 1]);
-        entries[i] = Tag::Entry{prefixOf(k), rec, keyOff[rec - 1], keyLen[rec - 1]};
+        const Tag::Entry e{prefixOf(k), rec, keyOff[rec - 1], keyLen[rec - 1]};
         if (i > 0) {
-            const Tag::Entry& p = entries[i - 1];
-            if (p.prefix > entries[i].prefix) return false;
-            if (p.prefix == entries[i].prefix) {
+            const Tag::Entry& p = entries.back();
+            if (p.prefix > e.prefix) return false;
+            if (p.prefix == e.prefix) {
                 const int c = compareKeys(keys.substr(p.keyOff, p.keyLen), k);
                 if (c > 0 || (c == 0 && p.recNo >= rec)) return false;
             }
         }
+        entries.push_back(e);
     }
     t.arena.assign(keys);
     t.keyOff = std::move(keyOff);
@@ -226,8 +232,8 @@ bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     return true;
 }
 
-bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout, std::string_view records,
-          bool hashRecords, const Tag& t) {
+bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
+          const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t) {
     const auto n = static_cast<std::uint32_t>(t.entries.size());
     if (n != stamp.count || t.keyOff.size() != n || !t.unplaced.empty() || !t.displaced.empty()) return false;
     std::string out(kMagic, sizeof kMagic);
@@ -235,7 +241,7 @@ bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     out += layout;
     putStamp(out, stamp);
     put(out, hashRecords ? 1 : 0, 1);
-    put(out, hashRecords ? hashBytes(records) : 0, 8);
+    put(out, hashRecords ? recordsHash() : 0, 8);
     put(out, n, 4);
     // Only the keys the records use now: edits leave old keys behind in the tag's memory.
     std::string keys;

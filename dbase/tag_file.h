@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,15 +38,16 @@ std::uint64_t hashBytes(std::string_view bytes, std::uint64_t start = 0x6b656c76
 
 // Fills `t` (its definition and fields already set) from its saved file when the file is whole and
 // was saved from the table in this state: `stamp` is the table's now, `layout` names the key's fields
-// as the table has them, `records` are the table's record bytes. False, `t` unchanged, otherwise.
+// as the table has them, `recordsHash` gives the hash of the table's records (asked only when the
+// file kept one). False, `t` unchanged, otherwise.
 bool load(const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
-          std::string_view records, Tag& t);
+          const std::function<std::uint64_t()>& recordsHash, Tag& t);
 
 // Writes the tag (settled) to its file through a temporary file renamed over it. `hashRecords` asks
-// for the records' hash to be kept too, for a table changed so recently that another change could
+// for the records' hash (`recordsHash()`) to be kept too, for a table changed so recently that another change could
 // leave its times as they are. False when it could not be written (a read-only folder): nothing else.
 bool save(const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
-          std::string_view records, bool hashRecords, const Tag& t);
+          const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t);
 
 } // namespace tag_file
 } // namespace dbase

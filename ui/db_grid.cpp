@@ -123,6 +123,9 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     auto* old = model_;
     model_ = new TableModel(table, this);
     model_->setReadOnly(readOnly_);
+    // A grid built hidden (a form made at start-up) walks its rows when it is first shown: the
+    // header asks for the row count as the model is set.
+    model_->setDormant(!isVisible());
     setModel(model_);
     delete old;
     userWidths_.clear();
@@ -138,7 +141,7 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     connect(model_, &QAbstractItemModel::columnsInserted, this, &DbGrid::fitColumns);
     connect(model_, &QAbstractItemModel::columnsRemoved, this, &DbGrid::fitColumns);
     fitColumns();
-    followCursor(model_->currentRow());
+    if (isVisible()) followCursor(model_->currentRow()); // a hidden grid follows when it is shown
     return *model_;
 }
 
@@ -195,6 +198,21 @@ void DbGrid::setReadOnly(bool readOnly) {
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed);
+}
+
+void DbGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (!model_) return;
+    model_->setDormant(false);
+    followCursor(model_->currentRow());
+}
+
+TableModel* DbGrid::tableModel() const {
+    if (model_ && model_->dormant()) {
+        model_->setDormant(false);
+        const_cast<DbGrid*>(this)->followCursor(model_->currentRow());
+    }
+    return model_;
 }
 
 void DbGrid::followCursor(int row) {

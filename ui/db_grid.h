@@ -36,7 +36,9 @@ public:
     TableModel& setTable(dbase::Table& table);
     // Shows no table: the grid is empty until setTable binds one again.
     void clearTable();
-    TableModel* tableModel() const { return model_; }
+    // The grid's model, its rows walked (a hidden grid's model shows none until it is shown or
+    // asked for here).
+    TableModel* tableModel() const;
 
     // A read-only grid moves the cursor but changes nothing.
     void setReadOnly(bool readOnly);
@@ -54,6 +56,7 @@ public:
     int charWidth() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,10 +42,18 @@ TableModel::TableModel(dbase::Table& table, QObject* parent) : QAbstractTableMod
             columns_.push_back({f.name, {}, true, false});
     updateVisibleColumns();
     resolveFields();
-    signature_ = signature();
-    insertRow_ = insertRow();
-    rebuild();
-    currentRow_ = currentRow();
+    // The rows are walked when someone first asks for them (a grid as it is shown), not here: a
+    // form built at start-up and never opened reads none of its table.
+}
+
+void TableModel::ensureRows() const {
+    if (built_) return;
+    auto* self = const_cast<TableModel*>(this);
+    self->built_ = true;
+    self->signature_ = signature();
+    self->insertRow_ = insertRow();
+    self->rebuild();
+    self->currentRow_ = currentRow();
 }
 
 void TableModel::setColumns(std::vector<GridColumn> columns) {
@@ -160,7 +168,6 @@ void TableModel::rebuild() {
         walker->setMasterFields(table_->masterFields());
         walker->open();
         if (walker->recNo() != 0) {
-            rows_.reserve(table_->recordCount());
             do {
                 rows_.push_back(walker->recNo());
                 walker->next();
@@ -175,7 +182,27 @@ void TableModel::rebuild() {
         if (rows_[i] < rowOfRec_.size()) rowOfRec_[rows_[i]] = int(i);
 }
 
+void TableModel::setDormant(bool dormant) {
+    if (dormant == dormant_) return;
+    if (dormant) {
+        beginResetModel();
+        dormant_ = true;
+        endResetModel();
+        return;
+    }
+    beginResetModel();
+    dormant_ = false;
+    built_ = false;
+    ensureRows();
+    endResetModel();
+    emit currentRowChanged(currentRow_);
+}
+
 void TableModel::sync() {
+    if (!built_ || dormant_) {
+        built_ = false; // walked afresh when next asked for
+        return;
+    } // nobody has seen rows yet: they are walked when first asked for
     const std::string sig = signature();
     const bool ins = insertRow();
     if (sig != signature_ || ins != insertRow_) {
@@ -202,15 +229,18 @@ void TableModel::sync() {
 
 int TableModel::currentRow() const {
     if (!table_->active()) return -1;
+    ensureRows();
     if (insertRow_) return int(rows_.size());
     return rowOf(table_->recNo());
 }
 
 std::uint32_t TableModel::recNoAt(int row) const {
+    ensureRows();
     return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : 0;
 }
 
 int TableModel::rowOf(std::uint32_t recNo) const {
+    ensureRows();
     return recNo > 0 && recNo < rowOfRec_.size() ? rowOfRec_[recNo] : -1;
 }
 
@@ -227,7 +257,8 @@ bool TableModel::moveTo(int row) {
 }
 
 int TableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid()) return 0;
+    if (parent.isValid() || dormant_) return 0;
+    ensureRows();
     return int(rows_.size()) + (insertRow_ ? 1 : 0);
 }
 

@@ -77,12 +77,19 @@ public:
     // the field's type). False for a cell that takes no edits.
     bool writeCell(const QModelIndex& index, const QVariant& value);
 
+    // A dormant model shows no rows to its view and walks none; waking it walks them and resets the
+    // view. For a grid that is not shown yet.
+    void setDormant(bool dormant);
+    bool dormant() const { return dormant_; }
+
 signals:
     void currentRowChanged(int row);
 
 private:
     std::string signature() const;
     void rebuild();
+    void ensureRows() const; // walks the rows the first time they are asked for
+    bool dormant_ = false;
     void updateVisibleColumns();
     void resolveFields();
     QString cellText(int row, const GridColumn& column) const;
@@ -99,6 +106,7 @@ private:
     bool insertRow_ = false;
     int currentRow_ = -1;
     bool readOnly_ = false;
+    bool built_ = false;
 };
 
 } // namespace ui

@@ -1,0 +1,234 @@
+// Records read on demand: a table far larger than the record cache reads every record right in every
+// order, through writes outside and inside units of work (more records in one unit than the cache
+// holds), a rollback, and another copy of the program changing and appending records meanwhile.
+// The reference is the same file read by a cursor of a folder opened afresh with a cache larger than
+// the file.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace dbase;
+
+namespace {
+
+using testsupport::TempDir;
+
+std::vector<FieldDef> fields() {
+    return {{"KOD", 'N', 6, 0}, {"NEV", 'C', 12, 0}, {"CSOP", 'C', 4, 0}, {"MEGJ", 'M', 10, 0}};
+}
+
+std::vector<IndexDef> tags() { return {{"KOD", {"KOD"}}, {"NEV", {"NEV"}}, {"CSOPNEV", {"CSOP", "NEV"}}}; }
+
+const char* const kNames[] = {"alma", "Álmos", "ökör", "őz", "Ózd", "ütő", "űr", "zebra", "csiga", ""};
+
+std::string nameOf(std::uint32_t i) { return std::string(kNames[i % std::size(kNames)]) + std::to_string(i % 37); }
+
+// What a cursor shows in its order: record number and every field, deleted records included.
+std::vector<std::string> shown(Table& t) {
+    t.setShowDeleted(true);
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(std::to_string(t.recNo()) + (t.isDeleted() ? "*" : " ") + std::to_string(t.asInt("KOD")) +
+                      "|" + t.asString("NEV") + "|" + t.asString("CSOP") + "|" + t.asString("MEGJ"));
+    return out;
+}
+
+struct CacheCase {
+    const char* name;
+    std::size_t cacheBytes, blockBytes;
+};
+
+class RecordCache : public ::testing::TestWithParam<std::pair<CacheCase, const char*>> {
+protected:
+    void SetUp() override {
+        before_ = TableFile::cacheBytes();
+        TableFile::setCacheBytes(GetParam().first.cacheBytes, GetParam().first.blockBytes);
+    }
+    void TearDown() override { TableFile::setCacheBytes(before_); }
+    std::size_t before_ = 0;
+};
+
+std::vector<std::string> reference(const TempDir& dir, const std::string& order, const CacheCase& restore) {
+    TableFile::setCacheBytes(std::size_t(64) << 20);
+    Database fresh(dir.path());
+    Table t(fresh, "TETEL.DBF", tags());
+    t.setIndexName(order);
+    t.open();
+    std::vector<std::string> out = shown(t);
+    TableFile::setCacheBytes(restore.cacheBytes, restore.blockBytes);
+    return out;
+}
+
+TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
+    const std::string order = GetParam().second;
+    TempDir dir;
+    Database db(dir.path());
+    db.createTable("Tetel.dbf", fields());
+    Database other(dir.path()); // another copy of the program on the same folder
+    Table w(db, "TETEL.DBF", tags());
+    w.open();
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        w.insert();
+        w.setInt("KOD", (i * 7919) % 211);
+        w.setString("NEV", nameOf(i));
+        w.setString("CSOP", i % 3 ? "B" : "a");
+        if (i % 5 == 0) w.setMemo("MEGJ", "megjegyzés " + std::to_string(i));
+        w.post();
+    }
+    Table reader(db, "TETEL.DBF", tags());
+    reader.setIndexName(order);
+    reader.open();
+    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after appends";
+
+    {
+        // More records in one unit than the cache holds, read back inside the unit.
+        UnitOfWork unit(db);
+        for (std::uint32_t i = 300; i < 700; ++i) {
+            w.insert();
+            w.setInt("KOD", (i * 31) % 97);
+            w.setString("NEV", nameOf(i));
+            w.post();
+            if (i % 50 == 0) {
+                w.gotoRecNo(1 + i / 3);
+                w.edit();
+                w.setString("NEV", "módosítva" + std::to_string(i));
+                w.post();
+            }
+        }
+        const std::vector<std::string> inside = shown(reader);
+        EXPECT_EQ(inside.size(), 700u);
+        EXPECT_NE(std::find_if(inside.begin(), inside.end(),
+                               [](const std::string& s) { return s.find("|módosítva600|") != std::string::npos; }),
+                  inside.end());
+        unit.commit();
+    }
+    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after a large unit";
+
+    const std::vector<std::string> beforeRollback = shown(reader);
+    {
+        UnitOfWork unit(db); // rolled back: nothing of it stays, in the file or in memory
+        for (std::uint32_t i = 0; i < 200; ++i) {
+            w.gotoRecNo(1 + (i * 13) % 700);
+            w.edit();
+            w.setString("NEV", "visszavonva");
+            w.post();
+        }
+        w.gotoRecNo(5);
+        w.remove();
+    }
+    ASSERT_EQ(shown(reader), beforeRollback) << "after a rollback";
+
+    {
+        Table theirs(other, "TETEL.DBF", tags());
+        theirs.open();
+        for (std::uint32_t r = 1; r <= 700; r += 9) {
+            theirs.gotoRecNo(r);
+            theirs.edit();
+            theirs.setString("NEV", "másik" + std::to_string(r % 23));
+            theirs.setInt("KOD", r % 17);
+            theirs.post();
+        }
+        for (int i = 0; i < 30; ++i) {
+            theirs.insert();
+            theirs.setInt("KOD", i);
+            theirs.setString("NEV", nameOf(1000 + i));
+            theirs.post();
+        }
+        theirs.gotoRecNo(8);
+        theirs.remove();
+    }
+    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after another copy's writes";
+
+    w.gotoRecNo(2);
+    w.remove();
+    reader.close(); // a pack needs the only cursor
+    w.pack();
+    reader.open();
+    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after a pack";
+}
+
+const CacheCase kCaches[] = {
+    {"OneRecordBlocks", 0, 1},                         // 16 blocks of one record
+    {"SmallBlocks", 1000, 100},                        // 16 blocks of a few records
+    {"LargerThanTheTable", std::size_t(64) << 20, 65536}, // everything cached after the first read
+};
+const char* const kOrders[] = {"", "KOD", "NEV", "CSOPNEV"};
+
+std::vector<std::pair<CacheCase, const char*>> cases() {
+    std::vector<std::pair<CacheCase, const char*>> out;
+    for (const CacheCase& c : kCaches)
+        for (const char* o : kOrders)
+            out.emplace_back(c, o);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(CacheSizesAndOrders, RecordCache, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             return std::string(info.param.first.name) + "_" +
+                                    (*info.param.second ? info.param.second : "RecordOrder");
+                         });
+
+TEST(RecordCacheBounds, ATableLargerThanTheCacheKeepsOnlyTheCacheInMemory) {
+    const std::size_t was = TableFile::cacheBytes();
+    TableFile::setCacheBytes(0, 1);
+    TempDir dir;
+    Database db(dir.path());
+    db.createTable("Tetel.dbf", fields());
+    Table t(db, "TETEL.DBF", tags());
+    t.setIndexName("NEV");
+    t.open();
+    for (std::uint32_t i = 0; i < 200; ++i) {
+        t.insert();
+        t.setString("NEV", nameOf(i));
+        t.post();
+    }
+    std::size_t seen = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++seen;
+    EXPECT_EQ(seen, 200u);
+    EXPECT_LE(t.fileData()->cachedBlocks(), 16u);
+    TableFile::setCacheBytes(was);
+}
+
+TEST(RecordCacheBounds, AFileCutShortUnderAnOpenViewIsAnEngineError) {
+    const std::size_t was = TableFile::cacheBytes();
+    TableFile::setCacheBytes(0, 1);
+    TempDir dir;
+    {
+        Database db(dir.path());
+        db.createTable("Tetel.dbf", fields());
+        Table t(db, "TETEL.DBF", tags());
+        t.open();
+        for (std::uint32_t i = 0; i < 100; ++i) {
+            t.insert();
+            t.setInt("KOD", i);
+            t.post();
+        }
+    }
+    Database db(dir.path());
+    Table t(db, "TETEL.DBF", tags());
+    t.open();
+    const auto path = dir.path() / "Tetel.dbf";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); // header left as it was
+    try {
+        for (t.first(); !t.eof(); t.next())
+            (void)t.asInt("KOD");
+        ADD_FAILURE() << "read records the file no longer holds";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::ReadErr);
+    }
+    TableFile::setCacheBytes(was);
+}
+
+} // namespace
