@@ -231,4 +231,61 @@ TEST(RecordCacheBounds, AFileCutShortUnderAnOpenViewIsAnEngineError) {
     TableFile::setCacheBytes(was);
 }
 
+// Whether a cursor shows any record is found from its first visible record, without a count; the
+// answer must still be the count's.
+TEST(TableEmpty, AgreesWithTheCount) {
+    struct Case {
+        const char* what;
+        int records;
+        bool deleteAllButLast;
+        const char* filter;
+        bool showDeleted;
+    };
+    const Case cases[] = {
+        {"no records", 0, false, "", false},
+        {"every record but the last deleted", 50, true, "", false},
+        {"every record deleted, deleted shown", 1, true, "", true},
+        {"a filter only the last matches", 50, false, "KOD=49", false},
+        {"a filter nothing matches", 50, false, "KOD=500", false},
+        {"deleted records and a filter only a deleted one matches", 50, true, "KOD=10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Database db(dir.path());
+        db.createTable("Tetel.dbf", fields());
+        Table t(db, "TETEL.DBF", tags());
+        t.setIndexName("KOD");
+        t.open();
+        for (int i = 0; i < c.records; ++i) {
+            t.insert();
+            t.setInt("KOD", i);
+            t.post();
+        }
+        if (c.deleteAllButLast) {
+            t.setShowDeleted(true);
+            for (int r = 1; r < c.records || (c.records == 1 && r == 1); ++r) {
+                t.gotoRecNo(static_cast<std::uint32_t>(r));
+                t.remove();
+            }
+            t.setShowDeleted(false);
+        }
+        t.setShowDeleted(c.showDeleted);
+        if (*c.filter) {
+            t.setFilter(c.filter);
+            t.setFiltered(true);
+        }
+        Table counter(db, "TETEL.DBF", tags()); // a cursor of its own: no count is cached for `t`
+        counter.setIndexName("KOD");
+        counter.setShowDeleted(c.showDeleted);
+        if (*c.filter) {
+            counter.setFilter(c.filter);
+            counter.setFiltered(true);
+        }
+        counter.open();
+        const bool empty = t.isEmpty();
+        EXPECT_EQ(empty, counter.recordCount() == 0);
+    }
+}
+
 } // namespace

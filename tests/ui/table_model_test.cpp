@@ -2,6 +2,7 @@
 // model under test and stops the test at the first broken promise of the item-model contract.
 #include "tests/support/temp_database.h"
 
+#include "dbase/table_file.h"
 #include "ui/db_grid.h"
 #include "ui/table_events.h"
 #include "ui/table_model.h"
@@ -185,6 +186,35 @@ TEST_F(TableModelTest, TheGridAndTheCursorMoveTogether) {
     table->last();
     EXPECT_EQ(grid.currentIndex().row(), 3);
     EXPECT_EQ(grid.currentIndex().column(), 1);
+}
+
+// A form built at start-up and never opened must not read its table: a grid built hidden shows no
+// rows to its view and walks none until it is shown, and then shows every row and the cursor's.
+TEST(HiddenGrid, WalksItsRowsOnlyWhenShown) {
+    const std::size_t was = dbase::TableFile::cacheBytes();
+    dbase::TableFile::setCacheBytes(0, 1); // one record per block: the blocks read are the records read
+    {
+        testsupport::TempDatabase db;
+        auto t = db.create("Tetel.dbf", {textField("NEV", 10), numberField("DB", 5)}, {{"NEV", {"NEV"}}});
+        for (int i = 0; i < 200; ++i)
+            testsupport::TempDatabase::append(*t, {"tétel" + std::to_string(1000 + i), std::to_string(i)});
+        t->close();
+        t->open(); // nothing cached but what the open reads
+        ui::DbGrid grid;
+        ui::TableModel& m = grid.setTable(*t);
+        QAbstractItemModelTester tester(&m, kFatal);
+        t->last();
+        t->prior();
+        EXPECT_EQ(grid.model()->rowCount(), 0);
+        EXPECT_LE(t->fileData()->cachedBlocks(), 4u);
+
+        grid.show();
+        EXPECT_EQ(grid.model()->rowCount(), 200);
+        EXPECT_EQ(grid.currentIndex().row(), 198);
+        EXPECT_EQ(m.data(m.index(198, 0)).toString(), QStringLiteral("tétel1198"));
+        EXPECT_EQ(t->fileData()->cachedBlocks(), 16u);
+    }
+    dbase::TableFile::setCacheBytes(was);
 }
 
 } // namespace
