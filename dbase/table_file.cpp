@@ -146,7 +146,7 @@ void freeRecordMemory(void* p, std::size_t bytes) noexcept {
 
 namespace {
 constexpr std::size_t kMinBlocks = 16; // a comparison never loses its records
-std::atomic<std::size_t> cacheLimit{std::size_t(64) << 20};
+std::atomic<std::size_t> cacheLimit{std::size_t(256) << 20};
 std::atomic<std::size_t> blockLimit{std::size_t(64) << 10}; // records are read in blocks of about this
 } // namespace
 
@@ -156,7 +156,42 @@ void TableFile::setCacheBytes(std::size_t bytes, std::size_t blockBytes) {
 }
 std::size_t TableFile::cacheBytes() { return cacheLimit; }
 
+char* TableFile::newBuffer() const {
+    if (!freeBuffers_.empty()) {
+        char* p = freeBuffers_.back();
+        freeBuffers_.pop_back();
+        return p;
+    }
+    if (arenas_.empty() || arenaUsed_ + bufferBytes_ > arenas_.back().size) {
+        // Each arena twice the last, up to 4 MB: a small table takes a block's worth, a large one
+        // gets memory in huge pages, which cost far less to fill.
+        const std::size_t size = arenas_.empty() ? bufferBytes_
+                                                 : std::max(bufferBytes_, std::min(arenas_.back().size * 2,
+                                                                                  std::size_t(4) << 20));
+        arenas_.push_back({static_cast<char*>(allocateRecordMemory(size)), size});
+        arenaUsed_ = 0;
+    }
+    char* p = arenas_.back().bytes + arenaUsed_;
+    arenaUsed_ += bufferBytes_;
+    return p;
+}
+
+void TableFile::releaseBuffers() const {
+    for (const Block& b : blocks_)
+        freeBuffers_.push_back(b.bytes);
+}
+
+void TableFile::freeArenas() noexcept {
+    for (const Arena& a : arenas_)
+        freeRecordMemory(a.bytes, a.size);
+    arenas_.clear();
+    freeBuffers_.clear();
+    arenaUsed_ = 0;
+}
+
 void TableFile::clearCache() {
+    for (const Block& b : blocks_)
+        if (!b.pinned) freeBuffers_.push_back(b.bytes);
     std::erase_if(blocks_, [](const Block& b) { return !b.pinned; });
     slotOf_.assign(slotOf_.size(), -1);
     for (std::size_t i = 0; i < blocks_.size(); ++i)
@@ -171,6 +206,8 @@ void TableFile::dropBlocks(std::uint32_t fromRecord) {
     if (std::none_of(blocks_.begin(), blocks_.end(),
                      [&](const Block& b) { return b.index >= fromBlock && !b.pinned; }))
         return;
+    for (const Block& b : blocks_)
+        if (b.index >= fromBlock && !b.pinned) freeBuffers_.push_back(b.bytes);
     std::erase_if(blocks_, [&](const Block& b) { return b.index >= fromBlock && !b.pinned; });
     slotOf_.assign(slotOf_.size(), -1);
     for (std::size_t i = 0; i < blocks_.size(); ++i)
@@ -205,32 +242,58 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
     if (slot >= 0) {
         Block& b = blocks_[static_cast<std::size_t>(slot)];
         b.used = ++useClock_;
-        return b.bytes.data();
+        return b.bytes;
     }
     if (!load) return nullptr;
     if (blocks_.size() < maxBlocks_) {
-        blocks_.emplace_back();
-        blocks_.back().bytes.resize(std::size_t(perBlock_) * recLen_);
+        blocks_.push_back(Block{0, 0, false, newBuffer()});
         slot = static_cast<std::int32_t>(blocks_.size() - 1);
     } else {
-        // The least recently used block that holds no unapplied writes gives way.
+        // The least recently used of a few blocks picked at random gives way (close to the least
+        // recently used of all, at a fixed cost per read); never a block with unapplied writes, nor
+        // one of the last blocks read, so two records just read keep theirs.
         std::size_t victim = blocks_.size();
-        for (std::size_t i = 0; i < blocks_.size(); ++i)
-            if (!blocks_[i].pinned && (victim == blocks_.size() || blocks_[i].used < blocks_[victim].used))
-                victim = i;
+        const std::uint64_t recent = useClock_ > kMinBlocks ? useClock_ - kMinBlocks : 0;
+        // A pass through a file larger than the cache gives up the blocks it read itself (the one
+        // read 17 blocks before), so the blocks already cached stay for the next pass instead of
+        // each pass pushing out the whole cache.
+        if (lastMiss_ + 1 == block && block > kMinBlocks) {
+            const std::uint32_t behind = block - static_cast<std::uint32_t>(kMinBlocks) - 1;
+            const std::int32_t at = behind < slotOf_.size() ? slotOf_[behind] : -1;
+            if (at >= 0 && !blocks_[static_cast<std::size_t>(at)].pinned &&
+                blocks_[static_cast<std::size_t>(at)].used <= recent)
+                victim = static_cast<std::size_t>(at);
+        }
         if (victim == blocks_.size()) {
-            blocks_.emplace_back();
-            blocks_.back().bytes.resize(std::size_t(perBlock_) * recLen_);
+            std::size_t best = blocks_.size();
+            for (int k = 0; k < 8; ++k) {
+                pick_ ^= pick_ << 13;
+                pick_ ^= pick_ >> 7;
+                pick_ ^= pick_ << 17;
+                const std::size_t i = static_cast<std::size_t>(pick_ % blocks_.size());
+                const Block& b = blocks_[i];
+                if (b.pinned || b.used > recent) continue;
+                if (best == blocks_.size() || b.used < blocks_[best].used) best = i;
+            }
+            victim = best;
+        }
+        if (victim == blocks_.size())
+            for (std::size_t i = 0; i < blocks_.size(); ++i)
+                if (!blocks_[i].pinned && (victim == blocks_.size() || blocks_[i].used < blocks_[victim].used))
+                    victim = i;
+        if (victim == blocks_.size()) {
+            blocks_.push_back(Block{0, 0, false, newBuffer()});
             victim = blocks_.size() - 1;
         } else {
             slotOf_[blocks_[victim].index] = -1;
-            if (lastBytes_ == blocks_[victim].bytes.data()) {
+            if (lastBytes_ == blocks_[victim].bytes) {
                 lastN_ = 0;
                 lastBytes_ = nullptr;
             }
         }
         slot = static_cast<std::int32_t>(victim);
     }
+    lastMiss_ = block;
     Block& b = blocks_[static_cast<std::size_t>(slot)];
     b.index = block;
     b.pinned = false;
@@ -238,8 +301,9 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
     const std::uint32_t first = block * perBlock_ + 1;
     const std::uint32_t n = count_ >= first ? std::min(perBlock_, count_ - first + 1) : 0;
     try {
-        if (n) readRecords(b.bytes.data(), first, n);
+        if (n) readRecords(b.bytes, first, n);
     } catch (...) {
+        freeBuffers_.push_back(b.bytes);
         blocks_.erase(blocks_.begin() + slot);
         slotOf_.assign(slotOf_.size(), -1);
         for (std::size_t i = 0; i < blocks_.size(); ++i)
@@ -249,7 +313,7 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
         throw;
     }
     slotOf_[block] = slot;
-    return b.bytes.data();
+    return b.bytes;
 }
 
 const char* TableFile::recordSlow(std::uint32_t recNo) const {
@@ -296,7 +360,7 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
         const std::uint32_t block = (r - 1) / perBlock_;
         const std::int32_t slot = block < slotOf_.size() ? slotOf_[block] : -1;
         if (slot >= 0 && blocks_[static_cast<std::size_t>(slot)].pinned) {
-            const char* bytes = blocks_[static_cast<std::size_t>(slot)].bytes.data();
+            const char* bytes = blocks_[static_cast<std::size_t>(slot)].bytes;
             const std::uint32_t end = std::min(last, (block + 1) * perBlock_);
             for (; r <= end; ++r)
                 f(r, bytes + std::size_t(r - 1 - block * perBlock_) * recLen_);
@@ -482,6 +546,7 @@ void TableFile::requireWritable(const std::string& who) const {
 
 TableFile::~TableFile() {
     saveTags();
+    freeArenas();
     if (db_) db_->forgetFile(this);
     unmapHeader();
     if (memoFd_ >= 0) ::close(memoFd_);
@@ -597,10 +662,15 @@ void TableFile::load() {
     header_ = std::move(buf);
     header_[UnfinishedFlagAt] = 0; // the unfinished-unit flag lives on disk only
     // The records are read when they are asked for, a block at a time.
+    releaseBuffers();
     blocks_.clear();
     lastN_ = 0;
     lastBytes_ = nullptr;
     perBlock_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(blockLimit / recLen_));
+    if (bufferBytes_ != std::size_t(perBlock_) * recLen_) {
+        freeArenas();
+        bufferBytes_ = std::size_t(perBlock_) * recLen_;
+    }
     maxBlocks_ = std::max(kMinBlocks, cacheLimit / (std::size_t(perBlock_) * recLen_));
     slotOf_.assign(count_ / perBlock_ + 1, -1);
 

@@ -251,11 +251,25 @@ private:
         std::uint32_t index = 0;
         std::uint64_t used = 0;
         bool pinned = false;
-        RecordBuffer bytes;
+        char* bytes = nullptr; // a piece of one of the arenas
     };
+    // The blocks' memory: arenas of growing size (the large ones in huge pages), cut into blocks
+    // and given back to a free list, never one allocation per block.
+    struct Arena {
+        char* bytes;
+        std::size_t size;
+    };
+    mutable std::vector<Arena> arenas_;
+    mutable std::vector<char*> freeBuffers_;
+    mutable std::size_t arenaUsed_ = 0, bufferBytes_ = 0;
+    char* newBuffer() const;
+    void releaseBuffers() const; // every block's memory back to the free list
+    void freeArenas() noexcept;
     mutable std::vector<Block> blocks_;
     mutable std::vector<std::int32_t> slotOf_; // block index -> place in blocks_, -1 when not cached
     mutable std::uint64_t useClock_ = 0;
+    mutable std::uint32_t lastMiss_ = 0xFFFFFFF0u; // the block read from the file last
+    mutable std::uint64_t pick_ = 0x9E3779B97F4A7C15ull; // chooses the blocks an eviction compares
     mutable std::uint32_t lastFirst_ = 0, lastN_ = 0; // the block read last: its first record - 1, its size
     mutable const char* lastBytes_ = nullptr;
     std::uint32_t perBlock_ = 1; // records per block
