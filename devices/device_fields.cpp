@@ -17,18 +17,6 @@
 
 namespace devices {
 
-namespace {
-
-bool isMemo(const DeviceField& f) {
-    return QString::fromLatin1(f.control).startsWith(QLatin1String("DBMemo"));
-}
-
-bool isLookup(const DeviceField& f) {
-    return f.lookupTable != nullptr;
-}
-
-} // namespace
-
 const std::vector<DeviceField>& deviceFields() {
     static const std::vector<DeviceField> fields = {
         {"DBEdit1", "Sorszám", "SORSZ", nullptr, nullptr, true},
@@ -55,46 +43,15 @@ const std::vector<DeviceField>& deviceFields() {
 }
 
 std::vector<masterdata::BrowseField> browseFields() {
-    std::vector<masterdata::BrowseField> out;
-    for (const DeviceField& f : deviceFields()) {
-        masterdata::BrowseField b;
-        b.field = f.field;
-        b.label = QString::fromUtf8(f.label);
-        b.objectName = QString::fromLatin1(f.control);
-        out.push_back(b);
-    }
-    return out;
+    return masterdata::browseFieldsOf(deviceFields());
 }
 
 std::vector<masterdata::DeleteFormField> deleteFields() {
-    using Kind = masterdata::DeleteFormField::Kind;
-    std::vector<masterdata::DeleteFormField> out;
-    for (const DeviceField& f : deviceFields()) {
-        masterdata::DeleteFormField d;
-        d.control = QString::fromLatin1(f.control);
-        d.label = QString::fromUtf8(f.label);
-        d.field = f.field;
-        d.kind = isMemo(f) ? Kind::Memo : isLookup(f) ? Kind::Lookup : Kind::Edit;
-        out.push_back(d);
-    }
-    return out;
+    return masterdata::deleteFieldsOf(deviceFields());
 }
 
 std::vector<masterdata::ModifyInput> modifyInputs() {
-    using Kind = masterdata::ModifyInput::Kind;
-    std::vector<masterdata::ModifyInput> out;
-    for (const DeviceField& f : deviceFields()) {
-        masterdata::ModifyInput in;
-        in.name = QString::fromLatin1(f.control);
-        in.label = QString::fromUtf8(f.label);
-        in.field = f.field;
-        in.kind = isMemo(f) ? Kind::Memo : isLookup(f) ? Kind::Lookup : Kind::Edit;
-        in.readOnly = f.readOnly;
-        if (isLookup(f)) in.lookup = {f.lookupTable, f.lookupField};
-        in.required = in.field == "MEGNEV" || in.field == "ESZKTIP";
-        out.push_back(in);
-    }
-    return out;
+    return masterdata::modifyInputsOf(deviceFields(), {"MEGNEV", "ESZKTIP"});
 }
 
 static void addDetailGrids(QWidget* form, QBoxLayout& layout);

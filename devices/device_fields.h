@@ -2,6 +2,8 @@
 // field and list, in tab order. Each family's descriptor is made from this one table.
 #pragma once
 
+#include "masterdata/record_fields.h"
+
 #include <QString>
 
 class QWidget;
@@ -25,14 +27,8 @@ class FormHost;
 
 namespace devices {
 
-struct DeviceField {
-    const char* control; // "DBEdit1", "DBLookupComboBox1", "DBMemo1"
-    const char* label;
-    const char* field;
-    const char* lookupTable = nullptr; // a lookup's list: table and column
-    const char* lookupField = nullptr;
-    bool readOnly = false; // SORSZ, AKTERT, AKTERTD
-};
+// Read-only: SORSZ, AKTERT, AKTERTD.
+using DeviceField = masterdata::RecordField;
 
 const std::vector<DeviceField>& deviceFields();
 

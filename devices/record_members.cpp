@@ -55,51 +55,26 @@ DetailTargets modifyTargets() {
 
 // --- Add form ------------------------------------------------------------------------------------------
 
+using masterdata::addEdit;
 using masterdata::AddInput;
+using masterdata::addLookup;
 using masterdata::CheckResult;
+using masterdata::digitsOnly;
+using masterdata::lineEdit;
 using AKind = AddInput::Kind;
 
 constexpr char kCopies[] = "MaskEdit8";
 
-// Digits only, or nothing: a blank between digits ("12 4") is refused.
-CheckResult digitsOnly(QStringView text) {
-    const QStringView t = text.trimmed();
-    if (t.isEmpty()) return CheckResult::Blank;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return CheckResult::Invalid;
-    return CheckResult::Valid;
-}
-
-AddInput addEdit(const char* name, const char* label, const char* field, int maxLength) {
-    AddInput in;
-    in.name = QString::fromLatin1(name);
-    in.label = QString::fromUtf8(label);
-    in.field = field;
-    in.maxLength = maxLength;
-    return in;
-}
-
+// A masked input; with `digitsMessage`, one that takes digits only, or nothing.
 AddInput addMasked(const char* name, const char* label, const char* field, const char* mask,
                    const char* digitsMessage = nullptr) {
-    AddInput in = addEdit(name, label, field, 0);
-    in.kind = AKind::MaskEdit;
-    in.mask = QString::fromLatin1(mask);
+    AddInput in = masterdata::addMasked(name, label, field, mask);
     if (digitsMessage)
         in.check = masterdata::InputCheck{digitsOnly, QString::fromUtf8(digitsMessage), kError};
     return in;
 }
 
-AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
-                   const char* column) {
-    AddInput in = addEdit(name, label, field, 0);
-    in.kind = AKind::Lookup;
-    in.lookup = {table, column};
-    return in;
-}
-
 std::vector<AddInput> addInputs() {
-    AddInput memo = addEdit("Memo1", "Egyéb leírás", "LEIRAS", 0);
-    memo.kind = AKind::Memo;
     return {
         addEdit("Edit1", "Sorszám", "", 0),
         addEdit("Edit2", "Megnevezés", "MEGNEV", 35),
@@ -119,7 +94,7 @@ std::vector<AddInput> addInputs() {
         addMasked("MaskEdit7", "Számv.-i ért.", "SZERT", "999999999", "Hibás a számviteli érték adat !!!"),
         addEdit("Edit7", "Felhasználás helye - Egység", "FHE", 20),
         addEdit("Edit8", "Felhasználás helye - Iroda", "FHI", 20),
-        memo};
+        masterdata::addMemo("Memo1", "Egyéb leírás", "LEIRAS")};
 }
 
 DetailTargets stagingTargets() {
@@ -132,10 +107,6 @@ DetailTargets stagingTargets() {
 void emptyDeviceStaging() {
     masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_fh_tmp"));
     masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_tet_tmp"));
-}
-
-QLineEdit* lineEdit(const QWidget& form, const char* name) {
-    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
 // The copy count: empty, 0 and 1 are one copy.

@@ -38,10 +38,6 @@ namespace {
 
 const QString kWarning = QStringLiteral("Figyelem:");
 
-bool isMemo(const ElementField& f) {
-    return QString::fromLatin1(f.control).startsWith(QLatin1String("DBMemo"));
-}
-
 const char* targetTable(CharacteristicTarget target) {
     return target == CharacteristicTarget::Staging ? "tbl_Hardver_elem_tet_tmp" : "tbl_Hardver_elem_tet";
 }
@@ -78,47 +74,18 @@ const std::vector<ElementField>& elementFields() {
 }
 
 std::vector<masterdata::BrowseField> browseFields() {
-    std::vector<masterdata::BrowseField> out;
-    for (const ElementField& f : elementFields()) {
-        masterdata::BrowseField b;
-        b.field = f.field;
-        b.label = QString::fromUtf8(f.label);
+    std::vector<masterdata::BrowseField> out = masterdata::browseFieldsOf(elementFields());
+    for (masterdata::BrowseField& b : out)
         if (b.field == "RTTSZ") b.label = QStringLiteral("Utolsó raktári tétel szám");
-        b.objectName = QString::fromLatin1(f.control);
-        out.push_back(b);
-    }
     return out;
 }
 
 std::vector<masterdata::DeleteFormField> deleteFields() {
-    using Kind = masterdata::DeleteFormField::Kind;
-    std::vector<masterdata::DeleteFormField> out;
-    for (const ElementField& f : elementFields()) {
-        masterdata::DeleteFormField d;
-        d.control = QString::fromLatin1(f.control);
-        d.label = QString::fromUtf8(f.label);
-        d.field = f.field;
-        d.kind = isMemo(f) ? Kind::Memo : f.lookupTable ? Kind::Lookup : Kind::Edit;
-        out.push_back(d);
-    }
-    return out;
+    return masterdata::deleteFieldsOf(elementFields());
 }
 
 std::vector<masterdata::ModifyInput> modifyInputs() {
-    using Kind = masterdata::ModifyInput::Kind;
-    std::vector<masterdata::ModifyInput> out;
-    for (const ElementField& f : elementFields()) {
-        masterdata::ModifyInput in;
-        in.name = QString::fromLatin1(f.control);
-        in.label = QString::fromUtf8(f.label);
-        in.field = f.field;
-        in.kind = isMemo(f) ? Kind::Memo : f.lookupTable ? Kind::Lookup : Kind::Edit;
-        in.readOnly = f.readOnly;
-        if (f.lookupTable) in.lookup = {f.lookupTable, f.lookupField};
-        in.required = in.field == "MEGNEV" || in.field == "ELEMTIP";
-        out.push_back(in);
-    }
-    return out;
+    return masterdata::modifyInputsOf(elementFields(), {"MEGNEV", "ELEMTIP"});
 }
 
 QString generalTab() {

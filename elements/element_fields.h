@@ -5,6 +5,8 @@
 // warehouse movement items, software) that the rename and delete rules need.
 #pragma once
 
+#include "masterdata/record_fields.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -31,18 +33,12 @@ class FormHost;
 
 namespace elements {
 
-struct ElementField {
-    const char* control; // "DBEdit1", "DBLookupComboBox1", "DBMemo1"
-    const char* label;
-    const char* field;
-    const char* lookupTable = nullptr;
-    const char* lookupField = nullptr;
-    bool readOnly = false; // the name (renamed through its dialog) and the stock figures
-};
+// Read-only: the name (renamed through its dialog) and the stock figures.
+using ElementField = masterdata::RecordField;
 
 const std::vector<ElementField>& elementFields();
 
-// `viewLabels`: the label of RTTSZ as the browse form writes it.
+// The browse form writes the label of RTTSZ its own way.
 std::vector<masterdata::BrowseField> browseFields();
 std::vector<masterdata::DeleteFormField> deleteFields();
 std::vector<masterdata::ModifyInput> modifyInputs();

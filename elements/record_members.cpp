@@ -34,8 +34,12 @@ namespace elements {
 
 namespace {
 
+using masterdata::addEdit;
 using masterdata::AddInput;
+using masterdata::addLookup;
 using masterdata::CheckResult;
+using masterdata::digitsOnly;
+using masterdata::lineEdit;
 using AKind = AddInput::Kind;
 using Nav = ui::NavigatorBar;
 
@@ -57,36 +61,8 @@ constexpr StockInput kStockInputs[] = {
     {"Edit8", "Utolsó raktári. tétel szám", "0"},
 };
 
-// Digits only, or nothing: a blank between digits ("12 4") is refused.
-CheckResult digitsOnly(QStringView text) {
-    const QStringView t = text.trimmed();
-    if (t.isEmpty()) return CheckResult::Blank;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return CheckResult::Invalid;
-    return CheckResult::Valid;
-}
-
-AddInput addEdit(const char* name, const char* label, const char* field, int maxLength) {
-    AddInput in;
-    in.name = QString::fromLatin1(name);
-    in.label = QString::fromUtf8(label);
-    in.field = field;
-    in.maxLength = maxLength;
-    return in;
-}
-
-AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
-                   const char* column) {
-    AddInput in = addEdit(name, label, field, 0);
-    in.kind = AKind::Lookup;
-    in.lookup = {table, column};
-    return in;
-}
-
 std::vector<AddInput> addInputs() {
-    AddInput year = addEdit("MaskEdit1", "Gyártás éve", "GYARTEV", 0);
-    year.kind = AKind::MaskEdit;
-    year.mask = QStringLiteral("9999");
+    AddInput year = masterdata::addMasked("MaskEdit1", "Gyártás éve", "GYARTEV", "9999");
     year.check = masterdata::InputCheck{digitsOnly, QStringLiteral("Hibás a gyártás éve adat !!!"), kError};
     std::vector<AddInput> inputs = {
         addEdit("Edit2", "Megnevezés", "MEGNEV", 35),
@@ -97,14 +73,8 @@ std::vector<AddInput> addInputs() {
     };
     for (const StockInput& s : kStockInputs)
         inputs.push_back(addEdit(s.name, s.label, "", 0));
-    AddInput memo = addEdit("Memo2", "Leírás", "LEIRAS", 0);
-    memo.kind = AKind::Memo;
-    inputs.push_back(memo);
+    inputs.push_back(masterdata::addMemo("Memo2", "Leírás", "LEIRAS"));
     return inputs;
-}
-
-QLineEdit* lineEdit(const QWidget& form, const char* name) {
-    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
 dbase::Table& movementTable() {

@@ -40,37 +40,22 @@ const QStringList kHwSw = {QStringLiteral("HW"), QStringLiteral("SW"), QStringLi
 const LookupSource kCountries{"tbl_Orsz", "MEGNEV"};
 const LookupSource kDirectoryTypes{"tbl_T_Ctip", "CIMTTIP"};
 
-AddInput edit(const char* name, const char* label, const char* field, int maxLength) {
-    AddInput in;
-    in.name = QString::fromUtf8(name);
-    in.label = QString::fromUtf8(label);
-    in.field = field;
-    in.maxLength = maxLength;
-    return in;
-}
-
 AddInput combo(const char* name, const char* label, const char* field, int maxLength, QStringList items) {
-    AddInput in = edit(name, label, field, maxLength);
+    AddInput in = addEdit(name, label, field, maxLength);
     in.kind = Kind::Combo;
     in.items = std::move(items);
     return in;
 }
 
 AddInput lookup(const char* name, const char* label, const char* field, LookupSource source) {
-    AddInput in = edit(name, label, field, 0);
+    AddInput in = addEdit(name, label, field, 0);
     in.kind = Kind::Lookup;
     in.lookup = std::move(source);
     return in;
 }
 
-AddInput memo(const char* name, const char* label, const char* field) {
-    AddInput in = edit(name, label, field, 0);
-    in.kind = Kind::Memo;
-    return in;
-}
-
 AddInput masked(const char* name, const char* label, const char* field, const char* mask, InputCheck check) {
-    AddInput in = edit(name, label, field, 0);
+    AddInput in = addEdit(name, label, field, 0);
     in.kind = Kind::MaskEdit;
     in.mask = QString::fromUtf8(mask);
     in.maskStore = MaskStore::EmptyWhenBlank;
@@ -81,19 +66,19 @@ AddInput masked(const char* name, const char* label, const char* field, const ch
 // The address and contact inputs that manufacturers and suppliers share, Edit4 to Memo1.
 std::vector<AddInput> partnerAddressInputs() {
     return {
-        edit("Edit4", "Ir. szám", "IRSZAM", 4),
-        edit("Edit5", "Település", "TELEP", 38),
-        edit("Edit6", "Utca", "UTCA", 20),
-        edit("Edit7", "Ház szám", "HAZSZ", 10),
-        edit("Edit8", "Telefon", "TEL", 18),
-        edit("Edit9", "Fax", "FAX", 18),
-        edit("Edit10", "E-mail", "EMAIL", 25),
-        edit("Edit11", "Internet cím", "WWW", 35),
-        edit("Edit12", "Ügyintéző", "UINT", 25),
-        edit("Edit13", "Egyéb - A", "EA", 20),
-        edit("Edit14", "Egyéb - B", "EB", 20),
-        edit("Edit15", "Egyéb - C", "EC", 20),
-        memo("Memo1", "Megjegyzések /Leírások/", "MEGJ"),
+        addEdit("Edit4", "Ir. szám", "IRSZAM", 4),
+        addEdit("Edit5", "Település", "TELEP", 38),
+        addEdit("Edit6", "Utca", "UTCA", 20),
+        addEdit("Edit7", "Ház szám", "HAZSZ", 10),
+        addEdit("Edit8", "Telefon", "TEL", 18),
+        addEdit("Edit9", "Fax", "FAX", 18),
+        addEdit("Edit10", "E-mail", "EMAIL", 25),
+        addEdit("Edit11", "Internet cím", "WWW", 35),
+        addEdit("Edit12", "Ügyintéző", "UINT", 25),
+        addEdit("Edit13", "Egyéb - A", "EA", 20),
+        addEdit("Edit14", "Egyéb - B", "EB", 20),
+        addEdit("Edit15", "Egyéb - C", "EC", 20),
+        addMemo("Memo1", "Megjegyzések /Leírások/", "MEGJ"),
     };
 }
 
@@ -196,10 +181,10 @@ RecordModifyFormDef navigatorPostMember(const char* formName, const char* captio
 RecordAddFormDef manufacturerAddForm() {
     auto d = member<RecordAddFormDef>(form::ManufacturerAdd, "Gyártó adatok felvétele:", "tbl_T_Gyarto");
     d.inputs = {
-        edit("Edit1", "Név", "GYART", 25),
+        addEdit("Edit1", "Név", "GYART", 25),
         combo("ComboBox1", "HW/SW gy.", "HWSW", 5, kHwSw),
         lookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
-        edit("Edit3", "Külföldi cím", "KCIM", 50),
+        addEdit("Edit3", "Külföldi cím", "KCIM", 50),
     };
     addPartnerParts(d, "GYART", "Gyártó nevének megadása kötelező !!!",
                     "Már szerepel ilyen nevű gyártó az adatbázisban !!!", "Gyártó adatok keresése:");
@@ -213,13 +198,13 @@ RecordAddFormDef supplierAddForm() {
     const InputCheck bankAccount{&checkBankAccount, QString::fromUtf8(kBankAccountInvalid),
                                  QString::fromUtf8(kCheckFailedCaption)};
     d.inputs = {
-        edit("Edit1", "Név", "SZALL", 25),
+        addEdit("Edit1", "Név", "SZALL", 25),
         combo("ComboBox1", "HW/SW sz.", "HWSW", 5, kHwSw),
         lookup("DBLookupComboBox1", "Ország", "ORSZ", kCountries),
         masked("MaskEdit1", "Adószám", "ADOSZ", "99999999-9-99", taxNumber),
-        edit("Edit2", "EU - Adószám", "EUADOSZ", 20),
+        addEdit("Edit2", "EU - Adószám", "EUADOSZ", 20),
         masked("MaskEdit2", "Bankszámla szám", "BSZLA", "99999999-99999999-99999999", bankAccount),
-        edit("Edit16", "Külföldi cím", "KCIM", 50),
+        addEdit("Edit16", "Külföldi cím", "KCIM", 50),
     };
     addPartnerParts(d, "SZALL", "Szállító nevének megadása kötelező !!!",
                     "Már szerepel ilyen nevű szállító az adatbázisban !!!", "Szállító adatok keresése:");
@@ -229,10 +214,10 @@ RecordAddFormDef supplierAddForm() {
 RecordAddFormDef userAddForm() {
     auto d = member<RecordAddFormDef>(form::UserAdd, "Felhasználók adatainak felvétele:", "tbl_T_Felhaszn");
     d.inputs = {
-        edit("Edit1", "Név", "NEV", 25),      edit("Edit2", "Beosztás", "BEOSZT", 25),
-        edit("Edit3", "Telefon", "TEL", 15),  edit("Edit4", "E-mail", "EMAIL", 25),
-        edit("Edit5", "Egyéb - A", "EA", 25), edit("Edit6", "Egyéb - B", "EB", 25),
-        edit("Edit7", "Egyéb - C", "EC", 25),
+        addEdit("Edit1", "Név", "NEV", 25),      addEdit("Edit2", "Beosztás", "BEOSZT", 25),
+        addEdit("Edit3", "Telefon", "TEL", 15),  addEdit("Edit4", "E-mail", "EMAIL", 25),
+        addEdit("Edit5", "Egyéb - A", "EA", 25), addEdit("Edit6", "Egyéb - B", "EB", 25),
+        addEdit("Edit7", "Egyéb - C", "EC", 25),
     };
     d.required = {
         {QStringLiteral("Edit1"), QStringLiteral("A felhasználó nevének megadása kötelező !!!"), kAttention},
@@ -246,13 +231,20 @@ RecordAddFormDef userAddForm() {
 RecordAddFormDef directoryAddForm() {
     auto d = member<RecordAddFormDef>(form::DirectoryAdd, "Címtár adatok felvétele:", "tbl_Cimtar");
     d.inputs = {
-        edit("Edit1", "Név", "NEV", 40),       lookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
-        edit("Edit2", "Ir. szám", "IRSZ", 4),  edit("Edit3", "Település", "TELEP", 40),
-        edit("Edit4", "Utca", "UTCA", 25),     edit("Edit5", "Ház szám", "HAZSZ", 10),
-        edit("Edit6", "Telefon", "TEL", 15),   edit("Edit7", "Fax", "FAX", 15),
-        edit("Edit8", "E-mail", "EMAIL", 30),  edit("Edit9", "Internet", "WWW", 40),
-        edit("Edit10", "Egyéb - A", "EA", 20), edit("Edit11", "Egyéb - B", "EB", 20),
-        edit("Edit12", "Egyéb - C", "EC", 20), memo("Memo1", "Leírás", "LEIRAS"),
+        addEdit("Edit1", "Név", "NEV", 40),
+        lookup("DBLookupComboBox1", "Típus", "TIP", kDirectoryTypes),
+        addEdit("Edit2", "Ir. szám", "IRSZ", 4),
+        addEdit("Edit3", "Település", "TELEP", 40),
+        addEdit("Edit4", "Utca", "UTCA", 25),
+        addEdit("Edit5", "Ház szám", "HAZSZ", 10),
+        addEdit("Edit6", "Telefon", "TEL", 15),
+        addEdit("Edit7", "Fax", "FAX", 15),
+        addEdit("Edit8", "E-mail", "EMAIL", 30),
+        addEdit("Edit9", "Internet", "WWW", 40),
+        addEdit("Edit10", "Egyéb - A", "EA", 20),
+        addEdit("Edit11", "Egyéb - B", "EB", 20),
+        addEdit("Edit12", "Egyéb - C", "EC", 20),
+        addMemo("Memo1", "Leírás", "LEIRAS"),
     };
     d.required = {{QStringLiteral("Edit1"), QStringLiteral("Név megadása kötelező !!!"), d.caption}};
     d.nameIndex = "NEV";

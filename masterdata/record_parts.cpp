@@ -118,6 +118,48 @@ void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& f
     combo->setCurrentIndex(hadChoice ? combo->findText(keep) : -1);
 }
 
+AddInput addEdit(const char* name, const char* label, const char* field, int maxLength) {
+    AddInput in;
+    in.name = QString::fromLatin1(name);
+    in.label = QString::fromUtf8(label);
+    in.field = field;
+    in.maxLength = maxLength;
+    return in;
+}
+
+AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
+                   const char* column) {
+    AddInput in = addEdit(name, label, field);
+    in.kind = AddInput::Kind::Lookup;
+    in.lookup = {table, column};
+    return in;
+}
+
+AddInput addMasked(const char* name, const char* label, const char* field, const char* mask) {
+    AddInput in = addEdit(name, label, field);
+    in.kind = AddInput::Kind::MaskEdit;
+    in.mask = QString::fromLatin1(mask);
+    return in;
+}
+
+AddInput addMemo(const char* name, const char* label, const char* field) {
+    AddInput in = addEdit(name, label, field);
+    in.kind = AddInput::Kind::Memo;
+    return in;
+}
+
+CheckResult digitsOnly(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.isEmpty()) return CheckResult::Blank;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return CheckResult::Invalid;
+    return CheckResult::Valid;
+}
+
+QLineEdit* lineEdit(const QWidget& form, const char* name) {
+    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
 QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
                               const QString& caption) {
     form->setObjectName(formName);

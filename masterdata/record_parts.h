@@ -17,6 +17,7 @@
 class QComboBox;
 class QDialog;
 class QGridLayout;
+class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -44,6 +45,19 @@ bool maskIsBlank(const QString& text, const QString& vclMask);
 QStringList columnValues(dbase::Table& source, const std::string& field);
 // Fills a lookup combo with them and puts its text back when it is still listed (else no choice).
 void fillLookupList(QComboBox* combo, dbase::Table& source, const std::string& field);
+
+// Inputs of an add form's descriptor, for members that list many: a line edit of at most
+// `maxLength` characters (0: no limit), a lookup listing `column` of `table`, a masked edit with the
+// VCL mask, a memo. An empty field: the input is not stored by the form itself.
+AddInput addEdit(const char* name, const char* label, const char* field, int maxLength = 0);
+AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
+                   const char* column);
+AddInput addMasked(const char* name, const char* label, const char* field, const char* mask);
+AddInput addMemo(const char* name, const char* label, const char* field);
+// The check of a count or a year: digits only, or nothing; a blank between digits ("12 4") is refused.
+CheckResult digitsOnly(QStringView text);
+// A form's line edit by object name; nullptr when it has none.
+QLineEdit* lineEdit(const QWidget& form, const char* name);
 
 // The window of an add or modify form: instance name, form class, title, a fixed size, no help
 // button; its main layout.

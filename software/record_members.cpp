@@ -63,39 +63,17 @@ const QString kInUseDateMessage = QStringLiteral("Hibás a haználatba vétel d�
 
 namespace {
 
+using masterdata::addEdit;
 using masterdata::AddInput;
+using masterdata::addLookup;
+using masterdata::addMasked;
+using masterdata::lineEdit;
 using AKind = AddInput::Kind;
 
 constexpr char kCopies[] = "MaskEdit8";
 const QString kEmptyDateMask = QStringLiteral("    .  .  ");
 
-AddInput addEdit(const char* name, const char* label, const char* field, int maxLength) {
-    AddInput in;
-    in.name = QString::fromLatin1(name);
-    in.label = QString::fromUtf8(label);
-    in.field = field;
-    in.maxLength = maxLength;
-    return in;
-}
-
-AddInput addMasked(const char* name, const char* label, const char* field, const char* mask) {
-    AddInput in = addEdit(name, label, field, 0);
-    in.kind = AKind::MaskEdit;
-    in.mask = QString::fromLatin1(mask);
-    return in;
-}
-
-AddInput addLookup(const char* name, const char* label, const char* field, const char* table,
-                   const char* column) {
-    AddInput in = addEdit(name, label, field, 0);
-    in.kind = AKind::Lookup;
-    in.lookup = {table, column};
-    return in;
-}
-
 std::vector<AddInput> addInputs() {
-    AddInput memo = addEdit("Memo1", "Egyéb leírás", "LEIRAS", 0);
-    memo.kind = AKind::Memo;
     return {
         addEdit("Edit1", "Sorszám", "", 0),
         addEdit("Edit2", "Megnevezés", "MEGNEV", 35),
@@ -123,11 +101,7 @@ std::vector<AddInput> addInputs() {
         addMasked("MaskEdit9", "Számviteli érték", "SZERT", "999999999"),
         addEdit("Edit6", "Egyéb - A", "EA", 25),
         addEdit("Edit7", "Egyéb - B", "EB", 25),
-        memo};
-}
-
-QLineEdit* lineEdit(const QWidget& form, const char* name) {
-    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+        masterdata::addMemo("Memo1", "Egyéb leírás", "LEIRAS")};
 }
 
 QRadioButton* radio(const QWidget& form, const char* name) {
