@@ -33,8 +33,10 @@ namespace {
 
 constexpr char kMagic[] = "KVJNL001";
 
-std::uint64_t fnv(std::string_view s) {
-    std::uint64_t h = 1469598103934665603ull;
+constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
+
+// FNV-1a, continued over `s` from `h`: the hash of pieces in a row is that of their concatenation.
+std::uint64_t fnv(std::string_view s, std::uint64_t h = kFnvStart) {
     for (unsigned char c : s) {
         h ^= c;
         h *= 1099511628211ull;
@@ -78,13 +80,18 @@ std::string lower(std::string s) {
     return s;
 }
 
-void writeAll(int fd, const std::string& bytes, const fs::path& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
+// Writes the pieces one after the other from the start of the file, then syncs it.
+void writeAll(int fd, const std::vector<std::string_view>& pieces, const fs::path& path) {
+    off_t at = 0;
+    for (std::string_view piece : pieces) {
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            ssize_t n = ::pwrite(fd, piece.data() + done, piece.size() - done, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+            done += static_cast<std::size_t>(n);
+            at += n;
+        }
     }
     if (fsync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
 }
@@ -106,6 +113,14 @@ void sealJournal(std::string& body, std::uint64_t entries) {
     body += "END!";
     putN(body, entries, 8);
     putN(body, fnv(body), 8);
+}
+
+// The trailer of a journal whose entries hash to `h` so far.
+std::string journalEnd(std::uint64_t entries, std::uint64_t h) {
+    std::string end = "END!";
+    putN(end, entries, 8);
+    putN(end, fnv(end, h), 8);
+    return end;
 }
 
 struct Entry {
@@ -237,15 +252,22 @@ void Journal::add(TableFile* file, bool memo, std::uint64_t offset, std::string_
     while (last != extents.end() && last->first <= end)
         ++last;
     if (first == last) {
-        extents.emplace_hint(last, start, std::string(bytes));
+        std::string held;
+        if (!spare_.empty()) { // a buffer of an earlier unit, already as large as that unit needed
+            held = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        held.assign(bytes);
+        extents.emplace_hint(last, start, std::move(held));
         return;
     }
     if (std::next(first) == last && first->first <= start) {
         // Within or at the end of one extent: the usual header rewrite and record append.
         std::string& held = first->second;
         const std::size_t at = std::size_t(start - first->first);
-        if (at + bytes.size() > held.size()) held.resize(at + bytes.size());
-        held.replace(at, bytes.size(), bytes);
+        const std::size_t inside = std::min(bytes.size(), held.size() - at);
+        std::memcpy(held.data() + at, bytes.data(), inside);
+        held.append(bytes.data() + inside, bytes.size() - inside);
         return;
     }
     // Several extents, or one that starts after the write: one extent over all of them. They touch
@@ -261,8 +283,23 @@ void Journal::add(TableFile* file, bool memo, std::uint64_t offset, std::string_
     extents.emplace(from, std::move(merged));
 }
 
-std::set<TableFile*> Journal::discard() {
+void Journal::clearWrites() {
+    // The largest buffers stay for the next unit, which is most often like this one.
+    constexpr std::size_t kSpares = 4, kLargest = std::size_t(64) << 20;
+    for (auto& f : files_)
+        for (auto& [offset, bytes] : f.extents) {
+            if (bytes.capacity() < 4096 || bytes.capacity() > kLargest) continue;
+            bytes.clear();
+            spare_.push_back(std::move(bytes));
+        }
+    std::sort(spare_.begin(), spare_.end(),
+              [](const std::string& a, const std::string& b) { return a.capacity() < b.capacity(); });
+    if (spare_.size() > kSpares) spare_.erase(spare_.begin(), spare_.end() - kSpares);
     files_.clear();
+}
+
+std::set<TableFile*> Journal::discard() {
+    clearWrites();
     std::set<TableFile*> t;
     t.swap(touched_);
     return t;
@@ -273,7 +310,7 @@ void Journal::forget(TableFile* file) {
     std::erase_if(files_, [file](const FileWrites& w) { return w.file == file; });
 }
 
-void Journal::writeOwn(const std::string& body) {
+void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
         ownFd_ = ::open(ownPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (ownFd_ < 0) raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
@@ -286,7 +323,7 @@ void Journal::writeOwn(const std::string& body) {
     try {
         if (ftruncate(ownFd_, 0) != 0)
             raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
-        writeAll(ownFd_, body, ownPath_);
+        writeAll(ownFd_, pieces, ownPath_);
     } catch (...) {
         removeOwn();
         throw;
@@ -316,31 +353,33 @@ void Journal::commit() {
     finishPending(); // a journal still pending must not be overwritten by this one
     // An entry's length has four bytes: a longer extent is journalled in pieces.
     constexpr std::size_t kPiece = std::size_t(1) << 30;
-    std::size_t size = 8 + 20, entries = 0;
-    for (const auto& f : files_)
-        for (const auto& [offset, bytes] : f.extents) {
-            const std::size_t pieces = (bytes.size() + kPiece - 1) / kPiece;
-            size += pieces * (1 + 2 + 255 + 8 + 4) + bytes.size();
-            entries += pieces;
-        }
-    std::string body;
-    body.reserve(size);
-    body.append(kMagic, 8);
+    // The journal is written from the held bytes where they lie: each entry's head, then its bytes.
+    std::vector<std::string> heads;
+    std::vector<std::string_view> data;
     for (const auto& f : files_) {
         const std::string name = (f.memo ? f.file->memoPath_ : f.file->path_).filename().string();
         for (const auto& [offset, bytes] : f.extents)
             for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
                 const std::size_t len = std::min(kPiece, bytes.size() - at);
-                body += '\x01';
-                putN(body, name.size(), 2);
-                body += name;
-                putN(body, offset + at, 8);
-                putN(body, len, 4);
-                body.append(bytes, at, len);
+                std::string head(1, '\x01');
+                putN(head, name.size(), 2);
+                head += name;
+                putN(head, offset + at, 8);
+                putN(head, len, 4);
+                heads.push_back(std::move(head));
+                data.push_back(std::string_view(bytes).substr(at, len));
             }
     }
-    sealJournal(body, entries);
-    writeOwn(body);
+    std::vector<std::string_view> pieces = {std::string_view(kMagic, 8)};
+    std::uint64_t hash = fnv(pieces.front());
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        pieces.push_back(heads[i]);
+        pieces.push_back(data[i]);
+        hash = fnv(data[i], fnv(heads[i], hash));
+    }
+    const std::string end = journalEnd(heads.size(), hash);
+    pieces.push_back(end);
+    writeOwn(pieces);
 
     // From here the unit stands: the journal holds it whole. Until it is applied the tables say
     // so, and a header written on the way keeps saying so.
@@ -383,7 +422,7 @@ void Journal::commit() {
                                                " (the journal finishes it later)");
     } catch (...) {
         pending_ = true; // the journal file stays, locked by this process
-        files_.clear();
+        clearWrites();
         touched_.clear();
         throw;
     }
@@ -392,7 +431,7 @@ void Journal::commit() {
     // journal without a flag would be replayed over later writes.
     for (TableFile* f : touched_)
         setUnfinished(f->fd_, false);
-    files_.clear();
+    clearWrites();
     touched_.clear();
 }
 
@@ -417,7 +456,7 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         body += t;
     }
     sealJournal(body, renames.size());
-    writeOwn(body);
+    writeOwn({body});
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
         std::error_code ec = fault::injected(fault::Step::Rename, to);

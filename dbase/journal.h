@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbase {
@@ -72,15 +73,18 @@ private:
     };
     Database& db_;
     std::filesystem::path folder_;
-    std::filesystem::path ownPath_; // this process's journal file
-    int ownFd_ = -1;                // open and locked while the file exists
-    std::vector<FileWrites> files_; // in the order first written
-    std::size_t lastFile_ = 0;      // where the last write went
+    std::filesystem::path ownPath_;  // this process's journal file
+    int ownFd_ = -1;                 // open and locked while the file exists
+    std::vector<FileWrites> files_;  // in the order first written
+    std::size_t lastFile_ = 0;       // where the last write went
+    std::vector<std::string> spare_; // emptied buffers of earlier units, for the next one
     std::set<TableFile*> touched_;
     bool pending_ = false;
 
-    // Writes and syncs this process's journal file, locked.
-    void writeOwn(const std::string& body);
+    // Writes the pieces one after the other to this process's journal file, locked, and syncs it.
+    void writeOwn(const std::vector<std::string_view>& pieces);
+    // Drops the held writes, keeping their largest buffers.
+    void clearWrites();
     void removeOwn();
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
     // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
