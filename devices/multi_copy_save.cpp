@@ -1,12 +1,17 @@
 #include "devices/multi_copy_save.h"
 
+#include "masterdata/record_add_form.h"
+#include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
 
 #include "app/config.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "ui/field_binding.h"
 #include "ui/table_events.h"
+
+#include <QLineEdit>
 
 #include <algorithm>
 #include <memory>
@@ -113,6 +118,23 @@ std::optional<long long> saveCopies(const MultiCopySave& save, long long propose
     work.commit();
     ui::TableEvents::of(head).refresh();
     return first;
+}
+
+int copyCount(const QWidget& form, const char* input) {
+    const QString text = masterdata::lineEdit(form, input)->displayText().trimmed();
+    return std::max(1, text.isEmpty() ? 1 : text.toInt());
+}
+
+void writeCopyField(masterdata::RecordAddForm& form, dbase::Table& copy, const masterdata::AddInput& in) {
+    using Kind = masterdata::AddInput::Kind;
+    QWidget* editor = form.input(in.name);
+    if (in.kind == Kind::Memo) {
+        ui::writeFieldText(copy, in.field, form.storedText(in.name), editor);
+    } else if (in.kind == Kind::MaskEdit && !copy.field(in.field).isNumeric()) {
+        copy.setString(in.field, form.storedText(in.name).trimmed().toStdString());
+    } else {
+        ui::writeFieldText(copy, in.field, form.storedText(in.name).trimmed(), editor);
+    }
 }
 
 } // namespace devices

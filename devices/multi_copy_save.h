@@ -15,9 +15,16 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace dbase {
 class Table;
 }
+
+namespace masterdata {
+struct AddInput;
+class RecordAddForm;
+} // namespace masterdata
 
 namespace devices {
 
@@ -53,5 +60,13 @@ std::optional<long long> proposeSerial(dbase::Table& config, const std::string& 
 // used meanwhile); the first serial number given, or nullopt when the counter could not be read and
 // nothing was written. Raises whatever stopped the save, after rolling everything back.
 std::optional<long long> saveCopies(const MultiCopySave& save, long long proposed, int copies);
+
+// The add form's side of the save. The copy count typed into the form's `input`: empty, 0 and 1 are
+// one copy.
+int copyCount(const QWidget& form, const char* input);
+// One input of the add form into its field of a copy: a memo as it stands, a masked input of a text
+// or date field as its trimmed text (".  ." for an empty date), anything else trimmed through the
+// field's conversion.
+void writeCopyField(masterdata::RecordAddForm& form, dbase::Table& copy, const masterdata::AddInput& in);
 
 } // namespace devices

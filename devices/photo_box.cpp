@@ -73,4 +73,12 @@ void PhotoBox::paintEvent(QPaintEvent*) {
     painter.drawImage(target, picture_);
 }
 
+void writeAddFormPhoto(const QWidget& form, dbase::Table& record, const std::string& field) {
+    auto* photo = form.findChild<PhotoBox*>();
+    if (!photo) return;
+    const QByteArray bytes = imaging::storedPhoto(photo->picture());
+    if (!bytes.isEmpty())
+        record.setMemo(field, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
 } // namespace devices

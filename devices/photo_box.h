@@ -52,4 +52,8 @@ private:
     bool stretch_ = false;
 };
 
+// The picture of an add form's (unbound) photo box into `field` of the record being inserted;
+// nothing when the form has no photo box or the box holds no picture.
+void writeAddFormPhoto(const QWidget& form, dbase::Table& record, const std::string& field = "FOTO");
+
 } // namespace devices

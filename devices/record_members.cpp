@@ -16,10 +16,8 @@
 
 #include "app/config.h"
 #include "dbase/table.h"
-#include "imaging/picture_loader.h"
 #include "ui/busy_cursor.h"
 #include "ui/conversion.h"
-#include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/services.h"
@@ -30,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 
 namespace devices {
@@ -61,7 +58,6 @@ using masterdata::addLookup;
 using masterdata::CheckResult;
 using masterdata::digitsOnly;
 using masterdata::lineEdit;
-using AKind = AddInput::Kind;
 
 constexpr char kCopies[] = "MaskEdit8";
 
@@ -109,38 +105,16 @@ void emptyDeviceStaging() {
     masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_tet_tmp"));
 }
 
-// The copy count: empty, 0 and 1 are one copy.
-int copyCount(const QWidget& form) {
-    const QString text = lineEdit(form, kCopies)->displayText().trimmed();
-    return std::max(1, text.isEmpty() ? 1 : text.toInt());
-}
-
-bool fieldIsInteger(const dbase::Table& t, const std::string& field) {
-    return t.field(field).isNumeric();
-}
-
 // One copy of the device from the inputs; the inventory number and the place of use only on the first.
 void fillDevice(masterdata::RecordAddForm& form, dbase::Table& t, int index) {
     for (const AddInput& in : form.descriptor().inputs) {
         if (in.field.empty()) continue;
         if (index > 0 && (in.field == "SZAZON" || in.field == "FHE" || in.field == "FHI")) continue;
-        QWidget* editor = form.input(in.name);
-        if (in.kind == AKind::Memo) {
-            ui::writeFieldText(t, in.field, form.storedText(in.name), editor);
-        } else if (in.kind == AKind::MaskEdit && !fieldIsInteger(t, in.field)) {
-            t.setString(in.field,
-                        form.storedText(in.name).trimmed().toStdString()); // a date, ".  ." when none
-        } else {
-            ui::writeFieldText(t, in.field, form.storedText(in.name).trimmed(), editor);
-        }
+        writeCopyField(form, t, in);
     }
     t.setInt("AKTERT", 0);
     t.clear("AKTERTD");
-    if (auto* photo = form.findChild<PhotoBox*>()) {
-        const QByteArray bytes = imaging::storedPhoto(photo->picture());
-        if (!bytes.isEmpty())
-            t.setMemo("FOTO", std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    }
+    writeAddFormPhoto(form, t);
 }
 
 bool storeDevices(masterdata::RecordAddForm& form) {
@@ -155,7 +129,7 @@ bool storeDevices(masterdata::RecordAddForm& form) {
                      &masterdata::dataModuleTable("tbl_Hardver_tet"), false}};
     save.fill = [&form](dbase::Table& t, int index) { fillDevice(form, t, index); };
     const long long proposed = lineEdit(form, "Edit1")->text().trimmed().toLongLong();
-    return saveCopies(save, proposed, copyCount(form)).has_value();
+    return saveCopies(save, proposed, copyCount(form, kCopies)).has_value();
 }
 
 void proposeDeviceSerial(masterdata::RecordAddForm& form) {

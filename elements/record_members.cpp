@@ -15,7 +15,6 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
-#include "imaging/picture_loader.h"
 #include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/field_binding.h"
@@ -40,7 +39,6 @@ using masterdata::addLookup;
 using masterdata::CheckResult;
 using masterdata::digitsOnly;
 using masterdata::lineEdit;
-using AKind = AddInput::Kind;
 using Nav = ui::NavigatorBar;
 
 const QString kWarning = QStringLiteral("Figyelem:");
@@ -142,11 +140,7 @@ bool storeElement(masterdata::RecordAddForm& form) {
         elements.clear("KERTDAT");
         ui::writeFieldText(elements, "LEIRAS", form.storedText(QStringLiteral("Memo2")),
                            form.input(QStringLiteral("Memo2")));
-        if (auto* photo = form.findChild<devices::PhotoBox*>()) {
-            const QByteArray bytes = imaging::storedPhoto(photo->picture());
-            if (!bytes.isEmpty())
-                elements.setMemo("FOTO", std::string_view(bytes.constData(), std::size_t(bytes.size())));
-        }
+        devices::writeAddFormPhoto(form, elements);
         events.post();
         work.commit();
     } catch (...) {

@@ -19,12 +19,10 @@
 
 #include "app/config.h"
 #include "dbase/table.h"
-#include "imaging/picture_loader.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/errors.h"
-#include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/navigator_bar.h"
@@ -43,7 +41,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -68,7 +65,6 @@ using masterdata::AddInput;
 using masterdata::addLookup;
 using masterdata::addMasked;
 using masterdata::lineEdit;
-using AKind = AddInput::Kind;
 
 constexpr char kCopies[] = "MaskEdit8";
 const QString kEmptyDateMask = QStringLiteral("    .  .  ");
@@ -115,12 +111,6 @@ bool fullChosen(const QWidget& form) {
 void emptySoftwareStaging() {
     masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Szoftver_szg_tmp"));
     masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Szoftver_elem_tmp"));
-}
-
-// The copy count: empty, 0 and 1 are one copy.
-int copyCount(const QWidget& form) {
-    const QString text = lineEdit(form, kCopies)->displayText().trimmed();
-    return std::max(1, text.isEmpty() ? 1 : text.toInt());
 }
 
 // Digits (and in a date points) only, or nothing.
@@ -191,14 +181,7 @@ void fillSoftware(masterdata::RecordAddForm& form, dbase::Table& t, int index) {
     for (const AddInput& in : form.descriptor().inputs) {
         if (in.field.empty()) continue;
         if (index > 0 && in.field == "SZAZON") continue;
-        QWidget* editor = form.input(in.name);
-        if (in.kind == AKind::Memo) {
-            ui::writeFieldText(t, in.field, form.storedText(in.name), editor);
-        } else if (in.kind == AKind::MaskEdit && !t.field(in.field).isNumeric()) {
-            t.setString(in.field, form.storedText(in.name).trimmed().toStdString()); // ".  ." when none
-        } else {
-            ui::writeFieldText(t, in.field, form.storedText(in.name).trimmed(), editor);
-        }
+        devices::writeCopyField(form, t, in);
     }
     t.setString("AKTERTD", ".  .");
     const bool full = fullChosen(form);
@@ -209,11 +192,7 @@ void fillSoftware(masterdata::RecordAddForm& form, dbase::Table& t, int index) {
         if (!serial.isEmpty()) t.setInt("FERROLSSZ", serial.toLongLong());
         if (!name.isEmpty()) t.setString("FERROLMEGN", name.toStdString());
     }
-    if (auto* photo = form.findChild<devices::PhotoBox*>()) {
-        const QByteArray bytes = imaging::storedPhoto(photo->picture());
-        if (!bytes.isEmpty())
-            t.setMemo("FOTO", std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    }
+    devices::writeAddFormPhoto(form, t);
 }
 
 // The software's own fields on its association rows.
@@ -237,7 +216,7 @@ bool storeSoftware(masterdata::RecordAddForm& form) {
     save.fill = [&form](dbase::Table& t, int index) { fillSoftware(form, t, index); };
     const long long proposed = lineEdit(form, "Edit1")->text().trimmed().toLongLong();
     try {
-        return devices::saveCopies(save, proposed, copyCount(form)).has_value();
+        return devices::saveCopies(save, proposed, devices::copyCount(form, kCopies)).has_value();
     } catch (const ui::ConversionError&) {
         throw;
     } catch (const std::exception&) {
