@@ -43,6 +43,7 @@
 #include <thread>
 #include <unistd.h>
 #include <optional>
+#include <exception>
 #include <unordered_map>
 
 namespace dbase {
@@ -887,7 +888,7 @@ void TableFile::catchUp(const unsigned char* h) {
                 if (k != t->key(r)) differ.push_back(r);
             });
             if (differ.size() > oldCount / 8 + 16) {
-                buildTag(*t);
+                buildTag(*t, usableCores());
                 continue;
             }
             for (std::uint32_t r : differ) {
@@ -902,7 +903,7 @@ void TableFile::catchUp(const unsigned char* h) {
         slotOf_.resize(count_ / perBlock_ + 1, -1);
         if (newCount - oldCount > oldCount / 8 + 16) {
             for (auto& t : tags_)
-                buildTag(*t);
+                buildTag(*t, usableCores());
         } else {
             scan(oldCount + 1, newCount, [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
         }
@@ -994,7 +995,7 @@ void TableFile::ensureTags(const std::vector<IndexDef>& defs) {
             th.join();
     } else {
         for (auto& t : fresh)
-            buildTag(*t);
+            buildTag(*t, usableCores());
     }
     for (auto& t : fresh)
         tags_.push_back(std::move(t));
@@ -1028,7 +1029,7 @@ bool TableFile::loadSaved(Tag& t) const {
 }
 
 void TableFile::loadOrBuild(Tag& t) const {
-    if (!loadSaved(t)) buildTag(t);
+    if (!loadSaved(t)) buildTag(t, usableCores());
 }
 
 // Called as the file closes. Only a view that is the file now is saved (under the shared write lock,
@@ -1070,7 +1071,7 @@ void TableFile::saveTags() noexcept {
 // Keys are made once per record and kept once per distinct value; only the distinct keys are sorted,
 // then the records are placed by the rank of their key in record-number order (equal keys stay in
 // record order).
-void TableFile::buildTag(Tag& t) const {
+void TableFile::buildTag(Tag& t, unsigned threads) const {
     t.entries.clear();
     t.unplaced.clear();
     t.displaced.clear();
@@ -1078,35 +1079,96 @@ void TableFile::buildTag(Tag& t) const {
     t.arena.clear();
     t.keyOff.assign(count_, 0);
     t.keyLen.assign(count_, 0);
-    // The arena never grows past this, so views into it stay valid while the map holds them.
-    std::size_t maxKey = 0;
-    for (int idx : t.fieldIdx) {
-        const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
-        maxKey += f.isNumeric() ? 9 : 2 * static_cast<std::size_t>(f.length) + 2;
-    }
-    t.arena.reserve(std::size_t(count_) * maxKey);
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    ids.reserve(std::min<std::size_t>(count_, 1 << 16));
     std::vector<std::uint32_t> idOf(count_);
     struct Distinct {
         std::uint64_t prefix;
         std::uint32_t off, len;
     };
-    std::vector<Distinct> distinct;
-    std::string k;
-    scan(1, count_, [&](std::uint32_t r, const char* rec) {
-        makeKey(t, rec, k);
-        auto it = ids.find(std::string_view(k));
-        if (it == ids.end()) {
-            const auto id = static_cast<std::uint32_t>(distinct.size());
-            const auto off = static_cast<std::uint32_t>(t.arena.size());
-            t.arena += k;
-            distinct.push_back({prefixOf(k), off, static_cast<std::uint32_t>(k.size())});
-            it = ids.emplace(std::string_view(t.arena.data() + off, k.size()), id).first;
+    // The records are cut into parts, each part's keys made on a thread of its own (making keys is
+    // the work: Hungarian order for every text), each distinct key kept once per part; then the
+    // parts' distinct keys are made one list and the records' ids renumbered into it.
+    struct Part {
+        std::uint32_t first = 0, last = 0;
+        std::string arena;
+        std::vector<Distinct> distinct;
+        std::vector<std::uint32_t> global; // part id -> id in the whole list
+    };
+    const std::uint32_t minPart = 8192;
+    const unsigned parts = std::max(1u, std::min<unsigned>(threads, count_ / minPart));
+    std::vector<Part> part(parts);
+    for (unsigned i = 0; i < parts; ++i) {
+        part[i].first = static_cast<std::uint32_t>(std::uint64_t(count_) * i / parts) + 1;
+        part[i].last = static_cast<std::uint32_t>(std::uint64_t(count_) * (i + 1) / parts);
+    }
+    auto keysOf = [&](Part& p) {
+        std::unordered_map<std::string_view, std::uint32_t> ids;
+        ids.reserve(std::min<std::size_t>(p.last - p.first + 1, 1 << 16));
+        // The arena never grows past this, so views into it stay valid while the map holds them.
+        std::size_t maxKey = 0;
+        for (int idx : t.fieldIdx) {
+            const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
+            maxKey += f.isNumeric() ? 9 : 2 * static_cast<std::size_t>(f.length) + 2;
         }
-        idOf[r - 1] = it->second;
-    });
-    std::unordered_map<std::string_view, std::uint32_t>().swap(ids);
+        p.arena.reserve(std::size_t(p.last - p.first + 1) * maxKey);
+        std::string k;
+        scan(p.first, p.last, [&](std::uint32_t r, const char* rec) {
+            makeKey(t, rec, k);
+            auto it = ids.find(std::string_view(k));
+            if (it == ids.end()) {
+                const auto id = static_cast<std::uint32_t>(p.distinct.size());
+                const auto off = static_cast<std::uint32_t>(p.arena.size());
+                p.arena += k;
+                p.distinct.push_back({prefixOf(k), off, static_cast<std::uint32_t>(k.size())});
+                it = ids.emplace(std::string_view(p.arena.data() + off, k.size()), id).first;
+            }
+            idOf[r - 1] = it->second;
+        });
+    };
+    if (parts == 1) {
+        keysOf(part[0]);
+    } else {
+        std::vector<std::thread> workers;
+        for (unsigned i = 1; i < parts; ++i)
+            workers.emplace_back([&, i] { keysOf(part[i]); });
+        std::exception_ptr failed;
+        try {
+            keysOf(part[0]);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        for (auto& w : workers)
+            w.join();
+        if (failed) std::rethrow_exception(failed);
+    }
+    std::vector<Distinct> distinct;
+    if (parts == 1) {
+        t.arena = std::move(part[0].arena);
+        distinct = std::move(part[0].distinct);
+    } else {
+        std::size_t total = 0;
+        for (const Part& p : part)
+            total += p.arena.size();
+        t.arena.reserve(total); // views into it stay valid while the map holds them
+        std::unordered_map<std::string_view, std::uint32_t> ids;
+        for (Part& p : part) {
+            p.global.resize(p.distinct.size());
+            for (std::size_t d = 0; d < p.distinct.size(); ++d) {
+                const std::string_view k(p.arena.data() + p.distinct[d].off, p.distinct[d].len);
+                auto it = ids.find(k);
+                if (it == ids.end()) {
+                    const auto id = static_cast<std::uint32_t>(distinct.size());
+                    const auto off = static_cast<std::uint32_t>(t.arena.size());
+                    t.arena += k;
+                    distinct.push_back({p.distinct[d].prefix, off, p.distinct[d].len});
+                    it = ids.emplace(std::string_view(t.arena.data() + off, k.size()), id).first;
+                }
+                p.global[d] = it->second;
+            }
+            for (std::uint32_t r = p.first; r <= p.last; ++r)
+                idOf[r - 1] = p.global[idOf[r - 1]];
+            std::string().swap(p.arena);
+        }
+    }
     t.arena.shrink_to_fit();
     std::vector<std::uint32_t> order(distinct.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)

@@ -191,7 +191,8 @@ private:
     void load();
     void loadMemoHeader();
     void removeLeftovers() const;
-    void buildTag(Tag& t) const;
+    // From the records; a large table's keys are made on up to `threads` threads.
+    void buildTag(Tag& t, unsigned threads = 1) const;
     // A tag from its index file when the file was saved from the table as it is now; else built.
     void loadOrBuild(Tag& t) const;
     bool loadSaved(Tag& t) const;

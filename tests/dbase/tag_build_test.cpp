@@ -247,3 +247,44 @@ TEST(TagBuilding, ALateBuiltTagOrdersExactlyAsOneKeptCurrent) {
 }
 
 } // namespace
+
+// A large table's keys are made in parts on several threads and the parts' keys joined: the order
+// must be the one a tag kept current record by record gives, for text (many equal keys across the
+// parts), number and composite tags.
+TEST(TagBuilding, ATagBuiltInPartsOrdersAsOneKeptCurrent) {
+    TempDir dir;
+    std::vector<std::vector<std::uint32_t>> kept;
+    {
+        Database db(dir.path());
+        db.setSyncWrites(false);
+        db.setKeepTags(false);
+        db.createTable("Cikk.dbf", itemFields());
+        Table w(db, "CIKK.DBF", itemTags());
+        w.open();
+        std::vector<std::unique_ptr<Table>> readers;
+        for (const IndexDef& d : itemTags()) {
+            readers.push_back(std::make_unique<Table>(db, "CIKK.DBF", itemTags()));
+            readers.back()->setIndexName(d.name);
+            readers.back()->open();
+        }
+        Steps s{7};
+        UnitOfWork unit(db);
+        for (int i = 0; i < 40000; ++i) {
+            w.insert();
+            fill(w, s);
+            w.post();
+        }
+        unit.commit();
+        for (auto& r : readers)
+            kept.push_back(order(*r));
+    }
+    Database fresh(dir.path());
+    fresh.setKeepTags(false);
+    for (std::size_t i = 0; i < itemTags().size(); ++i) {
+        SCOPED_TRACE(itemTags()[i].name);
+        Table t(fresh, "CIKK.DBF", itemTags());
+        t.setIndexName(itemTags()[i].name);
+        t.open();
+        EXPECT_EQ(order(t), kept[i]);
+    }
+}
