@@ -383,7 +383,7 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
 
 std::uint64_t TableFile::recordsHash() const {
     // One piece per megabyte of records, so the hash does not depend on how the file is read.
-    std::uint64_t h = tag_file::hashBytes(std::string_view());
+    std::uint64_t h = 0x6b656c7661726f32ull;
     const std::uint32_t piece = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / recLen_));
     std::string bytes;
     bytes.reserve(std::size_t(piece) * recLen_);
