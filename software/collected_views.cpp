@@ -148,9 +148,10 @@ void copyRecord(const dbase::Table& from, dbase::Table& to, const std::vector<Co
         case 'L':
             if (!from.isBlank(f.name)) to.setBool(f.name, from.asBool(f.name));
             break;
-        default:
-            if (!dbase::rec::text(record, *f.from).empty())
-                to.setString(f.name, dbase::rec::fieldText(record, *f.from));
+        default: {
+            const std::string text = dbase::rec::fieldText(record, *f.from);
+            if (!text.empty()) to.setString(f.name, text);
+        }
         }
     }
 }
