@@ -40,6 +40,8 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <climits>
 #include <thread>
 #include <unistd.h>
 #include <optional>
@@ -164,11 +166,15 @@ char* TableFile::newBuffer() const {
         return p;
     }
     if (arenas_.empty() || arenaUsed_ + bufferBytes_ > arenas_.back().size) {
-        // Each arena twice the last, up to 4 MB: a small table takes a block's worth, a large one
-        // gets memory in huge pages, which cost far less to fill.
-        const std::size_t size = arenas_.empty() ? bufferBytes_
-                                                 : std::max(bufferBytes_, std::min(arenas_.back().size * 2,
-                                                                                  std::size_t(4) << 20));
+        // Each arena four times the last, up to 64 MB: a small table takes a block's worth, a large
+        // one gets memory in huge pages, which cost far less to fill.
+        // A table of several megabytes starts with an arena of huge pages: a page fault costs far
+        // more than the bytes it brings.
+        const std::size_t records = std::size_t(count_) * recLen_;
+        const std::size_t firstSize = records >= (std::size_t(8) << 20) ? std::size_t(4) << 20 : bufferBytes_;
+        const std::size_t size = arenas_.empty() ? std::max(bufferBytes_, firstSize)
+                                                 : std::max(bufferBytes_, std::min(arenas_.back().size * 4,
+                                                                                  std::size_t(64) << 20));
         arenas_.push_back({static_cast<char*>(allocateRecordMemory(size)), size});
         arenaUsed_ = 0;
     }
@@ -234,18 +240,8 @@ void TableFile::readRecords(char* dst, std::uint32_t first, std::uint32_t n) con
         raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
 }
 
-char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
-    if (block >= slotOf_.size()) {
-        if (!load) return nullptr;
-        slotOf_.resize(std::size_t(block) + 1 + slotOf_.size() / 4, -1);
-    }
-    std::int32_t slot = slotOf_[block];
-    if (slot >= 0) {
-        Block& b = blocks_[static_cast<std::size_t>(slot)];
-        b.used = ++useClock_;
-        return b.bytes;
-    }
-    if (!load) return nullptr;
+std::int32_t TableFile::takeSlot(std::uint32_t block, std::uint64_t keepFrom) const {
+    std::int32_t slot;
     if (blocks_.size() < maxBlocks_) {
         blocks_.push_back(Block{0, 0, false, newBuffer()});
         slot = static_cast<std::int32_t>(blocks_.size() - 1);
@@ -254,7 +250,8 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
         // recently used of all, at a fixed cost per read); never a block with unapplied writes, nor
         // one of the last blocks read, so two records just read keep theirs.
         std::size_t victim = blocks_.size();
-        const std::uint64_t recent = useClock_ > kMinBlocks ? useClock_ - kMinBlocks : 0;
+        const std::uint64_t recent =
+            std::min(useClock_ > kMinBlocks ? useClock_ - kMinBlocks : 0, keepFrom > 0 ? keepFrom - 1 : 0);
         // A pass through a file larger than the cache gives up the blocks it read itself (the one
         // read 17 blocks before), so the blocks already cached stay for the next pass instead of
         // each pass pushing out the whole cache.
@@ -280,7 +277,8 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
         }
         if (victim == blocks_.size())
             for (std::size_t i = 0; i < blocks_.size(); ++i)
-                if (!blocks_[i].pinned && (victim == blocks_.size() || blocks_[i].used < blocks_[victim].used))
+                if (!blocks_[i].pinned && blocks_[i].used < keepFrom &&
+                    (victim == blocks_.size() || blocks_[i].used < blocks_[victim].used))
                     victim = i;
         if (victim == blocks_.size()) {
             blocks_.push_back(Block{0, 0, false, newBuffer()});
@@ -299,13 +297,47 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
     b.index = block;
     b.pinned = false;
     b.used = ++useClock_;
-    const std::uint32_t first = block * perBlock_ + 1;
-    const std::uint32_t n = count_ >= first ? std::min(perBlock_, count_ - first + 1) : 0;
+    return slot;
+}
+
+char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
+    if (block >= slotOf_.size()) {
+        if (!load) return nullptr;
+        slotOf_.resize(std::size_t(block) + 1 + slotOf_.size() / 4, -1);
+    }
+    std::int32_t slot = slotOf_[block];
+    if (slot >= 0) {
+        Block& b = blocks_[static_cast<std::size_t>(slot)];
+        b.used = ++useClock_;
+        return b.bytes;
+    }
+    if (!load) return nullptr;
+    // Reading on through the file takes the next blocks too, in one read: a pass through a large
+    // table costs a read per megabyte, not one per block.
+    const bool onwards = block == lastMiss_ + 1 || block == 0;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> taken; // block, slot
+    taken.emplace_back(block, takeSlot(block));
+    if (onwards && maxBlocks_ > 2 * kMinBlocks) {
+        // The blocks taken here are kept while the others are taken (none gives way to another).
+        const std::uint64_t keepFrom = blocks_[static_cast<std::size_t>(taken.front().second)].used;
+        const std::uint32_t ahead = std::min<std::uint32_t>(
+            8, std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) /
+                                                                      (std::size_t(perBlock_) * recLen_))));
+        for (std::uint32_t next = block + 1; next < block + ahead && std::uint64_t(next) * perBlock_ < count_;
+             ++next) {
+            if (next >= slotOf_.size()) slotOf_.resize(std::size_t(next) + 1 + slotOf_.size() / 4, -1);
+            if (slotOf_[next] >= 0) break;
+            taken.emplace_back(next, takeSlot(next, keepFrom));
+        }
+    }
     try {
-        if (n) readRecords(b.bytes, first, n);
+        readBlocks(taken);
     } catch (...) {
-        freeBuffers_.push_back(b.bytes);
-        blocks_.erase(blocks_.begin() + slot);
+        for (const auto& [bi, sl] : taken)
+            blocks_[static_cast<std::size_t>(sl)].index = 0xFFFFFFFFu;
+        for (const Block& b : blocks_)
+            if (b.index == 0xFFFFFFFFu) freeBuffers_.push_back(b.bytes);
+        std::erase_if(blocks_, [](const Block& b) { return b.index == 0xFFFFFFFFu; });
         slotOf_.assign(slotOf_.size(), -1);
         for (std::size_t i = 0; i < blocks_.size(); ++i)
             slotOf_[blocks_[i].index] = static_cast<std::int32_t>(i);
@@ -313,8 +345,44 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
         lastBytes_ = nullptr;
         throw;
     }
-    slotOf_[block] = slot;
-    return b.bytes;
+    for (const auto& [bi, sl] : taken)
+        slotOf_[bi] = sl;
+    blocks_[static_cast<std::size_t>(taken.front().second)].used = ++useClock_;
+    return blocks_[static_cast<std::size_t>(taken.front().second)].bytes;
+}
+
+// Reads consecutive blocks of the file into their slots with one call.
+void TableFile::readBlocks(const std::vector<std::pair<std::uint32_t, std::int32_t>>& taken) const {
+    std::vector<iovec> parts;
+    std::size_t total = 0;
+    for (const auto& [bi, sl] : taken) {
+        const std::uint32_t first = bi * perBlock_ + 1;
+        const std::uint32_t n = count_ >= first ? std::min(perBlock_, count_ - first + 1) : 0;
+        if (n == 0) break;
+        parts.push_back({blocks_[static_cast<std::size_t>(sl)].bytes, std::size_t(n) * recLen_});
+        total += parts.back().iov_len;
+    }
+    if (parts.empty()) return;
+    std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(taken.front().first) * perBlock_ * recLen_;
+    std::size_t at = 0; // first part not filled yet
+    while (total > 0) {
+        const ssize_t got = preadv(fd_, parts.data() + at, static_cast<int>(std::min<std::size_t>(parts.size() - at, IOV_MAX)),
+                                   static_cast<off_t>(off));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+        if (got == 0) // another program cut the file short under this view
+            raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
+        total -= static_cast<std::size_t>(got);
+        off += static_cast<std::uint64_t>(got);
+        for (std::size_t left = static_cast<std::size_t>(got); left > 0;) {
+            iovec& v = parts[at];
+            const std::size_t used = std::min(left, v.iov_len);
+            v.iov_base = static_cast<char*>(v.iov_base) + used;
+            v.iov_len -= used;
+            left -= used;
+            if (v.iov_len == 0) ++at;
+        }
+    }
 }
 
 const char* TableFile::recordSlow(std::uint32_t recNo) const {

@@ -207,6 +207,9 @@ private:
     // The record cache.
     const char* recordSlow(std::uint32_t recNo) const;
     char* cachedBlock(std::uint32_t block, bool load) const;
+    // A slot for the block: a new one, or one given up (never one used at or after `keepFrom`).
+    std::int32_t takeSlot(std::uint32_t block, std::uint64_t keepFrom = ~std::uint64_t(0)) const;
+    void readBlocks(const std::vector<std::pair<std::uint32_t, std::int32_t>>& taken) const;
     void readRecords(char* dst, std::uint32_t first, std::uint32_t n) const;
     void dropBlocks(std::uint32_t fromRecord); // the unpinned blocks holding records >= fromRecord
     void clearCache();

@@ -161,6 +161,7 @@ TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
 const CacheCase kCaches[] = {
     {"OneRecordBlocks", 0, 1},                         // 16 blocks of one record
     {"SmallBlocks", 1000, 100},                        // 16 blocks of a few records
+    {"ReadingAhead", 4000, 100}, // 40 blocks: a pass reads several blocks at once, evicting others
     {"LargerThanTheTable", std::size_t(64) << 20, 65536}, // everything cached after the first read
 };
 const char* const kOrders[] = {"", "KOD", "NEV", "CSOPNEV"};
