@@ -1,5 +1,6 @@
 #include "devices/multi_copy_save.h"
 
+#include "masterdata/form_parts.h"
 #include "masterdata/record_add_form.h"
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
@@ -11,7 +12,11 @@
 #include "ui/field_binding.h"
 #include "ui/table_events.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -118,6 +123,30 @@ std::optional<long long> saveCopies(const MultiCopySave& save, long long propose
     work.commit();
     ui::TableEvents::of(head).refresh();
     return first;
+}
+
+QHBoxLayout* addCopiesTab(const masterdata::FormPages& pages, const char* input, const QString& label,
+                          const std::vector<const char*>& notes) {
+    auto* copies = new QWidget(pages.tabs);
+    auto* layout = new QVBoxLayout(copies);
+    auto* count = new QLineEdit(copies);
+    count->setObjectName(QString::fromLatin1(input));
+    count->setInputMask(masterdata::qtInputMask(QStringLiteral("999")));
+    auto* countLabel = new QLabel(label, copies);
+    countLabel->setBuddy(count);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(count);
+    countRow->addStretch();
+    layout->addWidget(countLabel);
+    layout->addLayout(countRow);
+    for (const char* text : notes) {
+        auto* l = new QLabel(QString::fromUtf8(text), copies);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+    }
+    layout->addStretch();
+    pages.tabs->addTab(copies, QStringLiteral("Tárolás példányszáma"));
+    return countRow;
 }
 
 int copyCount(const QWidget& form, const char* input) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
+class QString;
 class QWidget;
 
 namespace dbase {
@@ -23,6 +25,7 @@ class Table;
 
 namespace masterdata {
 struct AddInput;
+struct FormPages;
 class RecordAddForm;
 } // namespace masterdata
 
@@ -61,7 +64,12 @@ std::optional<long long> proposeSerial(dbase::Table& config, const std::string& 
 // nothing was written. Raises whatever stopped the save, after rolling everything back.
 std::optional<long long> saveCopies(const MultiCopySave& save, long long proposed, int copies);
 
-// The add form's side of the save. The copy count typed into the form's `input`: empty, 0 and 1 are
+// The add form's side of the save. Its "Tárolás példányszáma" tab: `label` over the copy count input
+// `input` (three digits at most) and the notes under them, a wrapped paragraph each; the count's row,
+// for what stands beside the input.
+QHBoxLayout* addCopiesTab(const masterdata::FormPages& pages, const char* input, const QString& label,
+                          const std::vector<const char*>& notes);
+// The copy count typed into the form's `input`: empty, 0 and 1 are
 // one copy.
 int copyCount(const QWidget& form, const char* input);
 // One input of the add form into its field of a copy: a memo as it stands, a masked input of a text

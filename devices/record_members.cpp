@@ -163,28 +163,14 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
     pages.otherPage->addWidget(photoLabel);
     pages.otherPage->addWidget(photo, 2);
 
-    auto* copies = new QWidget(pages.tabs);
-    auto* layout = new QVBoxLayout(copies);
-    auto* count = new QLineEdit(copies);
-    count->setObjectName(QString::fromLatin1(kCopies));
-    count->setInputMask(masterdata::qtInputMask(QStringLiteral("999")));
-    auto* countLabel = new QLabel(
-        QStringLiteral("Létrehozandó hardver eszköz adatrekordok száma (ezekkel az adatokkal):"), copies);
-    countLabel->setBuddy(count);
-    layout->addWidget(countLabel);
-    layout->addWidget(count, 0, Qt::AlignLeft);
-    for (const char* text : {"Az itt megadott adatokkal ennyi példányban kerül rögzítésre az adatrekord.",
-                             "A leltári szám, a felhasználás helye és a felhasználók adatai csak az első "
-                             "rekord esetében kerülnek "
-                             "tárolásra, a többi rekord esetében azokat a későbbeikben a módosítás menüpont "
-                             "alatt kell berögzíteni.",
-                             "A sorszám minden tárolt adatrekord esetében  egyel növekszik."}) {
-        auto* l = new QLabel(QString::fromUtf8(text), copies);
-        l->setWordWrap(true);
-        layout->addWidget(l);
-    }
-    layout->addStretch();
-    pages.tabs->addTab(copies, QStringLiteral("Tárolás példányszáma"));
+    addCopiesTab(pages, kCopies,
+                 QStringLiteral("Létrehozandó hardver eszköz adatrekordok száma (ezekkel az adatokkal):"),
+                 {"Az itt megadott adatokkal ennyi példányban kerül rögzítésre az adatrekord.",
+                  "A leltári szám, a felhasználás helye és a felhasználók adatai csak az első "
+                  "rekord esetében kerülnek "
+                  "tárolásra, a többi rekord esetében azokat a későbbeikben a módosítás menüpont "
+                  "alatt kell berögzíteni.",
+                  "A sorszám minden tárolt adatrekord esetében  egyel növekszik."});
 }
 
 } // namespace

@@ -200,4 +200,12 @@ bool ElementSearchPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void showElementHead(dbase::Table& elements, QLineEdit* name, QLineEdit* type, QLineEdit* maker,
+                     QLineEdit* year) {
+    name->setText(QString::fromStdString(elements.asString("MEGNEV")));
+    type->setText(QString::fromStdString(elements.asString("ELEMTIP")));
+    maker->setText(QString::fromStdString(elements.asString("GYARTO")));
+    year->setText(elements.isBlank("GYARTEV") ? QString() : QString::number(elements.asInt("GYARTEV")));
+}
+
 } // namespace elements

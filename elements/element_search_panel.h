@@ -65,4 +65,9 @@ private:
     QStyledItemDelegate* info_ = nullptr; // the searched column's look
 };
 
+// The element picked from the panel into a movement form's inputs: name (Edit6), type (Edit9), maker
+// (Edit7) and year of make (Edit8, blank when the record has none).
+void showElementHead(dbase::Table& elements, QLineEdit* name, QLineEdit* type, QLineEdit* maker,
+                     QLineEdit* year);
+
 } // namespace elements

@@ -214,13 +214,7 @@ void MovementForm::showEvent(QShowEvent* event) {
 
 void MovementForm::restoreTableState() {
     if (keep_ && !waiting_) {
-        ui::guard(this, [this] {
-            struct Drop {
-                std::optional<dbase::TableStateGuard>& k;
-                ~Drop() { k.reset(); }
-            } drop{keep_};
-            keep_->restore();
-        });
+        masterdata::restoreKept(this, keep_);
         ui::TableEvents::of(*tables_.elements).refresh();
     }
 }
@@ -285,10 +279,7 @@ void MovementForm::BitBtn4Click() {
     if (waiting_) return;
     dbase::Table& e = *tables_.elements;
     if (!e.active() || e.recNo() == 0) return;
-    Edit6->setText(QString::fromStdString(e.asString("MEGNEV")));
-    Edit9->setText(QString::fromStdString(e.asString("ELEMTIP")));
-    Edit7->setText(QString::fromStdString(e.asString("GYARTO")));
-    Edit8->setText(e.isBlank("GYARTEV") ? QString() : QString::number(e.asInt("GYARTEV")));
+    showElementHead(e, Edit6, Edit9, Edit7, Edit8);
     serial_ = QString::fromStdString(e.asString("GYARISZ"));
     showFigures(ElementFigures{std::llround(e.asFloat("AKTK")), e.asInt("RTTSZ"), e.asInt("BAR")});
     proposeNumber();

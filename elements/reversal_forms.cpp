@@ -392,15 +392,7 @@ void ReversalChooserForm::showEvent(QShowEvent* event) {
 }
 
 void ReversalChooserForm::restoreTableState() {
-    ui::guard(this, [this] {
-        if (!keep_) return;
-        struct Drop {
-            std::optional<dbase::TableStateGuard>& k;
-            ~Drop() { k.reset(); }
-        } drop{keep_};
-        keep_->restore();
-        ui::TableEvents::of(*tables_.elements).refresh();
-    });
+    masterdata::restoreKept(this, keep_, [this] { ui::TableEvents::of(*tables_.elements).refresh(); });
 }
 
 void ReversalChooserForm::FormShow() {
@@ -429,10 +421,7 @@ void ReversalChooserForm::BitBtn4Click() {
     dbase::Table& e = *tables_.elements;
     if (!e.active() || e.recNo() == 0) return;
     panel_->setFixed(true);
-    Edit6->setText(QString::fromStdString(e.asString("MEGNEV")));
-    Edit9->setText(QString::fromStdString(e.asString("ELEMTIP")));
-    Edit7->setText(QString::fromStdString(e.asString("GYARTO")));
-    Edit8->setText(e.isBlank("GYARTEV") ? QString() : QString::number(e.asInt("GYARTEV")));
+    showElementHead(e, Edit6, Edit9, Edit7, Edit8);
     Edit12->setText(stockText(double(std::llround(e.asFloat("AKTK")))));
     serial_ = QString::fromStdString(e.asString("GYARISZ"));
     showItems();

@@ -2,7 +2,9 @@
 
 #include "app/data_module.h"
 #include "dbase/table.h"
+#include "dbase/table_state.h"
 #include "ui/db_grid.h"
+#include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 
@@ -94,6 +96,19 @@ void showRecordCount(QLabel* count, dbase::Table& table) {
 void showHostForm(ui::FormHost& host, const QString& name) {
     if (name.isEmpty()) return;
     if (QDialog* f = host.form(name)) host.show(*f);
+}
+
+void restoreKept(QWidget* form, std::optional<dbase::TableStateGuard>& kept,
+                 const std::function<void()>& then) {
+    ui::guard(form, [&kept, &then] {
+        if (!kept) return;
+        struct Drop {
+            std::optional<dbase::TableStateGuard>& k;
+            ~Drop() { k.reset(); }
+        } drop{kept};
+        kept->restore();
+        if (then) then();
+    });
 }
 
 void chainTab(QWidget*& previous, QWidget* next) {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ class QWidget;
 
 namespace dbase {
 class Table;
-}
+class TableStateGuard;
+} // namespace dbase
 
 namespace ui {
 class FormHost;
@@ -63,6 +66,12 @@ void showRecordCount(QLabel* count, dbase::Table& table);
 
 // Shows the host's form of that instance name; nothing for an empty name or a form it lacks.
 void showHostForm(ui::FormHost& host, const QString& name);
+
+// The close of a form that keeps a shared table's state while shown: puts back what `kept` noted,
+// then runs `then`, both within ui::guard on `form` (a refusal reaches the error handler), and lets
+// go of the guard on every path. Nothing when nothing is kept.
+void restoreKept(QWidget* form, std::optional<dbase::TableStateGuard>& kept,
+                 const std::function<void()>& then = {});
 
 // The member of a form family with that instance name (its `form`); nullptr when there is none.
 template <class Member> const Member* memberNamed(const std::vector<Member>& members, const QString& form) {

@@ -317,37 +317,20 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
     pages.otherPage->addWidget(photoLabel);
     pages.otherPage->addWidget(photo, 2);
 
-    auto* copies = new QWidget(pages.tabs);
-    auto* layout = new QVBoxLayout(copies);
-    auto* count = new QLineEdit(copies);
-    count->setObjectName(QString::fromLatin1(kCopies));
-    count->setInputMask(masterdata::qtInputMask(QStringLiteral("999")));
-    auto* countLabel = new QLabel(
-        QStringLiteral("Létrehozandó szoftver adatrekordok száma (ezekkel az adatokkal):"), copies);
-    countLabel->setBuddy(count);
-    auto* star = new QLabel(QStringLiteral("*"), copies);
+    QHBoxLayout* countRow = devices::addCopiesTab(
+        pages, kCopies, QStringLiteral("Létrehozandó szoftver adatrekordok száma (ezekkel az adatokkal):"),
+        {"Az itt megadott adatokkal ennyi példányban kerül rögzítésre az adatrekord.",
+         "A számviteli azonosító, a frissítés erről adat, a társított hardver eszközök "
+         "és elemek adatok csak az első "
+         "rekord esetében kerülnek tárolásra, a többi rekord esetében azokat a "
+         "későbbeikben a módosítás menüpont alatt "
+         "kell berögzíteni.",
+         "A sorszám minden tárolt adatrekord esetében  egyel növekszik."});
+    auto* star = new QLabel(QStringLiteral("*"), pages.tabs->widget(pages.tabs->count() - 1));
     QFont big = star->font();
     big.setPointSize(big.pointSize() * 3);
     star->setFont(big);
-    auto* countRow = new QHBoxLayout;
-    countRow->addWidget(count);
-    countRow->addWidget(star);
-    countRow->addStretch();
-    layout->addWidget(countLabel);
-    layout->addLayout(countRow);
-    for (const char* text : {"Az itt megadott adatokkal ennyi példányban kerül rögzítésre az adatrekord.",
-                             "A számviteli azonosító, a frissítés erről adat, a társított hardver eszközök "
-                             "és elemek adatok csak az első "
-                             "rekord esetében kerülnek tárolásra, a többi rekord esetében azokat a "
-                             "későbbeikben a módosítás menüpont alatt "
-                             "kell berögzíteni.",
-                             "A sorszám minden tárolt adatrekord esetében  egyel növekszik."}) {
-        auto* l = new QLabel(QString::fromUtf8(text), copies);
-        l->setWordWrap(true);
-        layout->addWidget(l);
-    }
-    layout->addStretch();
-    pages.tabs->addTab(copies, QStringLiteral("Tárolás példányszáma"));
+    countRow->insertWidget(1, star);
 }
 
 } // namespace
