@@ -149,7 +149,7 @@ void freeRecordMemory(void* p, std::size_t bytes) noexcept {
 
 namespace {
 constexpr std::size_t kMinBlocks = 16; // a comparison never loses its records
-std::atomic<std::size_t> cacheLimit{std::size_t(256) << 20};
+std::atomic<std::size_t> cacheLimit{std::size_t(1) << 30};
 std::atomic<std::size_t> blockLimit{std::size_t(64) << 10}; // records are read in blocks of about this
 } // namespace
 
