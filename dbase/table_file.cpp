@@ -158,6 +158,7 @@ void TableFile::setCacheBytes(std::size_t bytes, std::size_t blockBytes) {
     blockLimit = std::max<std::size_t>(1, blockBytes);
 }
 std::size_t TableFile::cacheBytes() { return cacheLimit; }
+std::size_t TableFile::blockBytes() { return blockLimit; }
 
 char* TableFile::newBuffer() const {
     if (!freeBuffers_.empty()) {

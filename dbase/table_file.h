@@ -122,6 +122,7 @@ public:
     // than 16 blocks), and the size of a block; for files opened from then on.
     static void setCacheBytes(std::size_t bytes, std::size_t blockBytes = std::size_t(64) << 10);
     static std::size_t cacheBytes();
+    static std::size_t blockBytes();
     // Blocks of records held in memory now (tests, benchmarks).
     std::size_t cachedBlocks() const { return blocks_.size(); }
     bool isDeleted(std::uint32_t recNo) const { return record(recNo)[0] == '*'; }

@@ -44,6 +44,16 @@ std::vector<std::string> shown(Table& t) {
     return out;
 }
 
+// The cache's size for one test, and back to what it was after it (failed or not).
+class CacheSize {
+public:
+    CacheSize(std::size_t bytes, std::size_t block) { TableFile::setCacheBytes(bytes, block); }
+    ~CacheSize() { TableFile::setCacheBytes(bytes_, block_); }
+
+private:
+    std::size_t bytes_ = TableFile::cacheBytes(), block_ = TableFile::blockBytes();
+};
+
 struct CacheCase {
     const char* name;
     std::size_t cacheBytes, blockBytes;
@@ -51,23 +61,16 @@ struct CacheCase {
 
 class RecordCache : public ::testing::TestWithParam<std::pair<CacheCase, const char*>> {
 protected:
-    void SetUp() override {
-        before_ = TableFile::cacheBytes();
-        TableFile::setCacheBytes(GetParam().first.cacheBytes, GetParam().first.blockBytes);
-    }
-    void TearDown() override { TableFile::setCacheBytes(before_); }
-    std::size_t before_ = 0;
+    CacheSize size_{GetParam().first.cacheBytes, GetParam().first.blockBytes};
 };
 
-std::vector<std::string> reference(const TempDir& dir, const std::string& order, const CacheCase& restore) {
-    TableFile::setCacheBytes(std::size_t(64) << 20);
+std::vector<std::string> reference(const TempDir& dir, const std::string& order) {
+    const CacheSize whole(std::size_t(64) << 20, std::size_t(64) << 10);
     Database fresh(dir.path());
     Table t(fresh, "TETEL.DBF", tags());
     t.setIndexName(order);
     t.open();
-    std::vector<std::string> out = shown(t);
-    TableFile::setCacheBytes(restore.cacheBytes, restore.blockBytes);
-    return out;
+    return shown(t);
 }
 
 TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
@@ -89,7 +92,7 @@ TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
     Table reader(db, "TETEL.DBF", tags());
     reader.setIndexName(order);
     reader.open();
-    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after appends";
+    ASSERT_EQ(shown(reader), reference(dir, order)) << "after appends";
 
     {
         // More records in one unit than the cache holds, read back inside the unit.
@@ -113,7 +116,7 @@ TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
                   inside.end());
         unit.commit();
     }
-    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after a large unit";
+    ASSERT_EQ(shown(reader), reference(dir, order)) << "after a large unit";
 
     const std::vector<std::string> beforeRollback = shown(reader);
     {
@@ -148,14 +151,14 @@ TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
         theirs.gotoRecNo(8);
         theirs.remove();
     }
-    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after another copy's writes";
+    ASSERT_EQ(shown(reader), reference(dir, order)) << "after another copy's writes";
 
     w.gotoRecNo(2);
     w.remove();
     reader.close(); // a pack needs the only cursor
     w.pack();
     reader.open();
-    ASSERT_EQ(shown(reader), reference(dir, order, GetParam().first)) << "after a pack";
+    ASSERT_EQ(shown(reader), reference(dir, order)) << "after a pack";
 }
 
 const CacheCase kCaches[] = {
@@ -181,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(CacheSizesAndOrders, RecordCache, ::testing::ValuesIn(c
                          });
 
 TEST(RecordCacheBounds, ATableLargerThanTheCacheKeepsOnlyTheCacheInMemory) {
-    const std::size_t was = TableFile::cacheBytes();
-    TableFile::setCacheBytes(0, 1);
+    const CacheSize tiny(0, 1);
     TempDir dir;
     Database db(dir.path());
     db.createTable("Tetel.dbf", fields());
@@ -199,12 +201,10 @@ TEST(RecordCacheBounds, ATableLargerThanTheCacheKeepsOnlyTheCacheInMemory) {
         ++seen;
     EXPECT_EQ(seen, 200u);
     EXPECT_LE(t.fileData()->cachedBlocks(), 16u);
-    TableFile::setCacheBytes(was);
 }
 
 TEST(RecordCacheBounds, AFileCutShortUnderAnOpenViewIsAnEngineError) {
-    const std::size_t was = TableFile::cacheBytes();
-    TableFile::setCacheBytes(0, 1);
+    const CacheSize tiny(0, 1);
     TempDir dir;
     {
         Database db(dir.path());
@@ -229,7 +229,6 @@ TEST(RecordCacheBounds, AFileCutShortUnderAnOpenViewIsAnEngineError) {
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), ErrorCode::ReadErr);
     }
-    TableFile::setCacheBytes(was);
 }
 
 // Whether a cursor shows any record is found from its first visible record, without a count; the
