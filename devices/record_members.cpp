@@ -182,7 +182,6 @@ bool datesPass(const QString& purchase, const QString& inUse) {
 
 masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
     masterdata::RecordAddFormDef d;
-    d.formClass = QStringLiteral("TForm30");
     d.formName = QString::fromLatin1(form_name::DeviceAdd);
     d.caption = QStringLiteral("Hardver eszköz adatok felvétele:");
     d.table = "tbl_Hardver";
@@ -223,7 +222,6 @@ masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
 
 masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
     masterdata::RecordModifyFormDef d;
-    d.formClass = QStringLiteral("TForm31");
     d.formName = QString::fromLatin1(form_name::DeviceModify);
     d.caption = QStringLiteral("Hardver eszköz adatok módosítása:");
     d.table = "tbl_Hardver";
@@ -260,7 +258,6 @@ masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
 
 masterdata::RecordDeleteFormDef deleteMember() {
     masterdata::RecordDeleteFormDef d;
-    d.formClass = QStringLiteral("TForm32");
     d.instance = QString::fromLatin1(form_name::DeviceDelete);
     d.caption = QStringLiteral("Hardver eszköz adatok törlése:");
     d.table = "tbl_Hardver";

@@ -199,7 +199,6 @@ void refreshDependents() {
 masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
     masterdata::RecordAddFormDef d;
     d.formName = QString::fromLatin1(form_name::ElementAdd);
-    d.formClass = QLatin1Char('T') + d.formName;
     d.caption = QStringLiteral("Hardver elem adatok felvétele:");
     d.table = "tbl_Hardver_elem";
     d.inputs = addInputs();
@@ -227,7 +226,6 @@ masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
 masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
     masterdata::RecordModifyFormDef d;
     d.formName = QString::fromLatin1(form_name::ElementModify);
-    d.formClass = QLatin1Char('T') + d.formName;
     d.caption = QStringLiteral("Hardver elem adatok módosítása:");
     d.table = "tbl_Hardver_elem";
     d.variant = masterdata::ModifyVariant::NavigatorPost;
@@ -261,7 +259,6 @@ masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
 masterdata::KeyRenameDialogDef renameMember() {
     masterdata::KeyRenameDialogDef d;
     d.instance = QString::fromLatin1(form_name::ElementRename);
-    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QStringLiteral("Hardver elem megnevezésének módosítása:");
     d.table = "tbl_Hardver_elem";
     d.kind = masterdata::KeyRenameDialogDef::Kind::Name;
@@ -298,7 +295,6 @@ masterdata::KeyRenameDialogDef renameMember() {
 masterdata::RecordDeleteFormDef deleteMember() {
     masterdata::RecordDeleteFormDef d;
     d.instance = QString::fromLatin1(form_name::ElementDelete);
-    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QStringLiteral("Hardver elem adatok törlése:");
     d.table = "tbl_Hardver_elem";
     d.variant = masterdata::RecordDeleteFormDef::Variant::Cascade;

@@ -162,8 +162,7 @@ QLineEdit* InvoiceForm::edit(const QString& name) const {
 }
 
 void InvoiceForm::build() {
-    QVBoxLayout* main =
-        masterdata::recordFormLayout(this, d_.form, QStringLiteral("T") + d_.form, d_.caption);
+    QVBoxLayout* main = masterdata::recordFormLayout(this, d_.form, d_.caption);
 
     const masterdata::CountPanel panel =
         masterdata::addCountPanel(this, QStringLiteral("Tárolt számla adatok száma"));

@@ -14,7 +14,6 @@ masterdata::RecordDeleteFormDef invoiceDeleteDef() {
     using Field = masterdata::DeleteFormField;
     masterdata::RecordDeleteFormDef d;
     d.instance = QString::fromLatin1(form::InvoiceDelete);
-    d.formClass = QStringLiteral("T") + d.instance;
     d.caption = QStringLiteral(" Számla adatok törlése:");
     d.table = "tbl_Szla";
     d.variant = masterdata::RecordDeleteFormDef::Variant::Cascade;

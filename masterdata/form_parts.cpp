@@ -98,6 +98,10 @@ void showHostForm(ui::FormHost& host, const QString& name) {
     if (QDialog* f = host.form(name)) host.show(*f);
 }
 
+QString formClassOf(const QString& instanceName) {
+    return instanceName.isEmpty() ? QString() : QLatin1Char('T') + instanceName;
+}
+
 void restoreKept(QWidget* form, std::optional<dbase::TableStateGuard>& kept,
                  const std::function<void()>& then) {
     ui::guard(form, [&kept, &then] {

@@ -50,7 +50,7 @@ KeyRenameDialog::KeyRenameDialog(KeyRenameDialogDef descriptor, QWidget* parent)
 KeyRenameDialog::KeyRenameDialog(KeyRenameDialogDef descriptor, dbase::Table& table, QWidget* parent)
     : QDialog(parent), d_(std::move(descriptor)), table_(&table) {
     setWindowTitle(d_.caption);
-    setProperty("formClass", d_.formClass);
+    setProperty("formClass", formClassOf(d_.instance));
 
     input_ = new QLineEdit(this);
     input_->setObjectName(d_.inputName);

@@ -31,8 +31,7 @@ struct KeyRenameDialogDef {
         BankAccount, // "99999999-99999999-99999999", checked, no duplicate search
     };
 
-    QString formClass; // "TForm18"
-    QString instance;  // "Form18"
+    QString instance; // "Form18"; the form class is "T" followed by it
     QString caption;
     std::string table; // data-module component, "tbl_T_Gyarto"
     Kind kind = Kind::Name;

@@ -55,8 +55,12 @@ RecordAddForm::RecordAddForm(RecordAddFormDef descriptor, dbase::Table& table, Q
 
 RecordAddForm::~RecordAddForm() = default;
 
+QString RecordAddForm::formClass() const {
+    return formClassOf(d_.formName);
+}
+
 void RecordAddForm::build() {
-    QVBoxLayout* main = recordFormLayout(this, d_.formName, d_.formClass, d_.caption);
+    QVBoxLayout* main = recordFormLayout(this, d_.formName, d_.caption);
 
     // The inputs first, so that they lead the tab order; the panel goes above them.
     auto* fields = new QGridLayout;

@@ -104,8 +104,7 @@ struct FormButton {
 };
 
 struct RecordAddFormDef {
-    QString formClass; // "TForm15"
-    QString formName;  // "Form15"
+    QString formName;  // "Form15"; the form class is "T" followed by it
     QString caption;   // window title
     std::string table; // data-module component, "tbl_T_Gyarto"
 
@@ -160,7 +159,7 @@ public:
     ~RecordAddForm() override;
 
     const RecordAddFormDef& descriptor() const { return d_; }
-    QString formClass() const { return d_.formClass; }
+    QString formClass() const;
     dbase::Table& table() const { return *table_; }
 
     // An input by object name (nullptr when the member has none).

@@ -130,7 +130,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* pare
     for (const std::string& name : d_.details)
         details_.push_back(&dataModuleTable(name));
     setWindowTitle(d_.caption);
-    setProperty("formClass", d_.formClass);
+    setProperty("formClass", formClassOf(d_.instance));
 
     // Top panel: record count, navigator, buttons.
     auto* countCaption = new QLabel(d_.countCaption, this);

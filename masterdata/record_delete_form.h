@@ -48,8 +48,7 @@ struct DeleteFormField {
 struct RecordDeleteFormDef {
     enum class Variant { Navigator, Cascade };
 
-    QString formClass; // "TForm16"
-    QString instance;  // "Form16"
+    QString instance; // "Form16"; the form class is "T" followed by it
     QString caption;
     std::string table; // data-module component, "tbl_T_Gyarto"
     Variant variant = Variant::Navigator;

@@ -145,7 +145,6 @@ const std::vector<Nav::Button> kNavigatorPostButtons = {Nav::First, Nav::Prior, 
 template <class Descriptor> Descriptor member(const char* formName, const char* caption, std::string table) {
     Descriptor d;
     d.formName = QString::fromLatin1(formName);
-    d.formClass = QLatin1Char('T') + d.formName;
     d.caption = QString::fromUtf8(caption);
     d.table = std::move(table);
     return d;

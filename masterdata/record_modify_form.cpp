@@ -49,8 +49,12 @@ RecordModifyForm::RecordModifyForm(RecordModifyFormDef descriptor, dbase::Table&
 
 RecordModifyForm::~RecordModifyForm() = default;
 
+QString RecordModifyForm::formClass() const {
+    return formClassOf(d_.formName);
+}
+
 void RecordModifyForm::build() {
-    QVBoxLayout* main = recordFormLayout(this, d_.formName, d_.formClass, d_.caption);
+    QVBoxLayout* main = recordFormLayout(this, d_.formName, d_.caption);
 
     const std::map<QString, QToolButton*> beside =
         createFormButtons(this, d_.buttons, [this](const QString& name) { openForm(name); });

@@ -69,8 +69,7 @@ struct PostalFields {
 enum class ModifyVariant { NavigatorPost, ModifyButton };
 
 struct RecordModifyFormDef {
-    QString formClass; // "TForm17"
-    QString formName;  // "Form17"
+    QString formName; // "Form17"; the form class is "T" followed by it
     QString caption;
     std::string table; // "tbl_T_Gyarto"
     ModifyVariant variant = ModifyVariant::NavigatorPost;
@@ -123,7 +122,7 @@ public:
     ~RecordModifyForm() override;
 
     const RecordModifyFormDef& descriptor() const { return d_; }
-    QString formClass() const { return d_.formClass; }
+    QString formClass() const;
     dbase::Table& table() const { return *table_; }
 
     QWidget* input(const QString& name) const;

@@ -160,10 +160,9 @@ QLineEdit* lineEdit(const QWidget& form, const char* name) {
     return form.findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
-QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
-                              const QString& caption) {
+QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& caption) {
     form->setObjectName(formName);
-    form->setProperty("formClass", formClass);
+    form->setProperty("formClass", formClassOf(formName));
     form->setWindowTitle(caption);
     form->setWindowFlags((form->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
                          ~Qt::WindowContextHelpButtonHint);

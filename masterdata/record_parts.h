@@ -61,8 +61,7 @@ QLineEdit* lineEdit(const QWidget& form, const char* name);
 
 // The window of an add or modify form: instance name, form class, title, a fixed size, no help
 // button; its main layout.
-QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& formClass,
-                              const QString& caption);
+QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& caption);
 
 // The speed buttons of an add or modify form, by the input each stands beside (empty: the top
 // panel); a click runs `open` with the instance name of the form the button shows.

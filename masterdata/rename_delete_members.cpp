@@ -20,7 +20,6 @@ KeyRenameDialogDef nameRename(const char* instance, const char* caption, const c
                               const char* errorCaption) {
     KeyRenameDialogDef d;
     d.instance = QLatin1String(instance);
-    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QString::fromUtf8(caption);
     d.table = table;
     d.kind = Kind::Name;
@@ -44,7 +43,6 @@ KeyRenameDialogDef checkedRename(const char* instance, const char* caption, Kind
                                  const char* control, const char* label) {
     KeyRenameDialogDef d;
     d.instance = QLatin1String(instance);
-    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QString::fromUtf8(caption);
     d.table = "tbl_T_Szall";
     d.kind = kind;
@@ -108,7 +106,6 @@ void addAddressFields(std::vector<Field>& f) {
 RecordDeleteFormDef navigatorDelete(const char* instance, const char* caption, const char* table) {
     RecordDeleteFormDef d;
     d.instance = QLatin1String(instance);
-    d.formClass = QLatin1Char('T') + d.instance;
     d.caption = QString::fromUtf8(caption);
     d.table = table;
     d.variant = RecordDeleteFormDef::Variant::Navigator;

@@ -351,7 +351,6 @@ void OperationEditor::cancelled() {
 masterdata::RecordModifyFormDef modifyMember() {
     using masterdata::ModifyInput;
     masterdata::RecordModifyFormDef d;
-    d.formClass = QStringLiteral("TForm181");
     d.formName = QString::fromLatin1(form_name::RepairModify);
     d.caption = QStringLiteral("Javítás és Karbantartás adatok módosítása:");
     d.table = "tbl_Jav_karb";

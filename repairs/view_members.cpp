@@ -122,7 +122,6 @@ invoices::SearchDialogDef search(const char* form, const char* by, const char* i
 
 masterdata::RecordDeleteFormDef deleteMember() {
     masterdata::RecordDeleteFormDef d;
-    d.formClass = QStringLiteral("TForm152");
     d.instance = QString::fromLatin1(form_name::RepairDelete);
     d.caption = QStringLiteral("Javítás és Karbantartás adatok törlése:");
     d.table = "tbl_Jav_karb";

@@ -337,7 +337,6 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
 
 masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
     masterdata::RecordAddFormDef d;
-    d.formClass = QStringLiteral("TForm37");
     d.formName = QString::fromLatin1(form_name::SoftwareAdd);
     d.caption = QStringLiteral("Szoftver adatok felvétele:");
     d.table = "tbl_Szoftver";
@@ -489,7 +488,6 @@ void extendModifyForm(masterdata::RecordModifyForm& form, const masterdata::Form
 masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
     using Nav = ui::NavigatorBar;
     masterdata::RecordModifyFormDef d;
-    d.formClass = QStringLiteral("TForm41");
     d.formName = QString::fromLatin1(form_name::SoftwareModify);
     d.caption = QStringLiteral("Szoftver adatok módosítása:");
     d.table = "tbl_Szoftver";
@@ -517,7 +515,6 @@ masterdata::RecordModifyFormDef modifyMember(ui::FormHost* host) {
 
 masterdata::RecordDeleteFormDef deleteMember(ui::FormHost* host) {
     masterdata::RecordDeleteFormDef d;
-    d.formClass = QStringLiteral("TForm45");
     d.instance = QString::fromLatin1(form_name::SoftwareDelete);
     d.caption = QStringLiteral("Szoftver adatok törlése:");
     d.table = "tbl_Szoftver";

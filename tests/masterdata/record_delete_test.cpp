@@ -234,7 +234,6 @@ TEST_F(RecordDelete, FieldsAreReadOnlyInEveryMember) {
 // two detail tables.
 RecordDeleteFormDef deviceDeleteForm() {
     RecordDeleteFormDef d;
-    d.formClass = QStringLiteral("TForm32");
     d.instance = QStringLiteral("Form32");
     d.caption = QStringLiteral("Hardver eszköz adatok törlése:");
     d.table = "tbl_Hardver";
