@@ -334,7 +334,7 @@ void ReversalForm::finishSave(const Movement& m) {
 ReversalChooserForm::ReversalChooserForm(const WarehouseTables& tables, ui::FormHost* host, QWidget* parent)
     : QDialog(parent), tables_(tables), host_(host) {
     setObjectName(QString::fromLatin1(form_name::ReversalChooser));
-    setProperty("formClass", QStringLiteral("T") + objectName());
+    setProperty("formClass", masterdata::formClassOf(objectName()));
     setWindowTitle(QStringLiteral("Raktári mozgás sztornózása:"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* root = new QVBoxLayout(this);

@@ -28,7 +28,7 @@ namespace software {
 
 AssociateForm::AssociateForm(ui::FormHost* host, QWidget* parent) : QDialog(parent), host_(host) {
     setObjectName(QString::fromLatin1(form_name::SoftwareAssociate));
-    setProperty("formClass", QStringLiteral("TForm46"));
+    setProperty("formClass", masterdata::formClassOf(objectName()));
     setWindowTitle(QStringLiteral("Szoftver társítása hardver eszközhöz és / vagy hardver elemhez:"));
 
     auto* layout = new QVBoxLayout(this);
