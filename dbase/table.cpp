@@ -1100,6 +1100,30 @@ void Table::clear(std::string_view name) {
                 static_cast<std::size_t>(f->length));
 }
 
+bool Table::copyFieldBytes(int field, const Table& from, int fromField) {
+    requireActive();
+    if (state_ != State::Edit && state_ != State::Insert)
+        raise(ErrorCode::NotInEditMode, fileName_ + ": not in edit or insert state");
+    const auto& fields = file_->schema().fields;
+    if (field < 0 || static_cast<std::size_t>(field) >= fields.size())
+        raise(ErrorCode::NoSuchField, fileName_ + ": field #" + std::to_string(field));
+    from.requireActive();
+    const auto& fromFields = from.file_->schema().fields;
+    if (fromField < 0 || static_cast<std::size_t>(fromField) >= fromFields.size())
+        raise(ErrorCode::NoSuchField, from.fileName_ + ": field #" + std::to_string(fromField));
+    const char* src = from.currentRecord();
+    if (!src) raise(ErrorCode::NoCurrRec, from.fileName_ + ": no current record");
+    const FieldDef& f = fields[static_cast<std::size_t>(field)];
+    const FieldDef& s = fromFields[static_cast<std::size_t>(fromField)];
+    // A memo field holds a block number of its own file's memo, meaningless in another.
+    if (f.isMemo() || s.isMemo() || f.type != s.type || f.length != s.length || f.decimals != s.decimals)
+        return false;
+    std::memmove(buffer_.data() + f.offset, src + s.offset, static_cast<std::size_t>(f.length));
+    modified_ = true;
+    ++viewStamp_;
+    return true;
+}
+
 std::uint64_t Table::changeStamp() const {
     return (file_ ? file_->stamp() : 0) * 1000003ull + viewStamp_ * 31ull + configStamp_;
 }

@@ -163,6 +163,13 @@ public:
     void setBool(std::string_view field, bool value);
     void setMemo(std::string_view field, std::string_view value); // text: UTF-8; 'G'/'B': bytes
     void clear(std::string_view field);
+    // Field `field` (by index) of the edit buffer takes the bytes of field `fromField` of the current
+    // record of `from` as they stand, blanks included, when both have the same type, width and
+    // decimals and are no memos; there is no conversion, so a copy between tables that share a
+    // field's layout costs a memcpy. Returns false and changes nothing when the layouts differ (the
+    // caller converts through the value). Raises like the setters (not editing, a bad index) and
+    // NoCurrRec when `from` has no current record.
+    bool copyFieldBytes(int field, const Table& from, int fromField);
 
     // --- Events --------------------------------------------------------------------------------
     std::function<void(Table&)> afterScroll;

@@ -110,25 +110,29 @@ private:
 // looked up by name for every record.
 struct CopiedField {
     std::string name;
+    int to;                      // index in the schema of `to`
+    int fromIndex;               // index in the schema of `from`
     const dbase::FieldDef* from; // in the schema of `from`
     char kind;                   // 'M' memo, 'N' number, 'L' logical, 'C' text or date
 };
 
 std::vector<CopiedField> copiedFields(const dbase::Table& from, const dbase::Table& to) {
     std::vector<CopiedField> out;
-    for (const dbase::FieldDef& f : to.schema().fields) {
+    const auto& fields = to.schema().fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const dbase::FieldDef& f = fields[i];
         const int at = from.fieldIndex(f.name);
         if (at < 0) continue;
         const char kind = f.isMemo() ? 'M' : f.isNumeric() ? 'N' : f.type == 'L' ? 'L' : 'C';
-        out.push_back({f.name, &from.schema().fields[std::size_t(at)], kind});
+        out.push_back({f.name, int(i), at, &from.schema().fields[std::size_t(at)], kind});
     }
     return out;
 }
 
 // Copies `fields` from the current record of `from` into the new record `to` (NTMP and fields `from`
 // lacks are left alone). Numbers are copied as whole numbers, so a blank one becomes 0; blank texts,
-// memos and logicals stay blank. The values are read from the record's bytes as the cursor would
-// give them.
+// memos and logicals stay blank. Where both tables give a field the same layout its bytes are copied
+// as they stand; otherwise the value is read from the record's bytes as the cursor would give it.
 void copyRecord(const dbase::Table& from, dbase::Table& to, const std::vector<CopiedField>& fields) {
     const char* record = from.currentRecord();
     if (!record) return;
@@ -141,14 +145,17 @@ void copyRecord(const dbase::Table& from, dbase::Table& to, const std::vector<Co
         }
         case 'N': {
             const std::optional<std::int64_t> whole = dbase::rec::wholeNumber(record, *f.from);
+            if (whole && f.from->decimals == 0 && to.copyFieldBytes(f.to, from, f.fromIndex)) break;
             const bool blank = !whole && dbase::rec::text(record, *f.from).empty();
             to.setInt(f.name, whole ? *whole : blank ? 0 : from.asInt(f.name));
             break;
         }
         case 'L':
+            if (to.copyFieldBytes(f.to, from, f.fromIndex)) break;
             if (!from.isBlank(f.name)) to.setBool(f.name, from.asBool(f.name));
             break;
         default: {
+            if (to.copyFieldBytes(f.to, from, f.fromIndex)) break;
             const std::string text = dbase::rec::fieldText(record, *f.from);
             if (!text.empty()) to.setString(f.name, text);
         }
