@@ -321,18 +321,10 @@ masterdata::RecordDeleteFormDef deleteMember() {
 }
 
 void createRecordForms(ui::FormHost& host) {
-    masterdata::RecordAddFormDef add = addMember(&host);
-    const QString addName = add.formName;
-    host.add(addName, std::make_unique<masterdata::RecordAddForm>(std::move(add)));
-    masterdata::RecordModifyFormDef modify = modifyMember(&host);
-    const QString modifyName = modify.formName;
-    host.add(modifyName, std::make_unique<masterdata::RecordModifyForm>(std::move(modify)));
-    masterdata::KeyRenameDialogDef rename = renameMember();
-    const QString renameName = rename.instance;
-    host.add(renameName, std::make_unique<masterdata::KeyRenameDialog>(std::move(rename)));
-    masterdata::RecordDeleteFormDef remove = deleteMember();
-    const QString deleteName = remove.instance;
-    host.add(deleteName, std::make_unique<masterdata::RecordDeleteForm>(std::move(remove)));
+    masterdata::createMember(host, addMember(&host));
+    masterdata::createMember(host, modifyMember(&host));
+    masterdata::createMember(host, renameMember());
+    masterdata::createMember(host, deleteMember());
 }
 
 } // namespace elements

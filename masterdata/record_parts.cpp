@@ -2,9 +2,13 @@
 #include "masterdata/record_parts.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/key_rename_dialog.h"
 #include "masterdata/postal_code.h"
+#include "masterdata/record_delete_form.h"
+#include "masterdata/record_modify_form.h"
 
 #include "ui/error_handler.h"
+#include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/services.h"
 
@@ -22,6 +26,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 namespace masterdata {
 
@@ -158,6 +164,26 @@ CheckResult digitsOnly(QStringView text) {
 
 QLineEdit* lineEdit(const QWidget& form, const char* name) {
     return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+void createMember(ui::FormHost& host, RecordAddFormDef member) {
+    const QString name = member.formName;
+    host.add(name, std::make_unique<RecordAddForm>(std::move(member)));
+}
+
+void createMember(ui::FormHost& host, RecordModifyFormDef member) {
+    const QString name = member.formName;
+    host.add(name, std::make_unique<RecordModifyForm>(std::move(member)));
+}
+
+void createMember(ui::FormHost& host, RecordDeleteFormDef member) {
+    const QString name = member.instance;
+    host.add(name, std::make_unique<RecordDeleteForm>(std::move(member)));
+}
+
+void createMember(ui::FormHost& host, KeyRenameDialogDef member) {
+    const QString name = member.instance;
+    host.add(name, std::make_unique<KeyRenameDialog>(std::move(member)));
 }
 
 QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& caption) {

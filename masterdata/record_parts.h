@@ -27,7 +27,15 @@ namespace dbase {
 class Table;
 }
 
+namespace ui {
+class FormHost;
+}
+
 namespace masterdata {
+
+struct KeyRenameDialogDef;
+struct RecordDeleteFormDef;
+struct RecordModifyFormDef;
 
 // The background of required inputs: the system's tooltip colour.
 QColor requiredColour();
@@ -58,6 +66,12 @@ AddInput addMemo(const char* name, const char* label, const char* field);
 CheckResult digitsOnly(QStringView text);
 // A form's line edit by object name; nullptr when it has none.
 QLineEdit* lineEdit(const QWidget& form, const char* name);
+
+// Creates a member's form in the host under its instance name.
+void createMember(ui::FormHost& host, RecordAddFormDef member);
+void createMember(ui::FormHost& host, RecordModifyFormDef member);
+void createMember(ui::FormHost& host, RecordDeleteFormDef member);
+void createMember(ui::FormHost& host, KeyRenameDialogDef member);
 
 // The window of an add or modify form: instance name, form class, title, a fixed size, no help
 // button; its main layout.

@@ -535,15 +535,9 @@ masterdata::RecordDeleteFormDef deleteMember(ui::FormHost* host) {
 }
 
 void createRecordForms(ui::FormHost& host) {
-    masterdata::RecordAddFormDef add = addMember(&host);
-    const QString addName = add.formName;
-    host.add(addName, std::make_unique<masterdata::RecordAddForm>(std::move(add)));
-    masterdata::RecordModifyFormDef modify = modifyMember(&host);
-    const QString modifyName = modify.formName;
-    host.add(modifyName, std::make_unique<masterdata::RecordModifyForm>(std::move(modify)));
-    masterdata::RecordDeleteFormDef remove = deleteMember(&host);
-    const QString deleteName = remove.instance;
-    host.add(deleteName, std::make_unique<masterdata::RecordDeleteForm>(std::move(remove)));
+    masterdata::createMember(host, addMember(&host));
+    masterdata::createMember(host, modifyMember(&host));
+    masterdata::createMember(host, deleteMember(&host));
     host.add(QString::fromLatin1(form_name::SoftwareAssociate), std::make_unique<AssociateForm>(&host));
 }
 
