@@ -19,6 +19,12 @@ struct RunHooks;
 class ArchiveForm : public QDialog {
     Q_OBJECT
 public:
+    void reset(); // FormShow, BitBtn3Click
+    // Sets the name and type labels from a chosen file name; false when the name is blank.
+    bool takeFileName(const QString& fileName);
+
+protected:
+    // The controls, by their object names (Label2 and Label4 are the name and type labels).
     QToolButton* SpeedButton1 = nullptr;
     QLabel* nameLabel = nullptr; // Label2
     QLabel* typeLabel = nullptr; // Label4
@@ -33,11 +39,6 @@ public:
     QPushButton* BitBtn2 = nullptr; // "Indul"
     QPushButton* BitBtn3 = nullptr; // "Alaphelyzet"
 
-    void reset(); // FormShow, BitBtn3Click
-    // Sets the name and type labels from a chosen file name; false when the name is blank.
-    bool takeFileName(const QString& fileName);
-
-protected:
     struct Texts {
         const char* caption;
         const char* fileBox;

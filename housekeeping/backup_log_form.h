@@ -17,15 +17,14 @@ class TForm182 : public QDialog {
 public:
     explicit TForm182(QWidget* parent = nullptr);
 
-    QLabel* Label2 = nullptr; // the row count
-    QPushButton* BitBtn1 = nullptr;
-    ui::DbGrid* DBGrid1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void setLogColumnWidths();
+    QLabel* Label2 = nullptr; // the row count
+    QPushButton* BitBtn1 = nullptr;
+    ui::DbGrid* DBGrid1 = nullptr;
 };
 
 } // namespace housekeeping

@@ -85,8 +85,8 @@ TEST_F(ArchiveForms, BackupFormShowsItsTextsAndStartsReset) {
         EXPECT_EQ(labelText(f, name), q("Nem megadott."));
     for (const char* name : {"Label8", "Label10"})
         EXPECT_EQ(labelText(f, name), q("0%"));
-    EXPECT_FALSE(f.BitBtn2->isEnabled());
-    for (QLineEdit* e : {f.Edit1, f.Edit2}) {
+    EXPECT_FALSE(child<QPushButton>(f, "BitBtn2")->isEnabled());
+    for (QLineEdit* e : {child<QLineEdit>(f, "Edit1"), child<QLineEdit>(f, "Edit2")}) {
         EXPECT_FALSE(e->isEnabled());
         EXPECT_EQ(e->maxLength(), 10);
         EXPECT_EQ(e->echoMode(), QLineEdit::Password);
@@ -95,83 +95,83 @@ TEST_F(ArchiveForms, BackupFormShowsItsTextsAndStartsReset) {
 
 TEST_F(ArchiveForms, ChoosingTheBackupFile) {
     auto& f = showForm<TForm183>(QStringLiteral("Form183"));
-    click(f.SpeedButton1); // cancelled
-    EXPECT_EQ(f.nameLabel->text(), q("Nem megadott."));
-    EXPECT_FALSE(f.BitBtn2->isEnabled());
+    click(child<QToolButton>(f, "SpeedButton1")); // cancelled
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), q("Nem megadott."));
+    EXPECT_FALSE(child<QPushButton>(f, "BitBtn2")->isEnabled());
     ASSERT_EQ(fakeServices().fileDialogs.size(), 1u);
     EXPECT_EQ(fakeServices().fileDialogs[0].caption, q("Létrehozandó archív állomány:"));
     EXPECT_TRUE(fakeServices().fileDialogs[0].save);
     EXPECT_FALSE(fakeServices().fileDialogs[0].askOverwrite);
 
     fakeServices().saveFileAnswers = {archive};
-    click(f.SpeedButton1);
-    EXPECT_EQ(f.nameLabel->text(), archive + ".zip");
-    EXPECT_EQ(f.typeLabel->text(), q("ZIP állomány."));
-    EXPECT_TRUE(f.BitBtn2->isEnabled());
+    click(child<QToolButton>(f, "SpeedButton1"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), archive + ".zip");
+    EXPECT_EQ(child<QLabel>(f, "Label4")->text(), q("ZIP állomány."));
+    EXPECT_TRUE(child<QPushButton>(f, "BitBtn2")->isEnabled());
 
     fakeServices().saveFileAnswers = {archive + ".bak"};
-    click(f.SpeedButton1);
-    EXPECT_EQ(f.nameLabel->text(), archive + ".bak");
-    EXPECT_EQ(f.typeLabel->text(), q("BAK állomány."));
+    click(child<QToolButton>(f, "SpeedButton1"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), archive + ".bak");
+    EXPECT_EQ(child<QLabel>(f, "Label4")->text(), q("BAK állomány."));
 
-    click(f.SpeedButton1); // cancelled again: nothing changes
-    EXPECT_EQ(f.nameLabel->text(), archive + ".bak");
-    EXPECT_TRUE(f.BitBtn2->isEnabled());
+    click(child<QToolButton>(f, "SpeedButton1")); // cancelled again: nothing changes
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), archive + ".bak");
+    EXPECT_TRUE(child<QPushButton>(f, "BitBtn2")->isEnabled());
 
-    click(f.BitBtn3);
-    EXPECT_EQ(f.nameLabel->text(), q("Nem megadott."));
-    EXPECT_EQ(f.typeLabel->text(), q("Nem megadott."));
-    EXPECT_FALSE(f.BitBtn2->isEnabled());
+    click(child<QPushButton>(f, "BitBtn3"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), q("Nem megadott."));
+    EXPECT_EQ(child<QLabel>(f, "Label4")->text(), q("Nem megadott."));
+    EXPECT_FALSE(child<QPushButton>(f, "BitBtn2")->isEnabled());
 }
 
 TEST_F(ArchiveForms, ProtectedBackupFromTheKeyboard) {
     auto& f = showForm<TForm183>(QStringLiteral("Form183"));
     fakeServices().saveFileAnswers = {archive};
-    click(f.SpeedButton1);
+    click(child<QToolButton>(f, "SpeedButton1"));
 
-    f.CheckBox1->setFocus();
-    QTest::keyClick(f.CheckBox1, Qt::Key_Return); // Enter ticks the box
-    EXPECT_TRUE(f.CheckBox1->isChecked());
-    EXPECT_TRUE(f.Edit1->isEnabled());
-    EXPECT_TRUE(f.Edit2->isEnabled());
-    testsupport::typeText(f.Edit1, q("titok"));
-    testsupport::typeText(f.Edit2, q("titok"));
-    click(f.BitBtn2);
+    child<QCheckBox>(f, "CheckBox1")->setFocus();
+    QTest::keyClick(child<QCheckBox>(f, "CheckBox1"), Qt::Key_Return); // Enter ticks the box
+    EXPECT_TRUE(child<QCheckBox>(f, "CheckBox1")->isChecked());
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit1")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit2")->isEnabled());
+    testsupport::typeText(child<QLineEdit>(f, "Edit1"), q("titok"));
+    testsupport::typeText(child<QLineEdit>(f, "Edit2"), q("titok"));
+    click(child<QPushButton>(f, "BitBtn2"));
 
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("54 állomány tömörítve !")});
     EXPECT_EQ(fakeServices().messages[0].caption, q("Eljárás végrehajtása:"));
-    for (QProgressBar* b : {f.ProgressBar1, f.ProgressBar2})
+    for (QProgressBar* b : {child<QProgressBar>(f, "ProgressBar1"), child<QProgressBar>(f, "ProgressBar2")})
         EXPECT_EQ(b->value(), 100);
     EXPECT_EQ(labelText(f, "Label8"), q("100%"));
     EXPECT_EQ(labelText(f, "Label10"), q("100%"));
-    EXPECT_TRUE(f.Edit1->text().isEmpty()); // the password is not kept
-    EXPECT_TRUE(f.Edit2->text().isEmpty());
-    EXPECT_TRUE(f.BitBtn2->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit1")->text().isEmpty()); // the password is not kept
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit2")->text().isEmpty());
+    EXPECT_TRUE(child<QPushButton>(f, "BitBtn2")->isEnabled());
     QProcess p;
     p.start(QStringLiteral("7zz"), {QStringLiteral("t"), QStringLiteral("-ptitok"), archive + ".zip"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
 
     // A password that is typed and left is emptied when the form closes.
-    testsupport::typeText(f.Edit1, q("titok"));
-    click(f.BitBtn1);
+    testsupport::typeText(child<QLineEdit>(f, "Edit1"), q("titok"));
+    click(child<QPushButton>(f, "BitBtn1"));
     EXPECT_FALSE(f.isVisible());
-    EXPECT_TRUE(f.Edit1->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(f, "Edit1")->text().isEmpty());
 }
 
 TEST_F(ArchiveForms, MismatchedPasswordsStopTheBackup) {
     auto& f = showForm<TForm183>(QStringLiteral("Form183"));
     fakeServices().saveFileAnswers = {archive};
-    click(f.SpeedButton1);
-    click(f.CheckBox1);
-    testsupport::typeText(f.Edit1, q("titok"));
-    testsupport::typeText(f.Edit2, q("titok "));
-    click(f.BitBtn2);
+    click(child<QToolButton>(f, "SpeedButton1"));
+    click(child<QCheckBox>(f, "CheckBox1"));
+    testsupport::typeText(child<QLineEdit>(f, "Edit1"), q("titok"));
+    testsupport::typeText(child<QLineEdit>(f, "Edit2"), q("titok "));
+    click(child<QPushButton>(f, "BitBtn2"));
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("A jelszó és a megerősítés nem egyezik meg !!!")});
     EXPECT_FALSE(QFile::exists(archive + ".zip"));
     EXPECT_EQ(labelText(f, "Label10"), q("0%"));
-    click(f.CheckBox1); // unticked: the edits go grey
-    EXPECT_FALSE(f.Edit1->isEnabled());
+    click(child<QCheckBox>(f, "CheckBox1")); // unticked: the edits go grey
+    EXPECT_FALSE(child<QLineEdit>(f, "Edit1")->isEnabled());
 }
 
 TEST_F(ArchiveForms, RestoreFormBringsTheBackupBack) {
@@ -182,23 +182,23 @@ TEST_F(ArchiveForms, RestoreFormBringsTheBackupBack) {
 
     auto& f = showForm<TForm184>(QStringLiteral("Form184"));
     EXPECT_EQ(f.windowTitle(), q(" Mentett adatállományok visszaállítása:"));
-    EXPECT_EQ(f.Edit2, nullptr);
+    EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("Edit2")), nullptr);
     EXPECT_EQ(f.findChildren<QGroupBox*>().front()->title(),
               q(" Visszaállítandó állományokat tartalmazó tömörítvény "));
     EXPECT_EQ(child<QPushButton>(f, "BitBtn2")->statusTip(), q("Visszaállítási eljárás indítása !"));
 
-    click(f.SpeedButton1); // cancelled
+    click(child<QToolButton>(f, "SpeedButton1")); // cancelled
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("A megadott állomány nem található !!!")});
     EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
     EXPECT_EQ(fakeServices().fileDialogs.back().caption, q("Tömörítvény kiválasztása:"));
-    EXPECT_FALSE(f.BitBtn2->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(f, "BitBtn2")->isEnabled());
 
     fakeServices().reset();
     fakeServices().openFileAnswers = {archive + ".zip"};
-    click(f.SpeedButton1);
-    EXPECT_EQ(f.nameLabel->text(), archive + ".zip");
-    ASSERT_TRUE(f.BitBtn2->isEnabled());
-    click(f.BitBtn2);
+    click(child<QToolButton>(f, "SpeedButton1"));
+    EXPECT_EQ(child<QLabel>(f, "Label2")->text(), archive + ".zip");
+    ASSERT_TRUE(child<QPushButton>(f, "BitBtn2")->isEnabled());
+    click(child<QPushButton>(f, "BitBtn2"));
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
     EXPECT_EQ(labelText(f, "Label7"), q("100%"));
     EXPECT_EQ(labelText(f, "Label9"), q("100%"));
@@ -212,21 +212,21 @@ TEST_F(ArchiveForms, LogViewerListsTheRuns) {
     EXPECT_EQ(log.size(), QSize(585, 379));
     EXPECT_EQ(labelText(log, "Label2"), q("0"));
     EXPECT_EQ(labelText(log, "Label1"), q("Napló sorainak száma"));
-    click(log.BitBtn1);
+    click(child<QPushButton>(log, "BitBtn1"));
     EXPECT_FALSE(log.isVisible());
 
     runBackup(*dm, archive + ".zip", false, {}, {});
     runRestore(*dm, archive + ".zip", false, {});
     host->show(log);
     EXPECT_EQ(labelText(log, "Label2"), q("2"));
-    QAbstractItemModel* model = log.DBGrid1->model();
+    QAbstractItemModel* model = child<ui::DbGrid>(log, "DBGrid1")->model();
     ASSERT_EQ(model->columnCount(), 6);
     const std::pair<const char*, int> columns[] = {
         {"Dátum", 110},       {"Művelet", 120}, {"Cél / Forrás állomány", 414},
         {"Méret [byte]", 95}, {"Védelem", 60},  {"Eredmény", 378}};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), q(columns[c].first));
-        EXPECT_EQ(log.DBGrid1->columnWidth(c), columns[c].second);
+        EXPECT_EQ(child<ui::DbGrid>(log, "DBGrid1")->columnWidth(c), columns[c].second);
     }
     EXPECT_EQ(model->rowCount(), 2);
     QStringList operations;
@@ -234,7 +234,7 @@ TEST_F(ArchiveForms, LogViewerListsTheRuns) {
         operations << model->index(r, 1).data().toString();
     operations.sort();
     EXPECT_EQ(operations, (QStringList{q("Mentés készítése"), q("Mentés visszaállítása")}));
-    EXPECT_TRUE(log.DBGrid1->isReadOnly());
+    EXPECT_TRUE(child<ui::DbGrid>(log, "DBGrid1")->isReadOnly());
 }
 
 TEST(ArchiveMenu, CommandsLightUpWithTheirForms) {
