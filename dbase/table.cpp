@@ -437,13 +437,17 @@ bool Table::isEmpty() const {
     if (!file_) return true;
     refreshView();
     const Range r = range();
-    const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
-    if (stamp == countStamp_ && r.lo == countLo_ && r.hi == countHi_) return count_ == 0;
+    if (countKnown(r)) return count_ == 0;
+    if (showDeleted_ && !(filtered_ && filter_)) return r.hi <= r.lo;
     const Tag* t = tag();
     for (std::int64_t p = r.lo; p < r.hi; ++p)
         if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo : static_cast<std::uint32_t>(p + 1)))
             return false;
     return true;
+}
+
+bool Table::countKnown(const Range& r) const {
+    return file_->stamp() * 1000003ull + configStamp_ == countStamp_ && r.lo == countLo_ && r.hi == countHi_;
 }
 
 std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) const {
@@ -554,19 +558,17 @@ std::uint32_t Table::recordCount() const {
     if (!file_) return 0;
     refreshView();
     Range r = range();
-    const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
-    if (stamp == countStamp_ && r.lo == countLo_ && r.hi == countHi_) return count_;
+    if (countKnown(r)) return count_;
     std::uint32_t n = 0;
     if (showDeleted_ && !(filtered_ && filter_)) {
         n = static_cast<std::uint32_t>(r.hi - r.lo);
     } else {
         const Tag* t = tag();
         for (std::int64_t p = r.lo; p < r.hi; ++p)
-            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo
-                          : static_cast<std::uint32_t>(p + 1)))
+            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo : static_cast<std::uint32_t>(p + 1)))
                 ++n;
     }
-    countStamp_ = stamp;
+    countStamp_ = file_->stamp() * 1000003ull + configStamp_;
     countLo_ = r.lo;
     countHi_ = r.hi;
     count_ = n;

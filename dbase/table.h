@@ -195,6 +195,7 @@ private:
     Range range() const;
     bool visible(std::uint32_t recNo) const;
     std::uint32_t recAt(std::int64_t pos) const;
+    bool countKnown(const Range& r) const; // the cached count is for this range and state
     void syncPos() const;
     bool stepTo(std::int64_t pos, int dir);
     void scrolled();

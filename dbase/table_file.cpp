@@ -948,21 +948,28 @@ void TableFile::catchUp(const unsigned char* h) {
             hash = now;
         }
         clearCache();
-        for (auto& t : tags_) {
-            t->settle();
-            std::vector<std::uint32_t> differ;
+        if (!tags_.empty()) {
+            // One pass over the file for every tag.
+            std::vector<std::vector<std::uint32_t>> differ(tags_.size());
+            for (auto& t : tags_)
+                t->settle();
             std::string k;
             scan(1, oldCount, [&](std::uint32_t r, const char* rec) {
-                makeKey(*t, rec, k);
-                if (k != t->key(r)) differ.push_back(r);
+                for (std::size_t i = 0; i < tags_.size(); ++i) {
+                    makeKey(*tags_[i], rec, k);
+                    if (k != tags_[i]->key(r)) differ[i].push_back(r);
+                }
             });
-            if (differ.size() > oldCount / 8 + 16) {
-                buildTag(*t, usableCores());
-                continue;
-            }
-            for (std::uint32_t r : differ) {
-                makeKey(*t, record(r), k);
-                noteKey(*t, r, k, true);
+            for (std::size_t i = 0; i < tags_.size(); ++i) {
+                Tag& t = *tags_[i];
+                if (differ[i].size() > oldCount / 8 + 16) {
+                    buildTag(t, usableCores());
+                    continue;
+                }
+                for (std::uint32_t r : differ[i]) {
+                    makeKey(t, record(r), k);
+                    noteKey(t, r, k, true);
+                }
             }
         }
     }
