@@ -31,21 +31,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <climits>
 #include <thread>
 #include <unistd.h>
-#include <optional>
-#include <exception>
 #include <unordered_map>
 
 namespace dbase {
@@ -157,8 +157,12 @@ void TableFile::setCacheBytes(std::size_t bytes, std::size_t blockBytes) {
     cacheLimit = bytes;
     blockLimit = std::max<std::size_t>(1, blockBytes);
 }
-std::size_t TableFile::cacheBytes() { return cacheLimit; }
-std::size_t TableFile::blockBytes() { return blockLimit; }
+std::size_t TableFile::cacheBytes() {
+    return cacheLimit;
+}
+std::size_t TableFile::blockBytes() {
+    return blockLimit;
+}
 
 char* TableFile::newBuffer() const {
     if (!freeBuffers_.empty()) {
@@ -173,9 +177,10 @@ char* TableFile::newBuffer() const {
         // more than the bytes it brings.
         const std::size_t records = std::size_t(count_) * recLen_;
         const std::size_t firstSize = records >= (std::size_t(8) << 20) ? std::size_t(4) << 20 : bufferBytes_;
-        const std::size_t size = arenas_.empty() ? std::max(bufferBytes_, firstSize)
-                                                 : std::max(bufferBytes_, std::min(arenas_.back().size * 4,
-                                                                                  std::size_t(64) << 20));
+        const std::size_t size =
+            arenas_.empty()
+                ? std::max(bufferBytes_, firstSize)
+                : std::max(bufferBytes_, std::min(arenas_.back().size * 4, std::size_t(64) << 20));
         arenas_.push_back({static_cast<char*>(allocateRecordMemory(size)), size});
         arenaUsed_ = 0;
     }
@@ -323,7 +328,7 @@ char* TableFile::cachedBlock(std::uint32_t block, bool load) const {
         const std::uint64_t keepFrom = blocks_[static_cast<std::size_t>(taken.front().second)].used;
         const std::uint32_t ahead = std::min<std::uint32_t>(
             8, std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) /
-                                                                      (std::size_t(perBlock_) * recLen_))));
+                                                                     (std::size_t(perBlock_) * recLen_))));
         for (std::uint32_t next = block + 1; next < block + ahead && std::uint64_t(next) * perBlock_ < count_;
              ++next) {
             if (next >= slotOf_.size()) slotOf_.resize(std::size_t(next) + 1 + slotOf_.size() / 4, -1);
@@ -367,7 +372,8 @@ void TableFile::readBlocks(const std::vector<std::pair<std::uint32_t, std::int32
     std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(taken.front().first) * perBlock_ * recLen_;
     std::size_t at = 0; // first part not filled yet
     while (total > 0) {
-        const ssize_t got = preadv(fd_, parts.data() + at, static_cast<int>(std::min<std::size_t>(parts.size() - at, IOV_MAX)),
+        const ssize_t got = preadv(fd_, parts.data() + at,
+                                   static_cast<int>(std::min<std::size_t>(parts.size() - at, IOV_MAX)),
                                    static_cast<off_t>(off));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
@@ -422,7 +428,8 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
     }
     // Whole blocks at a time, several per read; a block with writes not in the file yet comes from
     // memory.
-    const std::uint32_t chunkBlocks = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / (std::size_t(perBlock_) * recLen_)));
+    const std::uint32_t chunkBlocks = std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>((std::size_t(1) << 20) / (std::size_t(perBlock_) * recLen_)));
     RecordBuffer buf;
     buf.resize(std::size_t(chunkBlocks) * perBlock_ * recLen_);
     std::uint32_t r = first;
@@ -439,7 +446,8 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
         // Up to the next pinned block, at most a chunk.
         std::uint32_t end = std::min(last, r - 1 + chunkBlocks * perBlock_ - (r - 1) % perBlock_);
         for (std::uint32_t b = block + 1; b <= (end - 1) / perBlock_; ++b)
-            if (b < slotOf_.size() && slotOf_[b] >= 0 && blocks_[static_cast<std::size_t>(slotOf_[b])].pinned) {
+            if (b < slotOf_.size() && slotOf_[b] >= 0 &&
+                blocks_[static_cast<std::size_t>(slotOf_[b])].pinned) {
                 end = b * perBlock_;
                 break;
             }
@@ -453,7 +461,8 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
 std::uint64_t TableFile::recordsHash() const {
     // One piece per megabyte of records, so the hash does not depend on how the file is read.
     std::uint64_t h = 0x6b656c7661726f32ull;
-    const std::uint32_t piece = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / recLen_));
+    const std::uint32_t piece =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / recLen_));
     std::string bytes;
     bytes.reserve(std::size_t(piece) * recLen_);
     scan(1, count_, [&](std::uint32_t r, const char* rec) {
@@ -539,7 +548,7 @@ void Tag::settle() {
         for (const Entry& u : unplaced)
             if (current(u)) add.push_back(u);
         std::sort(add.begin(), add.end(), [&](const Entry& x, const Entry& y) { return entryLess(a, x, y); });
-        std::vector<Entry> merged;
+        LargeVector<Entry> merged;
         merged.reserve(entries.size() + add.size());
         auto next = add.begin();
         for (const Entry& e : entries) {
@@ -981,7 +990,8 @@ void TableFile::catchUp(const unsigned char* h) {
             for (auto& t : tags_)
                 buildTag(*t, usableCores());
         } else {
-            scan(oldCount + 1, newCount, [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
+            scan(oldCount + 1, newCount,
+                 [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
         }
     }
     std::memcpy(header_.data(), h, HeaderSize);
@@ -1100,8 +1110,8 @@ bool TableFile::loadSaved(Tag& t) const {
     if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() ||
         stamp_ != stampAtRead_ || !damage_.empty())
         return false;
-    return tag_file::load(tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t),
-                          [this] { return recordsHash(); }, t);
+    return tag_file::load(
+        tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t), [this] { return recordsHash(); }, t);
 }
 
 void TableFile::loadOrBuild(Tag& t) const {
@@ -1286,9 +1296,11 @@ void TableFile::reindexRecord(std::uint32_t recNo, const char* rec, bool existed
 }
 
 void TableFile::noteKey(Tag& t, std::uint32_t recNo, const std::string& k, bool existed) {
-    if (t.arena.size() + k.size() > 0xFFFFFFF0u) raise(ErrorCode::WriteErr, path_.string() + ": index too large");
+    if (t.arena.size() + k.size() > 0xFFFFFFF0u)
+        raise(ErrorCode::WriteErr, path_.string() + ": index too large");
     if (existed) {
-        t.displaced.push_back(Tag::Entry{prefixOf(t.key(recNo)), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
+        t.displaced.push_back(
+            Tag::Entry{prefixOf(t.key(recNo)), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
     } else {
         t.keyOff.push_back(0);
         t.keyLen.push_back(0);
@@ -1501,7 +1513,8 @@ void TableFile::appendRaw(const char* rec) {
     if (memoryOnly_) {
         data_.insert(data_.end(), rec, rec + recLen_);
     } else {
-        if (count_ / perBlock_ >= slotOf_.size()) slotOf_.resize(count_ / perBlock_ + 1 + slotOf_.size() / 4, -1);
+        if (count_ / perBlock_ >= slotOf_.size())
+            slotOf_.resize(count_ / perBlock_ + 1 + slotOf_.size() / 4, -1);
         storeRecord(count_ + 1, rec, recLen_);
     }
     ++count_;

@@ -20,6 +20,32 @@ namespace dbase {
 class Database;
 class Table;
 
+// Memory for large arrays (records, tags): large ones are asked for in huge pages, which makes
+// filling them far cheaper (a page fault on a virtual machine costs more than the bytes it brings).
+void* allocateRecordMemory(std::size_t bytes);
+void freeRecordMemory(void* p, std::size_t bytes) noexcept;
+
+template <typename T> struct LargeAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = LargeAllocator<U>; };
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateRecordMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeRecordMemory(p, n * sizeof(T)); }
+};
+template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+// The same, leaving new bytes uninitialised: the record buffer is filled by a read right away, so
+// zeroing it first would only touch every page twice.
+template <typename T> struct UninitAllocator : LargeAllocator<T> {
+    template <typename U> struct rebind { using other = UninitAllocator<U>; };
+    UninitAllocator() = default;
+    template <typename U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An index tag held in memory: record numbers sorted by key (ties by record number).
 class Tag {
 public:
@@ -31,8 +57,8 @@ public:
     };
     IndexDef def;
     std::vector<int> fieldIdx;
-    std::vector<Entry> entries;                // sorted once settled
-    std::vector<std::uint32_t> keyOff, keyLen; // per record number - 1
+    LargeVector<Entry> entries;                // sorted once settled
+    LargeVector<std::uint32_t> keyOff, keyLen; // per record number - 1
     std::string arena;                         // keys; a changed key is added, never written over
     // Writes not placed yet: the entries of records appended or given another key since the tag was
     // last read, and the entries those records had before. An entry is current while its key is
@@ -60,23 +86,6 @@ public:
     std::size_t position(const Entry& e) const;
 };
 
-// An allocator that leaves new bytes uninitialised: the record buffer is filled by a read right away,
-// so zeroing it first would only touch every page twice.
-// Large buffers are asked for in huge pages, which makes filling them far cheaper.
-void* allocateRecordMemory(std::size_t bytes);
-void freeRecordMemory(void* p, std::size_t bytes) noexcept;
-
-template <typename T> struct UninitAllocator : std::allocator<T> {
-    template <typename U> struct rebind { using other = UninitAllocator<U>; };
-    UninitAllocator() = default;
-    template <typename U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(allocateRecordMemory(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { freeRecordMemory(p, n * sizeof(T)); }
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 using RecordBuffer = std::vector<char, UninitAllocator<char>>;
 
 class TableFile {
@@ -273,7 +282,7 @@ private:
     mutable std::vector<Block> blocks_;
     mutable std::vector<std::int32_t> slotOf_; // block index -> place in blocks_, -1 when not cached
     mutable std::uint64_t useClock_ = 0;
-    mutable std::uint32_t lastMiss_ = 0xFFFFFFF0u; // the block read from the file last
+    mutable std::uint32_t lastMiss_ = 0xFFFFFFF0u;       // the block read from the file last
     mutable std::uint64_t pick_ = 0x9E3779B97F4A7C15ull; // chooses the blocks an eviction compares
     mutable std::uint32_t lastFirst_ = 0, lastN_ = 0; // the block read last: its first record - 1, its size
     mutable const char* lastBytes_ = nullptr;

@@ -101,7 +101,7 @@ int compareKeys(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-bool readWhole(const fs::path& file, std::string& out) {
+bool readWhole(const fs::path& file, RecordBuffer& out) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
@@ -170,11 +170,10 @@ fs::path pathFor(const fs::path& table, std::string_view tagName) {
 }
 
 bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
-          const std::function<std::uint64_t()>& recordsHash,
-          Tag& t) {
-    std::string buf;
+          const std::function<std::uint64_t()>& recordsHash, Tag& t) {
+    RecordBuffer buf; // not zeroed first: the read fills it
     if (!readWhole(file, buf) || buf.size() < sizeof kMagic + 8) return false;
-    const std::string_view all(buf);
+    const std::string_view all(buf.data(), buf.size());
     Reader trailer{all.substr(all.size() - 8)};
     if (trailer.get(8) != hashBytes(all.substr(0, all.size() - 8))) return false;
     Reader r{all.substr(0, all.size() - 8)};
@@ -192,7 +191,7 @@ bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     if (hashed && recordsHash() != savedHash) return false;
 
     // Filled once each (no zeroing first: a million-record tag is tens of megabytes to touch).
-    std::vector<std::uint32_t> keyOff, keyLen;
+    LargeVector<std::uint32_t> keyOff, keyLen;
     keyOff.reserve(n);
     keyLen.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -202,7 +201,7 @@ bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
         keyOff.push_back(v[0]);
         keyLen.push_back(v[1]);
     }
-    std::vector<Tag::Entry> entries;
+    LargeVector<Tag::Entry> entries;
     entries.reserve(n);
     std::vector<std::uint8_t> seen(n, 0);
     for (std::uint32_t i = 0; i < n; ++i) {

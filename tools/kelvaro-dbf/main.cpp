@@ -339,12 +339,9 @@ int dump(dbase::Table& table, const Options& opt) {
     }
     out.endLine();
 
-    const std::uint32_t count = file.recordCount();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t recNo = tag ? tag->entries[i].recNo : i + 1;
-        const char* r = file.record(recNo);
-        if (!opt.deleted && r[0] == '*') continue;
-        if (filter && !filter->matches(r)) continue;
+    auto put = [&](const char* r) {
+        if (!opt.deleted && r[0] == '*') return;
+        if (filter && !filter->matches(r)) return;
         // Room for the whole record but its memo texts, which ask for their own.
         char* p = out.room(recordBound);
         for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -357,6 +354,15 @@ int dump(dbase::Table& table, const Options& opt) {
         }
         out.done(p);
         out.endLine();
+    };
+    const std::uint32_t count = file.recordCount();
+    if (tag) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            put(file.record(tag->entries[i].recNo));
+    } else {
+        // In record order the file is read in large pieces past the record cache, which a single
+        // pass would only fill.
+        file.scan(1, count, [&](std::uint32_t, const char* r) { put(r); });
     }
     if (!out.finish()) return failure(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
