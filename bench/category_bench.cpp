@@ -2,7 +2,10 @@
 // presses it (the scratch table emptied and packed, one query per pair, the rows written, the result
 // form shown and its total added up; for the repair chain the count on show), for a date chain, a
 // price chain whose field holds about 600,000 different values, an invoice amount chain and the
-// repair-date chain, each with five pairs, and the price chain's widest single pair. Beside them the
+// repair-date chain, each with five pairs, and the price chain's widest single pair. Each is timed
+// twice: warm (the file read and its fields decoded by earlier runs) and as the first run after the
+// register's file is opened (its records not read yet: every table on the file closed and opened
+// again before each timed run; the operating system's file cache stays warm). Beside them the
 // grouped statement of the widest price pair on its own, once with a row per group and once as the
 // totals the forms ask for.
 //
@@ -26,7 +29,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +64,7 @@ struct Chain {
     const char* label;
     const char* form;
     const char* result;
+    const char* file;                // the register's file
     std::vector<const char*> bounds; // lower 1, upper 1, ...
 };
 
@@ -66,33 +73,57 @@ const std::vector<Chain>& chains() {
         {"device purchase date, five years",
          names::DevicePurchaseDateRanges,
          names::DevicePurchaseDateResult,
+         "Hardver.dbf",
          {"2010.01.01", "2010.12.31", "2012.01.01", "2012.12.31", "2014.01.01", "2014.12.31", "2016.01.01",
           "2016.12.31", "2018.01.01", "2018.12.31"}},
         {"device price, five ranges",
          names::DevicePriceRanges,
          names::DevicePriceResult,
+         "Hardver.dbf",
          {"0", "199999", "200000", "399999", "400000", "599999", "600000", "799999", "800000", "999999999"}},
         {"device price, widest range",
          names::DevicePriceRanges,
          names::DevicePriceResult,
+         "Hardver.dbf",
          {"0", "999999999"}},
         {"invoice net amount, five ranges",
          names::InvoiceNetRanges,
          names::InvoiceNetResult,
+         "Szamla.DBF",
          {"0", "999999", "1000000", "1999999", "2000000", "2999999", "3000000", "3999999", "4000000",
           "999999999"}},
         {"repair date, five years",
          names::RepairDateRanges,
          names::RepairDateResult,
+         "Jav_karb.dbf",
          {"2010.01.01", "2010.12.31", "2012.01.01", "2012.12.31", "2014.01.01", "2014.12.31", "2016.01.01",
           "2016.12.31", "2018.01.01", "2018.12.31"}},
     };
     return c;
 }
 
-void CategoryRun(benchmark::State& state) {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Closes every table of the data module on this file and opens them again (each with its index):
+// the file is opened anew, none of its records read yet, as after the program starts.
+void reopenFile(const char* file) {
+    std::vector<dbase::Table*> closed;
+    for (dbase::Table* t : dataModule().tables())
+        if (t->active() && lower(t->fileName()) == lower(file)) {
+            t->close();
+            closed.push_back(t);
+        }
+    for (dbase::Table* t : closed)
+        t->open();
+}
+
+// One run as the user makes it: `first` times the first run after the file opens, else warm runs.
+void runChain(benchmark::State& state, bool first) {
     const Chain& chain = chains()[std::size_t(state.range(0))];
-    state.SetLabel(chain.label);
+    state.SetLabel(std::string(chain.label) + (first ? ", first run after the file opens" : ""));
     ui::FormHost& h = host();
     auto* form = h.form<statistics::CategoryDefinitionForm>(QString::fromLatin1(chain.form));
     auto* result = h.form<statistics::CategoryDistributionForm>(QString::fromLatin1(chain.result));
@@ -101,6 +132,11 @@ void CategoryRun(benchmark::State& state) {
         form->findChild<QLineEdit*>(QStringLiteral("MaskEdit%1").arg(i + 1))
             ->setText(QString::fromLatin1(chain.bounds[i]));
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            reopenFile(chain.file);
+            state.ResumeTiming();
+        }
         form->BitBtn2Click();
         state.PauseTiming();
         if (!result->isVisible()) state.SkipWithError("the result form did not open");
@@ -108,6 +144,14 @@ void CategoryRun(benchmark::State& state) {
         state.ResumeTiming();
     }
     form->hide();
+}
+
+void CategoryRun(benchmark::State& state) {
+    runChain(state, false);
+}
+
+void CategoryFirstRun(benchmark::State& state) {
+    runChain(state, true);
 }
 
 // The widest price pair's statement: a row per group, or their totals.
@@ -133,6 +177,13 @@ void GroupedPriceQuery(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(CategoryRun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// A handful of first runs each (a reopen costs far more than the run), their median reported.
+BENCHMARK(CategoryFirstRun)
+    ->DenseRange(0, 4)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GroupedPriceQuery)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace dbase {
@@ -488,9 +489,13 @@ void writeResultRow(std::string& buf, const Schema& out, const std::vector<Colum
 // The category forms run one statement over the same file once per range, and again at every run.
 // For their totals the fields read are decoded once per file state: a record's live flag, each
 // field's blank flag (as COUNT sees it) and, for a numeric field whose every value is a whole number
-// within 2^53, the number itself. The decoding is kept for the last file read together with its change
-// stamp: any change of the file's records (by this program, or by another once this view has caught
-// up with it) makes it be decoded again.
+// within 2^53, the number itself. A text field the WHERE clause compares is decoded as codes: its
+// different values (every byte of the field) once, and per record the place of its value among
+// them, so that the clause is evaluated once per different value instead of once per record.
+// The decoding of the last few files read is kept together with their change stamps: any change of
+// a file's records (by this program, or by another once this view has caught up with it) makes it
+// be decoded again. The decoding reads the file in large pieces past the record cache (a first run
+// after the table opened fills no cache it does not need), a large file in parts on several threads.
 
 // Uninitialised huge-page memory, as the record buffer: a million fresh zeroed pages cost more than
 // the decoding itself; every element is written.
@@ -500,64 +505,184 @@ struct DecodedColumn {
     DecodedVector<std::uint8_t> blank; // 1: no value (COUNT skips it, a comparison fails)
     bool whole = false;                // `value` holds every value: blank or a whole number within 2^53
     DecodedVector<std::int64_t> value; // 0 where blank
+    // Codes: asked for once per file state; given up for a field with too many different values.
+    bool codesTried = false;
+    bool coded = false;
+    DecodedVector<std::uint32_t> code; // per record: its value's place in `values`
+    std::string values;                // the different values, the field's width each, in code order
+    std::size_t distinct = 0;
 };
 
 struct DecodedFile {
     std::weak_ptr<TableFile> file;
     std::uint64_t stamp = 0;
     std::uint32_t count = 0;
+    std::uint64_t used = 0; // the clock of its last use: the least recently used file gives way
     std::shared_ptr<const DecodedVector<std::uint8_t>> live;
     std::map<int, std::shared_ptr<const DecodedColumn>> columns; // by field index
 };
 
+constexpr std::size_t kDecodedFiles = 4;
 std::mutex decodedMutex;
-DecodedFile& decodedFile() {
-    static DecodedFile d;
+std::vector<DecodedFile>& decodedFiles() {
+    static std::vector<DecodedFile> d;
     return d;
 }
+std::uint64_t decodedClock = 0;
 
-// Decodes the fields of `wanted` (field index, column to fill) in one pass over the records.
-void decode(const TableFile& file, const std::vector<std::pair<int, DecodedColumn*>>& wanted) {
+// More different values than this and a field is not worth coding: the clause would be evaluated
+// nearly as often as per record, and the values would take as much memory as the records.
+std::size_t codeLimit(std::uint32_t count) {
+    return std::max<std::size_t>(std::size_t(1) << 16, count / 4);
+}
+
+// The parts a pass over `count` records is cut into, each read on a thread of its own.
+unsigned decodeParts(std::uint32_t count) {
+    constexpr std::uint32_t kMinPart = 8192;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max(1u, std::min({4u, cores, unsigned(count / kMinPart)}));
+}
+
+struct Wanted {
+    int field;
+    DecodedColumn* column;
+    bool codes;
+};
+
+// Decodes the live flags (when `live` is given) and the fields of `wanted` in one pass over the
+// records.
+void decode(const TableFile& file, DecodedVector<std::uint8_t>* live, const std::vector<Wanted>& wanted) {
     constexpr std::int64_t kExact = std::int64_t(1) << 53;
     const std::uint32_t n = file.recordCount();
     const Schema& schema = file.schema();
-    for (const auto& [idx, c] : wanted) {
-        const FieldDef& f = schema.fields[std::size_t(idx)];
-        c->blank.resize(n);
-        c->whole = f.isNumeric() && f.decimals == 0;
-        if (c->whole) c->value.resize(n);
+    const std::size_t limit = codeLimit(n);
+    if (live) live->resize(n);
+    std::vector<bool> mayBeWhole(wanted.size());
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        const FieldDef& f = schema.fields[std::size_t(wanted[k].field)];
+        DecodedColumn& c = *wanted[k].column;
+        c.blank.resize(n);
+        mayBeWhole[k] = f.isNumeric() && f.decimals == 0;
+        if (mayBeWhole[k]) c.value.resize(n);
+        c.codesTried = wanted[k].codes;
+        if (wanted[k].codes) c.code.resize(n);
     }
-    for (std::uint32_t r = 0; r < n; ++r) {
-        const char* rec = file.record(r + 1);
-        for (const auto& [idx, c] : wanted) {
-            const FieldDef& f = schema.fields[std::size_t(idx)];
-            if (!c->whole) {
-                c->blank[r] = isBlankValue(rec, f) ? 1 : 0;
-                continue;
-            }
-            double v;
-            c->blank[r] = 0;
-            c->value[r] = 0;
-            // The usual case first: a whole number of up to 15 digits, read as the filter reads it.
-            const int fast =
-                f.type == 'N' || f.type == 'F' ? rec::parseAsciiNumber(rec + f.offset, f.length, v) : -1;
-            if (fast == 0) {
-                c->blank[r] = 1;
-            } else if (fast == 1 && v == std::trunc(v)) {
-                c->value[r] = static_cast<std::int64_t>(v);
-            } else if (const std::optional<std::int64_t> w = rec::wholeNumber(rec, f);
-                       w && *w <= kExact && *w >= -kExact) {
-                c->value[r] = *w;
-            } else if (!readNumber(rec, f, v)) {
-                c->blank[r] = 1;
-            } else {
-                // A fraction, or a number too long to be exact: this field is read from the records.
-                c->whole = false;
-                c->value.clear();
-                c->value.shrink_to_fit();
-                // The blanks before this record were written; go on with them only.
-            }
+
+    struct Part {
+        std::uint32_t first = 1, last = 0;
+        std::vector<char> whole, coding;
+        std::vector<std::unique_ptr<GroupTable>> values; // per wanted field with codes
+        std::exception_ptr failed;
+    };
+    const unsigned parts = decodeParts(n);
+    std::vector<Part> part(parts);
+    for (unsigned i = 0; i < parts; ++i) {
+        Part& p = part[i];
+        p.first = std::uint32_t(std::uint64_t(n) * i / parts) + 1;
+        p.last = std::uint32_t(std::uint64_t(n) * (i + 1) / parts);
+        for (std::size_t k = 0; k < wanted.size(); ++k) {
+            p.whole.push_back(mayBeWhole[k] ? 1 : 0);
+            p.coding.push_back(wanted[k].codes ? 1 : 0);
+            p.values.push_back(wanted[k].codes ? std::make_unique<GroupTable>() : nullptr);
         }
+    }
+    auto run = [&](Part& p) {
+        try {
+            file.scan(p.first, p.last, [&](std::uint32_t recNo, const char* rec) {
+                const std::uint32_t r = recNo - 1;
+                if (live) (*live)[r] = rec[0] == '*' ? 0 : 1;
+                for (std::size_t k = 0; k < wanted.size(); ++k) {
+                    const FieldDef& f = schema.fields[std::size_t(wanted[k].field)];
+                    DecodedColumn& c = *wanted[k].column;
+                    if (p.coding[k]) {
+                        bool created = false;
+                        const std::uint32_t id = p.values[k]->find(
+                            std::string_view(rec + f.offset, std::size_t(f.length)), 0, created);
+                        if (created && p.values[k]->size() > limit)
+                            p.coding[k] = 0; // this field is read from the records
+                        else
+                            c.code[r] = id;
+                    }
+                    if (!p.whole[k]) {
+                        c.blank[r] = isBlankValue(rec, f) ? 1 : 0;
+                        continue;
+                    }
+                    double v;
+                    c.blank[r] = 0;
+                    c.value[r] = 0;
+                    // The usual case first: a whole number of up to 15 digits, read as the filter reads it.
+                    const int fast = f.type == 'N' || f.type == 'F'
+                                         ? rec::parseAsciiNumber(rec + f.offset, f.length, v)
+                                         : -1;
+                    if (fast == 0) {
+                        c.blank[r] = 1;
+                    } else if (fast == 1 && v == std::trunc(v)) {
+                        c.value[r] = static_cast<std::int64_t>(v);
+                    } else if (const std::optional<std::int64_t> w = rec::wholeNumber(rec, f);
+                               w && *w <= kExact && *w >= -kExact) {
+                        c.value[r] = *w;
+                    } else if (!readNumber(rec, f, v)) {
+                        c.blank[r] = 1;
+                    } else {
+                        // A fraction, or a number too long to be exact: this field is read from the
+                        // records. The blanks go on being written.
+                        p.whole[k] = 0;
+                    }
+                }
+            });
+        } catch (...) {
+            p.failed = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        for (unsigned i = 1; i < parts; ++i)
+            workers.emplace_back([&, i] { run(part[i]); });
+        run(part[0]);
+        for (std::thread& w : workers)
+            w.join();
+    }
+    for (const Part& p : part)
+        if (p.failed) std::rethrow_exception(p.failed);
+
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        const FieldDef& f = schema.fields[std::size_t(wanted[k].field)];
+        DecodedColumn& c = *wanted[k].column;
+        c.whole =
+            mayBeWhole[k] && std::all_of(part.begin(), part.end(), [&](const Part& p) { return p.whole[k]; });
+        if (!c.whole) {
+            c.value.clear();
+            c.value.shrink_to_fit();
+        }
+        if (!wanted[k].codes) continue;
+        // One list of the different values; each part's codes renumbered into it.
+        bool coded = std::all_of(part.begin(), part.end(), [&](const Part& p) { return p.coding[k]; });
+        GroupTable merged;
+        std::vector<std::vector<std::uint32_t>> renumber(parts);
+        for (unsigned i = 0; coded && i < parts && parts > 1; ++i) {
+            const GroupTable& own = *part[i].values[k];
+            renumber[i].resize(own.size());
+            for (std::size_t g = 0; g < own.size(); ++g) {
+                bool created = false;
+                renumber[i][g] = merged.find(own.key(g), 0, created);
+            }
+            if (merged.size() > limit) coded = false;
+        }
+        if (!coded) {
+            c.code.clear();
+            c.code.shrink_to_fit();
+            continue;
+        }
+        const GroupTable& all = parts > 1 ? merged : *part[0].values[k];
+        if (parts > 1)
+            for (unsigned i = 0; i < parts; ++i)
+                for (std::uint32_t r = part[i].first - 1; r < part[i].last; ++r)
+                    c.code[r] = renumber[i][c.code[r]];
+        c.coded = true;
+        c.distinct = all.size();
+        c.values.reserve(all.size() * std::size_t(f.length));
+        for (std::size_t g = 0; g < all.size(); ++g)
+            c.values.append(all.key(g));
     }
 }
 
@@ -566,35 +691,52 @@ struct DecodedView {
     std::map<int, std::shared_ptr<const DecodedColumn>> columns;
 };
 
-// The live flags and the decoded columns of these fields of the file as it is now.
-DecodedView decodedView(const std::shared_ptr<TableFile>& file, const std::vector<int>& fields) {
+// The live flags and the decoded columns of these fields of the file as it is now; `coded` (when not
+// -1) is a field of them asked for with codes.
+DecodedView decodedView(const std::shared_ptr<TableFile>& file, const std::vector<int>& fields, int coded) {
     std::lock_guard<std::mutex> lock(decodedMutex);
-    DecodedFile& d = decodedFile();
-    if (d.file.lock() != file || d.stamp != file->stamp() || d.count != file->recordCount()) {
-        d = DecodedFile{};
-        d.file = file;
-        d.stamp = file->stamp();
-        d.count = file->recordCount();
-        auto live = std::make_shared<DecodedVector<std::uint8_t>>(d.count);
-        for (std::uint32_t r = 0; r < d.count; ++r)
-            (*live)[r] = file->record(r + 1)[0] == '*' ? 0 : 1;
-        d.live = std::move(live);
+    std::vector<DecodedFile>& files = decodedFiles();
+    DecodedFile* d = nullptr;
+    for (DecodedFile& e : files)
+        if (e.file.lock() == file) d = &e;
+    if (!d) {
+        // A file no longer open, or else the one used least recently, gives way.
+        for (DecodedFile& e : files)
+            if (e.file.expired() && !d) d = &e;
+        if (!d && files.size() < kDecodedFiles) d = &files.emplace_back();
+        if (!d)
+            d = &*std::min_element(
+                files.begin(), files.end(),
+                [](const DecodedFile& a, const DecodedFile& b) { return a.used < b.used; });
+        *d = DecodedFile{};
+        d->file = file;
     }
-    std::vector<std::pair<int, DecodedColumn*>> wanted;
+    if (d->stamp != file->stamp() || d->count != file->recordCount() || !d->live) {
+        *d = DecodedFile{};
+        d->file = file;
+        d->stamp = file->stamp();
+        d->count = file->recordCount();
+    }
+    d->used = ++decodedClock;
+    std::vector<Wanted> wanted;
     std::vector<std::shared_ptr<DecodedColumn>> made;
     for (int idx : fields) {
-        if (d.columns.count(idx) ||
-            std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == idx; }))
+        if (std::any_of(wanted.begin(), wanted.end(), [&](const Wanted& w) { return w.field == idx; }))
             continue;
+        auto it = d->columns.find(idx);
+        if (it != d->columns.end() && (idx != coded || it->second->codesTried)) continue;
         made.push_back(std::make_shared<DecodedColumn>());
-        wanted.emplace_back(idx, made.back().get());
+        wanted.push_back({idx, made.back().get(), idx == coded});
     }
-    if (!wanted.empty()) decode(*file, wanted);
+    std::shared_ptr<DecodedVector<std::uint8_t>> live;
+    if (!d->live) live = std::make_shared<DecodedVector<std::uint8_t>>();
+    if (live || !wanted.empty()) decode(*file, live.get(), wanted);
+    if (live) d->live = std::move(live);
     for (std::size_t k = 0; k < wanted.size(); ++k)
-        d.columns[wanted[k].first] = made[k];
-    DecodedView view{d.live, {}};
+        d->columns[wanted[k].field] = made[k];
+    DecodedView view{d->live, {}};
     for (int idx : fields)
-        view.columns[idx] = d.columns[idx];
+        view.columns[idx] = d->columns[idx];
     return view;
 }
 
@@ -751,9 +893,10 @@ inline bool holds(CmpOp op, bool blank, double x, double n) {
 // The totals of every aggregate over the records that pass, as one row: what adding up the groups
 // gives, without making them (a group's count and sums are those of its records). Counts and sums
 // of whole numbers come from the decoded columns; the WHERE clause too when it only compares
-// numeric fields with numbers, else the filter reads it from the record.
+// numeric fields with numbers, or through the codes of the one text field it reads (`coded`, -1
+// when it reads another kind or several fields); else the filter reads it from the records.
 std::unique_ptr<Table> totalsOf(const std::shared_ptr<TableFile>& file, const Filter* where,
-                                const std::optional<std::vector<RangeCondition>>& range,
+                                const std::optional<std::vector<RangeCondition>>& range, int coded,
                                 const std::vector<Column>& columns, const std::vector<AggPlan>& aggs,
                                 const Schema& out) {
     std::vector<AggValue> total(aggs.size());
@@ -769,9 +912,11 @@ std::unique_ptr<Table> totalsOf(const std::shared_ptr<TableFile>& file, const Fi
     if (decoded && range)
         for (const RangeCondition& c : *range)
             fields.push_back(c.field);
+    if (!where || range) coded = -1;
+    if (decoded && coded >= 0) fields.push_back(coded);
     DecodedView view;
     if (decoded) {
-        view = decodedView(file, fields);
+        view = decodedView(file, fields, coded);
         for (std::size_t j = 0; j < aggs.size(); ++j)
             if (aggs[j].agg == Agg::Sum && !view.columns[fields[j]]->whole) decoded = false;
     }
@@ -779,42 +924,22 @@ std::unique_ptr<Table> totalsOf(const std::shared_ptr<TableFile>& file, const Fi
         decoded && range && std::all_of(range->begin(), range->end(), [&](const RangeCondition& c) {
             return view.columns[c.field]->whole;
         });
+    const DecodedColumn* codes =
+        decoded && coded >= 0 && view.columns[coded]->coded ? view.columns[coded].get() : nullptr;
 
     if (!decoded) {
-        for (std::uint32_t r = 1; r <= count; ++r) {
-            const char* rec = f.record(r);
-            if (rec[0] == '*') continue;
-            if (where && !where->matches(rec)) continue;
+        f.scan(1, count, [&](std::uint32_t, const char* rec) {
+            if (rec[0] == '*') return;
+            if (where && !where->matches(rec)) return;
             for (std::size_t j = 0; j < aggs.size(); ++j)
                 accumulate(total[j], aggs[j], rec);
-        }
+        });
     } else {
-        struct Cond {
-            const DecodedColumn* column;
-            CmpOp op;
-            double number;
-        };
-        std::vector<Cond> conds;
-        if (decodedWhere)
-            for (const RangeCondition& c : *range)
-                conds.push_back({view.columns[c.field].get(), c.op, c.number});
         std::vector<const DecodedColumn*> aggColumns;
         for (std::size_t j = 0; j < aggs.size(); ++j)
             aggColumns.push_back(view.columns[fields[j]].get());
         const std::uint8_t* live = view.live->data();
-        for (std::uint32_t r = 0; r < count; ++r) {
-            if (!live[r]) continue;
-            if (decodedWhere) {
-                bool pass = true;
-                for (const Cond& c : conds)
-                    if (!holds(c.op, c.column->blank[r] != 0, double(c.column->value[r]), c.number)) {
-                        pass = false;
-                        break;
-                    }
-                if (!pass) continue;
-            } else if (where && !where->matches(f.record(r + 1))) {
-                continue;
-            }
+        const auto add = [&](std::uint32_t r) {
             for (std::size_t j = 0; j < aggs.size(); ++j) {
                 const DecodedColumn& c = *aggColumns[j];
                 if (aggs[j].agg == Agg::Count)
@@ -822,6 +947,45 @@ std::unique_ptr<Table> totalsOf(const std::shared_ptr<TableFile>& file, const Fi
                 else
                     addWhole(total[j].whole, c.value[r], aggs[j].name);
             }
+        };
+        if (codes) {
+            // The clause once per different value: a record of blanks holding the value in its field
+            // passes exactly when every record holding it does (the clause reads no other byte).
+            const FieldDef& cf = src.fields[std::size_t(coded)];
+            const std::size_t width = std::size_t(cf.length);
+            std::string probe(std::size_t(src.recordLength), ' ');
+            std::vector<std::uint8_t> passes(codes->distinct);
+            for (std::size_t v = 0; v < codes->distinct; ++v) {
+                std::memcpy(probe.data() + cf.offset, codes->values.data() + v * width, width);
+                passes[v] = where->matches(probe.data()) ? 1 : 0;
+            }
+            const std::uint32_t* code = codes->code.data();
+            for (std::uint32_t r = 0; r < count; ++r)
+                if (live[r] && passes[code[r]]) add(r);
+        } else if (decodedWhere || !where) {
+            struct Cond {
+                const DecodedColumn* column;
+                CmpOp op;
+                double number;
+            };
+            std::vector<Cond> conds;
+            if (decodedWhere)
+                for (const RangeCondition& c : *range)
+                    conds.push_back({view.columns[c.field].get(), c.op, c.number});
+            for (std::uint32_t r = 0; r < count; ++r) {
+                if (!live[r]) continue;
+                bool pass = true;
+                for (const Cond& c : conds)
+                    if (!holds(c.op, c.column->blank[r] != 0, double(c.column->value[r]), c.number)) {
+                        pass = false;
+                        break;
+                    }
+                if (pass) add(r);
+            }
+        } else {
+            f.scan(1, count, [&](std::uint32_t recNo, const char* rec) {
+                if (live[recNo - 1] && where->matches(rec)) add(recNo - 1);
+            });
         }
     }
     std::shared_ptr<TableFile> mem = TableFile::inMemory(out);
@@ -989,19 +1153,44 @@ void Query::open() {
     if (rows_ == Rows::Totals) {
         std::optional<std::vector<RangeCondition>> range;
         if (st.hasWhere) range = RangeWhere::parse(st.where, src, params_);
-        result_ = totalsOf(file, where.get(), range, st.columns, aggs, out);
+        // A clause that reads one text field only: evaluated once per different value of it.
+        int coded = -1;
+        if (where && !st.whereNames.empty()) {
+            coded = src.find(st.whereNames.front());
+            for (const std::string& n : st.whereNames)
+                if (src.find(n) != coded) coded = -1;
+            if (coded >= 0 &&
+                (src.fields[std::size_t(coded)].isNumeric() || src.fields[std::size_t(coded)].isMemo()))
+                coded = -1;
+        }
+        result_ = totalsOf(file, where.get(), range, coded, st.columns, aggs, out);
         return;
     }
+
+    // Each group keeps the grouped fields' bytes of its first record in a short record of its own
+    // (`sampleSchema` places them): the rows are made from these, never from the file again, so the
+    // records are read once, in large pieces past the record cache.
+    Schema sampleSchema = src;
+    std::vector<FieldDef> sampleFields;
+    int sampleLen = 1;
+    for (int idx : groupSrc) {
+        FieldDef& f = sampleSchema.fields[std::size_t(idx)];
+        f.offset = sampleLen;
+        sampleLen += f.length;
+        sampleFields.push_back(f);
+    }
+    sampleSchema.recordLength = sampleLen;
+    std::string samples;
+    const auto sampleOf = [&](std::size_t g) { return samples.data() + g * std::size_t(sampleLen); };
 
     GroupTable groups;
     std::vector<AggValue> acc;         // groups x aggregates
     std::vector<std::uint32_t> rowsOf; // rows per group
     std::vector<char> keyBuf(maxKey);
     const std::uint32_t count = file->recordCount();
-    for (std::uint32_t r = 1; r <= count; ++r) {
-        const char* rec = file->record(r);
-        if (rec[0] == '*') continue;
-        if (where && !where->matches(rec)) continue;
+    file->scan(1, count, [&](std::uint32_t r, const char* rec) {
+        if (rec[0] == '*') return;
+        if (where && !where->matches(rec)) return;
         char* k = keyBuf.data();
         for (const FieldDef& f : groupFields) {
             double v;
@@ -1026,17 +1215,20 @@ void Query::open() {
         if (created) {
             acc.resize(acc.size() + aggs.size());
             rowsOf.push_back(0);
+            samples += ' ';
+            for (const FieldDef& f : groupFields)
+                samples.append(rec + f.offset, std::size_t(f.length));
         }
         ++rowsOf[g];
         AggValue* a = acc.data() + g * aggs.size();
         for (std::size_t j : perRow)
             accumulate(a[j], aggs[j], rec);
-    }
+    });
     for (std::size_t j = 0; j < aggs.size(); ++j) {
         if (!aggs[j].fromGroup) continue;
-        const FieldDef& f = aggs[j].field;
+        const FieldDef& f = sampleSchema.fields[std::size_t(src.find(aggs[j].field.name))];
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const char* rec = file->record(groups.sample(g));
+            const char* rec = sampleOf(g);
             AggValue& a = acc[g * aggs.size() + j];
             double v = 0;
             if (aggs[j].agg == Agg::Count) {
@@ -1058,8 +1250,8 @@ void Query::open() {
     const std::size_t ng = groups.size();
     std::vector<std::string> sortKeys(ng);
     for (std::size_t g = 0; g < ng; ++g) {
-        const char* rec = file->record(groups.sample(g));
-        for (const FieldDef& f : groupFields) {
+        const char* rec = sampleOf(g);
+        for (const FieldDef& f : sampleFields) {
             double v;
             if (f.isNumeric()) {
                 if (readNumber(rec, f, v))
@@ -1094,10 +1286,10 @@ void Query::open() {
         });
     } else {
         // One group field: its own key, then the whole group key.
-        const FieldDef& f = src.fields[std::size_t(st.columns[std::size_t(orderCol)].src)];
+        const FieldDef& f = sampleSchema.fields[std::size_t(st.columns[std::size_t(orderCol)].src)];
         std::vector<std::string> colKeys(ng);
         for (std::size_t g = 0; g < ng; ++g) {
-            const char* rec = file->record(groups.sample(g));
+            const char* rec = sampleOf(g);
             double v;
             if (f.isNumeric()) {
                 if (readNumber(rec, f, v))
@@ -1120,8 +1312,7 @@ void Query::open() {
     std::shared_ptr<TableFile> mem = TableFile::inMemory(out);
     std::string buf;
     for (std::size_t g : order) {
-        writeResultRow(buf, out, st.columns, src, file->record(groups.sample(g)),
-                       acc.data() + g * aggs.size(), aggs);
+        writeResultRow(buf, out, st.columns, sampleSchema, sampleOf(g), acc.data() + g * aggs.size(), aggs);
         mem->appendRaw(buf.data());
     }
     file.reset();

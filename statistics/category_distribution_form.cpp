@@ -105,10 +105,13 @@ void CategoryDistributionForm::countRepairs() {
     app::TDataModule2& dm = app::DataModule2();
     if (!keptIndex_) keptIndex_.emplace(tmp, dbase::Keep::Index);
     tmp.setIndexName("CARA");
-    Label2->setText(QString::number(dm.tbl_Jav_karb.recordCount()));
     ui::BusyCursor busy;
+    // The log's record count comes from the counting pass itself: counting the records apart would
+    // read the whole file a second time, record by record.
+    std::int64_t shown = 0;
     const std::array<RepairCount, 5> counts =
-        countRepairCategories(dm.tbl_Jav_karb, def_.repairScan, CategoryBounds);
+        countRepairCategories(dm.tbl_Jav_karb, def_.repairScan, CategoryBounds, &shown);
+    Label2->setText(QString::number(shown));
     const bool days = def_.repairScan == RepairScan::Days;
     addRepairCounts(
         tmp, CategoryBounds, counts,

@@ -48,7 +48,7 @@ QString repairCategoryLabel(const QString& lower, const QString& upper) {
 }
 
 std::array<RepairCount, 5> countRepairCategories(dbase::Table& repairs, RepairScan kind,
-                                                 const BoundTexts& bounds) {
+                                                 const BoundTexts& bounds, std::int64_t* shown) {
     std::array<Range, 5> ranges{};
     for (std::size_t k = 0; k < 5; ++k) {
         const QString& lower = bounds[2 * k];
@@ -65,12 +65,22 @@ std::array<RepairCount, 5> countRepairCategories(dbase::Table& repairs, RepairSc
         }
     }
     std::array<RepairCount, 5> counts{};
-    if (kind == RepairScan::None) return counts;
+    if (kind == RepairScan::None) {
+        if (shown) *shown = repairs.recordCount();
+        return counts;
+    }
     const dbase::FieldDef& key = repairs.field(kind == RepairScan::Date ? "DAT" : "TVIZSGSZ");
     const dbase::FieldDef& jav = repairs.field("JAV");
     const dbase::FieldDef& karb = repairs.field("KARB");
     const dbase::FieldDef& tkarb = repairs.field("TKARB");
-    forEachShown(repairs, [&](const char* rec) {
+    // Counts per part of the log, read at once, added up after.
+    constexpr unsigned kParts = 4;
+    struct alignas(64) PartCounts : std::array<RepairCount, 5> {
+        std::int64_t shown = 0;
+    }; // a cache line of its own
+    std::array<PartCounts, kParts> perPart{};
+    forEachShownInParts(repairs, kParts, [&](unsigned part, const char* rec) {
+        ++perPart[part].shown;
         double value = 0;
         if (kind == RepairScan::Date) {
             const std::optional<Day> d = storedDay(rec + key.offset, std::size_t(key.length));
@@ -82,13 +92,23 @@ std::array<RepairCount, 5> countRepairCategories(dbase::Table& repairs, RepairSc
         for (std::size_t k = 0; k < 5; ++k) {
             const Range& r = ranges[k];
             if (!r.used || value < double(r.lower) || value > double(r.upper)) continue;
-            RepairCount& c = counts[k];
+            RepairCount& c = perPart[part][k];
             ++c.records;
             c.repairs += dbase::rec::logical(rec, jav) ? 1 : 0;
             c.maintenance += dbase::rec::logical(rec, karb) ? 1 : 0;
             c.planned += dbase::rec::logical(rec, tkarb) ? 1 : 0;
         }
     });
+    if (shown) *shown = 0;
+    for (const auto& part : perPart) {
+        if (shown) *shown += part.shown;
+        for (std::size_t k = 0; k < 5; ++k) {
+            counts[k].records += part[k].records;
+            counts[k].repairs += part[k].repairs;
+            counts[k].maintenance += part[k].maintenance;
+            counts[k].planned += part[k].planned;
+        }
+    }
     return counts;
 }
 

@@ -44,9 +44,10 @@ struct RepairCount {
 
 // Counts the records the cursor shows into the five categories (a category not in use stays at 0).
 // A bound that does not convert (no calendar date, no whole number) raises ui::ConversionError
-// before anything is counted.
+// before anything is counted. `shown`, when given, receives the number of records the cursor shows
+// (its record count, taken in the same pass).
 std::array<RepairCount, 5> countRepairCategories(dbase::Table& repairs, RepairScan kind,
-                                                 const BoundTexts& bounds);
+                                                 const BoundTexts& bounds, std::int64_t* shown = nullptr);
 
 // Adds the counts into the scratch table's rows, each row written once. A category's row is the
 // first one of its label in the order of the current index (so of two categories with the same
