@@ -417,7 +417,7 @@ void TableFile::unitApplied() {
 }
 
 void TableFile::scan(std::uint32_t first, std::uint32_t last,
-                     const std::function<void(std::uint32_t, const char*)>& f) const {
+                     const std::function<void(std::uint32_t, const char*)>& f, RecordBuffer* buffer) const {
     if (first < 1) first = 1;
     if (last > count_) last = count_;
     if (first > last) return;
@@ -430,7 +430,8 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
     // memory.
     const std::uint32_t chunkBlocks = std::max<std::uint32_t>(
         1, static_cast<std::uint32_t>((std::size_t(1) << 20) / (std::size_t(perBlock_) * recLen_)));
-    RecordBuffer buf;
+    RecordBuffer own;
+    RecordBuffer& buf = buffer ? *buffer : own;
     buf.resize(std::size_t(chunkBlocks) * perBlock_ * recLen_);
     std::uint32_t r = first;
     while (r <= last) {
@@ -793,7 +794,7 @@ void TableFile::loadMemoHeader() {
     struct stat st {};
     fstat(memoFd_, &st);
     memoFileSize_ = static_cast<std::uint64_t>(st.st_size);
-    memoWindow_.clear();
+    memoWindow_.bytes.clear();
     std::uint64_t blocksInFile = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
     if (memoNextFree_ > blocksInFile) {
         if (damage_.empty()) {
@@ -1315,7 +1316,7 @@ void TableFile::noteKey(Tag& t, std::uint32_t recNo, const std::string& k, bool 
 // ---------------------------------------------------------------------------------------------
 // Memo
 
-std::size_t TableFile::readMemoBytes(char* dst, std::size_t len, std::uint64_t offset) const {
+std::size_t TableFile::readMemoBytes(MemoWindow& w, char* dst, std::size_t len, std::uint64_t offset) const {
     constexpr std::size_t kWindow = 1 << 20;
     auto direct = [&](char* to, std::size_t n, std::uint64_t off) {
         std::size_t done = 0;
@@ -1329,28 +1330,36 @@ std::size_t TableFile::readMemoBytes(char* dst, std::size_t len, std::uint64_t o
     };
     constexpr std::size_t kSmallWindow = 16 << 10;
     if (len > kWindow / 2) return direct(dst, len, offset);
-    const std::uint64_t windowEnd = memoWindowStart_ + memoWindow_.size();
-    const bool inWindow = offset >= memoWindowStart_ && offset + len <= windowEnd;
+    const std::uint64_t windowEnd = w.start + w.bytes.size();
+    const bool inWindow = offset >= w.start && offset + len <= windowEnd;
+    if (!inWindow && w.exact) return direct(dst, len, offset);
     if (!inWindow) {
         // Reading on through the file (records in their physical order) takes a large window; a jump
         // elsewhere (records in an index order) a small one, so that a jump does not copy a megabyte.
-        const bool onwards =
-            !memoWindow_.empty() && offset >= memoWindowStart_ && offset <= windowEnd + kSmallWindow;
+        const bool onwards = !w.bytes.empty() && offset >= w.start && offset <= windowEnd + kSmallWindow;
         const std::size_t want = std::max(len, onwards ? kWindow : kSmallWindow);
-        memoWindow_.resize(static_cast<std::size_t>(
+        w.bytes.resize(static_cast<std::size_t>(
             std::min<std::uint64_t>(want, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
-        memoWindow_.resize(direct(memoWindow_.data(), memoWindow_.size(), offset));
-        memoWindowStart_ = offset;
+        w.bytes.resize(direct(w.bytes.data(), w.bytes.size(), offset));
+        w.start = offset;
     }
-    const std::uint64_t from = offset - memoWindowStart_;
+    const std::uint64_t from = offset - w.start;
     const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(len, memoWindow_.size() > from ? memoWindow_.size() - from : 0));
-    std::memcpy(dst, memoWindow_.data() + from, n);
+        std::min<std::uint64_t>(len, w.bytes.size() > from ? w.bytes.size() - from : 0));
+    std::memcpy(dst, w.bytes.data() + from, n);
     return n;
 }
 
 std::string TableFile::readMemo(std::uint32_t block) const {
-    if (block == 0) return std::string();
+    std::string out;
+    const std::string_view text = memoText(memoWindow_, block, out);
+    if (text.data() != out.data()) out.assign(text);
+    return out;
+}
+
+std::string_view TableFile::memoText(MemoWindow& w, std::uint32_t block, std::string& out) const {
+    out.clear();
+    if (block == 0) return out;
     if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::MemoCorrupt, path_.string() + ": no memo file");
     auto pend = pendingMemo_.find(block);
     if (pend != pendingMemo_.end()) return pend->second;
@@ -1359,8 +1368,8 @@ std::string TableFile::readMemo(std::uint32_t block) const {
     if (block >= memoNextFree_ || start >= fileSize)
         raise(ErrorCode::MemoCorrupt,
               memoPath_.string() + ": memo block " + std::to_string(block) + " past the end");
-    auto readAt = [this](char* dst, std::size_t len, std::uint64_t off) {
-        return readMemoBytes(dst, len, off);
+    auto readAt = [this, &w](char* dst, std::size_t len, std::uint64_t off) {
+        return readMemoBytes(w, dst, len, off);
     };
     // Fast path: a dBASE IV memo that lies in the read window is taken straight from it.
     if (memoDb4_ && start + 8 <= fileSize) {
@@ -1369,9 +1378,9 @@ std::string TableFile::readMemo(std::uint32_t block) const {
             const auto* h = reinterpret_cast<const unsigned char*>(head8);
             if (h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
                 const std::uint32_t len = le32(h + 4);
-                if (len >= 8 && start + len <= fileSize && start >= memoWindowStart_ &&
-                    start + len <= memoWindowStart_ + memoWindow_.size())
-                    return std::string(memoWindow_.data() + (start - memoWindowStart_) + 8, len - 8);
+                if (len >= 8 && start + len <= fileSize && start >= w.start &&
+                    start + len <= w.start + w.bytes.size())
+                    return std::string_view(w.bytes.data() + (start - w.start) + 8, len - 8);
             }
         }
     }
@@ -1386,7 +1395,7 @@ std::string TableFile::readMemo(std::uint32_t block) const {
         if (len < 8 || start + len > fileSize)
             raise(ErrorCode::MemoCorrupt,
                   memoPath_.string() + ": memo block " + std::to_string(block) + " runs past the end");
-        std::string out(len - 8, '\0');
+        out.resize(len - 8);
         const std::size_t inFirst = std::min<std::size_t>(out.size(), first.size() - 8);
         std::memcpy(out.data(), first.data() + 8, inFirst);
         if (inFirst < out.size() &&
@@ -1395,7 +1404,6 @@ std::string TableFile::readMemo(std::uint32_t block) const {
         return out;
     }
     // dBASE III: text up to the 0x1A end mark (or the end of the file).
-    std::string out;
     std::string chunk = std::move(first);
     for (std::uint64_t off = start; off < fileSize;) {
         std::string_view part(chunk);
@@ -1411,6 +1419,40 @@ std::string TableFile::readMemo(std::uint32_t block) const {
         chunk.resize(readAt(chunk.data(), chunk.size(), off));
     }
     return out;
+}
+
+std::string_view MemoReader::read(std::uint32_t block) {
+    return file_->memoText(window_, block, text_);
+}
+
+void TableFile::prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint32_t lastBlock) const {
+    constexpr std::uint64_t kMost = std::uint64_t(4) << 20;
+    w.exact = false;
+    if (memoryOnly_ || memoFd_ < 0 || firstBlock == 0 || lastBlock < firstBlock) return;
+    const std::uint64_t from = std::uint64_t(firstBlock) * memoBlockSize_;
+    // The last memo's first block too; a longer one reads the rest on its own.
+    const std::uint64_t to = std::min(memoFileSize_, (std::uint64_t(lastBlock) + 1) * memoBlockSize_);
+    if (from >= to || to - from > kMost) return;
+    const auto size = static_cast<std::size_t>(to - from);
+    if (w.bytes.capacity() < size) { // grows seldom, and copies nothing as it does
+        w.bytes.clear();
+        w.bytes.reserve(size + size / 2);
+    }
+    w.bytes.resize(size);
+    std::size_t done = 0;
+    while (done < w.bytes.size()) {
+        ssize_t got = pread(memoFd_, w.bytes.data() + done, w.bytes.size() - done, static_cast<off_t>(from + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    w.bytes.resize(done);
+    w.start = from;
+    w.exact = true;
+}
+
+void MemoReader::prefetch(std::uint32_t firstBlock, std::uint32_t lastBlock) {
+    file_->prefetchMemo(window_, firstBlock, lastBlock);
 }
 
 std::uint32_t TableFile::writeMemo(std::string_view bytes) {
@@ -1457,7 +1499,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
     memoFileSize_ = std::max<std::uint64_t>(memoFileSize_, std::uint64_t(memoNextFree_) * memoBlockSize_);
-    memoWindow_.clear(); // the header block changed and the new blocks may fall inside it
+    memoWindow_.bytes.clear(); // the header block changed and the new blocks may fall inside it
     char head[4];
     putLe32(head, memoNextFree_);
     writeAt(true, 0, std::string_view(head, 4));

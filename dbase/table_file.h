@@ -119,9 +119,10 @@ public:
     }
     // Calls `f(recNo, bytes)` for the records first..last in record order, reading the file in large
     // pieces past the cache (records written in an open unit of work come from memory). Safe to run
-    // on several threads at once: it changes nothing.
-    void scan(std::uint32_t first, std::uint32_t last,
-              const std::function<void(std::uint32_t, const char*)>& f) const;
+    // on several threads at once: it changes nothing. `buffer`: memory for the pieces, kept by a
+    // caller that scans many times (else each scan takes its own).
+    void scan(std::uint32_t first, std::uint32_t last, const std::function<void(std::uint32_t, const char*)>& f,
+              RecordBuffer* buffer = nullptr) const;
     // The records' hash (tags kept between runs check it against the file they were saved from).
     std::uint64_t recordsHash() const;
     // Notes the record as a cursor starts to edit it: a later change by another process is found by
@@ -148,7 +149,7 @@ public:
     // A tag already built, nullptr when it is not.
     const Tag* findTag(std::string_view name) const;
 
-    // Memo access.
+    // Memo access (MemoReader reads them on several threads at once).
     std::string readMemo(std::uint32_t block) const;
     std::uint32_t writeMemo(std::string_view bytes); // returns the block number
 
@@ -293,9 +294,17 @@ private:
     std::uint64_t memoFileSize_ = 0;
     // A window of the memo file kept from the last read: memos read one after another (a scan, a dump)
     // cost one read per window instead of one per memo.
-    mutable std::string memoWindow_;
-    mutable std::uint64_t memoWindowStart_ = 0;
-    std::size_t readMemoBytes(char* dst, std::size_t len, std::uint64_t offset) const;
+    struct MemoWindow {
+        RecordBuffer bytes; // not zeroed as it grows: a read fills it
+        std::uint64_t start = 0;
+        bool exact = false; // a read outside the window takes only what it asks for
+    };
+    mutable MemoWindow memoWindow_;
+    std::size_t readMemoBytes(MemoWindow& w, char* dst, std::size_t len, std::uint64_t offset) const;
+    // A memo's text read through the window `w`: a view into the window when the memo lies in it,
+    // else into `out`, which it fills.
+    std::string_view memoText(MemoWindow& w, std::uint32_t block, std::string& out) const;
+    void prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint32_t lastBlock) const;
     bool memoDb4_ = true;
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
     std::vector<std::unique_ptr<Tag>> tags_;
@@ -320,6 +329,25 @@ private:
     friend class Database;
     friend class Table;
     friend class Journal;
+    friend class MemoReader;
+};
+
+// Reads a file's memos through a window of its own, changing nothing the file shares: one per
+// thread reads a table's memos on several threads at once (while nothing writes to the table).
+class MemoReader {
+public:
+    explicit MemoReader(const TableFile& file) : file_(&file) {}
+    // The memo's text (empty for block 0), valid until the next read; raises as readMemo does.
+    std::string_view read(std::uint32_t block);
+    // The memos about to be read start in the blocks firstBlock..lastBlock: that part of the memo
+    // file is read at once when it is a few megabytes at most, and from then on a memo outside it is
+    // read just as it is asked for. Else reads go on as before.
+    void prefetch(std::uint32_t firstBlock, std::uint32_t lastBlock);
+
+private:
+    const TableFile* file_;
+    TableFile::MemoWindow window_;
+    std::string text_;
 };
 
 } // namespace dbase

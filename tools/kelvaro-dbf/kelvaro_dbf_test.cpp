@@ -1,5 +1,6 @@
 // kelvaro-dbf run as a program over tables the engine wrote: its output, its exit status and that it
-// leaves the files as they were.
+// leaves the files as they were; a large table dumped on several threads gives the same output as
+// on one.
 #include "dbase/database.h"
 #include "dbase/file_lock.h"
 #include "dbase/journal.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -247,6 +249,141 @@ TEST_F(KelvaroDbfTest, ALiveProcesssTableAndJournalDoNotStopIt) {
     const ToolRun after = run({"count", table()});
     EXPECT_EQ(after.status, 2);
     EXPECT_NE(after.err.find(live.filename().string()), std::string::npos) << after.err;
+}
+
+// A table large enough to be cut into pieces: texts with ';', '"' and accents, memos empty, short,
+// multi-line, longer than a block and a few far larger than the memo window (so that some pieces
+// point all over the memo file), pictures, deleted records, and memos rewritten after the rest
+// (their new blocks at the end of the memo file, out of record order).
+class KelvaroDbfThreadsTest : public KelvaroDbfTest {
+protected:
+    static constexpr int kRecords = 9000;
+
+    void SetUp() override {
+        KelvaroDbfTest::SetUp();
+        dbase::Database db(data_);
+        db.createTable("Nagy.dbf", {{"KOD", 'N', 6, 0},
+                                    {"NEV", 'C', 24, 0},
+                                    {"AR", 'N', 9, 2},
+                                    {"LEIRAS", 'M', 10, 0},
+                                    {"KEP", 'G', 10, 0}});
+        const char* const names[] = {"alma", "Álmos; \"Bt\"", "ökör", "őz", "Ózd", "ütő", "\"űr\"", "csiga;cs", ""};
+        dbase::Table t(db, "Nagy.dbf");
+        t.open();
+        std::uint32_t state = 7;
+        auto below = [&](std::uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        auto memo = [&](int i) -> std::string {
+            switch (below(6)) {
+            case 0:
+                return "";
+            case 1:
+                return "egy sor " + std::to_string(i);
+            case 2:
+                return "első sor\r\nmásodik; \"idézet\"\r\n" + std::to_string(i);
+            case 3:
+                return std::string(700 + below(1500), static_cast<char>('a' + i % 26)) + "ő";
+            default:
+                return i % 1500 == 0 ? std::string(600000, 'x') + "vége" : "rövid " + std::to_string(i * 7);
+            }
+        };
+        {
+            dbase::UnitOfWork unit(db);
+            for (int i = 1; i <= kRecords; ++i) {
+                t.insert();
+                t.setInt("KOD", static_cast<int>(below(400)));
+                t.setString("NEV", names[below(std::size(names))]);
+                if (below(5)) t.setFloat("AR", static_cast<double>(below(100000)) / 100.0 - 100.0);
+                t.setMemo("LEIRAS", memo(i));
+                if (below(9) == 0) t.setMemo("KEP", std::string(1 + below(3000), '\x01'));
+                t.post();
+            }
+            unit.commit();
+        }
+        {
+            dbase::UnitOfWork unit(db);
+            for (int i = 1; i <= kRecords; i += 7) {
+                t.gotoRecNo(static_cast<std::uint32_t>(i));
+                if (i % 3 == 0) {
+                    t.remove();
+                } else {
+                    t.edit();
+                    t.setMemo("LEIRAS", "átírva\n" + std::to_string(i));
+                    t.post();
+                }
+            }
+            unit.commit();
+        }
+    }
+    std::string big() const { return (data_ / "Nagy.dbf").string(); }
+};
+
+TEST_F(KelvaroDbfThreadsTest, ThreadsGiveTheOutputOfOne) {
+    const std::vector<std::vector<std::string>> views = {
+        {},
+        {"--deleted"},
+        {"--index", "NEV"},
+        {"--index", "NEV", "--deleted"},
+        {"--index", "KOD+NEV", "--filter", "AR>100"},
+        {"--filter", "NEV='őz' or AR<0"},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(::testing::PrintToString(view));
+        std::vector<std::string> args = {"dump", big()};
+        args.insert(args.end(), view.begin(), view.end());
+        std::vector<std::string> one = args;
+        one.insert(one.end(), {"--threads", "1"});
+        const ToolRun expected = run(one);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        // Header and a line per shown record: a line break inside a value is quoted, so count records.
+        EXPECT_GT(expected.out.size(), std::size_t(kRecords) * 10);
+        for (const char* threads : {"2", "3", "8"}) {
+            std::vector<std::string> many = args;
+            many.insert(many.end(), {"--threads", threads});
+            const ToolRun r = run(many);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(r.out == expected.out) << threads << " threads: output differs (" << r.out.size()
+                                               << " bytes against " << expected.out.size() << ")";
+        }
+        // Without --threads, as many as the machine offers: the same.
+        EXPECT_TRUE(run(args).out == expected.out);
+    }
+}
+
+// A memo pointer past the end of the memo file, met on a worker thread: one line and status 2, as
+// on one thread.
+TEST_F(KelvaroDbfThreadsTest, AFaultOnAThreadEndsTheDump) {
+    {
+        std::fstream f(data_ / "Nagy.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char h[12];
+        f.read(reinterpret_cast<char*>(h), sizeof h);
+        const std::uint32_t headerLen = h[8] | (h[9] << 8), recLen = h[10] | (h[11] << 8);
+        // Record 7000, field LEIRAS (after the flag, KOD, NEV and AR).
+        f.seekp(headerLen + std::streamoff(7000 - 1) * recLen + 1 + 6 + 24 + 9);
+        f.write("  99999999", 10);
+    }
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const ToolRun r = run({"dump", big(), "--threads", threads});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("kelvaro-dbf: DBIERR_", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(KelvaroDbfTest, RefusesABadThreadCount) {
+    for (const char* n : {"0", "-1", "x", "4x", "1000"}) {
+        const ToolRun r = run({"dump", table(), "--threads", n});
+        SCOPED_TRACE(n);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kelvaro-dbf: --threads needs a number", 0), 0u) << r.err;
+    }
+    const ToolRun r = run({"dump", table(), "--threads", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kHeader) + kGiraffe + kFlood);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // kelvaro-dbf: looks into a data file from the command line, through the table engine.
 //
-//   kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted]
+//   kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted] [--threads N]
 //   kelvaro-dbf count FILE [--filter EXPR] [--deleted]
 //
 // dump prints the field names and then one line per record, the values separated by ';', as UTF-8
 // text: memo text in full, pictures ('G', 'B') as their size in bytes. A value holding ';', '"' or a
 // line break is put in double quotes with every '"' doubled, so a multi-line memo stays one value.
 // --index orders by a tag the tool defines on one field or on fields joined by '+' (SZALL+SZLAKELET);
-// --filter takes an engine filter expression; --deleted shows soft-deleted records too.
+// --filter takes an engine filter expression; --deleted shows soft-deleted records too. A large table
+// is encoded in pieces on several threads (--threads N: at most N, default one per usable core), the
+// pieces written in order, so the output is the same however many threads make it.
 //
 // Nothing is written: the file is opened shared and read whole under its shared lock (no write of
 // another process is seen half-way), then closed; another running copy of the program may go on
@@ -23,6 +25,7 @@
 #include "dbase/table_file.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -31,15 +34,19 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <mutex>
+#include <sched.h>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage = "usage: kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted]\n"
+constexpr const char* kUsage = "usage: kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted] "
+                               "[--threads N]\n"
                                "       kelvaro-dbf count FILE [--filter EXPR] [--deleted]\n";
 
 struct Options {
@@ -50,6 +57,7 @@ struct Options {
     bool hasIndex = false;
     bool hasFilter = false;
     bool deleted = false;
+    unsigned threads = 0; // 0: one per usable core
 };
 
 int usageError(const std::string& message) {
@@ -67,16 +75,23 @@ int failure(std::string message) {
 
 // ---- Output ---------------------------------------------------------------------------------------
 
-// A large buffer written with few fwrite calls; values are encoded straight into it.
+// Values are encoded straight into a large buffer. Given a file, the buffer is written out with
+// few fwrite calls as it fills; without one it grows and holds a piece of the output.
 class Output {
 public:
-    explicit Output(std::FILE* f) : f_(f), buf_(kChunk + kChunk / 2) {}
+    explicit Output(std::FILE* f = nullptr) : f_(f) {
+        if (f) buf_.resize(kChunk + kChunk / 2);
+    }
 
     // Room for n more bytes; the pointer is valid until the next call.
     char* room(std::size_t n) {
         if (len_ + n > buf_.size()) {
-            flush();
-            if (n > buf_.size()) buf_.resize(n);
+            if (f_) {
+                flush();
+                if (n > buf_.size()) buf_.resize(n);
+            } else {
+                buf_.resize(std::max(len_ + n, std::max(buf_.size() * 2, std::size_t(64) << 10)));
+            }
         }
         return buf_.data() + len_;
     }
@@ -85,8 +100,14 @@ public:
         char* p = room(1);
         *p++ = '\n';
         done(p);
-        if (len_ >= kChunk) flush();
+        if (f_ && len_ >= kChunk) flush();
     }
+    // Writes bytes made elsewhere after what is here.
+    void write(const Output& piece) {
+        flush();
+        if (piece.len_ && std::fwrite(piece.buf_.data(), 1, piece.len_, f_) != piece.len_) failed_ = true;
+    }
+    void clear() { len_ = 0; }
     void flush() {
         if (len_ && std::fwrite(buf_.data(), 1, len_, f_) != len_) failed_ = true;
         len_ = 0;
@@ -99,7 +120,7 @@ public:
 private:
     static constexpr std::size_t kChunk = 1 << 20;
     std::FILE* f_;
-    std::vector<char> buf_;
+    dbase::RecordBuffer buf_; // not zeroed as it grows: every byte kept is written first
     std::size_t len_ = 0;
     bool failed_ = false;
 };
@@ -278,7 +299,7 @@ std::string_view trimmedRight(const char* p, std::size_t n) {
 }
 
 // Writes one field at p (room for Encoder::bound(length) + 32 bytes); memo fields go through out.
-char* putField(char* p, Output& out, const Encoder& enc, const dbase::TableFile& file, const char* r,
+char* putField(char* p, Output& out, const Encoder& enc, dbase::MemoReader& memo, const char* r,
                const Column& c) {
     namespace rec = dbase::rec;
     const char* const at = r + c.offset;
@@ -300,17 +321,96 @@ char* putField(char* p, Output& out, const Encoder& enc, const dbase::TableFile&
     case Kind::Date:
         return enc.put(p, rec::date(r, *c.field));
     case Kind::Memo: { // the caller asks for room again after it
-        const std::string text = file.readMemo(rec::memoBlock(r, *c.field));
+        const std::string_view text = memo.read(rec::memoBlock(r, *c.field));
         out.done(p);
         return enc.put(out.room(Encoder::bound(text.size())), text);
     }
     case Kind::Picture: {
-        const std::uint32_t block = rec::memoBlock(r, *c.field);
-        const std::size_t size = block ? file.readMemo(block).size() : 0;
+        const std::size_t size = memo.read(rec::memoBlock(r, *c.field)).size();
         return std::to_chars(p, p + 24, size).ptr;
     }
     }
     return p;
+}
+
+// A thread's memory for the records of its pieces.
+struct Scratch {
+    dbase::RecordBuffer scan, records;
+};
+
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Encodes the records at positions [0, n) as pieces of consecutive positions on `threads` threads,
+// each with its own buffer and memo reader, and writes the pieces to `out` in order. A thread starts
+// a piece only while at most two pieces more than there are threads wait to be written, so memory
+// stays bounded.
+// `encode(from, to, piece, memo, scratch)` must be safe to run on several threads at once.
+template <typename Encode>
+void encodeInPieces(std::size_t n, unsigned threads, std::size_t perPiece, Output& out,
+                    const dbase::TableFile& file, const Encode& encode) {
+    const std::size_t pieces = (n + perPiece - 1) / perPiece;
+    const std::size_t ring = std::size_t(threads) + 2;
+    struct Slot {
+        Output bytes;
+        bool ready = false;
+    };
+    std::vector<Slot> slot(ring);
+    std::mutex m;
+    std::condition_variable changed;
+    std::size_t next = 0, written = 0;
+    bool failed = false;
+    std::exception_ptr error;
+    auto worker = [&] {
+        dbase::MemoReader memo(file);
+        Scratch scratch; // kept from piece to piece
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock lock(m);
+                changed.wait(lock, [&] { return failed || next >= pieces || next < written + ring; });
+                if (failed || next >= pieces) return;
+                i = next++;
+            }
+            Slot& s = slot[i % ring];
+            try {
+                s.bytes.clear();
+                encode(i * perPiece, std::min(n, (i + 1) * perPiece), s.bytes, memo, scratch);
+            } catch (...) {
+                std::lock_guard lock(m);
+                if (!error) error = std::current_exception();
+                failed = true;
+                changed.notify_all();
+                return;
+            }
+            std::lock_guard lock(m);
+            s.ready = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned k = 0; k < threads; ++k)
+        workers.emplace_back(worker);
+    for (std::size_t w = 0; w < pieces; ++w) {
+        Slot& s = slot[w % ring];
+        {
+            std::unique_lock lock(m);
+            changed.wait(lock, [&] { return failed || s.ready; });
+            if (failed) break;
+        }
+        out.write(s.bytes);
+        std::lock_guard lock(m);
+        s.ready = false;
+        ++written;
+        changed.notify_all();
+    }
+    for (std::thread& t : workers)
+        t.join();
+    if (error) std::rethrow_exception(error);
 }
 
 int dump(dbase::Table& table, const Options& opt) {
@@ -329,6 +429,10 @@ int dump(dbase::Table& table, const Options& opt) {
         recordBound += Encoder::bound(static_cast<std::size_t>(f.length)) + 32 + 1;
     }
 
+    std::vector<const Column*> memoColumns; // the fields that point into the memo file
+    for (const Column& c : columns)
+        if (c.kind == Kind::Memo || c.kind == Kind::Picture) memoColumns.push_back(&c);
+
     Output out(stdout);
     const Encoder enc;
     for (std::size_t i = 0; i < schema.fields.size(); ++i) {
@@ -339,30 +443,97 @@ int dump(dbase::Table& table, const Options& opt) {
     }
     out.endLine();
 
-    auto put = [&](const char* r) {
+    // One record's line into `o`.
+    auto put = [&](Output& o, dbase::MemoReader& memo, const char* r) {
         if (!opt.deleted && r[0] == '*') return;
         if (filter && !filter->matches(r)) return;
         // Room for the whole record but its memo texts, which ask for their own.
-        char* p = out.room(recordBound);
+        char* p = o.room(recordBound);
         for (std::size_t k = 0; k < columns.size(); ++k) {
             if (k) *p++ = ';';
-            p = putField(p, out, enc, file, r, columns[k]);
+            p = putField(p, o, enc, memo, r, columns[k]);
             if (columns[k].kind == Kind::Memo) { // a memo asked for its own room: ask again
-                out.done(p);
-                p = out.room(recordBound);
+                o.done(p);
+                p = o.room(recordBound);
             }
         }
-        out.done(p);
-        out.endLine();
+        o.done(p);
+        o.endLine();
     };
     const std::uint32_t count = file.recordCount();
-    if (tag) {
-        for (std::uint32_t i = 0; i < count; ++i)
-            put(file.record(tag->entries[i].recNo));
+    const auto recLen = static_cast<std::size_t>(schema.recordLength);
+    const std::size_t recordBytes = std::size_t(count) * recLen;
+    // Pieces of about 256 KB of records: enough of them to share out evenly, each large enough that
+    // handing it over costs little beside its encoding, small enough that the memory the threads
+    // touch stays small (fresh memory costs a page fault per 4 KB, and more when it is cleared).
+    const unsigned threads = std::min(opt.threads ? opt.threads : std::min(usableCores(), 4u),
+                                      std::max(1u, count / 2048));
+    const std::size_t perPiece = std::clamp<std::size_t>(
+        std::min<std::size_t>(count / (std::size_t(threads) * 4), (std::size_t(256) << 10) / recLen), 64, 8192);
+    if (threads > 1 && !tag) {
+        // Each piece reads its records in large pieces past the record cache, which a single pass
+        // would only fill.
+        encodeInPieces(count, threads, perPiece, out, file,
+                       [&](std::size_t from, std::size_t to, Output& o, dbase::MemoReader& memo,
+                           Scratch& scratch) {
+                           // The piece's records first, to read the memo file they point into at once.
+                           dbase::RecordBuffer& piece = scratch.records;
+                           piece.resize((to - from) * recLen);
+                           file.scan(
+                               static_cast<std::uint32_t>(from + 1), static_cast<std::uint32_t>(to),
+                               [&](std::uint32_t recNo, const char* r) {
+                                   std::memcpy(piece.data() + (recNo - 1 - from) * recLen, r, recLen);
+                               },
+                               &scratch.scan);
+                           std::uint32_t firstMemo = ~0u, lastMemo = 0;
+                           for (std::size_t i = 0; i < to - from; ++i)
+                               for (const Column* c : memoColumns)
+                                   if (const std::uint32_t b =
+                                           dbase::rec::memoBlock(piece.data() + i * recLen, *c->field)) {
+                                       firstMemo = std::min(firstMemo, b);
+                                       lastMemo = std::max(lastMemo, b);
+                                   }
+                           memo.prefetch(firstMemo, lastMemo);
+                           for (std::size_t i = 0; i < to - from; ++i)
+                               put(o, memo, piece.data() + i * recLen);
+                       });
+    } else if (threads > 1 && recordBytes <= dbase::TableFile::cacheBytes()) {
+        // In an index order the records are wanted all over the file: read it whole first, in
+        // ranges on the threads, then encode pieces of the tag's order.
+        dbase::RecordBuffer records(recordBytes);
+        std::vector<std::thread> readers;
+        std::vector<std::exception_ptr> errors(threads);
+        for (unsigned k = 0; k < threads; ++k)
+            readers.emplace_back([&, k] {
+                try {
+                    const auto first = static_cast<std::uint32_t>(std::uint64_t(count) * k / threads) + 1;
+                    const auto last = static_cast<std::uint32_t>(std::uint64_t(count) * (k + 1) / threads);
+                    file.scan(first, last, [&](std::uint32_t recNo, const char* r) {
+                        std::memcpy(records.data() + std::size_t(recNo - 1) * recLen, r, recLen);
+                    });
+                } catch (...) {
+                    errors[k] = std::current_exception();
+                }
+            });
+        for (std::thread& t : readers)
+            t.join();
+        for (const std::exception_ptr& e : errors)
+            if (e) std::rethrow_exception(e);
+        encodeInPieces(count, threads, perPiece, out, file,
+                       [&](std::size_t from, std::size_t to, Output& o, dbase::MemoReader& memo, Scratch&) {
+                           for (std::size_t i = from; i < to; ++i)
+                               put(o, memo, records.data() + std::size_t(tag->entries[i].recNo - 1) * recLen);
+                       });
     } else {
-        // In record order the file is read in large pieces past the record cache, which a single
-        // pass would only fill.
-        file.scan(1, count, [&](std::uint32_t, const char* r) { put(r); });
+        dbase::MemoReader memo(file);
+        if (tag) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                put(out, memo, file.record(tag->entries[i].recNo));
+        } else {
+            // In record order the file is read in large pieces past the record cache, which a single
+            // pass would only fill.
+            file.scan(1, count, [&](std::uint32_t, const char* r) { put(out, memo, r); });
+        }
     }
     if (!out.finish()) return failure(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
@@ -435,6 +606,17 @@ int main(int argc, char** argv) {
                     if (f.empty()) return usageError("--index needs field names joined by '+'");
         } else if (a == "--deleted") {
             opt.deleted = true;
+        } else if (a == "--threads" && opt.command == "dump") {
+            std::string n;
+            bool seen = opt.threads != 0;
+            rc = value(n, seen);
+            if (rc == 0) {
+                unsigned v = 0;
+                const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), v);
+                if (ec != std::errc() || end != n.data() + n.size() || v < 1 || v > 256)
+                    return usageError("--threads needs a number from 1 to 256");
+                opt.threads = v;
+            }
         } else {
             return usageError("unknown option '" + a + "' for " + opt.command);
         }
