@@ -23,6 +23,7 @@
 
 #include "dbase/query.h"
 #include "dbase/table.h"
+#include "dbase/table_file.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -120,6 +121,13 @@ void reopenFile(const char* file) {
         t->open();
 }
 
+// Blocks of the file's records in the engine's cache now.
+double cachedBlocks(const char* file) {
+    for (dbase::Table* t : dataModule().tables())
+        if (t->active() && lower(t->fileName()) == lower(file)) return double(t->fileData()->cachedBlocks());
+    return 0;
+}
+
 // One run as the user makes it: `first` times the first run after the file opens, else warm runs.
 void runChain(benchmark::State& state, bool first) {
     const Chain& chain = chains()[std::size_t(state.range(0))];
@@ -135,6 +143,7 @@ void runChain(benchmark::State& state, bool first) {
         if (first) {
             state.PauseTiming();
             reopenFile(chain.file);
+            state.counters["cached blocks before"] = cachedBlocks(chain.file);
             state.ResumeTiming();
         }
         form->BitBtn2Click();
@@ -177,13 +186,9 @@ void GroupedPriceQuery(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(CategoryRun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-// A handful of first runs each (a reopen costs far more than the run), their median reported.
-BENCHMARK(CategoryFirstRun)
-    ->DenseRange(0, 4)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// A handful of first runs each (a reopen costs far more than the run), every one reported: run on its
+// own (--benchmark_filter=CategoryFirstRun/0) the first is also the first in the process.
+BENCHMARK(CategoryFirstRun)->DenseRange(0, 4)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(GroupedPriceQuery)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -697,10 +697,14 @@ DecodedView decodedView(const std::shared_ptr<TableFile>& file, const std::vecto
     std::lock_guard<std::mutex> lock(decodedMutex);
     std::vector<DecodedFile>& files = decodedFiles();
     DecodedFile* d = nullptr;
-    for (DecodedFile& e : files)
-        if (e.file.lock() == file) d = &e;
+    for (DecodedFile& e : files) {
+        if (e.file.lock() == file)
+            d = &e;
+        else if (e.file.expired() && e.live)
+            e = DecodedFile{}; // a file no longer open: its decoding is of no more use
+    }
     if (!d) {
-        // A file no longer open, or else the one used least recently, gives way.
+        // A free place, or else the file used least recently gives way.
         for (DecodedFile& e : files)
             if (e.file.expired() && !d) d = &e;
         if (!d && files.size() < kDecodedFiles) d = &files.emplace_back();
