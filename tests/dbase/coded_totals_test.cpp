@@ -228,7 +228,7 @@ TEST_F(CodedTotalsTest, TotalsAreThoseOfTheClauseRecordByRecord) {
 }
 
 // The bounds on the edges, written out: a value on each bound counts, one a day outside does not,
-// nor a blank date, nor a deleted row.
+// nor a blank date, nor a deleted row; a filter on a cursor of the table changes nothing.
 TEST_F(CodedTotalsTest, ValuesOnTheBoundsCountBlanksAndDeletedRowsDoNot) {
     writeTable("Lista.dbf", {
                                 {"2010.01.01", "a", "1", "10"},
@@ -245,6 +245,13 @@ TEST_F(CodedTotalsTest, ValuesOnTheBoundsCountBlanksAndDeletedRowsDoNot) {
         engine("Lista", "(DAT >= :Kezd) AND (DAT <= :Zar)", {{"Kezd", "2010.  ."}, {"Zar", "2010.  ."}}),
         (Totals{0, 0, 0}));
     EXPECT_EQ(engine("Lista", "DAT = ''", {}), (Totals{0, 16, 160}));
+    // A cursor of the table filtered meanwhile: the statement reads the file, not the cursor's view.
+    Table t(*db_, "Lista.dbf");
+    t.open();
+    t.setFilter("DAT = '2010.01.01'");
+    t.setFiltered(true);
+    ASSERT_EQ(t.recordCount(), 1u);
+    EXPECT_EQ(engine("Lista", "(DAT >= :Kezd) AND (DAT <= :Zar)", year), (Totals{3, 3, 670}));
 }
 
 // A field with more different values than coding is worth: the clause is read from the records,
