@@ -1155,30 +1155,110 @@ void TableFile::saveTags() noexcept {
     unlock(fd_, lock_byte::Write);
 }
 
-// Keys are made once per record and kept once per distinct value; only the distinct keys are sorted,
-// then the records are placed by the rank of their key in record-number order (equal keys stay in
-// record order).
+namespace {
+
+std::uint64_t hashValue(const char* p, std::size_t n) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = n * kMul;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    if (n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    return h ^ (h >> 32);
+}
+
+// The distinct values of a record's key fields as they are stored, each with the id of its key:
+// equal bytes give equal keys, so the key (the costly part: Hungarian order for every text) is made
+// once per distinct value instead of once per record. Open addressing over values of one length.
+class StoredValues {
+public:
+    explicit StoredValues(std::size_t len) : len_(len), slots_(1024, 0), hashes_(1024, 0) {}
+    // The key id of the value at p, or -1 when it is new.
+    std::int64_t find(const char* p, std::uint64_t h) const {
+        for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const std::uint32_t s = slots_[i];
+            if (s == 0) return -1;
+            if (hashes_[i] == h && std::memcmp(bytes_.data() + std::size_t(s - 1) * len_, p, len_) == 0)
+                return keyId_[s - 1];
+        }
+    }
+    void add(const char* p, std::uint64_t h, std::uint32_t keyId) {
+        if ((keyId_.size() + 1) * 2 > slots_.size()) grow();
+        bytes_.append(p, len_);
+        keyId_.push_back(keyId);
+        place(static_cast<std::uint32_t>(keyId_.size()), h);
+    }
+
+private:
+    void place(std::uint32_t s, std::uint64_t h) {
+        std::size_t i = h & (slots_.size() - 1);
+        while (slots_[i] != 0)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = s;
+        hashes_[i] = h;
+    }
+    void grow() {
+        std::vector<std::uint32_t> slots(slots_.size() * 2, 0);
+        std::vector<std::uint64_t> hashes(hashes_.size() * 2, 0);
+        std::swap(slots, slots_);
+        std::swap(hashes, hashes_);
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i]) place(slots[i], hashes[i]);
+    }
+
+    std::size_t len_;
+    std::string bytes_;
+    std::vector<std::uint32_t> keyId_;
+    std::vector<std::uint32_t> slots_; // value number + 1; 0 is free
+    std::vector<std::uint64_t> hashes_;
+};
+
+} // namespace
+
+// Keys are made once per distinct value of the key fields and kept once per distinct key; only the
+// distinct keys are sorted, then the records are placed by the rank of their key in record-number
+// order (equal keys stay in record order).
 void TableFile::buildTag(Tag& t, unsigned threads) const {
     t.entries.clear();
     t.unplaced.clear();
     t.displaced.clear();
     t.saved = false;
     t.arena.clear();
-    t.keyOff.assign(count_, 0);
-    t.keyLen.assign(count_, 0);
-    std::vector<std::uint32_t> idOf(count_);
+    t.keyOff.clear();
+    t.keyLen.clear();
     struct Distinct {
         std::uint64_t prefix;
         std::uint32_t off, len;
     };
-    // The records are cut into parts, each part's keys made on a thread of its own (making keys is
-    // the work: Hungarian order for every text), each distinct key kept once per part; then the
-    // parts' distinct keys are made one list and the records' ids renumbered into it.
+    // The key fields' bytes in the record, taken as one value.
+    struct Slice {
+        std::size_t off, len;
+    };
+    std::vector<Slice> slices;
+    std::size_t valueLen = 0, maxKey = 0;
+    for (int idx : t.fieldIdx) {
+        const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
+        slices.push_back({static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)});
+        valueLen += static_cast<std::size_t>(f.length);
+        maxKey += f.isNumeric() ? 9 : 2 * static_cast<std::size_t>(f.length) + 2;
+    }
+    // The records are cut into parts. Each part's keys are made on a thread of its own, each distinct
+    // key kept once per part; then the parts' distinct keys are made one sorted list, and each part
+    // places its records on its own thread.
     struct Part {
         std::uint32_t first = 0, last = 0;
         std::string arena;
         std::vector<Distinct> distinct;
-        std::vector<std::uint32_t> global; // part id -> id in the whole list
+        std::vector<std::uint32_t> rank;  // part's key id -> rank of the key in the whole list
+        std::vector<std::uint32_t> place; // part's key id -> where its next record goes
     };
     const std::uint32_t minPart = 8192;
     const unsigned parts = std::max(1u, std::min<unsigned>(threads, count_ / minPart));
@@ -1187,58 +1267,78 @@ void TableFile::buildTag(Tag& t, unsigned threads) const {
         part[i].first = static_cast<std::uint32_t>(std::uint64_t(count_) * i / parts) + 1;
         part[i].last = static_cast<std::uint32_t>(std::uint64_t(count_) * (i + 1) / parts);
     }
-    auto keysOf = [&](Part& p) {
-        std::unordered_map<std::string_view, std::uint32_t> ids;
-        ids.reserve(std::min<std::size_t>(p.last - p.first + 1, 1 << 16));
-        // The arena never grows past this, so views into it stay valid while the map holds them.
-        std::size_t maxKey = 0;
-        for (int idx : t.fieldIdx) {
-            const FieldDef& f = schema_.fields[static_cast<std::size_t>(idx)];
-            maxKey += f.isNumeric() ? 9 : 2 * static_cast<std::size_t>(f.length) + 2;
-        }
-        p.arena.reserve(std::size_t(p.last - p.first + 1) * maxKey);
-        std::string k;
-        scan(p.first, p.last, [&](std::uint32_t r, const char* rec) {
-            makeKey(t, rec, k);
-            auto it = ids.find(std::string_view(k));
-            if (it == ids.end()) {
-                const auto id = static_cast<std::uint32_t>(p.distinct.size());
-                const auto off = static_cast<std::uint32_t>(p.arena.size());
-                p.arena += k;
-                p.distinct.push_back({prefixOf(k), off, static_cast<std::uint32_t>(k.size())});
-                it = ids.emplace(std::string_view(p.arena.data() + off, k.size()), id).first;
-            }
-            idOf[r - 1] = it->second;
-        });
-    };
-    if (parts == 1) {
-        keysOf(part[0]);
-    } else {
+    auto onEveryPart = [&](const auto& work) {
+        if (parts == 1) return work(part[0]);
         std::vector<std::thread> workers;
         for (unsigned i = 1; i < parts; ++i)
-            workers.emplace_back([&, i] { keysOf(part[i]); });
+            workers.emplace_back([&, i] { work(part[i]); });
         std::exception_ptr failed;
         try {
-            keysOf(part[0]);
+            work(part[0]);
         } catch (...) {
             failed = std::current_exception();
         }
         for (auto& w : workers)
             w.join();
         if (failed) std::rethrow_exception(failed);
-    }
+    };
+    // Each record's key id in its part, kept where its key's place in the arena goes later (the
+    // array is written whole twice, never zeroed).
+    t.keyOff.resize(count_);
+    t.keyLen.resize(count_);
+    std::uint32_t* const idOf = t.keyOff.data();
+    onEveryPart([&](Part& p) {
+        std::unordered_map<std::string_view, std::uint32_t> ids;
+        // The arena never grows past this, so views into it stay valid while the map holds them.
+        p.arena.reserve(std::size_t(p.last - p.first + 1) * maxKey);
+        StoredValues values(valueLen);
+        std::string k, joined(valueLen, '\0');
+        scan(p.first, p.last, [&](std::uint32_t r, const char* rec) {
+            const char* v = slices.empty() ? rec : rec + slices[0].off;
+            if (slices.size() > 1) {
+                char* to = joined.data();
+                for (const Slice& s : slices) {
+                    std::memcpy(to, rec + s.off, s.len);
+                    to += s.len;
+                }
+                v = joined.data();
+            }
+            const std::uint64_t h = hashValue(v, valueLen);
+            std::int64_t id = values.find(v, h);
+            if (id < 0) {
+                makeKey(t, rec, k);
+                auto it = ids.find(std::string_view(k));
+                if (it == ids.end()) {
+                    const auto fresh = static_cast<std::uint32_t>(p.distinct.size());
+                    const auto off = static_cast<std::uint32_t>(p.arena.size());
+                    p.arena += k;
+                    p.distinct.push_back({prefixOf(k), off, static_cast<std::uint32_t>(k.size())});
+                    it = ids.emplace(std::string_view(p.arena.data() + off, k.size()), fresh).first;
+                }
+                id = it->second;
+                values.add(v, h, static_cast<std::uint32_t>(id));
+            }
+            idOf[r - 1] = static_cast<std::uint32_t>(id);
+        });
+    });
+    // One list of the parts' distinct keys; each part learns the whole list's id of its keys.
     std::vector<Distinct> distinct;
+    std::vector<std::vector<std::uint32_t>> global(parts); // part's key id -> id in the whole list
     if (parts == 1) {
         t.arena = std::move(part[0].arena);
         distinct = std::move(part[0].distinct);
+        global[0].resize(distinct.size());
+        for (std::uint32_t i = 0; i < global[0].size(); ++i)
+            global[0][i] = i;
     } else {
         std::size_t total = 0;
         for (const Part& p : part)
             total += p.arena.size();
         t.arena.reserve(total); // views into it stay valid while the map holds them
         std::unordered_map<std::string_view, std::uint32_t> ids;
-        for (Part& p : part) {
-            p.global.resize(p.distinct.size());
+        for (unsigned i = 0; i < parts; ++i) {
+            Part& p = part[i];
+            global[i].resize(p.distinct.size());
             for (std::size_t d = 0; d < p.distinct.size(); ++d) {
                 const std::string_view k(p.arena.data() + p.distinct[d].off, p.distinct[d].len);
                 auto it = ids.find(k);
@@ -1249,10 +1349,8 @@ void TableFile::buildTag(Tag& t, unsigned threads) const {
                     distinct.push_back({p.distinct[d].prefix, off, p.distinct[d].len});
                     it = ids.emplace(std::string_view(t.arena.data() + off, k.size()), id).first;
                 }
-                p.global[d] = it->second;
+                global[i][d] = it->second;
             }
-            for (std::uint32_t r = p.first; r <= p.last; ++r)
-                idOf[r - 1] = p.global[idOf[r - 1]];
             std::string().swap(p.arena);
         }
     }
@@ -1267,21 +1365,45 @@ void TableFile::buildTag(Tag& t, unsigned threads) const {
         if (x.prefix != y.prefix) return x.prefix < y.prefix;
         return compareKeys(arena.substr(x.off, x.len), arena.substr(y.off, y.len)) < 0;
     });
-    std::vector<std::uint32_t> start(distinct.size() + 1, 0); // by rank
     std::vector<std::uint32_t> rank(distinct.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
         rank[order[i]] = i;
-    for (std::uint32_t r = 0; r < count_; ++r)
-        ++start[rank[idOf[r]] + 1];
-    for (std::size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    t.entries.resize(count_);
-    for (std::uint32_t r = 1; r <= count_; ++r) {
-        const Distinct& d = distinct[idOf[r - 1]];
-        t.keyOff[r - 1] = d.off;
-        t.keyLen[r - 1] = d.len;
-        t.entries[start[rank[idOf[r - 1]]]++] = Tag::Entry{d.prefix, r, d.off, d.len};
-    }
+    // How many records each part has of each key, then where each part's records of a key start:
+    // after every record of a smaller key, and after the earlier parts' records of the same key.
+    std::vector<std::uint32_t> start(distinct.size() + 1, 0); // by rank
+    onEveryPart([&](Part& p) {
+        const std::size_t i = static_cast<std::size_t>(&p - part.data());
+        p.rank.resize(global[i].size());
+        for (std::size_t d = 0; d < p.rank.size(); ++d)
+            p.rank[d] = rank[global[i][d]];
+        p.place.assign(p.rank.size(), 0);
+        for (std::uint32_t r = p.first; r <= p.last; ++r)
+            ++p.place[idOf[r - 1]];
+    });
+    std::vector<std::uint32_t> perRank(distinct.size(), 0);
+    for (const Part& p : part)
+        for (std::size_t d = 0; d < p.rank.size(); ++d)
+            perRank[p.rank[d]] += p.place[d];
+    for (std::size_t k = 0; k < perRank.size(); ++k)
+        start[k + 1] = start[k] + perRank[k];
+    std::fill(perRank.begin(), perRank.end(), 0); // records of each rank placed by earlier parts
+    for (Part& p : part)
+        for (std::size_t d = 0; d < p.rank.size(); ++d) {
+            const std::uint32_t n = p.place[d];
+            p.place[d] = start[p.rank[d]] + perRank[p.rank[d]];
+            perRank[p.rank[d]] += n;
+        }
+    t.entries.resize(count_); // written whole below
+    onEveryPart([&](Part& p) {
+        const std::size_t i = static_cast<std::size_t>(&p - part.data());
+        for (std::uint32_t r = p.first; r <= p.last; ++r) {
+            const std::uint32_t id = idOf[r - 1];
+            const Distinct& d = distinct[global[i][id]];
+            t.keyOff[r - 1] = d.off;
+            t.keyLen[r - 1] = d.len;
+            t.entries[p.place[id]++] = Tag::Entry{d.prefix, r, d.off, d.len};
+        }
+    });
 }
 
 // The new key is noted, not placed: the tag is put in order when it is next read (Tag::settle), so a

@@ -25,12 +25,18 @@ class Table;
 void* allocateRecordMemory(std::size_t bytes);
 void freeRecordMemory(void* p, std::size_t bytes) noexcept;
 
+// resize(n) leaves new elements of a trivial type as they are (not zeroed): a tag's arrays are written
+// whole right after, and zeroing tens of megabytes first would touch every page twice.
 template <typename T> struct LargeAllocator : std::allocator<T> {
     template <typename U> struct rebind { using other = LargeAllocator<U>; };
     LargeAllocator() = default;
     template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) { return static_cast<T*>(allocateRecordMemory(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { freeRecordMemory(p, n * sizeof(T)); }
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,5 +288,86 @@ TEST(TagBuilding, ATagBuiltInPartsOrdersAsOneKeptCurrent) {
         t.setIndexName(itemTags()[i].name);
         t.open();
         EXPECT_EQ(order(t), kept[i]);
+    }
+}
+
+// A key is made once per distinct stored value of its fields: values stored in other ways by another
+// program (a text padded with NULs, a number left-aligned, with leading zeros or fewer decimals)
+// give the key the engine's own bytes give, so they share a place with them in the order, equal
+// keys in record order, across the parts a large table is built in.
+TEST(TagBuilding, ValuesStoredInOtherWaysOrderByTheirKeys) {
+    TempDir dir;
+    {
+        Database db(dir.path());
+        db.setSyncWrites(false);
+        db.createTable("Cikk.dbf", itemFields());
+        Table w(db, "CIKK.DBF");
+        w.open();
+        Steps s{11};
+        UnitOfWork unit(db);
+        for (int i = 0; i < 30000; ++i) {
+            w.insert();
+            fill(w, s);
+            w.post();
+        }
+        unit.commit();
+    }
+    {
+        // Every third record rewritten in place as another program might store it.
+        std::fstream f(dir.path() / "Cikk.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char h[12];
+        f.read(reinterpret_cast<char*>(h), sizeof h);
+        const std::size_t count = h[4] | (h[5] << 8) | (h[6] << 16) | (std::size_t(h[7]) << 24);
+        const std::size_t headerLen = h[8] | (h[9] << 8), recLen = h[10] | (h[11] << 8);
+        ASSERT_EQ(count, 30000u);
+        struct Field {
+            std::size_t off, len;
+        };
+        const Field kod{1, 8}, nev{9, 20}, ar{35, 10}; // after the deleted flag; CSOP is 29..34
+        std::string rec(recLen, ' ');
+        for (std::size_t r = 0; r < count; r += 3) {
+            f.seekg(std::streamoff(headerLen + r * recLen));
+            f.read(rec.data(), std::streamoff(recLen));
+            auto trimmed = [&](Field fd) {
+                std::string v = rec.substr(fd.off, fd.len);
+                v.erase(0, v.find_first_not_of(' '));
+                v.erase(v.find_last_not_of(' ') + 1);
+                return v;
+            };
+            std::string k = trimmed(kod);
+            if (!k.empty() && k[0] != '-') k.insert(0, kod.len - k.size(), '0'); // 00000012
+            rec.replace(kod.off, kod.len, k.empty() ? std::string(kod.len, ' ') : k);
+            std::string n = trimmed(nev); // NUL-padded
+            rec.replace(nev.off, nev.len, n + std::string(nev.len - n.size(), '\0'));
+            std::string a = trimmed(ar); // left-aligned, one decimal fewer where it is a 0
+            if (a.size() > 1 && a.back() == '0') a.pop_back();
+            rec.replace(ar.off, ar.len, a + std::string(ar.len - a.size(), ' '));
+            f.seekp(std::streamoff(headerLen + r * recLen));
+            f.write(rec.data(), std::streamoff(recLen));
+        }
+    }
+    Database db(dir.path());
+    db.setKeepTags(false);
+    for (const IndexDef& def : itemTags()) {
+        SCOPED_TRACE(def.name);
+        Table t(db, "CIKK.DBF", itemTags());
+        t.setIndexName(def.name);
+        t.open();
+        const TableFile& file = *t.fileData();
+        const Tag& tag = *file.findTag(def.name);
+        // The order wanted: every record's key made on its own, equal keys in record order.
+        std::vector<std::pair<std::string, std::uint32_t>> wanted;
+        std::string key;
+        for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
+            file.makeKey(tag, file.record(r), key);
+            ASSERT_EQ(tag.key(r), key) << "record " << r;
+            wanted.emplace_back(key, r);
+        }
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::uint32_t> wantedOrder;
+        for (const auto& w : wanted)
+            wantedOrder.push_back(w.second);
+        EXPECT_EQ(order(t), wantedOrder);
     }
 }
