@@ -556,13 +556,15 @@ int run(const Options& opt) {
     std::vector<dbase::IndexDef> indexes;
     if (opt.hasIndex) indexes.push_back(dbase::IndexDef{opt.index, splitTagFields(opt.index)});
     dbase::Table table(db, path.filename().string(), indexes);
-    table.open();
+    // The view is set before the table opens, so that the cursor finds its first record once, in
+    // the view asked for (with a filter that may mean reading far into the file).
     if (opt.hasIndex) table.setIndexName(opt.index);
     if (opt.deleted) table.setShowDeleted(true);
     if (opt.hasFilter) {
         table.setFilter(opt.filter);
         table.setFiltered(true);
     }
+    table.open();
     if (opt.command == "count") {
         std::printf("%u\n", table.recordCount());
         if (std::fflush(stdout) != 0)
