@@ -329,7 +329,7 @@ void TForm1::buildToolBar() {
 bool TForm1::available(const Command& c) const {
     switch (c.kind) {
     case CommandKind::Form:
-        return host_->form(c.target) != nullptr;
+        return host_->has(c.target);
     case CommandKind::Report:
         return hasReport(c.target);
     case CommandKind::Special:

@@ -36,7 +36,7 @@ void registerDeleteAll() {
 } // namespace
 
 void createShellForms(ui::FormHost& host) {
-    host.create<TForm198>(QString::fromLatin1(AboutBoxForm));
+    host.createLater<TForm198>(QString::fromLatin1(AboutBoxForm));
     registerDeleteAll();
     registerDiaryQueries();
     registerHelpAndUpdate();

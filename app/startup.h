@@ -22,9 +22,10 @@ class TableEventWiring;
 
 // The objects of one run, created in this order: the main window (its creation installs nothing the
 // application object does not already do), the data module, its table events, the tables opened, the
-// forms of every subsystem, then the record-count labels filled as the opening of their tables would
-// have filled them and the commands enabled that have their forms. Forms need the open data module, so
-// they come after it and the labels are written once they exist.
+// forms of every subsystem registered (each is made on its first use), then the record-count labels
+// filled as the opening of their tables would have filled them and the commands enabled that have
+// their forms. Forms need the open data module, so they come after it; a label is written when its
+// form is made.
 class Program {
 public:
     using FormFactory = std::function<void(ui::FormHost&)>;

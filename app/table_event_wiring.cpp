@@ -73,6 +73,7 @@ TableEventWiring::TableEventWiring(TDataModule2& dataModule, ui::FormHost& host,
         if (l.afterDelete) connect(&events, &ui::TableEvents::afterDelete, this, write);
         if (l.afterScroll) connect(&events, &ui::TableEvents::afterScroll, this, write);
     }
+    connect(&host_, &ui::FormHost::formMade, this, &TableEventWiring::formMade);
     for (const char* name : deleteQuestion) {
         dbase::Table* table = dataModule_.table(name);
         if (!table) continue;
@@ -87,18 +88,32 @@ TableEventWiring::TableEventWiring(TDataModule2& dataModule, ui::FormHost& host,
 
 TableEventWiring::~TableEventWiring() = default;
 
+void TableEventWiring::formMade(QDialog* form) {
+    // A form made on its first use shows what it would show had it been there from the start: the
+    // labels its table's opening writes, and those an event has written since.
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        if (form->objectName() != QLatin1String(labels[i].form)) continue;
+        Target& t = targets_[i];
+        t.looked = false;
+        if (labels[i].whileShowing) continue;
+        dbase::Table* table = dataModule_.table(labels[i].table);
+        if (t.due || (labels[i].afterScroll && table && table->active())) write(i);
+    }
+}
+
 TableEventWiring::Target& TableEventWiring::target(std::size_t i) {
     Target& t = targets_[i];
     if (!t.looked) {
         // Looked up once: the events of a scrolling table must not search the host every time.
         t.looked = true;
-        t.form = host_.form(QString::fromLatin1(labels[i].form));
+        t.form = host_.made(QString::fromLatin1(labels[i].form)); // a form not made yet has nothing to write
         t.label = t.form ? t.form->findChild<QLabel*>(QString::fromLatin1(labels[i].label)) : nullptr;
     }
     return t;
 }
 
 void TableEventWiring::write(std::size_t i) {
+    targets_[i].due = true;
     Target& t = target(i);
     if (!t.label) return;
     if (labels[i].whileShowing && !(t.form && t.form->isVisible())) return;

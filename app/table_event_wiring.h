@@ -54,7 +54,9 @@ private:
         QPointer<QDialog> form;
         QPointer<QLabel> label;
         bool looked = false;
+        bool due = false; // an event has written the label (or would have, had its form been made)
     };
+    void formMade(QDialog* form);
     Target& target(std::size_t i);
     void write(std::size_t i);
 

@@ -65,8 +65,7 @@ masterdata::BrowseFormDef deviceBrowse(const char* instanceName, const char* cap
 } // namespace
 
 masterdata::BrowseFormDef viewMember() {
-    masterdata::BrowseFormDef d =
-        deviceBrowse(form_name::DeviceView, "Hardver eszköz adatok áttekintése:");
+    masterdata::BrowseFormDef d = deviceBrowse(form_name::DeviceView, "Hardver eszköz adatok áttekintése:");
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
         addDeviceDetails(&form, pages, false, nullptr);
     };
@@ -75,9 +74,8 @@ masterdata::BrowseFormDef viewMember() {
 }
 
 masterdata::BrowseFormDef valueOneMember() {
-    masterdata::BrowseFormDef d =
-        deviceBrowse(form_name::DeviceValueOne,
-                     "Hardver eszköz adatok aktuális értékének számítása - Egyedi:");
+    masterdata::BrowseFormDef d = deviceBrowse(
+        form_name::DeviceValueOne, "Hardver eszköz adatok aktuális értékének számítása - Egyedi:");
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages& pages) {
         addSingleValueControls(form, pages);
         addDeviceDetails(&form, pages, false, nullptr);
@@ -127,12 +125,12 @@ void createBrowseForms(ui::FormHost& host) {
     for (masterdata::BrowseFormDef d : {viewMember(), valueOneMember()}) {
         const QString name = d.instanceName;
         dbase::Table& table = masterdata::dataModuleTable(d.table);
-        host.create<masterdata::BrowseForm>(name, std::move(d), table, host);
+        host.createLater<masterdata::BrowseForm>(name, std::move(d), std::ref(table), std::ref(host));
     }
     masterdata::GridBrowseFormDef grid = gridBrowseMember();
     const QString name = grid.instanceName;
     dbase::Table& table = masterdata::dataModuleTable(grid.table);
-    host.create<masterdata::GridBrowseForm>(name, std::move(grid), table, host);
+    host.createLater<masterdata::GridBrowseForm>(name, std::move(grid), std::ref(table), std::ref(host));
 }
 
 } // namespace devices

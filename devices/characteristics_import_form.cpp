@@ -519,10 +519,11 @@ void CharacteristicsEditForm::BitBtn1Click() {
 void createCharacteristicsImportForms(ui::FormHost& host) {
     dbase::Table& scratch = masterdata::dataModuleTable("tbl_tmp");
     dbase::Table& staging = masterdata::dataModuleTable("tbl_Hardver_tet_tmp");
-    host.create<CharacteristicsEditForm>(QString::fromLatin1(form_name::CharacteristicsImportEdit), scratch);
-    host.create<CharacteristicsFilterForm>(QString::fromLatin1(form_name::CharacteristicsImportFilter),
-                                           scratch, &host);
-    host.create<CharacteristicsImportForm>(form301(), scratch, staging, &host);
+    host.createLater<CharacteristicsEditForm>(QString::fromLatin1(form_name::CharacteristicsImportEdit),
+                                              std::ref(scratch));
+    host.createLater<CharacteristicsFilterForm>(QString::fromLatin1(form_name::CharacteristicsImportFilter),
+                                                std::ref(scratch), &host);
+    host.createLater<CharacteristicsImportForm>(form301(), std::ref(scratch), std::ref(staging), &host);
 }
 
 } // namespace devices

@@ -23,7 +23,7 @@ void createCurrentValueForms(ui::FormHost& host) {
     CurrentValueRunFormDef run = currentValueRunMember();
     const QString name = run.formName;
     dbase::Table& table = masterdata::dataModuleTable(run.table);
-    host.create<CurrentValueRunForm>(name, std::move(run), table, &host);
+    host.createLater<CurrentValueRunForm>(name, std::move(run), std::ref(table), &host);
 }
 
 } // namespace devices

@@ -39,8 +39,8 @@ PhotoPopup::PhotoPopup(PhotoBox* box, Kind kind, ui::FormHost* host)
         connect(clear, &QAction::triggered, this, ui::guarded(box_, [this](bool) { rls3Click(); }));
         // The scanner form comes with the image capture subsystem; until it exists the item is off.
         connect(menu_, &QMenu::aboutToShow, this,
-                [this, scan] { scan->setEnabled(host_ && host_->form(QString::fromLatin1(kScannerForm))); });
-        scan->setEnabled(host_ && host_->form(QString::fromLatin1(kScannerForm)));
+                [this, scan] { scan->setEnabled(host_ && host_->has(QString::fromLatin1(kScannerForm))); });
+        scan->setEnabled(host_ && host_->has(QString::fromLatin1(kScannerForm)));
     }
     QAction* center = addItem("Igaztskzpre1", QStringLiteral("Igazítás középre"),
                               QStringLiteral("Fotó igazítása a mező közepére !"), true);

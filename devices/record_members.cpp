@@ -149,8 +149,8 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
     auto* import = masterdata::hintSpeedButton(&form, "SpeedButton4",
                                                QStringLiteral("Importálás|Jellemzők importálása fájlból !"));
     pages.fieldsPage->addWidget(import, 0, Qt::AlignRight);
-    // The import forms are made before this one; a host without them leaves the button off.
-    import->setEnabled(host && host->form(QString::fromLatin1(form_name::CharacteristicsImport)));
+    // The import forms are registered before this one; a host without them leaves the button off.
+    import->setEnabled(host && host->has(QString::fromLatin1(form_name::CharacteristicsImport)));
     QObject::connect(import, &QToolButton::clicked, &form, [host] {
         if (host && host->form(QString::fromLatin1(form_name::CharacteristicsImport)))
             host->show(QString::fromLatin1(form_name::CharacteristicsImport));

@@ -104,11 +104,11 @@ invoices::SortDialogDef sortDialogMember() {
 
 void createSearchSortForms(ui::FormHost& host) {
     for (const SearchDialogDef& m : searchDialogMembers())
-        host.add(m.form,
-                 std::make_unique<invoices::SearchDialog>(m, masterdata::dataModuleTable(m.table), &host));
+        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(masterdata::dataModuleTable(m.table)),
+                                                 &host);
     const invoices::SortDialogDef sort = sortDialogMember();
-    host.add(sort.form,
-             std::make_unique<invoices::SortDialog>(sort, masterdata::dataModuleTable(sort.table)));
+    host.createLater<invoices::SortDialog>(sort.form, sort,
+                                           std::ref(masterdata::dataModuleTable(sort.table)));
 }
 
 } // namespace devices

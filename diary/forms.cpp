@@ -45,16 +45,19 @@ invoices::SearchDialogDef searchMember() {
 
 void createForms(ui::FormHost& host) {
     app::TDataModule2& dm = app::DataModule2();
-    host.create<TForm176>(name(form_name::Maintenance), dm, host);
-    host.create<DiaryEntryForm>(name(form_name::Add), EntryKind::Add, dm, host);
-    host.create<DiaryEntryForm>(name(form_name::Modify), EntryKind::Modify, dm, host);
-    host.create<DiaryEntryForm>(name(form_name::Delete), EntryKind::Delete, dm, host);
-    host.create<TForm173>(name(form_name::List), dm, host);
-    host.create<TForm174>(name(form_name::View), dm);
-    host.create<invoices::SearchDialog>(name(form_name::Search), searchMember(), dm.tbl_HInaplo, &host);
+    host.createLater<TForm176>(name(form_name::Maintenance), std::ref(dm), std::ref(host));
+    host.createLater<DiaryEntryForm>(name(form_name::Add), EntryKind::Add, std::ref(dm), std::ref(host));
+    host.createLater<DiaryEntryForm>(name(form_name::Modify), EntryKind::Modify, std::ref(dm),
+                                     std::ref(host));
+    host.createLater<DiaryEntryForm>(name(form_name::Delete), EntryKind::Delete, std::ref(dm),
+                                     std::ref(host));
+    host.createLater<TForm173>(name(form_name::List), std::ref(dm), std::ref(host));
+    host.createLater<TForm174>(name(form_name::View), std::ref(dm));
+    host.createLater<invoices::SearchDialog>(name(form_name::Search), searchMember(),
+                                             std::ref(dm.tbl_HInaplo), &host);
     for (const char* form : {form_name::Maintenance, form_name::Add, form_name::Modify, form_name::Delete,
                              form_name::List, form_name::View, form_name::Search})
-        if (QDialog* f = host.form(name(form))) masterdata::fitInputWidths(f);
+        host.whenMade(name(form), [](QDialog& f) { masterdata::fitInputWidths(&f); });
 }
 
 } // namespace diary

@@ -175,17 +175,18 @@ void createBrowseForms(ui::FormHost& host) {
     dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
     masterdata::BrowseFormDef view = viewMember();
     const QString viewName = view.instanceName;
-    host.create<masterdata::BrowseForm>(viewName, std::move(view), elements, host);
+    host.createLater<masterdata::BrowseForm>(viewName, std::move(view), std::ref(elements), std::ref(host));
     masterdata::GridBrowseFormDef grid = gridBrowseMember();
     const QString gridName = grid.instanceName;
-    host.create<masterdata::GridBrowseForm>(gridName, std::move(grid), elements, host);
+    host.createLater<masterdata::GridBrowseForm>(gridName, std::move(grid), std::ref(elements),
+                                                 std::ref(host));
     masterdata::FilterBuilderFormDef filter = filterBuilderMember();
     const QString filterName = filter.form;
-    host.add(filterName, std::make_unique<masterdata::FilterBuilderForm>(std::move(filter), elements, &host));
+    host.createLater<masterdata::FilterBuilderForm>(filterName, std::move(filter), std::ref(elements), &host);
     for (const SearchDialogDef& m : searchDialogMembers())
-        host.add(m.form, std::make_unique<invoices::SearchDialog>(m, elements, &host));
+        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(elements), &host);
     const invoices::SortDialogDef sort = sortDialogMember();
-    host.add(sort.form, std::make_unique<invoices::SortDialog>(sort, elements));
+    host.createLater<invoices::SortDialog>(sort.form, sort, std::ref(elements));
 }
 
 } // namespace elements

@@ -204,7 +204,7 @@ void HandOverForm::FormShow() {
     Edit7->setText(element_.manufacturer);
     Edit8->setText(element_.year);
     // "Igen" is offered only while the software register's association form exists.
-    BitBtn1->setEnabled(host_ && host_->form(kAssociationForm));
+    BitBtn1->setEnabled(host_ && host_->has(kAssociationForm));
 }
 
 void HandOverForm::emptyStaging() {

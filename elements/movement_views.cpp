@@ -397,7 +397,7 @@ void MovementItemView::FormShow() {
         l.edit->clear();
     note_->clear();
     // Opened from the movement view only: its element fields and the movement table's current item.
-    QDialog* view = host_.form(QString::fromLatin1(form_name::MovementView));
+    QDialog* view = host_.made(QString::fromLatin1(form_name::MovementView));
     if (!view || !host_.isShowing(QString::fromLatin1(form_name::MovementView))) return;
     static const char* const elementEdits[] = {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4"};
     int element = 0;
@@ -596,13 +596,15 @@ bool InventoryForm::eventFilter(QObject* watched, QEvent* event) {
 void createMovementViews(ui::FormHost& host) {
     dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
     dbase::Table& movements = masterdata::dataModuleTable("tbl_Rakt_mozg");
-    host.create<MovementView>(QString::fromLatin1(form_name::MovementView), elements, movements, host);
-    host.create<MovementItemView>(QString::fromLatin1(form_name::ReceiptItemView), MovementKind::Receipt,
-                                  movements, host);
-    host.create<MovementItemView>(QString::fromLatin1(form_name::IssueItemView), MovementKind::Issue,
-                                  movements, host);
-    host.create<MovementListDialog>(QString::fromLatin1(form_name::MovementList), movements);
-    host.create<InventoryForm>(QString::fromLatin1(form_name::ElementInventory), elements, movements, host);
+    host.createLater<MovementView>(QString::fromLatin1(form_name::MovementView), std::ref(elements),
+                                   std::ref(movements), std::ref(host));
+    host.createLater<MovementItemView>(QString::fromLatin1(form_name::ReceiptItemView), MovementKind::Receipt,
+                                       std::ref(movements), std::ref(host));
+    host.createLater<MovementItemView>(QString::fromLatin1(form_name::IssueItemView), MovementKind::Issue,
+                                       std::ref(movements), std::ref(host));
+    host.createLater<MovementListDialog>(QString::fromLatin1(form_name::MovementList), std::ref(movements));
+    host.createLater<InventoryForm>(QString::fromLatin1(form_name::ElementInventory), std::ref(elements),
+                                    std::ref(movements), std::ref(host));
 }
 
 } // namespace elements

@@ -18,12 +18,12 @@ void createWarehouseForms(ui::FormHost& host) {
     const WarehouseTables tables{&dm.tbl_Config, &dm.tbl_Hardver_elem, &dm.tbl_Rakt_mozg};
     const SoftwareTables software{&dm.tbl_Szoftver_elem, &dm.tbl_Szoftver_elem_tmp, &dm.tbl_Szoftver};
     using namespace form_name;
-    host.add(Receipt, std::make_unique<MovementForm>(MovementForm::Kind::Receipt, tables, software, &host));
-    host.add(Issue, std::make_unique<MovementForm>(MovementForm::Kind::Issue, tables, software, &host));
-    host.add(SoftwareHandOver, std::make_unique<HandOverForm>(software, &host));
-    host.add(ReversalChooser, std::make_unique<ReversalChooserForm>(tables, &host));
-    host.add(ReceiptReversal, std::make_unique<ReversalForm>(ReversalForm::Kind::Receipt, tables));
-    host.add(IssueReversal, std::make_unique<ReversalForm>(ReversalForm::Kind::Issue, tables));
+    host.createLater<MovementForm>(Receipt, MovementForm::Kind::Receipt, tables, software, &host);
+    host.createLater<MovementForm>(Issue, MovementForm::Kind::Issue, tables, software, &host);
+    host.createLater<HandOverForm>(SoftwareHandOver, software, &host);
+    host.createLater<ReversalChooserForm>(ReversalChooser, tables, &host);
+    host.createLater<ReversalForm>(ReceiptReversal, ReversalForm::Kind::Receipt, tables);
+    host.createLater<ReversalForm>(IssueReversal, ReversalForm::Kind::Issue, tables);
 }
 
 } // namespace elements

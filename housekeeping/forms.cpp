@@ -11,12 +11,12 @@
 namespace housekeeping {
 
 void createForms(ui::FormHost& host) {
-    host.create<TForm65>(QString::fromLatin1(form::Reindex));
-    host.create<TForm66>(QString::fromLatin1(form::Purge));
-    host.create<TForm67>(QString::fromLatin1(form::Undelete));
-    host.create<TForm182>(QString::fromLatin1(form::BackupLog));
-    host.create<TForm183>(QString::fromLatin1(form::Backup));
-    host.create<TForm184>(QString::fromLatin1(form::Restore));
+    host.createLater<TForm65>(QString::fromLatin1(form::Reindex));
+    host.createLater<TForm66>(QString::fromLatin1(form::Purge));
+    host.createLater<TForm67>(QString::fromLatin1(form::Undelete));
+    host.createLater<TForm182>(QString::fromLatin1(form::BackupLog));
+    host.createLater<TForm183>(QString::fromLatin1(form::Backup));
+    host.createLater<TForm184>(QString::fromLatin1(form::Restore));
     createRecordExportDialogs(host);
 }
 

@@ -340,7 +340,7 @@ const RecordExportDialogDef* recordExportMember(const char* name) {
 
 void createRecordExportDialogs(ui::FormHost& host) {
     for (const auto& d : recordExportMembers())
-        host.create<RecordExportDialog>(QString::fromLatin1(d.name), d);
+        host.createLater<RecordExportDialog>(QString::fromLatin1(d.name), d);
 }
 
 } // namespace housekeeping

@@ -8,7 +8,7 @@
 namespace imaging {
 
 void createForms(ui::FormHost& host) {
-    host.create<TForm900>(QString::fromLatin1(names::Scanner));
+    host.createLater<TForm900>(QString::fromLatin1(names::Scanner));
 }
 
 } // namespace imaging

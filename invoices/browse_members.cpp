@@ -214,12 +214,12 @@ void createBrowseForms(ui::FormHost& host) {
     dbase::Table& heads = app::DataModule2().tbl_Szla;
     for (BrowseFormDef& d : browseFormDefs(host)) {
         const QString name = d.instanceName;
-        host.create<BrowseForm>(name, std::move(d), heads, host);
+        host.createLater<BrowseForm>(name, std::move(d), std::ref(heads), std::ref(host));
     }
-    host.create<masterdata::GridBrowseForm>(QString::fromLatin1(form::InvoiceGrid), gridBrowseDef(), heads,
-                                            host);
+    host.createLater<masterdata::GridBrowseForm>(QString::fromLatin1(form::InvoiceGrid), gridBrowseDef(),
+                                                 std::ref(heads), std::ref(host));
     for (const masterdata::FilterBuilderFormDef& m : filterBuilderMembers())
-        host.add(m.form, std::make_unique<masterdata::FilterBuilderForm>(m, heads, &host));
+        host.createLater<masterdata::FilterBuilderForm>(m.form, m, std::ref(heads), &host);
     registerReports();
 }
 

@@ -16,14 +16,14 @@
 namespace invoices {
 
 void createForms(ui::FormHost& host) {
-    host.create<InvoiceAddForm>(QString::fromLatin1(form::InvoiceAdd));
-    host.create<InvoiceModifyForm>(QString::fromLatin1(form::InvoiceModify));
+    host.createLater<InvoiceAddForm>(QString::fromLatin1(form::InvoiceAdd));
+    host.createLater<InvoiceModifyForm>(QString::fromLatin1(form::InvoiceModify));
     createDeleteForm(host);
     createSearchSortForms(host);
     createBrowseForms(host);
     // Every input at least as wide as what it may hold.
     for (const char* name : {form::InvoiceAdd, form::InvoiceModify, form::InvoiceDelete})
-        if (QDialog* f = host.form(QString::fromLatin1(name))) masterdata::fitInputWidths(f);
+        host.whenMade(QString::fromLatin1(name), [](QDialog& f) { masterdata::fitInputWidths(&f); });
 }
 
 } // namespace invoices

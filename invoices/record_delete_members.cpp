@@ -57,7 +57,8 @@ masterdata::RecordDeleteFormDef invoiceDeleteDef() {
 }
 
 void createDeleteForm(ui::FormHost& host) {
-    host.create<masterdata::RecordDeleteForm>(QString::fromLatin1(form::InvoiceDelete), invoiceDeleteDef());
+    host.createLater<masterdata::RecordDeleteForm>(QString::fromLatin1(form::InvoiceDelete),
+                                                   invoiceDeleteDef());
 }
 
 } // namespace invoices

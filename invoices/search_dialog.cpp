@@ -207,7 +207,7 @@ void SearchDialog::Edit1Change() {
 }
 
 void SearchDialog::openView() {
-    if (member_.viewForm.isEmpty() || !host_ || !host_->form(member_.viewForm)) return;
+    if (member_.viewForm.isEmpty() || !host_ || !host_->has(member_.viewForm)) return;
     if (!member_.emptyMessage.isEmpty() && table_->recordCount() == 0) {
         ui::services().message(member_.emptyMessage, member_.emptyCaption, ui::Button::Ok);
         return;

@@ -105,8 +105,8 @@ SortDialogDef sortDialogMember() {
 void createSearchSortForms(ui::FormHost& host) {
     dbase::Table& heads = app::DataModule2().tbl_Szla;
     for (const SearchDialogDef& m : searchDialogMembers())
-        host.add(m.form, std::make_unique<SearchDialog>(m, heads, &host));
-    host.add(QString::fromLatin1(form::SortOrder), std::make_unique<SortDialog>(sortDialogMember(), heads));
+        host.createLater<SearchDialog>(m.form, m, std::ref(heads), &host);
+    host.createLater<SortDialog>(QString::fromLatin1(form::SortOrder), sortDialogMember(), std::ref(heads));
 }
 
 } // namespace invoices

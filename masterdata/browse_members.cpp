@@ -235,12 +235,12 @@ void createBrowseForms(ui::FormHost& host) {
     for (BrowseFormDef& d : browseFormDefs()) {
         const QString name = d.instanceName;
         dbase::Table& t = dataModuleTable(d.table);
-        host.create<BrowseForm>(name, std::move(d), t, host);
+        host.createLater<BrowseForm>(name, std::move(d), std::ref(t), std::ref(host));
     }
     for (GridBrowseFormDef& d : gridBrowseDefs()) {
         const QString name = d.instanceName;
         dbase::Table& t = dataModuleTable(d.table);
-        host.create<GridBrowseForm>(name, std::move(d), t, host);
+        host.createLater<GridBrowseForm>(name, std::move(d), std::ref(t), std::ref(host));
     }
     registerReports();
 }

@@ -100,7 +100,7 @@ const FilterBuilderFormDef* filterBuilderMember(const QString& form) {
 
 void createFilterForms(ui::FormHost& host) {
     for (const FilterBuilderFormDef& m : filterBuilderMembers())
-        host.add(m.form, std::make_unique<FilterBuilderForm>(m, dataModuleTable(m.table), &host));
+        host.createLater<FilterBuilderForm>(m.form, m, std::ref(dataModuleTable(m.table)), &host);
 }
 
 } // namespace masterdata

@@ -17,7 +17,6 @@ namespace masterdata {
 // Each form family adds its creation function here.
 
 void createForms(ui::FormHost& host) {
-    (void)host;
     createGridEditors(host);
     createHubForm(host);
     createRecordAddForms(host);
@@ -27,9 +26,9 @@ void createForms(ui::FormHost& host) {
     createBrowseForms(host);
     createFilterForms(host);
     createSearchSortForms(host);
-    // Every input at least as wide as what it may hold.
+    // Every input at least as wide as what it may hold, from the moment its form is made.
     for (const QString& name : host.names())
-        if (QDialog* form = host.form(name)) fitInputWidths(form);
+        host.whenMade(name, [](QDialog& form) { fitInputWidths(&form); });
 }
 
 } // namespace masterdata

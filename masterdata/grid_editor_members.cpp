@@ -42,7 +42,7 @@ std::span<const GridEditorFormDef> referenceGridEditors() {
 
 void createGridEditors(ui::FormHost& host) {
     for (const GridEditorFormDef& member : kMembers)
-        host.add(QString::fromLatin1(member.instance), std::make_unique<GridEditorForm>(member));
+        host.createLater<GridEditorForm>(QString::fromLatin1(member.instance), member);
 }
 
 } // namespace masterdata

@@ -171,7 +171,7 @@ void TForm56::BitBtn1Click() {
 }
 
 void createHubForm(ui::FormHost& host) {
-    host.create<TForm56>(QLatin1String(form::MasterDataHub));
+    host.createLater<TForm56>(QLatin1String(form::MasterDataHub));
 }
 
 } // namespace masterdata

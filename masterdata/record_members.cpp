@@ -376,14 +376,14 @@ std::vector<RecordModifyFormDef> recordModifyMembers() {
 void createRecordAddForms(ui::FormHost& host) {
     for (RecordAddFormDef& d : recordAddMembers()) {
         const QString name = d.formName;
-        host.add(name, std::make_unique<RecordAddForm>(std::move(d)));
+        host.createLater<RecordAddForm>(name, std::move(d));
     }
 }
 
 void createRecordModifyForms(ui::FormHost& host) {
     for (RecordModifyFormDef& d : recordModifyMembers()) {
         const QString name = d.formName;
-        host.add(name, std::make_unique<RecordModifyForm>(std::move(d)));
+        host.createLater<RecordModifyForm>(name, std::move(d));
     }
 }
 

@@ -168,22 +168,22 @@ QLineEdit* lineEdit(const QWidget& form, const char* name) {
 
 void createMember(ui::FormHost& host, RecordAddFormDef member) {
     const QString name = member.formName;
-    host.add(name, std::make_unique<RecordAddForm>(std::move(member)));
+    host.createLater<RecordAddForm>(name, std::move(member));
 }
 
 void createMember(ui::FormHost& host, RecordModifyFormDef member) {
     const QString name = member.formName;
-    host.add(name, std::make_unique<RecordModifyForm>(std::move(member)));
+    host.createLater<RecordModifyForm>(name, std::move(member));
 }
 
 void createMember(ui::FormHost& host, RecordDeleteFormDef member) {
     const QString name = member.instance;
-    host.add(name, std::make_unique<RecordDeleteForm>(std::move(member)));
+    host.createLater<RecordDeleteForm>(name, std::move(member));
 }
 
 void createMember(ui::FormHost& host, KeyRenameDialogDef member) {
     const QString name = member.instance;
-    host.add(name, std::make_unique<KeyRenameDialog>(std::move(member)));
+    host.createLater<KeyRenameDialog>(name, std::move(member));
 }
 
 QVBoxLayout* recordFormLayout(QDialog* form, const QString& formName, const QString& caption) {

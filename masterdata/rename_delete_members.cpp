@@ -181,12 +181,12 @@ const std::vector<RecordDeleteFormDef>& recordDeleteMembers() {
 
 void createRenameDialogs(ui::FormHost& host) {
     for (const KeyRenameDialogDef& d : keyRenameMembers())
-        host.create<KeyRenameDialog>(d.instance, d);
+        host.createLater<KeyRenameDialog>(d.instance, d);
 }
 
 void createDeleteForms(ui::FormHost& host) {
     for (const RecordDeleteFormDef& d : recordDeleteMembers())
-        host.create<RecordDeleteForm>(d.instance, d);
+        host.createLater<RecordDeleteForm>(d.instance, d);
 }
 
 } // namespace masterdata

@@ -146,7 +146,7 @@ const SearchDialogDef* searchDialogMember(const QString& form) {
 
 void createSearchSortForms(ui::FormHost& host) {
     for (const SearchDialogDef& m : searchDialogMembers())
-        host.add(m.form, std::make_unique<invoices::SearchDialog>(m, dataModuleTable(m.table), &host));
+        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(dataModuleTable(m.table)), &host);
 }
 
 } // namespace masterdata

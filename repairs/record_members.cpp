@@ -422,10 +422,10 @@ masterdata::RecordModifyFormDef modifyMember() {
 }
 
 void createRecordForms(ui::FormHost& host) {
-    host.add(QString::fromLatin1(form_name::RepairAdd), std::make_unique<RepairAddForm>(&host));
+    host.createLater<RepairAddForm>(QString::fromLatin1(form_name::RepairAdd), &host);
     const masterdata::RecordModifyFormDef modify = modifyMember();
-    host.add(modify.formName, std::make_unique<masterdata::RecordModifyForm>(modify));
-    host.add(QString::fromLatin1(form_name::DeviceMove), std::make_unique<DeviceMoveDialog>());
+    host.createLater<masterdata::RecordModifyForm>(modify.formName, modify);
+    host.createLater<DeviceMoveDialog>(QString::fromLatin1(form_name::DeviceMove));
 }
 
 } // namespace repairs

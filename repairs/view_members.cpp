@@ -289,17 +289,17 @@ masterdata::FilterBuilderFormDef filterMember() {
 
 void createViewForms(ui::FormHost& host) {
     const masterdata::RecordDeleteFormDef del = deleteMember();
-    host.add(del.instance, std::make_unique<masterdata::RecordDeleteForm>(del));
+    host.createLater<masterdata::RecordDeleteForm>(del.instance, del);
     dbase::Table& repairs = masterdata::dataModuleTable("tbl_Jav_karb");
     const masterdata::BrowseFormDef view = browseMember();
-    host.add(view.instanceName, std::make_unique<masterdata::BrowseForm>(view, repairs, host));
+    host.createLater<masterdata::BrowseForm>(view.instanceName, view, std::ref(repairs), std::ref(host));
     const masterdata::GridBrowseFormDef grid = gridMember();
-    host.add(grid.instanceName, std::make_unique<masterdata::GridBrowseForm>(grid, repairs, host));
+    host.createLater<masterdata::GridBrowseForm>(grid.instanceName, grid, std::ref(repairs), std::ref(host));
     for (const invoices::SearchDialogDef& m : searchMembers())
-        host.add(m.form, std::make_unique<invoices::SearchDialog>(m, repairs, &host));
+        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(repairs), &host);
     masterdata::FilterBuilderFormDef filter = filterMember();
     const QString name = filter.form;
-    host.add(name, std::make_unique<masterdata::FilterBuilderForm>(std::move(filter), repairs, &host));
+    host.createLater<masterdata::FilterBuilderForm>(name, std::move(filter), std::ref(repairs), &host);
 }
 
 } // namespace repairs

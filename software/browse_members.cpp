@@ -134,12 +134,12 @@ void createBrowseForms(ui::FormHost& host) {
     for (masterdata::BrowseFormDef d : {viewMember(), valueOneMember(), manufacturerDetailMember()}) {
         const QString name = d.instanceName;
         dbase::Table& table = masterdata::dataModuleTable(d.table);
-        host.create<masterdata::BrowseForm>(name, std::move(d), table, host);
+        host.createLater<masterdata::BrowseForm>(name, std::move(d), std::ref(table), std::ref(host));
     }
     masterdata::GridBrowseFormDef grid = gridBrowseMember();
     const QString name = grid.instanceName;
     dbase::Table& table = masterdata::dataModuleTable(grid.table);
-    host.create<masterdata::GridBrowseForm>(name, std::move(grid), table, host);
+    host.createLater<masterdata::GridBrowseForm>(name, std::move(grid), std::ref(table), std::ref(host));
 }
 
 } // namespace software

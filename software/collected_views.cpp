@@ -857,8 +857,9 @@ void SoftwareByDeviceForm::done(int result) {
 }
 
 void createCollectedViews(ui::FormHost& host) {
-    host.create<SoftwareByManufacturerForm>(QString::fromLatin1(form_name::SoftwareByManufacturer), host);
-    host.create<SoftwareByDeviceForm>(QString::fromLatin1(form_name::SoftwareByDevice), host);
+    host.createLater<SoftwareByManufacturerForm>(QString::fromLatin1(form_name::SoftwareByManufacturer),
+                                                 std::ref(host));
+    host.createLater<SoftwareByDeviceForm>(QString::fromLatin1(form_name::SoftwareByDevice), std::ref(host));
 }
 
 } // namespace software

@@ -25,7 +25,7 @@ void createCurrentValueForms(ui::FormHost& host) {
     devices::CurrentValueRunFormDef run = currentValueRunMember();
     const QString name = run.formName;
     dbase::Table& table = masterdata::dataModuleTable(run.table);
-    host.create<devices::CurrentValueRunForm>(name, std::move(run), table, &host);
+    host.createLater<devices::CurrentValueRunForm>(name, std::move(run), std::ref(table), &host);
 }
 
 } // namespace software

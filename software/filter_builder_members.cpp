@@ -56,7 +56,7 @@ void createFilterForm(ui::FormHost& host) {
     masterdata::FilterBuilderFormDef m = filterBuilderMember();
     const QString name = m.form;
     dbase::Table& table = masterdata::dataModuleTable(m.table);
-    host.add(name, std::make_unique<masterdata::FilterBuilderForm>(std::move(m), table, &host));
+    host.createLater<masterdata::FilterBuilderForm>(name, std::move(m), std::ref(table), &host);
 }
 
 } // namespace software

@@ -1,4 +1,5 @@
-// The software register's forms, created once at start-up, and the words of its inputs' errors.
+// The software register's forms, registered at start-up and made on first use, and the words of its
+// inputs' errors.
 #include "software/forms.h"
 
 #include "software/browse_members.h"

@@ -95,7 +95,7 @@ std::vector<PickerFormDef> pickerMembers() {
 void createPickerForms(ui::FormHost& host) {
     for (PickerFormDef& d : pickerMembers()) {
         const QString name = d.formName;
-        host.add(name, std::make_unique<PickerForm>(std::move(d), &host));
+        host.createLater<PickerForm>(name, std::move(d), &host);
     }
 }
 

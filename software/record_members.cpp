@@ -538,7 +538,7 @@ void createRecordForms(ui::FormHost& host) {
     masterdata::createMember(host, addMember(&host));
     masterdata::createMember(host, modifyMember(&host));
     masterdata::createMember(host, deleteMember(&host));
-    host.add(QString::fromLatin1(form_name::SoftwareAssociate), std::make_unique<AssociateForm>(&host));
+    host.createLater<AssociateForm>(QString::fromLatin1(form_name::SoftwareAssociate), &host);
 }
 
 } // namespace software

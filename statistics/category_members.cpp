@@ -347,11 +347,11 @@ const std::vector<DistributionChartFormDef>& distributionChartMembers() {
 
 void createCategoryForms(ui::FormHost& host) {
     for (const DistributionChartFormDef& def : distributionChartMembers())
-        host.create<DistributionChartForm>(QString::fromLatin1(def.form), def, host);
+        host.createLater<DistributionChartForm>(QString::fromLatin1(def.form), def, std::ref(host));
     for (const CategoryDistributionFormDef& def : categoryDistributionMembers())
-        host.create<CategoryDistributionForm>(QString::fromLatin1(def.form), def, host);
+        host.createLater<CategoryDistributionForm>(QString::fromLatin1(def.form), def, std::ref(host));
     for (const CategoryDefinitionFormDef& def : categoryDefinitionMembers())
-        host.create<CategoryDefinitionForm>(QString::fromLatin1(def.form), def, host);
+        host.createLater<CategoryDefinitionForm>(QString::fromLatin1(def.form), def, std::ref(host));
 }
 
 } // namespace statistics

@@ -184,7 +184,7 @@ const std::vector<DistributionFormDef>& distributionMembers() {
 
 void createDistributionForms(ui::FormHost& host) {
     for (const DistributionFormDef& def : distributionMembers())
-        host.create<DistributionForm>(QString::fromLatin1(def.form), def, host);
+        host.createLater<DistributionForm>(QString::fromLatin1(def.form), def, std::ref(host));
 }
 
 } // namespace statistics

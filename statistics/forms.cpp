@@ -21,8 +21,8 @@ void createForms(ui::FormHost& host) {
     createRepairDistributionForms(host);
     createStockChartForms(host);
     createCategoryForms(host);
-    host.create<TForm199>(QString::fromLatin1(names::RepeatedValues));
-    host.create<TForm200>(QString::fromLatin1(names::DataFiles));
+    host.createLater<TForm199>(QString::fromLatin1(names::RepeatedValues));
+    host.createLater<TForm200>(QString::fromLatin1(names::DataFiles));
 }
 
 } // namespace statistics

@@ -39,7 +39,7 @@ const std::vector<RepairDistributionDef>& repairDistributionMembers() {
 
 void createRepairDistributionForms(ui::FormHost& host) {
     for (const RepairDistributionDef& def : repairDistributionMembers())
-        host.create<RepairDistributionForm>(QString::fromLatin1(def.form), def);
+        host.createLater<RepairDistributionForm>(QString::fromLatin1(def.form), def);
 }
 
 } // namespace statistics

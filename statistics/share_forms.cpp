@@ -73,8 +73,8 @@ void setElidedText(QLabel* label, const QString& text) {
 }
 
 void createShareForms(ui::FormHost& host) {
-    host.create<ShareForm>(q(ShareFormName));
-    host.create<FourMeasureForm>(q(FourMeasureFormName));
+    host.createLater<ShareForm>(q(ShareFormName));
+    host.createLater<FourMeasureForm>(q(FourMeasureFormName));
 }
 
 bool showShare(ui::FormHost& host, const ShareOfWhole& share) {

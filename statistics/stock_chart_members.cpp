@@ -33,7 +33,7 @@ const std::vector<StockChartDef>& stockChartMembers() {
 
 void createStockChartForms(ui::FormHost& host) {
     for (const StockChartDef& def : stockChartMembers())
-        host.create<StockChartForm>(QString::fromLatin1(def.form), def);
+        host.createLater<StockChartForm>(QString::fromLatin1(def.form), def);
 }
 
 } // namespace statistics

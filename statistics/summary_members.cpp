@@ -125,7 +125,7 @@ const std::vector<SummaryDef>& summaryMembers() {
 
 void createSummaryForms(ui::FormHost& host) {
     for (const SummaryDef& def : summaryMembers())
-        host.create<SummaryForm>(QString::fromLatin1(def.form), def);
+        host.createLater<SummaryForm>(QString::fromLatin1(def.form), def);
 }
 
 } // namespace statistics

@@ -123,7 +123,7 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     auto* old = model_;
     model_ = new TableModel(table, this);
     model_->setReadOnly(readOnly_);
-    // A grid built hidden (a form made at start-up) walks its rows when it is first shown: the
+    // A grid built hidden (a form made before it is shown) walks its rows when it is first shown: the
     // header asks for the row count as the model is set.
     model_->setDormant(!isVisible());
     setModel(model_);

@@ -4,6 +4,7 @@
 #include "read_only_look.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace ui {
 
@@ -15,34 +16,100 @@ FormHost::FormHost(QWidget* mainWindow, QObject* parent) : QObject(parent), main
 
 FormHost::~FormHost() {
     if (currentHost == this) currentHost = nullptr;
-    for (auto& f : forms_)
-        delete f.data(); // those the main window has not taken with it
+    for (auto& e : forms_)
+        delete e->form.data(); // those the main window has not taken with it
 }
 
-QDialog& FormHost::add(const QString& name, std::unique_ptr<QDialog> form) {
-    if (name.isEmpty() || this->form(name))
-        throw std::logic_error("form name empty or in use: " + name.toStdString());
-    QDialog* f = form.release();
+FormHost::Entry* FormHost::entry(const QString& name) const {
+    for (const auto& e : forms_)
+        if (e->name == name && (e->form || e->pending)) return e.get();
+    return nullptr;
+}
+
+void FormHost::install(QDialog* f, const QString& name) {
     f->setObjectName(name);
     if (mainWindow_ && f->parentWidget() != mainWindow_)
         f->setParent(mainWindow_, f->windowFlags() | Qt::Dialog);
     f->setModal(true);
     noDefaultButtons(f);
     readOnlyLook(f);
-    forms_.emplace_back(f);
+}
+
+QDialog& FormHost::add(const QString& name, std::unique_ptr<QDialog> form) {
+    if (name.isEmpty() || entry(name))
+        throw std::logic_error("form name empty or in use: " + name.toStdString());
+    QDialog* f = form.release();
+    install(f, name);
+    auto e = std::make_unique<Entry>();
+    e->name = name;
+    e->form = f;
+    forms_.push_back(std::move(e));
     return *f;
 }
 
+void FormHost::later(const QString& name, Maker make) {
+    if (name.isEmpty() || entry(name) || !make)
+        throw std::logic_error("form name empty or in use: " + name.toStdString());
+    auto e = std::make_unique<Entry>();
+    e->name = name;
+    e->make = std::move(make);
+    e->pending = true;
+    forms_.push_back(std::move(e));
+}
+
+void FormHost::whenMade(const QString& name, std::function<void(QDialog&)> step) {
+    Entry* e = entry(name);
+    if (!e) throw std::logic_error("no form named " + name.toStdString());
+    if (e->form)
+        step(*e->form);
+    else
+        e->then.push_back(std::move(step));
+}
+
+QDialog* FormHost::make(Entry& e) const {
+    // A form whose making asks for itself finds none, as it would before it existed.
+    if (e.making) return nullptr;
+    e.making = true;
+    std::unique_ptr<QDialog> made;
+    try {
+        made = e.make();
+    } catch (...) {
+        e.making = false; // still registered: the next request tries again
+        throw;
+    }
+    e.making = false;
+    if (!made) throw std::logic_error("form not made: " + e.name.toStdString());
+    auto* self = const_cast<FormHost*>(this);
+    QDialog* f = made.release();
+    self->install(f, e.name);
+    e.form = f;
+    e.pending = false;
+    for (const auto& step : std::exchange(e.then, {}))
+        step(*f);
+    emit self->formMade(f);
+    return f;
+}
+
 QDialog* FormHost::form(const QString& name) const {
-    for (const auto& f : forms_)
-        if (f && f->objectName() == name) return f;
-    return nullptr;
+    Entry* e = entry(name);
+    if (!e) return nullptr;
+    if (e->form) return e->form;
+    return make(*e);
+}
+
+QDialog* FormHost::made(const QString& name) const {
+    const Entry* e = entry(name);
+    return e ? e->form.data() : nullptr;
+}
+
+bool FormHost::has(const QString& name) const {
+    return entry(name) != nullptr;
 }
 
 QStringList FormHost::names() const {
     QStringList out;
-    for (const auto& f : forms_)
-        if (f) out << f->objectName();
+    for (const auto& e : forms_)
+        if (e->form || e->pending) out << e->name;
     return out;
 }
 
@@ -64,7 +131,7 @@ int FormHost::show(QDialog& form) {
 }
 
 bool FormHost::isShowing(const QString& name) const {
-    const QDialog* f = form(name);
+    const QDialog* f = made(name);
     return f && f->isVisible();
 }
 

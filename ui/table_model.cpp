@@ -43,7 +43,7 @@ TableModel::TableModel(dbase::Table& table, QObject* parent) : QAbstractTableMod
     updateVisibleColumns();
     resolveFields();
     // The rows are walked when someone first asks for them (a grid as it is shown), not here: a
-    // form built at start-up and never opened reads none of its table.
+    // form made but never opened reads none of its table.
 }
 
 void TableModel::ensureRows() const {

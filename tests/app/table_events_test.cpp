@@ -143,6 +143,45 @@ TEST_F(TableEventsWiring, AFormThatDoesNotExistIsSkipped) {
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("2"));
 }
 
+TEST_F(TableEventsWiring, AFormMadeOnItsFirstUseShowsWhatItWouldHaveShownFromTheStart) {
+    wire(false);
+    for (const LabelRow& r : expectedLabels)
+        if (!host->has(QString::fromLatin1(r.form)))
+            host->later(QString::fromLatin1(r.form), [label = r.label] {
+                auto form = standIn({label});
+                form->findChild<QLabel*>(QString::fromLatin1(label))->setText(QStringLiteral("-"));
+                return form;
+            });
+    wiring->rebind();
+    addRecord(dm->tbl_T_Eszktip, {{"ESZKTIP", "Monitor"}});
+    addRecord(dm->tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+    addRecord(dm->tbl_T_Gyarto, {{"GYART", "Acer"}});
+    emit ui::TableEvents::of(dm->tbl_T_Gyarto).afterDelete();
+    addRecord(dm->tbl_T_Felhaszn);
+    addRecord(dm->tbl_T_Jav_muv);
+    for (const LabelRow& r : expectedLabels)
+        EXPECT_EQ(host->made(QString::fromLatin1(r.form)), nullptr) << r.form << ": no event makes a form";
+
+    struct Case {
+        std::size_t row;
+        const char* shown;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, "2", "written on every post and scroll"},
+        {1, "0", "written by the opening of its table"},
+        {12, "1", "written by the delete that came before the form"},
+        {11, "-", "users: no delete yet, so never written"},
+        {10, "-", "repair operations: written only while on screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(label(expectedLabels[c.row])->text(), QString::fromLatin1(c.shown));
+    }
+    addRecord(dm->tbl_T_Eszktip, {{"ESZKTIP", "Szkenner"}});
+    EXPECT_EQ(label(expectedLabels[0])->text(), QStringLiteral("3")) << "and follows its table from then on";
+}
+
 TEST_F(TableEventsWiring, ScrollingMovementsWhileTheirViewIsHiddenLeavesItsLabel) {
     wire();
     addRecord(dm->tbl_Hardver_elem, {{"MEGNEV", "Alaplap"}});

@@ -2,11 +2,15 @@
 // creates them, so every menu command and tool button finds what it opens, and every form command
 // runs from its menu item without an error.
 #include "app/commands.h"
+#include "app/data_module.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "program/subsystems.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "ui/form_host.h"
+
+#include "dbase/table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,38 @@ TEST_F(WholeProgram, EveryCommandFindsWhatItOpens) {
         ++lit;
     }
     EXPECT_GT(lit, 250); // the table is whole, not cut short
+}
+
+// What start-up leaves each table at, as a line of text.
+std::vector<std::string> tableStates(app::TDataModule2& dm) {
+    std::vector<std::string> out;
+    for (dbase::Table* t : dm.tables())
+        out.push_back(t->fileName() + " active " + std::to_string(t->active()) + " index '" + t->indexName() +
+                      "' filter '" + t->filter() + "' " + std::to_string(t->filtered()) + " master " +
+                      (t->masterSource() ? t->masterSource()->fileName() : std::string("-")) + " at " +
+                      (t->active() ? std::to_string(t->recNo()) : std::string("-")));
+    return out;
+}
+
+TEST_F(WholeProgram, FormsAreMadeOnTheirFirstUseAndMakingThemLeavesTheTablesAsStartUpLeftThem) {
+    ui::FormHost& host = program->mainWindow().forms();
+    const QStringList names = host.names();
+    ASSERT_GT(names.size(), 250);
+    int made = 0;
+    for (const QString& name : names)
+        made += host.made(name) != nullptr;
+    EXPECT_LT(made, 5) << "start-up makes only what it shows";
+
+    const std::vector<std::string> before = tableStates(program->dataModule());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QDialog* form = host.form(name);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->objectName(), name);
+        EXPECT_EQ(host.form(name), form) << "made once";
+    }
+    EXPECT_EQ(tableStates(program->dataModule()), before);
+    EXPECT_EQ(host.names(), names);
 }
 
 TEST_F(WholeProgram, EveryFormCommandRunsOnAnEmptyRegister) {
