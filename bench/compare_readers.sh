@@ -8,7 +8,8 @@
 #
 # usage: bench/compare_readers.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR holds tools/kelvaro-dbf/kelvaro-dbf and bench/gen-tables (default: build); a Release
-#   build is what the figures mean. RUNS: timed runs per reader (default 10), after one warm-up run.
+#   build is what the figures mean. RUNS: rounds (default 10), after one warm-up run of each reader;
+#   the readers take turns within a round.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,31 +48,47 @@ kelvaro_cmd="$dbf_tool dump $table"
 dbfread_cmd="$python $work/dbfread_all.py $table"
 pgdbf_cmd="pgdbf -s cp1250 -m $memo $table"
 
-# Mean wall time in seconds of a command (its output to /dev/null).
-measure() {
-  local cmd=$1
-  if command -v hyperfine >/dev/null; then
-    hyperfine --style none --warmup 1 --runs "$runs" --output null --export-json "$work/h.json" "$cmd" >/dev/null
-    "$python" -c 'import json,sys; print("%.4f" % json.load(open(sys.argv[1]))["results"][0]["mean"])' "$work/h.json"
-  else
-    $cmd >/dev/null
-    local start end
-    start=$(date +%s%N)
-    for ((i = 0; i < runs; i++)); do $cmd >/dev/null; done
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) -v n="$runs" 'BEGIN { printf "%.4f\n", ns / n / 1e9 }'
-  fi
+# Wall time in seconds of one run of a command (its output to /dev/null).
+once() {
+  local start end
+  start=$(date +%s%N)
+  $1 >/dev/null
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
 }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-if command -v hyperfine >/dev/null; then echo "timing with hyperfine"; else echo "timing with a shell loop (mean)"; fi
-t_kelvaro=$(measure "$kelvaro_cmd")
-t_dbfread=$(measure "$dbfread_cmd")
-t_pgdbf=$(measure "$pgdbf_cmd")
+# The readers take turns, run after run: on a shared machine the load moves within seconds, and a
+# ratio of times measured minutes apart says more about the load than about the readers. Each round
+# times every reader once (kelvaro-dbf as the median of five runs, being short) and gives a ratio;
+# the figures are the medians over the rounds.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+$kelvaro_cmd >/dev/null
+$dbfread_cmd >/dev/null
+$pgdbf_cmd >/dev/null
+: >"$work/rounds"
+for ((i = 0; i < runs; i++)); do
+  k=$(for j in 1 2 3 4 5; do once "$kelvaro_cmd"; done | median)
+  d=$(once "$dbfread_cmd")
+  p=$(once "$pgdbf_cmd")
+  echo "$k $d $p" >>"$work/rounds"
+done
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
-awk -v k="$t_kelvaro" -v d="$t_dbfread" -v p="$t_pgdbf" 'BEGIN {
+t_kelvaro=$(cut -d' ' -f1 "$work/rounds" | median)
+t_dbfread=$(cut -d' ' -f2 "$work/rounds" | median)
+t_pgdbf=$(cut -d' ' -f3 "$work/rounds" | median)
+r_dbfread=$(awk '{ print $2 / $1 }' "$work/rounds" | median)
+r_pgdbf=$(awk '{ print $3 / $1 }' "$work/rounds" | median)
+r_low=$(awk '{ print $2 / $1 }' "$work/rounds" | sort -g | head -1)
+r_high=$(awk '{ print $2 / $1 }' "$work/rounds" | sort -g | tail -1)
+
+awk -v k="$t_kelvaro" -v d="$t_dbfread" -v p="$t_pgdbf" -v rd="$r_dbfread" -v rp="$r_pgdbf" \
+  -v lo="$r_low" -v hi="$r_high" -v n="$runs" 'BEGIN {
+  printf "medians of %d rounds:\n", n
   printf "%-22s %9.1f ms\n", "kelvaro-dbf dump", k * 1000
   printf "%-22s %9.1f ms\n", "python3-dbfread", d * 1000
   printf "%-22s %9.1f ms\n", "pgdbf", p * 1000
-  printf "dbfread / kelvaro-dbf: %6.1fx  (aim >= 20x: %s)\n", d / k, (d / k >= 20 ? "met" : "MISSED")
-  printf "pgdbf / kelvaro-dbf:   %6.2fx  (aim >= 1x: %s)\n", p / k, (p / k >= 1 ? "met" : "MISSED")
+  printf "dbfread / kelvaro-dbf: %6.1fx  (rounds %.1f-%.1fx; aim >= 20x: %s)\n", rd, lo, hi, (rd >= 20 ? "met" : "MISSED")
+  printf "pgdbf / kelvaro-dbf:   %6.2fx  (aim >= 1x: %s)\n", rp, (rp >= 1 ? "met" : "MISSED")
 }'

@@ -417,7 +417,7 @@ void TableFile::unitApplied() {
 }
 
 void TableFile::scan(std::uint32_t first, std::uint32_t last,
-                     const std::function<void(std::uint32_t, const char*)>& f, RecordBuffer* buffer) const {
+                     const std::function<void(std::uint32_t, const char*)>& f) const {
     if (first < 1) first = 1;
     if (last > count_) last = count_;
     if (first > last) return;
@@ -430,8 +430,7 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
     // memory.
     const std::uint32_t chunkBlocks = std::max<std::uint32_t>(
         1, static_cast<std::uint32_t>((std::size_t(1) << 20) / (std::size_t(perBlock_) * recLen_)));
-    RecordBuffer own;
-    RecordBuffer& buf = buffer ? *buffer : own;
+    RecordBuffer buf;
     buf.resize(std::size_t(chunkBlocks) * perBlock_ * recLen_);
     std::uint32_t r = first;
     while (r <= last) {
@@ -455,6 +454,36 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
         readRecords(buf.data(), r, end - r + 1);
         for (std::uint32_t k = r; k <= end; ++k)
             f(k, buf.data() + std::size_t(k - r) * recLen_);
+        r = end + 1;
+    }
+}
+
+void TableFile::copyRecords(std::uint32_t first, std::uint32_t last, char* dst) const {
+    if (first < 1 || last > count_ || first > last) return;
+    if (memoryOnly_) {
+        std::memcpy(dst, record(first), std::size_t(last - first + 1) * recLen_);
+        return;
+    }
+    std::uint32_t r = first;
+    while (r <= last) {
+        // A block with writes not in the file yet from memory; up to the next such block from the file.
+        const std::uint32_t block = (r - 1) / perBlock_;
+        const std::int32_t slot = block < slotOf_.size() ? slotOf_[block] : -1;
+        const std::uint32_t blockEnd = std::min(last, (block + 1) * perBlock_);
+        if (slot >= 0 && blocks_[static_cast<std::size_t>(slot)].pinned) {
+            std::memcpy(dst + std::size_t(r - first) * recLen_,
+                        blocks_[static_cast<std::size_t>(slot)].bytes + std::size_t(r - 1 - block * perBlock_) * recLen_,
+                        std::size_t(blockEnd - r + 1) * recLen_);
+            r = blockEnd + 1;
+            continue;
+        }
+        std::uint32_t end = last;
+        for (std::uint32_t b = block + 1; b <= (last - 1) / perBlock_; ++b)
+            if (b < slotOf_.size() && slotOf_[b] >= 0 && blocks_[static_cast<std::size_t>(slotOf_[b])].pinned) {
+                end = b * perBlock_;
+                break;
+            }
+        readRecords(dst + std::size_t(r - first) * recLen_, r, end - r + 1);
         r = end + 1;
     }
 }

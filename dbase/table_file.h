@@ -125,10 +125,13 @@ public:
     }
     // Calls `f(recNo, bytes)` for the records first..last in record order, reading the file in large
     // pieces past the cache (records written in an open unit of work come from memory). Safe to run
-    // on several threads at once: it changes nothing. `buffer`: memory for the pieces, kept by a
-    // caller that scans many times (else each scan takes its own).
-    void scan(std::uint32_t first, std::uint32_t last, const std::function<void(std::uint32_t, const char*)>& f,
-              RecordBuffer* buffer = nullptr) const;
+    // on several threads at once: it changes nothing.
+    void scan(std::uint32_t first, std::uint32_t last,
+              const std::function<void(std::uint32_t, const char*)>& f) const;
+    // Copies the records first..last (within the file) to dst, which has room for them, in record
+    // order: read from the file past the cache, records written in an open unit of work from memory.
+    // Safe on several threads at once, as scan is.
+    void copyRecords(std::uint32_t first, std::uint32_t last, char* dst) const;
     // The records' hash (tags kept between runs check it against the file they were saved from).
     std::uint64_t recordsHash() const;
     // Notes the record as a cursor starts to edit it: a later change by another process is found by

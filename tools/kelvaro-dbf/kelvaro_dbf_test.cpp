@@ -262,7 +262,8 @@ protected:
     void SetUp() override {
         KelvaroDbfTest::SetUp();
         dbase::Database db(data_);
-        db.createTable("Nagy.dbf", {{"KOD", 'N', 6, 0},
+        db.createTable("Nagy.dbf", {{"SOR", 'N', 6, 0}, // the record number: its order is record order
+                                    {"KOD", 'N', 6, 0},
                                     {"NEV", 'C', 24, 0},
                                     {"AR", 'N', 9, 2},
                                     {"LEIRAS", 'M', 10, 0},
@@ -293,6 +294,7 @@ protected:
             dbase::UnitOfWork unit(db);
             for (int i = 1; i <= kRecords; ++i) {
                 t.insert();
+                t.setInt("SOR", i);
                 t.setInt("KOD", static_cast<int>(below(400)));
                 t.setString("NEV", names[below(std::size(names))]);
                 if (below(5)) t.setFloat("AR", static_cast<double>(below(100000)) / 100.0 - 100.0);
@@ -320,26 +322,33 @@ protected:
     std::string big() const { return (data_ / "Nagy.dbf").string(); }
 };
 
+// Each view dumped on 1, 2, 3 and 8 threads and with as many as the machine offers. Record order is
+// read in pieces however many threads there are: it is checked against the order of a tag on the
+// record number, which one thread reads record by record through the cursor's cache.
 TEST_F(KelvaroDbfThreadsTest, ThreadsGiveTheOutputOfOne) {
-    const std::vector<std::vector<std::string>> views = {
-        {},
-        {"--deleted"},
-        {"--index", "NEV"},
-        {"--index", "NEV", "--deleted"},
-        {"--index", "KOD+NEV", "--filter", "AR>100"},
-        {"--filter", "NEV='őz' or AR<0"},
+    struct View {
+        std::vector<std::string> options;
+        std::vector<std::string> sameAs; // read on one thread, gives the output wanted
+    } views[] = {
+        {{}, {"--index", "SOR"}},
+        {{"--deleted"}, {"--index", "SOR", "--deleted"}},
+        {{"--filter", "NEV='őz' or AR<0"}, {"--index", "SOR", "--filter", "NEV='őz' or AR<0"}},
+        {{"--index", "NEV"}, {"--index", "NEV"}},
+        {{"--index", "NEV", "--deleted"}, {"--index", "NEV", "--deleted"}},
+        {{"--index", "KOD+NEV", "--filter", "AR>100"}, {"--index", "KOD+NEV", "--filter", "AR>100"}},
     };
-    for (const auto& view : views) {
-        SCOPED_TRACE(::testing::PrintToString(view));
+    for (const View& view : views) {
+        SCOPED_TRACE(::testing::PrintToString(view.options));
         std::vector<std::string> args = {"dump", big()};
-        args.insert(args.end(), view.begin(), view.end());
-        std::vector<std::string> one = args;
+        args.insert(args.end(), view.options.begin(), view.options.end());
+        std::vector<std::string> one = {"dump", big()};
+        one.insert(one.end(), view.sameAs.begin(), view.sameAs.end());
         one.insert(one.end(), {"--threads", "1"});
         const ToolRun expected = run(one);
         ASSERT_EQ(expected.status, 0) << expected.err;
-        // Header and a line per shown record: a line break inside a value is quoted, so count records.
+        // Many records shown, so that the comparison means something.
         EXPECT_GT(expected.out.size(), std::size_t(kRecords) * 10);
-        for (const char* threads : {"2", "3", "8"}) {
+        for (const char* threads : {"1", "2", "3", "8"}) {
             std::vector<std::string> many = args;
             many.insert(many.end(), {"--threads", threads});
             const ToolRun r = run(many);
@@ -361,8 +370,8 @@ TEST_F(KelvaroDbfThreadsTest, AFaultOnAThreadEndsTheDump) {
         unsigned char h[12];
         f.read(reinterpret_cast<char*>(h), sizeof h);
         const std::uint32_t headerLen = h[8] | (h[9] << 8), recLen = h[10] | (h[11] << 8);
-        // Record 7000, field LEIRAS (after the flag, KOD, NEV and AR).
-        f.seekp(headerLen + std::streamoff(7000 - 1) * recLen + 1 + 6 + 24 + 9);
+        // Record 7000, field LEIRAS (after the flag, SOR, KOD, NEV and AR).
+        f.seekp(headerLen + std::streamoff(7000 - 1) * recLen + 1 + 6 + 6 + 24 + 9);
         f.write("  99999999", 10);
     }
     for (const char* threads : {"1", "4"}) {

@@ -335,7 +335,7 @@ char* putField(char* p, Output& out, const Encoder& enc, dbase::MemoReader& memo
 
 // A thread's memory for the records of its pieces.
 struct Scratch {
-    dbase::RecordBuffer scan, records;
+    dbase::RecordBuffer records;
 };
 
 unsigned usableCores() {
@@ -354,6 +354,17 @@ template <typename Encode>
 void encodeInPieces(std::size_t n, unsigned threads, std::size_t perPiece, Output& out,
                     const dbase::TableFile& file, const Encode& encode) {
     const std::size_t pieces = (n + perPiece - 1) / perPiece;
+    if (threads == 1) { // the same pieces, one after another
+        dbase::MemoReader memo(file);
+        Scratch scratch;
+        Output piece;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            piece.clear();
+            encode(i * perPiece, std::min(n, (i + 1) * perPiece), piece, memo, scratch);
+            out.write(piece);
+        }
+        return;
+    }
     const std::size_t ring = std::size_t(threads) + 2;
     struct Slot {
         Output bytes;
@@ -463,28 +474,24 @@ int dump(dbase::Table& table, const Options& opt) {
     const std::uint32_t count = file.recordCount();
     const auto recLen = static_cast<std::size_t>(schema.recordLength);
     const std::size_t recordBytes = std::size_t(count) * recLen;
-    // Pieces of about 256 KB of records: enough of them to share out evenly, each large enough that
+    // Pieces of about 128 KB of records: enough of them to share out evenly, each large enough that
     // handing it over costs little beside its encoding, small enough that the memory the threads
     // touch stays small (fresh memory costs a page fault per 4 KB, and more when it is cleared).
     const unsigned threads = std::min(opt.threads ? opt.threads : std::min(usableCores(), 4u),
                                       std::max(1u, count / 2048));
     const std::size_t perPiece = std::clamp<std::size_t>(
-        std::min<std::size_t>(count / (std::size_t(threads) * 4), (std::size_t(256) << 10) / recLen), 64, 8192);
-    if (threads > 1 && !tag) {
-        // Each piece reads its records in large pieces past the record cache, which a single pass
-        // would only fill.
+        std::min<std::size_t>(count / (std::size_t(threads) * 4), (std::size_t(128) << 10) / recLen), 64, 8192);
+    if (!tag) {
+        // In record order each piece reads its records in one piece past the record cache, which a
+        // single pass would only fill, and the memos they point to in another.
         encodeInPieces(count, threads, perPiece, out, file,
                        [&](std::size_t from, std::size_t to, Output& o, dbase::MemoReader& memo,
                            Scratch& scratch) {
                            // The piece's records first, to read the memo file they point into at once.
                            dbase::RecordBuffer& piece = scratch.records;
                            piece.resize((to - from) * recLen);
-                           file.scan(
-                               static_cast<std::uint32_t>(from + 1), static_cast<std::uint32_t>(to),
-                               [&](std::uint32_t recNo, const char* r) {
-                                   std::memcpy(piece.data() + (recNo - 1 - from) * recLen, r, recLen);
-                               },
-                               &scratch.scan);
+                           file.copyRecords(static_cast<std::uint32_t>(from + 1), static_cast<std::uint32_t>(to),
+                                            piece.data());
                            std::uint32_t firstMemo = ~0u, lastMemo = 0;
                            for (std::size_t i = 0; i < to - from; ++i)
                                for (const Column* c : memoColumns)
@@ -508,9 +515,7 @@ int dump(dbase::Table& table, const Options& opt) {
                 try {
                     const auto first = static_cast<std::uint32_t>(std::uint64_t(count) * k / threads) + 1;
                     const auto last = static_cast<std::uint32_t>(std::uint64_t(count) * (k + 1) / threads);
-                    file.scan(first, last, [&](std::uint32_t recNo, const char* r) {
-                        std::memcpy(records.data() + std::size_t(recNo - 1) * recLen, r, recLen);
-                    });
+                    file.copyRecords(first, last, records.data() + std::size_t(first - 1) * recLen);
                 } catch (...) {
                     errors[k] = std::current_exception();
                 }
@@ -526,14 +531,8 @@ int dump(dbase::Table& table, const Options& opt) {
                        });
     } else {
         dbase::MemoReader memo(file);
-        if (tag) {
-            for (std::uint32_t i = 0; i < count; ++i)
-                put(out, memo, file.record(tag->entries[i].recNo));
-        } else {
-            // In record order the file is read in large pieces past the record cache, which a single
-            // pass would only fill.
-            file.scan(1, count, [&](std::uint32_t, const char* r) { put(out, memo, r); });
-        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            put(out, memo, file.record(tag->entries[i].recNo));
     }
     if (!out.finish()) return failure(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
