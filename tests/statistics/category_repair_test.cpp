@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         for (const QString& n : host->names())
-            if (QDialog* f = host->form(n)) f->hide();
+            if (QDialog* f = host->made(n)) f->hide(); // a form never made has nothing to hide
         DataModuleTest::TearDown();
     }
     void add(const std::vector<Repair>& repairs) {

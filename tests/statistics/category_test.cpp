@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         for (const QString& n : host->names())
-            if (QDialog* f = host->form(n)) f->hide();
+            if (QDialog* f = host->made(n)) f->hide(); // a form never made has nothing to hide
         DataModuleTest::TearDown();
     }
     void add(const char* file, const std::vector<testsupport::FieldValues>& rows) {
