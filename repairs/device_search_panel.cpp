@@ -50,6 +50,10 @@ DeviceSearchPanel::DeviceSearchPanel(dbase::Table& devices, QWidget* parent)
         box->setObjectName(QString::fromLatin1(boxNames[i]));
         box->setMaxLength(lengths[i]);
         box->setAccessibleName(QString::fromUtf8(captions[i]));
+        // "99999999;1; ": eight optional digits, blanks where none is typed. Set before the search
+        // is wired: setting a mask changes the text, and a search then would move the shared device
+        // table to its first record whenever the panel's form is made.
+        if (i == 0) box->setInputMask(masterdata::qtInputMask(QStringLiteral("99999999")));
         boxes_[std::size_t(i)] = box;
         searchLayout->addWidget(radios_[std::size_t(i)], 0, i);
         searchLayout->addWidget(box, 1, i);
@@ -59,8 +63,6 @@ DeviceSearchPanel::DeviceSearchPanel(dbase::Table& devices, QWidget* parent)
                     if (!clearing_) search(i);
                 }));
     }
-    // "99999999;1; ": eight optional digits, blanks where none is typed.
-    boxes_[0]->setInputMask(masterdata::qtInputMask(QStringLiteral("99999999")));
     root->addWidget(searchBox);
 
     auto* gridCaption = new QLabel(QStringLiteral("Hardver eszköz"), this);

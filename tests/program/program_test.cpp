@@ -83,6 +83,33 @@ TEST_F(WholeProgram, FormsAreMadeOnTheirFirstUseAndMakingThemLeavesTheTablesAsSt
     EXPECT_EQ(host.names(), names);
 }
 
+// A form is made whenever it is first asked for, so its making must not move a table the user has
+// moved meanwhile. Each table of its own (no master) gets three records and stands on the second;
+// making each form in turn leaves every table where it stood.
+TEST_F(WholeProgram, MakingAFormLeavesEveryTableOnTheRecordItStoodOn) {
+    app::TDataModule2& dm = program->dataModule();
+    for (dbase::Table* t : dm.tables()) {
+        if (!t->active() || t->masterSource()) continue;
+        for (int i = 0; i < 3; ++i) {
+            t->insert();
+            t->post();
+        }
+        t->first();
+        t->next();
+    }
+    ui::FormHost& host = program->mainWindow().forms();
+    std::vector<std::string> before = tableStates(dm);
+    for (const QString& name : host.names()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(host.form(name), nullptr);
+        const std::vector<std::string> after = tableStates(dm);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]);
+        before = after; // a form that moved one is named once, not with every form after it
+    }
+}
+
 TEST_F(WholeProgram, EveryFormCommandRunsOnAnEmptyRegister) {
     app::TForm1& window = program->mainWindow();
     window.updateCommands();
