@@ -6,13 +6,17 @@
 //
 // Data folders, generated once and kept between runs (KELVARO_BENCH_DATA names their parent, else the
 // system's temporary folder): "large" with 100,000 devices and software, 20,000 elements and 1,000,000
-// warehouse movements, "fresh" with the shipped data set only. A third benchmark measures in this process
-// what creating the forms still to come will add.
+// warehouse movements, "fresh" with the shipped data set only. In this process: the data module alone,
+// what 300 stand-in forms cost to create, and what each of the program's forms costs the first time it
+// is opened (forms are made on their first use).
 #include "tools/kelvaro-gendata/gendata.h"
 
 #include "app/data_folder.h"
 #include "app/data_module.h"
 #include "app/main_window.h"
+#include "app/startup.h"
+#include "bench/quiet_services.h"
+#include "program/subsystems.h"
 #include "ui/form_host.h"
 
 #include <QApplication>
@@ -24,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +206,48 @@ void BM_CreateStandInForms(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateStandInForms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Forms are made on their first use: what the first opening of each form adds, on the large folder.
+// Every form of the program is made once, one after another; the counters give the median and the
+// slowest form (its name in the label) and the time is all of them together.
+void BM_FirstUseOfEveryFormLarge(benchmark::State& state) {
+    static const fs::path folder =
+        keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
+    bench::ensureApplication("startup_bench");
+    static bench::QuietQtServices services;
+    ui::setServices(&services);
+    double slowest = 0, median = 0;
+    QString slowestName;
+    int forms = 0;
+    for (auto _ : state) {
+        app::Program program(folder, program::subsystemFormFactories());
+        ui::FormHost& host = program.mainWindow().forms();
+        std::vector<double> each;
+        double total = 0;
+        for (const QString& name : host.names()) {
+            const auto started = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(host.form(name));
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            each.push_back(seconds);
+            total += seconds;
+            if (seconds > slowest) {
+                slowest = seconds;
+                slowestName = name;
+            }
+        }
+        std::sort(each.begin(), each.end());
+        median = each.empty() ? 0 : each[each.size() / 2];
+        forms = static_cast<int>(each.size());
+        state.SetIterationTime(total);
+    }
+    ui::setServices(nullptr);
+    state.counters["forms"] = forms;
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["slowest_ms"] = slowest * 1e3;
+    state.SetLabel("slowest: " + slowestName.toStdString());
+}
+BENCHMARK(BM_FirstUseOfEveryFormLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
