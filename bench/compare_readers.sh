@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 "$gen" "$work" --devices 100000
 table=$work/Hardver.dbf
 memo=$work/Hardver.dbt
-printf 'table: %s (%s bytes, memo %s bytes), %s runs each\n' "$table" \
+printf 'table: %s (%s bytes, memo %s bytes), %s rounds\n' "$table" \
   "$(stat -c %s "$table")" "$(stat -c %s "$memo")" "$runs"
 
 cat >"$work/dbfread_all.py" <<'EOF'
@@ -48,29 +48,30 @@ kelvaro_cmd="$dbf_tool dump $table"
 dbfread_cmd="$python $work/dbfread_all.py $table"
 pgdbf_cmd="pgdbf -s cp1250 -m $memo $table"
 
-# Wall time in seconds of one run of a command (its output to /dev/null).
-once() {
-  local start end
+# Mean wall time in seconds of N runs of a command (its output to /dev/null), timed together: taking
+# the time costs about 10 ms here, a quarter of one kelvaro-dbf run.
+runs_of() {
+  local n=$1 cmd=$2 start end
   start=$(date +%s%N)
-  $1 >/dev/null
+  for ((j = 0; j < n; j++)); do $cmd >/dev/null; done
   end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+  awk -v ns=$((end - start)) -v n="$n" 'BEGIN { printf "%.4f\n", ns / n / 1e9 }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The readers take turns, run after run: on a shared machine the load moves within seconds, and a
 # ratio of times measured minutes apart says more about the load than about the readers. Each round
-# times every reader once (kelvaro-dbf as the median of five runs, being short) and gives a ratio;
-# the figures are the medians over the rounds.
+# times every reader once (kelvaro-dbf as the mean of five runs, being short) and gives a ratio; the
+# figures are the medians over the rounds.
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 $kelvaro_cmd >/dev/null
 $dbfread_cmd >/dev/null
 $pgdbf_cmd >/dev/null
 : >"$work/rounds"
 for ((i = 0; i < runs; i++)); do
-  k=$(for j in 1 2 3 4 5; do once "$kelvaro_cmd"; done | median)
-  d=$(once "$dbfread_cmd")
-  p=$(once "$pgdbf_cmd")
+  k=$(runs_of 5 "$kelvaro_cmd")
+  d=$(runs_of 1 "$dbfread_cmd")
+  p=$(runs_of 1 "$pgdbf_cmd")
   echo "$k $d $p" >>"$work/rounds"
 done
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"

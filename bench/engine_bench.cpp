@@ -329,6 +329,31 @@ void BM_ScanMovements(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanMovements)->Unit(benchmark::kMillisecond);
 
+// First use of an order on the million rows (a sort dialog's choice): the tag is built from the file.
+// Each iteration opens the table afresh (not timed) with no tag kept from an earlier run.
+void BM_FirstUseOfOrder(benchmark::State& state, const char* field) {
+    const fs::path& folder = movementsFolder();
+    const std::vector<dbase::IndexDef> tags = {{field, {field}}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            dbase::Database db(folder);
+            db.setKeepTags(false);
+            dbase::Table t(db, bench::kMovementFile, tags);
+            t.open();
+            state.ResumeTiming();
+            t.setIndexName(field);
+            benchmark::DoNotOptimize(t.recNo());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMovements);
+}
+BENCHMARK_CAPTURE(BM_FirstUseOfOrder, text_MEGN, "MEGN")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FirstUseOfOrder, date_DAT, "DAT")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FirstUseOfOrder, number_BEVET, "BEVET")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 constexpr const char* kCountSumSql =
     "SELECT MEGN, COUNT(MEGN), SUM(BEVET), SUM(KIVET)\nFROM Rakt_mozg\nGROUP BY MEGN";
 
