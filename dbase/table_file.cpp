@@ -472,14 +472,16 @@ void TableFile::copyRecords(std::uint32_t first, std::uint32_t last, char* dst) 
         const std::uint32_t blockEnd = std::min(last, (block + 1) * perBlock_);
         if (slot >= 0 && blocks_[static_cast<std::size_t>(slot)].pinned) {
             std::memcpy(dst + std::size_t(r - first) * recLen_,
-                        blocks_[static_cast<std::size_t>(slot)].bytes + std::size_t(r - 1 - block * perBlock_) * recLen_,
+                        blocks_[static_cast<std::size_t>(slot)].bytes +
+                            std::size_t(r - 1 - block * perBlock_) * recLen_,
                         std::size_t(blockEnd - r + 1) * recLen_);
             r = blockEnd + 1;
             continue;
         }
         std::uint32_t end = last;
         for (std::uint32_t b = block + 1; b <= (last - 1) / perBlock_; ++b)
-            if (b < slotOf_.size() && slotOf_[b] >= 0 && blocks_[static_cast<std::size_t>(slotOf_[b])].pinned) {
+            if (b < slotOf_.size() && slotOf_[b] >= 0 &&
+                blocks_[static_cast<std::size_t>(slotOf_[b])].pinned) {
                 end = b * perBlock_;
                 break;
             }
@@ -1592,7 +1594,8 @@ void TableFile::prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint3
     w.bytes.resize(size);
     std::size_t done = 0;
     while (done < w.bytes.size()) {
-        ssize_t got = pread(memoFd_, w.bytes.data() + done, w.bytes.size() - done, static_cast<off_t>(from + done));
+        ssize_t got =
+            pread(memoFd_, w.bytes.data() + done, w.bytes.size() - done, static_cast<off_t>(from + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);

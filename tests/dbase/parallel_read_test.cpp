@@ -33,7 +33,8 @@ std::string memoFor(int i) {
     case 2:
         return std::string(700 + i, static_cast<char>('a' + i % 26));
     case 3:
-        return i % 100 == 3 ? std::string(600000, 'x') + std::to_string(i) : "két\r\nsor " + std::to_string(i);
+        return i % 100 == 3 ? std::string(600000, 'x') + std::to_string(i)
+                            : "két\r\nsor " + std::to_string(i);
     default:
         return std::string(3000, 'z') + std::to_string(i);
     }
@@ -94,13 +95,15 @@ protected:
                         failures[k] += "records " + std::to_string(first) + "-" + std::to_string(last) + "; ";
                     std::uint32_t lo = ~0u, hi = 0;
                     for (std::uint32_t r = first; r <= last; ++r)
-                        if (const std::uint32_t b = rec::memoBlock(piece.data() + (r - first) * recLen, memoField)) {
+                        if (const std::uint32_t b =
+                                rec::memoBlock(piece.data() + (r - first) * recLen, memoField)) {
                             lo = std::min(lo, b);
                             hi = std::max(hi, b);
                         }
                     if (prefetch) memo.prefetch(lo, hi);
                     for (std::uint32_t r = first; r <= last; ++r)
-                        if (memo.read(rec::memoBlock(piece.data() + (r - first) * recLen, memoField)) != memos[r])
+                        if (memo.read(rec::memoBlock(piece.data() + (r - first) * recLen, memoField)) !=
+                            memos[r])
                             failures[k] += "memo of " + std::to_string(r) + "; ";
                 }
             });

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -268,7 +268,8 @@ protected:
                                     {"AR", 'N', 9, 2},
                                     {"LEIRAS", 'M', 10, 0},
                                     {"KEP", 'G', 10, 0}});
-        const char* const names[] = {"alma", "Álmos; \"Bt\"", "ökör", "őz", "Ózd", "ütő", "\"űr\"", "csiga;cs", ""};
+        const char* const names[] = {"alma", "Álmos; \"Bt\"", "ökör",     "őz", "Ózd",
+                                     "ütő",  "\"űr\"",        "csiga;cs", ""};
         dbase::Table t(db, "Nagy.dbf");
         t.open();
         std::uint32_t state = 7;

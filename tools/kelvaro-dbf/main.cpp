@@ -25,11 +25,11 @@
 #include "dbase/table_file.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -341,7 +341,8 @@ struct Scratch {
 unsigned usableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -477,33 +478,34 @@ int dump(dbase::Table& table, const Options& opt) {
     // Pieces of about 128 KB of records: enough of them to share out evenly, each large enough that
     // handing it over costs little beside its encoding, small enough that the memory the threads
     // touch stays small (fresh memory costs a page fault per 4 KB, and more when it is cleared).
-    const unsigned threads = std::min(opt.threads ? opt.threads : std::min(usableCores(), 4u),
-                                      std::max(1u, count / 2048));
+    const unsigned threads =
+        std::min(opt.threads ? opt.threads : std::min(usableCores(), 4u), std::max(1u, count / 2048));
     const std::size_t perPiece = std::clamp<std::size_t>(
-        std::min<std::size_t>(count / (std::size_t(threads) * 4), (std::size_t(128) << 10) / recLen), 64, 8192);
+        std::min<std::size_t>(count / (std::size_t(threads) * 4), (std::size_t(128) << 10) / recLen), 64,
+        8192);
     if (!tag) {
         // In record order each piece reads its records in one piece past the record cache, which a
         // single pass would only fill, and the memos they point to in another.
-        encodeInPieces(count, threads, perPiece, out, file,
-                       [&](std::size_t from, std::size_t to, Output& o, dbase::MemoReader& memo,
-                           Scratch& scratch) {
-                           // The piece's records first, to read the memo file they point into at once.
-                           dbase::RecordBuffer& piece = scratch.records;
-                           piece.resize((to - from) * recLen);
-                           file.copyRecords(static_cast<std::uint32_t>(from + 1), static_cast<std::uint32_t>(to),
-                                            piece.data());
-                           std::uint32_t firstMemo = ~0u, lastMemo = 0;
-                           for (std::size_t i = 0; i < to - from; ++i)
-                               for (const Column* c : memoColumns)
-                                   if (const std::uint32_t b =
-                                           dbase::rec::memoBlock(piece.data() + i * recLen, *c->field)) {
-                                       firstMemo = std::min(firstMemo, b);
-                                       lastMemo = std::max(lastMemo, b);
-                                   }
-                           memo.prefetch(firstMemo, lastMemo);
-                           for (std::size_t i = 0; i < to - from; ++i)
-                               put(o, memo, piece.data() + i * recLen);
-                       });
+        encodeInPieces(
+            count, threads, perPiece, out, file,
+            [&](std::size_t from, std::size_t to, Output& o, dbase::MemoReader& memo, Scratch& scratch) {
+                // The piece's records first, to read the memo file they point into at once.
+                dbase::RecordBuffer& piece = scratch.records;
+                piece.resize((to - from) * recLen);
+                file.copyRecords(static_cast<std::uint32_t>(from + 1), static_cast<std::uint32_t>(to),
+                                 piece.data());
+                std::uint32_t firstMemo = ~0u, lastMemo = 0;
+                for (std::size_t i = 0; i < to - from; ++i)
+                    for (const Column* c : memoColumns)
+                        if (const std::uint32_t b =
+                                dbase::rec::memoBlock(piece.data() + i * recLen, *c->field)) {
+                            firstMemo = std::min(firstMemo, b);
+                            lastMemo = std::max(lastMemo, b);
+                        }
+                memo.prefetch(firstMemo, lastMemo);
+                for (std::size_t i = 0; i < to - from; ++i)
+                    put(o, memo, piece.data() + i * recLen);
+            });
     } else if (threads > 1 && recordBytes <= dbase::TableFile::cacheBytes()) {
         // In an index order the records are wanted all over the file: read it whole first, in
         // ranges on the threads, then encode pieces of the tag's order.
