@@ -3,6 +3,7 @@
 #include "default_buttons.h"
 #include "read_only_look.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -84,9 +85,18 @@ QDialog* FormHost::make(Entry& e) const {
     self->install(f, e.name);
     e.form = f;
     e.pending = false;
-    for (const auto& step : std::exchange(e.then, {}))
-        step(*f);
+    // A step that fails does not keep the others or the made signal from their form; its error is
+    // raised once they have run.
+    std::exception_ptr failed;
+    for (const auto& step : std::exchange(e.then, {})) {
+        try {
+            step(*f);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    }
     emit self->formMade(f);
+    if (failed) std::rethrow_exception(failed);
     return f;
 }
 

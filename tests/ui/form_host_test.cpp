@@ -149,6 +149,20 @@ TEST(FormHost, AFormThatFailsToBeMadeStaysRegisteredAndOneThatAsksForItselfFinds
     EXPECT_EQ(attempts, 2);
     EXPECT_TRUE(host.isShowing(QStringLiteral("Form41")));
 
+    // A failing step after the making: the other steps and the signal still come, the form is made.
+    host.later(QStringLiteral("Form43"), [] { return std::make_unique<QDialog>(); });
+    QStringList ran;
+    host.whenMade(QStringLiteral("Form43"), [&](QDialog&) {
+        ran << QStringLiteral("first");
+        throw std::runtime_error("a step failed");
+    });
+    host.whenMade(QStringLiteral("Form43"), [&](QDialog&) { ran << QStringLiteral("second"); });
+    QSignalSpy madeNow(&host, &ui::FormHost::formMade);
+    EXPECT_THROW(host.form(QStringLiteral("Form43")), std::runtime_error);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(madeNow.count(), 1);
+    EXPECT_NE(host.made(QStringLiteral("Form43")), nullptr);
+
     QDialog* seenWhileMaking = reinterpret_cast<QDialog*>(1);
     host.later(QStringLiteral("Form42"), [&] {
         seenWhileMaking = host.form(QStringLiteral("Form42"));
