@@ -25,7 +25,7 @@ class Table;
 void* allocateRecordMemory(std::size_t bytes);
 void freeRecordMemory(void* p, std::size_t bytes) noexcept;
 
-// resize(n) leaves new elements of a trivial type as they are (not zeroed): a tag's arrays are written
+// resize(n) leaves new elements of a trivial type as they are (not zeroed): these arrays are written
 // whole right after, and zeroing tens of megabytes first would touch every page twice.
 template <typename T> struct LargeAllocator : std::allocator<T> {
     template <typename U> struct rebind { using other = LargeAllocator<U>; };
@@ -40,17 +40,8 @@ template <typename T> struct LargeAllocator : std::allocator<T> {
 };
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 
-// The same, leaving new bytes uninitialised: the record buffer is filled by a read right away, so
-// zeroing it first would only touch every page twice.
-template <typename T> struct UninitAllocator : LargeAllocator<T> {
-    template <typename U> struct rebind { using other = UninitAllocator<U>; };
-    UninitAllocator() = default;
-    template <typename U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
+// The record buffers and decoded columns, filled by a read right away: the same allocator.
+template <typename T> using UninitAllocator = LargeAllocator<T>;
 
 // An index tag held in memory: record numbers sorted by key (ties by record number).
 class Tag {
