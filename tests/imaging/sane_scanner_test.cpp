@@ -152,21 +152,25 @@ TEST_F(SaneTest, HandScannerDeliversRowsUntilItsEnd) {
 }
 
 // Tests that end a scan early run one such scan each, at their end: SANE's test backend stops its
-// reader thread abruptly, which can leave the allocator locked for later threads of the process.
-TEST_F(SaneTest, ScansOverTheLimitAreRefusedBeforeTheyStart) {
+// reader thread abruptly (an asynchronous cancel), which can leave the allocator locked, so that the
+// cancel itself or later threads of the process hang. Their suites' names end in "EarlyEnd": each
+// runs in a process of its own, run again if it hangs (tests/imaging/CMakeLists.txt).
+using SaneEarlyEnd = SaneTest;
+
+TEST_F(SaneEarlyEnd, ScansOverTheLimitAreRefusedBeforeTheyStart) {
     // 200 × 200 mm at 1200 dpi is about 89 megapixels.
     openWith({{"mode", QStringLiteral("Gray")}, {"resolution", 1200.0}, {"br-x", 200.0}, {"br-y", 200.0}});
     EXPECT_EQ(scanner.acquire().status, ui::ScanStatus::TooLarge);
 }
 
-TEST_F(SaneTest, AHandScannerIsStoppedAtTheLimit) {
+TEST_F(SaneEarlyEnd, AHandScannerIsStoppedAtTheLimit) {
     // It does not say its height; 200 mm at 1200 dpi and 11 cm wide pass the limit.
     openWith(
         {{"mode", QStringLiteral("Gray")}, {"resolution", 1200.0}, {"br-y", 200.0}, {"hand-scanner", true}});
     EXPECT_EQ(scanner.acquire().status, ui::ScanStatus::TooLarge);
 }
 
-TEST_F(SaneTest, ACancelledReadGivesNoPictureAndNoText) {
+TEST_F(SaneEarlyEnd, ACancelledReadGivesNoPictureAndNoText) {
     openWith({{"resolution", 50.0}, {"read-return-value", QStringLiteral("SANE_STATUS_CANCELLED")}});
     const ui::ScanResult cancelled = scanner.acquire();
     EXPECT_EQ(cancelled.status, ui::ScanStatus::Cancelled);
@@ -174,7 +178,7 @@ TEST_F(SaneTest, ACancelledReadGivesNoPictureAndNoText) {
     EXPECT_TRUE(cancelled.error.isEmpty());
 }
 
-TEST_F(SaneTest, AFailedReadGivesTheStatusText) {
+TEST_F(SaneEarlyEnd, AFailedReadGivesTheStatusText) {
     openWith({{"resolution", 50.0}, {"read-return-value", QStringLiteral("SANE_STATUS_IO_ERROR")}});
     const ui::ScanResult failed = scanner.acquire();
     EXPECT_EQ(failed.status, ui::ScanStatus::Failed);
@@ -225,7 +229,9 @@ TEST_F(SaneForm, ScansAndFitsAPicture) {
     EXPECT_TRUE(button("BitBtn2")->isEnabled());
 }
 
-TEST_F(SaneForm, ACancelledScanIsSilent) {
+using SaneFormEarlyEnd = SaneForm;
+
+TEST_F(SaneFormEarlyEnd, ACancelledScanIsSilent) {
     form.show();
     scan(QStringLiteral("SANE_STATUS_CANCELLED"));
     EXPECT_TRUE(testsupport::fakeServices().messages.empty())
@@ -235,7 +241,7 @@ TEST_F(SaneForm, ACancelledScanIsSilent) {
     EXPECT_FALSE(button("BitBtn2")->isEnabled());
 }
 
-TEST_F(SaneForm, AFailedScanShowsTheStatusAndKeepsTheEarlierScan) {
+TEST_F(SaneFormEarlyEnd, AFailedScanShowsTheStatusAndKeepsTheEarlierScan) {
     form.show();
     scan();
     ASSERT_EQ(form.scan().size(), QSize(314, 393));
