@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1032,6 +1034,14 @@ Table& Query::result() {
     return *result_;
 }
 
+namespace {
+std::atomic<std::uint32_t> groupPartRecords{131072};
+} // namespace
+
+void Query::setGroupPartRecords(std::uint32_t records) {
+    groupPartRecords = std::max<std::uint32_t>(1, records);
+}
+
 void Query::open() {
     close();
     SqlParser parser(sql_);
@@ -1187,47 +1197,108 @@ void Query::open() {
     std::string samples;
     const auto sampleOf = [&](std::size_t g) { return samples.data() + g * std::size_t(sampleLen); };
 
-    GroupTable groups;
-    std::vector<AggValue> acc;         // groups x aggregates
-    std::vector<std::uint32_t> rowsOf; // rows per group
-    std::vector<char> keyBuf(maxKey);
+    // The groups of a run of records: found in the order their first records come.
+    struct Grouping {
+        GroupTable groups;
+        std::vector<AggValue> acc;         // groups x aggregates
+        std::vector<std::uint32_t> rowsOf; // rows per group
+        std::string samples;
+        std::exception_ptr error;
+    };
+    const auto group = [&](Grouping& into, std::uint32_t first, std::uint32_t last) {
+        std::vector<char> keyBuf(maxKey);
+        file->scan(first, last, [&](std::uint32_t r, const char* rec) {
+            if (rec[0] == '*') return;
+            if (where && !where->matches(rec)) return;
+            char* k = keyBuf.data();
+            for (const FieldDef& f : groupFields) {
+                double v;
+                if (!f.isNumeric()) {
+                    const char* p = rec + f.offset;
+                    std::uint32_t n = std::uint32_t(trimmedLength(p, std::size_t(f.length)));
+                    std::memcpy(k, &n, sizeof n);
+                    std::memcpy(k + sizeof n, p, n);
+                    k += sizeof n + n;
+                } else if (readNumber(rec, f, v)) {
+                    if (v == 0) v = 0; // -0 and 0 are one group
+                    *k++ = '\1';
+                    std::memcpy(k, &v, sizeof v);
+                    k += sizeof v;
+                } else {
+                    *k++ = '\0';
+                }
+            }
+            bool created = false;
+            std::size_t g =
+                into.groups.find(std::string_view(keyBuf.data(), std::size_t(k - keyBuf.data())), r, created);
+            if (created) {
+                into.acc.resize(into.acc.size() + aggs.size());
+                into.rowsOf.push_back(0);
+                into.samples += ' ';
+                for (const FieldDef& f : groupFields)
+                    into.samples.append(rec + f.offset, std::size_t(f.length));
+            }
+            ++into.rowsOf[g];
+            AggValue* a = into.acc.data() + g * aggs.size();
+            for (std::size_t j : perRow)
+                accumulate(a[j], aggs[j], rec);
+        });
+    };
     const std::uint32_t count = file->recordCount();
-    file->scan(1, count, [&](std::uint32_t r, const char* rec) {
-        if (rec[0] == '*') return;
-        if (where && !where->matches(rec)) return;
-        char* k = keyBuf.data();
-        for (const FieldDef& f : groupFields) {
-            double v;
-            if (!f.isNumeric()) {
-                const char* p = rec + f.offset;
-                std::uint32_t n = std::uint32_t(trimmedLength(p, std::size_t(f.length)));
-                std::memcpy(k, &n, sizeof n);
-                std::memcpy(k + sizeof n, p, n);
-                k += sizeof n + n;
-            } else if (readNumber(rec, f, v)) {
-                if (v == 0) v = 0; // -0 and 0 are one group
-                *k++ = '\1';
-                std::memcpy(k, &v, sizeof v);
-                k += sizeof v;
-            } else {
-                *k++ = '\0';
+    // A large table is grouped in parts on several threads, joined in record order, so the groups,
+    // their first records and the totals are those of one pass. Only whole-number aggregates are
+    // shared out: a sum of fractions is added in record order, as one pass adds it.
+    const bool wholeOnly =
+        std::all_of(perRow.begin(), perRow.end(), [&](std::size_t j) { return aggs[j].exact; });
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t parts =
+        wholeOnly ? std::min<std::uint32_t>({4u, cores, count / groupPartRecords.load()}) : 1u;
+    Grouping all;
+    if (parts <= 1) {
+        group(all, 1, count);
+    } else {
+        std::vector<Grouping> part(parts);
+        std::vector<std::thread> threads;
+        for (std::uint32_t p = 1; p < parts; ++p)
+            threads.emplace_back([&, p] {
+                try {
+                    group(part[p], std::uint32_t(std::uint64_t(count) * p / parts) + 1,
+                          std::uint32_t(std::uint64_t(count) * (p + 1) / parts));
+                } catch (...) {
+                    part[p].error = std::current_exception();
+                }
+            });
+        try {
+            group(part[0], 1, std::uint32_t(count / parts));
+        } catch (...) {
+            part[0].error = std::current_exception();
+        }
+        for (std::thread& t : threads)
+            t.join();
+        for (const Grouping& g : part)
+            if (g.error) std::rethrow_exception(g.error);
+        all = std::move(part[0]);
+        for (std::uint32_t p = 1; p < parts; ++p) {
+            const Grouping& from = part[p];
+            for (std::size_t g = 0; g < from.groups.size(); ++g) {
+                bool created = false;
+                const std::size_t to = all.groups.find(from.groups.key(g), from.groups.sample(g), created);
+                if (created) {
+                    all.acc.resize(all.acc.size() + aggs.size());
+                    all.rowsOf.push_back(0);
+                    all.samples.append(from.samples, g * std::size_t(sampleLen), std::size_t(sampleLen));
+                }
+                all.rowsOf[to] += from.rowsOf[g];
+                for (std::size_t j : perRow)
+                    addWhole(all.acc[to * aggs.size() + j].whole, from.acc[g * aggs.size() + j].whole,
+                             aggs[j].name);
             }
         }
-        bool created = false;
-        std::size_t g =
-            groups.find(std::string_view(keyBuf.data(), std::size_t(k - keyBuf.data())), r, created);
-        if (created) {
-            acc.resize(acc.size() + aggs.size());
-            rowsOf.push_back(0);
-            samples += ' ';
-            for (const FieldDef& f : groupFields)
-                samples.append(rec + f.offset, std::size_t(f.length));
-        }
-        ++rowsOf[g];
-        AggValue* a = acc.data() + g * aggs.size();
-        for (std::size_t j : perRow)
-            accumulate(a[j], aggs[j], rec);
-    });
+    }
+    GroupTable& groups = all.groups;
+    std::vector<AggValue>& acc = all.acc;
+    std::vector<std::uint32_t>& rowsOf = all.rowsOf;
+    samples = std::move(all.samples);
     for (std::size_t j = 0; j < aggs.size(); ++j) {
         if (!aggs[j].fromGroup) continue;
         const FieldDef& f = sampleSchema.fields[std::size_t(src.find(aggs[j].field.name))];

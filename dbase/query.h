@@ -13,6 +13,7 @@
 
 #include "table.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ public:
     enum class Rows { Groups, Totals };
     void setRows(Rows rows) { rows_ = rows; }
     Rows rows() const { return rows_; }
+
+    // A large table's rows are grouped in parts on several threads, each of at least this many
+    // records (tests set it low; 131,072 by default).
+    static void setGroupPartRecords(std::uint32_t records);
 
     void open(); // raises QrySyntErr on a statement outside the subset, NoSuchTable, NoSuchField
     void close();

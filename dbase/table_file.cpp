@@ -32,11 +32,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sched.h>
@@ -427,20 +429,25 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
         return;
     }
     // Whole blocks at a time, several per read; a block with writes not in the file yet comes from
-    // memory.
+    // memory. The pieces are laid out first, then read: a long scan reads the next piece on a thread
+    // of its own while `f` works through the one before, so the copy out of the file costs no time
+    // of the caller's.
     const std::uint32_t chunkBlocks = std::max<std::uint32_t>(
         1, static_cast<std::uint32_t>((std::size_t(1) << 20) / (std::size_t(perBlock_) * recLen_)));
-    RecordBuffer buf;
-    buf.resize(std::size_t(chunkBlocks) * perBlock_ * recLen_);
-    std::uint32_t r = first;
-    while (r <= last) {
+    struct Piece {
+        std::uint32_t first, last;
+        const char* memory; // the block's bytes when it holds writes of an open unit, else null
+    };
+    std::vector<Piece> pieces;
+    for (std::uint32_t r = first; r <= last;) {
         const std::uint32_t block = (r - 1) / perBlock_;
         const std::int32_t slot = block < slotOf_.size() ? slotOf_[block] : -1;
         if (slot >= 0 && blocks_[static_cast<std::size_t>(slot)].pinned) {
-            const char* bytes = blocks_[static_cast<std::size_t>(slot)].bytes;
             const std::uint32_t end = std::min(last, (block + 1) * perBlock_);
-            for (; r <= end; ++r)
-                f(r, bytes + std::size_t(r - 1 - block * perBlock_) * recLen_);
+            pieces.push_back({r, end,
+                              blocks_[static_cast<std::size_t>(slot)].bytes +
+                                  std::size_t(r - 1 - block * perBlock_) * recLen_});
+            r = end + 1;
             continue;
         }
         // Up to the next pinned block, at most a chunk.
@@ -451,11 +458,109 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
                 end = b * perBlock_;
                 break;
             }
-        readRecords(buf.data(), r, end - r + 1);
-        for (std::uint32_t k = r; k <= end; ++k)
-            f(k, buf.data() + std::size_t(k - r) * recLen_);
+        pieces.push_back({r, end, nullptr});
         r = end + 1;
     }
+    const std::size_t bufferBytes = std::size_t(chunkBlocks) * perBlock_ * recLen_;
+    // The buffers are kept by the thread from scan to scan (fresh memory costs a page fault per
+    // 4 KB, more than the copy it holds); a scan started from inside another's `f` has its own.
+    thread_local RecordBuffer kept[3];
+    thread_local int depth = 0;
+    RecordBuffer own[3];
+    RecordBuffer* bufs = depth == 0 ? kept : own;
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } inScan(depth);
+    const auto run = [&](const Piece& p, const char* bytes) {
+        for (std::uint32_t k = p.first; k <= p.last; ++k)
+            f(k, bytes + std::size_t(k - p.first) * recLen_);
+    };
+    std::size_t fromFile = 0;
+    for (const Piece& p : pieces)
+        fromFile += p.memory ? 0 : 1;
+    if (fromFile < 4) {
+        RecordBuffer& buf = bufs[0];
+        if (buf.size() < bufferBytes) buf.resize(bufferBytes);
+        for (const Piece& p : pieces) {
+            if (!p.memory) readRecords(buf.data(), p.first, p.last - p.first + 1);
+            run(p, p.memory ? p.memory : buf.data());
+        }
+        return;
+    }
+
+    // Two buffers: the reader fills one while the caller works through the other.
+    struct Ahead {
+        std::mutex m;
+        std::condition_variable cv;
+        char* buf[2];
+        bool full[2] = {false, false};
+        std::exception_ptr error;
+        bool stop = false;
+    } ahead;
+    for (int i = 0; i < 2; ++i) {
+        if (bufs[1 + i].size() < bufferBytes) bufs[1 + i].resize(bufferBytes);
+        ahead.buf[i] = bufs[1 + i].data();
+    }
+    std::thread reader([&] {
+        std::size_t n = 0;
+        for (const Piece& p : pieces) {
+            if (p.memory) continue;
+            const std::size_t i = n++ % 2;
+            {
+                std::unique_lock lock(ahead.m);
+                ahead.cv.wait(lock, [&] { return !ahead.full[i] || ahead.stop; });
+                if (ahead.stop) return;
+            }
+            std::exception_ptr error;
+            try {
+                readRecords(ahead.buf[i], p.first, p.last - p.first + 1);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(ahead.m);
+                ahead.full[i] = true;
+                ahead.error = error;
+            }
+            ahead.cv.notify_all();
+            if (error) return;
+        }
+    });
+    const auto finish = [&] {
+        {
+            std::lock_guard lock(ahead.m);
+            ahead.stop = true;
+        }
+        ahead.cv.notify_all();
+        reader.join();
+    };
+    try {
+        std::size_t n = 0;
+        for (const Piece& p : pieces) {
+            if (p.memory) {
+                run(p, p.memory);
+                continue;
+            }
+            const std::size_t i = n++ % 2;
+            {
+                std::unique_lock lock(ahead.m);
+                ahead.cv.wait(lock, [&] { return ahead.full[i]; });
+                if (ahead.error) std::rethrow_exception(ahead.error);
+            }
+            run(p, ahead.buf[i]);
+            {
+                std::lock_guard lock(ahead.m);
+                ahead.full[i] = false;
+            }
+            ahead.cv.notify_all();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 void TableFile::copyRecords(std::uint32_t first, std::uint32_t last, char* dst) const {

@@ -5,6 +5,7 @@
 #include "dbase/database.h"
 #include "dbase/query.h"
 #include "dbase/table.h"
+#include "dbase/table_file.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,48 @@ Groups engineGrouping(Table& r, const Statement& s) {
             f.push_back(r.asFloat(resultColumn(a)));
     }
     return out;
+}
+
+// Every record of a result, in order, as bytes.
+std::vector<std::string> resultBytes(Query& q) {
+    std::vector<std::string> out;
+    Table& r = q.result();
+    for (std::uint32_t i = 1; i <= r.fileData()->recordCount(); ++i)
+        out.emplace_back(r.fileData()->record(i), std::size_t(r.fileData()->schema().recordLength));
+    return out;
+}
+
+TEST_F(GroupedQueryTest, GroupsMadeInPartsOnThreadsAreThoseOfOnePass) {
+    // Whole-number aggregates are shared out among parts; a sum of fractions keeps one pass.
+    const char* const statements[] = {
+        "SELECT TIP, COUNT(TIP), SUM(BAR), SUM(AKT) FROM Lista GROUP BY TIP",
+        "SELECT TIP, DAT, COUNT(BAR), SUM(AKT) FROM Lista GROUP BY TIP, DAT",
+        "SELECT BAR, COUNT(BAR), SUM(AKT) FROM Lista WHERE BAR <> 7 GROUP BY BAR",
+        "SELECT DAT, COUNT(DAT), SUM(BAR) FROM Lista WHERE (DAT >= '2005.03.02') AND (DAT <= '2005.09.01') "
+        "GROUP BY DAT",
+        "SELECT TIP, COUNT(TIP), SUM(AKT) FROM Lista GROUP BY TIP ORDER BY COUNT(TIP) DESC",
+        "SELECT BAR, COUNT(BAR) FROM Lista GROUP BY BAR ORDER BY COUNT(BAR)",
+        "SELECT TIP, COUNT(TIP), SUM(KESZ) FROM Lista GROUP BY TIP",
+    };
+    struct Reset {
+        ~Reset() { Query::setGroupPartRecords(131072); }
+    } reset;
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        Query::setGroupPartRecords(131072);
+        Query once(*db_);
+        once.setSql(sql);
+        once.open();
+        const std::vector<std::string> expected = resultBytes(once);
+        ASSERT_FALSE(expected.empty());
+        for (std::uint32_t part : {400u, 150u, 60u}) {
+            Query::setGroupPartRecords(part);
+            Query inParts(*db_);
+            inParts.setSql(sql);
+            inParts.open();
+            EXPECT_EQ(resultBytes(inParts), expected) << "parts of " << part << " records";
+        }
+    }
 }
 
 TEST_F(GroupedQueryTest, GroupsCountsAndSumsAgreeWithAPlainGrouping) {

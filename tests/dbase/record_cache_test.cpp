@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,19 +30,24 @@ std::vector<FieldDef> fields() {
     return {{"KOD", 'N', 6, 0}, {"NEV", 'C', 12, 0}, {"CSOP", 'C', 4, 0}, {"MEGJ", 'M', 10, 0}};
 }
 
-std::vector<IndexDef> tags() { return {{"KOD", {"KOD"}}, {"NEV", {"NEV"}}, {"CSOPNEV", {"CSOP", "NEV"}}}; }
+std::vector<IndexDef> tags() {
+    return {{"KOD", {"KOD"}}, {"NEV", {"NEV"}}, {"CSOPNEV", {"CSOP", "NEV"}}};
+}
 
 const char* const kNames[] = {"alma", "Álmos", "ökör", "őz", "Ózd", "ütő", "űr", "zebra", "csiga", ""};
 
-std::string nameOf(std::uint32_t i) { return std::string(kNames[i % std::size(kNames)]) + std::to_string(i % 37); }
+std::string nameOf(std::uint32_t i) {
+    return std::string(kNames[i % std::size(kNames)]) + std::to_string(i % 37);
+}
 
 // What a cursor shows in its order: record number and every field, deleted records included.
 std::vector<std::string> shown(Table& t) {
     t.setShowDeleted(true);
     std::vector<std::string> out;
     for (t.first(); !t.eof(); t.next())
-        out.push_back(std::to_string(t.recNo()) + (t.isDeleted() ? "*" : " ") + std::to_string(t.asInt("KOD")) +
-                      "|" + t.asString("NEV") + "|" + t.asString("CSOP") + "|" + t.asString("MEGJ"));
+        out.push_back(std::to_string(t.recNo()) + (t.isDeleted() ? "*" : " ") +
+                      std::to_string(t.asInt("KOD")) + "|" + t.asString("NEV") + "|" + t.asString("CSOP") +
+                      "|" + t.asString("MEGJ"));
     return out;
 }
 
@@ -111,9 +118,10 @@ TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
         }
         const std::vector<std::string> inside = shown(reader);
         EXPECT_EQ(inside.size(), 700u);
-        EXPECT_NE(std::find_if(inside.begin(), inside.end(),
-                               [](const std::string& s) { return s.find("|módosítva600|") != std::string::npos; }),
-                  inside.end());
+        EXPECT_NE(
+            std::find_if(inside.begin(), inside.end(),
+                         [](const std::string& s) { return s.find("|módosítva600|") != std::string::npos; }),
+            inside.end());
         unit.commit();
     }
     ASSERT_EQ(shown(reader), reference(dir, order)) << "after a large unit";
@@ -162,8 +170,8 @@ TEST_P(RecordCache, EveryRecordRightInEveryOrder) {
 }
 
 const CacheCase kCaches[] = {
-    {"OneRecordBlocks", 0, 1},                         // 16 blocks of one record
-    {"SmallBlocks", 1000, 100},                        // 16 blocks of a few records
+    {"OneRecordBlocks", 0, 1},   // 16 blocks of one record
+    {"SmallBlocks", 1000, 100},  // 16 blocks of a few records
     {"ReadingAhead", 4000, 100}, // 40 blocks: a pass reads several blocks at once, evicting others
     {"LargerThanTheTable", std::size_t(64) << 20, 65536}, // everything cached after the first read
 };
@@ -226,6 +234,79 @@ TEST(RecordCacheBounds, AFileCutShortUnderAnOpenViewIsAnEngineError) {
         for (t.first(); !t.eof(); t.next())
             (void)t.asInt("KOD");
         ADD_FAILURE() << "read records the file no longer holds";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::ReadErr);
+    }
+}
+
+// A long scan reads the next piece of the file on a thread of its own while the caller works through
+// the one before: every record comes once, in order, as the cursor reads it, blocks written in an
+// open unit of work from memory; an error of the read or of the caller ends it without a hang.
+TEST(RecordScan, ALongScanReadsAheadAndGivesEveryRecordInOrder) {
+    TempDir dir;
+    Database db(dir.path());
+    db.createTable("Nagy.dbf", {{"KOD", 'N', 8, 0}, {"SZOV", 'C', 240, 0}});
+    Table t(db, "NAGY.DBF");
+    t.open();
+    const std::uint32_t n = 30000; // about 7 MB: seven pieces of a megabyte
+    {
+        UnitOfWork work(db);
+        for (std::uint32_t i = 1; i <= n; ++i) {
+            t.insert();
+            t.setInt("KOD", i);
+            t.setString("SZOV", "sor " + std::to_string(i * 7919 % 100003));
+            t.post();
+        }
+        work.commit();
+    }
+    TableFile& file = *t.fileData();
+    const std::size_t len = std::size_t(file.schema().recordLength);
+    auto expectAsTheCursor = [&](std::uint32_t first, std::uint32_t last, const char* what) {
+        SCOPED_TRACE(what);
+        std::uint32_t next = first, wrong = 0;
+        file.scan(first, last, [&](std::uint32_t r, const char* rec) {
+            if (r != next++ || std::string_view(rec, len) != std::string_view(file.record(r), len)) ++wrong;
+        });
+        EXPECT_EQ(next, last + 1);
+        EXPECT_EQ(wrong, 0u);
+    };
+    expectAsTheCursor(1, n, "the whole file");
+    expectAsTheCursor(4321, 26789, "a range starting and ending inside pieces");
+
+    // Edits of an open unit stay in memory until it commits: the scan shows them.
+    {
+        UnitOfWork work(db);
+        for (std::uint32_t r : {2u, 15000u, 29999u}) {
+            t.gotoRecNo(r);
+            t.edit();
+            t.setString("SZOV", "a unit's edit " + std::to_string(r));
+            t.post();
+        }
+        std::uint32_t edited = 0;
+        file.scan(1, n, [&](std::uint32_t, const char* rec) {
+            edited += std::string_view(rec + 9, 14) == "a unit's edit ";
+        });
+        EXPECT_EQ(edited, 3u);
+        expectAsTheCursor(1, n, "inside the unit");
+        // the unit rolls back as it goes out of scope uncommitted
+    }
+
+    // The caller's error ends the scan at once, the reader stopped with it.
+    std::uint32_t calls = 0;
+    EXPECT_THROW(file.scan(1, n,
+                           [&](std::uint32_t r, const char*) {
+                               ++calls;
+                               if (r == 12345) throw std::runtime_error("the caller gives up");
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 12345u);
+
+    // A file cut short under the view: the reader's error reaches the caller.
+    std::filesystem::resize_file(dir.path() / "Nagy.dbf",
+                                 std::filesystem::file_size(dir.path() / "Nagy.dbf") / 2);
+    try {
+        file.scan(1, n, [](std::uint32_t, const char*) {});
+        ADD_FAILURE() << "scanned records the file no longer holds";
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), ErrorCode::ReadErr);
     }
