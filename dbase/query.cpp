@@ -1205,9 +1205,11 @@ void Query::open() {
         std::string samples;
         std::exception_ptr error;
     };
-    const auto group = [&](Grouping& into, std::uint32_t first, std::uint32_t last) {
+    // One pass reads through the record cache, which keeps what it read for the next statement (the
+    // table stays cached while a cursor holds it open); the parts read past it, side by side.
+    const auto group = [&](Grouping& into, std::uint32_t first, std::uint32_t last, bool throughCache) {
         std::vector<char> keyBuf(maxKey);
-        file->scan(first, last, [&](std::uint32_t r, const char* rec) {
+        const auto take = [&](std::uint32_t r, const char* rec) {
             if (rec[0] == '*') return;
             if (where && !where->matches(rec)) return;
             char* k = keyBuf.data();
@@ -1242,7 +1244,13 @@ void Query::open() {
             AggValue* a = into.acc.data() + g * aggs.size();
             for (std::size_t j : perRow)
                 accumulate(a[j], aggs[j], rec);
-        });
+        };
+        if (throughCache) {
+            for (std::uint32_t r = first; r <= last; ++r)
+                take(r, file->record(r));
+        } else {
+            file->scan(first, last, take);
+        }
     };
     const std::uint32_t count = file->recordCount();
     // A large table is grouped in parts on several threads, joined in record order, so the groups,
@@ -1255,7 +1263,7 @@ void Query::open() {
         wholeOnly ? std::min<std::uint32_t>({4u, cores, count / groupPartRecords.load()}) : 1u;
     Grouping all;
     if (parts <= 1) {
-        group(all, 1, count);
+        group(all, 1, count, true);
     } else {
         std::vector<Grouping> part(parts);
         std::vector<std::thread> threads;
@@ -1263,13 +1271,13 @@ void Query::open() {
             threads.emplace_back([&, p] {
                 try {
                     group(part[p], std::uint32_t(std::uint64_t(count) * p / parts) + 1,
-                          std::uint32_t(std::uint64_t(count) * (p + 1) / parts));
+                          std::uint32_t(std::uint64_t(count) * (p + 1) / parts), false);
                 } catch (...) {
                     part[p].error = std::current_exception();
                 }
             });
         try {
-            group(part[0], 1, std::uint32_t(count / parts));
+            group(part[0], 1, std::uint32_t(count / parts), false);
         } catch (...) {
             part[0].error = std::current_exception();
         }
