@@ -154,7 +154,7 @@ TEST_F(SaneTest, HandScannerDeliversRowsUntilItsEnd) {
 // Tests that end a scan early run one such scan each, at their end: SANE's test backend stops its
 // reader thread abruptly (an asynchronous cancel), which can leave the allocator locked, so that the
 // cancel itself or later threads of the process hang. Their suites' names end in "EarlyEnd": each
-// runs in a process of its own, run again if it hangs (tests/imaging/CMakeLists.txt).
+// runs in a process of its own, run again if it hangs (tests/imaging/run_again_if_hung.cmake).
 using SaneEarlyEnd = SaneTest;
 
 TEST_F(SaneEarlyEnd, ScansOverTheLimitAreRefusedBeforeTheyStart) {
