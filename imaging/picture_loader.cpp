@@ -118,8 +118,20 @@ bool holdsWholeBitmap(const QByteArray& bytes) {
     return needed >= 0 && (long long)offset + needed <= (long long)bytes.size();
 }
 
+// Qt's readers refuse a picture whose pixels need more memory than their allocation limit (128 MB
+// unless raised: about 33.5 megapixels at 32 bits), so an ordinary 48-megapixel photo would not load.
+// The limit is raised to what the largest picture the side rule admits needs, so that the rule alone
+// decides; a limit set higher, or none, is kept.
+void allowLargestPicture() {
+    constexpr long long largest = 4LL * kMaxPictureSide * kMaxPictureSide;
+    constexpr int megabytes = int((largest + (1 << 20) - 1) >> 20);
+    const int limit = QImageReader::allocationLimit();
+    if (limit != 0 && limit < megabytes) QImageReader::setAllocationLimit(megabytes);
+}
+
 std::optional<QImage> readWhole(QImageReader& reader) {
     if (!sizeFits(reader.size())) return std::nullopt;
+    allowLargestPicture();
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     return image;

@@ -5,7 +5,7 @@
 // not a picture, a side of 0 or over kMaxPictureSide pixels, an unsupported compression or colour
 // model, a codec failure, a damaged strip) gives nullopt, so the caller keeps the photo it has
 // instead of storing an empty or half-black one. Sizes are checked before any pixel memory is
-// allocated.
+// allocated; within the side rule a picture of any size is read, 48-megapixel photos included.
 //
 // TIFF goes through libtiff (first page only, upright, red as red); BMP and JPEG through
 // QImageReader with the format named, so a file is never read as something its name does not say.

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -278,6 +279,12 @@ const std::vector<BadFile>& badFiles() {
              writeBytes(p, bytes);
              return p;
          }},
+        {"jpg over 10000",
+         [](const testsupport::TempDir& d) {
+             const QString p = pathIn(d, "wide.jpg");
+             writeImage(p, solid(10001, 8, qRgb(9, 9, 9)), "jpeg");
+             return p;
+         }},
         {"cut bmp",
          [](const testsupport::TempDir& d) {
              const QString p = pathIn(d, "cut.bmp");
@@ -320,6 +327,32 @@ TEST(PictureLoader, BmpAndJpegLoadWhole) {
     }
 }
 
+// An ordinary 48-megapixel phone photo (8000 × 6000) needs more pixel memory than Qt's readers allow by
+// default; it loads whole and is fitted and stored like any other, and stored as it is it reads back.
+TEST(PictureLoader, A48MegapixelPhotoLoadsAndIsStored) {
+    testsupport::TempDir dir;
+    const QString jpg = pathIn(dir, "phone.jpg");
+    {
+        QImage photo = solid(8000, 6000, qRgb(0, 0, 255));
+        QPainter(&photo).fillRect(0, 0, 4000, 6000, qRgb(255, 0, 0));
+        writeImage(jpg, photo, "jpeg");
+    }
+    QImage fitted;
+    {
+        const LoadedPicture loaded = imaging::loadPictureFile(jpg);
+        ASSERT_EQ(loaded.outcome, LoadedPicture::Outcome::Loaded);
+        EXPECT_EQ(loaded.image.size(), QSize(8000, 6000));
+        fitted = imaging::fitPhoto(loaded.image);
+    }
+    ASSERT_EQ(fitted.size(), QSize(350, 262));
+    EXPECT_GT(qRed(fitted.pixel(80, 130)), 200);
+    EXPECT_GT(qBlue(fitted.pixel(270, 130)), 200);
+    const QByteArray stored = imaging::storedPhoto(fitted);
+    EXPECT_EQ(imaging::photoFromStored(stored), fitted.convertToFormat(QImage::Format_RGB32));
+
+    EXPECT_EQ(imaging::photoFromStored(readBytes(jpg)).size(), QSize(8000, 6000));
+}
+
 // --- Stored photos ------------------------------------------------------------------------------------
 
 TEST(StoredPhoto, WrittenAsBitmapAndReadBackAlsoBehindTheOlderHeader) {
@@ -341,6 +374,12 @@ TEST(StoredPhoto, WrittenAsBitmapAndReadBackAlsoBehindTheOlderHeader) {
     b.open(QIODevice::WriteOnly);
     picture.save(&b, "png");
     EXPECT_EQ(imaging::photoFromStored(png).convertToFormat(QImage::Format_RGB32), picture);
+
+    QByteArray wide;
+    QBuffer w(&wide);
+    w.open(QIODevice::WriteOnly);
+    solid(10001, 4, qRgb(1, 2, 3)).save(&w, "jpeg");
+    EXPECT_TRUE(imaging::photoFromStored(wide).isNull()) << "a side over 10000 pixels";
 
     EXPECT_TRUE(imaging::photoFromStored({}).isNull());
     EXPECT_TRUE(imaging::photoFromStored("garbage").isNull());
