@@ -167,6 +167,19 @@ std::vector<Column> resolve(const dbase::Table& t, const std::vector<const char*
     return resolved;
 }
 
+// A CSV value from `start` to the end of `line` put in double quotes, its own quotes doubled, when it
+// holds the separator, a quote or a line break (RFC 4180); any other value stays as it is.
+void quoteCsvValue(std::string& line, std::size_t start) {
+    if (line.find_first_of(";\"\r\n", start) == std::string::npos) return;
+    std::string quoted = "\"";
+    for (std::size_t i = start; i < line.size(); ++i) {
+        if (line[i] == '"') quoted += '"';
+        quoted += line[i];
+    }
+    quoted += '"';
+    line.replace(start, std::string::npos, quoted);
+}
+
 // The current record's fields joined by ";" as one line.
 void joinedLine(ExportFile& out, const dbase::Table& t, const std::vector<Column>& fields,
                 const QString& dp) {
@@ -174,7 +187,9 @@ void joinedLine(ExportFile& out, const dbase::Table& t, const std::vector<Column
     std::string& line = out.text();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) line += ';';
+        const std::size_t start = line.size();
         appendValue(line, record, *fields[i].field, dp);
+        quoteCsvValue(line, start);
     }
     out.end();
 }

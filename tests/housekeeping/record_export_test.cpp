@@ -129,9 +129,36 @@ protected:
         dm->tbl_Hardver.first();
     }
 
+    // Users whose values hold the separator, quotes, CR LF, LF and CR, and one user without any.
+    void quotingFixture() {
+        add(dm->tbl_T_Felhaszn, {{{"NEV", "Kiss; Anna"},
+                                  {"BEOSZT", "két\r\nsor"},
+                                  {"TEL", "06 \"1\""},
+                                  {"EMAIL", "a\nb"},
+                                  {"EA", "\"idéz\""},
+                                  {"EB", "sima, de 'vesszős'"},
+                                  {"EC", "c\rd"}}});
+        add(dm->tbl_T_Felhaszn, {{{"NEV", "Nagy Béla"}}});
+    }
+
     QTemporaryDir out;
     QString dir;
 };
+
+// What Python's csv module reads from a file of ours (Windows-1250, ";" between values): `script` gets
+// the rows as `rows` and prints what the test compares.
+QString readByPython(const QString& file, const char* script) {
+    const std::string program = std::string(R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='cp1250') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+)") + script;
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromStdString(program), file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<python3 failed: ") + QString::fromUtf8(p.readAllStandardError()) + u'>';
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 // --- Building blocks ---------------------------------------------------------------------------------
 
@@ -546,12 +573,17 @@ TEST_F(RecordExport, AWriteFailureLeavesTheTargetAsItWasAndTheLinksBack) {
     EXPECT_FALSE(QFile::exists(path("nincs")));
 }
 
-TEST_F(RecordExport, ValuesWithSeparatorsAndLineBreaksAreWrittenUnchanged) {
-    add(dm->tbl_T_Felhaszn, {{{"NEV", "Kiss; Anna"}, {"BEOSZT", "két\r\nsor"}}});
+// A value holding ";", a quote or a line break (CR LF, LF or CR) in double quotes with its quotes doubled;
+// every other value, empty ones included, as it is.
+TEST_F(RecordExport, ValuesWithSeparatorsQuotesAndLineBreaksAreQuoted) {
+    quotingFixture();
     csv("Form61", path("f.csv"));
     EXPECT_FILE(path("f.csv"),
                 (std::vector<std::string>{"Név;Beosztás;Telefon;E-mail;Egyéb-A;Egyéb-B;Egyéb-C",
-                                          "Kiss; Anna;két", "sor;;;;;"}));
+                                          "\"Kiss; Anna\";\"két",
+                                          "sor\";\"06 \"\"1\"\"\";\"a\nb\";"
+                                          "\"\"\"idéz\"\"\";sima, de \'vesszős\';\"c\rd\"",
+                                          "Nagy Béla;;;;;;"}));
 }
 
 // --- Text files --------------------------------------------------------------------------------------
@@ -863,27 +895,27 @@ TEST_F(RecordExport, ElementSoftwareAndRepairTextBlocks) {
 TEST_F(RecordExport, PythonsCsvModuleReadsTheFixtureBack) {
     devices();
     csv("Form62", path("eszk.csv"));
-    const char* script = R"(
-import csv, sys
-with open(sys.argv[1], newline='', encoding='cp1250') as f:
-    for row in csv.reader(f, delimiter=';'):
-        print('|'.join(row))
-)";
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"), QString::fromLatin1(script), path("eszk_Jell.csv")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+    const char* rowsJoined = "for row in rows: print('|'.join(row))\n";
+    EXPECT_EQ(readByPython(path("eszk_Jell.csv"), rowsJoined),
               q("Sorszám|Jellemző|Jellemző értéke\n1|Hálózati kártya típusa|12345678901234567890\n"
                 "1|Processzor órajele, (GHz)|3,2\n2|Szín|fekete\n"));
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path("eszk.csv")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList rows = readByPython(path("eszk.csv"), rowsJoined).split(QLatin1Char('\n'));
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(rows[1],
               q("1|Asztali gép|Számítógép|Dell|SN-1|2020|2020.03.15|SZ-1|Győri Kft.|250000|A-1|2020.03.20|5|"
                 "100000|2024.12.31|-90000|Pénzügy|101"));
     EXPECT_EQ(rows[2].count(QLatin1Char('|')), 17);
+}
+
+// Every value comes back whole, in its own column, line breaks and quotes as stored.
+TEST_F(RecordExport, PythonsCsvModuleReadsQuotedValuesBack) {
+    quotingFixture();
+    csv("Form61", path("f.csv"));
+    EXPECT_EQ(
+        readByPython(path("f.csv"), "print(json.dumps(rows[1:], ensure_ascii=False))\n"),
+        q(R"([["Kiss; Anna", "két\r\nsor", "06 \"1\"", "a\nb", "\"idéz\"", "sima, de 'vesszős'", "c\rd"], )"
+          R"(["Nagy Béla", "", "", "", "", "", ""]])"
+          "\n"));
 }
 
 } // namespace
