@@ -1,5 +1,7 @@
 #include "devices/reports.h"
 
+#include "devices/list_report_parts.h"
+
 #include "masterdata/reports.h"
 
 #include "app/report_registry.h"
@@ -12,34 +14,26 @@ namespace {
 
 using namespace ui::report;
 
-constexpr double kPitch = 20;
-constexpr double kColumn = 240; // three label and value pairs to a line
 constexpr double kLabel = 95;
-
-using Cell = LineCell;
-
-// Lines of up to three pairs from `y` down; the y under the last line.
-double addLines(std::vector<Item>& items, double y, std::initializer_list<std::initializer_list<Cell>> lines,
-                double column = kColumn, double labelWidth = kLabel) {
-    return addPairLines(items, y, lines, column, labelWidth, kPitch);
-}
 
 // Rows 1 to 8 of the device block.
 double addHeadRows(std::vector<Item>& items, double y) {
-    y = addLines(items, y,
-                 {{{"Sorsz.:", "SORSZ"}, {"Megnev.:", "MEGNEV"}, {"Eszk. típ.:", "ESZKTIP"}},
-                  {{"Gyártó::", "GYARTO"}, {"Gyári szám:", "GYARISZ"}, {"Gyárt. éve:", "GYARTEV"}},
-                  {{"Besz. dát.:", "BESZDAT"}, {"Besz. biz. sz.:", "SZLASZ"}, {"Szállító:", "SZALL"}},
-                  {{"Besz.-i ár:", "BAR"}, {"Lelt.-i sz.:", "SZAZON"}, {"Haszn. vét. dát.:", "HVETDAT"}},
-                  {{"Terv. élett.:", "TERVEL"}, {"Akt. ért.:", "AKTERT"}, {"Akt. ért. sz. dát.:", "AKTERTD"}},
-                  {{"Számv.-i ért.", "SZERT"}}});
-    return addLines(items, y,
-                    {{{"Felhasználás helye - Egység:", "FHE"}}, {{"Felhasználás helye - Iroda:", "FHI"}}},
-                    600, 200);
+    y = addListLines(
+        items, y,
+        {{{"Sorsz.:", "SORSZ"}, {"Megnev.:", "MEGNEV"}, {"Eszk. típ.:", "ESZKTIP"}},
+         {{"Gyártó::", "GYARTO"}, {"Gyári szám:", "GYARISZ"}, {"Gyárt. éve:", "GYARTEV"}},
+         {{"Besz. dát.:", "BESZDAT"}, {"Besz. biz. sz.:", "SZLASZ"}, {"Szállító:", "SZALL"}},
+         {{"Besz.-i ár:", "BAR"}, {"Lelt.-i sz.:", "SZAZON"}, {"Haszn. vét. dát.:", "HVETDAT"}},
+         {{"Terv. élett.:", "TERVEL"}, {"Akt. ért.:", "AKTERT"}, {"Akt. ért. sz. dát.:", "AKTERTD"}},
+         {{"Számv.-i ért.", "SZERT"}}},
+        kLabel);
+    return addListLines(items, y,
+                        {{{"Felhasználás helye - Egység:", "FHE"}}, {{"Felhasználás helye - Iroda:", "FHI"}}},
+                        200, 600);
 }
 
 // A caption with a dashed rule and column heads over a detail list, and the list's rows.
-SubDetail detailList(const char* caption, std::string table, std::initializer_list<Cell> columns) {
+SubDetail detailList(const char* caption, std::string table, std::initializer_list<LineCell> columns) {
     SubDetail s;
     s.table = std::move(table);
     s.masterFields = "SORSZ";
@@ -48,7 +42,7 @@ SubDetail detailList(const char* caption, std::string table, std::initializer_li
     s.header.items.push_back(rule(0, 22, 700, LineStyle::Dashed));
     s.band.height = 18;
     double x = 20;
-    for (const Cell& c : columns) {
+    for (const LineCell& c : columns) {
         s.header.items.push_back(label(x, 26, QString::fromUtf8(c.label), Bold));
         s.band.items.push_back(field(x, 0, c.field, 220));
         x += 230;
@@ -60,22 +54,9 @@ enum class Depth { Full, Middle, Simple };
 
 ReportDef deviceReport(std::string name, const char* title, const char* subtitle, Depth depth,
                        bool pagePerDevice) {
-    ReportDef d;
-    d.name = std::move(name);
-    d.table = "tbl_Hardver";
-    d.title = QString::fromUtf8(title);
-    d.subtitle = QString::fromUtf8(subtitle);
-    d.hasSubtitle = !d.subtitle.isEmpty();
+    ReportDef d = listReport(std::move(name), "tbl_Hardver", title, subtitle);
     double y = addHeadRows(d.detail.items, 8);
-    if (depth == Depth::Full) {
-        d.detail.items.push_back(label(0, y + 4, QStringLiteral("Egyéb leírás:"), Bold));
-        y += kPitch + 4;
-        d.detail.items.push_back(memo(0, y, "LEIRAS", bandWidth(d), lineHeight(13)));
-        y += lineHeight(13) + 8;
-        d.detail.items.push_back(label(0, y, QStringLiteral("Fotó"), Bold));
-        d.detail.items.push_back(picture(kLabel, y, "FOTO", 350, 350));
-        y += 358;
-    }
+    if (depth == Depth::Full) y = addDescriptionAndPhoto(d, y, kLabel);
     d.detail.height = y + 4;
     d.detail.newPageBefore = pagePerDevice;
     if (depth != Depth::Simple) {
@@ -88,29 +69,11 @@ ReportDef deviceReport(std::string name, const char* title, const char* subtitle
 }
 
 ReportDef valueList() {
-    ReportDef d;
-    d.name = "TQuickReport142";
-    d.orientation = Orientation::Landscape;
-    d.table = "tbl_Hardver";
-    d.title = QStringLiteral("Hardver Eszközök Aktuális és Számviteli Értékének Listája");
-    const double column = bandWidth(d) / 3;
-    double y =
-        addLines(d.detail.items, 8,
-                 {{{"Sorszám:", "SORSZ"}, {"Megnevezés:", "MEGNEV"}, {"Típus:", "ESZKTIP"}},
-                  {{"Gyártó:", "GYARTO"}, {"Gyári szám:", "GYARISZ"}, {"Gyártás éve:", "GYARTEV"}},
-                  {{"Beszerzés dátuma:", "BESZDAT"}, {"Beszerzési ár:", "BAR"}, {"Szállító:", "SZALL"}}},
-                 column, 130);
-    const double six = bandWidth(d) / 6;
-    const char* heads[] = {"Használatba vétel dátuma",   "Tervezett élettartam /év/", "Aktuális érték",
-                           "Aktuális ért. szám. dátuma", "Számviteli azonosító",      "Számviteli érték"};
-    const char* fields[] = {"HVETDAT", "TERVEL", "AKTERT", "AKTERTD", "SZAZON", "SZERT"};
-    for (int i = 0; i < 6; ++i) {
-        d.detail.items.push_back(label(i * six, y, QString::fromUtf8(heads[i]), Bold, six - 4));
-        d.detail.items.push_back(field(i * six, y + kPitch, fields[i], six - 4));
-    }
-    d.detail.height = y + 2 * kPitch + 8;
-    d.detail.ruleOnTop = true;
-    return d;
+    return valueListReport(
+        "TQuickReport142", "tbl_Hardver", "Hardver Eszközök Aktuális és Számviteli Értékének Listája",
+        {{{"Sorszám:", "SORSZ"}, {"Megnevezés:", "MEGNEV"}, {"Típus:", "ESZKTIP"}},
+         {{"Gyártó:", "GYARTO"}, {"Gyári szám:", "GYARISZ"}, {"Gyártás éve:", "GYARTEV"}},
+         {{"Beszerzés dátuma:", "BESZDAT"}, {"Beszerzési ár:", "BAR"}, {"Szállító:", "SZALL"}}});
 }
 
 } // namespace

@@ -2,17 +2,12 @@
 
 #include "devices/form_names.h"
 
-#include "masterdata/form_parts.h"
-
-#include "ui/form_host.h"
-
-#include <memory>
+#include "devices/register_search_parts.h"
 
 namespace devices {
 
 namespace {
 
-using invoices::SearchChoice;
 using invoices::SearchDialogDef;
 
 // The device head fields with their grid titles, in field order.
@@ -40,24 +35,16 @@ const std::vector<ui::GridColumn>& headColumns() {
     return columns;
 }
 
-SearchDialogDef deviceSearch(const char* form, const char* by, std::string key, const char* label,
+// What every device search shares.
+const RegisterSearches& deviceSearches() {
+    static const RegisterSearches searches{"Hardver eszköz adatok", "Hardver eszköz", "tbl_Hardver",
+                                           form_name::DeviceView};
+    return searches;
+}
+
+SearchDialogDef deviceSearch(const char* form, const char* by, const std::string& key, const char* label,
                              int width) {
-    SearchDialogDef m;
-    m.form = QString::fromLatin1(form);
-    m.caption =
-        QStringLiteral("Hardver eszköz adatok keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
-    m.table = "tbl_Hardver";
-    m.choices = {SearchChoice{key, QString::fromUtf8(label), width, {}, {}}};
-    m.saveIndex = true;
-    m.clearOnShow = true;
-    m.showCount = true;
-    m.columns = deviceColumns(key);
-    m.gridHint = QStringLiteral("Dupla klikk: Hardver eszköz adatok megtekintése|Dupla klikk: Hardver eszköz "
-                                "adatok megtekintése !");
-    m.navigator = true;
-    m.viewForm = QString::fromLatin1(form_name::DeviceView);
-    m.errorCaption = QStringLiteral("Hardver eszköz keresés:");
-    return m;
+    return keySearch(deviceSearches(), form, by, key, label, width, deviceColumns(key));
 }
 
 } // namespace
@@ -89,26 +76,11 @@ std::vector<SearchDialogDef> searchDialogMembers() {
 }
 
 invoices::SortDialogDef sortDialogMember() {
-    invoices::SortDialogDef m;
-    m.form = QString::fromLatin1(form_name::DeviceSort);
-    m.caption = QStringLiteral("Hardver eszköz adatok rendezettségének beállítása:");
-    m.table = "tbl_Hardver";
-    m.orders = {{QStringLiteral("Sorszám"), "SORSZ", QStringLiteral("Sorszám")},
-                {QStringLiteral("Megnevezés"), "MEGNEV", QStringLiteral("Megnevezés")},
-                {QStringLiteral("Gyártó"), "GYARTO", QStringLiteral("Gyártó")},
-                {QStringLiteral("Bezserzés dátuma"), "BESZDAT", QStringLiteral("Beszerzés dátuma")},
-                {QStringLiteral("Számla szám"), "SZLASZ", QStringLiteral("Számla szám")},
-                {QStringLiteral("Szállító"), "SZALL", QStringLiteral("Szállító")}};
-    return m;
+    return purchaseSortDialog(form_name::DeviceSort, deviceSearches().records, deviceSearches().table);
 }
 
 void createSearchSortForms(ui::FormHost& host) {
-    for (const SearchDialogDef& m : searchDialogMembers())
-        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(masterdata::dataModuleTable(m.table)),
-                                                 &host);
-    const invoices::SortDialogDef sort = sortDialogMember();
-    host.createLater<invoices::SortDialog>(sort.form, sort,
-                                           std::ref(masterdata::dataModuleTable(sort.table)));
+    devices::createSearchSortDialogs(host, searchDialogMembers(), sortDialogMember());
 }
 
 } // namespace devices

@@ -2,6 +2,8 @@
 
 #include "software/form_names.h"
 
+#include "devices/list_report_parts.h"
+
 #include "masterdata/reports.h"
 
 #include "app/report_registry.h"
@@ -13,46 +15,39 @@ namespace software {
 namespace {
 
 using namespace ui::report;
+using devices::addDescriptionAndPhoto;
+using devices::addListLines;
+using devices::listReport;
+using devices::valueListReport;
 
-constexpr double kPitch = 20;
-constexpr double kColumn = 240; // three label and value pairs to a line
+constexpr double kPitch = devices::kListPitch;
+constexpr double kColumn = devices::kListColumn;
 constexpr double kLabel = 110;
-
-using Cell = LineCell;
-
-// Lines of up to three pairs from `y` down; the y under the last line.
-double addLines(std::vector<Item>& items, double y, std::initializer_list<std::initializer_list<Cell>> lines,
-                double column = kColumn, double labelWidth = kLabel) {
-    return addPairLines(items, y, lines, column, labelWidth, kPitch);
-}
 
 // Rows 1 to 10 of the software block, the labels as they print ("Gyártó::" and "Frissítés erről::").
 double addSoftwareRows(std::vector<Item>& items, double y) {
-    const double top = y;
-    y = addLines(items, y,
-                 {{{"Sorsz.:", "SORSZ"}, {"Megnev.:", "MEGNEV"}, {"Szv. típ.:", "SZTIP"}},
-                  {{"Gyártó::", "GYARTO"}, {"Verzió:", "VERZIO"}, {"Kiadás:", "KIADAS"}},
-                  {{"Nyelv:", "NYELV"}, {"Soroz. sz.:", "SOROZSZ"}}});
+    // The first row in the weight of the record's name.
+    y = addListLines(items, y,
+                     {{{"Sorsz.:", "SORSZ", Bold | Underline},
+                       {"Megnev.:", "MEGNEV", Bold | Italic | Underline},
+                       {"Szv. típ.:", "SZTIP", Bold | Italic}},
+                      {{"Gyártó::", "GYARTO"}, {"Verzió:", "VERZIO"}, {"Kiadás:", "KIADAS"}},
+                      {{"Nyelv:", "NYELV"}, {"Soroz. sz.:", "SOROZSZ"}}},
+                     kLabel);
     // Row 4: the update source's serial and name side by side after one label.
     addPair(items, 0, y, Pair{QStringLiteral("Teljes / Friss.:"), "TPF"}, kLabel, kColumn - kLabel - 4);
     addPair(items, kColumn, y, Pair{QStringLiteral("Frissítés erről::"), "FERROLSSZ"}, kLabel, 60);
     items.push_back(field(kColumn + kLabel + 64, y, "FERROLMEGN", 2 * kColumn - kLabel - 68));
     y += kPitch;
-    y = addLines(
+    y = addListLines(
         items, y,
         {{{"Lic. típus:", "LICTIP"}, {"Lic. száma:", "LICSZ"}, {"Mért. egys.:", "MEGYS"}},
          {{"Lic. Konstr.:", "LKONSTR"}, {"Besz.-i biz. sz.:", "SZLASZ"}},
          {{"Besz. dátuma:", "BESZDAT"}, {"Szállító:", "SZALL"}, {"Besz.-i ár:", "BAR"}},
          {{"Számv.-i azon.:", "SZAZON"}, {"Haszn. v. dát.:", "HVETDAT"}, {"Terv. élett.:", "TERVEL"}},
          {{"Akt. ért.:", "AKTERT"}, {"Akt. ért. sz. dát.:", "AKTERTD"}, {"Számv.-i ért.:", "SZERT"}},
-         {{"Egyéb - A:", "EA"}, {"Egyéb - B:", "EB"}}});
-    // The first row in the weight of the record's name.
-    for (Item& item : items)
-        if (item.kind == ItemKind::Field && item.rect.top() == top) {
-            if (item.field == "SORSZ") item.style = Bold | Underline;
-            if (item.field == "MEGNEV") item.style = Bold | Italic | Underline;
-            if (item.field == "SZTIP") item.style = Bold | Italic;
-        }
+         {{"Egyéb - A:", "EA"}, {"Egyéb - B:", "EB"}}},
+        kLabel);
     return y;
 }
 
@@ -95,22 +90,9 @@ enum class Depth { Full, Middle, Simple };
 
 ReportDef softwareReport(std::string name, const char* title, const char* subtitle, Depth depth,
                          bool pagePerSoftware) {
-    ReportDef d;
-    d.name = std::move(name);
-    d.table = "tbl_Szoftver";
-    d.title = QString::fromUtf8(title);
-    d.subtitle = QString::fromUtf8(subtitle);
-    d.hasSubtitle = !d.subtitle.isEmpty();
+    ReportDef d = listReport(std::move(name), "tbl_Szoftver", title, subtitle);
     double y = addSoftwareRows(d.detail.items, 8);
-    if (depth == Depth::Full) {
-        d.detail.items.push_back(label(0, y + 4, QStringLiteral("Egyéb leírás:"), Bold));
-        y += kPitch + 4;
-        d.detail.items.push_back(memo(0, y, "LEIRAS", bandWidth(d), lineHeight(13)));
-        y += lineHeight(13) + 8;
-        d.detail.items.push_back(label(0, y, QStringLiteral("Fotó"), Bold));
-        d.detail.items.push_back(picture(kLabel, y, "FOTO", 350, 350));
-        y += 358;
-    }
+    if (depth == Depth::Full) y = addDescriptionAndPhoto(d, y, kLabel);
     if (depth != Depth::Simple) {
         y = addAssociationHeading(d.detail.items, y + 8, "Társított hardver eszközök",
                                   {"Sorszám", "Eszköz megnevezése"});
@@ -121,35 +103,15 @@ ReportDef softwareReport(std::string name, const char* title, const char* subtit
     return d;
 }
 
+// The name bold italic underlined, the type bold italic.
 ReportDef valueList() {
-    ReportDef d;
-    d.name = "TQuickReport143";
-    d.orientation = Orientation::Landscape;
-    d.table = "tbl_Szoftver";
-    d.title = QStringLiteral("Szoftverek Aktuális és Számviteli Értékének Listája");
-    const double column = bandWidth(d) / 3;
-    double y =
-        addLines(d.detail.items, 8,
-                 {{{"Sorszám:", "SORSZ"}, {"Megnevezés:", "MEGNEV"}, {"Típus:", "SZTIP"}},
-                  {{"Gyártó:", "GYARTO"}, {"Verzió:", "VERZIO"}, {"Kiadás:", "KIADAS"}},
-                  {{"Beszerzés dátuma:", "BESZDAT"}, {"Beszerzési ár:", "BAR"}, {"Szállító:", "SZALL"}}},
-                 column, 130);
-    for (Item& item : d.detail.items)
-        if (item.kind == ItemKind::Field && item.field == "MEGNEV")
-            item.style = Bold | Italic | Underline;
-        else if (item.kind == ItemKind::Field && item.field == "SZTIP")
-            item.style = Bold | Italic;
-    const double six = bandWidth(d) / 6;
-    const char* heads[] = {"Használatba vétel dátuma",   "Tervezett élettartam /év/", "Aktuális érték",
-                           "Aktuális ért. szám. dátuma", "Számviteli azonosító",      "Számviteli érték"};
-    const char* fields[] = {"HVETDAT", "TERVEL", "AKTERT", "AKTERTD", "SZAZON", "SZERT"};
-    for (int i = 0; i < 6; ++i) {
-        d.detail.items.push_back(label(i * six, y, QString::fromUtf8(heads[i]), Bold, six - 4));
-        d.detail.items.push_back(field(i * six, y + kPitch, fields[i], six - 4));
-    }
-    d.detail.height = y + 2 * kPitch + 8;
-    d.detail.ruleOnTop = true;
-    return d;
+    return valueListReport(
+        "TQuickReport143", "tbl_Szoftver", "Szoftverek Aktuális és Számviteli Értékének Listája",
+        {{{"Sorszám:", "SORSZ"},
+          {"Megnevezés:", "MEGNEV", Bold | Italic | Underline},
+          {"Típus:", "SZTIP", Bold | Italic}},
+         {{"Gyártó:", "GYARTO"}, {"Verzió:", "VERZIO"}, {"Kiadás:", "KIADAS"}},
+         {{"Beszerzés dátuma:", "BESZDAT"}, {"Beszerzési ár:", "BAR"}, {"Szállító:", "SZALL"}}});
 }
 
 // The software columns of the two collected lists, in two lines: heads and fields share a slot.

@@ -3,37 +3,25 @@
 #include "software/form_names.h"
 #include "software/view_fields.h"
 
-#include "masterdata/form_parts.h"
-
-#include "ui/form_host.h"
-
-#include <memory>
+#include "devices/register_search_parts.h"
 
 namespace software {
 
 namespace {
 
-using invoices::SearchChoice;
 using invoices::SearchDialogDef;
 
+// What every software search shares.
+const devices::RegisterSearches& softwareSearches() {
+    static const devices::RegisterSearches searches{"Szoftver adatok", "Szoftver", "tbl_Szoftver",
+                                                    form_name::SoftwareView, true};
+    return searches;
+}
+
 SearchDialogDef softwareSearch(const char* form, const char* by, std::string key, const char* label,
-                               int width, std::vector<std::string> firstColumns) {
-    SearchDialogDef m;
-    m.form = QString::fromLatin1(form);
-    m.caption = QStringLiteral("Szoftver adatok keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
-    m.table = "tbl_Szoftver";
-    m.choices = {SearchChoice{key, QString::fromUtf8(label), width, {}, {}}};
-    m.saveIndex = true;
-    m.clearOnShow = true;
-    m.firstOnShow = true;
-    m.showCount = true;
-    m.columns = columnsWithFirst(firstColumns);
-    m.gridHint = QStringLiteral(
-        "Dupla klikk: Szoftver adatok megtekintése|Dupla klikk: Szoftver adatok megtekintése !");
-    m.navigator = true;
-    m.viewForm = QString::fromLatin1(form_name::SoftwareView);
-    m.errorCaption = QStringLiteral("Szoftver keresés:");
-    return m;
+                               int width, const std::vector<std::string>& firstColumns) {
+    return devices::keySearch(softwareSearches(), form, by, std::move(key), label, width,
+                              columnsWithFirst(firstColumns));
 }
 
 } // namespace
@@ -60,26 +48,12 @@ std::vector<SearchDialogDef> searchDialogMembers() {
 }
 
 invoices::SortDialogDef sortDialogMember() {
-    invoices::SortDialogDef m;
-    m.form = QString::fromLatin1(form_name::SoftwareSort);
-    m.caption = QStringLiteral("Szoftver adatok rendezettségének beállítása:");
-    m.table = "tbl_Szoftver";
-    m.orders = {{QStringLiteral("Sorszám"), "SORSZ", QStringLiteral("Sorszám")},
-                {QStringLiteral("Megnevezés"), "MEGNEV", QStringLiteral("Megnevezés")},
-                {QStringLiteral("Gyártó"), "GYARTO", QStringLiteral("Gyártó")},
-                {QStringLiteral("Bezserzés dátuma"), "BESZDAT", QStringLiteral("Beszerzés dátuma")},
-                {QStringLiteral("Számla szám"), "SZLASZ", QStringLiteral("Számla szám")},
-                {QStringLiteral("Szállító"), "SZALL", QStringLiteral("Szállító")}};
-    return m;
+    return devices::purchaseSortDialog(form_name::SoftwareSort, softwareSearches().records,
+                                       softwareSearches().table);
 }
 
 void createSearchSortForms(ui::FormHost& host) {
-    for (const SearchDialogDef& m : searchDialogMembers())
-        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(masterdata::dataModuleTable(m.table)),
-                                                 &host);
-    const invoices::SortDialogDef sort = sortDialogMember();
-    host.createLater<invoices::SortDialog>(sort.form, sort,
-                                           std::ref(masterdata::dataModuleTable(sort.table)));
+    devices::createSearchSortDialogs(host, searchDialogMembers(), sortDialogMember());
 }
 
 } // namespace software
