@@ -7,11 +7,39 @@
 #include "app/table_event_wiring.h"
 #include "ui/conversion.h"
 #include "ui/form_host.h"
+#include "ui/services.h"
 #include "ui/table_events.h"
 
 #include "dbase/table.h"
+#include "dbase/table_file.h"
+
+#include <set>
 
 namespace app {
+
+namespace {
+
+// A table the engine found damaged opens read-only and refuses every save: the user hears it once,
+// at the start, with the tables named and what brings them back, rather than at each refused save.
+void tellDamagedTables(const TDataModule2& dataModule) {
+    QStringList lines;
+    std::set<const dbase::TableFile*> told; // a file several components share is named once
+    for (const dbase::Table* t : dataModule.tables()) {
+        const dbase::TableFile* file = t->fileData();
+        if (!file || file->damage().empty() || !told.insert(file).second) continue;
+        lines << QString::fromStdString(file->path().filename().string() + ": " + file->damage());
+    }
+    if (lines.isEmpty()) return;
+    ui::services().message(
+        QStringLiteral("Sérült adatállomány, csak olvasható, módosítás nem menthető bele:\n\n") +
+            lines.join(QStringLiteral("\n")) +
+            QStringLiteral("\n\nÁllítsa vissza egy biztonsági mentésből (Archiválás / Visszaállítás), "
+                           "majd futtassa az újraindexelést és a törlés véglegesítést (Adatbázis "
+                           "karbantartás / Újraindexelés, Törlés véglegesítés) !"),
+        QStringLiteral("Figyelem:"), ui::Button::Ok, ui::Icon::Warning);
+}
+
+} // namespace
 
 Program::Program(const std::filesystem::path& folder, const std::vector<FormFactory>& formFactories) {
     mainWindow_ = std::make_unique<TForm1>();
@@ -30,6 +58,7 @@ Program::Program(const std::filesystem::path& folder, const std::vector<FormFact
     }
     tableEvents_->rebind();
     mainWindow_->updateCommands();
+    tellDamagedTables(*dataModule_);
 }
 
 Program::~Program() {

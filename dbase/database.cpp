@@ -258,11 +258,19 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     }
     auto file = TableFile::open(this, path, exclusive);
     open_[key] = file;
-    // A unit of work a gone process left unfinished in this file is finished before it is shown.
+    // A unit of work a gone process left unfinished in this file is finished before it is shown, and
+    // so is a single save that stopped half-way (that one may also wait for the next write).
     unsigned char scratch[32];
-    if (!readOnly_ && !file->readOnly() && file->diskHeader(scratch)[14] != 0) {
+    const unsigned char* h = file->diskHeader(scratch);
+    if (!readOnly_ && !file->readOnly() && h[layout::UnfinishedFlagAt] != 0) {
         file->lockWrite();
         file->unlockWrite();
+    } else if (!readOnly_ && !file->readOnly() && layout::writeMarked(h)) {
+        try {
+            file->lockWrite();
+            file->unlockWrite();
+        } catch (const Error&) {
+        }
     }
     return file;
 }

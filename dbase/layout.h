@@ -10,6 +10,8 @@
 //   4       4     record count
 //   8       2     header length, descriptors and their 0x0D terminator included
 //   10      2     record length, deleted flag included
+//   12      2     write mark (this engine: 'K' 'w' while a single save outside a unit of work is
+//                 between its first and its last write; 0 otherwise, as dBASE leaves it)
 //   14      1     unfinished-unit flag (this engine: a unit of work is being applied; 0 otherwise)
 //   16      4     change counter (this engine: bumped by every in-place write, so a second process
 //                 sees a change that leaves the count alone; dBASE leaves it zero)
@@ -44,6 +46,8 @@ inline constexpr std::size_t UpdateDateAt = 1; // YY, MM, DD
 inline constexpr std::size_t RecordCountAt = 4;
 inline constexpr std::size_t HeaderLengthAt = 8;
 inline constexpr std::size_t RecordLengthAt = 10;
+inline constexpr std::size_t WriteMarkAt = 12;
+inline constexpr unsigned char WriteMark[2] = {'K', 'w'};
 inline constexpr std::size_t UnfinishedFlagAt = 14;
 inline constexpr std::size_t ChangeCounterAt = 16;
 inline constexpr std::size_t ProductionIndexAt = 28;
@@ -78,6 +82,9 @@ inline std::uint32_t le32(const unsigned char* p) {
 }
 inline std::uint16_t le16(const unsigned char* p) {
     return std::uint16_t(p[0] | (p[1] << 8));
+}
+inline bool writeMarked(const unsigned char* header) {
+    return header[WriteMarkAt] == WriteMark[0] && header[WriteMarkAt + 1] == WriteMark[1];
 }
 inline void putLe32(char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)

@@ -33,6 +33,8 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -863,7 +865,10 @@ void TableFile::load() {
     if (need > fileSize)
         raise(ErrorCode::HeaderCorrupt,
               name + ": record count " + std::to_string(count_) + " larger than the file");
-    if (fileSize - need >= recLen_) {
+    // A save that stopped half-way leaves at most one record past the count (and the end mark); the
+    // first write lock takes it back. More is damage.
+    const bool interruptedSave = writeMarked(h) && fileSize - need <= std::uint64_t(recLen_) + 1;
+    if (fileSize - need >= recLen_ && !interruptedSave) {
         // Whole records the header does not count (the end mark aside): an append would overwrite them.
         unsigned char last = 0;
         const bool endMark = pread(fd_, &last, 1, static_cast<off_t>(fileSize - 1)) == 1 && last == EndOfFile;
@@ -876,7 +881,8 @@ void TableFile::load() {
     }
     changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
-    header_[UnfinishedFlagAt] = 0; // the unfinished-unit flag lives on disk only
+    header_[UnfinishedFlagAt] = 0; // the unfinished-unit flag and the save mark live on disk only
+    header_[WriteMarkAt] = header_[WriteMarkAt + 1] = 0;
     // The records are read when they are asked for, a block at a time.
     releaseBuffers();
     blocks_.clear();
@@ -959,9 +965,60 @@ void TableFile::tellCursors(bool renumbered) {
 // ---------------------------------------------------------------------------------------------
 // Sharing the file with other processes
 
+namespace {
+
+// The header is read through a shared mapping of the file's first page. Another program that cuts
+// the file to nothing under the map makes that read a SIGBUS: the read is made under a guard that
+// turns the signal into an engine error. Any other SIGBUS goes where it went before.
+thread_local sigjmp_buf* mappedReadJump = nullptr;
+struct sigaction busBefore {};
+
+void onBus(int sig, siginfo_t* info, void* context) {
+    if (sigjmp_buf* jump = mappedReadJump) {
+        mappedReadJump = nullptr;
+        siglongjmp(*jump, 1);
+    }
+    if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction) {
+        busBefore.sa_sigaction(sig, info, context);
+        return;
+    }
+    if ((busBefore.sa_flags & SA_SIGINFO) == 0 && busBefore.sa_handler != SIG_DFL &&
+        busBefore.sa_handler != SIG_IGN) {
+        busBefore.sa_handler(sig);
+        return;
+    }
+    signal(sig, SIG_DFL); // the access runs again and ends the process as it would have
+}
+
+void guardMappedReads() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction a {};
+        a.sa_sigaction = onBus;
+        a.sa_flags = SA_SIGINFO | SA_NODEFER; // a jump out leaves SIGBUS unblocked
+        sigemptyset(&a.sa_mask);
+        sigaction(SIGBUS, &a, &busBefore);
+    });
+}
+
+// Copies n bytes of a mapping; false when the page is gone (the file was cut short under the map).
+bool copyMapped(const unsigned char* from, unsigned char* to, std::size_t n) {
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) return false;
+    mappedReadJump = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    mappedReadJump = nullptr;
+    return true;
+}
+
+} // namespace
+
 void TableFile::mapHeader() {
     unmapHeader();
     if (fd_ < 0) return;
+    guardMappedReads();
     void* p = mmap(nullptr, HeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return; // the check then reads the header instead
     mappedHeader_ = static_cast<const unsigned char*>(p);
@@ -975,7 +1032,11 @@ void TableFile::unmapHeader() {
 }
 
 const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
-    if (mappedHeader_) return mappedHeader_;
+    if (mappedHeader_) {
+        if (!copyMapped(mappedHeader_, scratch, HeaderSize))
+            raise(ErrorCode::ReadErr, path_.string() + ": the file was cut short by another program");
+        return scratch;
+    }
     if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
         std::memset(scratch, 0, HeaderSize);
     return scratch;
@@ -985,7 +1046,7 @@ const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
 // view is what the file holds.
 bool TableFile::sameAsDisk(const unsigned char* h) const {
     return le32(h + RecordCountAt) == count_ && le32(h + ChangeCounterAt) == changes_ &&
-           h[UnfinishedFlagAt] == 0;
+           h[UnfinishedFlagAt] == 0 && !writeMarked(h);
 }
 
 void TableFile::lockWrite() {
@@ -1021,6 +1082,26 @@ void TableFile::unlockWrite() {
 void TableFile::syncWithDisk() {
     unsigned char scratch[32];
     const unsigned char* h = diskHeader(scratch);
+    if (writeMarked(h)) {
+        // A save of a process that is gone stopped half-way (this process holds the write lock).
+        finishInterruptedSave(true);
+        h = diskHeader(scratch);
+    }
+    // A file another program cut short under this view: a write would leave a hole of blank records
+    // that the header counts.
+    const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    if (static_cast<std::uint64_t>(st.st_size) < need && db_) {
+        // This view may hold a unit of work whose apply failed (a full disk): it is finished first.
+        db_->journal().finishPending();
+        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size < HeaderSize || size < need)
+        raise(ErrorCode::HeaderCorrupt,
+              path_.string() + ": the file is shorter than the " + std::to_string(count_) +
+                  " records it held (cut short by another program); nothing written");
     if (sameAsDisk(h)) return;
     if (h[UnfinishedFlagAt] != 0 && db_) {
         // A unit of work was left unfinished: finished (or refused) before this view is trusted.
@@ -1029,6 +1110,58 @@ void TableFile::syncWithDisk() {
         if (sameAsDisk(h)) return;
     }
     catchUp(h);
+}
+
+// A single save outside a unit of work marks the header first and clears the mark with its last
+// write (the header with the new count or change counter). A mark left behind means the save
+// stopped in between: its record may be half written, or written whole past the count. The file
+// goes back to the records the header counts (an append is undone; a record changed in place stays
+// as written, the counter raised so every reader looks at it again). More than one record past the
+// count is no save of ours: that stays damage. Under the exclusive write lock.
+void TableFile::finishInterruptedSave(bool raiseCounter) {
+    unsigned char h[HeaderSize];
+    if (pread(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize) || !writeMarked(h)) return;
+    const std::string name = path_.string();
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_) {
+        const std::uint64_t need =
+            std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_;
+        if (size > need + recLen_ + 1)
+            raise(ErrorCode::HeaderCorrupt,
+                  name + ": the file holds more records past its count than a save leaves");
+        if (size >= need) {
+            const char end = static_cast<char>(EndOfFile);
+            writeFully(fd_, &end, 1, need, path_);
+            if (size > need + 1 && ftruncate(fd_, static_cast<off_t>(need + 1)) != 0)
+                raise(ErrorCode::WriteErr, name + ": " + std::strerror(errno));
+        }
+    }
+    if (raiseCounter) putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
+    h[WriteMarkAt] = 0;
+    h[WriteMarkAt + 1] = 0;
+    // The mark and the counter in one write: bytes 12 to 19.
+    writeFully(fd_, reinterpret_cast<const char*>(h + WriteMarkAt), ChangeCounterAt + 4 - WriteMarkAt,
+               WriteMarkAt, path_);
+    if (fdatasync(fd_) != 0) raise(ErrorCode::WriteErr, name + ": " + std::strerror(errno));
+}
+
+// Marks the header before the first write of a single save (inside a unit of work the journal
+// keeps the writes whole instead).
+bool TableFile::markSave() {
+    if (memoryOnly_ || (db_ && db_->inWork())) return false;
+    writeAt(false, WriteMarkAt, std::string_view(reinterpret_cast<const char*>(WriteMark), 2), false);
+    return true;
+}
+
+// A save that failed after its mark: the file back to what it was, as far as it can be.
+void TableFile::undoSave() noexcept {
+    try {
+        finishInterruptedSave(false);
+    } catch (...) {
+        // Left to the next write lock, which finishes it.
+    }
 }
 
 void TableFile::refresh() {
@@ -1042,7 +1175,7 @@ void TableFile::refresh() {
         ~Unlock() { unlock(fd, lock_byte::Write); }
     } unlockLater{fd_};
     const unsigned char* h = diskHeader(scratch);
-    if (h[UnfinishedFlagAt] != 0) {
+    if (h[UnfinishedFlagAt] != 0 || writeMarked(h)) {
         if (readOnlyFile_ || !db_) return;
         unlock(fd_, lock_byte::Write);
         try {
@@ -1133,6 +1266,7 @@ void TableFile::catchUp(const unsigned char* h) {
     }
     std::memcpy(header_.data(), h, HeaderSize);
     header_[UnfinishedFlagAt] = 0;
+    header_[WriteMarkAt] = header_[WriteMarkAt + 1] = 0;
     count_ = newCount;
     changes_ = newChanges;
     if (memoFd_ >= 0) loadMemoHeader();
@@ -1780,8 +1914,12 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes,
     }
     if (db_) db_->journal().finishPending();
     writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
-    if (sync && db_ && db_->syncWrites() && fdatasync(memo ? memoFd_ : fd_) != 0)
-        raise(ErrorCode::WriteErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));
+    if (save_hooks::afterStep) save_hooks::afterStep();
+    if (sync && db_ && db_->syncWrites()) {
+        if (fdatasync(memo ? memoFd_ : fd_) != 0)
+            raise(ErrorCode::WriteErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));
+        if (save_hooks::afterStep) save_hooks::afterStep();
+    }
 }
 
 // The file is written before the memory: a write that fails leaves both as they were.
@@ -1808,8 +1946,14 @@ void TableFile::appendRaw(const char* rec) {
     if (!memoryOnly_) {
         std::string bytes(rec, recLen_);
         bytes += '\x1A';
-        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
-        writeHeader(count_ + 1, false);
+        const bool marked = markSave();
+        try {
+            writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
+            writeHeader(count_ + 1, false);
+        } catch (...) {
+            if (marked) undoSave();
+            throw;
+        }
     }
     if (memoryOnly_) {
         data_.insert(data_.end(), rec, rec + recLen_);
@@ -1826,9 +1970,15 @@ void TableFile::appendRaw(const char* rec) {
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
-            std::string_view(rec, recLen_), false);
-    writeHeader(count_, true);
+    const bool marked = markSave();
+    try {
+        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
+                std::string_view(rec, recLen_), false);
+        writeHeader(count_, true);
+    } catch (...) {
+        if (marked) undoSave();
+        throw;
+    }
     if (memoryOnly_)
         std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
     else
@@ -1843,9 +1993,15 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
-    writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_, std::string_view(&flag, 1),
-            false);
-    writeHeader(count_, true);
+    const bool marked = markSave();
+    try {
+        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
+                std::string_view(&flag, 1), false);
+        writeHeader(count_, true);
+    } catch (...) {
+        if (marked) undoSave();
+        throw;
+    }
     if (memoryOnly_) {
         data_[std::size_t(recNo - 1) * recLen_] = flag;
     } else {

@@ -235,6 +235,10 @@ private:
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
+    // The mark of a single save in the header, and what is done when a save stops between its writes.
+    bool markSave();
+    void finishInterruptedSave(bool raiseCounter);
+    void undoSave() noexcept;
     void catchUp(const unsigned char* h);
     void mapHeader();
     void unmapHeader();
@@ -331,6 +335,12 @@ private:
     friend class Journal;
     friend class MemoReader;
 };
+
+namespace save_hooks {
+// Called after each write and each sync of a save outside a unit of work: the tests stop a process
+// there, as a crash would.
+inline void (*afterStep)() = nullptr;
+} // namespace save_hooks
 
 // Reads a file's memos through a window of its own, changing nothing the file shares: one per
 // thread reads a table's memos on several threads at once (while nothing writes to the table).

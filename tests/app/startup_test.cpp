@@ -8,6 +8,7 @@
 #include "tests/support/modal_driver.h"
 
 #include "dbase/table.h"
+#include "dbase/table_file.h"
 #include "ui/table_events.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -222,6 +224,38 @@ TEST_F(Startup, LabelsAndCommandsAreReadyBeforeTheFirstShow) {
     EXPECT_FALSE(window.menuItem(QStringLiteral("HWeszkzjellemz1"))->isEnabled());
     EXPECT_EQ(app::Form1(), &window);
     EXPECT_EQ(&app::DataModule2(), &program.dataModule());
+}
+
+TEST_F(Startup, ADamagedTableIsNamedOnceWithWhatBringsItBack) {
+    const fs::path folder = path("data");
+    app::createShippedDataSet(folder);
+    {
+        app::TDataModule2 before(folder);
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+    }
+    // Another program lowered the header's count: the second record lies past it.
+    {
+        std::fstream f(folder / "T_Eszktip.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        f.write("\x01\0\0\0", 4);
+    }
+    app::Program program(folder, {});
+    EXPECT_TRUE(program.dataModule().tbl_T_Eszktip.fileData()->readOnly());
+    ASSERT_EQ(fake().messages.size(), 1u) << "before the window shows";
+    const testsupport::RecordedMessage& told = fake().messages[0];
+    EXPECT_EQ(told.caption, QStringLiteral("Figyelem:"));
+    EXPECT_EQ(told.icon, ui::Icon::Warning);
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("Sérült adatállomány, csak olvasható")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(
+        QStringLiteral("T_Eszktip.dbf: the file holds 1 records past the 1 its header counts")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("Archiválás / Visszaállítás"))) << told.text.toStdString();
+    EXPECT_EQ(told.text.count(QStringLiteral(".dbf:")), 1) << "the sound tables are not named";
+
+    showAndSettle(program.mainWindow());
+    EXPECT_EQ(fake().messageTexts().filter(QStringLiteral("Sérült")).size(), 1) << "said once";
 }
 
 TEST_F(Startup, AFolderThatCannotBeOpenedRaises) {

@@ -216,6 +216,25 @@ TEST_F(KelvaroDbfTest, WritesNothing) {
     EXPECT_EQ(readFile(data_ / "Eszkoz.dbf"), dbf);
 }
 
+// A file the engine finds damaged (records past its header's count) shows what it can, names the
+// damage on stderr and ends with status 3, never as if the output were the whole table.
+TEST_F(KelvaroDbfTest, ADamagedFileIsNamedOnStderrWithItsOwnStatus) {
+    std::string dbf = readFile(data_ / "Eszkoz.dbf");
+    dbf[4] = 1; // the header counts one record of the three
+    dbf[5] = dbf[6] = dbf[7] = 0;
+    std::ofstream(data_ / "Eszkoz.dbf", std::ios::binary | std::ios::trunc) << dbf;
+    for (const char* command : {"dump", "count"}) {
+        SCOPED_TRACE(command);
+        const ToolRun r = run({command, table()});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, std::string(command) == "dump" ? std::string(kHeader) + kGiraffe : "1\n");
+        EXPECT_EQ(r.err.rfind("kelvaro-dbf: " + table() + ": damaged", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("2 records past"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(readFile(data_ / "Eszkoz.dbf"), dbf);
+}
+
 // Another copy of the program at work in the folder: its table open, a journal of its own still
 // there (its process holds the journal's lock). The tool reads the table all the same and leaves
 // the journal alone; only a journal whose process is gone stops it.

@@ -14,7 +14,9 @@
 // Nothing is written: the file is opened shared and read whole under its shared lock (no write of
 // another process is seen half-way), then closed; another running copy of the program may go on
 // using the folder meanwhile. Exit status: 0 done, 1 wrong use,
-// 2 a file it cannot read, a bad expression or a failed write of the output.
+// 2 a file it cannot read, a bad expression or a failed write of the output, 3 a damaged file (the
+// engine reads it read-only, e.g. records past its header's count): what it could read is printed
+// and the damage is named on stderr.
 #include "dbase/codepage.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -566,13 +568,22 @@ int run(const Options& opt) {
         table.setFiltered(true);
     }
     table.open();
+    int status = 0;
     if (opt.command == "count") {
         std::printf("%u\n", table.recordCount());
         if (std::fflush(stdout) != 0)
             return failure(std::string("cannot write the output: ") + std::strerror(errno));
-        return 0;
+    } else {
+        status = dump(table, opt);
     }
-    return dump(table, opt);
+    // The engine reads a damaged file read-only and shows what its header counts: the output may
+    // lack records, which nobody must take for the whole table.
+    const dbase::TableFile* file = table.fileData();
+    if (status == 0 && file && !file->damage().empty()) {
+        failure(opt.file + ": damaged, the output may lack records: " + file->damage());
+        return 3;
+    }
+    return status;
 }
 
 } // namespace

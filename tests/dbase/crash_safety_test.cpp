@@ -1,0 +1,323 @@
+// Single saves outside a unit of work stopped by a crash at each of their writes and syncs, and tables
+// cut short by another program while they are open: the table stays as before or as after the save,
+// writable, and a file that no longer matches its view gives an engine error, never a signal or a
+// counted blank row.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+
+namespace {
+
+using testsupport::TempDir;
+
+const char* const kTable = "Hardver.dbf";
+
+std::vector<FieldDef> fields() {
+    return {{"SORSZ", 'N', 11, 0}, {"MEGNEV", 'C', 35, 0}, {"LEIRAS", 'M', 10, 0}};
+}
+std::vector<IndexDef> tags() {
+    return {{"SORSZ", {"SORSZ"}}, {"MEGNEV", {"MEGNEV"}}};
+}
+
+std::string longText(char c) {
+    return std::string(1300, c); // three memo blocks
+}
+
+void addRow(Table& t, long long n, const std::string& name, const std::string& memo = {}) {
+    t.insert();
+    t.setInt("SORSZ", n);
+    t.setString("MEGNEV", name);
+    if (!memo.empty()) t.setMemo("LEIRAS", memo);
+    t.post();
+}
+
+// Every record as the engine reads it (deleted flag, fields, memo), in record order.
+std::vector<std::string> rowsOf(Table& t) {
+    std::vector<std::string> rows;
+    t.setShowDeleted(true);
+    for (std::uint32_t r = 1; r <= t.rawRecordCount(); ++r) {
+        t.gotoRecNo(r);
+        rows.push_back(std::string(t.isDeleted() ? "*" : " ") + t.asString("SORSZ") + "|" +
+                       t.asString("MEGNEV") + "|" + t.memo("LEIRAS"));
+    }
+    return rows;
+}
+
+std::vector<std::string> rowsIn(const fs::path& dir) {
+    Database db(dir);
+    Table t(db, kTable, tags());
+    t.open();
+    return rowsOf(t);
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    for (const auto& e : fs::directory_iterator(to))
+        fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename());
+}
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Save {
+    const char* what;
+    std::function<void(Table&)> run;
+};
+
+const std::vector<Save>& saves() {
+    static const std::vector<Save> all = {
+        {"edit and post",
+         [](Table& t) {
+             t.gotoRecNo(2);
+             t.edit();
+             t.setString("MEGNEV", "Átírt név");
+             t.post();
+         }},
+        {"append", [](Table& t) { addRow(t, 4, "Negyedik"); }},
+        {"append with a memo", [](Table& t) { addRow(t, 4, "Negyedik", longText('m')); }},
+        {"memo post on a record",
+         [](Table& t) {
+             t.gotoRecNo(1);
+             t.edit();
+             t.setMemo("LEIRAS", longText('x'));
+             t.post();
+         }},
+        {"delete",
+         [](Table& t) {
+             t.gotoRecNo(3);
+             t.remove();
+         }},
+    };
+    return all;
+}
+
+class CrashedSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Database db(original.path());
+        db.createTable(kTable, fields());
+        Table t(db, kTable, tags());
+        t.open();
+        addRow(t, 1, "Első", "első leírás");
+        addRow(t, 2, "Második");
+        addRow(t, 3, "Harmadik", longText('h'));
+    }
+    // Runs the save in a child process that dies right after its `stopAt`th write or sync; false
+    // when the save finished before it got there.
+    static bool crashAt(const fs::path& dir, const Save& save, int stopAt) {
+        const pid_t child = fork();
+        if (child == 0) {
+            static int steps = 0;
+            static int stop = 0;
+            steps = 0;
+            stop = stopAt;
+            try {
+                Database db(dir);
+                Table t(db, kTable, tags());
+                t.open();
+                save_hooks::afterStep = [] {
+                    if (++steps == stop) _exit(0);
+                };
+                save.run(t);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 2) << "the save failed";
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // The table holds `before` or `after`, opens writable, takes another append, and its file holds
+    // whole records only.
+    static void expectBeforeOrAfterAndWritable(const fs::path& dir, const std::vector<std::string>& before,
+                                               const std::vector<std::string>& after, Table* held) {
+        std::vector<std::string> now;
+        if (held) {
+            // A copy that had the table open all along: its next look and its next save.
+            now = rowsOf(*held);
+            EXPECT_TRUE(now == before || now == after) << "neither before nor after the save";
+            addRow(*held, 9, "Következő mentés", "új leírás");
+        } else {
+            Database db(dir);
+            Table t(db, kTable, tags());
+            t.open();
+            EXPECT_EQ(t.fileData()->damage(), "");
+            EXPECT_FALSE(t.fileData()->readOnly());
+            now = rowsOf(t);
+            EXPECT_TRUE(now == before || now == after) << "neither before nor after the save";
+            addRow(t, 9, "Következő mentés", "új leírás");
+        }
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        EXPECT_EQ(t.fileData()->damage(), "");
+        std::vector<std::string> rows = rowsOf(t);
+        ASSERT_EQ(rows.size(), now.size() + 1);
+        EXPECT_EQ(rows.back(), " 9|Következő mentés|új leírás");
+        rows.pop_back();
+        EXPECT_EQ(rows, now);
+        const std::string file = bytesOf(dir / kTable);
+        const auto* h = reinterpret_cast<const unsigned char*>(file.data());
+        EXPECT_EQ(file.size(), layout::le16(h + layout::HeaderLengthAt) +
+                                   std::size_t(layout::le32(h + layout::RecordCountAt)) *
+                                       layout::le16(h + layout::RecordLengthAt) +
+                                   1)
+            << "whole records and the end mark";
+        EXPECT_FALSE(layout::writeMarked(h));
+    }
+    void TearDown() override { save_hooks::afterStep = nullptr; }
+
+    TempDir original, work;
+};
+
+TEST_F(CrashedSave, EveryStopLeavesTheTableBeforeOrAfterAndWritable) {
+    const std::vector<std::string> before = rowsIn(original.path());
+    for (const Save& save : saves()) {
+        SCOPED_TRACE(save.what);
+        copyFolder(original.path(), work.path());
+        {
+            Database db(work.path());
+            Table t(db, kTable, tags());
+            t.open();
+            save.run(t);
+        }
+        const std::vector<std::string> after = rowsIn(work.path());
+        ASSERT_NE(after, before);
+        int stops = 0;
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
+            // The next save made by a fresh open, then by a copy that had the table open all along.
+            copyFolder(original.path(), work.path());
+            if (!crashAt(work.path(), save, stopAt)) break;
+            ++stops;
+            expectBeforeOrAfterAndWritable(work.path(), before, after, nullptr);
+
+            copyFolder(original.path(), work.path());
+            Database mine(work.path());
+            Table held(mine, kTable, tags());
+            held.open();
+            held.first();
+            ASSERT_TRUE(crashAt(work.path(), save, stopAt));
+            expectBeforeOrAfterAndWritable(work.path(), before, after, &held);
+        }
+        EXPECT_GE(stops, 3) << "a save writes the mark, its record and the header";
+    }
+}
+
+// The mark alone does not make a file writable that holds more than one save can leave past its
+// count: that is another program's doing and stays refused.
+TEST_F(CrashedSave, AMarkedHeaderWithTwoRecordsPastTheCountStaysDamage) {
+    std::string file = bytesOf(original.path() / kTable);
+    layout::putLe32(file.data() + layout::RecordCountAt, 1);
+    file[layout::WriteMarkAt] = static_cast<char>(layout::WriteMark[0]);
+    file[layout::WriteMarkAt + 1] = static_cast<char>(layout::WriteMark[1]);
+    { std::ofstream(original.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
+    {
+        Database db(original.path());
+        Table t(db, kTable, tags());
+        t.open();
+        EXPECT_NE(t.fileData()->damage(), "");
+        try {
+            addRow(t, 4, "Negyedik");
+            ADD_FAILURE() << "appended over records past the count";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.name(), "DBIERR_HEADERCORRUPT");
+        }
+        t.cancel();
+    }
+    EXPECT_EQ(bytesOf(original.path() / kTable), file) << "nothing written";
+}
+
+// A table cut short by another program while it is open: every operation either works on what the
+// view holds or raises an engine error; a write refuses and writes nothing.
+TEST(CutShortWhileOpen, EveryOperationGivesAnEngineErrorOrWorksAndNoWriteGoesThrough) {
+    struct Op {
+        const char* what;
+        bool writes;
+        std::function<void(Table&)> run;
+    };
+    const std::vector<Op> ops = {
+        {"move", false, [](Table& t) { t.first(), t.next(), t.last(); }},
+        {"count", false, [](Table& t) { (void)t.recordCount(); }},
+        {"find", false, [](Table& t) { (void)t.findKey(5.0); }},
+        {"edit", true,
+         [](Table& t) {
+             t.edit();
+             t.setString("MEGNEV", "Átírt");
+             t.post();
+         }},
+        {"append", true, [](Table& t) { addRow(t, 99, "Új"); }},
+    };
+    struct Size {
+        const char* what;
+        bool empty;
+        std::function<std::uintmax_t(std::uintmax_t headerLen, std::uintmax_t recLen, std::uintmax_t size)>
+            cut;
+    };
+    const std::vector<Size> sizes = {
+        {"0 bytes", true, [](auto, auto, auto) { return std::uintmax_t(0); }},
+        {"header only", false, [](auto headerLen, auto, auto) { return headerLen; }},
+        {"one record short", false, [](auto, auto recLen, auto size) { return size - recLen; }},
+    };
+    for (const Size& size : sizes)
+        for (const Op& op : ops) {
+            SCOPED_TRACE(std::string(size.what) + ", " + op.what);
+            TempDir dir;
+            Database db(dir.path());
+            db.createTable(kTable, fields());
+            Table t(db, kTable, tags());
+            t.open();
+            for (int i = 1; i <= 5; ++i)
+                addRow(t, i, "Sor " + std::to_string(i));
+            t.setIndexName("SORSZ");
+            t.first();
+            const fs::path path = dir.path() / kTable;
+            const std::string file = bytesOf(path);
+            const auto* h = reinterpret_cast<const unsigned char*>(file.data());
+            const std::uintmax_t cut = size.cut(layout::le16(h + layout::HeaderLengthAt),
+                                                layout::le16(h + layout::RecordLengthAt), file.size() - 1);
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+            bool refused = false;
+            try {
+                op.run(t);
+            } catch (const Error&) {
+                refused = true;
+            }
+            if (op.writes) {
+                EXPECT_TRUE(refused) << "a write went through a view the file no longer matches";
+                EXPECT_EQ(fs::file_size(path), cut) << "something was written";
+            }
+            if (size.empty && !op.writes) {
+                EXPECT_TRUE(refused) << "the file is empty";
+            }
+            try {
+                t.cancel();
+            } catch (const Error&) {
+            }
+        }
+}
+
+} // namespace
