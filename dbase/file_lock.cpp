@@ -2,24 +2,119 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace dbase {
 
 namespace {
-int setLock(int fd, off_t byte, short type) {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a blocked wait wakes to look at its deadline, at the latest: a timer tick that came
+// just before the thread entered the kernel is made good by the next one.
+constexpr auto Tick = std::chrono::milliseconds(10);
+
+struct flock byteRange(off_t byte, short type) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = byte;
     fl.l_len = 1;
+    return fl;
+}
+
+int setLock(int fd, off_t byte, short type) {
+    struct flock fl = byteRange(byte, type);
     int r;
     do {
         r = fcntl(fd, F_OFD_SETLK, &fl);
     } while (r != 0 && errno == EINTR);
     return r;
 }
+
+bool busy(int err) {
+    return err == EAGAIN || err == EACCES;
+}
+
+int wakeSignal() {
+    return SIGRTMAX - 2;
+}
+
+// The handler does nothing: the signal is there to end a blocked fcntl with EINTR. Without
+// SA_RESTART, so the kernel does not restart the wait.
+void installWakeHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        sigaction(wakeSignal(), &sa, nullptr);
+    });
+}
+
+timespec toTimespec(std::chrono::nanoseconds d) {
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(d);
+    return {static_cast<time_t>(s.count()), static_cast<long>((d - s).count())};
+}
+
+// Blocks until the lock is held or the deadline passed. A timer sends the wake signal to this
+// thread every tick; the signal is blocked except around the fcntl, and whatever is still pending
+// when the timer is gone is taken before the thread's mask is put back.
+bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
+    installWakeHandler();
+    sigset_t wake, before;
+    sigemptyset(&wake);
+    sigaddset(&wake, wakeSignal());
+    pthread_sigmask(SIG_BLOCK, &wake, &before);
+
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = wakeSignal();
+    ev._sigev_un._tid = gettid();
+    timer_t timer{};
+    bool held = false;
+    if (timer_create(CLOCK_MONOTONIC, &ev, &timer) == 0) {
+        const auto first = std::min<Clock::duration>(deadline - Clock::now(), Tick);
+        itimerspec period{toTimespec(Tick),
+                          toTimespec(std::max<Clock::duration>(first, std::chrono::microseconds(1)))};
+        timer_settime(timer, 0, &period, nullptr);
+        struct flock fl = byteRange(byte, type);
+        sigset_t open = before;
+        sigdelset(&open, wakeSignal());
+        for (;;) {
+            pthread_sigmask(SIG_SETMASK, &open, nullptr);
+            const int r = fcntl(fd, F_OFD_SETLKW, &fl);
+            const int err = errno;
+            pthread_sigmask(SIG_BLOCK, &wake, nullptr);
+            if (r == 0) {
+                held = true;
+                break;
+            }
+            if (err != EINTR || Clock::now() >= deadline) break;
+        }
+        timer_delete(timer);
+        const timespec now{};
+        while (sigtimedwait(&wake, nullptr, &now) > 0) {
+        }
+    } else {
+        // No timer to be had (the process's limit of them reached): attempts a millisecond apart.
+        while (!held && Clock::now() < deadline) {
+            held = setLock(fd, byte, type) == 0;
+            if (!held && !busy(errno)) break;
+            if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return held;
+}
+
 } // namespace
 
 bool tryLock(int fd, off_t byte, LockKind kind) {
@@ -27,22 +122,32 @@ bool tryLock(int fd, off_t byte, LockKind kind) {
 }
 
 bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs) {
-    if (tryLock(fd, byte, kind)) return true;
-    if (errno != EAGAIN && errno != EACCES) return false;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    auto pause = std::chrono::microseconds(20);
-    while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(pause);
-        if (tryLock(fd, byte, kind)) return true;
-        if (errno != EAGAIN && errno != EACCES) return false;
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(2));
+    const short type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    if (byte != lock_byte::Write) {
+        if (setLock(fd, byte, type) == 0) return true;
+        if (!busy(errno) || waitMs <= 0) return false;
+        return blockUntil(fd, byte, type, deadline);
     }
-    return false;
+    // Another process holding the turn waits for the lock already: it goes first.
+    if (setLock(fd, lock_byte::WriteTurn, F_WRLCK) != 0) {
+        if (!busy(errno) || waitMs <= 0 || !blockUntil(fd, lock_byte::WriteTurn, F_WRLCK, deadline))
+            return false;
+    }
+    bool held = setLock(fd, byte, type) == 0;
+    if (!held && busy(errno) && waitMs > 0) held = blockUntil(fd, byte, type, deadline);
+    setLock(fd, lock_byte::WriteTurn, F_UNLCK);
+    return held;
 }
 
 void unlock(int fd, off_t byte) {
     setLock(fd, byte, F_UNLCK);
+}
+
+bool heldElsewhere(int fd, off_t byte) {
+    struct flock fl = byteRange(byte, F_WRLCK);
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
 }
 
 } // namespace dbase

@@ -4,6 +4,10 @@
 //
 // Each lock is one byte far past the end of any dBASE file (their size is limited to 2 GB), so no
 // system that enforces byte-range locks on reads ever blocks a reader of the data.
+//
+// A wait is fair between processes: the waiters of the write lock queue on its turn byte, and the
+// one holding the turn gets the write lock next, before its last holder can take it again. Waits
+// block in the kernel (F_OFD_SETLKW), woken the moment the lock is let go.
 #pragma once
 
 #include <sys/types.h>
@@ -13,16 +17,21 @@ namespace dbase {
 namespace lock_byte {
 inline constexpr off_t Open = 0x7FFFFFF0;  // held shared while a table is open, exclusive for sole use
 inline constexpr off_t Write = 0x7FFFFFF1; // held exclusive while a table is written, shared while read whole
-inline constexpr off_t Journal = 0;        // a process's journal file: held while the process lives
-inline constexpr off_t Commit = 0;         // the folder's commit lock file
+inline constexpr off_t WriteTurn = 0x7FFFFFF2; // held exclusive by the next in line for the write lock
+inline constexpr off_t Journal = 0;            // a process's journal file: held while the process lives
+inline constexpr off_t Commit = 0;             // the folder's commit lock file
 } // namespace lock_byte
 
 enum class LockKind { Shared, Exclusive };
 
 // One attempt; true when the lock is held afterwards. A failed attempt leaves what was held before.
 bool tryLock(int fd, off_t byte, LockKind kind);
-// Attempts until the lock is held or `waitMs` milliseconds have passed.
+// Waits until the lock is held or `waitMs` milliseconds have passed (0: one attempt). Waiters of
+// the write lock are served in turn. Safe on any thread: the wait is cut short by a timer signal
+// (SIGRTMAX - 2) sent to the waiting thread only, and none is left pending afterwards.
 bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs);
 void unlock(int fd, off_t byte);
+// Whether an open of the file other than `fd` holds `byte` (of any kind). Needs no write access.
+bool heldElsewhere(int fd, off_t byte);
 
 } // namespace dbase

@@ -3,12 +3,13 @@
 #include "app/catalogue.h"
 #include "app/data_module.h"
 #include "dbase/error.h"
+#include "dbase/file_lock.h"
 #include "dbase/journal.h"
 #include "ui/services.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace housekeeping {
@@ -147,9 +148,19 @@ ExclusiveFiles::ExclusiveFiles(app::TDataModule2& dm) {
     dbase::Database& db = dm.database();
     for (const auto& component : backupTableSet()) {
         const fs::path path = db.resolve(def(component).fileName);
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        bool held = false;
+        if (fd >= 0) {
+            held = dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
+        } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
+            // A file without write permission cannot be locked exclusively: the shared lock keeps
+            // sole users out, and any other open refuses the run.
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            held = fd >= 0 && dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
+                   !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
+        }
         if (fd < 0) continue; // a missing file fails the run where it is read
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!held) {
             ::close(fd);
             for (int f : fds_)
                 ::close(f);
@@ -162,7 +173,7 @@ ExclusiveFiles::ExclusiveFiles(app::TDataModule2& dm) {
 
 ExclusiveFiles::~ExclusiveFiles() {
     for (int f : fds_)
-        ::close(f);
+        ::close(f); // lets go of the lock
 }
 
 void appendLogRow(app::TDataModule2& dm, const LogRow& row) {

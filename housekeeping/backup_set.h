@@ -47,9 +47,9 @@ private:
     bool open_ = false;
 };
 
-// Holds every data file of the set locked exclusively for its lifetime. Raises dbase::Error
-// DBIERR_NEEDEXCLACCESS, holding nothing, when another program or another open of this one
-// has a file.
+// Holds every data file of the set for its lifetime with the engine's open lock taken exclusively,
+// the lock every open of a table holds shared. Raises dbase::Error DBIERR_NEEDEXCLACCESS, holding
+// nothing, when another copy of the program or another open of this one has a file.
 class ExclusiveFiles {
 public:
     explicit ExclusiveFiles(app::TDataModule2& dm);

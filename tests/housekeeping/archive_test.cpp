@@ -11,6 +11,7 @@
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/other_process.h"
 
 #include <zip.h>
 
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -569,48 +569,46 @@ TEST_F(BackupTest, TablesComeBackWithIndexFilterAndLinkOnEveryPath) {
     }
 }
 
-TEST_F(BackupTest, AFileAnotherProcessHoldsStopsBothRuns) {
+// Another copy of the program with one table of the set open (the first, a middle one, the last):
+// both runs are refused and change nothing; once it lets go, both work.
+TEST_F(BackupTest, AFileAnotherCopyHoldsStopsBothRunsUntilItLetsGo) {
+    const char* held[] = {"Cimtar.DBF", "Jav_karb.dbf", "Nevn.DBF"};
     ASSERT_TRUE(backup().finished);
-    QFile::remove(archive + ".elso");
-    QFile::rename(archive, archive + ".elso");
     const QString first = archive + ".elso";
-    const int rows = logRows();
-
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const std::string held = dm_->database().resolve("Jav_karb.dbf").string();
-    pid_t child = fork();
-    if (child == 0) {
-        // Only the lock of its own open: the inherited descriptors would keep this process's locks.
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != ready[1]) ::close(fd);
-        int fd = ::open(held.c_str(), O_RDONLY);
-        flock(fd, LOCK_SH);
-        (void)!write(ready[1], "x", 1);
-        pause();
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-
-    const auto before = snapshot(folder);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run == 0 ? "backup" : "restore");
+    QFile::remove(first);
+    QFile::rename(archive, first);
+    for (const char* file : held) {
+        SCOPED_TRACE(file);
+        const int rows = logRows();
+        {
+            testsupport::OtherProcessHolds other(dm_->database().resolve(file));
+            ASSERT_TRUE(other.holding());
+            const auto before = snapshot(folder);
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run == 0 ? "backup" : "restore");
+                fakeServices().reset();
+                const RunResult r = run == 0 ? backup() : restore(false, {}, first);
+                EXPECT_FALSE(r.finished);
+                ASSERT_EQ(fakeServices().messages.size(), 1u);
+                EXPECT_EQ(fakeServices().messages[0].text, q("Hiba: DBIERR_NEEDEXCLACCESS !!!"));
+                EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
+                EXPECT_FALSE(QFile::exists(archive));
+                EXPECT_EQ(snapshot(folder), before);
+                EXPECT_EQ(logRows(), rows);
+                expectAllOpen();
+            }
+        }
         fakeServices().reset();
-        const RunResult r = run == 0 ? backup() : restore(false, {}, first);
-        EXPECT_FALSE(r.finished);
-        ASSERT_EQ(fakeServices().messages.size(), 1u);
-        EXPECT_EQ(fakeServices().messages[0].text, q("Hiba: DBIERR_NEEDEXCLACCESS !!!"));
-        EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
-        EXPECT_FALSE(QFile::exists(archive));
-        EXPECT_EQ(snapshot(folder), before);
-        EXPECT_EQ(logRows(), rows);
+        const RunResult saved = backup();
+        EXPECT_TRUE(saved.finished);
+        EXPECT_GT(saved.count, 0);
+        EXPECT_TRUE(QFile::remove(archive));
+        const RunResult restored = restore(false, {}, first);
+        EXPECT_TRUE(restored.finished);
+        EXPECT_EQ(restored.count, saved.count);
+        EXPECT_EQ(logRows(), rows + 2);
         expectAllOpen();
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
