@@ -64,6 +64,12 @@ double clockMHz(std::uint64_t start, std::uint64_t end) {
     return static_cast<double>(end - start) / (kSpanMs * 1000.0);
 }
 
+QString clockText(double mhz) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(mhz, 'f', 2) + QStringLiteral(" MHz");
+}
+
 QString physicalMemoryText(qint64 bytes) {
     return QLocale().toString(bytes / 1024) + QStringLiteral(" KB");
 }
@@ -148,7 +154,7 @@ void TForm198::FormShow() {
     // the desktop. Without a counter, the clock the system reports.
     const std::optional<ui::CounterSpan> span = services.timeStampCounter(kSpanMs);
     const double mhz = span ? clockMHz(span->start, span->end) : facts.cpuMHz;
-    Label14->setText(QLocale().toString(mhz, 'f', 2) + QStringLiteral(" MHz"));
+    Label14->setText(clockText(mhz));
     Label13->setText(QString::number(facts.cpuFamily) + QStringLiteral("  Rev. ") +
                      QString::number(facts.cpuRevision));
     BitBtn2->setEnabled(QFileInfo(tool_).isFile());

@@ -28,6 +28,8 @@ inline constexpr char SystemInfoTool[] = "/usr/bin/hardinfo";
 QString operatingSystemText(const QString& platform, const QString& release);
 // The clock from two counter readings 500 ms apart: (end - start) / 500000, the difference unsigned.
 double clockMHz(std::uint64_t start, std::uint64_t end);
+// "2101,43 MHz": two decimals with the locale's decimal separator, no digit groups.
+QString clockText(double mhz);
 // "2 097 152 KB": bytes / 1024 grouped by the locale's thousand separator.
 QString physicalMemoryText(qint64 bytes);
 

@@ -130,11 +130,12 @@ void CharacteristicsImportForm::build() {
     auto* counts = new QGridLayout;
     Label2 = label(this, QStringLiteral("0"), nullptr, "Label2");
     Label4 = label(this, QStringLiteral("0"), nullptr, "Label4");
-    counts->addWidget(label(this, QStringLiteral("Beolvasott import bejegyzések száma"), nullptr, "Label1"),
-                      0, 0);
+    // Each count is the buddy of its caption, so a screen reader reads "caption: count".
+    counts->addWidget(label(this, QStringLiteral("Beolvasott import bejegyzések száma"), Label2, "Label1"), 0,
+                      0);
     counts->addWidget(Label2, 0, 1);
     counts->addWidget(
-        label(this, QStringLiteral("Importálásra kijelölt bejegyzések száma"), nullptr, "Label3"), 1, 0);
+        label(this, QStringLiteral("Importálásra kijelölt bejegyzések száma"), Label4, "Label3"), 1, 0);
     counts->addWidget(Label4, 1, 1);
     counts->setColumnStretch(2, 1);
     root->addLayout(counts);

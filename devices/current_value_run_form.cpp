@@ -41,6 +41,13 @@ QLabel* valueLabel(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
+// The caption of a value label, linked to it so that a screen reader reads "caption: value".
+QLabel* valueCaption(QWidget* parent, const QString& text, QLabel* value) {
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(value);
+    return l;
+}
+
 } // namespace
 
 CurrentValueRunForm::CurrentValueRunForm(CurrentValueRunFormDef def, dbase::Table& table, ui::FormHost* host,
@@ -79,18 +86,19 @@ void CurrentValueRunForm::build() {
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     Label5 = valueLabel(this, "Label5", QStringLiteral("0%"));
-    grid->addWidget(new QLabel(QStringLiteral("Eljárás:"), this), 1, 0);
+    grid->addWidget(valueCaption(this, QStringLiteral("Eljárás:"), Label5), 1, 0);
     grid->addWidget(ProgressBar1, 1, 1);
     grid->addWidget(Label5, 1, 2);
 
     Label7 = valueLabel(this, "Label7", QStringLiteral("0"));
     Label11 = valueLabel(this, "Label11", QStringLiteral("0"));
     Label10 = valueLabel(this, "Label10", QStringLiteral("0"));
-    grid->addWidget(new QLabel(def_.computedLabel, this), 2, 0, 1, 2);
+    grid->addWidget(valueCaption(this, def_.computedLabel, Label7), 2, 0, 1, 2);
     grid->addWidget(Label7, 2, 2);
-    grid->addWidget(new QLabel(def_.skippedLabel, this), 3, 0, 1, 2);
+    grid->addWidget(valueCaption(this, def_.skippedLabel, Label11), 3, 0, 1, 2);
     grid->addWidget(Label11, 3, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Számított összes aktuális érték"), this), 4, 0, 1, 2);
+    grid->addWidget(valueCaption(this, QStringLiteral("Számított összes aktuális érték"), Label10), 4, 0, 1,
+                    2);
     grid->addWidget(Label10, 4, 2);
     layout->addLayout(grid);
 

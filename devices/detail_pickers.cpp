@@ -67,6 +67,8 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
     userPicker->setObjectName(QStringLiteral("DBLookupComboBox4"));
     auto* storeUserButton = masterdata::hintSpeedButton(
         form, "SpeedButton2", QStringLiteral("Tárol|Felhasználó tárolása a hardver eszközhöz !"));
+    storeUserButton->setAccessibleName(QStringLiteral("Felhasználó tárolása"));
+    storeUserButton->setAccessibleDescription(storeUserButton->statusTip());
     auto* userLine = new QHBoxLayout;
     userLine->addWidget(userPicker, 1);
     userLine->addWidget(storeUserButton);
@@ -84,6 +86,8 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
     value->setMaxLength(20);
     auto* storeCharButton = masterdata::hintSpeedButton(
         form, "SpeedButton3", QStringLiteral("Tárol|Jellemző tárolása a hardver eszközhöz !"));
+    storeCharButton->setAccessibleName(QStringLiteral("Jellemző tárolása"));
+    storeCharButton->setAccessibleDescription(storeCharButton->statusTip());
     auto* charLine = new QGridLayout;
     auto* charLabel = new QLabel(QStringLiteral("Egyéb jellemzők"), form);
     charLabel->setBuddy(charPicker);

@@ -16,8 +16,10 @@
 #include "ui/busy_cursor.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
+#include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/read_only_look.h"
 #include "ui/report/preview.h"
 #include "ui/services.h"
@@ -59,6 +61,7 @@ QLineEdit* addMasked(QWidget* form, QGridLayout* grid, int row, int column, cons
                      const QString& label, int digits) {
     QLineEdit* e = addEdit(form, grid, row, column, name, label, 0, false);
     e->setInputMask(QString(digits, u'0') + QStringLiteral(";_"));
+    ui::keepTypedBlanks(e); // "1 5" stays a gap, refused as no number
     e->setAlignment(Qt::AlignLeft);
     return e;
 }
@@ -78,12 +81,6 @@ void fail(const QString& message) {
 QStringList issueReasons() {
     return {QStringLiteral("Beépítés sz. gépbe"), QStringLiteral("Társítás sz. géphez"),
             QStringLiteral("Selejtezés"), QStringLiteral("Értékesítés"), QStringLiteral("Egyéb")};
-}
-
-QString maskedText(const QLineEdit* edit) {
-    QString t = edit->displayText();
-    if (!edit->inputMask().isEmpty()) t.replace(u'_', u' ');
-    return t.trimmed();
 }
 
 void whenPreviewClosed(const std::string& reportName, std::function<void()> then) {
@@ -358,7 +355,7 @@ std::optional<Movement> MovementForm::collect() {
     m.document2 = Edit11->text().toStdString();
     m.otherA = Edit15->text().toStdString();
     m.otherB = Edit16->text().toStdString();
-    m.remarks = Memo1->toPlainText().toStdString();
+    m.remarks = ui::storedMemoText(Memo1->toPlainText(), Memo1).toStdString();
     return m;
 }
 

@@ -11,6 +11,7 @@
 #include "elements/warehouse.h"
 
 #include "dbase/table_state.h"
+#include "ui/masked_input.h"
 
 #include <QDialog>
 
@@ -108,7 +109,7 @@ private:
 QStringList issueReasons();
 
 // A mask input's text as the form reads it: the blanks as spaces, trimmed.
-QString maskedText(const QLineEdit* edit);
+using ui::maskedText;
 
 // Runs `then` when the preview of the report closes; at once when none is showing.
 void whenPreviewClosed(const std::string& reportName, std::function<void()> then);

@@ -2,6 +2,7 @@
 #include "elements/movement_views.h"
 
 #include "elements/form_names.h"
+#include "elements/issue_prefill.h"
 #include "elements/reports.h"
 
 #include "masterdata/form_parts.h"
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +57,18 @@ QLineEdit* dateInput(QWidget* form, const char* name) {
     ui::enterToNext(e);
     return e;
 }
+
+// A stock cell as every warehouse form shows a stock: "5", not the stored "5.00".
+class StockCell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        const QString stored = value.toString().trimmed();
+        bool number = false;
+        const double stock = stored.toDouble(&number);
+        return number ? stockText(stock) : stored;
+    }
+};
 
 QPushButton* button(QWidget* form, const char* name, const QString& caption, const QString& hint = {}) {
     auto* b = new QPushButton(caption, form);
@@ -538,12 +552,14 @@ InventoryForm::InventoryForm(dbase::Table& elements, dbase::Table& movements, ui
 
     grid_ = new ui::DbGrid(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setTable(elements_).setColumns({{"MEGNEV", QStringLiteral("Hardver elem")},
-                                           {"AKTK", QStringLiteral("Aktuális készlet")},
-                                           {"KERT", QStringLiteral("Készl. ért. ut. besz.-i áron")},
-                                           {"KERTDAT", QStringLiteral("Készl. ért. sz. dát.")},
-                                           {"BAR", QStringLiteral("Ut. besz.-i ár")},
-                                           {"RTTSZ", QStringLiteral("Ut. rakt.-i t. szám")}});
+    ui::TableModel& model = grid_->setTable(elements_);
+    model.setColumns({{"MEGNEV", QStringLiteral("Hardver elem")},
+                      {"AKTK", QStringLiteral("Aktuális készlet")},
+                      {"KERT", QStringLiteral("Készl. ért. ut. besz.-i áron")},
+                      {"KERTDAT", QStringLiteral("Készl. ért. sz. dát.")},
+                      {"BAR", QStringLiteral("Ut. besz.-i ár")},
+                      {"RTTSZ", QStringLiteral("Ut. rakt.-i t. szám")}});
+    grid_->setItemDelegateForColumn(model.modelColumn(1), new StockCell(grid_));
     grid_->setReadOnly(true);
     ui::setHint(grid_, QStringLiteral("Aktuális hardver elem adatai|Aktuális hardver elem adatai !"));
     grid_->viewport()->installEventFilter(this);

@@ -15,6 +15,7 @@
 #include "ui/db_grid.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
+#include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/read_only_look.h"
@@ -213,7 +214,7 @@ void ReversalForm::FormShow() {
     }
     Edit5->setText(text(*item, "EA"));
     Edit10->setText(text(*item, "EB"));
-    Memo2->setPlainText(QString::fromStdString(item->memo("MEGJ")));
+    Memo2->setPlainText(ui::shownMemoText(QString::fromStdString(item->memo("MEGJ"))));
     const long long quantity = std::llround(item->asFloat(receipt ? "BEVET" : "KIVET"));
 
     std::optional<ElementFigures> f;
@@ -268,7 +269,7 @@ void ReversalForm::BitBtn2Click() {
     m.reversed = item_;
     m.otherA = Edit15->text().toStdString();
     m.otherB = Edit17->text().toStdString();
-    m.remarks = Memo1->toPlainText().toStdString();
+    m.remarks = ui::storedMemoText(Memo1->toPlainText(), Memo1).toStdString();
     const StoreResult checked = check(tables_, m);
     if (checked.status != StoreStatus::Stored) {
         if (!checked.message.isEmpty()) ui::services().message(checked.message, checked.caption);

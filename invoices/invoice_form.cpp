@@ -18,6 +18,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -91,12 +92,9 @@ private:
     std::function<void()> handler_;
 };
 
-QString maskedText(const QLineEdit* e) {
-    return e->inputMask().isEmpty() ? e->text() : e->displayText();
-}
-
+// An amount as typed; a text that is no whole number ("1 5") raises the amount's field message.
 std::optional<long long> amountOf(QLineEdit* e) {
-    const QString t = maskedText(e).trimmed();
+    const QString t = ui::maskedText(e);
     if (t.isEmpty()) return std::nullopt;
     return ui::toInt(t, e);
 }
@@ -117,15 +115,6 @@ QString refusalText(CalcRefusal why) {
         break;
     }
     return {};
-}
-
-// A date input holds the empty mask or ten characters of digits and points.
-bool dateTextValid(const QString& text) {
-    if (masterdata::maskIsBlank(text, QStringLiteral("9999.99.99"))) return true;
-    if (text.size() != 10) return false;
-    for (QChar c : text)
-        if (!c.isDigit() && c != u'.') return false;
-    return true;
 }
 
 QLabel* valueLabel(QWidget* parent, const char* name, const QString& text) {
@@ -437,7 +426,8 @@ bool InvoiceForm::headGiven() const {
 
 bool InvoiceForm::datesValid() const {
     for (int i = 0; i < 3; ++i) {
-        if (!dateTextValid(dates_[i]->displayText())) {
+        // The empty mask or a day of the calendar ("2024.02.30" is none).
+        if (!ui::isValidDateText(dates_[i]->displayText())) {
             message(u8(kDateMessages[i]));
             return false;
         }
@@ -459,7 +449,7 @@ ItemAmounts InvoiceForm::readAmounts() const {
 bool InvoiceForm::itemGiven() const {
     if (edit(d_.itemName)->text().trimmed().isEmpty()) return false;
     for (QLineEdit* e : amounts_)
-        if (maskedText(e).trimmed().isEmpty()) return false;
+        if (ui::maskedText(e).isEmpty()) return false;
     return true;
 }
 
@@ -482,7 +472,7 @@ void InvoiceForm::writeHead() {
         ui::writeFieldText(t, kSupplierTarget[i], e->text(), e);
     }
     ui::writeFieldText(t, "SZLASZ", numberText(), edit(d_.number));
-    // Dates are stored as typed, the empty mask included; the form checked their shape.
+    // Dates are stored as typed, the empty mask included; the form checked they name a day.
     for (int i = 0; i < 3; ++i)
         t.setString(kDateFields[i], dates_[i]->displayText().toStdString());
     ui::writeFieldText(t, "FIZMOD", payment_->currentText(), payment_);

@@ -2,6 +2,7 @@
 
 #include "dbase/table.h"
 #include "ui/error_handler.h"
+#include "ui/hints.h"
 #include "ui/table_events.h"
 
 #include <QFrame>
@@ -58,8 +59,10 @@ SortDialog::SortDialog(SortDialogDef member, dbase::Table& table, QWidget* paren
     right->addStretch();
     BitBtn2 = new QPushButton(QStringLiteral("Beállít"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    ui::setHint(BitBtn2, QStringLiteral("Kívánt rendezettség beállítása !"));
     BitBtn1 = new QPushButton(QStringLiteral("Befejezés"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    ui::setHint(BitBtn1, QStringLiteral("Befejezés !"));
     right->addWidget(BitBtn2);
     right->addWidget(BitBtn1);
     layout->addLayout(right);

@@ -6,6 +6,7 @@
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
+#include "ui/hints.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -154,12 +155,15 @@ void FilterBuilderForm::build() {
     Label2->setAlignment(Qt::AlignCenter);
     BitBtn2 = new QPushButton(QStringLiteral("Beállít"), Panel1);
     named(BitBtn2, "BitBtn2");
+    ui::setHint(BitBtn2, QStringLiteral("Szűrés|Megadott szűrési feltétel beállítása !"));
     BitBtn2->setGeometry(8, 8, 100, 25);
     BitBtn3 = new QPushButton(QStringLiteral("Alaphelyzet"), Panel1);
     named(BitBtn3, "BitBtn3");
+    ui::setHint(BitBtn3, QStringLiteral("Alaphelyzet|Szűrési beállítások elvetése !"));
     BitBtn3->setGeometry(120, 8, 100, 25);
     BitBtn1 = new QPushButton(QStringLiteral("Befejezés"), Panel1);
     named(BitBtn1, "BitBtn1");
+    ui::setHint(BitBtn1, QStringLiteral("Befejezés !"));
     BitBtn1->setGeometry(433, 8, 100, 25);
 
     // Condition rows.

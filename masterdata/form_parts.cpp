@@ -42,6 +42,7 @@ CountPanel addCountPanel(QWidget* form, const QString& caption) {
     label1->setObjectName(QStringLiteral("Label1"));
     p.count = new QLabel(QStringLiteral("0"), p.frame);
     p.count->setObjectName(QStringLiteral("Label2"));
+    label1->setBuddy(p.count); // a screen reader reads the count with its caption
     countBox->addWidget(label1);
     countBox->addWidget(p.count);
     p.layout->addLayout(countBox);

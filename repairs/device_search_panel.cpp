@@ -150,11 +150,13 @@ void DeviceSearchPanel::search(int way) {
     const QString text = boxes_[std::size_t(way)]->text().trimmed();
     try {
         devices_.setIndexName(kIndexes[way]);
-        if (text.isEmpty())
-            devices_.first();
-        else if (way == 0)
+        // An emptied serial box looks for nothing and leaves the device where it is; the name and
+        // manufacturer boxes go back to the first device.
+        if (way == 0 && !text.isEmpty())
             devices_.findNearest(text.toDouble());
-        else
+        else if (way != 0 && text.isEmpty())
+            devices_.first();
+        else if (way != 0)
             devices_.findNearest(text.toStdString());
     } catch (const dbase::Error&) {
         ui::services().message(QStringLiteral("Hiba történt !!!"), QStringLiteral("Hardver eszköz keresés:"));

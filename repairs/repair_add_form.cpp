@@ -21,6 +21,7 @@
 #include "ui/default_buttons.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
+#include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/services.h"
@@ -454,6 +455,9 @@ void RepairAddForm::BitBtn2Click() {
     if (!countTextAccepted(countText(MaskEdit2)))
         return (void)refuse("Hibás a felhasznált munkaóra adat !!!");
     if (!countTextAccepted(countText(MaskEdit3))) return (void)refuse("Hibás a további vizsgálat adat !!!");
+    // The memos as every form stores them (CR LF); a character the file cannot hold stops here.
+    const std::string faultText = ui::storedMemoText(Memo1->toPlainText(), Memo1).toStdString();
+    const std::string workText = ui::storedMemoText(Memo2->toPlainText(), Memo2).toStdString();
 
     // One record per device and day. A lookup that fails refuses the save: it could not tell.
     const QString searchCaption = QStringLiteral("Javítás / karbantartás keresés:");
@@ -519,12 +523,12 @@ void RepairAddForm::BitBtn2Click() {
         record->setString("EA", Edit14->text().trimmed().toStdString());
         record->setString("EB", Edit15->text().trimmed().toStdString());
         record->setString("EC", Edit16->text().trimmed().toStdString());
-        record->setMemo("HIBAJ", Memo1->toPlainText().toStdString());
+        record->setMemo("HIBAJ", faultText);
         record->setInt("ALLJU", condition.toLongLong());
         if (!days.isEmpty()) record->setInt("TVIZSGSZ", days.toLongLong());
         record->setString("JAVVEGA", Edit19->text().trimmed().toStdString());
         record->setString("JAVVEGB", Edit20->text().trimmed().toStdString());
-        record->setMemo("LEIRAS", Memo2->toPlainText().toStdString());
+        record->setMemo("LEIRAS", workText);
         record->post();
 
         std::unique_ptr<dbase::Table> operations =
@@ -562,6 +566,7 @@ void RepairAddForm::BitBtn2Click() {
     if (sheet) printWorkSheet();
     masterdata::emptyStaging(staging_);
     resetInputs();
+    tabs_->setCurrentIndex(0); // the next record starts where the first one did
 }
 
 void RepairAddForm::printWorkSheet() {

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -215,8 +216,11 @@ void TForm200::showFile(int entry, const QString& memoDashes) {
     const FileFacts f = fileFacts(dm, data);
     setText("Label6", data);
     setText("Label7", sizeText(f));
-    setText("Label8",
-            f.modified.isValid() ? f.modified.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : kNoFile);
+    // The time of the last change as the user's settings write a date and a time.
+    const QLocale locale;
+    setText("Label8", f.modified.isValid() ? locale.toString(f.modified.date(), QLocale::ShortFormat) + u' ' +
+                                                 locale.toString(f.modified.time(), QLocale::LongFormat)
+                                           : kNoFile);
     setText("Label12", indexFileName(data));
     setText("Label13", sizeText(fileFacts(dm, indexFileName(data))));
     if (e.memo) {

@@ -32,12 +32,20 @@ public:
 
 } // namespace
 
+QLocale programLocale() {
+    return QLocale(QLocale::Hungarian, QLocale::Hungary);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setStyle(new ProgramStyle);
+    // Month and day names of the calendars, the decimal comma and the digit groups of the numbers
+    // shown follow Hungarian usage whatever the system is set to. Stored values do not depend on it:
+    // the data files are written with a decimal point, and dates are "yyyy.MM.dd" texts.
+    QLocale::setDefault(programLocale());
     // Qt's own texts ("Copy", "Paste", the print and file dialogs) in Hungarian. Without the
     // translation files they stay as Qt has them; nothing else depends on it.
     auto* qt = new QTranslator(this);
-    if (qt->load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (qt->load(programLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         qtTranslated_ = installTranslator(qt);
     else

@@ -1,15 +1,20 @@
 // The application object: the error boundary of the event loop. No exception leaves an event
 // handler, an event filter or a slot; each goes to the application error handler with the
 // object whose event was being handled as its sender. It also speaks Hungarian in Qt's own
-// dialogs and menus (file and print dialogs, the inputs' context menus), and its style opens every
+// dialogs and menus (file and print dialogs, the inputs' context menus) and makes Hungarian the
+// default locale (calendar names, decimal comma, digit groups), and its style opens every
 // drop-down list below its box, kComboVisibleItems rows high, scrolling.
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 
 namespace ui {
 
 inline constexpr int kComboVisibleItems = 15;
+
+// The locale of everything the program shows: Hungarian in Hungary.
+QLocale programLocale();
 
 class Application : public QApplication {
     Q_OBJECT

@@ -35,10 +35,18 @@ QString toStored(QString s) {
 
 } // namespace
 
+QString storedMemoText(const QString& shown, QWidget* editor) {
+    return toStored(storableText(shown, editor));
+}
+
+QString shownMemoText(const QString& stored) {
+    return fromStored(stored);
+}
+
 void writeFieldText(dbase::Table& table, const std::string& field, const QString& text, QWidget* editor) {
     const dbase::FieldDef& f = table.field(field);
     if (f.type == 'M') {
-        table.setMemo(field, toStored(storableText(text, editor)).toStdString());
+        table.setMemo(field, storedMemoText(text, editor).toStdString());
         return;
     }
     if (f.isMemo()) {

@@ -77,4 +77,10 @@ FieldBinding* bind(QWidget* control, dbase::Table& table, std::string field);
 // the file cannot hold included).
 void writeFieldText(dbase::Table& table, const std::string& field, const QString& text, QWidget* editor);
 
+// The one rule of memo texts: a memo box's text as a memo field stores it (composed, CR LF line ends,
+// whatever ends the box had), and a stored memo as a box shows it (LF). A character the file cannot
+// hold raises ConversionError naming `editor`. Forms that write a memo by hand use these.
+QString storedMemoText(const QString& shown, QWidget* editor = nullptr);
+QString shownMemoText(const QString& stored);
+
 } // namespace ui

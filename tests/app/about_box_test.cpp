@@ -43,11 +43,15 @@ TEST(AboutBoxTexts, OperatingSystemClockAndMemory) {
     {
         LocaleFor english(QLocale(QLocale::English, QLocale::UnitedStates));
         EXPECT_EQ(app::physicalMemoryText(twoGiB), "2,097,152 KB");
+        EXPECT_EQ(app::clockText(2101.434), "2101.43 MHz");
     }
     {
         LocaleFor hungarian(QLocale(QLocale::Hungarian, QLocale::Hungary));
         const QString sep = QLocale().groupSeparator();
         EXPECT_EQ(app::physicalMemoryText(twoGiB), QStringList({"2", "097", "152"}).join(sep) + " KB");
+        // The clock: the decimal comma, two decimals, no digit groups.
+        EXPECT_EQ(app::clockText(2101.434), "2101,43 MHz");
+        EXPECT_EQ(app::clockText(999.999), "1000,00 MHz");
     }
 }
 
@@ -76,7 +80,7 @@ TEST_F(AboutBox, ShowsTheFactsOfTheComputer) {
     EXPECT_EQ(text("Label2"), "V1.0.0.0");
     EXPECT_EQ(text("Label12"), "  (6.1.0)");
     EXPECT_EQ(text("Label13"), "6  Rev. 36362");
-    EXPECT_EQ(text("Label14"), "2,400.00 MHz");
+    EXPECT_EQ(text("Label14"), "2400.00 MHz"); // no digit groups
     EXPECT_EQ(fake().counterSpans, std::vector<int>{500});
     EXPECT_EQ(text("Label15"), "2,097,152 KB");
     EXPECT_EQ(text("Label16"), "50 %");
@@ -88,7 +92,7 @@ TEST_F(AboutBox, ShowsTheFactsOfTheComputer) {
     fake().system.memoryLoad = 73;
     window->invoke(QStringLiteral("Nvjegy1Click"));
     EXPECT_EQ(text("Label12"), "Linux  (6.1.0)");
-    EXPECT_EQ(text("Label14"), "1,800.00 MHz");
+    EXPECT_EQ(text("Label14"), "1800.00 MHz");
     EXPECT_EQ(text("Label16"), "73 %");
     testsupport::press(*box, "BitBtn1");
     EXPECT_FALSE(box->isVisible());

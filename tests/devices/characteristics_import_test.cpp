@@ -6,6 +6,7 @@
 #include "devices/forms.h"
 
 #include "dbase/table.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -125,6 +126,11 @@ TEST_F(CharacteristicsImport, TheDeviceAddFormsButtonOpensItAndTheMarkedEntriesR
     EXPECT_EQ(fakeServices().fileDialogs[0].caption, q("Importálandó fájl kiválasztása:"));
     EXPECT_EQ(text(form, "LabeledEdit2"), q("AIDA64 - CSV"));
     EXPECT_EQ(text(form, "Label2"), q("4"));
+    // A screen reader reads each count with its caption.
+    EXPECT_EQ(testsupport::accessibleReading(child<QLabel>(form, "Label2")),
+              q("Beolvasott import bejegyzések száma: 4"));
+    EXPECT_EQ(testsupport::accessibleReading(child<QLabel>(form, "Label4")),
+              q("Importálásra kijelölt bejegyzések száma: ") + child<QLabel>(form, "Label4")->text());
     goTo("CPU Type");
     click(form, "SpeedButton3");
     goTo("Disk");

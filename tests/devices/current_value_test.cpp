@@ -5,6 +5,7 @@
 #include "devices/form_names.h"
 
 #include "dbase/table.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
@@ -121,6 +122,14 @@ TEST_F(CurrentValueRun, AFilterOnTheWrittenFieldSkipsNothing) {
     EXPECT_EQ(label(form, "Label11"), "0");
     EXPECT_EQ(label(form, "Label10"), "25200");
     EXPECT_EQ(label(form, "Label5"), "100%");
+    // A screen reader reads each figure with its caption.
+    EXPECT_EQ(testsupport::accessibleReading(testsupport::child<QLabel>(form, "Label7")),
+              q("Aktuális érték számítása megtörtént ennyi hardver eszközre: 4"));
+    EXPECT_EQ(testsupport::accessibleReading(testsupport::child<QLabel>(form, "Label10")),
+              q("Számított összes aktuális érték: 25200"));
+    EXPECT_EQ(testsupport::accessibleReading(testsupport::child<QLabel>(form, "Label5")), q("Eljárás: 100%"));
+    EXPECT_EQ(testsupport::accessibleReading(testsupport::child<QLabel>(form, "Label2")),
+              q("Tárolt rekordok száma: ") + label(form, "Label2"));
     EXPECT_FALSE(testsupport::child<QPushButton>(form, "BitBtn2")->isEnabled());
     ASSERT_FALSE(fakeServices().messages.empty());
     EXPECT_EQ(fakeServices().messages.back().text, q("Aktuális érték számítása és rögzítése megtörtént !!!"));

@@ -94,6 +94,20 @@ protected:
     }
 };
 
+TEST_F(DeviceAdd, TheSmallStoreButtonsSayWhatTheyStore) {
+    auto& form = open();
+    QStringList names;
+    for (const char* button : {"SpeedButton2", "SpeedButton3"}) {
+        auto* b = testsupport::child<QWidget>(form, button);
+        names << b->accessibleName();
+        EXPECT_EQ(b->toolTip(), q("Tárol")) << button; // what the eye reads stays as it was
+        EXPECT_NE(b->accessibleName(), b->accessibleDescription()) << button;
+    }
+    EXPECT_EQ(names, (QStringList{q("Felhasználó tárolása"), q("Jellemző tárolása")}));
+    EXPECT_EQ(testsupport::child<QWidget>(form, "SpeedButton3")->accessibleDescription(),
+              q("Jellemző tárolása a hardver eszközhöz !"));
+}
+
 TEST_F(DeviceAdd, AnEmptyCounterProposesOneThenTwo) {
     auto& form = open();
     EXPECT_EQ(text(form, "Edit1"), "1");

@@ -17,6 +17,7 @@
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
+#include "ui/db_grid.h"
 #include "ui/navigator_bar.h"
 #include "ui/report/document.h"
 #include "ui/report/preview.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -254,6 +256,14 @@ TEST_F(ElementViews, InventoryOpensTheMovementsOnlyOfAnElementThatHasSome) {
     goToElement("Kábel");
     auto& inventory = showForm<QDialog>(q(ElementInventory));
     EXPECT_EQ(label(inventory, "Label2"), "2");
+    // The stock reads as every warehouse form shows it: 2, not the stored 2.00.
+    auto* grid = testsupport::child<ui::DbGrid>(inventory, "DBGrid1");
+    ASSERT_EQ(grid->model()->index(0, 0).data().toString(), q("Alaplap"));
+    const QModelIndex stock = grid->model()->index(0, 1);
+    EXPECT_EQ(stock.data().toString(), q("2.00")); // the field as stored
+    auto* cell = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(stock));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->displayText(stock.data(), QLocale()), q("2"));
     testsupport::press(inventory, "BitBtn4");
     EXPECT_EQ(lastMessage(), q("Nincs az aktuális hardver elemnek raktári mozgás tétele !!!"));
     EXPECT_FALSE(host->isShowing(q(MovementView)));

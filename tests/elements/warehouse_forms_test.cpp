@@ -92,6 +92,21 @@ protected:
         return int(t->recordCount());
     }
     QLineEdit* edit(QWidget& form, const char* name) { return child<QLineEdit>(form, name); }
+    // The remarks of the item stored last, as the file holds them.
+    std::string lastRemarks() {
+        std::unique_ptr<dbase::Table> t = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
+        t->setMasterSource(nullptr);
+        t->setIndexName("");
+        t->last();
+        return t->memo("MEGJ");
+    }
+    // Two lines typed into a memo box, ended with Enter as the user does.
+    static void typeTwoLines(QPlainTextEdit* memo, const QString& first, const QString& second) {
+        memo->setFocus();
+        testsupport::typeText(memo, first);
+        QTest::keyClick(memo, Qt::Key_Return);
+        testsupport::typeText(memo, second);
+    }
 
     // Finds the element by typing its name into the search edit, then picks it.
     void pick(QWidget& form, const QString& name) {
@@ -137,6 +152,7 @@ TEST_F(WarehouseForms, AReceiptOfThreeIntoFourStoresAndPrintsFourAndSeven) {
     typeOver(edit(form, "MaskEdit1"), q("3")); // changing the quantity does not recompute
     EXPECT_EQ(maskedText(edit(form, "MaskEdit3")), q("4500"));
     typeOver(edit(form, "Edit14"), q("Alfa Kft"));
+    typeTwoLines(child<QPlainTextEdit>(form, "Memo1"), q("első sor"), q("második"));
 
     fakeServices().answer({Button::Yes});
     press(form, "BitBtn2");
@@ -152,6 +168,7 @@ TEST_F(WarehouseForms, AReceiptOfThreeIntoFourStoresAndPrintsFourAndSeven) {
 
     EXPECT_EQ(figures("Memória"), (ElementFigures{7, 1, 1500}));
     EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(lastRemarks(), "első sor\r\nmásodik"); // CR LF, as every memo is stored
     // The form is reset for the next receipt.
     EXPECT_TRUE(edit(form, "Edit6")->text().isEmpty());
     EXPECT_TRUE(maskedText(edit(form, "MaskEdit1")).isEmpty());
@@ -221,6 +238,36 @@ TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
     press(form, "BitBtn3");
     typeOver(edit(form, "MaskEdit1"), q("1a2"));
     EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("12"));
+}
+
+TEST_F(WarehouseForms, AQuantityTypedWithTheSpaceBarKeepsItsGapAndIsRefused) {
+    struct Case {
+        const char* form;
+        const char* message;
+    };
+    const Case cases[] = {
+        {form_name::Receipt,
+         "Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
+        {form_name::Issue,
+         "Hibás formátumú a kivételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
+    };
+    for (const Case& c : cases) {
+        QDialog& form = showForm(c.form);
+        pick(form, q("Memória"));
+        typeOver(edit(form, "MaskEdit1"), q("1 5")); // not 15
+        EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("1 5")) << c.form;
+        if (auto* unit = form.findChild<QLineEdit*>(q("MaskEdit2"))) {
+            typeOver(unit, q("1"));
+            typeOver(edit(form, "MaskEdit3"), q("15"));
+        }
+        fakeServices().messages.clear();
+        press(form, "BitBtn2");
+        ASSERT_EQ(fakeServices().messages.size(), 1u) << c.form;
+        EXPECT_EQ(fakeServices().messages[0].text, q(c.message)) << c.form;
+        EXPECT_EQ(itemCount(), 0) << c.form;
+        EXPECT_EQ(figures("Memória").stock, 4) << c.form;
+        form.close();
+    }
 }
 
 TEST_F(WarehouseForms, APriceThatDoesNotFitItsTenPositionsIsNotFilled) {
@@ -393,6 +440,7 @@ TEST_F(WarehouseForms, AnIssueIsReversedIntoTheStockAndTheChooserShowsIt) {
     out.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
     out.quantity = 4;
     out.reason = "Selejtezés";
+    out.remarks = "selejtezve\r\nKovács";
     ASSERT_EQ(store(tables(), out, QDate(2026, 3, 1)).status, StoreStatus::Stored); // stock 0
     QDialog& chooser = showForm(form_name::ReversalChooser);
     pick(chooser, q("Memória"));
@@ -405,6 +453,9 @@ TEST_F(WarehouseForms, AnIssueIsReversedIntoTheStockAndTheChooserShowsIt) {
     EXPECT_EQ(edit(reversal, "Edit20")->text(), q("Selejtezés"));
     EXPECT_EQ(edit(reversal, "Edit14")->text(), q("Selejtezés"));
     EXPECT_EQ(edit(reversal, "Edit16")->text(), q("4"));
+    // The reversed item's remarks show as two lines; the reversal's own are stored with CR LF.
+    EXPECT_EQ(child<QPlainTextEdit>(reversal, "Memo2")->toPlainText(), q("selejtezve\nKovács"));
+    typeTwoLines(child<QPlainTextEdit>(reversal, "Memo1"), q("téves"), q("kivét"));
     fakeServices().answer({Button::Yes});
     press(reversal, "BitBtn2");
     ASSERT_EQ(slips.size(), 1u);
@@ -412,6 +463,7 @@ TEST_F(WarehouseForms, AnIssueIsReversedIntoTheStockAndTheChooserShowsIt) {
     EXPECT_EQ(slipValue(slips[0], q("Kivételezés oka:"), 0), q("Selejtezés"));
     EXPECT_EQ(slipValue(slips[0], q("Kivételezés oka:"), 1), q("Selejtezés"));
     EXPECT_EQ(figures("Memória").stock, 4);
+    EXPECT_EQ(lastRemarks(), "téves\r\nkivét");
     EXPECT_EQ(edit(chooser, "Edit12")->text(), q("4"));
     // The search panel stays fixed on the element until "Elvet".
     EXPECT_FALSE(child<QLineEdit>(chooser, "Edit1")->isEnabled());

@@ -185,7 +185,33 @@ TEST_F(InvoiceAdd, AnAmountWithABlankAmongItsDigitsChangesNoRow) {
     fakeServices().reset();
     press(f, "BitBtn2");
     ASSERT_FALSE(fakeServices().messages.empty());
+    // Refused with the words of the amount, not a generic conversion text.
+    EXPECT_EQ(fakeServices().messages[0].text, q("Hibás az egység ár adat !!!"));
+    EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba történt:"));
     EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV", "EGYSAR"}), (std::vector<Strings>{{"első", "1000"}}));
+}
+
+TEST_F(InvoiceAdd, EveryAmountWithAGapIsRefusedWithItsOwnMessage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"MaskEdit4", "Hibás a mennyiség adat !!!"}, {"MaskEdit5", "Hibás az egység ár adat !!!"},
+        {"MaskEdit6", "Hibás a nettó ár adat !!!"},  {"MaskEdit8", "Hibás az ÁFA adat !!!"},
+        {"MaskEdit9", "Hibás a bruttó ár adat !!!"}, // the two places of the VAT % leave no room for a gap
+    };
+    InvoiceAddForm& f = show();
+    head(f, "Alfa Kft.", "A-1");
+    for (const auto& [input, message] : cases) {
+        enter(f, "Edit15", "első");
+        for (const char* amount :
+             {"MaskEdit4", "MaskEdit5", "MaskEdit6", "MaskEdit7", "MaskEdit8", "MaskEdit9"})
+            enter(f, amount, "1");
+        fakeServices().reset();
+        enter(f, input, "1 5"); // typed with the space bar
+        press(f, "BitBtn2");
+        ASSERT_FALSE(fakeServices().messages.empty()) << input;
+        EXPECT_EQ(fakeServices().messages[0].text, q(message)) << input;
+        EXPECT_TRUE(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).empty()) << input;
+        press(f, "BitBtn4"); // "Elvetés"
+    }
 }
 
 TEST_F(InvoiceAdd, SaveWritesHeadAndItemsUnderTheCurrentNumber) {
@@ -196,13 +222,13 @@ TEST_F(InvoiceAdd, SaveWritesHeadAndItemsUnderTheCurrentNumber) {
     // The head inputs change after the items were staged: the items follow them.
     chooseSupplier(f, "Béta Bt.");
     enter(f, "Edit8", "  Sz-2026/1 ");
-    enter(f, "MaskEdit1", "20261301"); // month 13 is accepted as typed
+    enter(f, "MaskEdit1", "20261231");
     press(f, "BitBtn5");
     EXPECT_TRUE(fakeServices().messages.empty()) << fakeServices().messageTexts().join(u'\n').toStdString();
 
     EXPECT_EQ(live("tbl_Szla", {"SZALL", "SZLASZ", "TELEP", "SZLAKELET", "TKELET", "FIZMOD", "SUMNETT",
                                 "SUMAFA", "SUMBR"}),
-              (std::vector<Strings>{{"Béta Bt.", "Sz-2026/1", "Győr", "2026.13.01", "    .  .",
+              (std::vector<Strings>{{"Béta Bt.", "Sz-2026/1", "Győr", "2026.12.31", "    .  .",
                                      "Átutalás -   8 nap", "1150", "310", "1460"}}));
     EXPECT_EQ(live("tbl_Szla_Tet", {"SZALL", "SZLASZ", "TETSZ", "MEGNEV", "AFA", "BRAR"}),
               (std::vector<Strings>{{"Béta Bt.", "Sz-2026/1", "1", "első", "270", "1270"},
@@ -225,6 +251,11 @@ TEST_F(InvoiceAdd, SaveChecksInOrder) {
     const Case cases[] = {
         {"2026 01.01", "", true, "Hibás a számla kelte !!!"},
         {"20260101", "2026.0", true, "Hibás a fizetési határidő !!!"},
+        // A date that names no day of the calendar.
+        {"20240230", "", true, "Hibás a számla kelte !!!"},
+        {"20240231", "", true, "Hibás a számla kelte !!!"},
+        {"20261301", "", true, "Hibás a számla kelte !!!"},
+        {"20240229", "20230229", true, "Hibás a fizetési határidő !!!"},
         {"", "", false, "Nincs tétel rögzítve a számla adatokhoz !!!"},
     };
     for (const Case& c : cases) {

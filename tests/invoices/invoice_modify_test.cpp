@@ -199,6 +199,24 @@ TEST_F(InvoiceModify, AFailedWriteChangesNothingAndKeepsTheForm) {
     EXPECT_EQ(child<QComboBox>(f, "ComboBox1")->currentText(), q("Átutalás"));
 }
 
+TEST_F(InvoiceModify, ADateThatNamesNoDayIsRefused) {
+    const std::vector<Row> beforeHeads = rows("tbl_Szla", {"SZLASZ", "SZLAKELET", "FIZHI"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"MaskEdit1", "Hibás a számla kelte !!!"},
+        {"MaskEdit3", "Hibás a fizetési határidő !!!"},
+    };
+    for (const auto& [input, message] : cases) {
+        for (const char* day : {"20240230", "20240231", "20230229"}) {
+            InvoiceModifyForm& f = modify("A-1");
+            enter(f, input, day);
+            press(f, "BitBtn2");
+            EXPECT_EQ(lastMessage(), q(message)) << input << " " << day;
+            EXPECT_EQ(rows("tbl_Szla", {"SZLASZ", "SZLAKELET", "FIZHI"}), beforeHeads);
+            f.close();
+        }
+    }
+}
+
 TEST_F(InvoiceModify, ResetLoadsTheStoredInvoiceAgain) {
     InvoiceModifyForm& f = modify("A-1");
     fakeServices().answer({ui::Button::Yes});

@@ -84,6 +84,14 @@ TEST_F(SortOrder, ShowsTheTablesCurrentOrder) {
     dialog->reject();
 }
 
+TEST_F(SortOrder, TheButtonsCarryTheirHints) {
+    for (const auto& [button, hint] :
+         {std::pair{"BitBtn2", "Kívánt rendezettség beállítása !"}, std::pair{"BitBtn1", "Befejezés !"}}) {
+        EXPECT_EQ(child<QPushButton>(dialog, button)->toolTip(), q(hint)) << button;
+        EXPECT_EQ(child<QPushButton>(dialog, button)->statusTip(), q(hint)) << button;
+    }
+}
+
 TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     host->show(*dialog);
     child<QRadioButton>(dialog, "RadioButton3")->setChecked(true);

@@ -233,6 +233,20 @@ TEST_F(FilterDialog, LayoutOfAThreeRowMember) {
     EXPECT_TRUE(child<QRadioButton>(form, "RadioButton2")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked());
     EXPECT_EQ(testsupport::filterRow(form, 0).label->buddy(), testsupport::filterRow(form, 0).field);
+    // The buttons' hints: the tooltip, and the status bar's longer text.
+    const struct {
+        const char* button;
+        const char* tooltip;
+        const char* status;
+    } hints[] = {
+        {"BitBtn2", "Szűrés", "Megadott szűrési feltétel beállítása !"},
+        {"BitBtn3", "Alaphelyzet", "Szűrési beállítások elvetése !"},
+        {"BitBtn1", "Befejezés !", "Befejezés !"},
+    };
+    for (const auto& h : hints) {
+        EXPECT_EQ(child<QPushButton>(form, h.button)->toolTip(), q(h.tooltip)) << h.button;
+        EXPECT_EQ(child<QPushButton>(form, h.button)->statusTip(), q(h.status)) << h.button;
+    }
 }
 
 TEST_F(FilterDialog, AppliesTheRowsAndStandsOnTheFirstRecordThatPasses) {

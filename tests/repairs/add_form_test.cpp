@@ -17,7 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -136,6 +139,17 @@ TEST_F(AddForm, SaveWritesRecordOperationsAndTaskTogetherAndPrintsTheSheetAfterw
     stageOperation(q("Tápegység csere"));
     typeCount("MaskEdit3", q("10"));
     type("Edit19", q("Kovács"));
+    // The memos are typed on the work page, lines ended with Enter.
+    auto* pages = w<QTabWidget>("PageControl1");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+    ASSERT_EQ(pages->currentIndex(), 1);
+    for (const char* memo : {"Memo1", "Memo2"}) {
+        auto* box = w<QPlainTextEdit>(memo);
+        box->setFocus();
+        testsupport::typeText(box, q("első sor"));
+        QTest::keyClick(box, Qt::Key_Return);
+        testsupport::typeText(box, q("második"));
+    }
     fakeServices().answer({ui::Button::Yes, ui::Button::Yes});
     save();
     ASSERT_EQ(fakeServices().messages.size(), 2u) << lastMessage().toStdString();
@@ -158,6 +172,9 @@ TEST_F(AddForm, SaveWritesRecordOperationsAndTaskTogetherAndPrintsTheSheetAfterw
     EXPECT_FALSE(r.asBool("KARB"));
     EXPECT_EQ(r.asString("EA"), "O'Brien");
     EXPECT_EQ(r.asInt("GYARTEV"), 2019);
+    // Memo lines end in CR LF, as every other form stores them.
+    EXPECT_EQ(r.memo("HIBAJ"), "első sor\r\nmásodik");
+    EXPECT_EQ(r.memo("LEIRAS"), "első sor\r\nmásodik");
     EXPECT_EQ(operationsOfKey("2024.02.2717"), 2);
     EXPECT_EQ(countRows("tbl_Jav_karb_muv",
                         [](dbase::Table& o) {
@@ -182,10 +199,35 @@ TEST_F(AddForm, SaveWritesRecordOperationsAndTaskTogetherAndPrintsTheSheetAfterw
     EXPECT_NE(sheet.find(q("Szerverterem")), nullptr);
     EXPECT_NE(sheet.find(q("True")), nullptr);
 
-    // Reset for the next record.
+    // Reset for the next record, which starts on the first page.
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(pages->tabText(0), q("Általános adatok"));
     EXPECT_EQ(w<QPushButton>("BitBtn4")->text(), q("Kiválaszt"));
     EXPECT_TRUE(w<QLineEdit>("Edit12")->text().isEmpty());
     EXPECT_EQ(testsupport::child<QLabel>(*form, "Label4")->text(), q("1"));
+    form->reject();
+}
+
+TEST_F(AddForm, AnEmptiedSerialBoxSearchesNothing) {
+    open();
+    dbase::Table& devices = table("tbl_Hardver");
+    auto* serial = w<QLineEdit>("MaskEdit1");
+    auto typeSerial = [serial](const QString& digits) {
+        serial->setFocus();
+        serial->selectAll();
+        QTest::keyClick(serial, Qt::Key_Delete); // emptied first
+        serial->setCursorPosition(0);
+        QTest::keyClicks(serial, digits);
+    };
+    for (int start : {18, 17}) {
+        typeSerial(QString::number(start));
+        ASSERT_EQ(devices.asInt("SORSZ"), start);
+        serial->selectAll();
+        QTest::keyClick(serial, Qt::Key_Delete);
+        EXPECT_TRUE(serial->displayText().trimmed().isEmpty());
+        EXPECT_EQ(devices.asInt("SORSZ"), start) << "the emptied serial box moves nowhere";
+    }
+
     form->reject();
 }
 

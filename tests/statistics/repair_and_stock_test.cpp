@@ -25,7 +25,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -308,6 +310,14 @@ TEST_F(StatisticsForms, DataFilesCountDeletedRowsWithoutTouchingAFilter) {
     combo->setCurrentIndex(combo->findText(q("HW eszközök")));
     click(f, "BitBtn3");
     EXPECT_EQ(child<QLabel>(f, "Label6")->text(), "Hardver.dbf");
+    // The last change in the user's short date and long time: Hungarian "2026. 03. 02. 9:05:07".
+    const QString changed = child<QLabel>(f, "Label8")->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\. \\d{2}\\. \\d{2}\\. \\d{1,2}:\\d{2}:\\d{2}"))
+                    .match(changed)
+                    .hasMatch())
+        << changed.toStdString();
+    EXPECT_TRUE(changed.startsWith(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)))
+        << changed.toStdString(); // just written
     EXPECT_EQ(child<QLabel>(f, "Label17")->text(), "Hardver.dbt");
     EXPECT_EQ(child<QLabel>(f, "Label23")->text(), "3");
     EXPECT_EQ(child<QLabel>(f, "Label24")->text(), "1");

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -103,6 +104,9 @@ TEST_F(FieldBindingTest, TypingEditsLeavingWritesAndPostStores) {
     EXPECT_EQ(table->asString("MEGNEV"), "Excel");
     EXPECT_EQ(table->asInt("BAR"), 1250);
     EXPECT_DOUBLE_EQ(table->asFloat("ARANY"), 0.75);
+    // The file holds a decimal point whatever the program's locale shows.
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(table->asString("ARANY"), "0.75");
     EXPECT_EQ(table->asString("BESZDAT"), "2023.12.01");
     EXPECT_EQ(caption->text(), QStringLiteral("Excel"));
 }
@@ -154,6 +158,27 @@ TEST_F(FieldBindingTest, AMemoKeepsItsLinesWithCrLf) {
     EXPECT_EQ(notes->toPlainText(), QString());
     table->prior();
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("első\nmásodik"));
+}
+
+TEST(MemoText, EveryLineEndIsStoredAsCrLfAndShownAsLf) {
+    const struct {
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {"egy", "egy"},
+        {"egy\nkettő", "egy\r\nkettő"},
+        {"egy\r\nkettő\n", "egy\r\nkettő\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::storedMemoText(QString::fromUtf8(c.shown)), QString::fromUtf8(c.stored)) << c.shown;
+        EXPECT_EQ(ui::shownMemoText(QString::fromUtf8(c.stored)),
+                  QString::fromUtf8(c.shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+            << c.stored;
+    }
+    // A character the file cannot hold is refused, not dropped.
+    EXPECT_THROW(ui::storedMemoText(QStringLiteral("\u4e2d")), ui::ConversionError);
 }
 
 TEST_F(FieldBindingTest, TypingIntoAnEmptyTableMakesANewRecordAndKeepsTheText) {
