@@ -33,7 +33,6 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
-#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -967,17 +966,24 @@ void TableFile::tellCursors(bool renumbered) {
 
 namespace {
 
-// The header is read through a shared mapping of the file's first page. Another program that cuts
-// the file to nothing under the map makes that read a SIGBUS: the read is made under a guard that
-// turns the signal into an engine error. Any other SIGBUS goes where it went before.
-thread_local sigjmp_buf* mappedReadJump = nullptr;
+// The header is read through a shared mapping of the file's first page, with no system call. Another
+// program that cuts the file to nothing under the map makes that read a SIGBUS: the handler puts a
+// page of zeros in the mapped page's place and lets the read run again. A header of zeros is never
+// the view's, so the check reads the file and finds it cut short (an engine error). The mapped pages
+// are noted where the handler finds them; any other SIGBUS goes where it went before.
+constexpr std::size_t kMappedSlots = 4096;
+std::atomic<std::uintptr_t> mappedPages[kMappedSlots];
+std::size_t pageBytes = 4096;
 struct sigaction busBefore {};
 
 void onBus(int sig, siginfo_t* info, void* context) {
-    if (sigjmp_buf* jump = mappedReadJump) {
-        mappedReadJump = nullptr;
-        siglongjmp(*jump, 1);
-    }
+    const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(info->si_addr) & ~(pageBytes - 1);
+    if (page != 0)
+        for (const auto& slot : mappedPages)
+            if (slot.load(std::memory_order_acquire) == page &&
+                mmap(reinterpret_cast<void*>(page), pageBytes, PROT_READ,
+                     MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)
+                return;
     if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction) {
         busBefore.sa_sigaction(sig, info, context);
         return;
@@ -993,24 +999,13 @@ void onBus(int sig, siginfo_t* info, void* context) {
 void guardMappedReads() {
     static std::once_flag once;
     std::call_once(once, [] {
+        pageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         struct sigaction a {};
         a.sa_sigaction = onBus;
-        a.sa_flags = SA_SIGINFO | SA_NODEFER; // a jump out leaves SIGBUS unblocked
+        a.sa_flags = SA_SIGINFO;
         sigemptyset(&a.sa_mask);
         sigaction(SIGBUS, &a, &busBefore);
     });
-}
-
-// Copies n bytes of a mapping; false when the page is gone (the file was cut short under the map).
-bool copyMapped(const unsigned char* from, unsigned char* to, std::size_t n) {
-    sigjmp_buf jump;
-    if (sigsetjmp(jump, 0) != 0) return false;
-    mappedReadJump = &jump;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(to, from, n);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    mappedReadJump = nullptr;
-    return true;
 }
 
 } // namespace
@@ -1021,22 +1016,31 @@ void TableFile::mapHeader() {
     guardMappedReads();
     void* p = mmap(nullptr, HeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return; // the check then reads the header instead
-    mappedHeader_ = static_cast<const unsigned char*>(p);
-    mappedLen_ = HeaderSize;
+    for (auto& slot : mappedPages) {
+        std::uintptr_t free = 0;
+        if (slot.compare_exchange_strong(free, reinterpret_cast<std::uintptr_t>(p))) {
+            mappedHeader_ = static_cast<const unsigned char*>(p);
+            mappedLen_ = HeaderSize;
+            return;
+        }
+    }
+    munmap(p, HeaderSize); // no place to note it: the check reads the header instead
 }
 
 void TableFile::unmapHeader() {
-    if (mappedHeader_) munmap(const_cast<unsigned char*>(mappedHeader_), mappedLen_);
+    if (mappedHeader_) {
+        for (auto& slot : mappedPages) {
+            std::uintptr_t mine = reinterpret_cast<std::uintptr_t>(mappedHeader_);
+            if (slot.compare_exchange_strong(mine, 0)) break;
+        }
+        munmap(const_cast<unsigned char*>(mappedHeader_), mappedLen_);
+    }
     mappedHeader_ = nullptr;
     mappedLen_ = 0;
 }
 
 const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
-    if (mappedHeader_) {
-        if (!copyMapped(mappedHeader_, scratch, HeaderSize))
-            raise(ErrorCode::ReadErr, path_.string() + ": the file was cut short by another program");
-        return scratch;
-    }
+    if (mappedHeader_) return mappedHeader_;
     if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
         std::memset(scratch, 0, HeaderSize);
     return scratch;
@@ -1211,6 +1215,7 @@ void TableFile::catchUp(const unsigned char* h) {
         foreignAll_ = gen;
         foreignChanged_.clear();
         load();
+        mapHeader(); // the mapped page may be the zeros put there when the file was cut to nothing
         tellCursors(true);
         return;
     }
