@@ -191,7 +191,9 @@ FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     auto* figures = new QFrame(this);
     figures->setObjectName(QStringLiteral("Panel2"));
     figures->setFrameShape(QFrame::StyledPanel);
-    figures->setFixedWidth(117);
+    // The side panels are as wide as their widest figure or caption, at least 117 pixels: a total
+    // of ten digits or a bold "Bruttó összesen" is shown whole, the pie takes the rest.
+    figures->setMinimumWidth(117);
     auto* fg = new QGridLayout(figures);
     QLabel* name = navyLabel(figures, "Label7", q("Előfordulás"));
     QFont bold = name->font();
@@ -210,12 +212,12 @@ FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     auto* buttonPanel = new QFrame(this);
     buttonPanel->setObjectName(QStringLiteral("Panel3"));
     buttonPanel->setFrameShape(QFrame::StyledPanel);
-    buttonPanel->setFixedWidth(117);
+    buttonPanel->setMinimumWidth(117);
     auto* bl = new QVBoxLayout(buttonPanel);
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(q(measureTexts()[std::size_t(i)].designCaption), buttonPanel);
         b->setObjectName(QStringLiteral("Button%1").arg(i + 1));
-        b->setFixedSize(100, 25);
+        b->setMinimumSize(100, 25);
         b->setAutoDefault(false);
         ui::setHint(b, q(measureTexts()[std::size_t(i)].designHint));
         bl->addWidget(b);
@@ -226,7 +228,7 @@ FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     auto* finishPanel = new QFrame(this);
     finishPanel->setObjectName(QStringLiteral("Panel4"));
     finishPanel->setFrameShape(QFrame::StyledPanel);
-    finishPanel->setFixedWidth(117);
+    finishPanel->setMinimumWidth(117);
     auto* fl = new QVBoxLayout(finishPanel);
     QPushButton* finish = finishButton(finishPanel);
     fl->addWidget(finish);

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -178,6 +179,31 @@ void styleStatGrid(ui::DbGrid* grid, const std::vector<StatColumn>& columns) {
     }
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].width > 0) grid->setColumnWidth(static_cast<int>(i), columns[i].width);
+    fitStatColumns(grid);
+}
+
+void fitStatColumns(ui::DbGrid* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    const QAbstractItemView* view = grid;
+    int columnsWidth = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        // The bold title and every value the column holds, each whole.
+        const int needed = std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i));
+        if (grid->columnWidth(i) < needed) grid->setColumnWidth(i, needed);
+        if (!grid->isColumnHidden(i)) columnsWidth += grid->columnWidth(i);
+    }
+    // A shown form widens until its grid shows every column, within the screen.
+    QWidget* form = grid->window();
+    if (!grid->isVisible() || form == grid) return;
+    // What the form has beside the grid's cells: its frames, the grid's row marks and scroll bar.
+    int wanted = form->width() - grid->viewport()->width() + columnsWidth + 1;
+    if (const QScreen* screen = form->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted <= form->width()) return;
+    if (form->minimumWidth() == form->maximumWidth())
+        form->setFixedWidth(wanted);
+    else
+        form->resize(wanted, form->height());
 }
 
 } // namespace statistics

@@ -51,7 +51,11 @@ struct StatColumn {
 };
 // The look of a statistics grid over its current model: read-only, titles bold navy, cells blue,
 // centred columns and titles centred, a logical field read "True"/"False", the given widths.
+// Every column is at least as wide as its title and its values need (fitStatColumns).
 void styleStatGrid(ui::DbGrid* grid, const std::vector<StatColumn>& columns);
+// Widens each column of the grid that would cut its title or a value; a shown form then widens,
+// within the screen, until the grid shows every column side by side.
+void fitStatColumns(ui::DbGrid* grid);
 // The columns of the grid's model as these.
 void setStatColumns(ui::DbGrid* grid, const std::vector<StatColumn>& columns);
 

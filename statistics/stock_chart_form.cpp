@@ -155,6 +155,7 @@ void StockChartForm::done(int result) {
 }
 
 void StockChartForm::resetChart(const QString& title) {
+    Chart1->setEmptyNote({});
     Chart1->clearTitle();
     Chart1->addTitleLine(title);
     Chart1->clearAllSeries();
@@ -168,18 +169,45 @@ void StockChartForm::FormShow() {
     saved_ =
         std::make_unique<dbase::TableStateGuard>(dm.tbl_Rakt_mozg, dbase::Keep::Index | dbase::Keep::Filter,
                                                  [&dm] { ui::TableEvents::of(dm.tbl_Rakt_mozg).refresh(); });
-    // The element names in the element table's current order; no element chosen.
+    // The element names in the element table's current order; the element it stands on chosen.
     DBLookupComboBox2->clear();
     {
         std::unique_ptr<dbase::Table> elements = dbase::Table::cursorOf(dm.tbl_Hardver_elem);
         for (elements->first(); !elements->eof(); elements->next())
             DBLookupComboBox2->addItem(QString::fromStdString(elements->asString("MEGNEV")));
     }
-    DBLookupComboBox2->setCurrentIndex(-1);
+    dbase::Table& current = dm.tbl_Hardver_elem;
+    const int chosen = current.active() && !current.isEmpty() && !current.eof()
+                           ? DBLookupComboBox2->findText(QString::fromStdString(current.asString("MEGNEV")))
+                           : -1;
+    DBLookupComboBox2->setCurrentIndex(chosen);
+    // This year up to today, widened to hold every movement of the chosen element.
     const QDate today = ui::services().now().date();
-    DateTimePicker1->setDate(QDate(today.year(), 1, 1));
-    DateTimePicker2->setDate(today);
+    QDate from(today.year(), 1, 1), to = today;
+    if (chosen >= 0) {
+        const auto [first, last] = movementSpan(DBLookupComboBox2->currentText().toStdString());
+        if (first.isValid() && first < from) from = first;
+        if (last.isValid() && last > to) to = last;
+    }
+    DateTimePicker1->setDate(from);
+    DateTimePicker2->setDate(to);
     detachGrid();
+    if (chosen >= 0) draw(false);
+}
+
+std::pair<QDate, QDate> StockChartForm::movementSpan(const std::string& element) const {
+    std::unique_ptr<dbase::Table> c = dbase::Table::cursorOf(app::DataModule2().tbl_Rakt_mozg);
+    c->setFiltered(false);
+    QDate first, last;
+    for (c->first(); !c->eof(); c->next()) {
+        if (c->asString("MEGN") != element) continue;
+        const QDate day =
+            QDate::fromString(QString::fromStdString(c->asString("DAT")), QStringLiteral("yyyy.MM.dd"));
+        if (!day.isValid()) continue;
+        if (!first.isValid() || day < first) first = day;
+        if (!last.isValid() || day > last) last = day;
+    }
+    return {first, last};
 }
 
 void StockChartForm::FormClose() {
@@ -191,9 +219,15 @@ void StockChartForm::FormClose() {
 }
 
 void StockChartForm::BitBtn2Click() {
+    draw(true);
+}
+
+void StockChartForm::draw(bool tell) {
     const QString element = DBLookupComboBox2->currentText().trimmed();
     if (element.isEmpty()) {
-        ui::services().message(q("A hardver elem kiválasztása kötelező !!!"), q("Figyelem:"), ui::Button::Ok);
+        if (tell)
+            ui::services().message(q("A hardver elem kiválasztása kötelező !!!"), q("Figyelem:"),
+                                   ui::Button::Ok);
         return;
     }
     ui::BusyCursor busy;
@@ -205,11 +239,13 @@ void StockChartForm::BitBtn2Click() {
         dm.tbl_Hardver_elem.setIndexName("MEGNEV");
         found = dm.tbl_Hardver_elem.findKey(dbase::KeyValue(element.toStdString()));
     } catch (const dbase::Error&) {
-        ui::services().message(q("Hiba történt !!!"), q("Figyelem:"), ui::Button::Ok);
+        if (tell) ui::services().message(q("Hiba történt !!!"), q("Figyelem:"), ui::Button::Ok);
     }
     ui::TableEvents::of(dm.tbl_Hardver_elem).refresh();
     if (!found) {
-        ui::services().message(q("Nem találhatók a hardver elem adatai !!!"), q("Figyelem"), ui::Button::Ok);
+        if (tell)
+            ui::services().message(q("Nem találhatók a hardver elem adatai !!!"), q("Figyelem"),
+                                   ui::Button::Ok);
         return;
     }
     dbase::Table& movements = dm.tbl_Rakt_mozg;
@@ -218,7 +254,8 @@ void StockChartForm::BitBtn2Click() {
                                     dateText(DateTimePicker2->date()).toStdString()));
     movements.setFiltered(true);
     ui::TableEvents::of(movements).refresh();
-    if (movements.recordCount() == 0) ui::services().message(q(def_.noMatch), q("Figyelem"), ui::Button::Ok);
+    if (tell && movements.recordCount() == 0)
+        ui::services().message(q(def_.noMatch), q("Figyelem"), ui::Button::Ok);
     movements.first();
     DBGrid1->setTable(movements);
     styleStatGrid(DBGrid1, def_.columns);
@@ -248,6 +285,8 @@ void StockChartForm::plot(dbase::Table& movements) {
         const std::int64_t v = roundHalfEven(c->asFloat(field));
         Chart1->addPoint(0, double(v), label, kRed, day + QStringLiteral(": ") + QString::number(v));
     }
+    // A range without a movement to draw says so in the chart.
+    Chart1->setEmptyNote(q("A megadott időszakban nincs ábrázolható mozgás."));
     Chart1->refresh();
 }
 

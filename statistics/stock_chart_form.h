@@ -1,5 +1,7 @@
 // The stock movement charts: the warehouse movements of one element within a date range, listed in
 // a small grid and drawn as a line chart (receipts, issues, both, or the stock after each movement).
+// It opens on the element the element table stands on, over this year widened to hold all of that
+// element's movements, and draws at once; a range with nothing to draw says so in the chart.
 // The movement table is a detail of the element table, so positioning the element narrows it to
 // that element's movements; the form's filter narrows them to the range and the kind. Whatever the
 // form changes of the movement table is put back when it closes. One class; each member is a
@@ -8,10 +10,13 @@
 
 #include "statistics/stat_parts.h"
 
+#include <QDate>
 #include <QDialog>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -62,6 +67,11 @@ protected:
 
 private:
     void resetChart(const QString& title);
+    // Draws the chosen element's movements in the range; `tell`: a refusal or an empty range is
+    // also said in a message (the button), else only in the chart (the opening).
+    void draw(bool tell);
+    // The first and last day of the element's movements; invalid dates when it has none.
+    std::pair<QDate, QDate> movementSpan(const std::string& element) const;
     void plot(dbase::Table& movements);
     void detachGrid();
 

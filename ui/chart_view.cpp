@@ -7,12 +7,14 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -27,9 +29,36 @@ namespace ui {
 
 namespace {
 
+// A point's value as its mark and tooltip show it: whole, or with two decimals.
 QString plainNumber(double v) {
-    return v == std::floor(v) && std::fabs(v) < 1e15 ? QString::number(static_cast<long long>(v))
-                                                     : QString::number(v, 'f', 2);
+    return chartNumber(v, v == std::floor(v) ? 0 : 2);
+}
+
+QFont axisFont() {
+    return QFont(QStringLiteral("Arial"), 7);
+}
+
+// The chart's one axis at that side, of that class: made and added on the first drawing, kept after.
+template <class Axis> Axis* keptAxis(QChart* chart, Qt::Alignment side) {
+    const QList<QAbstractAxis*> present =
+        chart->axes(side == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical);
+    if (auto* axis = present.isEmpty() ? nullptr : qobject_cast<Axis*>(present.front())) return axis;
+    auto* axis = new Axis;
+    chart->addAxis(axis, side);
+    return axis;
+}
+
+void clearCategories(QCategoryAxis* axis) {
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+}
+
+// Category names must be unique: a blank of zero width keeps equal names apart.
+QString uniqueName(const QString& name, const QStringList& taken) {
+    QString shown = name;
+    while (taken.contains(shown))
+        shown += QChar(0x200B);
+    return shown;
 }
 
 // The mark of a line chart's points: a filled circle or square in the series' colour.
@@ -48,6 +77,41 @@ QImage markerImage(ChartView::Marker marker, const QColor& colour) {
 }
 
 } // namespace
+
+QString chartNumber(double value, int decimals) {
+    return QLocale().toString(value, 'f', decimals);
+}
+
+ValueTicks valueTicks(double lowest, double highest, bool whole) {
+    ValueTicks t;
+    const double lo = std::min(0.0, lowest);
+    const double hi = std::max(0.0, highest);
+    const double span = hi - lo;
+    if (span > 0 && std::isfinite(span)) {
+        // About five steps, each 1, 2 or 5 times a power of ten.
+        const double raw = span / 5;
+        const double power = std::pow(10.0, std::floor(std::log10(raw)));
+        t.step = 10 * power;
+        for (const double m : {1.0, 2.0, 5.0})
+            if (m * power >= raw * (1 - 1e-9)) {
+                t.step = m * power;
+                break;
+            }
+        if (whole) t.step = std::max(t.step, 1.0);
+        t.bottom = std::floor(lo / t.step + 1e-9) * t.step;
+        t.top = std::ceil(hi / t.step - 1e-9) * t.step;
+        // The mark above the highest point needs a little room below the top line.
+        if (hi > t.top - 0.08 * (t.top - t.bottom)) t.top += t.step;
+    }
+    const int decimals = t.step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(t.step) - 1e-9));
+    const auto count = static_cast<int>(std::llround((t.top - t.bottom) / t.step));
+    for (int i = 0; i <= count; ++i) {
+        const double v = t.bottom + i * t.step;
+        t.values.push_back(v);
+        t.labels << chartNumber(v, decimals);
+    }
+    return t;
+}
 
 ChartView::ChartView(Kind kind, int seriesCount, QWidget* parent)
     : QChartView(new QChart, parent), kind_(kind),
@@ -69,7 +133,7 @@ ChartView::ChartView(Kind kind, int seriesCount, QWidget* parent)
         green.setColorAt(1, QColor(204, 255, 204));
         c->setBackgroundBrush(green);
     }
-    if (kind_ == Kind::Bar) connect(c, &QChart::plotAreaChanged, this, [this] { placeBarMarks(); });
+    if (kind_ != Kind::Pie) connect(c, &QChart::plotAreaChanged, this, [this] { placeMarks(); });
     refresh();
 }
 
@@ -148,16 +212,19 @@ void ChartView::drawTitle() {
 void ChartView::refresh() {
     drawTitle();
     QChart* c = chart();
+    // The axes stay: each drawing gives them its own ticks and names, so no axis of a drawing before
+    // can linger beside the new one.
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes()) {
-        c->removeAxis(axis);
-        delete axis;
-    }
     axisLabels_.clear();
     for (QGraphicsSimpleTextItem* item : barMarkItems_)
         delete item;
     barMarkItems_.clear();
     barMarkTexts_.clear();
+    barNames_.clear();
+    delete emptyNoteItem_;
+    emptyNoteItem_ = nullptr;
+    ticks_ = {};
+    valueRange_ = {0, 0};
     if (kind_ == Kind::Pie)
         drawPie();
     else if (kind_ == Kind::Bar)
@@ -165,6 +232,32 @@ void ChartView::refresh() {
     else
         drawLines();
     c->legend()->setVisible(legendVisible_);
+    const bool none =
+        std::all_of(series_.begin(), series_.end(), [](const Series& s) { return s.points.empty(); });
+    // A drawing without points draws no axes: there is nothing to read on them.
+    for (QAbstractAxis* axis : c->axes())
+        axis->setVisible(!none);
+    if (kind_ != Kind::Pie && !emptyNote_.isEmpty() && none) {
+        emptyNoteItem_ = new QGraphicsSimpleTextItem(emptyNote_, c);
+        QFont font = axisFont();
+        font.setPointSize(9);
+        emptyNoteItem_->setFont(font);
+        emptyNoteItem_->setBrush(Qt::darkBlue);
+    }
+    placeMarks();
+}
+
+bool ChartView::emptyNoteShown() const {
+    return emptyNoteItem_ != nullptr;
+}
+
+void ChartView::placeMarks() {
+    placeBarMarks();
+    if (emptyNoteItem_) {
+        const QRectF plot = chart()->plotArea();
+        const QRectF r = emptyNoteItem_->boundingRect();
+        emptyNoteItem_->setPos(plot.center().x() - r.width() / 2, plot.center().y() - r.height() / 2);
+    }
 }
 
 void ChartView::drawPie() {
@@ -192,11 +285,12 @@ void ChartView::drawLines() {
             hi = std::max(hi, p.value);
         }
     }
-    auto* x = new QCategoryAxis;
+    auto* x = keptAxis<QCategoryAxis>(c, Qt::AlignBottom);
+    clearCategories(x);
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setLabelsAngle(-90);
     x->setLabelsBrush(QBrush(Qt::darkBlue));
-    x->setLabelsFont(QFont(QStringLiteral("Arial"), 7));
+    x->setLabelsFont(axisFont());
     x->setRange(-0.5, std::max(0.5, positions - 0.5));
     // Every step-th position carries its label: at most kMaxAxisLabels, so turned labels never touch.
     const int step = std::max(1, (positions + kMaxAxisLabels - 1) / kMaxAxisLabels);
@@ -207,20 +301,14 @@ void ChartView::drawLines() {
                 label = s.points[static_cast<std::size_t>(pos)].label;
                 break;
             }
-        // Category labels must be unique: a blank of zero width keeps equal dates apart.
-        QString shown = label;
-        while (x->categoriesLabels().contains(shown))
-            shown += QChar(0x200B);
-        x->append(shown, pos);
+        x->append(uniqueName(label, x->categoriesLabels()), pos);
         axisLabels_ << label;
     }
-    auto* y = new QValueAxis;
-    y->setLabelsBrush(QBrush(Qt::darkBlue));
-    y->setLabelsFont(QFont(QStringLiteral("Arial"), 7));
-    y->setRange(lo, hi > lo ? hi + (hi - lo) * 0.05 : lo + 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
+    bool whole = true;
+    for (const Series& s : series_)
+        for (const ChartPoint& p : s.points)
+            whole = whole && p.value == std::floor(p.value);
+    QAbstractAxis* y = valueAxis(lo, hi, whole);
 
     for (const Series& s : series_) {
         auto* line = new QLineSeries;
@@ -251,54 +339,82 @@ void ChartView::drawLines() {
     }
 }
 
-// The bars of the first series: one bar set whose bars take the points' values; marks are text items
-// over the plot, placed above each bar whenever the plot area changes.
+// The bars of the first series: one bar set whose bars take the points' values, named by their
+// labels on the horizontal axis; marks are text items over the plot, placed above each bar whenever
+// the plot area changes.
 void ChartView::drawBars() {
     QChart* c = chart();
     const std::vector<ChartPoint>& pts = series_.front().points;
     double hi = 0;
-    for (const ChartPoint& p : pts)
+    bool whole = true;
+    for (const ChartPoint& p : pts) {
         hi = std::max(hi, p.value);
+        whole = whole && p.value == std::floor(p.value);
+    }
     auto* set = new QBarSet(QString());
     set->setColor(pts.empty() ? QColor(Qt::red) : pts.front().colour);
     set->setBorderColor(Qt::black);
     QStringList categories;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        set->append(pts[i].value);
-        // Categories must be unique: the position keeps equal labels apart.
-        categories << QString::number(i + 1);
-        const QString mark = barMarks_ == BarMarks::Label ? pts[i].label : plainNumber(pts[i].value);
+    for (const ChartPoint& p : pts) {
+        set->append(p.value);
+        categories << uniqueName(p.label, categories);
+        barNames_ << p.label;
+        const QString mark = barMarks_ == BarMarks::Label ? p.label : plainNumber(p.value);
         barMarkTexts_ << mark;
         auto* item = new QGraphicsSimpleTextItem(mark, c);
-        item->setFont(QFont(QStringLiteral("Arial"), 7));
+        item->setFont(axisFont());
         item->setBrush(Qt::black);
         barMarkItems_.push_back(item);
     }
     auto* bars = new QBarSeries;
     bars->append(set);
     bars->setBarWidth(0.6);
-    auto* x = new QBarCategoryAxis;
+    auto* x = keptAxis<QBarCategoryAxis>(c, Qt::AlignBottom);
+    x->clear();
     x->append(categories);
-    x->setLabelsVisible(false);
-    auto* y = new QValueAxis;
-    y->setLabelsBrush(QBrush(Qt::darkBlue));
-    y->setLabelsFont(QFont(QStringLiteral("Arial"), 7));
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    // Room above the highest bar for its mark; all bars 0 (or none) still give a real range.
-    valueRange_ = {0, hi > 0 ? hi * 1.1 : 1};
-    y->setRange(valueRange_.first, valueRange_.second);
+    x->setLabelsFont(axisFont());
+    x->setLabelsBrush(QBrush(Qt::darkBlue));
+    x->setTruncateLabels(false);
+    x->setGridLineVisible(false); // the value axis draws the only grid
+    QAbstractAxis* y = valueAxis(0, hi, whole);
     c->addSeries(bars);
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
     bars->attachAxis(x);
     bars->attachAxis(y);
-    placeBarMarks();
+}
+
+// The value axis: a label on each tick and a grid line with it, nothing between.
+QAbstractAxis* ChartView::valueAxis(double lowest, double highest, bool whole) {
+    ticks_ = valueTicks(lowest, highest, whole);
+    valueRange_ = {ticks_.bottom, ticks_.top};
+    auto* y = keptAxis<QCategoryAxis>(chart(), Qt::AlignLeft);
+    clearCategories(y);
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    y->setLabelsBrush(QBrush(Qt::darkBlue));
+    y->setLabelsFont(axisFont());
+    y->setMinorGridLineVisible(false);
+    y->setTruncateLabels(false);
+    y->setRange(ticks_.bottom, ticks_.top);
+    // The first tick ends a category too, so that it has its label: it starts a hair below.
+    y->setStartValue(ticks_.bottom - ticks_.step * 1e-6);
+    for (std::size_t i = 0; i < ticks_.values.size(); ++i)
+        y->append(ticks_.labels[static_cast<qsizetype>(i)], ticks_.values[i]);
+    return y;
 }
 
 void ChartView::placeBarMarks() {
     if (kind_ != Kind::Bar || chart()->series().isEmpty()) return;
     QAbstractSeries* bars = chart()->series().front();
     const std::vector<ChartPoint>& pts = series_.front().points;
+    // Names wider than the room of their bar stand turned, so none is cut or runs into the next.
+    if (auto* x = qobject_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).value(0))) {
+        const QFontMetrics metrics(axisFont());
+        int widest = 0;
+        for (const QString& name : barNames_)
+            widest = std::max(widest, metrics.horizontalAdvance(name));
+        const double room = chart()->plotArea().width() / double(std::max<std::size_t>(1, pts.size()));
+        const int angle = widest > room * 0.9 ? -90 : 0;
+        if (x->labelsAngle() != angle) x->setLabelsAngle(angle);
+    }
     for (std::size_t i = 0; i < barMarkItems_.size() && i < pts.size(); ++i) {
         QGraphicsSimpleTextItem* item = barMarkItems_[i];
         const QPointF top = chart()->mapToPosition(QPointF(double(i), pts[i].value), bars);

@@ -7,8 +7,12 @@
 //   label on the horizontal axis, marked by a circle or a square; labels are turned and thinned so
 //   they never overlap; every point shows its tooltip when the mouse rests on it;
 // - bars: one flat bar per point of the first series, in the order added, in the point's colour,
-//   with a mark above it showing the point's label or its value; a bar of 0 keeps its mark, and a
-//   chart whose bars are all 0 has a value axis from 0 to 1.
+//   named under it by the point's label on the horizontal axis, with a mark above it showing the
+//   point's label or its value; a bar of 0 keeps its mark, and a chart whose bars are all 0 has a
+//   value axis from 0 to 1.
+// The value axis of lines and bars is built anew by every drawing: round ticks (steps of 1, 2 or 5
+// times a power of ten) whose labels are their own values as the locale writes them, one horizontal
+// grid line per tick, and room above the highest point for its mark, clear of the title.
 // The points are kept here as given, so tests read the series, not pixels. Points reach Qt Charts
 // when the chart is redrawn (refresh), so thousands of points cost one rebuild, not one per point.
 #pragma once
@@ -23,11 +27,28 @@
 
 class QChart;
 class QAbstractSeries;
+class QAbstractAxis;
 class QCategoryAxis;
 class QValueAxis;
 class QGraphicsSimpleTextItem;
 
 namespace ui {
+
+// A number as the charts write it: in the locale's digits and grouping, `decimals` after the point.
+QString chartNumber(double value, int decimals = 0);
+
+// The value axis of a drawing over values from `lowest` to `highest`: it runs from `bottom` to `top`
+// (0 always inside) in equal steps of 1, 2 or 5 times a power of ten, about five of them, and leaves
+// room above `highest` for a mark; `whole` values never get a step below 1. `values` are the ticks
+// from bottom to top, `labels` their texts.
+struct ValueTicks {
+    double bottom = 0;
+    double top = 1;
+    double step = 1;
+    std::vector<double> values;
+    QStringList labels;
+};
+ValueTicks valueTicks(double lowest, double highest, bool whole);
 
 struct ChartPoint {
     double value = 0;
@@ -73,6 +94,17 @@ public:
     // The texts of the bar marks and the value axis range as last drawn; for tests.
     QStringList barMarkTexts() const { return barMarkTexts_; }
     std::pair<double, double> valueRange() const { return valueRange_; }
+    // The value axis as last drawn (lines and bars); for tests.
+    const ValueTicks& ticks() const { return ticks_; }
+    // The names under the bars as last drawn; for tests.
+    QStringList barNames() const { return barNames_; }
+
+    // --- A note in the middle of the plot while a drawing of lines or bars has no point (a range
+    // that holds nothing); empty: no note.
+    void setEmptyNote(const QString& note) { emptyNote_ = note; }
+    QString emptyNote() const { return emptyNote_; }
+    // True when the last drawing shows the note; for tests.
+    bool emptyNoteShown() const;
 
     // --- Legend: one entry per series title.
     void setLegendVisible(bool visible);
@@ -100,6 +132,8 @@ private:
     void drawLines();
     void drawBars();
     void placeBarMarks();
+    void placeMarks();
+    QAbstractAxis* valueAxis(double lowest, double highest, bool whole);
 
     Kind kind_;
     QStringList title_;
@@ -109,7 +143,11 @@ private:
     BarMarks barMarks_ = BarMarks::Label;
     QStringList barMarkTexts_;
     std::pair<double, double> valueRange_{0, 0};
+    ValueTicks ticks_;
+    QStringList barNames_;
     std::vector<QGraphicsSimpleTextItem*> barMarkItems_;
+    QString emptyNote_;
+    QGraphicsSimpleTextItem* emptyNoteItem_ = nullptr;
 };
 
 } // namespace ui

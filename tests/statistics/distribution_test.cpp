@@ -12,6 +12,8 @@
 
 #include "dbase/table.h"
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -164,7 +166,9 @@ TEST_F(Distributions, AssociationsCountRowsPerSoftware) {
         rows.push_back({{"SZVSORSZ", "2"}, {"SZVMEGN", "Win's"}, {"SZVVERZIO", "11"}});
     add("Szoftver_szg.dbf", rows);
     auto& f = show("Form262");
-    EXPECT_EQ(f.size(), QSize(617, 316));
+    // The member's size, wider where a column title needs it.
+    EXPECT_GE(f.width(), 617);
+    EXPECT_EQ(f.height(), 316);
     EXPECT_EQ(text(f, "Label2"), "2");
     EXPECT_EQ(column(f, 3), (QStringList{"2", "6"}));
     doubleClick(f, 1);
@@ -229,6 +233,48 @@ TEST_F(Distributions, InvoicesShowFourMeasures) {
     EXPECT_EQ(b3->text(), q("Ár"));
     EXPECT_EQ(child<QPushButton>(m, "Button4")->text(), q("Érték"));
     EXPECT_EQ(b2->statusTip(), q("Diagram beszerzési ár szerint !"));
+}
+
+// Large totals and long names: every column of an invoice distribution is as wide as its title and
+// its amounts and the window shows them side by side; the pie form's figures panel shows the whole
+// of a seven-digit total and of its bold measure name.
+TEST_F(Distributions, InvoiceAmountsAndThePieFiguresAreShownWhole) {
+    add("Szamla.DBF", {{{"SZALL", "Hosszabb nevű szállító és társa Kft."},
+                        {"SUMNETT", "551181"},
+                        {"SUMAFA", "148819"},
+                        {"SUMBR", "700000"}},
+                       {{"SZALL", "Beta"}, {"SUMNETT", "296062"}, {"SUMAFA", "79937"}, {"SUMBR", "375999"}}});
+    auto& f = show("Form265");
+    QCoreApplication::processEvents();
+    ui::DbGrid* g = grid(f);
+    ASSERT_EQ(g->model()->rowCount(), 2);
+    const QAbstractItemView* view = g;
+    int columns = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(g->columnWidth(c), view->sizeHintForColumn(c));
+        EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c));
+        columns += g->columnWidth(c);
+    }
+    EXPECT_LE(columns, g->viewport()->width()); // no column beyond the window's edge
+    EXPECT_EQ(column(f, 4), (QStringList{"375999", "700000"}));
+
+    doubleClick(f, 0);
+    FourMeasureForm& m = fourMeasures();
+    ASSERT_TRUE(m.isVisible());
+    QTest::mouseClick(child<QPushButton>(m, "Button4"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(m, "Label7"), q("Bruttó összesen"));
+    EXPECT_EQ(text(m, "Label11"), "1075999");
+    for (const char* name : {"Label7", "Label8", "Label9", "Label10", "Label11", "Label12", "Label13"}) {
+        auto* l = child<QLabel>(m, name);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << name;
+        EXPECT_TRUE(m.rect().contains(l->mapTo(&m, l->rect().bottomRight()))) << name;
+    }
+    for (int b = 1; b <= 4; ++b) {
+        auto* button = child<QPushButton>(m, QStringLiteral("Button%1").arg(b).toLatin1().constData());
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width()) << b;
+    }
 }
 
 TEST_F(Distributions, EveryMemberRunsItsStatementAndCarriesItsTexts) {

@@ -23,7 +23,10 @@
 #include "dbase/table.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -121,6 +124,32 @@ TEST_F(StatisticsForms, RepairDistributionsCountFlagsPerKeyWithTheirSkipRules) {
     }
 }
 
+// Every repair distribution shows its column titles whole, before and after collecting, and all
+// its columns side by side in its window.
+TEST_F(StatisticsForms, RepairDistributionTitlesAreShownWhole) {
+    add("tbl_Jav_karb", {{{"SORSZ", "12"}, {"MEGNEV", "PC-12"}, {"ESZKTIP", "Monitor"}, {"JAV", "T"}}});
+    for (const RepairDistributionDef& d : repairDistributionMembers()) {
+        SCOPED_TRACE(d.form);
+        auto& f = showForm<RepairDistributionForm>(q(d.form));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) click(f, "BitBtn2");
+            QCoreApplication::processEvents();
+            auto* g = child<ui::DbGrid>(f, "DBGrid1");
+            QHeaderView* header = g->horizontalHeader();
+            int columns = 0;
+            for (int c = 0; c < header->count(); ++c) {
+                const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << title.toStdString();
+                EXPECT_GE(header->sectionSize(c), QFontMetrics(header->font()).horizontalAdvance(title))
+                    << title.toStdString();
+                columns += header->sectionSize(c);
+            }
+            EXPECT_LE(columns, g->viewport()->width());
+        }
+        f.hide();
+    }
+}
+
 TEST_F(StatisticsForms, RepairDistributionsFollowTheRepairFilter) {
     add("tbl_Jav_karb",
         {{{"HELYSZ", "Bent"}, {"JAV", "T"}, {"FMUNKO", "1"}}, {{"HELYSZ", "Kint"}, {"FMUNKO", "9"}}});
@@ -178,11 +207,14 @@ protected:
         for (const auto& item : items)
             testsupport::addRecord(movements, item);
     }
+    // The form shown, then the element and this year's first half chosen as the user chooses them.
     StockChartForm& chartForm(const char* name, const char* element) {
         auto& f = showForm<StockChartForm>(q(name));
         child<QComboBox>(f, "DBLookupComboBox2")->setCurrentText(q(element));
         child<QComboBox>(f, "DBLookupComboBox2")
             ->setCurrentIndex(child<QComboBox>(f, "DBLookupComboBox2")->findText(q(element)));
+        child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2009, 1, 1));
+        child<QDateEdit>(f, "DateTimePicker2")->setDate(QDate(2009, 6, 30));
         return f;
     }
     std::vector<std::pair<double, QString>> points(QWidget& f, int series = 0) {
@@ -193,15 +225,38 @@ protected:
     }
 };
 
-TEST_F(StockCharts, ShowingStartsAtTheFirstOfTheYearWithAnEmptyChart) {
+// Shown, the chart draws the element the element table stands on, over this year widened back to
+// its oldest movement; no element chosen, the button asks for one.
+TEST_F(StockCharts, ShowingDrawsTheCurrentElementOverARangeHoldingItsMovements) {
+    dbase::Table& elements = table("tbl_Hardver_elem");
+    elements.first();
+    while (!elements.eof() && elements.asString("MEGNEV") != "Monitor")
+        elements.next();
     auto& f = showForm<StockChartForm>("Form283");
-    EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker1")->date(), QDate(2009, 1, 1));
+    EXPECT_EQ(child<QComboBox>(f, "DBLookupComboBox2")->currentText(), "Monitor");
+    EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker1")->date(), QDate(2008, 12, 31));
     EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker2")->date(), QDate(2009, 6, 30));
-    EXPECT_EQ(child<QComboBox>(f, "DBLookupComboBox2")->currentIndex(), -1);
-    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(), QStringList{q("Bevételezési Grafikon")});
+    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(),
+              QStringList{q("Bevételezési Grafikon - Monitor")});
+    EXPECT_EQ(points(f),
+              (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}, {9, "08.12.31"}}));
+    EXPECT_EQ(rows(f).size(), 3);
+    EXPECT_TRUE(fakeServices().messages.empty());
+
+    child<QComboBox>(f, "DBLookupComboBox2")->setCurrentIndex(-1);
     click(f, "BitBtn2");
     ASSERT_EQ(fakeServices().messages.size(), 1u);
     EXPECT_EQ(fakeServices().messages[0].text, q("A hardver elem kiválasztása kötelező !!!"));
+}
+
+// No element in the register: the form opens on none, with this year's range and an empty chart.
+TEST_F(StatisticsForms, StockChartWithoutElementsOpensEmpty) {
+    auto& f = showForm<StockChartForm>("Form283");
+    EXPECT_EQ(child<QComboBox>(f, "DBLookupComboBox2")->currentIndex(), -1);
+    EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker1")->date(), QDate(2009, 1, 1));
+    EXPECT_EQ(child<QDateEdit>(f, "DateTimePicker2")->date(), QDate(2009, 6, 30));
+    EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(), QStringList{q("Bevételezési Grafikon")});
+    EXPECT_TRUE(fakeServices().messages.empty());
 }
 
 TEST_F(StockCharts, ReceiptsArePlottedRoundedWithinTheRangeAndTheTableIsPutBack) {
@@ -262,6 +317,8 @@ TEST_F(StockCharts, AStartAfterTheEndMatchesNothing) {
     EXPECT_EQ(fakeServices().messages[0].text, q("Nem találhatók raktári mozgásai a hardver elemnek !!!"));
     EXPECT_EQ(fakeServices().messages[0].caption, q("Figyelem"));
     EXPECT_TRUE(points(f).empty());
+    // The chart says so too.
+    EXPECT_TRUE(child<ui::ChartView>(f, "Chart1")->emptyNoteShown());
 }
 
 // ---- Repeated values and data files
