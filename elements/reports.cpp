@@ -3,6 +3,8 @@
 // value of one movement item.
 #include "elements/reports.h"
 
+#include "ui/report/crowding.h"
+
 #include "elements/form_names.h"
 
 #include "masterdata/reports.h"
@@ -98,10 +100,15 @@ ReportDef inventoryList() {
                            "Készlet érték számítás dátuma", "Utolsó beszerzési ár",
                            "Utolsó raktári tétel szám"};
     const char* fields[] = {"AKTK", "KERT", "KERTDAT", "BAR", "RTTSZ"};
-    const double fifth = width / 5;
+    QStringList captions;
+    for (const char* h : heads)
+        captions << QString::fromUtf8(h);
+    const std::vector<double> columns = columnsByNeed(captions, Bold, 13, width);
+    double x = 0;
     for (int i = 0; i < 5; ++i) {
-        d.detail.items.push_back(label(i * fifth, 8 + kPitch, QString::fromUtf8(heads[i]), Bold, fifth - 4));
-        d.detail.items.push_back(field(i * fifth, 8 + 2 * kPitch, fields[i], fifth - 4));
+        d.detail.items.push_back(label(x, 8 + kPitch, captions[i], Bold, columns[std::size_t(i)] - 4));
+        d.detail.items.push_back(field(x, 8 + 2 * kPitch, fields[i], columns[std::size_t(i)] - 4));
+        x += columns[std::size_t(i)];
     }
     d.detail.height = 8 + 3 * kPitch + 8;
     d.detail.ruleOnTop = true;
@@ -130,12 +137,15 @@ double addMovementRows(std::vector<Item>& items, double y, double width) {
          {"Biz. nyomtatva", "BIZNYOMT"}},
     };
     for (const auto& row : rows) {
-        const double column = width / double(row.size());
+        QStringList captions;
+        for (const Cell& c : row)
+            captions << QString::fromUtf8(c.label);
+        const std::vector<double> columns = columnsByNeed(captions, Bold, 13, width);
         double x = 0;
-        for (const Cell& c : row) {
-            items.push_back(label(x, y, QString::fromUtf8(c.label), Bold, column - 4));
-            items.push_back(field(x, y + 16, c.field, column - 4));
-            x += column;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            items.push_back(label(x, y, captions[qsizetype(i)], Bold, columns[i] - 4));
+            items.push_back(field(x, y + 16, row[i].field, columns[i] - 4));
+            x += columns[i];
         }
         y += 2 * 16 + 4;
     }

@@ -84,12 +84,13 @@ struct ItemColumn {
     double width;
     Align align;
 };
+// Right-aligned headings stand clear of the one before: "ÁFA %" has its whole width.
 const ItemColumn kItemColumns[] = {
-    {"T. sz.", "TETSZ", 0, 40, Align::Right},        {"Cikkszám", "CIKKSZ", 48, 90, Align::Left},
-    {"Megnevezés", "MEGNEV", 144, 200, Align::Left}, {"Menny.", "MENNY", 348, 44, Align::Right},
-    {"Egys. ár", "EGYSAR", 396, 66, Align::Right},   {"Nettó ár", "NETTAR", 466, 66, Align::Right},
-    {"ÁFA %", "AFASZ", 536, 40, Align::Right},       {"ÁFA", "AFA", 580, 60, Align::Right},
-    {"Bruttó ár", "BRAR", 644, 70, Align::Right},
+    {"T. sz.", "TETSZ", 0, 40, Align::Right},        {"Cikkszám", "CIKKSZ", 48, 86, Align::Left},
+    {"Megnevezés", "MEGNEV", 142, 186, Align::Left}, {"Menny.", "MENNY", 334, 50, Align::Right},
+    {"Egys. ár", "EGYSAR", 392, 64, Align::Right},   {"Nettó ár", "NETTAR", 462, 66, Align::Right},
+    {"ÁFA %", "AFASZ", 536, 52, Align::Right},       {"ÁFA", "AFA", 594, 52, Align::Right},
+    {"Bruttó ár", "BRAR", 652, 66, Align::Right},
 };
 
 // "Számla tételek" with its rule and the column headings.

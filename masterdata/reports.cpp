@@ -2,6 +2,7 @@
 
 #include "app/data_module.h"
 #include "app/report_registry.h"
+#include "ui/report/crowding.h"
 
 #include <algorithm>
 #include <map>
@@ -36,9 +37,11 @@ ReportDef recordReport(const RecordReportDesign& design) {
             const double end = last ? width : line[i + 1].x - 4;
             const unsigned labelStyle = nameLine ? (Bold | Italic | Underline) : Bold;
             const unsigned valueStyle = nameLine ? (Bold | Italic | Underline) : Plain;
-            d.detail.items.push_back(label(cell.x, y, cell.label, labelStyle, cell.labelWidth));
-            d.detail.items.push_back(field(cell.x + cell.labelWidth, y, cell.field,
-                                           std::max(1.0, end - cell.x - cell.labelWidth), valueStyle));
+            // A caption longer than the design's width pushes its value on rather than print cut.
+            const double room = labelRoom(cell.label, labelStyle, 13, cell.labelWidth);
+            d.detail.items.push_back(label(cell.x, y, cell.label, labelStyle, room));
+            d.detail.items.push_back(
+                field(cell.x + room, y, cell.field, std::max(1.0, end - cell.x - room), valueStyle));
         }
         nameLine = false;
         y += kReportLinePitch;

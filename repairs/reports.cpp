@@ -4,6 +4,8 @@
 // labels, and its operation lines are the rows staged for the record.
 #include "repairs/reports.h"
 
+#include "ui/report/crowding.h"
+
 #include "repairs/form_names.h"
 
 #include "masterdata/reports.h"
@@ -58,19 +60,26 @@ SubDetail operationLines(std::string table, std::string masterFields) {
     const struct {
         const char* title;
         const char* field;
-        double x, width;
         Align align;
     } columns[] = {
-        {"Elvégzett javítási / karbantartási művelet", "MUVELET", 0, 250, Align::Left},
-        {"Egyéb leírás a művelethez", "EGYEB", 254, 180, Align::Left},
-        {"Műv. eredm.", "EREDM", 438, 70, Align::Center},
-        {"Felhasznált hardver elem", "FHELEM", 512, 200, Align::Left},
+        {"Elvégzett javítási / karbantartási művelet", "MUVELET", Align::Left},
+        {"Egyéb leírás a művelethez", "EGYEB", Align::Left},
+        {"Műv. eredm.", "EREDM", Align::Center},
+        {"Felhasznált hardver elem", "FHELEM", Align::Left},
     };
     s.header.height = 22;
     s.band.height = 18;
-    for (const auto& c : columns) {
-        s.header.items.push_back(label(c.x, 2, QString::fromUtf8(c.title), Bold, c.width, c.align));
-        s.band.items.push_back(field(c.x, 0, c.field, c.width, Plain, c.align));
+    // Each heading gets the room it needs, the rest shared out; 4 pixels between the columns.
+    QStringList titles;
+    for (const auto& c : columns)
+        titles << QString::fromUtf8(c.title);
+    const std::vector<double> widths = columnsByNeed(titles, Bold, 13, 716);
+    double x = 0;
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const double w = widths[i] - 4;
+        s.header.items.push_back(label(x, 2, titles[qsizetype(i)], Bold, w, columns[i].align));
+        s.band.items.push_back(field(x, 0, columns[i].field, w, Plain, columns[i].align));
+        x += widths[i];
     }
     s.header.items.push_back(rule(0, 20, 712, LineStyle::Dashed));
     s.footer.height = 18; // the empty line after the operations

@@ -1,5 +1,7 @@
 #include "report_def.h"
 
+#include "crowding.h"
+
 #include "dbase/table.h"
 
 #include <cmath>
@@ -131,9 +133,11 @@ Item rule(double x, double y, double width, LineStyle style) {
 
 void addPair(std::vector<Item>& items, double x, double y, const Pair& pair, double labelWidth,
              double fieldWidth) {
-    items.push_back(label(x, y, pair.label, Bold, labelWidth));
-    items.push_back(
-        field(x + labelWidth, y, pair.field, fieldWidth, pair.fieldStyle, Align::Left, pair.format));
+    // A caption longer than the design's width pushes its value on rather than print cut into it.
+    const double room = labelRoom(pair.label, Bold, 13, labelWidth);
+    items.push_back(label(x, y, pair.label, Bold, room));
+    items.push_back(field(x + room, y, pair.field, std::max(1.0, fieldWidth - (room - labelWidth)),
+                          pair.fieldStyle, Align::Left, pair.format));
 }
 
 double addPairLines(std::vector<Item>& items, double y,
@@ -142,8 +146,9 @@ double addPairLines(std::vector<Item>& items, double y,
     for (const auto& line : lines) {
         double x = 0;
         for (const LineCell& c : line) {
+            // The value stops clear of the next pair's caption.
             addPair(items, x, y, Pair{QString::fromUtf8(c.label), c.field, c.fieldStyle}, labelWidth,
-                    column - labelWidth - 4);
+                    column - labelWidth - kMinTextGap - 2);
             x += column;
         }
         y += pitch;
