@@ -9,7 +9,6 @@
 #include "ui/field_binding.h"
 #include "ui/table_events.h"
 
-#include "dbase/database.h"
 #include "dbase/table.h"
 
 #include <QComboBox>
@@ -21,15 +20,9 @@ namespace {
 InvoiceFormDef addFormDef() {
     InvoiceFormDef d;
     d.form = QString::fromLatin1(form::InvoiceAdd);
-    d.caption = QStringLiteral(" Számla adatok felvétele:");
-    d.messageCaption = QStringLiteral("Számla adatok felvétele:");
-    d.supplierData = {QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("Edit4"),
-                      QStringLiteral("Edit5"), QStringLiteral("Edit6"), QStringLiteral("Edit7")};
-    d.number = QStringLiteral("Edit8");
-    d.references = {QStringLiteral("Edit11"), QStringLiteral("Edit12"), QStringLiteral("Edit13")};
-    d.article = QStringLiteral("Edit14");
-    d.itemName = QStringLiteral("Edit15");
-    d.remark = QStringLiteral("Edit22");
+    d.setCaptions(QStringLiteral("Számla adatok felvétele:"));
+    d.nameEdits(
+        {.supplierData = 2, .number = 8, .references = 11, .article = 14, .itemName = 15, .remark = 22});
     d.itemGroup = QStringLiteral(" Számla tételek rögzítése ");
     d.itemStore = {QStringLiteral("BitBtn2"), QStringLiteral("Tárolás"),
                    QStringLiteral("Megadott számla tétel adatok tárolása !")};
@@ -78,37 +71,19 @@ void InvoiceAddForm::storeItem(const ItemAmounts& amounts) {
         t.insert();
         t.setInt("TETSZ", next);
     }
-    try {
-        if (!editRow_) linkItem(t);
-        writeItem(amounts);
-    } catch (...) {
-        // No half-filled row stays behind.
-        if (t.state() != dbase::State::Browse) t.cancel();
-        throw;
-    }
+    writeItem(amounts, !editRow_);
 }
 
 void InvoiceAddForm::saveInvoice() {
     dbase::Table& h = heads();
-    const std::uint32_t before = h.recNo();
-    NumberCheck check = NumberCheck::Free;
-    try {
-        dbase::UnitOfWork work(*h.database());
-        check = checkNumber(0);
-        if (check == NumberCheck::Free) {
-            ui::TableEvents& events = ui::TableEvents::of(h);
-            events.insert();
-            writeHead();
-            events.post();
-            masterdata::copyStagedRows(staging(), items(), [this](dbase::Table& row) { linkItem(row); });
-            work.commit();
-        }
-    } catch (...) {
-        afterRollback(before);
-        throw;
-    }
-    // The refusal is shown once the unit of work has let the folder go.
-    if (check != NumberCheck::Free) return reportNumber(check);
+    const bool saved = saveInUnitOfWork(0, h.recNo(), [this, &h] {
+        ui::TableEvents& events = ui::TableEvents::of(h);
+        events.insert();
+        writeHead();
+        events.post();
+        masterdata::copyStagedRows(staging(), items(), [this](dbase::Table& row) { linkItem(row); });
+    });
+    if (!saved) return;
     ui::TableEvents::of(h).refresh();
     emptyAfterSave();
     clearAll();

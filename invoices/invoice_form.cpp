@@ -125,7 +125,32 @@ QLabel* valueLabel(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
+QString editName(int number) {
+    return QStringLiteral("Edit") + QString::number(number);
+}
+
+QStringList editNames(int first, int count) {
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << editName(first + i);
+    return names;
+}
+
 } // namespace
+
+void InvoiceFormDef::setCaptions(const QString& message) {
+    caption = QLatin1Char(' ') + message;
+    messageCaption = message;
+}
+
+void InvoiceFormDef::nameEdits(const InvoiceEditNumbers& n) {
+    supplierData = editNames(n.supplierData, 6);
+    number = editName(n.number);
+    references = editNames(n.references, 3);
+    article = editName(n.article);
+    itemName = editName(n.itemName);
+    remark = editName(n.remark);
+}
 
 InvoiceForm::InvoiceForm(InvoiceFormDef def, QWidget* parent) : QDialog(parent), d_(std::move(def)) {
     build();
@@ -453,15 +478,22 @@ bool InvoiceForm::itemGiven() const {
     return true;
 }
 
-void InvoiceForm::writeItem(const ItemAmounts& a) {
+void InvoiceForm::writeItem(const ItemAmounts& a, bool link) {
     dbase::Table& t = staging();
-    ui::writeFieldText(t, "CIKKSZ", edit(d_.article)->text(), edit(d_.article));
-    ui::writeFieldText(t, "MEGNEV", edit(d_.itemName)->text(), edit(d_.itemName));
-    ui::writeFieldText(t, "MEGJ", edit(d_.remark)->text(), edit(d_.remark));
-    const std::optional<long long> values[6] = {a.quantity, a.unitPrice, a.net, a.vatPercent, a.vat, a.gross};
-    for (int i = 0; i < 6; ++i)
-        t.setInt(kAmountFields[i], values[i].value_or(0));
-    t.post();
+    try {
+        if (link) linkItem(t);
+        ui::writeFieldText(t, "CIKKSZ", edit(d_.article)->text(), edit(d_.article));
+        ui::writeFieldText(t, "MEGNEV", edit(d_.itemName)->text(), edit(d_.itemName));
+        ui::writeFieldText(t, "MEGJ", edit(d_.remark)->text(), edit(d_.remark));
+        const std::optional<long long> values[6] = {a.quantity,   a.unitPrice, a.net,
+                                                    a.vatPercent, a.vat,       a.gross};
+        for (int i = 0; i < 6; ++i)
+            t.setInt(kAmountFields[i], values[i].value_or(0));
+        t.post();
+    } catch (...) {
+        if (t.state() != dbase::State::Browse) t.cancel();
+        throw;
+    }
 }
 
 void InvoiceForm::writeHead() {
@@ -530,6 +562,26 @@ void InvoiceForm::afterRollback(std::uint32_t headRec) {
     }
     for (dbase::Table* t : tables)
         ui::TableEvents::of(*t).refresh();
+}
+
+bool InvoiceForm::saveInUnitOfWork(std::uint32_t self, std::uint32_t headRec,
+                                   const std::function<void()>& write) {
+    NumberCheck check = NumberCheck::Free;
+    try {
+        dbase::UnitOfWork work(*heads().database());
+        check = checkNumber(self);
+        if (check == NumberCheck::Free) {
+            write();
+            work.commit();
+        }
+    } catch (...) {
+        afterRollback(headRec);
+        throw;
+    }
+    // The refusal is shown once the unit of work has let the folder go.
+    if (check == NumberCheck::Free) return true;
+    reportNumber(check);
+    return false;
 }
 
 void InvoiceForm::emptyAfterSave() {

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,12 @@ struct InvoiceButton {
     QString hint;
 };
 
+// The numbers N of the inputs named "EditN": the first of the six supplier fields, the invoice
+// number, the first of the three references, the article, the item name and the remark.
+struct InvoiceEditNumbers {
+    int supplierData, number, references, article, itemName, remark;
+};
+
 struct InvoiceFormDef {
     QString form;           // instance name, "Form25"
     QString caption;        // window title
@@ -69,6 +76,11 @@ struct InvoiceFormDef {
     InvoiceButton save;
     InvoiceButton reset;
     QString resetQuestion;
+
+    // The window title: the messages' caption after a blank.
+    void setCaptions(const QString& message);
+    // The object names of the inputs from their numbers.
+    void nameEdits(const InvoiceEditNumbers& n);
 };
 
 // The three head-input messages of the save.
@@ -143,8 +155,10 @@ protected:
     ItemAmounts readAmounts() const;
     // Every required item input given.
     bool itemGiven() const;
-    // Writes the item inputs into the current staged row (in edit or insert state) and posts it.
-    void writeItem(const ItemAmounts& amounts);
+    // Writes the item inputs, with the head's supplier and number when `link`, into the current
+    // staged row (in edit or insert state) and posts it; on failure the row is cancelled, so no
+    // half-filled row stays behind.
+    void writeItem(const ItemAmounts& amounts, bool link);
     // Fills the head inputs from a stored head (a supplier gone from the register: no supplier).
     void showHead(const dbase::Table& head);
     // Writes the head inputs and the totals into the current record of `heads()` (in edit or insert).
@@ -158,6 +172,11 @@ protected:
     void reportNumber(NumberCheck check) const;
     // After a save that was rolled back: the head table back on `headRec` and every view told.
     void afterRollback(std::uint32_t headRec);
+    // The save's frame: in one unit of work, `write` runs when the invoice number is free of heads
+    // other than `self`. A failure rolls back, puts the head table on `headRec` and raises; a taken
+    // number (or one that could not be looked up) is reported after the unit of work let the folder
+    // go. True when `write` was committed.
+    bool saveInUnitOfWork(std::uint32_t self, std::uint32_t headRec, const std::function<void()>& write);
     // After a committed save: the staging table emptied (its rows went with the save already).
     void emptyAfterSave();
     // Runs the save's checks; false when one refused (its message shown).

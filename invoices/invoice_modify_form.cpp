@@ -26,15 +26,9 @@ namespace {
 InvoiceFormDef modifyFormDef() {
     InvoiceFormDef d;
     d.form = QString::fromLatin1(form::InvoiceModify);
-    d.caption = QStringLiteral(" Számla adatok módosítása:");
-    d.messageCaption = QStringLiteral("Számla adatok módosítása:");
-    d.supplierData = {QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"),
-                      QStringLiteral("Edit4"), QStringLiteral("Edit5"), QStringLiteral("Edit6")};
-    d.number = QStringLiteral("Edit7");
-    d.references = {QStringLiteral("Edit8"), QStringLiteral("Edit9"), QStringLiteral("Edit10")};
-    d.article = QStringLiteral("Edit11");
-    d.itemName = QStringLiteral("Edit12");
-    d.remark = QStringLiteral("Edit13");
+    d.setCaptions(QStringLiteral("Számla adatok módosítása:"));
+    d.nameEdits(
+        {.supplierData = 1, .number = 7, .references = 8, .article = 11, .itemName = 12, .remark = 13});
     d.itemGroup = QStringLiteral(" Számla tételek módosítása ");
     d.itemStore = {QStringLiteral("BitBtn4"), QStringLiteral("Módosítás"),
                    QStringLiteral("Módosított számla tétel adatok tárolása !")};
@@ -102,13 +96,7 @@ void InvoiceModifyForm::storeItem(const ItemAmounts& amounts) {
     const std::uint32_t row = editRow_ ? *editRow_ : t.recNo();
     if (row == 0 || !t.gotoRecNo(row)) return; // no staged row to change
     t.edit();
-    try {
-        linkItem(t);
-        writeItem(amounts);
-    } catch (...) {
-        if (t.state() != dbase::State::Browse) t.cancel();
-        throw;
-    }
+    writeItem(amounts, true);
 }
 
 void InvoiceModifyForm::writeBackItems() {
@@ -140,25 +128,16 @@ void InvoiceModifyForm::writeBackItems() {
 
 void InvoiceModifyForm::saveInvoice() {
     dbase::Table& h = heads();
-    NumberCheck check = NumberCheck::Free;
-    try {
-        dbase::UnitOfWork work(*h.database());
-        check = checkNumber(headRec_);
-        if (check == NumberCheck::Free) {
-            if (!h.gotoRecNo(headRec_))
-                dbase::raise(dbase::ErrorCode::NoCurrRec, h.fileName() + ": the invoice is no longer stored");
-            ui::TableEvents& events = ui::TableEvents::of(h);
-            events.edit();
-            writeHead();
-            events.post();
-            writeBackItems();
-            work.commit();
-        }
-    } catch (...) {
-        afterRollback(headRec_);
-        throw;
-    }
-    if (check != NumberCheck::Free) return reportNumber(check);
+    const bool saved = saveInUnitOfWork(headRec_, headRec_, [this, &h] {
+        if (!h.gotoRecNo(headRec_))
+            dbase::raise(dbase::ErrorCode::NoCurrRec, h.fileName() + ": the invoice is no longer stored");
+        ui::TableEvents& events = ui::TableEvents::of(h);
+        events.edit();
+        writeHead();
+        events.post();
+        writeBackItems();
+    });
+    if (!saved) return;
     h.gotoRecNo(headRec_);
     ui::TableEvents::of(h).refresh();
     ui::TableEvents::of(items()).refresh();
