@@ -5,6 +5,7 @@
 #include "elements/form_names.h"
 #include "elements/handover_form.h"
 #include "elements/issue_prefill.h"
+#include "elements/movement_parts.h"
 #include "elements/slips.h"
 
 #include "devices/invoice_prompt.h"
@@ -13,7 +14,6 @@
 
 #include "dbase/table.h"
 #include "dbase/table_state.h"
-#include "ui/busy_cursor.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
 #include "ui/field_binding.h"
@@ -21,11 +21,9 @@
 #include "ui/hints.h"
 #include "ui/masked_input.h"
 #include "ui/read_only_look.h"
-#include "ui/report/preview.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -45,21 +43,9 @@ namespace {
 
 const QString kErrorCaption = QStringLiteral("Hiba történt:");
 
-QLineEdit* addEdit(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
-                   const QString& label, int maxLength, bool readOnly) {
-    auto* e = new QLineEdit(form);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    e->setReadOnly(readOnly);
-    auto* l = new QLabel(label, form);
-    l->setBuddy(e);
-    grid->addLayout(masterdata::labelledInput(l, e), row, column);
-    return e;
-}
-
 QLineEdit* addMasked(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
                      const QString& label, int digits) {
-    QLineEdit* e = addEdit(form, grid, row, column, name, label, 0, false);
+    QLineEdit* e = addLabelledEdit(form, grid, row, column, name, label, false);
     e->setInputMask(QString(digits, u'0') + QStringLiteral(";_"));
     ui::keepTypedBlanks(e); // "1 5" stays a gap, refused as no number
     e->setAlignment(Qt::AlignLeft);
@@ -83,17 +69,6 @@ QStringList issueReasons() {
             QStringLiteral("Selejtezés"), QStringLiteral("Értékesítés"), QStringLiteral("Egyéb")};
 }
 
-void whenPreviewClosed(const std::string& reportName, std::function<void()> then) {
-    if (ui::report::isPreviewShowing(reportName)) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String(ui::report::kPreviewObjectName) || !w->isVisible()) continue;
-            QObject::connect(w, &QObject::destroyed, [then] { then(); });
-            return;
-        }
-    }
-    then();
-}
-
 MovementForm::MovementForm(Kind kind, const WarehouseTables& tables, const SoftwareTables& software,
                            ui::FormHost* host, QWidget* parent)
     : QDialog(parent), kind_(kind), tables_(tables), software_(software), host_(host) {
@@ -104,23 +79,15 @@ MovementForm::~MovementForm() = default;
 
 void MovementForm::build() {
     const bool receipt = kind_ == Kind::Receipt;
-    const QString name = QString::fromLatin1(receipt ? form_name::Receipt : form_name::Issue);
-    setObjectName(name);
-    setProperty("formClass", QStringLiteral("T") + name);
-    setWindowTitle(receipt ? QStringLiteral("Hardver elemek bevételezése:")
-                           : QStringLiteral("Hardver elemek kivételezése:"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* root = new QVBoxLayout(this);
-
-    const masterdata::CountPanel top =
-        masterdata::addCountPanel(this, QStringLiteral("Hardver elemek száma"));
+    const auto [root, top] =
+        startMovementForm(this, QString::fromLatin1(receipt ? form_name::Receipt : form_name::Issue),
+                          receipt ? QStringLiteral("Hardver elemek bevételezése:")
+                                  : QStringLiteral("Hardver elemek kivételezése:"),
+                          QStringLiteral("Hardver elemek száma"));
     Label2 = top.count;
-    top.layout->addStretch(1);
     BitBtn1 = masterdata::addFinishButton(top);
-    BitBtn2 = masterdata::addPanelButton(top, "BitBtn2", QStringLiteral("Tárol"),
-                                         QStringLiteral("Megadott adatok tárolása !"));
-    BitBtn3 = masterdata::addPanelButton(top, "BitBtn3", QStringLiteral("Elvet"),
-                                         QStringLiteral("Megadott adatok elvetése !"));
+    BitBtn2 = addStoreButton(top);
+    BitBtn3 = addDiscardButton(top);
     root->addWidget(top.frame);
 
     auto* body = new QHBoxLayout;
@@ -131,13 +98,9 @@ void MovementForm::build() {
     body->addWidget(panel_, 1);
 
     auto* grid = new QGridLayout;
-    Edit6 = addEdit(this, grid, 0, 0, "Edit6", QStringLiteral("Megnevezés"), 0, true);
-    Edit9 = addEdit(this, grid, 0, 1, "Edit9", QStringLiteral("Elem típusa"), 0, true);
-    Edit7 = addEdit(this, grid, 1, 0, "Edit7", QStringLiteral("Gyártó"), 0, true);
-    Edit8 = addEdit(this, grid, 1, 1, "Edit8", QStringLiteral("Gyárt.éve"), 0, true);
-    Edit12 = addEdit(this, grid, 2, 0, "Edit12", QStringLiteral("Akt. készlet a raktárban"), 0, true);
-    Edit10 = addEdit(this, grid, 2, 1, "Edit10", QStringLiteral("Tétel sz."), 0, true);
-    Edit11 = addEdit(this, grid, 3, 0, "Edit11", QStringLiteral("Bizonylat szám"), 15, false);
+    std::tie(Edit6, Edit9, Edit7, Edit8, Edit12) = addElementHead(this, grid, 2);
+    Edit10 = addLabelledEdit(this, grid, 2, 1, "Edit10", QStringLiteral("Tétel sz."));
+    Edit11 = addLabelledEdit(this, grid, 3, 0, "Edit11", QStringLiteral("Bizonylat szám"), false, 15);
     MaskEdit1 = addMasked(
         this, grid, 3, 1, "MaskEdit1",
         receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."), 8);
@@ -148,12 +111,11 @@ void MovementForm::build() {
         MaskEdit2->installEventFilter(this);
         row = 5;
     }
-    Edit13 = addEdit(this, grid, row, 0, "Edit13",
-                     receipt ? QStringLiteral("Bevételezési bizonylat szám")
-                             : QStringLiteral("Kivételezési bizonylat szám"),
-                     0, true);
+    Edit13 = addLabelledEdit(this, grid, row, 0, "Edit13",
+                             receipt ? QStringLiteral("Bevételezési bizonylat szám")
+                                     : QStringLiteral("Kivételezési bizonylat szám"));
     if (receipt) {
-        Edit14 = addEdit(this, grid, row, 1, "Edit14", QStringLiteral("Szállító"), 20, false);
+        Edit14 = addLabelledEdit(this, grid, row, 1, "Edit14", QStringLiteral("Szállító"), false, 20);
     } else {
         ComboBox1 = new QComboBox(this);
         ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -166,8 +128,8 @@ void MovementForm::build() {
         grid->addLayout(masterdata::labelledInput(l, ComboBox1), row, 1);
     }
     ++row;
-    Edit15 = addEdit(this, grid, row, 0, "Edit15", QStringLiteral("Egyéb - A"), 20, false);
-    Edit16 = addEdit(this, grid, row, 1, "Edit16", QStringLiteral("Egyéb - B"), 20, false);
+    Edit15 = addLabelledEdit(this, grid, row, 0, "Edit15", QStringLiteral("Egyéb - A"), false, 20);
+    Edit16 = addLabelledEdit(this, grid, row, 1, "Edit16", QStringLiteral("Egyéb - B"), false, 20);
     ++row;
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -365,11 +327,7 @@ void MovementForm::BitBtn2Click() {
     std::optional<Movement> m = collect();
     if (!m) return;
     const StoreResult checked = check(tables_, *m);
-    if (checked.status != StoreStatus::Stored) {
-        if (!checked.message.isEmpty()) ui::services().message(checked.message, checked.caption);
-        if (checked.status == StoreStatus::Stale) refreshAfterStale();
-        return;
-    }
+    if (!passed(checked, [this] { refreshAfterStale(); })) return;
     const bool receipt = kind_ == Kind::Receipt;
     m->slipPrinted =
         ui::services().ask(receipt ? QStringLiteral("Kíván bevételezési bizonylatot nyomtatni ?")
@@ -411,14 +369,8 @@ void MovementForm::BitBtn2Click() {
                         Edit15->text(),
                         Edit16->text()};
     texts.remarks = Memo1->toPlainText();
-    fillSlip(slip, texts);
-    ui::report::Report& report = slipReport(slip);
-    ui::report::preview(
-        report, [](std::string_view) -> dbase::Table* { return nullptr; }, {}, this);
-    waiting_ = true;
     const Movement held = *m;
-    whenPreviewClosed(report.name(), [this, held] {
-        waiting_ = false;
+    previewSlip(slip, texts, this, waiting_, [this, held] {
         ui::guard(this, [&] {
             dbase::TableStateGuard keep(*tables_.elements, dbase::Keep::Index);
             finishSave(held);
@@ -428,16 +380,7 @@ void MovementForm::BitBtn2Click() {
 }
 
 void MovementForm::finishSave(const Movement& m) {
-    StoreResult r;
-    {
-        ui::BusyCursor busy;
-        r = store(tables_, m, ui::services().now().date());
-    }
-    if (r.status != StoreStatus::Stored) {
-        if (!r.message.isEmpty()) ui::services().message(r.message, r.caption);
-        if (r.status == StoreStatus::Stale) refreshAfterStale();
-        return;
-    }
+    if (!passed(storeBusy(tables_, m), [this] { refreshAfterStale(); })) return;
     if (kind_ == Kind::Issue) {
         const QString reason = QString::fromStdString(m.reason);
         if (reason == QStringLiteral("Beépítés sz. gépbe") || reason == QStringLiteral("Társítás sz. géphez"))

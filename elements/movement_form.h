@@ -111,7 +111,4 @@ QStringList issueReasons();
 // A mask input's text as the form reads it: the blanks as spaces, trimmed.
 using ui::maskedText;
 
-// Runs `then` when the preview of the report closes; at once when none is showing.
-void whenPreviewClosed(const std::string& reportName, std::function<void()> then);
-
 } // namespace elements

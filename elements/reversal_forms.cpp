@@ -4,7 +4,7 @@
 #include "elements/element_search_panel.h"
 #include "elements/form_names.h"
 #include "elements/issue_prefill.h"
-#include "elements/movement_form.h"
+#include "elements/movement_parts.h"
 #include "elements/slips.h"
 
 #include "masterdata/form_parts.h"
@@ -19,7 +19,6 @@
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/read_only_look.h"
-#include "ui/report/preview.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 #include "ui/table_model.h"
@@ -45,18 +44,6 @@ namespace {
 const QString kReceiptReversalForm = QString::fromLatin1(form_name::ReceiptReversal);
 const QString kIssueReversalForm = QString::fromLatin1(form_name::IssueReversal);
 
-QLineEdit* addEdit(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
-                   const QString& label, bool readOnly = true, int maxLength = 0) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    auto* l = new QLabel(label, parent);
-    l->setBuddy(e);
-    grid->addLayout(masterdata::labelledInput(l, e), row, column);
-    return e;
-}
-
 QString text(const dbase::Table& t, const char* field) {
     return QString::fromStdString(t.asString(field));
 }
@@ -79,50 +66,39 @@ ReversalForm::~ReversalForm() = default;
 
 void ReversalForm::build() {
     const bool receipt = kind_ == Kind::Receipt;
-    const QString name = receipt ? kReceiptReversalForm : kIssueReversalForm;
-    setObjectName(name);
-    setProperty("formClass", QStringLiteral("T") + name);
-    setWindowTitle(receipt ? QStringLiteral("Hardver elem bevételezés sztornózása:")
-                           : QStringLiteral("Hardver elem kivételezés sztornózása:"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* root = new QVBoxLayout(this);
-    const masterdata::CountPanel top =
-        masterdata::addCountPanel(this, QStringLiteral("Hardver elem mozgási tételeinek száma"));
+    const auto [root, top] =
+        startMovementForm(this, receipt ? kReceiptReversalForm : kIssueReversalForm,
+                          receipt ? QStringLiteral("Hardver elem bevételezés sztornózása:")
+                                  : QStringLiteral("Hardver elem kivételezés sztornózása:"),
+                          QStringLiteral("Hardver elem mozgási tételeinek száma"));
     Label2 = top.count;
-    top.layout->addStretch(1);
-    BitBtn2 = masterdata::addPanelButton(top, "BitBtn2", QStringLiteral("Tárol"),
-                                         QStringLiteral("Megadott adatok tárolása !"));
-    BitBtn3 = masterdata::addPanelButton(top, "BitBtn3", QStringLiteral("Elvet"),
-                                         QStringLiteral("Megadott adatok elvetése !"));
+    BitBtn2 = addStoreButton(top);
+    BitBtn3 = addDiscardButton(top);
     BitBtn1 = masterdata::addFinishButton(top);
     root->addWidget(top.frame);
 
     auto* head = new QGridLayout;
-    Edit6 = addEdit(this, head, 0, 0, "Edit6", QStringLiteral("Megnevezés"));
-    Edit9 = addEdit(this, head, 0, 1, "Edit9", QStringLiteral("Elem típusa"));
-    Edit7 = addEdit(this, head, 0, 2, "Edit7", QStringLiteral("Gyártó"));
-    Edit8 = addEdit(this, head, 0, 3, "Edit8", QStringLiteral("Gyárt.éve"));
-    Edit12 = addEdit(this, head, 0, 4, "Edit12", QStringLiteral("Akt. készlet a raktárban"));
+    std::tie(Edit6, Edit9, Edit7, Edit8, Edit12) = addElementHead(this, head, 5);
     root->addLayout(head);
 
     auto* groups = new QHBoxLayout;
     auto* original = new QGroupBox(QStringLiteral(" Eredti tétel "), this);
     auto* og = new QGridLayout(original);
-    Edit1 = addEdit(original, og, 0, 0, "Edit1", QStringLiteral("Tétel sz."));
-    Edit2 = addEdit(original, og, 0, 1, "Edit2", QStringLiteral("Bizonylat szám"));
+    Edit1 = addLabelledEdit(original, og, 0, 0, "Edit1", QStringLiteral("Tétel sz."));
+    Edit2 = addLabelledEdit(original, og, 0, 1, "Edit2", QStringLiteral("Bizonylat szám"));
     if (receipt) {
-        Edit18 = addEdit(original, og, 1, 0, "Edit18", QStringLiteral("Bevételezendő menny."));
-        MaskEdit5 = addEdit(original, og, 1, 1, "MaskEdit5", QStringLiteral("Egység ár"));
-        MaskEdit6 = addEdit(original, og, 2, 0, "MaskEdit6", QStringLiteral("Ár"));
-        Edit3 = addEdit(original, og, 2, 1, "Edit3", QStringLiteral("Bevételezési bizonylat szám"));
-        Edit4 = addEdit(original, og, 3, 0, "Edit4", QStringLiteral("Szállító"));
+        Edit18 = addLabelledEdit(original, og, 1, 0, "Edit18", QStringLiteral("Bevételezendő menny."));
+        MaskEdit5 = addLabelledEdit(original, og, 1, 1, "MaskEdit5", QStringLiteral("Egység ár"));
+        MaskEdit6 = addLabelledEdit(original, og, 2, 0, "MaskEdit6", QStringLiteral("Ár"));
+        Edit3 = addLabelledEdit(original, og, 2, 1, "Edit3", QStringLiteral("Bevételezési bizonylat szám"));
+        Edit4 = addLabelledEdit(original, og, 3, 0, "Edit4", QStringLiteral("Szállító"));
     } else {
-        Edit18 = addEdit(original, og, 1, 0, "Edit18", QStringLiteral("Kivételezendő menny."));
-        Edit3 = addEdit(original, og, 1, 1, "Edit3", QStringLiteral("Kivételezési bizonylat szám"));
-        Edit20 = addEdit(original, og, 2, 0, "Edit20", QStringLiteral("Kivételezés oka"));
+        Edit18 = addLabelledEdit(original, og, 1, 0, "Edit18", QStringLiteral("Kivételezendő menny."));
+        Edit3 = addLabelledEdit(original, og, 1, 1, "Edit3", QStringLiteral("Kivételezési bizonylat szám"));
+        Edit20 = addLabelledEdit(original, og, 2, 0, "Edit20", QStringLiteral("Kivételezés oka"));
     }
-    Edit5 = addEdit(original, og, 4, 0, "Edit5", QStringLiteral("Egyéb - A"));
-    Edit10 = addEdit(original, og, 4, 1, "Edit10", QStringLiteral("Egyéb - B"));
+    Edit5 = addLabelledEdit(original, og, 4, 0, "Edit5", QStringLiteral("Egyéb - A"));
+    Edit10 = addLabelledEdit(original, og, 4, 1, "Edit10", QStringLiteral("Egyéb - B"));
     Memo2 = new QPlainTextEdit(original);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
@@ -133,14 +109,14 @@ void ReversalForm::build() {
 
     auto* reversal = new QGroupBox(QStringLiteral(" Sztornózás adatai "), this);
     auto* rg = new QGridLayout(reversal);
-    Edit11 = addEdit(reversal, rg, 0, 0, "Edit11", QStringLiteral("Tétel sz."));
-    Edit19 = addEdit(reversal, rg, 0, 1, "Edit19", QStringLiteral("Sztornózandó menny."));
-    Edit13 = addEdit(reversal, rg, 1, 0, "Edit13", QStringLiteral("Sztornózási bizonylat szám"));
-    Edit16 = addEdit(reversal, rg, 1, 1, "Edit16", QStringLiteral("Rakt.-i készl. a műv. után"));
-    Edit14 = addEdit(reversal, rg, 2, 0, "Edit14",
-                     receipt ? QStringLiteral("Szállító") : QStringLiteral("Kivételezés oka"));
-    Edit15 = addEdit(reversal, rg, 3, 0, "Edit15", QStringLiteral("Egyéb - A"), false, 20);
-    Edit17 = addEdit(reversal, rg, 3, 1, "Edit17", QStringLiteral("Egyéb - B"), false, 20);
+    Edit11 = addLabelledEdit(reversal, rg, 0, 0, "Edit11", QStringLiteral("Tétel sz."));
+    Edit19 = addLabelledEdit(reversal, rg, 0, 1, "Edit19", QStringLiteral("Sztornózandó menny."));
+    Edit13 = addLabelledEdit(reversal, rg, 1, 0, "Edit13", QStringLiteral("Sztornózási bizonylat szám"));
+    Edit16 = addLabelledEdit(reversal, rg, 1, 1, "Edit16", QStringLiteral("Rakt.-i készl. a műv. után"));
+    Edit14 = addLabelledEdit(reversal, rg, 2, 0, "Edit14",
+                             receipt ? QStringLiteral("Szállító") : QStringLiteral("Kivételezés oka"));
+    Edit15 = addLabelledEdit(reversal, rg, 3, 0, "Edit15", QStringLiteral("Egyéb - A"), false, 20);
+    Edit17 = addLabelledEdit(reversal, rg, 3, 1, "Edit17", QStringLiteral("Egyéb - B"), false, 20);
     Memo1 = new QPlainTextEdit(reversal);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);
@@ -270,12 +246,7 @@ void ReversalForm::BitBtn2Click() {
     m.otherA = Edit15->text().toStdString();
     m.otherB = Edit17->text().toStdString();
     m.remarks = ui::storedMemoText(Memo1->toPlainText(), Memo1).toStdString();
-    const StoreResult checked = check(tables_, m);
-    if (checked.status != StoreStatus::Stored) {
-        if (!checked.message.isEmpty()) ui::services().message(checked.message, checked.caption);
-        if (checked.status == StoreStatus::Stale) FormShow();
-        return;
-    }
+    if (!passed(check(tables_, m), [this] { FormShow(); })) return;
     m.slipPrinted = ui::services().ask(QStringLiteral("Kíván sztornózási bizonylatot nyomtatni ?"),
                                        QStringLiteral("Figyelem:"));
     if (!m.slipPrinted) {
@@ -300,28 +271,12 @@ void ReversalForm::BitBtn2Click() {
                     Edit5->text(),  Edit10->text(), Edit11->text(), Edit19->text(), Edit13->text(),
                     Edit16->text(), Edit14->text(), Edit15->text(), Edit17->text()};
     t.remarks = Memo1->toPlainText();
-    fillSlip(slip, t);
-    ui::report::Report& report = slipReport(slip);
-    ui::report::preview(
-        report, [](std::string_view) -> dbase::Table* { return nullptr; }, {}, this);
-    waiting_ = true;
-    whenPreviewClosed(report.name(), [this, m] {
-        waiting_ = false;
-        ui::guard(this, [&] { finishSave(m); });
-    });
+    previewSlip(slip, t, this, waiting_, [this, m] { ui::guard(this, [&] { finishSave(m); }); });
 }
 
 void ReversalForm::finishSave(const Movement& m) {
-    StoreResult r;
-    {
-        ui::BusyCursor busy;
-        r = store(tables_, m, ui::services().now().date());
-    }
-    if (r.status != StoreStatus::Stored) {
-        if (!r.message.isEmpty()) ui::services().message(r.message, r.caption);
-        if (r.status == StoreStatus::Stale) FormShow();
-        return;
-    }
+    const StoreResult r = storeBusy(tables_, m);
+    if (!passed(r, [this] { FormShow(); })) return;
     storedStock_ = r.stockAfter;
     masterdata::showRecordCount(Label2, *tables_.movements);
     ui::services().message(QStringLiteral("Sztornózás rendben megtörtént !!!"),
@@ -334,18 +289,12 @@ void ReversalForm::finishSave(const Movement& m) {
 
 ReversalChooserForm::ReversalChooserForm(const WarehouseTables& tables, ui::FormHost* host, QWidget* parent)
     : QDialog(parent), tables_(tables), host_(host) {
-    setObjectName(QString::fromLatin1(form_name::ReversalChooser));
-    setProperty("formClass", masterdata::formClassOf(objectName()));
-    setWindowTitle(QStringLiteral("Raktári mozgás sztornózása:"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* root = new QVBoxLayout(this);
-    const masterdata::CountPanel top =
-        masterdata::addCountPanel(this, QStringLiteral("Hardver elemek száma"));
+    const auto [root, top] = startMovementForm(this, QString::fromLatin1(form_name::ReversalChooser),
+                                               QStringLiteral("Raktári mozgás sztornózása:"),
+                                               QStringLiteral("Hardver elemek száma"));
     Label2 = top.count;
-    top.layout->addStretch(1);
     BitBtn1 = masterdata::addFinishButton(top);
-    BitBtn3 = masterdata::addPanelButton(top, "BitBtn3", QStringLiteral("Elvet"),
-                                         QStringLiteral("Megadott adatok elvetése !"));
+    BitBtn3 = addDiscardButton(top);
     root->addWidget(top.frame);
 
     auto* upper = new QHBoxLayout;
@@ -353,11 +302,7 @@ ReversalChooserForm::ReversalChooserForm(const WarehouseTables& tables, ui::Form
         *tables_.elements, host_, QStringLiteral("Hardver elem kiválasztása a sztornózáshoz !"), true, this);
     upper->addWidget(panel_, 1);
     auto* head = new QGridLayout;
-    Edit6 = addEdit(this, head, 0, 0, "Edit6", QStringLiteral("Megnevezés"));
-    Edit9 = addEdit(this, head, 1, 0, "Edit9", QStringLiteral("Elem típusa"));
-    Edit7 = addEdit(this, head, 2, 0, "Edit7", QStringLiteral("Gyártó"));
-    Edit8 = addEdit(this, head, 3, 0, "Edit8", QStringLiteral("Gyárt.éve"));
-    Edit12 = addEdit(this, head, 4, 0, "Edit12", QStringLiteral("Akt. készlet a raktárban"));
+    std::tie(Edit6, Edit9, Edit7, Edit8, Edit12) = addElementHead(this, head, 1);
     upper->addLayout(head);
     root->addLayout(upper, 1);
 
