@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "own_tables.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -312,6 +314,11 @@ TableDef detail(TableDef t, const char* master, const char* masterFields) {
     return t;
 }
 
+TableDef perCopy(TableDef t) {
+    t.perCopy = true;
+    return t;
+}
+
 TableDef readOnly(TableDef t) {
     t.readOnly = true;
     return t;
@@ -333,15 +340,16 @@ std::vector<TableDef> build() {
                        "Hardver", "SORSZ"));
     c.push_back(detail(table("Hardver_fh", "Hardver_Fh.DBF", hardverFh(), {tag("SORSZ")}, "SORSZ"), "Hardver",
                        "SORSZ"));
-    c.push_back(table("Hardver_tet_tmp", "Hardver_tet_tmp.DBF", hardverTet(), {tag("SORSZ")}, "SORSZ"));
-    c.push_back(table("Hardver_fh_tmp", "Hardver_Fh_tmp.DBF", hardverFh(), {tag("NEV")}, "NEV"));
+    c.push_back(
+        perCopy(table("Hardver_tet_tmp", "Hardver_tet_tmp.DBF", hardverTet(), {tag("SORSZ")}, "SORSZ")));
+    c.push_back(perCopy(table("Hardver_fh_tmp", "Hardver_Fh_tmp.DBF", hardverFh(), {tag("NEV")}, "NEV")));
     c.push_back(
         table("Hardver_elem", "Hardver_elem.dbf", hardverElem(), {tag("MEGNEV"), tag("GYARTO")}, "MEGNEV"));
     c.push_back(
         detail(table("Hardver_elem_tet", "Hardver_elem_tet.dbf", hardverElemTet(), {tag("MEGNEV")}, "MEGNEV"),
                "Hardver_elem", "MEGNEV"));
-    c.push_back(table("Hardver_elem_tet_tmp", "Hardver_elem_tet_tmp.DBF", hardverElemTet(), {tag("MEGNEV")},
-                      "MEGNEV"));
+    c.push_back(perCopy(table("Hardver_elem_tet_tmp", "Hardver_elem_tet_tmp.DBF", hardverElemTet(),
+                              {tag("MEGNEV")}, "MEGNEV")));
     c.push_back(detail(table("Rakt_mozg", "Rakt_mozg.DBF", raktMozg(), {tag("MEGN")}, "MEGN"), "Hardver_elem",
                        "MEGNEV"));
     c.push_back(table("Szla", "Szamla.DBF", szamla(),
@@ -350,7 +358,7 @@ std::vector<TableDef> build() {
                       "SZLASZ"));
     c.push_back(detail(table("Szla_Tet", "Szamla_Tet.DBF", szamlaTet(), {tag("SZLASZ")}, "SZLASZ"), "Szla",
                        "SZLASZ"));
-    c.push_back(table("Szla_Tet_tmp", "Szamla_Tet_Tmp.dbf", szamlaTet(), {}, ""));
+    c.push_back(perCopy(table("Szla_Tet_tmp", "Szamla_Tet_Tmp.dbf", szamlaTet(), {}, "")));
     c.push_back(table(
         "Szoftver", "Szoftver.dbf", szoftver(),
         {tag("SORSZ"), tag("MEGNEV"), tag("GYARTO"), tag("BESZDAT"), tag("SZLASZ"), tag("SZALL")}, "SORSZ"));
@@ -360,18 +368,19 @@ std::vector<TableDef> build() {
     c.push_back(
         detail(table("Szoftver_elem", "Szoftver_elem.dbf", szoftverElem(), {tag("SZVSORSZ")}, "SZVSORSZ"),
                "Szoftver", "SORSZ"));
-    c.push_back(
-        table("Szoftver_szg_tmp", "Szoftver_szg_tmp.DBF", szoftverSzg(), {tag("SZGSORSZ")}, "SZGSORSZ"));
-    c.push_back(table("Szoftver_elem_tmp", "Szoftver_elem_tmp.DBF", szoftverElem(),
-                      {tag("SZVSORSZ"), tag("ELEMMEGN")}, "SZVSORSZ"));
-    c.push_back(table("Szoftver_tmp", "Szoftver_tmp.DBF",
-                      concat(without(szoftver(), {"CTMP", "LEIRAS", "FOTO"}), {integer("NTMP")}),
-                      {tag("SORSZ"), tag("NTMP")}, "SORSZ"));
+    c.push_back(perCopy(
+        table("Szoftver_szg_tmp", "Szoftver_szg_tmp.DBF", szoftverSzg(), {tag("SZGSORSZ")}, "SZGSORSZ")));
+    c.push_back(perCopy(table("Szoftver_elem_tmp", "Szoftver_elem_tmp.DBF", szoftverElem(),
+                              {tag("SZVSORSZ"), tag("ELEMMEGN")}, "SZVSORSZ")));
+    c.push_back(perCopy(table("Szoftver_tmp", "Szoftver_tmp.DBF",
+                              concat(without(szoftver(), {"CTMP", "LEIRAS", "FOTO"}), {integer("NTMP")}),
+                              {tag("SORSZ"), tag("NTMP")}, "SORSZ")));
     c.push_back(table("Jav_karb", "Jav_karb.dbf", javKarb(),
                       {tag("DAT"), tag("DATSORSZ"), tag("SORSZ"), tag("MEGNEV"), tag("HELYSZ")}, "DAT"));
     c.push_back(detail(table("Jav_karb_muv", "Jav_karb_muv.dbf", javKarbMuv(), {tag("DATSORSZ")}, "DATSORSZ"),
                        "Jav_karb", "DATSORSZ"));
-    c.push_back(table("Jav_karb_muv_tmp", "Jav_karb_muv_tmp.DBF", javKarbMuv(), {tag("MUVELET")}, "MUVELET"));
+    c.push_back(perCopy(
+        table("Jav_karb_muv_tmp", "Jav_karb_muv_tmp.DBF", javKarbMuv(), {tag("MUVELET")}, "MUVELET")));
     c.push_back(reference("T_Eszktip", "T_Eszktip.dbf", "ESZKTIP"));
     c.push_back(reference("T_Heszkjtip", "Heszkjtip.dbf", "HESZKJTIP"));
     c.push_back(reference("T_Elemtip", "T_Elemtip.dbf", "ELEMTIP"));
@@ -386,9 +395,9 @@ std::vector<TableDef> build() {
     c.push_back(table("T_Gyarto", "Gyarto.DBF", gyarto(), {tag("GYART")}, "GYART"));
     c.push_back(table("T_Szall", "Szall.DBF", szall(), {tag("SZALL")}, "SZALL"));
     c.push_back(table("T_Felhaszn", "Felhaszn.dbf", felhaszn(), {tag("NEV")}, "NEV"));
-    c.push_back(table("T_Gyarto_tmp", "Gyarto_tmp.DBF", gyarto(), {tag("GYART")}, "GYART"));
+    c.push_back(perCopy(table("T_Gyarto_tmp", "Gyarto_tmp.DBF", gyarto(), {tag("GYART")}, "GYART")));
     c.push_back(table("Cimtar", "Cimtar.DBF", cimtar(), {tag("NEV")}, "NEV"));
-    c.push_back(table("Cimtar_tmp", "Cimtar_Tmp.DBF", cimtar(), {}, ""));
+    c.push_back(perCopy(table("Cimtar_tmp", "Cimtar_Tmp.DBF", cimtar(), {}, "")));
     c.push_back(readOnly(table("Irsz", "Irsz.DBF",
                                {text("IRSZ", 4), text("TELEP", width::Settlement), text("TELK", 5)},
                                {tag("TELEP"), tag("IRSZ")}, "TELEP")));
@@ -410,10 +419,10 @@ std::vector<TableDef> build() {
                text("CARC", width::ScratchText), total("NUMA"), total("NUMB"), total("NUMC"), total("NUMD")},
               {tag("CARA"), tag("CARB"), tag("NUMA")}, "CARA");
     tmp.dataSource = "dsr_Tmp";
-    c.push_back(std::move(tmp));
-    c.push_back(table("Stat_tmp", "Stat_tmp.DBF",
-                      {text("SZOV", 50), total("TAR"), total("BAR"), total("AR"), total("ERT")},
-                      {tag("SZOV")}, "SZOV"));
+    c.push_back(perCopy(std::move(tmp)));
+    c.push_back(perCopy(table("Stat_tmp", "Stat_tmp.DBF",
+                              {text("SZOV", 50), total("TAR"), total("BAR"), total("AR"), total("ERT")},
+                              {tag("SZOV")}, "SZOV")));
     return c;
 }
 
@@ -431,6 +440,7 @@ bool isDateText(std::string_view fileName, std::string_view field) {
                           std::tolower(static_cast<unsigned char>(y));
                });
     };
+    fileName = catalogueFileName(fileName); // a copy's own staging file has the layout of its table
     for (const TableDef& t : catalogue()) {
         if (!same(t.fileName, fileName)) continue;
         for (const std::string& d : t.dateFields)

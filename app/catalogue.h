@@ -20,6 +20,9 @@ struct TableDef {
     std::string masterComponent; // "" = not a detail
     std::string masterFields;    // master's field(s), ';'-separated, matched against defaultIndex
     bool readOnly = false;       // shipped filled, only read by the program
+    // A staging or scratch table: its rows belong to one running copy, which opens a file of its own
+    // (app::OwnTables); the data folder's file is the shipped empty one.
+    bool perCopy = false;
     // The text fields that hold dates as "yyyy.MM.dd" texts (no date: blank or ".  .").
     std::vector<std::string> dateFields;
 };

@@ -18,10 +18,11 @@ const TableDef& def(std::string_view component) {
 
 } // namespace
 
-#define KELVARO_INIT_TABLE(tbl, dsr) , tbl(*db_, def(#tbl).fileName, def(#tbl).indexes)
+#define KELVARO_INIT_TABLE(tbl, dsr) , tbl(*db_, own_->fileName(def(#tbl)), def(#tbl).indexes)
 
 TDataModule2::TDataModule2(const std::filesystem::path& folder, bool open)
-    : db_(std::make_unique<dbase::Database>(folder)) KELVARO_DATA_MODULE_TABLES(KELVARO_INIT_TABLE) {
+    : db_(std::make_unique<dbase::Database>(folder)),
+      own_(std::make_unique<OwnTables>(folder)) KELVARO_DATA_MODULE_TABLES(KELVARO_INIT_TABLE) {
 #define KELVARO_REGISTER_TABLE(tbl, dsr) tables_.push_back(&tbl);
     KELVARO_DATA_MODULE_TABLES(KELVARO_REGISTER_TABLE)
 #undef KELVARO_REGISTER_TABLE
@@ -44,6 +45,7 @@ TDataModule2::~TDataModule2() {
 void TDataModule2::openAll() {
     const auto& defs = catalogue();
     assert(defs.size() == tables_.size());
+    own_->claim(*db_);
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const TableDef& s = defs[i];
         dbase::Table& t = *tables_[i];

@@ -3,6 +3,8 @@
 // feeds (dsr_Hardver == &tbl_Hardver).
 #pragma once
 
+#include "own_tables.h"
+
 #include "dbase/database.h"
 #include "dbase/table.h"
 
@@ -73,7 +75,8 @@ public:
     TDataModule2& operator=(const TDataModule2&) = delete;
 
     // Opens every table in catalogue order, shared, with its default index, and links each detail
-    // to its master; every table ends on its first record. Raises dbase::Error (a missing or
+    // to its master; every table ends on its first record. The staging and scratch tables are this
+    // copy's own files, made at the first call (OwnTables). Raises dbase::Error (a missing or
     // unreadable file); the tables opened so far stay open.
     void openAll();
 
@@ -86,6 +89,8 @@ public:
 
 private:
     std::unique_ptr<dbase::Database> db_; // declared first: the tables refer to it
+    std::unique_ptr<OwnTables> own_;      // before the tables: they are opened from its files, which
+                                          // go once the tables are closed
 
 public:
 #define KELVARO_DECLARE_TABLE(tbl, dsr)                                                                      \

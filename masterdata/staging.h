@@ -22,9 +22,10 @@ class Table;
 
 namespace masterdata {
 
-// Empties a staging table with the engine's empty-table operation and tells its views. When
-// the engine cannot empty it (another copy of the program has the file open), its rows are deleted
-// one by one in a unit of work instead, so that none of them is staged for the next head either.
+// Empties a staging table with the engine's empty-table operation and tells its views. Each running
+// copy stages into files of its own (app::OwnTables), so this never touches another copy's rows. When
+// the engine cannot empty it (another program holds the file open), its rows are deleted one by one
+// in a unit of work instead, so that none of them is staged for the next head either.
 void emptyStaging(dbase::Table& staging);
 
 // The record numbers of the rows a staging table shows, in its order.

@@ -2,6 +2,7 @@
 #include "app/catalogue.h"
 #include "app/data_folder.h"
 #include "app/data_module.h"
+#include "app/own_tables.h"
 #include "app/shipped_csv.h"
 #include "tests/support/fake_services.h"
 
@@ -77,7 +78,9 @@ TEST_F(DataFolder, NewFolderOpensWithEveryTableEmptyOrShippedFilled) {
         SCOPED_TRACE(def.component);
         EXPECT_EQ(dm.table(def.component), t);
         EXPECT_EQ(dm.table(def.dataSource), t);
-        EXPECT_EQ(t->fileName(), def.fileName);
+        // A staging or scratch table is opened from this copy's own file of it.
+        EXPECT_EQ(app::catalogueFileName(t->fileName()), def.fileName);
+        EXPECT_EQ(t->fileName() != def.fileName, def.perCopy);
         EXPECT_TRUE(t->active());
         EXPECT_FALSE(t->exclusive());
         EXPECT_EQ(t->indexName(), def.defaultIndex);

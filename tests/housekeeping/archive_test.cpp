@@ -6,6 +6,7 @@
 #include "housekeeping/runs.h"
 
 #include "app/data_module.h"
+#include "app/own_tables.h"
 #include "dbase/database.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
@@ -206,7 +207,7 @@ TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
     std::multiset<std::string> want;
     for (const auto& component : backupTableSet()) {
         const dbase::Table& t = *dm_->table(component);
-        want.insert(fs::path(t.fileName()).filename().string());
+        want.insert(std::string(app::catalogueFileName(t.fileName()))); // the folder's file, not a copy's own
     }
     for (const char* memo :
          {"Cimtar.dbt", "Cimtar_Tmp.dbt", "Hardver.dbt", "Gyarto.dbt", "Szall.dbt", "Hardver_elem.dbt",

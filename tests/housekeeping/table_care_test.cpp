@@ -9,6 +9,7 @@
 #include "housekeeping/table_lists.h"
 
 #include "app/main_window.h"
+#include "app/own_tables.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
@@ -376,7 +377,9 @@ TEST_F(TableCare, ReindexRunsOverTheThirtyFiveTablesAndLogsEach) {
     for (std::size_t i = 0; i < std::size(kReindexCases); ++i) {
         const ReindexCase& c = kReindexCases[i];
         ASSERT_STREQ(reindexRows()[i].table, c.table);
-        EXPECT_EQ(QString::fromStdString(table(c.table).fileName()).toLower(), q(c.file).toLower());
+        EXPECT_EQ(
+            QString::fromStdString(std::string(app::catalogueFileName(table(c.table).fileName()))).toLower(),
+            q(c.file).toLower());
         expected << q(c.first) << expectedSuccess(int(i) + 1, c);
     }
     expected << QString() << q("Fellépett hibák száma: 0");

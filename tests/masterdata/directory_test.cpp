@@ -512,8 +512,8 @@ TEST_F(Directory, AFilterThatMatchesNothingMakesTheDirectoryEmpty) {
 }
 
 // The print of one entry shows that entry alone, whatever the scratch table holds: a copy left by
-// a run that ended during its preview, and copies that stay because another copy of the program
-// holds the scratch table open, so it cannot be emptied.
+// a run that ended during its preview, with another copy of the program running beside it (which
+// has a scratch table of its own, so it neither holds nor fills this copy's).
 TEST_F(Directory, ThePrintOfAnEntryShowsThatEntryWhateverTheScratchTableHolds) {
     app::TDataModule2& second = startSecondCopy();
     for (const char* name : {"Alfa", "Béta", "Gamma"})
@@ -540,8 +540,8 @@ TEST_F(Directory, ThePrintOfAnEntryShowsThatEntryWhateverTheScratchTableHolds) {
                 if (std::string(other) != name) {
                     EXPECT_EQ(docs[0].pages[0].find(q(other)), nullptr) << other;
                 }
-            // The scratch table cannot be emptied while the other copy holds it; that is said.
-            EXPECT_EQ(fake().messageTexts(), QStringList{q("Hiba: DBIERR_NEEDEXCLACCESS !!!")});
+            // The other copy has a scratch table of its own: this copy's is emptied without a word.
+            EXPECT_TRUE(fake().messageTexts().isEmpty()) << fake().messageTexts().join(u'\n').toStdString();
         }
     });
     EXPECT_EQ(viewed, 1);

@@ -96,7 +96,8 @@ protected:
             out << m->headerData(c, Qt::Horizontal).toString();
         return out;
     }
-    std::filesystem::path tmpFile() { return dm->database().resolve("Tmp.dbf"); }
+    // This copy's own scratch table file.
+    std::filesystem::path tmpFile() { return dm->database().resolve(dm->tbl_tmp.fileName()); }
 };
 
 // Repair dates: bounds inclusive, overlapping ranges count a repair twice, one record can raise

@@ -95,7 +95,8 @@ protected:
             out.emplace_back(p.value, p.label);
         return out;
     }
-    std::filesystem::path tmpFile() { return dm->database().resolve("Tmp.dbf"); }
+    // This copy's own scratch table file.
+    std::filesystem::path tmpFile() { return dm->database().resolve(dm->tbl_tmp.fileName()); }
 };
 
 // Ranges of the purchase date: bounds are inclusive, a blank date and a deleted device lie in no
@@ -381,7 +382,7 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
     result(names::DevicePriceResult).hide();
     first.hide();
     const std::string before = fileBytes(tmpFile());
-    const std::string statBefore = fileBytes(dm->database().resolve("Stat_tmp.DBF"));
+    const std::string statBefore = fileBytes(dm->database().resolve(dm->tbl_Stat_tmp.fileName()));
 
     struct Case {
         const char* form;
@@ -447,7 +448,7 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         for (const CategoryDistributionFormDef& d : categoryDistributionMembers())
             EXPECT_FALSE(result(d.form).isVisible()) << d.form;
         EXPECT_EQ(fileBytes(tmpFile()), before);
-        EXPECT_EQ(fileBytes(dm->database().resolve("Stat_tmp.DBF")), statBefore);
+        EXPECT_EQ(fileBytes(dm->database().resolve(dm->tbl_Stat_tmp.fileName())), statBefore);
         f.hide();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/catalogue.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/own_tables.h"
 #include "statistics/data_file_info_form.h"
 #include "statistics/data_files.h"
 #include "statistics/forms.h"
@@ -406,10 +407,13 @@ TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
     }
     EXPECT_EQ(data, 46);
     EXPECT_EQ(indexed, 44);
-    // Every memo file of the folder is in the total, and nothing else.
+    // Every memo file of the folder's set is in the total, and nothing else (a running copy's own
+    // scratch files are not part of it).
     std::int64_t memoBytes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".dbt") memoBytes += std::int64_t(entry.file_size());
+        if (entry.path().extension() == ".dbt" &&
+            app::catalogueFileName(entry.path().filename().string()) == entry.path().filename().string())
+            memoBytes += std::int64_t(entry.file_size());
     EXPECT_EQ(dataFileTotals(*dm).memoBytes, memoBytes);
 }
 
