@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -40,6 +41,17 @@
 namespace elements {
 
 namespace {
+
+// The columns of the chooser's item grid.
+std::vector<ui::GridColumn> itemColumns() {
+    return {{"TTSZ", QStringLiteral("Tétel sz.")},       {"DAT", QStringLiteral("Dátum")},
+            {"BIZ", QStringLiteral("Bizonylat szám")},   {"BEVBIZ", QStringLiteral("Bev.-i biz.")},
+            {"KIVBIZ", QStringLiteral("Kiv.-i biz.")},   {"KESZLE", QStringLiteral("Készl. m. előtt")},
+            {"EGYSAR", QStringLiteral("Egys. ár")},      {"BEVET", QStringLiteral("Bevét")},
+            {"KIVET", QStringLiteral("Kivét")},          {"AR", QStringLiteral("Ár")},
+            {"KESZL", QStringLiteral("Készlet")},        {"STORNO", QStringLiteral("Sztornózva")},
+            {"STORNOT", QStringLiteral("Sztornó tétel")}};
+}
 
 const QString kReceiptReversalForm = QString::fromLatin1(form_name::ReceiptReversal);
 const QString kIssueReversalForm = QString::fromLatin1(form_name::IssueReversal);
@@ -358,6 +370,16 @@ void ReversalChooserForm::reset() {
         e->clear();
     serial_.clear();
     DBGrid2->clearTable();
+    // Before "Kiválaszt" the grid shows its column titles over no rows.
+    auto* titles = findChild<QStandardItemModel*>(QStringLiteral("ItemTitles"));
+    if (!titles) {
+        const std::vector<ui::GridColumn> columns = itemColumns();
+        titles = new QStandardItemModel(0, int(columns.size()), this);
+        titles->setObjectName(QStringLiteral("ItemTitles"));
+        for (int i = 0; i < int(columns.size()); ++i)
+            titles->setHeaderData(i, Qt::Horizontal, columns[std::size_t(i)].title);
+    }
+    DBGrid2->setModel(titles);
     DBGrid2->setEnabled(false);
     Label3->setText(QStringLiteral("0"));
 }
@@ -376,19 +398,7 @@ void ReversalChooserForm::BitBtn4Click() {
 void ReversalChooserForm::showItems() {
     Label3->setText(QString::number(tables_.movements->recordCount()));
     ui::TableModel& model = DBGrid2->setTable(*tables_.movements);
-    model.setColumns({{"TTSZ", QStringLiteral("Tétel sz.")},
-                      {"DAT", QStringLiteral("Dátum")},
-                      {"BIZ", QStringLiteral("Bizonylat szám")},
-                      {"BEVBIZ", QStringLiteral("Bev.-i biz.")},
-                      {"KIVBIZ", QStringLiteral("Kiv.-i biz.")},
-                      {"KESZLE", QStringLiteral("Készl. m. előtt")},
-                      {"EGYSAR", QStringLiteral("Egys. ár")},
-                      {"BEVET", QStringLiteral("Bevét")},
-                      {"KIVET", QStringLiteral("Kivét")},
-                      {"AR", QStringLiteral("Ár")},
-                      {"KESZL", QStringLiteral("Készlet")},
-                      {"STORNO", QStringLiteral("Sztornózva")},
-                      {"STORNOT", QStringLiteral("Sztornó tétel")}});
+    model.setColumns(itemColumns());
     DBGrid2->setEnabled(true);
 }
 

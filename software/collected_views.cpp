@@ -441,10 +441,9 @@ void SoftwareByManufacturerForm::FormShow() {
     software_.setFiltered(false);
     // Rows a crash left behind never show.
     emptyScratch(scratch_);
-    for (ui::DbGrid* g : {DBGrid1, DBGrid2}) {
+    // Shown but disabled until "Indul" collects the manufacturers.
+    for (ui::DbGrid* g : {DBGrid1, DBGrid2})
         g->setEnabled(false);
-        g->setVisible(false);
-    }
     BitBtn2->setEnabled(true);
 }
 
@@ -501,12 +500,10 @@ void SoftwareByManufacturerForm::collect() {
     ticker.show(scratch_.recordCount(), true);
 
     const bool any = !scratch_.isEmpty();
-    DBGrid2->setVisible(any);
     DBGrid2->setEnabled(any);
     // The software of the manufacturer selected above.
     linkTo(software_, "GYARTO", scratch_, "GYART");
     ui::TableEvents::of(software_).refresh();
-    DBGrid1->setVisible(any);
     DBGrid1->setEnabled(any);
     masterdata::showRecordCount(Label6, software_);
 }

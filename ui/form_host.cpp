@@ -1,6 +1,7 @@
 #include "form_host.h"
 
 #include "default_buttons.h"
+#include "form_fit.h"
 #include "read_only_look.h"
 
 #include <exception>
@@ -34,6 +35,7 @@ void FormHost::install(QDialog* f, const QString& name) {
     f->setModal(true);
     noDefaultButtons(f);
     readOnlyLook(f);
+    fitOnShow(*f);
 }
 
 QDialog& FormHost::add(const QString& name, std::unique_ptr<QDialog> form) {
@@ -132,6 +134,7 @@ int FormHost::show(const QString& name) {
 int FormHost::show(QDialog& form) {
     noDefaultButtons(&form); // buttons added since creation too
     emit aboutToShow(&form);
+    scrollWhenTooLarge(form, screenRoom(form));
     if (!blocking_) {
         form.setWindowModality(Qt::ApplicationModal);
         form.show();

@@ -63,7 +63,8 @@ public:
 
     // Shows the form modally and returns when it is closed with its result (QDialog::Accepted or
     // Rejected). In non-blocking mode the form is shown application-modal and show() returns at
-    // once with -1; the caller (a test) drives and closes it.
+    // once with -1; the caller (a test) drives and closes it. Every form opens sized to its content
+    // and the screen (form_fit.h).
     int show(const QString& name);
     int show(QDialog& form);
     // Whether the form is on screen now.

@@ -228,12 +228,18 @@ TEST_F(SoftwareViews, ByManufacturerPutsEverySharedTableBackHoweverItEnds) {
 TEST_F(SoftwareViews, ByManufacturerShowsEachMakersSoftwareAndPrintsOBrien) {
     collectedViewsData();
     auto& form = showForm<QDialog>(q(SoftwareByManufacturer));
+    auto* makers = child<ui::DbGrid>(form, "DBGrid2");
+    auto* softwareGrid = child<ui::DbGrid>(form, "DBGrid1");
+    // Before "Indul" both grids are there to see, disabled.
+    for (ui::DbGrid* g : {makers, softwareGrid}) {
+        EXPECT_TRUE(g->isVisible());
+        EXPECT_FALSE(g->isEnabled());
+    }
     testsupport::press(form, "BitBtn2");
     auto& scratch = table("tbl_T_Gyarto_tmp");
     ASSERT_EQ(scratch.recordCount(), 2u);
-    auto* makers = child<ui::DbGrid>(form, "DBGrid2");
-    auto* softwareGrid = child<ui::DbGrid>(form, "DBGrid1");
     EXPECT_TRUE(makers->isEnabled());
+    EXPECT_TRUE(softwareGrid->isVisible());
     EXPECT_EQ(softwareGrid->tableModel()->rowCount(), 2);
     // The user picks O'Brien in the manufacturer grid: the software grid follows.
     const int row = makers->tableModel()->rowOf([&] {

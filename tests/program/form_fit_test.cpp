@@ -1,0 +1,357 @@
+// Every form of the program on a folder with rows in every register, opened on a 1280×800 screen
+// (the offscreen screen of tests/program/screen-1280x800.json, set by this folder's test registration):
+// each window fits the screen, none of its visible controls lies outside it, no caption, button text
+// or column title is cut, and a form that shows a grid can be made larger, its grid growing with it.
+// Forms are opened twice over: through every menu command and tool button, as a user opens them, and
+// each instance name of the form host on its own, which reaches the forms opened from other forms.
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "program/subsystems.h"
+#include "tests/support/fake_services.h"
+#include "tools/kelvaro-gendata/gendata.h"
+#include "ui/form_host.h"
+
+#include "dbase/database.h"
+#include "dbase/table.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QSize screenSize(1280, 800);
+
+// A value a field of any type accepts, different for every record.
+std::string sampleValue(const dbase::FieldDef& f, int i) {
+    switch (f.type) {
+    case 'D':
+        return QStringLiteral("20%1.%2.%3")
+            .arg(10 + i % 15)
+            .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+            .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+            .toStdString();
+    case 'L':
+        return i % 2 ? "T" : "F";
+    case 'M':
+        return "Megjegyzés a(z) " + std::to_string(i + 1) + ". rekordhoz, hosszabb szöveggel együtt.";
+    default:
+        break;
+    }
+    if (f.isNumeric()) {
+        const int digits = std::max(1, std::min(6, f.length - (f.decimals ? f.decimals + 1 : 0) - 1));
+        long long top = 1;
+        for (int d = 0; d < digits; ++d)
+            top *= 10;
+        return std::to_string((i * 7919 + 13) % top);
+    }
+    std::string text = "Minta " + f.name + " " + std::to_string(i + 1) + " szövege";
+    if (int(text.size()) > f.length) text.resize(std::size_t(f.length));
+    return text;
+}
+
+// The generated folder: a few hundred rows in each register the generator fills, and made-up rows in
+// every other table it leaves empty (diary, addresses, users, properties, ...).
+fs::path fullDataFolder(const QTemporaryDir& dir) {
+    const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+    gendata::Sizes sizes;
+    sizes.devices = 300;
+    sizes.software = 300;
+    sizes.elements = 100;
+    sizes.movements = 600;
+    sizes.associations = 300;
+    sizes.invoices = 200;
+    sizes.repairs = 200;
+    sizes.repairOperations = 400;
+    gendata::generateDataFolder(folder, sizes);
+
+    dbase::Database db(folder);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (lower.size() < 4 || lower.substr(lower.size() - 4) != ".dbf") continue;
+        if (lower == "tmp.dbf" || lower == "stat_tmp.dbf" || lower == "config.dbf") continue;
+        dbase::Table t(db, name);
+        t.open();
+        if (t.rawRecordCount() == 0) {
+            dbase::UnitOfWork work(db);
+            for (int i = 0; i < 60; ++i) {
+                t.insert();
+                for (const dbase::FieldDef& f : t.schema().fields) {
+                    try {
+                        t.setString(f.name, sampleValue(f, i));
+                    } catch (const std::exception&) {
+                        // a field the engine fills itself keeps its own value
+                    }
+                }
+                t.post();
+            }
+            work.commit();
+        }
+        t.close();
+    }
+    return folder;
+}
+
+QString describe(const QWidget* w) {
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
+    return QStringLiteral("%1 %2 \"%3\"").arg(w->metaObject()->className(), w->objectName(), text.left(40));
+}
+
+// The width the text of a label needs on one line (its widest line; rich text laid out as shown).
+int labelTextWidth(const QLabel& l) {
+    const QString text = l.text();
+    if (Qt::mightBeRichText(text) && l.textFormat() != Qt::PlainText) {
+        QTextDocument doc;
+        doc.setDefaultFont(l.font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(text);
+        return int(std::ceil(doc.idealWidth()));
+    }
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, l.fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// The width a button's own text has to be drawn in.
+int buttonTextRoom(const QAbstractButton& b) {
+    QStyleOptionButton opt;
+    opt.initFrom(&b);
+    opt.text = b.text();
+    opt.icon = b.icon();
+    opt.iconSize = b.iconSize();
+    if (qobject_cast<const QCheckBox*>(&b))
+        return b.style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, &b).width();
+    if (qobject_cast<const QRadioButton*>(&b))
+        return b.style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, &b).width();
+    int room = b.style()->subElementRect(QStyle::SE_PushButtonContents, &opt, &b).width();
+    if (!b.icon().isNull()) room -= b.iconSize().width() + 4;
+    return room;
+}
+
+QString plainButtonText(const QAbstractButton& b) {
+    QString text = b.text();
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text;
+}
+
+// What is wrong with one shown window, a line each.
+std::vector<std::string> faultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    auto fault = [&](const QString& what) { faults.push_back(what.toStdString()); };
+
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (!screen.contains(frame))
+        fault(QStringLiteral("window %1x%2 at %3,%4 outside the screen")
+                  .arg(frame.width())
+                  .arg(frame.height())
+                  .arg(frame.x())
+                  .arg(frame.y()));
+
+    const QList<QWidget*> children = window.findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+        // Content scrolled inside a scroll area (and a grid's own cells) lies where scrolling puts it.
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p)) scrolled = true;
+        if (scrolled) continue;
+        const QWidget* parent = w->parentWidget();
+        if (!parent->rect().contains(w->geometry()) && !w->size().isEmpty())
+            fault(QStringLiteral("%1 (%2,%3 %4x%5) outside its parent %6 (%7x%8)")
+                      .arg(describe(w))
+                      .arg(w->x())
+                      .arg(w->y())
+                      .arg(w->width())
+                      .arg(w->height())
+                      .arg(describe(parent))
+                      .arg(parent->width())
+                      .arg(parent->height()));
+
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap()) {
+            const int room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
+            if (labelTextWidth(*l) > room)
+                fault(QStringLiteral("%1 cut: needs %2, has %3")
+                          .arg(describe(l))
+                          .arg(labelTextWidth(*l))
+                          .arg(room));
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w);
+            b && !b->text().isEmpty() && !qobject_cast<QToolButton*>(b)) {
+            const int need = b->fontMetrics().horizontalAdvance(plainButtonText(*b));
+            const int room = buttonTextRoom(*b);
+            if (need > room)
+                fault(QStringLiteral("%1 cut: needs %2, has %3").arg(describe(b)).arg(need).arg(room));
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().isEmpty()) {
+            const int need = g->fontMetrics().horizontalAdvance(g->title()) + 16;
+            if (need > g->width())
+                fault(QStringLiteral("%1 title cut: needs %2, has %3")
+                          .arg(describe(g))
+                          .arg(need)
+                          .arg(g->width()));
+        }
+    }
+
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model()) continue;
+        auto* header = view->findChild<QHeaderView*>();
+        for (QHeaderView* h : view->findChildren<QHeaderView*>())
+            if (h->orientation() == Qt::Horizontal) header = h;
+        if (!header || header->orientation() != Qt::Horizontal || header->isHidden()) continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0) continue;
+            const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
+            if (title.isEmpty()) continue;
+            QFont font = header->font();
+            const QVariant f = view->model()->headerData(i, Qt::Horizontal, Qt::FontRole);
+            if (f.isValid()) font = f.value<QFont>();
+            const int need = QFontMetrics(font).horizontalAdvance(title);
+            const int room = header->sectionSize(i) - 2 * margin;
+            if (need > room)
+                fault(QStringLiteral("%1 column \"%2\" title cut: needs %3, has %4")
+                          .arg(describe(view), title)
+                          .arg(need)
+                          .arg(room));
+        }
+    }
+    return faults;
+}
+
+// A window that shows a grid grows when it is made larger, and its grid grows with it.
+std::vector<std::string> growthFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    std::vector<QAbstractItemView*> views;
+    for (QAbstractItemView* v : window.findChildren<QAbstractItemView*>())
+        if (v->isVisibleTo(&window) && v->width() > 0 && !qobject_cast<QHeaderView*>(v) &&
+            v->minimumSize() != v->maximumSize()) // a fixed matrix of inputs is no grid
+            views.push_back(v);
+    if (views.empty()) return faults;
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const int dw = std::min(60, screen.width() - frame.width());
+    const int dh = std::min(60, screen.height() - frame.height());
+    if (dw <= 0 && dh <= 0) return faults; // as large as the screen already
+    std::vector<QSize> before;
+    for (QAbstractItemView* v : views)
+        before.push_back(v->size());
+    const QSize was = window.size();
+    window.resize(was + QSize(std::max(dw, 0), std::max(dh, 0)));
+    QApplication::processEvents();
+    if (window.size() == was) {
+        faults.push_back("the window cannot be made larger");
+        return faults;
+    }
+    bool grew = false;
+    for (std::size_t i = 0; i < views.size(); ++i)
+        grew = grew || views[i]->width() > before[i].width() || views[i]->height() > before[i].height();
+    if (!grew) faults.push_back("no grid grows with the window");
+    window.resize(was);
+    QApplication::processEvents();
+    return faults;
+}
+
+class FormsFitTheScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screenSize)
+            << "run through ctest: the screen comes from tests/program/screen-1280x800.json";
+        testsupport::fakeServices().reset();
+        ASSERT_TRUE(dir.isValid());
+        program = std::make_unique<app::Program>(fullDataFolder(dir), program::subsystemFormFactories());
+        program->mainWindow().forms().setBlocking(false);
+    }
+    void TearDown() override { program.reset(); }
+
+    // Every visible window but the main one, checked and closed.
+    void checkShownWindows(const std::string& openedBy) {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == &program->mainWindow() || !w->isVisible()) continue;
+            if (!qobject_cast<QDialog*>(w) || qobject_cast<QMessageBox*>(w)) continue;
+            // The statistics forms and charts are being refitted apart from the rest; they join the
+            // check when that work lands.
+            if (QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("statistics::")))
+                continue;
+            const std::string name = w->objectName().toStdString();
+            checked.insert(name);
+            for (const std::string& f : faultsOf(*w))
+                ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
+            for (const std::string& f : growthFaultsOf(*w))
+                ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &program->mainWindow() && w->isVisible()) w->close();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<app::Program> program;
+    std::set<std::string> checked;
+};
+
+TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOtherFormOnItsOwn) {
+    app::TForm1& window = program->mainWindow();
+    window.updateCommands();
+    for (const app::Command& c : app::commands()) {
+        if (c.kind != app::CommandKind::Form) continue;
+        testsupport::fakeServices().reset();
+        window.invoke(c.handler());
+        checkShownWindows(c.caption.toStdString() + " (" + c.name.toStdString() + ")");
+    }
+    EXPECT_GT(checked.size(), 100u);
+
+    ui::FormHost& host = window.forms();
+    int alone = 0;
+    for (const QString& name : host.names()) {
+        if (checked.count(name.toStdString())) continue;
+        testsupport::fakeServices().reset();
+        try {
+            host.show(name);
+        } catch (const std::exception&) {
+            continue; // a form that cannot open without its caller's set-up is checked through its caller
+        }
+        ++alone;
+        checkShownWindows("form " + name.toStdString());
+    }
+    EXPECT_GT(alone, 0);
+}
+
+} // namespace

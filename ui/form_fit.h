@@ -1,0 +1,30 @@
+// How a form is sized when it opens, one rule for every form the host shows: at least as large as
+// its content needs (the layout's sizes honoured, every grid column as wide as its title and, within
+// reason, its values), never larger than the screen it opens on (content that cannot fit scrolls),
+// and a form that shows a grid can be made larger, its grid growing with it. Forms lay themselves out;
+// this only decides the window's size and place, so a form is written for its content, not a screen.
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+// Keeps `form` fitted: before every show its content is put in a scroll area when it cannot fit the
+// screen at all, and as it shows it is sized and placed by the rule above. The host fits every form.
+void fitOnShow(QDialog& form);
+
+// The rule's steps, for a form that is not the host's.
+// The room a window has on the screen `near` is on (the window frame taken off).
+QSize screenRoom(const QWidget& window);
+// Widens every visible grid column of `form` to its title and, up to a limit, its values.
+void widenGridColumns(QWidget& form);
+// Puts the content of `form` in a scroll area when its smallest size exceeds `room`; true when it did.
+bool scrollWhenTooLarge(QDialog& form, QSize room);
+// Sizes and places a shown form.
+void fitShownForm(QDialog& form);
+
+} // namespace ui
