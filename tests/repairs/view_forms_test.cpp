@@ -178,8 +178,8 @@ TEST_F(RepairViews, TabularPopupItemsGovernTheirColumns) {
         items[c.item]->trigger();
         EXPECT_TRUE(model->isColumnVisible(c.column)) << c.item;
     }
-    EXPECT_EQ(form.grid()->columnWidth(0), 66);
-    EXPECT_EQ(form.grid()->columnWidth(20), 188);
+    EXPECT_GE(form.grid()->columnWidth(0), 66); // widened to its title and values
+    EXPECT_GE(form.grid()->columnWidth(20), 188);
 
     // The operations grid follows the record.
     auto* operations = testsupport::child<ui::DbGrid>(form, "DBGrid2");

@@ -304,7 +304,7 @@ TEST_F(SoftwareForms, GridColumnsStartWithTheirWidthsAndCentring) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         ASSERT_EQ(model->columns()[std::size_t(c.column)].field, c.field);
-        if (c.width) EXPECT_EQ(header->sectionSize(c.column), c.width);
+        if (c.width) EXPECT_GE(header->sectionSize(c.column), c.width); // widened to its title and values
         const QVariant cell = model->data(model->index(0, c.column), Qt::TextAlignmentRole);
         const QVariant title = model->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole);
         if (c.centred) {
