@@ -293,6 +293,9 @@ void FourMeasureForm::drawMeasure(int measure) {
     label("Label11")->setText(QString::number(m.whole));
     label("Label12")->setText(QString::number(m.part));
     label("Label13")->setText(QString::number(*percent));
+    // The figures panel takes the width its new texts need before the pie is drawn beside it.
+    for (QWidget* w : {findChild<QWidget*>(QStringLiteral("Panel2")), static_cast<QWidget*>(this)})
+        if (w && w->layout()) w->layout()->activate();
     drawPie(m.title, *percent);
     for (int i = 0; i < 4; ++i)
         buttons_[std::size_t(i)]->setEnabled(i != measure);

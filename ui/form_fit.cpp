@@ -1,6 +1,7 @@
 #include "form_fit.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -101,14 +102,20 @@ void place(QDialog& form, bool recentre) {
 class FitOnShow : public QObject {
 public:
     explicit FitOnShow(QDialog& form) : QObject(&form) {}
-    // The form's own show handler runs first (it may fill its grids or set a size of its own), then
-    // the form is fitted; the event is not delivered again.
+    // The show is delivered first, the whole way (the other filters, the layout, the form's own show
+    // handler, which may fill its grids or set a size of its own), then the form is fitted; the event
+    // is not delivered a second time.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || watched != parent()) return false;
-        static_cast<QObject*>(watched)->event(event);
+        if (event->type() != QEvent::Show || watched != parent() || delivering_) return false;
+        delivering_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        delivering_ = false;
         fitShownForm(*static_cast<QDialog*>(watched));
         return true;
     }
+
+private:
+    bool delivering_ = false;
 };
 
 } // namespace

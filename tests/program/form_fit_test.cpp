@@ -306,10 +306,6 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == &program->mainWindow() || !w->isVisible()) continue;
             if (!qobject_cast<QDialog*>(w) || qobject_cast<QMessageBox*>(w)) continue;
-            // The statistics forms and charts are being refitted apart from the rest; they join the
-            // check when that work lands.
-            if (QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("statistics::")))
-                continue;
             const std::string name = w->objectName().toStdString();
             checked.insert(name);
             for (const std::string& f : faultsOf(*w))
