@@ -344,18 +344,19 @@ void connectDoubleClick(ui::DbGrid* grid, QObject*, std::function<void()> handle
 
 } // namespace
 
-// --- Software by manufacturer -------------------------------------------------------------------
+// --- Both views ---------------------------------------------------------------------------------
 
-SoftwareByManufacturerForm::SoftwareByManufacturerForm(ui::FormHost& host, QWidget* parent)
+CollectedView::CollectedView(ui::FormHost& host, const char* formName, const QString& title,
+                             dbase::Table& collection, QString nothing, const char* report, QWidget* parent)
     : QDialog(parent), host_(host), software_(masterdata::dataModuleTable("tbl_Szoftver")),
-      makers_(masterdata::dataModuleTable("tbl_T_Gyarto")),
-      scratch_(masterdata::dataModuleTable("tbl_T_Gyarto_tmp")) {
-    setProperty("formClass", QStringLiteral("T") + QString::fromLatin1(form_name::SoftwareByManufacturer));
-    setWindowTitle(QStringLiteral("Szoftver adatok áttekintése gyártónként:"));
-    build();
+      collection_(collection), nothing_(std::move(nothing)), report_(report) {
+    setProperty("formClass", QStringLiteral("T") + QString::fromLatin1(formName));
+    setWindowTitle(title);
 }
 
-SoftwareByManufacturerForm::~SoftwareByManufacturerForm() {
+CollectedView::~CollectedView() = default;
+
+void CollectedView::closeIfShown() {
     if (shown_) {
         shown_ = false;
         try {
@@ -365,20 +366,19 @@ SoftwareByManufacturerForm::~SoftwareByManufacturerForm() {
     }
 }
 
-void SoftwareByManufacturerForm::build() {
-    auto* root = new QVBoxLayout(this);
+void CollectedView::addTopPanel(QVBoxLayout* root, const char* counted, const char* letter, const char* hint1,
+                                const char* hint2) {
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("Panel1"));
     top->setFrameShape(QFrame::StyledPanel);
     auto* topRow = new QHBoxLayout(top);
     Label2 = countLabel(top, "Label2");
     Label4 = countLabel(top, "Label4");
-    addCount(topRow, top, "Szoftver adatokban tárolt gyártók száma", Label2);
+    addCount(topRow, top, counted, Label2);
     addCount(topRow, top, "Tárolt szoftverek száma", Label4);
     BitBtn2 = pushButton(top, "BitBtn2", "Adatgyűjtés", "Adatok összegyűjtése !");
-    SpeedButton1 =
-        letterButton(top, "SpeedButton1", "G", "Nyomtatás|Gyártóhoz tartozó szoftver adatok nyomtatása !");
-    SpeedButton2 = letterButton(top, "SpeedButton2", "L", "Nyomtatás|Szoftver adatok listája gyártónként !");
+    SpeedButton1 = letterButton(top, "SpeedButton1", letter, hint1);
+    SpeedButton2 = letterButton(top, "SpeedButton2", "L", hint2);
     BitBtn1 = pushButton(top, "BitBtn1", "Befejezés", "Befejezés !");
     topRow->addWidget(BitBtn2);
     topRow->addWidget(SpeedButton1);
@@ -386,32 +386,27 @@ void SoftwareByManufacturerForm::build() {
     topRow->addStretch();
     topRow->addWidget(BitBtn1);
     root->addWidget(top);
+}
 
-    Label8 = countLabel(this, "Label8");
-    auto* makersRow = new QHBoxLayout;
-    makersRow->addWidget(
-        new QLabel(QStringLiteral("Szoftver gyártók, melyek törzsadatai fel vannak véve:"), this));
-    makersRow->addWidget(Label8);
-    makersRow->addStretch();
-    root->addLayout(makersRow);
-    const masterdata::BrowseGrid makers =
-        masterdata::addBrowseGrid(this, scratch_, makerItems(), QStringLiteral("DBGrid2"),
-                                  QStringLiteral("PopupMenu2"), kGridHint, false);
-    DBGrid2 = makers.grid;
-    root->addWidget(DBGrid2, 1);
+QLabel* CollectedView::addCountRow(QVBoxLayout* root, const QString& caption, const char* name) {
+    QLabel* count = countLabel(this, name);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, this));
+    row->addWidget(count);
+    row->addStretch();
+    root->addLayout(row);
+    return count;
+}
 
-    Label6 = countLabel(this, "Label6");
-    auto* softwareRow = new QHBoxLayout;
-    softwareRow->addWidget(new QLabel(QStringLiteral("Gyártóhoz tartozó szoftverek:"), this));
-    softwareRow->addWidget(Label6);
-    softwareRow->addStretch();
-    root->addLayout(softwareRow);
-    const masterdata::BrowseGrid software =
-        masterdata::addBrowseGrid(this, software_, gridItems(), QStringLiteral("DBGrid1"),
-                                  QStringLiteral("PopupMenu1"), kGridHint, false);
+void CollectedView::addSoftwareGrid(QVBoxLayout* root, const QString& caption, dbase::Table& table) {
+    Label6 = addCountRow(root, caption, "Label6");
+    const masterdata::BrowseGrid software = masterdata::addBrowseGrid(
+        this, table, gridItems(), QStringLiteral("DBGrid1"), QStringLiteral("PopupMenu1"), kGridHint, false);
     DBGrid1 = software.grid;
     root->addWidget(DBGrid1, 2);
+}
 
+void CollectedView::connectHandlers() {
     connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](bool) { BitBtn2Click(); }));
     connect(SpeedButton1, &QToolButton::clicked, this,
             ui::guarded(SpeedButton1, [this](bool) { SpeedButton1Click(); }));
@@ -420,13 +415,83 @@ void SoftwareByManufacturerForm::build() {
     connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
     connectDoubleClick(DBGrid1, this, [this] { DBGrid1DblClick(); });
     connectDoubleClick(DBGrid2, this, [this] { DBGrid2DblClick(); });
-    ui::noDefaultButtons(this);
-    resize(1000, 640);
 }
 
-void SoftwareByManufacturerForm::showEvent(QShowEvent* event) {
+void CollectedView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) ui::guard(this, [this] { FormShow(); });
+}
+
+void CollectedView::BitBtn2Click() {
+    BitBtn2->setEnabled(false);
+    {
+        ui::BusyCursor busy;
+        collect();
+    }
+    if (collection_.isEmpty()) ui::services().message(nothing_, kAttention);
+}
+
+bool CollectedView::nothingCollected() {
+    if (collection_.active() && !collection_.isEmpty()) return false;
+    ui::services().message(nothing_, kAttention);
+    return true;
+}
+
+void CollectedView::SpeedButton2Click() {
+    if (nothingCollected()) return;
+    masterdata::showReport(report_);
+}
+
+void CollectedView::printSelected(const char* table, const std::string& filter, bool exactCase,
+                                  const QString& title) {
+    masterdata::showReport(report_, [&](ui::report::Report& report, const ui::report::TableResolver& own) {
+        dbase::Table* printed = own(table);
+        if (exactCase) printed->setFilterCaseInsensitive(false);
+        printed->setFilter(filter);
+        printed->setFiltered(true);
+        report.setTitle(title);
+    });
+}
+
+void CollectedView::done(int result) {
+    if (shown_) {
+        shown_ = false;
+        ui::guard(this, [this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+// --- Software by manufacturer -------------------------------------------------------------------
+
+SoftwareByManufacturerForm::SoftwareByManufacturerForm(ui::FormHost& host, QWidget* parent)
+    : CollectedView(
+          host, form_name::SoftwareByManufacturer, QStringLiteral("Szoftver adatok áttekintése gyártónként:"),
+          masterdata::dataModuleTable("tbl_T_Gyarto_tmp"), kNoManufacturers, "TQuickReport128", parent),
+      makers_(masterdata::dataModuleTable("tbl_T_Gyarto")),
+      scratch_(masterdata::dataModuleTable("tbl_T_Gyarto_tmp")) {
+    build();
+}
+
+SoftwareByManufacturerForm::~SoftwareByManufacturerForm() {
+    closeIfShown();
+}
+
+void SoftwareByManufacturerForm::build() {
+    auto* root = new QVBoxLayout(this);
+    addTopPanel(root, "Szoftver adatokban tárolt gyártók száma", "G",
+                "Nyomtatás|Gyártóhoz tartozó szoftver adatok nyomtatása !",
+                "Nyomtatás|Szoftver adatok listája gyártónként !");
+    Label8 =
+        addCountRow(root, QStringLiteral("Szoftver gyártók, melyek törzsadatai fel vannak véve:"), "Label8");
+    const masterdata::BrowseGrid makers =
+        masterdata::addBrowseGrid(this, scratch_, makerItems(), QStringLiteral("DBGrid2"),
+                                  QStringLiteral("PopupMenu2"), kGridHint, false);
+    DBGrid2 = makers.grid;
+    root->addWidget(DBGrid2, 1);
+    addSoftwareGrid(root, QStringLiteral("Gyártóhoz tartozó szoftverek:"), software_);
+    connectHandlers();
+    ui::noDefaultButtons(this);
+    resize(1000, 640);
 }
 
 void SoftwareByManufacturerForm::FormShow() {
@@ -445,15 +510,6 @@ void SoftwareByManufacturerForm::FormShow() {
     for (ui::DbGrid* g : {DBGrid1, DBGrid2})
         g->setEnabled(false);
     BitBtn2->setEnabled(true);
-}
-
-void SoftwareByManufacturerForm::BitBtn2Click() {
-    BitBtn2->setEnabled(false);
-    {
-        ui::BusyCursor busy;
-        collect();
-    }
-    if (scratch_.isEmpty()) ui::services().message(kNoManufacturers, kAttention);
 }
 
 void SoftwareByManufacturerForm::collect() {
@@ -508,28 +564,10 @@ void SoftwareByManufacturerForm::collect() {
     masterdata::showRecordCount(Label6, software_);
 }
 
-bool SoftwareByManufacturerForm::noManufacturers() {
-    if (scratch_.active() && !scratch_.isEmpty()) return false;
-    ui::services().message(kNoManufacturers, kAttention);
-    return true;
-}
-
 void SoftwareByManufacturerForm::SpeedButton1Click() {
-    if (noManufacturers()) return;
+    if (nothingCollected()) return;
     const std::string filter = "GYART = " + dbase::quote(scratch_.asString("GYART"));
-    masterdata::showReport("TQuickReport128",
-                           [&](ui::report::Report& report, const ui::report::TableResolver& own) {
-                               dbase::Table* printed = own("tbl_T_Gyarto_tmp");
-                               printed->setFilterCaseInsensitive(false);
-                               printed->setFilter(filter);
-                               printed->setFiltered(true);
-                               report.setTitle(QStringLiteral("Gyártóhoz Tartozó Szoftver Adatok"));
-                           });
-}
-
-void SoftwareByManufacturerForm::SpeedButton2Click() {
-    if (noManufacturers()) return;
-    masterdata::showReport("TQuickReport128");
+    printSelected("tbl_T_Gyarto_tmp", filter, true, QStringLiteral("Gyártóhoz Tartozó Szoftver Adatok"));
 }
 
 void SoftwareByManufacturerForm::DBGrid1DblClick() {
@@ -548,66 +586,29 @@ void SoftwareByManufacturerForm::FormClose() {
             [this] { putBack(makers_, keepMakers_, false); }});
 }
 
-void SoftwareByManufacturerForm::done(int result) {
-    if (shown_) {
-        shown_ = false;
-        ui::guard(this, [this] { FormClose(); });
-    }
-    QDialog::done(result);
-}
-
 // --- Software by device -------------------------------------------------------------------------
 
 SoftwareByDeviceForm::SoftwareByDeviceForm(ui::FormHost& host, QWidget* parent)
-    : QDialog(parent), host_(host), software_(masterdata::dataModuleTable("tbl_Szoftver")),
+    : CollectedView(host, form_name::SoftwareByDevice,
+                    QStringLiteral("Szoftver adatok áttekintése hardver eszközönként:"),
+                    masterdata::dataModuleTable("tbl_tmp"), kNoDevices, "TQuickReport131", parent),
       links_(masterdata::dataModuleTable("tbl_Szoftver_szg")),
       devices_(masterdata::dataModuleTable("tbl_Hardver")), tally_(masterdata::dataModuleTable("tbl_tmp")),
       copies_(masterdata::dataModuleTable("tbl_Szoftver_tmp")) {
-    setProperty("formClass", QStringLiteral("T") + QString::fromLatin1(form_name::SoftwareByDevice));
-    setWindowTitle(QStringLiteral("Szoftver adatok áttekintése hardver eszközönként:"));
     build();
 }
 
 SoftwareByDeviceForm::~SoftwareByDeviceForm() {
-    if (shown_) {
-        shown_ = false;
-        try {
-            FormClose();
-        } catch (...) {
-        }
-    }
+    closeIfShown();
 }
 
 void SoftwareByDeviceForm::build() {
     auto* root = new QVBoxLayout(this);
-    auto* top = new QFrame(this);
-    top->setObjectName(QStringLiteral("Panel1"));
-    top->setFrameShape(QFrame::StyledPanel);
-    auto* topRow = new QHBoxLayout(top);
-    Label2 = countLabel(top, "Label2");
-    Label4 = countLabel(top, "Label4");
-    addCount(topRow, top, "Tárolt hardver eszközök száma száma", Label2);
-    addCount(topRow, top, "Tárolt szoftverek száma", Label4);
-    BitBtn2 = pushButton(top, "BitBtn2", "Adatgyűjtés", "Adatok összegyűjtése !");
-    SpeedButton1 = letterButton(top, "SpeedButton1", "H",
-                                "Nyomtatás|Hardver eszközhöz társított szoftver adatok nyomtatása !");
-    SpeedButton2 =
-        letterButton(top, "SpeedButton2", "L", "Nyomtatás|Szoftver adatok listája hardver eszközönként !");
-    BitBtn1 = pushButton(top, "BitBtn1", "Befejezés", "Befejezés !");
-    topRow->addWidget(BitBtn2);
-    topRow->addWidget(SpeedButton1);
-    topRow->addWidget(SpeedButton2);
-    topRow->addStretch();
-    topRow->addWidget(BitBtn1);
-    root->addWidget(top);
-
-    Label8 = countLabel(this, "Label8");
-    auto* devicesRow = new QHBoxLayout;
-    devicesRow->addWidget(
-        new QLabel(QStringLiteral("Hardver eszközök, melyekhez szoftverek lettek társítva:"), this));
-    devicesRow->addWidget(Label8);
-    devicesRow->addStretch();
-    root->addLayout(devicesRow);
+    addTopPanel(root, "Tárolt hardver eszközök száma száma", "H",
+                "Nyomtatás|Hardver eszközhöz társított szoftver adatok nyomtatása !",
+                "Nyomtatás|Szoftver adatok listája hardver eszközönként !");
+    Label8 = addCountRow(root, QStringLiteral("Hardver eszközök, melyekhez szoftverek lettek társítva:"),
+                         "Label8");
 
     auto* middle = new QHBoxLayout;
     DBGrid2 = new ui::DbGrid(this);
@@ -635,27 +636,8 @@ void SoftwareByDeviceForm::build() {
     }
     middle->addLayout(edits, 1);
     root->addLayout(middle, 1);
-
-    Label6 = countLabel(this, "Label6");
-    auto* softwareRow = new QHBoxLayout;
-    softwareRow->addWidget(new QLabel(QStringLiteral("Hardver eszközhöz társított szoftverek:"), this));
-    softwareRow->addWidget(Label6);
-    softwareRow->addStretch();
-    root->addLayout(softwareRow);
-    const masterdata::BrowseGrid software =
-        masterdata::addBrowseGrid(this, copies_, gridItems(), QStringLiteral("DBGrid1"),
-                                  QStringLiteral("PopupMenu1"), kGridHint, false);
-    DBGrid1 = software.grid;
-    root->addWidget(DBGrid1, 2);
-
-    connect(BitBtn2, &QPushButton::clicked, this, ui::guarded(BitBtn2, [this](bool) { BitBtn2Click(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            ui::guarded(SpeedButton1, [this](bool) { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            ui::guarded(SpeedButton2, [this](bool) { SpeedButton2Click(); }));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
-    connectDoubleClick(DBGrid1, this, [this] { DBGrid1DblClick(); });
-    connectDoubleClick(DBGrid2, this, [this] { DBGrid2DblClick(); });
+    addSoftwareGrid(root, QStringLiteral("Hardver eszközhöz társított szoftverek:"), copies_);
+    connectHandlers();
     ui::TableEvents& deviceEvents = ui::TableEvents::of(devices_);
     connect(&deviceEvents, &ui::TableEvents::afterScroll, this, [this] { showDevice(); });
     connect(&deviceEvents, &ui::TableEvents::refreshed, this, [this] { showDevice(); });
@@ -671,11 +653,6 @@ void SoftwareByDeviceForm::showDevice() {
     for (int i = 0; i < 7; ++i)
         deviceEdits_[std::size_t(i)]->setText(show ? QString::fromStdString(devices_.asString(fields[i]))
                                                    : QString());
-}
-
-void SoftwareByDeviceForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) ui::guard(this, [this] { FormShow(); });
 }
 
 void SoftwareByDeviceForm::FormShow() {
@@ -699,15 +676,6 @@ void SoftwareByDeviceForm::FormShow() {
     DBGrid2->setEnabled(false);
     showDevice();
     BitBtn2->setEnabled(true);
-}
-
-void SoftwareByDeviceForm::BitBtn2Click() {
-    BitBtn2->setEnabled(false);
-    {
-        ui::BusyCursor busy;
-        collect();
-    }
-    if (tally_.isEmpty()) ui::services().message(kNoDevices, kAttention);
 }
 
 void SoftwareByDeviceForm::collect() {
@@ -790,27 +758,10 @@ void SoftwareByDeviceForm::collect() {
     showDevice();
 }
 
-bool SoftwareByDeviceForm::noDevices() {
-    if (tally_.active() && !tally_.isEmpty()) return false;
-    ui::services().message(kNoDevices, kAttention);
-    return true;
-}
-
 void SoftwareByDeviceForm::SpeedButton1Click() {
-    if (noDevices()) return;
+    if (nothingCollected()) return;
     const std::string filter = "NUMA = " + dbase::quote(std::to_string(tally_.asInt("NUMA")));
-    masterdata::showReport("TQuickReport131",
-                           [&](ui::report::Report& report, const ui::report::TableResolver& own) {
-                               dbase::Table* printed = own("tbl_tmp");
-                               printed->setFilter(filter);
-                               printed->setFiltered(true);
-                               report.setTitle(QStringLiteral("Hardver Eszközhöz Tartozó Szoftver Adatok"));
-                           });
-}
-
-void SoftwareByDeviceForm::SpeedButton2Click() {
-    if (noDevices()) return;
-    masterdata::showReport("TQuickReport131");
+    printSelected("tbl_tmp", filter, false, QStringLiteral("Hardver Eszközhöz Tartozó Szoftver Adatok"));
 }
 
 void SoftwareByDeviceForm::DBGrid1DblClick() {
@@ -843,14 +794,6 @@ void SoftwareByDeviceForm::FormClose() {
             [this] { emptyScratch(tally_); }, [this] { emptyScratch(copies_); },
             [this] { restore(keepTally_); }});
     showDevice();
-}
-
-void SoftwareByDeviceForm::done(int result) {
-    if (shown_) {
-        shown_ = false;
-        ui::guard(this, [this] { FormClose(); });
-    }
-    QDialog::done(result);
 }
 
 void createCollectedViews(ui::FormHost& host) {
