@@ -13,11 +13,11 @@
 #include "bench/million_folder.h"
 #include "bench/quiet_services.h"
 
-#include "app/data_module.h"
 #include "statistics/category_definition_form.h"
 #include "statistics/category_distribution_form.h"
 #include "statistics/category_members.h"
 #include "statistics/category_names.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
 
@@ -40,11 +40,11 @@ namespace {
 
 namespace names = statistics::names;
 
-app::TDataModule2& dataModule() {
-    static std::unique_ptr<app::TDataModule2> dm = [] {
+store::TDataModule2& dataModule() {
+    static std::unique_ptr<store::TDataModule2> dm = [] {
         static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
-        return std::make_unique<app::TDataModule2>(bench::millionFolder());
+        return std::make_unique<store::TDataModule2>(bench::millionFolder());
     }();
     return *dm;
 }

@@ -5,9 +5,9 @@
 #include "devices/characteristics_import.h"
 #include "devices/characteristics_report.h"
 
-#include "app/data_folder.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
+#include "store/data_folder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,7 +50,7 @@ QByteArray reportLine(ReportKind kind, int i) {
 struct Folder {
     Folder() : path(fs::temp_directory_path() / ("kelvaro-import-bench-" + std::to_string(getpid()))) {
         fs::remove_all(path);
-        app::createShippedDataSet(path);
+        store::createShippedDataSet(path);
         for (ReportKind kind : {ReportKind::Aida64, ReportKind::WinAudit, ReportKind::Hwinfo32})
             for (int lines : {10000, 100000}) {
                 QByteArray bytes;

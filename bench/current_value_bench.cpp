@@ -4,10 +4,10 @@
 // record is computed and written; a tenth have no date put into use and are logged instead.
 #include "devices/current_value_run_form.h"
 
-#include "app/data_folder.h"
 #include "bench/quiet_services.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
+#include "store/data_folder.h"
 #include "ui/qt_services.h"
 #include "ui/services.h"
 
@@ -30,7 +30,7 @@ constexpr int kDevices = 100000;
 struct Folder {
     Folder() : path(fs::temp_directory_path() / ("kelvaro-value-bench-" + std::to_string(getpid()))) {
         fs::remove_all(path);
-        app::createShippedDataSet(path);
+        store::createShippedDataSet(path);
         dbase::Database db(path);
         db.setSyncWrites(false);
         dbase::Table t(db, "Hardver.dbf");

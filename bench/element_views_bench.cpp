@@ -5,9 +5,9 @@
 #include "elements/form_names.h"
 #include "elements/movement_views.h"
 
-#include "app/data_module.h"
 #include "bench/quiet_services.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "tools/kelvaro-gendata/gendata.h"
 #include "ui/form_host.h"
 #include "ui/navigator_bar.h"
@@ -45,7 +45,7 @@ void BM_MovementViewNextElementInDateRange(benchmark::State& state) {
     static Folder folder;
     static bench::QuietServices services;
     ui::setServices(&services);
-    app::TDataModule2 dm(folder.path);
+    store::TDataModule2 dm(folder.path);
     ui::FormHost host;
     host.setBlocking(false);
     elements::createMovementViews(host);

@@ -6,11 +6,11 @@
 #include "bench/quiet_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
 
-#include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "housekeeping/record_export.h"
 #include "housekeeping/record_export_members.h"
+#include "store/data_module.h"
 #include "ui/services.h"
 
 #include <QString>
@@ -45,7 +45,7 @@ template <class Fill> void append(dbase::Database& db, dbase::Table& t, int coun
 }
 
 void addDetails(const fs::path& folder) {
-    app::TDataModule2 dm(folder);
+    store::TDataModule2 dm(folder);
     dbase::Database& db = dm.database();
     append(db, dm.tbl_Hardver_tet, 2 * Devices, [](dbase::Table& t, int i) {
         t.insert();
@@ -93,12 +93,12 @@ const fs::path& dataFolder() {
     return folder;
 }
 
-app::TDataModule2& dataModule() {
+store::TDataModule2& dataModule() {
     // Every question answered Yes: the follow-up files are wanted and old files replaced.
     static bench::QuietServices services(ui::Button::Yes);
-    static std::unique_ptr<app::TDataModule2> dm = [] {
+    static std::unique_ptr<store::TDataModule2> dm = [] {
         ui::setServices(&services);
-        return std::make_unique<app::TDataModule2>(dataFolder());
+        return std::make_unique<store::TDataModule2>(dataFolder());
     }();
     return *dm;
 }

@@ -11,12 +11,12 @@
 // movements) and kept between runs; the movement table's pristine copy is kept beside it.
 #include "tools/kelvaro-gendata/gendata.h"
 
-#include "app/data_module.h"
-#include "app/pack.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "housekeeping/table_care.h"
 #include "housekeeping/table_lists.h"
+#include "store/data_module.h"
+#include "store/pack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,15 +52,16 @@ const fs::path& dataFolder() {
 }
 
 // The data module over the folder, writes not synced while the benchmark prepares its data.
-app::TDataModule2& dataModule() {
-    static const std::unique_ptr<app::TDataModule2> dm = std::make_unique<app::TDataModule2>(dataFolder());
+store::TDataModule2& dataModule() {
+    static const std::unique_ptr<store::TDataModule2> dm =
+        std::make_unique<store::TDataModule2>(dataFolder());
     return *dm;
 }
 
 constexpr std::uint32_t kMarkEvery = 10;
 
 // Marks every tenth movement (100,000 of 1,000,000) that is not marked yet.
-void markMovements(app::TDataModule2& dm) {
+void markMovements(store::TDataModule2& dm) {
     dbase::Database& db = dm.database();
     db.setSyncWrites(false);
     std::unique_ptr<dbase::Table> t = dbase::Table::cursorOf(dm.tbl_Rakt_mozg);
@@ -77,7 +78,7 @@ void markMovements(app::TDataModule2& dm) {
 }
 
 void Undelete(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     std::uint32_t restored = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -93,7 +94,7 @@ BENCHMARK(Undelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
 // The movement table with its 100,000 marks, copied aside once, is put back before every pack.
 class MarkedCopy {
 public:
-    explicit MarkedCopy(app::TDataModule2& dm)
+    explicit MarkedCopy(store::TDataModule2& dm)
         : t_(dm.tbl_Rakt_mozg), file_(dm.database().resolve(t_.fileName())),
           copy_(parent() / "Rakt_mozg.marked") {
         markMovements(dm);
@@ -118,7 +119,7 @@ private:
 };
 
 void Purge(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     dbase::Table& t = dm.tbl_Rakt_mozg;
     MarkedCopy marked(dm);
     std::uint32_t removed = 0;
@@ -127,7 +128,7 @@ void Purge(benchmark::State& state) {
         marked.putBack();
         const std::uint32_t before = t.rawRecordCount();
         state.ResumeTiming();
-        if (!app::PackTable(t, QStringLiteral("Törlés véglegesítés:")))
+        if (!store::PackTable(t, QStringLiteral("Törlés véglegesítés:")))
             state.SkipWithError("the pack was refused");
         removed = before - t.rawRecordCount();
     }
@@ -138,7 +139,7 @@ BENCHMARK(Purge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // The yardstick of the purge: the engine's pack alone on the table as it stands open (shared; the
 // engine turns its lock exclusive for the pack), without the purge's exclusive reopen and shared reopen.
 void EnginePack(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     MarkedCopy marked(dm);
     for (auto _ : state) {
         state.PauseTiming();
@@ -151,14 +152,14 @@ BENCHMARK(EnginePack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 
 // The reindex of the movement table alone: its exclusive reopen and shared reopen.
 void ReindexMovements(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     for (auto _ : state)
         if (housekeeping::reindexTable(dm.tbl_Rakt_mozg)) state.SkipWithError("refused");
 }
 BENCHMARK(ReindexMovements)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void Reindex(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     int errors = 0;
     for (auto _ : state)
         for (const housekeeping::ReindexRow& row : housekeeping::reindexRows())

@@ -12,9 +12,9 @@
 #include "repairs/repair_add_form.h"
 #include "repairs/repair_rules.h"
 
-#include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -61,18 +61,18 @@ fs::path dataFolder() {
     return folder;
 }
 
-app::TDataModule2& dataModule() {
-    static std::unique_ptr<app::TDataModule2> dm = [] {
+store::TDataModule2& dataModule() {
+    static std::unique_ptr<store::TDataModule2> dm = [] {
         static bench::QuietServices services(ui::Button::No, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
-        return std::make_unique<app::TDataModule2>(dataFolder());
+        return std::make_unique<store::TDataModule2>(dataFolder());
     }();
     return *dm;
 }
 
 // "Kiválaszt" and "Visszavon" on device 4242 (10 repairs, 3 operations of the first).
 void ChooseDevice(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     repairs::RepairAddForm form(nullptr);
     form.show();
     QApplication::processEvents();
@@ -97,7 +97,7 @@ void ChooseDevice(benchmark::State& state) {
 // A record with 20 operations changes its date back and forth: each "Módosít" rewrites the 20
 // operations and posts the record in one unit of work.
 void ModifyRekey(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     dbase::Table& repairs = dm.tbl_Jav_karb;
     dbase::Table& operations = dm.tbl_Jav_karb_muv;
     const std::string dates[] = {"2030.01.01", "2030.01.02"};

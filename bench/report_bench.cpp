@@ -12,15 +12,15 @@
 // at exit.
 #include "generate.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "bench/quiet_services.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "masterdata/forms.h"
 #include "masterdata/reports.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "store/data_folder.h"
+#include "store/data_module.h"
 #include "ui/qt_services.h"
 #include "ui/report/layout.h"
 #include "ui/report/preview.h"
@@ -73,7 +73,7 @@ const std::array<const char*, 6> kKinds = {"Ügyfél", "Szállító", "Partner",
 fs::path directoryFolder() {
     static const fs::path dir = [] {
         const fs::path d = folder().path() / "directory";
-        app::createShippedDataSet(d);
+        store::createShippedDataSet(d);
         dbase::Database db(d);
         db.setSyncWrites(false);
         dbase::Table t(db, "Cimtar.DBF");
@@ -103,7 +103,7 @@ void BM_DirectoryListWholeProgram(benchmark::State& state) {
     bench::QuietQtServices services;
     ui::setServices(&services);
     {
-        app::Program program(directoryFolder(), {&masterdata::createForms});
+        shell::Program program(directoryFolder(), {&masterdata::createForms});
         long long pages = 0;
         const ui::report::PreviewSink sink =
             ui::report::setPreviewSink([&](const ui::report::Document& doc) { pages = doc.pageCount(); });

@@ -11,10 +11,10 @@
 
 #include "software/licence_check.h"
 
-#include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "devices/multi_copy_save.h"
+#include "store/data_module.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,8 +36,8 @@ fs::path parent() {
     return (env && *env ? fs::path(env) : fs::temp_directory_path()) / "kelvaro-software-bench";
 }
 
-app::TDataModule2& dataModule() {
-    static std::unique_ptr<app::TDataModule2> dm = [] {
+store::TDataModule2& dataModule() {
+    static std::unique_ptr<store::TDataModule2> dm = [] {
         bench::ensureApplication("software_bench");
         static bench::QuietServices services(ui::Button::Yes);
         ui::setServices(&services);
@@ -50,7 +50,7 @@ app::TDataModule2& dataModule() {
         sizes.elements = 10;
         sizes.movements = 10;
         gendata::generateDataFolder(folder, sizes);
-        auto module = std::make_unique<app::TDataModule2>(folder);
+        auto module = std::make_unique<store::TDataModule2>(folder);
         dbase::Table& tet = *module->table("tbl_Hardver_tet");
         dbase::UnitOfWork work(module->database());
         for (int d = 1; d <= kDevices; ++d) {
@@ -69,7 +69,7 @@ app::TDataModule2& dataModule() {
 }
 
 void SaveCopies999(benchmark::State& state) {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     dbase::Table& staged = *dm.table("tbl_Szoftver_szg_tmp");
     devices::MultiCopySave save;
     save.head = dm.table("tbl_Szoftver");

@@ -12,9 +12,9 @@
 #include "software/form_names.h"
 #include "software/forms.h"
 
-#include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
 
@@ -100,7 +100,7 @@ ui::FormHost& host() {
         bench::ensureApplication("software_views_bench");
         static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
-        new app::TDataModule2(dataFolder());
+        new store::TDataModule2(dataFolder());
         auto* h = new ui::FormHost();
         h->setBlocking(false);
         software::createForms(*h);

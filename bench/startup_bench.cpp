@@ -1,5 +1,5 @@
 // Start-up of the program: from the start of the process to its main window shown (first painted), as
-// the user waits for it. Each iteration starts build/app/kelvaro on a data folder with
+// the user waits for it. Each iteration starts the built program on a data folder with
 // KELVARO_EXIT_AFTER_SHOW set: the program answers its own message boxes, prints the steady-clock time
 // of its first paint and ends. The time is that moment minus the moment before the process was started
 // (the steady clock is the same for both processes); the program's exit is not counted.
@@ -11,12 +11,12 @@
 // is opened (forms are made on their first use).
 #include "tools/kelvaro-gendata/gendata.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "bench/quiet_services.h"
 #include "program/subsystems.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "store/data_folder.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 
 #include <QApplication>
@@ -159,9 +159,9 @@ BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 void BM_OpenDataModuleLarge(benchmark::State& state) {
     static const fs::path folder =
         keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
-    { app::TDataModule2 warm(folder); } // file cache
+    { store::TDataModule2 warm(folder); } // file cache
     for (auto _ : state) {
-        app::TDataModule2 dm(folder);
+        store::TDataModule2 dm(folder);
         benchmark::DoNotOptimize(dm.tbl_Rakt_mozg.rawRecordCount());
     }
 }
@@ -169,7 +169,7 @@ BENCHMARK(BM_OpenDataModuleLarge)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 void BM_StartupFresh(benchmark::State& state) {
     static const fs::path folder =
-        keptFolder("fresh", [](const fs::path& f) { app::createShippedDataSet(f); });
+        keptFolder("fresh", [](const fs::path& f) { store::createShippedDataSet(f); });
     run(state, folder);
 }
 BENCHMARK(BM_StartupFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -185,7 +185,7 @@ void BM_CreateStandInForms(benchmark::State& state) {
         new QApplication(argc, argv); // for the whole run
     }
     for (auto _ : state) {
-        auto window = std::make_unique<app::TForm1>();
+        auto window = std::make_unique<shell::TForm1>();
         const auto started = std::chrono::steady_clock::now();
         for (int f = 0; f < 300; ++f) {
             auto form = std::make_unique<QDialog>();
@@ -220,7 +220,7 @@ void BM_FirstUseOfEveryFormLarge(benchmark::State& state) {
     QString slowestName;
     int forms = 0;
     for (auto _ : state) {
-        app::Program program(folder, program::subsystemFormFactories());
+        shell::Program program(folder, program::subsystemFormFactories());
         ui::FormHost& host = program.mainWindow().forms();
         std::vector<double> each;
         double total = 0;

@@ -7,7 +7,6 @@
 #include "bench/million_folder.h"
 #include "bench/quiet_services.h"
 
-#include "app/data_module.h"
 #include "statistics/data_files.h"
 #include "statistics/distribution_form.h"
 #include "statistics/distribution_members.h"
@@ -17,6 +16,7 @@
 #include "statistics/stock_chart_members.h"
 #include "statistics/summary_figures.h"
 #include "statistics/summary_members.h"
+#include "store/data_module.h"
 #include "ui/chart_view.h"
 #include "ui/services.h"
 
@@ -38,11 +38,11 @@
 
 namespace {
 
-app::TDataModule2& dataModule() {
-    static std::unique_ptr<app::TDataModule2> dm = [] {
+store::TDataModule2& dataModule() {
+    static std::unique_ptr<store::TDataModule2> dm = [] {
         static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2024, 12, 31), QTime(12, 0)));
         ui::setServices(&services);
-        return std::make_unique<app::TDataModule2>(bench::millionFolder());
+        return std::make_unique<store::TDataModule2>(bench::millionFolder());
     }();
     return *dm;
 }

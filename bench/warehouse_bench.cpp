@@ -9,8 +9,8 @@
 
 #include "elements/warehouse.h"
 
-#include "app/data_module.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "ui/services.h"
 
 #include <benchmark/benchmark.h>
@@ -46,17 +46,17 @@ fs::path dataFolder() {
     return folder;
 }
 
-app::TDataModule2& dataModule() {
-    static std::unique_ptr<app::TDataModule2> dm = [] {
+store::TDataModule2& dataModule() {
+    static std::unique_ptr<store::TDataModule2> dm = [] {
         static bench::QuietServices services(ui::Button::Ok, QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
         ui::setServices(&services);
-        return std::make_unique<app::TDataModule2>(dataFolder());
+        return std::make_unique<store::TDataModule2>(dataFolder());
     }();
     return *dm;
 }
 
 elements::WarehouseTables tables() {
-    app::TDataModule2& dm = dataModule();
+    store::TDataModule2& dm = dataModule();
     return {&dm.tbl_Config, &dm.tbl_Hardver_elem, &dm.tbl_Rakt_mozg};
 }
 

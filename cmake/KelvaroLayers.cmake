@@ -1,7 +1,7 @@
 # The dependency rule of the build, checked when the build is configured (docs/architecture.md):
 #  - a subsystem's member target (kelvaro_<subsystem>) is linked by nothing but the program and the tests:
 #    no other library reaches it, directly or through another library;
-#  - the data side (kelvaro_app_base) reaches neither Qt Widgets nor the Qt kit (kelvaro_ui).
+#  - the data side (kelvaro_store) reaches neither Qt Widgets nor the Qt kit (kelvaro_ui).
 # kelvaro_check_layers(DIRECTORIES <dirs...> PROGRAM <target> MEMBERS <targets...> DATA_SIDE <target>
 #                      FORBIDDEN_FOR_DATA <targets...>)
 # checks every library and executable defined in the given source folders and stops the configuration

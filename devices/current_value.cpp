@@ -1,6 +1,6 @@
 #include "devices/current_value.h"
 
-#include "app/share.h"
+#include "store/share.h"
 
 #include <algorithm>
 #include <charconv>
@@ -105,7 +105,7 @@ QString refusalLogReason(ValueRefusal refusal) {
 }
 
 QString percentDone(long long done, long long total) {
-    return QString::number(app::sharePercent(done, total).value_or(0)) + u'%';
+    return QString::number(store::sharePercent(done, total).value_or(0)) + u'%';
 }
 
 } // namespace devices

@@ -5,10 +5,10 @@
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
 
-#include "app/config.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "store/config.h"
 #include "ui/field_binding.h"
 #include "ui/table_events.h"
 
@@ -101,7 +101,7 @@ void writeCopy(const MultiCopySave& save, int index, int copies, long long seria
 
 std::optional<long long> proposeSerial(dbase::Table& config, const std::string& key, dbase::Table& head,
                                        const std::string& serialField) {
-    const std::optional<long long> next = app::proposeNextNumber(config, key);
+    const std::optional<long long> next = store::proposeNextNumber(config, key);
     if (!next) return std::nullopt;
     return std::max(*next, highestSerial(head, serialField) + 1);
 }
@@ -111,10 +111,10 @@ std::optional<long long> saveCopies(const MultiCopySave& save, long long propose
     dbase::Table& head = *save.head;
     dbase::UnitOfWork work(*head.database());
     const long long atLeast = std::max(proposed, highestSerial(head, save.serialField) + 1);
-    const std::optional<long long> first = app::claimNumber(*save.config, save.counterKey, atLeast);
+    const std::optional<long long> first = store::claimNumber(*save.config, save.counterKey, atLeast);
     if (!first) return std::nullopt;
     const long long lastSerial = *first + copies - 1;
-    if (!app::storeNumber(*save.config, save.counterKey, lastSerial)) return std::nullopt;
+    if (!store::storeNumber(*save.config, save.counterKey, lastSerial)) return std::nullopt;
     {
         dbase::TableStateGuard keep(head, dbase::Keep::Position);
         for (int i = 0; i < copies; ++i)

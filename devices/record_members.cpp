@@ -14,8 +14,8 @@
 
 #include "masterdata/form_parts.h"
 
-#include "app/config.h"
 #include "dbase/table.h"
+#include "store/config.h"
 #include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/form_host.h"
@@ -122,7 +122,7 @@ bool storeDevices(masterdata::RecordAddForm& form) {
     MultiCopySave save;
     save.head = &form.table();
     save.config = &masterdata::dataModuleTable("tbl_Config");
-    save.counterKey = app::config_key::DeviceSerial;
+    save.counterKey = store::config_key::DeviceSerial;
     save.details = {{&masterdata::dataModuleTable("tbl_Hardver_fh_tmp"),
                      &masterdata::dataModuleTable("tbl_Hardver_fh"), true},
                     {&masterdata::dataModuleTable("tbl_Hardver_tet_tmp"),
@@ -133,8 +133,8 @@ bool storeDevices(masterdata::RecordAddForm& form) {
 }
 
 void proposeDeviceSerial(masterdata::RecordAddForm& form) {
-    const std::optional<long long> next =
-        proposeSerial(masterdata::dataModuleTable("tbl_Config"), app::config_key::DeviceSerial, form.table());
+    const std::optional<long long> next = proposeSerial(masterdata::dataModuleTable("tbl_Config"),
+                                                        store::config_key::DeviceSerial, form.table());
     lineEdit(form, "Edit1")->setText(next ? QString::number(*next) : QString());
 }
 

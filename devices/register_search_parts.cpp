@@ -8,15 +8,15 @@
 
 namespace devices {
 
-invoices::SearchDialogDef keySearch(const RegisterSearches& r, const char* form, const char* by,
-                                    std::string key, const char* label, int width,
-                                    std::vector<ui::GridColumn> columns) {
+masterdata::SearchDialogDef keySearch(const RegisterSearches& r, const char* form, const char* by,
+                                      std::string key, const char* label, int width,
+                                      std::vector<ui::GridColumn> columns) {
     const QString records = QString::fromUtf8(r.records);
-    invoices::SearchDialogDef m;
+    masterdata::SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = records + QStringLiteral(" keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
     m.table = r.table;
-    m.choices = {invoices::SearchChoice{std::move(key), QString::fromUtf8(label), width, {}, {}}};
+    m.choices = {masterdata::SearchChoice{std::move(key), QString::fromUtf8(label), width, {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.firstOnShow = r.firstOnShow;
@@ -30,8 +30,8 @@ invoices::SearchDialogDef keySearch(const RegisterSearches& r, const char* form,
     return m;
 }
 
-invoices::SortDialogDef purchaseSortDialog(const char* form, const char* records, std::string table) {
-    invoices::SortDialogDef m;
+masterdata::SortDialogDef purchaseSortDialog(const char* form, const char* records, std::string table) {
+    masterdata::SortDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QString::fromUtf8(records) + QStringLiteral(" rendezettségének beállítása:");
     m.table = std::move(table);
@@ -60,13 +60,13 @@ masterdata::FilterBuilderFormDef registerFilter(const char* form, const char* re
     return m;
 }
 
-void createSearchSortDialogs(ui::FormHost& host, const std::vector<invoices::SearchDialogDef>& searches,
-                             const invoices::SortDialogDef& sort) {
-    for (const invoices::SearchDialogDef& m : searches)
-        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(masterdata::dataModuleTable(m.table)),
-                                                 &host);
-    host.createLater<invoices::SortDialog>(sort.form, sort,
-                                           std::ref(masterdata::dataModuleTable(sort.table)));
+void createSearchSortDialogs(ui::FormHost& host, const std::vector<masterdata::SearchDialogDef>& searches,
+                             const masterdata::SortDialogDef& sort) {
+    for (const masterdata::SearchDialogDef& m : searches)
+        host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(masterdata::dataModuleTable(m.table)),
+                                                   &host);
+    host.createLater<masterdata::SortDialog>(sort.form, sort,
+                                             std::ref(masterdata::dataModuleTable(sort.table)));
 }
 
 void createFilterBuilder(ui::FormHost& host, masterdata::FilterBuilderFormDef filter) {

@@ -4,9 +4,9 @@
 // over the data module's tables. Each register's members files give only what is its own.
 #pragma once
 
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
 #include "masterdata/filter_builder.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
 #include <initializer_list>
 #include <string>
@@ -30,13 +30,13 @@ struct RegisterSearches {
 // The search by the index `key`: caption "<records> keresése /<by>/:", `label` over a search field of
 // `width` characters, the grid's `columns` (the key column first); the index is put back at close, the
 // field emptied at show, the count and the navigator shown.
-invoices::SearchDialogDef keySearch(const RegisterSearches& r, const char* form, const char* by,
-                                    std::string key, const char* label, int width,
-                                    std::vector<ui::GridColumn> columns);
+masterdata::SearchDialogDef keySearch(const RegisterSearches& r, const char* form, const char* by,
+                                      std::string key, const char* label, int width,
+                                      std::vector<ui::GridColumn> columns);
 
 // The sort-order dialog "<records> rendezettségének beállítása:" over `table`: by serial number, name,
 // manufacturer, purchase date, invoice number and supplier.
-invoices::SortDialogDef purchaseSortDialog(const char* form, const char* records, std::string table);
+masterdata::SortDialogDef purchaseSortDialog(const char* form, const char* records, std::string table);
 
 // The filter builder "<records> szűrése:" over `table` with five condition rows, rewriting the count
 // label of `refreshForms` in this order.
@@ -46,8 +46,8 @@ masterdata::FilterBuilderFormDef registerFilter(const char* form, const char* re
                                                 std::initializer_list<const char*> refreshForms);
 
 // The searches and the sort dialog, each over its data-module table.
-void createSearchSortDialogs(ui::FormHost& host, const std::vector<invoices::SearchDialogDef>& searches,
-                             const invoices::SortDialogDef& sort);
+void createSearchSortDialogs(ui::FormHost& host, const std::vector<masterdata::SearchDialogDef>& searches,
+                             const masterdata::SortDialogDef& sort);
 // The filter builder over its data-module table.
 void createFilterBuilder(ui::FormHost& host, masterdata::FilterBuilderFormDef filter);
 

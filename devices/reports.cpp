@@ -4,7 +4,7 @@
 
 #include "masterdata/reports.h"
 
-#include "app/report_registry.h"
+#include "store/report_registry.h"
 
 #include <string>
 
@@ -92,8 +92,8 @@ void registerReports() {
         const std::string name = d.name;
         masterdata::addReport(std::move(d));
         if (name != "TQuickReport89")
-            app::registerReport(QString::fromStdString(name.substr(1)),
-                                [name] { masterdata::showReport(name); });
+            store::registerReport(QString::fromStdString(name.substr(1)),
+                                  [name] { masterdata::showReport(name); });
     }
 }
 

@@ -8,7 +8,7 @@ namespace devices {
 
 namespace {
 
-using invoices::SearchDialogDef;
+using masterdata::SearchDialogDef;
 
 // The device head fields with their grid titles, in field order.
 const std::vector<ui::GridColumn>& headColumns() {
@@ -75,7 +75,7 @@ std::vector<SearchDialogDef> searchDialogMembers() {
     };
 }
 
-invoices::SortDialogDef sortDialogMember() {
+masterdata::SortDialogDef sortDialogMember() {
     return purchaseSortDialog(form_name::DeviceSort, deviceSearches().records, deviceSearches().table);
 }
 

@@ -1,8 +1,8 @@
 // The device register's members of the search dialog and sort-order dialog families.
 #pragma once
 
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
 #include <vector>
 
@@ -14,8 +14,8 @@ namespace devices {
 
 // The six device searches, by serial number, name, manufacturer, purchase date, invoice number and
 // supplier.
-std::vector<invoices::SearchDialogDef> searchDialogMembers();
-invoices::SortDialogDef sortDialogMember();
+std::vector<masterdata::SearchDialogDef> searchDialogMembers();
+masterdata::SortDialogDef sortDialogMember();
 
 // The device grid's columns in field order, SORSZ to FHI, with the key field first.
 std::vector<ui::GridColumn> deviceColumns(const std::string& keyFirst);

@@ -1,9 +1,9 @@
 #include "diary/entry_form.h"
 
-#include "app/data_module.h"
 #include "diary/form_names.h"
 #include "diary/maintenance_form.h"
 #include "masterdata/record_parts.h"
+#include "store/data_module.h"
 #include "ui/default_buttons.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -64,7 +64,7 @@ QString entryProblem(const QString& time, const QString& text) {
     return {};
 }
 
-DiaryEntryForm::DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui::FormHost& host,
+DiaryEntryForm::DiaryEntryForm(EntryKind kind, store::TDataModule2& dataModule, ui::FormHost& host,
                                QWidget* parent)
     : QDialog(parent), kind_(kind), dm_(dataModule), host_(host) {
     const Shape shape = shapeOf(kind);

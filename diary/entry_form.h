@@ -9,7 +9,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 
@@ -28,7 +28,7 @@ QString entryProblem(const QString& time, const QString& text);
 class DiaryEntryForm : public QDialog {
     Q_OBJECT
 public:
-    DiaryEntryForm(EntryKind kind, app::TDataModule2& dataModule, ui::FormHost& host,
+    DiaryEntryForm(EntryKind kind, store::TDataModule2& dataModule, ui::FormHost& host,
                    QWidget* parent = nullptr);
 
     EntryKind kind() const { return kind_; }
@@ -48,7 +48,7 @@ private:
     void writeEntry();
 
     EntryKind kind_;
-    app::TDataModule2& dm_;
+    store::TDataModule2& dm_;
     ui::FormHost& host_;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* MaskEdit1 = nullptr;

@@ -1,9 +1,9 @@
 #include "diary/entry_views.h"
 
-#include "app/data_module.h"
 #include "diary/form_names.h"
 #include "masterdata/form_parts.h"
 #include "masterdata/reports.h"
+#include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/default_buttons.h"
 #include "ui/error_handler.h"
@@ -72,7 +72,7 @@ void readOnlyRow(QGridLayout* grid, int row, const char* labelName, const QStrin
 
 } // namespace
 
-TForm173::TForm173(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent)
+TForm173::TForm173(store::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent)
     : QDialog(parent), dm_(dataModule), host_(host) {
     setObjectName(QString::fromLatin1(form_name::List));
     setProperty("formClass", QStringLiteral("TForm173"));
@@ -131,7 +131,7 @@ bool TForm173::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-TForm174::TForm174(app::TDataModule2& dataModule, QWidget* parent) : QDialog(parent), dm_(dataModule) {
+TForm174::TForm174(store::TDataModule2& dataModule, QWidget* parent) : QDialog(parent), dm_(dataModule) {
     setObjectName(QString::fromLatin1(form_name::View));
     setProperty("formClass", QStringLiteral("TForm174"));
     setWindowTitle(QStringLiteral("Határidő napló bejegyzések áttekintése:"));

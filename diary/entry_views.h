@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 
@@ -31,7 +31,7 @@ ui::report::Report& entryReport();
 class TForm173 : public QDialog {
     Q_OBJECT
 public:
-    TForm173(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent = nullptr);
+    TForm173(store::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent = nullptr);
 
     void FormShow();
     void DBGrid1DblClick();
@@ -41,7 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    app::TDataModule2& dm_;
+    store::TDataModule2& dm_;
     ui::FormHost& host_;
     QLabel* Label2 = nullptr;
     ui::DbGrid* DBGrid1 = nullptr;
@@ -50,7 +50,7 @@ private:
 class TForm174 : public QDialog {
     Q_OBJECT
 public:
-    TForm174(app::TDataModule2& dataModule, QWidget* parent = nullptr);
+    TForm174(store::TDataModule2& dataModule, QWidget* parent = nullptr);
 
     void FormShow();
     void SpeedButton1Click(); // print
@@ -59,7 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    app::TDataModule2& dm_;
+    store::TDataModule2& dm_;
     QLabel* Label7 = nullptr;
 };
 

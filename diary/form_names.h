@@ -3,7 +3,7 @@
 
 namespace diary::form_name {
 
-// The list the shell's period queries show their hits in (app::DiaryListForm; a test holds them equal).
+// The list the shell's period queries show their hits in (shell::DiaryListForm; a test holds them equal).
 inline constexpr char List[] = "Form173";
 inline constexpr char View[] = "Form174";
 inline constexpr char Maintenance[] = "Form176";

@@ -1,13 +1,13 @@
 #include "diary/forms.h"
 
-#include "app/data_module.h"
 #include "diary/entry_form.h"
 #include "diary/entry_views.h"
 #include "diary/form_names.h"
 #include "diary/maintenance_form.h"
 #include "masterdata/form_parts.h"
+#include "store/data_module.h"
 
-#include "invoices/search_dialog.h"
+#include "masterdata/search_dialog.h"
 #include "ui/form_host.h"
 
 namespace diary {
@@ -19,12 +19,12 @@ QString name(const char* formName) {
 }
 
 // TForm180: the entries searched by their text, every entry (the filter off while shown).
-invoices::SearchDialogDef searchMember() {
-    invoices::SearchDialogDef m;
+masterdata::SearchDialogDef searchMember() {
+    masterdata::SearchDialogDef m;
     m.form = name(form_name::Search);
     m.caption = QStringLiteral("Naplóbejegyzés keresés (szöveg szerint):");
     m.table = "tbl_HInaplo";
-    m.choices = {invoices::SearchChoice{"SZOV", QStringLiteral("Szöveg:"), 50, {}, {}}};
+    m.choices = {masterdata::SearchChoice{"SZOV", QStringLiteral("Szöveg:"), 50, {}, {}}};
     m.saveIndex = true;
     m.filterOffWhileShown = true;
     m.editHint = QStringLiteral("Keresendő szöveg megadása !");
@@ -44,7 +44,7 @@ invoices::SearchDialogDef searchMember() {
 } // namespace
 
 void createForms(ui::FormHost& host) {
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     host.createLater<TForm176>(name(form_name::Maintenance), std::ref(dm), std::ref(host));
     host.createLater<DiaryEntryForm>(name(form_name::Add), EntryKind::Add, std::ref(dm), std::ref(host));
     host.createLater<DiaryEntryForm>(name(form_name::Modify), EntryKind::Modify, std::ref(dm),
@@ -53,8 +53,8 @@ void createForms(ui::FormHost& host) {
                                      std::ref(host));
     host.createLater<TForm173>(name(form_name::List), std::ref(dm), std::ref(host));
     host.createLater<TForm174>(name(form_name::View), std::ref(dm));
-    host.createLater<invoices::SearchDialog>(name(form_name::Search), searchMember(),
-                                             std::ref(dm.tbl_HInaplo), &host);
+    host.createLater<masterdata::SearchDialog>(name(form_name::Search), searchMember(),
+                                               std::ref(dm.tbl_HInaplo), &host);
     for (const char* form : {form_name::Maintenance, form_name::Add, form_name::Modify, form_name::Delete,
                              form_name::List, form_name::View, form_name::Search})
         host.whenMade(name(form), [](QDialog& f) { masterdata::fitInputWidths(&f); });

@@ -1,8 +1,8 @@
 #include "diary/maintenance_form.h"
 
-#include "app/data_module.h"
 #include "diary/form_names.h"
 #include "diary/name_days.h"
+#include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/default_buttons.h"
 #include "ui/error_handler.h"
@@ -44,7 +44,7 @@ const QString kNotKnown = QStringLiteral("Nem ismert");
 
 } // namespace
 
-TForm176::TForm176(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent)
+TForm176::TForm176(store::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent)
     : QDialog(parent), dm_(dataModule), host_(host) {
     setObjectName(QString::fromLatin1(form_name::Maintenance));
     setProperty("formClass", QStringLiteral("TForm176"));

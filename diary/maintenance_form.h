@@ -16,7 +16,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 
@@ -30,7 +30,7 @@ namespace diary {
 class TForm176 : public QDialog {
     Q_OBJECT
 public:
-    TForm176(app::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent = nullptr);
+    TForm176(store::TDataModule2& dataModule, ui::FormHost& host, QWidget* parent = nullptr);
     ~TForm176() override;
 
     // The calendar's day as date text ("2026.03.05"): the day new entries get.
@@ -54,7 +54,7 @@ protected:
 private:
     bool dayHasEntries();
 
-    app::TDataModule2& dm_;
+    store::TDataModule2& dm_;
     ui::FormHost& host_;
     QCalendarWidget* MonthCalendar1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -20,9 +20,9 @@ namespace elements {
 
 namespace {
 
-using invoices::SearchChoice;
-using invoices::SearchDialogDef;
 using masterdata::GridItem;
+using masterdata::SearchChoice;
+using masterdata::SearchDialogDef;
 
 GridItem col(std::string field, const char* title) {
     return masterdata::gridColumn(std::move(field), QString::fromUtf8(title));
@@ -161,8 +161,8 @@ std::vector<SearchDialogDef> searchDialogMembers() {
         elementSearch(form_name::ElementMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:", 25)};
 }
 
-invoices::SortDialogDef sortDialogMember() {
-    invoices::SortDialogDef m;
+masterdata::SortDialogDef sortDialogMember() {
+    masterdata::SortDialogDef m;
     m.form = QString::fromLatin1(form_name::ElementSort);
     m.caption = QStringLiteral("Hardver elem adatok rendezettségének beállítása:");
     m.table = "tbl_Hardver_elem";
@@ -184,9 +184,9 @@ void createBrowseForms(ui::FormHost& host) {
     const QString filterName = filter.form;
     host.createLater<masterdata::FilterBuilderForm>(filterName, std::move(filter), std::ref(elements), &host);
     for (const SearchDialogDef& m : searchDialogMembers())
-        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(elements), &host);
-    const invoices::SortDialogDef sort = sortDialogMember();
-    host.createLater<invoices::SortDialog>(sort.form, sort, std::ref(elements));
+        host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(elements), &host);
+    const masterdata::SortDialogDef sort = sortDialogMember();
+    host.createLater<masterdata::SortDialog>(sort.form, sort, std::ref(elements));
 }
 
 } // namespace elements

@@ -4,8 +4,8 @@
 // and the sort dialog TForm135.
 #pragma once
 
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
 #include "masterdata/browse_form.h"
 #include "masterdata/filter_builder.h"
@@ -22,8 +22,8 @@ namespace elements {
 masterdata::BrowseFormDef viewMember();
 masterdata::GridBrowseFormDef gridBrowseMember();
 masterdata::FilterBuilderFormDef filterBuilderMember();
-std::vector<invoices::SearchDialogDef> searchDialogMembers();
-invoices::SortDialogDef sortDialogMember();
+std::vector<masterdata::SearchDialogDef> searchDialogMembers();
+masterdata::SortDialogDef sortDialogMember();
 
 void createBrowseForms(ui::FormHost& host);
 

@@ -3,9 +3,9 @@
 #include "elements/issue_prefill.h"
 #include "elements/form_names.h"
 
-#include "app/config.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "store/config.h"
 #include "ui/form_host.h"
 
 #include <QComboBox>
@@ -49,7 +49,7 @@ std::optional<IssuePrefill> repairIssuePrefill(dbase::Table& element, dbase::Tab
     p.otherA = deviceSerial.trimmed() + QStringLiteral(". s.sz. hardver eszköz");
     p.otherB = QStringLiteral("Jav./Karb. dátuma: ") + repairDate;
     const std::optional<long long> counter =
-        app::proposeNextNumber(config, app::config_key::WarehouseDocument);
+        store::proposeNextNumber(config, store::config_key::WarehouseDocument);
     if (!counter) return std::nullopt;
     p.documentCounter = *counter;
     p.documentYear = year;
@@ -66,7 +66,7 @@ bool prefillIssueForm(ui::FormHost& host, const IssuePrefill& p) {
     setEdit(*form, "Edit12", p.stock);
     setEdit(*form, "Edit10", QString::number(p.itemNumber));
     setEdit(*form, "Edit13",
-            QString::fromStdString(app::warehouseDocumentNumber(p.documentCounter, p.documentYear)));
+            QString::fromStdString(store::warehouseDocumentNumber(p.documentCounter, p.documentYear)));
     setEdit(*form, "Edit15", p.otherA);
     setEdit(*form, "Edit16", p.otherB);
     setEdit(*form, "MaskEdit1", QString());

@@ -9,7 +9,7 @@
 
 #include "masterdata/reports.h"
 
-#include "app/report_registry.h"
+#include "store/report_registry.h"
 
 namespace elements {
 
@@ -247,7 +247,7 @@ void registerReports() {
     for (const char* name :
          {form_name::ElementMiddleList, form_name::ElementFullList, form_name::ElementSimpleList}) {
         const std::string design = std::string("T") + name;
-        app::registerReport(QString::fromLatin1(name), [design] { masterdata::showReport(design); });
+        store::registerReport(QString::fromLatin1(name), [design] { masterdata::showReport(design); });
     }
 }
 

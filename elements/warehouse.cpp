@@ -1,10 +1,10 @@
 // The small warehouse's core; see warehouse.h.
 #include "elements/warehouse.h"
 
-#include "app/config.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "store/config.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -109,13 +109,13 @@ StoreResult evaluate(Cursors& c, const Movement& m) {
     r.fresh.unitPrice = c.element->asInt("BAR");
 
     long long stored = 0;
-    switch (app::lookupConfig(*c.config, app::config_key::WarehouseDocument)) {
-    case app::ConfigLookup::Found:
+    switch (store::lookupConfig(*c.config, store::config_key::WarehouseDocument)) {
+    case store::ConfigLookup::Found:
         stored = c.config->asInt("C");
         break;
-    case app::ConfigLookup::NotFound:
+    case store::ConfigLookup::NotFound:
         break;
-    case app::ConfigLookup::Failed:
+    case store::ConfigLookup::Failed:
         r.status = StoreStatus::LookupFailed;
         return r;
     }
@@ -220,12 +220,13 @@ void writeItem(dbase::Table& items, const Movement& m, const StoreResult& r, con
 } // namespace
 
 std::string DocumentNumber::text() const {
-    return app::warehouseDocumentNumber(counter, year);
+    return store::warehouseDocumentNumber(counter, year);
 }
 
 std::optional<DocumentNumber> proposeDocumentNumber(dbase::Table& config, int year) {
     const std::unique_ptr<dbase::Table> own = ownCursor(config, "A");
-    const std::optional<long long> next = app::proposeNextNumber(*own, app::config_key::WarehouseDocument);
+    const std::optional<long long> next =
+        store::proposeNextNumber(*own, store::config_key::WarehouseDocument);
     if (!next) return std::nullopt;
     return DocumentNumber{*next, year};
 }
@@ -251,7 +252,7 @@ StoreResult store(const WarehouseTables& t, const Movement& m, const QDate& toda
         dbase::UnitOfWork work(*t.movements->database());
         r = evaluate(c, m);
         if (r.status != StoreStatus::Stored) return r;
-        if (!app::storeNumber(*c.config, app::config_key::WarehouseDocument, m.document.counter)) {
+        if (!store::storeNumber(*c.config, store::config_key::WarehouseDocument, m.document.counter)) {
             r.status = StoreStatus::LookupFailed;
             r.message.clear();
             return r;

@@ -6,7 +6,7 @@
 #include "elements/movement_form.h"
 #include "elements/reversal_forms.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 
 #include <memory>
@@ -14,7 +14,7 @@
 namespace elements {
 
 void createWarehouseForms(ui::FormHost& host) {
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     const WarehouseTables tables{&dm.tbl_Config, &dm.tbl_Hardver_elem, &dm.tbl_Rakt_mozg};
     const SoftwareTables software{&dm.tbl_Szoftver_elem, &dm.tbl_Szoftver_elem_tmp, &dm.tbl_Szoftver};
     using namespace form_name;

@@ -1,7 +1,7 @@
 #include "housekeeping/archive_forms.h"
 
-#include "app/data_module.h"
 #include "housekeeping/runs.h"
+#include "store/data_module.h"
 #include "ui/default_buttons.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -254,7 +254,8 @@ void TForm183::SpeedButton1Click() {
 void TForm183::BitBtn2Click() {
     const QString password = Edit1->text(), confirmation = Edit2->text();
     clearPasswords();
-    runBackup(app::DataModule2(), nameLabel->text(), CheckBox1->isChecked(), password, confirmation, hooks());
+    runBackup(store::DataModule2(), nameLabel->text(), CheckBox1->isChecked(), password, confirmation,
+              hooks());
 }
 
 TForm184::TForm184(QWidget* parent)
@@ -277,7 +278,7 @@ void TForm184::SpeedButton1Click() {
 void TForm184::BitBtn2Click() {
     const QString password = Edit1->text();
     clearPasswords();
-    runRestore(app::DataModule2(), nameLabel->text(), CheckBox1->isChecked(), password, hooks());
+    runRestore(store::DataModule2(), nameLabel->text(), CheckBox1->isChecked(), password, hooks());
 }
 
 } // namespace housekeeping

@@ -1,10 +1,10 @@
 #include "housekeeping/backup_set.h"
 
-#include "app/catalogue.h"
-#include "app/data_module.h"
 #include "dbase/error.h"
 #include "dbase/file_lock.h"
 #include "dbase/journal.h"
+#include "store/catalogue.h"
+#include "store/data_module.h"
 #include "ui/services.h"
 
 #include <algorithm>
@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hasMemo(const app::TableDef& def) {
+bool hasMemo(const store::TableDef& def) {
     return std::any_of(def.fields.begin(), def.fields.end(),
                        [](const dbase::FieldDef& f) { return f.isMemo(); });
 }
 
-const app::TableDef& def(const std::string& component) {
-    const app::TableDef* d = app::findTable(component);
+const store::TableDef& def(const std::string& component) {
+    const store::TableDef* d = store::findTable(component);
     if (!d) throw std::logic_error("backup table set: unknown table " + component);
     return *d;
 }
@@ -83,7 +83,7 @@ const std::vector<std::string>& backupTableSet() {
 std::vector<ArchiveEntry> backupFiles(const dbase::Database& db) {
     std::vector<ArchiveEntry> files;
     for (const auto& component : backupTableSet()) {
-        const app::TableDef& d = def(component);
+        const store::TableDef& d = def(component);
         const fs::path data = db.resolve(d.fileName);
         files.push_back({data.filename().string(), data});
         if (hasMemo(d)) {
@@ -97,13 +97,13 @@ std::vector<ArchiveEntry> backupFiles(const dbase::Database& db) {
 std::vector<RestoreTable> restoreTables() {
     std::vector<RestoreTable> tables;
     for (const auto& component : backupTableSet()) {
-        const app::TableDef& d = def(component);
+        const store::TableDef& d = def(component);
         tables.push_back({d.fileName, hasMemo(d), d.fields});
     }
     return tables;
 }
 
-bool isProgramFile(app::TDataModule2& dm, const fs::path& path) {
+bool isProgramFile(store::TDataModule2& dm, const fs::path& path) {
     std::error_code ec;
     const fs::path folder = fs::weakly_canonical(dm.database().folder(), ec);
     const fs::path dir =
@@ -111,14 +111,14 @@ bool isProgramFile(app::TDataModule2& dm, const fs::path& path) {
     if (dir != folder) return false;
     const std::string name = lowerName(path.filename().string());
     if (dbase::Journal::isJournalName(name)) return true;
-    for (const auto& d : app::catalogue()) {
+    for (const auto& d : store::catalogue()) {
         const std::string s = lowerName(fileStem(d.fileName));
         if (name == lowerName(d.fileName) || name == s + ".dbt" || name == s + ".mdx") return true;
     }
     return false;
 }
 
-ClosedDataTables::ClosedDataTables(app::TDataModule2& dm) : dm_(dm) {
+ClosedDataTables::ClosedDataTables(store::TDataModule2& dm) : dm_(dm) {
     for (const auto& component : backupTableSet())
         dm_.table(component)->close();
 }
@@ -144,7 +144,7 @@ void ClosedDataTables::reopen() {
     if (first) std::rethrow_exception(first);
 }
 
-ExclusiveFiles::ExclusiveFiles(app::TDataModule2& dm) {
+ExclusiveFiles::ExclusiveFiles(store::TDataModule2& dm) {
     dbase::Database& db = dm.database();
     for (const auto& component : backupTableSet()) {
         const fs::path path = db.resolve(def(component).fileName);
@@ -176,7 +176,7 @@ ExclusiveFiles::~ExclusiveFiles() {
         ::close(f); // lets go of the lock
 }
 
-void appendLogRow(app::TDataModule2& dm, const LogRow& row) {
+void appendLogRow(store::TDataModule2& dm, const LogRow& row) {
     dbase::Table& log = dm.tbl_M_Naplo;
     log.insert();
     try {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 namespace dbase {
@@ -29,21 +29,21 @@ std::vector<ArchiveEntry> backupFiles(const dbase::Database& db);
 std::vector<RestoreTable> restoreTables();
 // Whether `path` names one of the program's own files in the data folder (a table, memo or index
 // file of any table, or the journal).
-bool isProgramFile(app::TDataModule2& dm, const std::filesystem::path& path);
+bool isProgramFile(store::TDataModule2& dm, const std::filesystem::path& path);
 
 // Closes the tables of the set (row 1 to 43) for its lifetime and opens them again in the same
 // order, with their index, filter and master link, on every path. reopen() does it at once and
 // raises the first error after trying every table; the destructor swallows errors.
 class ClosedDataTables {
 public:
-    explicit ClosedDataTables(app::TDataModule2& dm);
+    explicit ClosedDataTables(store::TDataModule2& dm);
     ~ClosedDataTables();
     ClosedDataTables(const ClosedDataTables&) = delete;
     ClosedDataTables& operator=(const ClosedDataTables&) = delete;
     void reopen();
 
 private:
-    app::TDataModule2& dm_;
+    store::TDataModule2& dm_;
     bool open_ = false;
 };
 
@@ -52,7 +52,7 @@ private:
 // nothing, when another copy of the program or another open of this one has a file.
 class ExclusiveFiles {
 public:
-    explicit ExclusiveFiles(app::TDataModule2& dm);
+    explicit ExclusiveFiles(store::TDataModule2& dm);
     ~ExclusiveFiles();
     ExclusiveFiles(const ExclusiveFiles&) = delete;
     ExclusiveFiles& operator=(const ExclusiveFiles&) = delete;
@@ -70,6 +70,6 @@ struct LogRow {
     QString result;            // EREDM
 };
 // Appends the row, dated now in the program's own date form ("yyyy.MM.dd HH:mm:ss").
-void appendLogRow(app::TDataModule2& dm, const LogRow& row);
+void appendLogRow(store::TDataModule2& dm, const LogRow& row);
 
 } // namespace housekeeping

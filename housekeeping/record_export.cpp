@@ -4,13 +4,13 @@
 // back however the writer ends.
 #include "housekeeping/record_export.h"
 
-#include "app/data_module.h"
-#include "app/share.h"
 #include "dbase/codepage.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
 #include "housekeeping/backup_set.h"
+#include "store/data_module.h"
+#include "store/share.h"
 #include "ui/services.h"
 
 #include <QFile>
@@ -38,7 +38,7 @@ std::string cp(const QString& text) {
     return dbase::utf8ToCp1250(text.toStdString());
 }
 
-dbase::Table& tableOf(app::TDataModule2& dm, const char* component) {
+dbase::Table& tableOf(store::TDataModule2& dm, const char* component) {
     dbase::Table* t = dm.table(component);
     if (!t) throw std::logic_error(std::string("no table component ") + component);
     return *t;
@@ -94,11 +94,11 @@ public:
     Progress(const ExportHooks& hooks, int total) : hooks_(hooks), total_(total) {}
     void step() {
         ++written_;
-        const int percent = app::sharePercent(written_, total_).value_or(100);
+        const int percent = store::sharePercent(written_, total_).value_or(100);
         if (percent != percent_) report(percent);
     }
     void finish() {
-        if (written_ != reported_) report(app::sharePercent(written_, total_).value_or(100));
+        if (written_ != reported_) report(store::sharePercent(written_, total_).value_or(100));
     }
 
 private:
@@ -209,7 +209,7 @@ void columnsLine(ExportFile& out, const dbase::Table& t, const std::vector<Colum
     out.end();
 }
 
-bool refused(app::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName, bool csv) {
+bool refused(store::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName, bool csv) {
     for (const QString& target : exportTargets(def, fileName, csv)) {
         if (isProgramFile(dm, std::filesystem::path(QFile::encodeName(target).toStdString()))) {
             ui::services().inform(q(exporttext::OwnFile), q(exporttext::ErrorCaption));
@@ -235,8 +235,8 @@ int linkedRowCount(dbase::Table& master, dbase::Table& detail) {
     return rows;
 }
 
-void writeFollowUp(app::TDataModule2& dm, dbase::Table& master, const ExportFollowUp& f, const QString& name,
-                   const QString& dp, const ExportHooks& hooks) {
+void writeFollowUp(store::TDataModule2& dm, dbase::Table& master, const ExportFollowUp& f,
+                   const QString& name, const QString& dp, const ExportHooks& hooks) {
     dbase::Table& detail = tableOf(dm, f.detail);
     const auto fields = resolve(detail, f.fields);
     const int total = f.wholeTable ? int(detail.recordCount()) : linkedRowCount(master, detail);
@@ -266,8 +266,8 @@ void writeFollowUp(app::TDataModule2& dm, dbase::Table& master, const ExportFoll
 // made once per run.
 class TextBlocks {
 public:
-    TextBlocks(app::TDataModule2& dm, const RecordExportDialogDef& def, dbase::Table& table, ExportFile& out,
-               const QString& dp)
+    TextBlocks(store::TDataModule2& dm, const RecordExportDialogDef& def, dbase::Table& table,
+               ExportFile& out, const QString& dp)
         : def_(def), t_(table), out_(out), dp_(dp),
           rule_(def.layout == TextLayout::Plain ? std::string(99, '-') : std::string(147, '_')) {
         for (const ExportLabel& l : def.labels)
@@ -472,7 +472,7 @@ QStringList exportTargets(const RecordExportDialogDef& def, const QString& expor
     return targets;
 }
 
-void writeCsvExport(app::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
+void writeCsvExport(store::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
                     const QString& decimalPoint, const ExportHooks& hooks) {
     if (refused(dm, def, fileName, true)) return;
     dbase::Table& t = tableOf(dm, def.table);
@@ -513,7 +513,7 @@ void writeCsvExport(app::TDataModule2& dm, const RecordExportDialogDef& def, con
     }
 }
 
-void writeTextExport(app::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
+void writeTextExport(store::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
                      const QString& decimalPoint, const ExportHooks& hooks) {
     if (refused(dm, def, fileName, false)) return;
     if (!mayWrite(fileName)) return;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 namespace dbase {
@@ -149,11 +149,11 @@ public:
 // register table's visible records in its order, then offers each follow-up file. Links cut for whole-table follow-ups are put back on every
 // path. Raises ExportError (and the engine's errors); the questions and messages go through
 // ui::services().
-void writeCsvExport(app::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
+void writeCsvExport(store::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
                     const QString& decimalPoint, const ExportHooks& hooks = {});
 
 // The text writer: one file of record blocks; the same refusal, question and errors.
-void writeTextExport(app::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
+void writeTextExport(store::TDataModule2& dm, const RecordExportDialogDef& def, const QString& fileName,
                      const QString& decimalPoint, const ExportHooks& hooks = {});
 
 } // namespace housekeeping

@@ -3,8 +3,8 @@
 // table it comes from and the records written; the lines follow them.
 #include "housekeeping/record_export_dialog.h"
 
-#include "app/data_module.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/default_buttons.h"
 #include "ui/error_handler.h"
@@ -56,7 +56,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 }
 
 dbase::Table& registerTable(const RecordExportDialogDef& def) {
-    return *app::DataModule2().table(def.table);
+    return *store::DataModule2().table(def.table);
 }
 
 } // namespace
@@ -202,9 +202,9 @@ void RecordExportDialog::BitBtn2Click() {
     if (!def_.plain) busy.emplace();
     const QString fileName = nameLine_->text();
     if (typeLine_->text() == q(CsvType))
-        writeCsvExport(app::DataModule2(), def_, fileName, systemDecimalPoint(), hooks());
+        writeCsvExport(store::DataModule2(), def_, fileName, systemDecimalPoint(), hooks());
     else
-        writeTextExport(app::DataModule2(), def_, fileName, systemDecimalPoint(), hooks());
+        writeTextExport(store::DataModule2(), def_, fileName, systemDecimalPoint(), hooks());
 }
 
 } // namespace housekeeping

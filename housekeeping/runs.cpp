@@ -1,9 +1,9 @@
 #include "housekeeping/runs.h"
 
-#include "app/data_module.h"
 #include "dbase/error.h"
 #include "dbase/journal.h"
 #include "housekeeping/backup_set.h"
+#include "store/data_module.h"
 #include "ui/services.h"
 
 #include <QFileInfo>
@@ -26,7 +26,7 @@ qint64 fileSize(const QString& path) {
 }
 
 // Exclusive use of the set's files; false (the engine's message shown) when another holder refuses.
-std::unique_ptr<ExclusiveFiles> holdExclusively(app::TDataModule2& dm) {
+std::unique_ptr<ExclusiveFiles> holdExclusively(store::TDataModule2& dm) {
     try {
         dm.database().journal().finishPending();
         return std::make_unique<ExclusiveFiles>(dm);
@@ -48,7 +48,7 @@ QString trimmedPassword(const QString& typed) {
     return typed.mid(b, e - b);
 }
 
-RunResult runBackup(app::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
+RunResult runBackup(store::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
                     const QString& confirmation, const RunHooks& hooks) {
     const std::filesystem::path target = archive.toStdString();
     if (isProgramFile(dm, target)) {
@@ -92,7 +92,7 @@ RunResult runBackup(app::TDataModule2& dm, const QString& archive, bool protect,
     return r;
 }
 
-RunResult runRestore(app::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
+RunResult runRestore(store::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
                      const RunHooks& hooks) {
     ClosedDataTables closed(dm);
     auto hold = holdExclusively(dm);

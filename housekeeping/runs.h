@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 
@@ -49,11 +49,11 @@ struct RunHooks {
 
 // The backup run: `archive` is the name label's text; `protect` the "Védelem" box; `password` and
 // `confirmation` the edits as typed.
-RunResult runBackup(app::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
+RunResult runBackup(store::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
                     const QString& confirmation, const RunHooks& hooks = {});
 
 // The restore run over the archive named by the name label's text.
-RunResult runRestore(app::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
+RunResult runRestore(store::TDataModule2& dm, const QString& archive, bool protect, const QString& password,
                      const RunHooks& hooks = {});
 
 } // namespace housekeeping

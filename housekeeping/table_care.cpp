@@ -1,9 +1,9 @@
 #include "housekeeping/table_care.h"
 
-#include "app/pack.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "store/pack.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ std::unique_ptr<dbase::Table> everyRecord(const dbase::Table& table) {
 } // namespace
 
 std::optional<dbase::Error> reindexTable(dbase::Table& table) {
-    return app::reopenExclusively(table, [&table] {
+    return store::reopenExclusively(table, [&table] {
         const dbase::TableFile* file = table.fileData();
         if (file && !file->damage().empty())
             dbase::raise(file->damageCode(), table.fileName() + ": " + file->damage());

@@ -1,8 +1,8 @@
 // The work behind the reindex, purge and undelete forms, one table at a time and without widgets, so
 // the forms only count, ask and show, and tests and benchmarks call the same steps.
 //
-// A reindex is the table's exclusive reopen (app::reopenExclusively): the engine reads the whole file
-// and builds every tag anew when a table opens. A purge is app::PackTable. An undelete walks a cursor of
+// A reindex is the table's exclusive reopen (store::reopenExclusively): the engine reads the whole file
+// and builds every tag anew when a table opens. A purge is store::PackTable. An undelete walks a cursor of
 // its own over the table's open file, with every record in view, so the table component's filter, link
 // and position are never changed and no scroll event fires per record; it is one unit of work.
 #pragma once

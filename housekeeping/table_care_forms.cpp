@@ -1,12 +1,12 @@
 #include "housekeeping/table_care_forms.h"
 
-#include "app/data_module.h"
-#include "app/pack.h"
-#include "app/share.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "housekeeping/table_care.h"
 #include "housekeeping/table_lists.h"
+#include "store/data_module.h"
+#include "store/pack.h"
+#include "store/share.h"
 #include "ui/busy_cursor.h"
 #include "ui/default_buttons.h"
 #include "ui/error_handler.h"
@@ -211,7 +211,7 @@ void TForm65::BitBtn2Click() {
         int handled = 0;
         for (const ReindexRow& row : reindexRows()) {
             log(q(row.firstLine));
-            dbase::Table* table = app::DataModule2().table(row.table);
+            dbase::Table* table = store::DataModule2().table(row.table);
             const bool done = table && !reindexTable(*table);
             if (!done) ++errors;
             log(done ? successLine(row) : q(row.errorLine));
@@ -310,7 +310,7 @@ std::vector<DeletedRecordsForm::Ticked> DeletedRecordsForm::ticked() const {
     const auto rows = deletedRecordsRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (boxes_[i]->isChecked())
-            if (dbase::Table* t = app::DataModule2().table(rows[i].table))
+            if (dbase::Table* t = store::DataModule2().table(rows[i].table))
                 tables.push_back({static_cast<int>(i), t});
     return tables;
 }
@@ -348,7 +348,7 @@ void TForm66::BitBtn2Click() {
         ui::BusyCursor busy;
         for (const Ticked& t : tables) {
             const std::int64_t before = t.table->rawRecordCount();
-            app::PackTable(*t.table, operation());
+            store::PackTable(*t.table, operation());
             showResult(t.row, before - static_cast<std::int64_t>(t.table->rawRecordCount()));
         }
     }
@@ -390,7 +390,7 @@ void TForm67::BitBtn2Click() {
     ui::BusyCursor busy;
     ProgressBar1->setMaximum(100);
     std::int64_t progress = 0;
-    const auto show = [&] { setProgress(app::sharePercent(std::min(progress, total), total).value_or(0)); };
+    const auto show = [&] { setProgress(store::sharePercent(std::min(progress, total), total).value_or(0)); };
     for (const Ticked& t : tables) {
         const std::int64_t count = t.table->rawRecordCount();
         if (count == 0) continue;

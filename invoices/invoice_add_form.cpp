@@ -5,7 +5,7 @@
 
 #include "masterdata/staging.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/field_binding.h"
 #include "ui/table_events.h"
 

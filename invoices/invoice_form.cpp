@@ -9,7 +9,7 @@
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/conversion.h"
 #include "ui/db_grid.h"
 #include "ui/default_buttons.h"
@@ -159,15 +159,15 @@ InvoiceForm::InvoiceForm(InvoiceFormDef def, QWidget* parent) : QDialog(parent),
 InvoiceForm::~InvoiceForm() = default;
 
 dbase::Table& InvoiceForm::heads() const {
-    return app::DataModule2().tbl_Szla;
+    return store::DataModule2().tbl_Szla;
 }
 
 dbase::Table& InvoiceForm::items() const {
-    return app::DataModule2().tbl_Szla_Tet;
+    return store::DataModule2().tbl_Szla_Tet;
 }
 
 dbase::Table& InvoiceForm::staging() const {
-    return app::DataModule2().tbl_Szla_Tet_tmp;
+    return store::DataModule2().tbl_Szla_Tet_tmp;
 }
 
 QLineEdit* InvoiceForm::edit(const QString& name) const {
@@ -387,7 +387,7 @@ void InvoiceForm::showRecordCount() {
 }
 
 void InvoiceForm::reloadSuppliers() {
-    masterdata::fillLookupList(supplier_, app::DataModule2().tbl_T_Szall, "SZALL");
+    masterdata::fillLookupList(supplier_, store::DataModule2().tbl_T_Szall, "SZALL");
 }
 
 void InvoiceForm::clearHead() {
@@ -609,7 +609,7 @@ bool InvoiceForm::saveChecksPass() const {
 // --- Handlers
 
 void InvoiceForm::DBLookupComboBox1Exit() {
-    dbase::Table& suppliers = app::DataModule2().tbl_T_Szall;
+    dbase::Table& suppliers = store::DataModule2().tbl_T_Szall;
     bool found = false;
     try {
         suppliers.setIndexName("SZALL");

@@ -5,7 +5,7 @@
 
 #include "masterdata/form_parts.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 
 namespace invoices {
@@ -49,7 +49,7 @@ masterdata::RecordDeleteFormDef invoiceDeleteDef() {
     d.closeAfterDelete = true;
     d.extend = [](masterdata::RecordDeleteForm& form, const masterdata::FormPages& pages) {
         QVBoxLayout& layout = *pages.otherPage;
-        app::TDataModule2& dm = app::DataModule2();
+        store::TDataModule2& dm = store::DataModule2();
         addItemGrid(&form, layout, dm.tbl_Szla_Tet, QStringLiteral("DBGrid1"), QStringLiteral("Egységár"));
         addHeadTotals(&form, layout, dm.tbl_Szla);
     };

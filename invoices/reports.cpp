@@ -3,7 +3,7 @@
 
 #include "masterdata/reports.h"
 
-#include "app/report_registry.h"
+#include "store/report_registry.h"
 
 #include "dbase/table.h"
 
@@ -243,8 +243,8 @@ void printInvoice(std::string_view reportName, const dbase::Table& heads) {
 void registerReports() {
     for (const char* name : {kSimpleList, kFullList}) {
         const std::string design(name);
-        app::registerReport(QString::fromLatin1(name + 1),
-                            [design] { preview(report(design), masterdata::dataModuleTables()); });
+        store::registerReport(QString::fromLatin1(name + 1),
+                              [design] { preview(report(design), masterdata::dataModuleTables()); });
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "invoices/form_names.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 
 #include <algorithm>
@@ -35,12 +35,12 @@ std::vector<ui::GridColumn> headColumns(const std::string& key) {
     return c;
 }
 
-SearchDialogDef invoiceSearch(const char* form, const char* caption, std::string key, int width) {
-    SearchDialogDef m;
+masterdata::SearchDialogDef invoiceSearch(const char* form, const char* caption, std::string key, int width) {
+    masterdata::SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QString::fromUtf8(caption);
     m.table = kTable;
-    m.choices = {SearchChoice{key, {}, width, {}, {}}};
+    m.choices = {masterdata::SearchChoice{key, {}, width, {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.showCount = true;
@@ -53,9 +53,9 @@ SearchDialogDef invoiceSearch(const char* form, const char* caption, std::string
 }
 
 // The searches that pick the invoice to change or to delete.
-SearchDialogDef pickSearch(const char* form, const char* caption, const char* opens, const char* button,
-                           const char* what, const char* emptyCaption) {
-    SearchDialogDef m = invoiceSearch(form, caption, "SZLASZ", 20);
+masterdata::SearchDialogDef pickSearch(const char* form, const char* caption, const char* opens,
+                                       const char* button, const char* what, const char* emptyCaption) {
+    masterdata::SearchDialogDef m = invoiceSearch(form, caption, "SZLASZ", 20);
     m.showCount = false;
     m.editHint = QStringLiteral("Keresendő számla számának megadása !");
     const QString hint = QStringLiteral("Dupla click: kiválasztott számla ") + QString::fromUtf8(what);
@@ -67,8 +67,8 @@ SearchDialogDef pickSearch(const char* form, const char* caption, const char* op
     return m;
 }
 
-std::vector<SearchDialogDef> makeMembers() {
-    std::vector<SearchDialogDef> m;
+std::vector<masterdata::SearchDialogDef> makeMembers() {
+    std::vector<masterdata::SearchDialogDef> m;
     m.push_back(invoiceSearch(form::SearchBySupplier, " Számla keresés /szállító alapján/:", "SZALL", 40));
     m.push_back(invoiceSearch(form::SearchByNumber, " Számla keresés /számla szám alapján/:", "SZLASZ", 20));
     m.push_back(
@@ -85,12 +85,12 @@ std::vector<SearchDialogDef> makeMembers() {
 
 } // namespace
 
-const std::vector<SearchDialogDef>& searchDialogMembers() {
-    static const std::vector<SearchDialogDef> members = makeMembers();
+const std::vector<masterdata::SearchDialogDef>& searchDialogMembers() {
+    static const std::vector<masterdata::SearchDialogDef> members = makeMembers();
     return members;
 }
 
-SortDialogDef sortDialogMember() {
+masterdata::SortDialogDef sortDialogMember() {
     return {QString::fromLatin1(form::SortOrder),
             QStringLiteral("Számla adatok rendezettségének beállítása:"),
             kTable,
@@ -103,10 +103,11 @@ SortDialogDef sortDialogMember() {
 }
 
 void createSearchSortForms(ui::FormHost& host) {
-    dbase::Table& heads = app::DataModule2().tbl_Szla;
-    for (const SearchDialogDef& m : searchDialogMembers())
-        host.createLater<SearchDialog>(m.form, m, std::ref(heads), &host);
-    host.createLater<SortDialog>(QString::fromLatin1(form::SortOrder), sortDialogMember(), std::ref(heads));
+    dbase::Table& heads = store::DataModule2().tbl_Szla;
+    for (const masterdata::SearchDialogDef& m : searchDialogMembers())
+        host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(heads), &host);
+    host.createLater<masterdata::SortDialog>(QString::fromLatin1(form::SortOrder), sortDialogMember(),
+                                             std::ref(heads));
 }
 
 } // namespace invoices

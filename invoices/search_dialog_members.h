@@ -2,8 +2,8 @@
 // Form26 and Form28 find the invoice to change or to delete) and its sort-order dialog (Form137).
 #pragma once
 
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
 #include <vector>
 
@@ -14,8 +14,8 @@ class FormHost;
 namespace invoices {
 
 // The members, in the order they are created.
-const std::vector<SearchDialogDef>& searchDialogMembers();
-SortDialogDef sortDialogMember();
+const std::vector<masterdata::SearchDialogDef>& searchDialogMembers();
+masterdata::SortDialogDef sortDialogMember();
 
 // Creates the dialogs in the host over the data module's invoice table.
 void createSearchSortForms(ui::FormHost& host);

@@ -4,10 +4,10 @@
 #include "masterdata/record_parts.h"
 #include "masterdata/reports.h"
 
-#include "app/data_module.h"
-#include "app/pack.h"
 #include "dbase/filter.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
+#include "store/pack.h"
 #include "ui/busy_cursor.h"
 #include "ui/default_buttons.h"
 #include "ui/enter_to_next.h"
@@ -273,14 +273,14 @@ void BrowseForm::printByKey() {
 void BrowseForm::printCopy() {
     if (!table_.active() || table_.isEmpty() || table_.recNo() == 0) return; // no record on screen
     if (ui::report::isPreviewShowing(def_.reportName)) return;
-    app::TDataModule2* dm = app::currentDataModule();
+    store::TDataModule2* dm = store::currentDataModule();
     dbase::Table* scratch = dm ? dm->table(def_.scratchTable) : nullptr;
     if (!scratch) throw std::logic_error("no scratch table " + def_.scratchTable);
 
     // The scratch table holds the copy only while it prints: emptied whatever happens.
     auto clear = [&] {
         if (scratch->state() != dbase::State::Browse) scratch->cancel();
-        app::ClearTmpTable(*scratch, def_.scratchCaption);
+        store::ClearTmpTable(*scratch, def_.scratchCaption);
     };
     try {
         ui::BusyCursor busy;

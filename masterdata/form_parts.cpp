@@ -1,8 +1,8 @@
 #include "masterdata/form_parts.h"
 
-#include "app/data_module.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
@@ -26,7 +26,7 @@
 namespace masterdata {
 
 dbase::Table& dataModuleTable(const std::string& name) {
-    dbase::Table* t = app::DataModule2().table(name);
+    dbase::Table* t = store::DataModule2().table(name);
     if (!t) throw std::logic_error("no table named " + name);
     return *t;
 }
@@ -97,10 +97,6 @@ void showRecordCount(QLabel* count, dbase::Table& table) {
 void showHostForm(ui::FormHost& host, const QString& name) {
     if (name.isEmpty()) return;
     if (QDialog* f = host.form(name)) host.show(*f);
-}
-
-QString formClassOf(const QString& instanceName) {
-    return instanceName.isEmpty() ? QString() : QLatin1Char('T') + instanceName;
 }
 
 void restoreKept(QWidget* form, std::optional<dbase::TableStateGuard>& kept,

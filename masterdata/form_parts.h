@@ -3,6 +3,7 @@
 // panel's push buttons).
 #pragma once
 
+#include "ui/form_host.h"
 #include "ui/navigator_bar.h"
 
 #include <QString>
@@ -67,9 +68,8 @@ void showRecordCount(QLabel* count, dbase::Table& table);
 // Shows the host's form of that instance name; nothing for an empty name or a form it lacks.
 void showHostForm(ui::FormHost& host, const QString& name);
 
-// A form's class name, derived and never stored: "T" followed by its instance name ("Form76" →
-// "TForm76"); empty for a form without an instance name.
-QString formClassOf(const QString& instanceName);
+// A form's class name, derived and never stored (ui/form_host.h).
+using ui::formClassOf;
 
 // The close of a form that keeps a shared table's state while shown: puts back what `kept` noted,
 // then runs `then`, both within ui::guard on `form` (a refusal reaches the error handler), and lets

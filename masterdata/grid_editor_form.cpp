@@ -1,6 +1,6 @@
 #include "masterdata/grid_editor_form.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/navigator_bar.h"
@@ -25,7 +25,7 @@ namespace masterdata {
 namespace {
 
 dbase::Table& dataModuleTable(const GridEditorFormDef& d) {
-    dbase::Table* t = app::DataModule2().table(d.table);
+    dbase::Table* t = store::DataModule2().table(d.table);
     if (!t) throw std::logic_error(std::string("no table ") + d.table + " for " + d.instance);
     return *t;
 }

@@ -5,11 +5,11 @@
 #include "masterdata/name_search.h"
 #include "masterdata/record_parts.h"
 
-#include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/enter_to_next.h"

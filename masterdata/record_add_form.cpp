@@ -5,7 +5,7 @@
 #include "masterdata/postal_code.h"
 #include "masterdata/record_parts.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/default_buttons.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -234,7 +234,7 @@ void RecordAddForm::reloadLookups() {
     for (const AddInput& in : d_.inputs) {
         if (in.kind != Kind::Lookup) continue;
         auto* combo = qobject_cast<QComboBox*>(input(in.name));
-        dbase::Table* source = app::DataModule2().table(in.lookup.table);
+        dbase::Table* source = store::DataModule2().table(in.lookup.table);
         if (combo && source) fillLookupList(combo, *source, in.lookup.field);
     }
 }
@@ -334,7 +334,7 @@ void RecordAddForm::settlementExit() {
 void RecordAddForm::complete(bool byPostalCode) {
     if (!d_.postal) return;
     const PostalInputs& p = *d_.postal;
-    dbase::Table& irsz = app::DataModule2().tbl_Irsz;
+    dbase::Table& irsz = store::DataModule2().tbl_Irsz;
     const PostalMatch m = byPostalCode
                               ? findByPostalCode(irsz, text(p.postalCode))
                               : findBySettlement(irsz, text(p.settlement), text(p.postalCode).trimmed());

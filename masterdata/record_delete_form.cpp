@@ -3,10 +3,10 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
 
-#include "app/data_module.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"

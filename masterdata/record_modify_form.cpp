@@ -4,7 +4,7 @@
 #include "masterdata/postal_code.h"
 #include "masterdata/record_parts.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/default_buttons.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -202,7 +202,7 @@ void RecordModifyForm::reloadLookups() {
     for (const ModifyInput& in : d_.inputs) {
         if (in.kind != Kind::Lookup) continue;
         auto* combo = qobject_cast<QComboBox*>(input(in.name));
-        dbase::Table* source = app::DataModule2().table(in.lookup.table);
+        dbase::Table* source = store::DataModule2().table(in.lookup.table);
         if (!combo || !source) continue;
         fillLookupList(combo, *source, in.lookup.field);
         if (ui::FieldBinding* binding = ui::FieldBinding::of(combo)) binding->read();
@@ -282,7 +282,7 @@ void RecordModifyForm::complete(bool byPostalCode) {
     // What was typed goes into the record first, so the completion writes over it, not it over the
     // completion.
     if (events.editing()) events.updateRecord();
-    dbase::Table& irsz = app::DataModule2().tbl_Irsz;
+    dbase::Table& irsz = store::DataModule2().tbl_Irsz;
     const PostalMatch m =
         byPostalCode
             ? findByPostalCode(irsz, typed)

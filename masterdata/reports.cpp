@@ -1,7 +1,7 @@
 #include "masterdata/reports.h"
 
-#include "app/data_module.h"
-#include "app/report_registry.h"
+#include "store/data_module.h"
+#include "store/report_registry.h"
 #include "ui/report/crowding.h"
 
 #include <algorithm>
@@ -188,7 +188,7 @@ void addReport(ReportDef def) {
 
 TableResolver dataModuleTables() {
     return [](std::string_view name) -> dbase::Table* {
-        app::TDataModule2* dm = app::currentDataModule();
+        store::TDataModule2* dm = store::currentDataModule();
         return dm ? dm->table(name) : nullptr;
     };
 }
@@ -202,7 +202,7 @@ void registerReports() {
     for (const char* name : {"TQuickReport77", "TQuickReport111", "TQuickReport80", "TQuickReport112",
                              "TQuickReport82", "TQuickReport190"}) {
         const std::string design(name);
-        app::registerReport(QString::fromLatin1(name + 1), [design] { showReport(design); });
+        store::registerReport(QString::fromLatin1(name + 1), [design] { showReport(design); });
     }
 }
 

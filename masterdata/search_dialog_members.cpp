@@ -11,8 +11,8 @@ namespace masterdata {
 
 namespace {
 
-using invoices::SearchChoice;
-using invoices::SearchDialogDef;
+using masterdata::SearchChoice;
+using masterdata::SearchDialogDef;
 using ui::GridColumn;
 
 QString doubleClickHint(const QString& what) {
@@ -146,7 +146,7 @@ const SearchDialogDef* searchDialogMember(const QString& form) {
 
 void createSearchSortForms(ui::FormHost& host) {
     for (const SearchDialogDef& m : searchDialogMembers())
-        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(dataModuleTable(m.table)), &host);
+        host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(dataModuleTable(m.table)), &host);
 }
 
 } // namespace masterdata

@@ -2,7 +2,7 @@
 // directory, postal codes and countries. (No master-data register has a sort-order dialog.)
 #pragma once
 
-#include "invoices/search_dialog.h"
+#include "masterdata/search_dialog.h"
 
 #include <vector>
 
@@ -13,9 +13,9 @@ class FormHost;
 namespace masterdata {
 
 // The members, in the order they are created: Form68, Form69, Form70, Form195, Form196, Form197.
-const std::vector<invoices::SearchDialogDef>& searchDialogMembers();
+const std::vector<masterdata::SearchDialogDef>& searchDialogMembers();
 // One member by instance name ("Form68"); nullptr when unknown.
-const invoices::SearchDialogDef* searchDialogMember(const QString& form);
+const masterdata::SearchDialogDef* searchDialogMember(const QString& form);
 
 // Creates the dialogs in the host over the data module's tables.
 void createSearchSortForms(ui::FormHost& host);

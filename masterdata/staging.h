@@ -23,7 +23,7 @@ class Table;
 namespace masterdata {
 
 // Empties a staging table with the engine's empty-table operation and tells its views. Each running
-// copy stages into files of its own (app::OwnTables), so this never touches another copy's rows. When
+// copy stages into files of its own (store::OwnTables), so this never touches another copy's rows. When
 // the engine cannot empty it (another program holds the file open), its rows are deleted one by one
 // in a unit of work instead, so that none of them is staged for the next head either.
 void emptyStaging(dbase::Table& staging);

@@ -1,9 +1,9 @@
 // Kelvaro: the register of an organisation's computer assets.
-#include "app/data_folder.h"
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "imaging/sane_scanner.h"
 #include "program/subsystems.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "store/data_folder.h"
 #include "ui/application.h"
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
@@ -63,20 +63,20 @@ int main(int argc, char** argv) {
     services->setScanner(std::make_unique<imaging::SaneScanner>());
     ui::setServices(services.get());
 
-    const auto folder = app::dataFolderPath();
-    if (!app::prepareDataFolder(folder, *services)) return 1;
+    const auto folder = store::dataFolderPath();
+    if (!store::prepareDataFolder(folder, *services)) return 1;
 
-    std::unique_ptr<app::Program> program;
+    std::unique_ptr<shell::Program> program;
     try {
         // Each subsystem creates its forms and registers its reports.
-        program = std::make_unique<app::Program>(folder, program::subsystemFormFactories());
+        program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
     } catch (const std::exception& e) {
         services->message(ui::errorText(e), ui::applicationTitle(), ui::Button::Ok, ui::Icon::Critical);
         return 1;
     }
 
-    app::TForm1& mainWindow = program->mainWindow();
-    QObject::connect(&mainWindow, &app::TForm1::programTerminated, &application,
+    shell::TForm1& mainWindow = program->mainWindow();
+    QObject::connect(&mainWindow, &shell::TForm1::programTerminated, &application,
                      [] { QCoreApplication::exit(0); });
     FirstPaint firstPaint(static_cast<int>(mainWindow.forms().names().size()));
     if (probe) {

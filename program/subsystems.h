@@ -1,12 +1,12 @@
 // The form factories of every subsystem, in the order start-up calls them.
 #pragma once
 
-#include "app/startup.h"
+#include "shell/startup.h"
 
 #include <vector>
 
 namespace program {
 
-std::vector<app::Program::FormFactory> subsystemFormFactories();
+std::vector<shell::Program::FormFactory> subsystemFormFactories();
 
 } // namespace program

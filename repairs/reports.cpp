@@ -10,7 +10,7 @@
 
 #include "masterdata/reports.h"
 
-#include "app/report_registry.h"
+#include "store/report_registry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,8 +184,8 @@ void registerReports() {
         const std::string name = d.name;
         masterdata::addReport(std::move(d));
         if (name != form_name::WorkSheetReport)
-            app::registerReport(QString::fromStdString(name.substr(1)),
-                                [name] { masterdata::showReport(name); });
+            store::registerReport(QString::fromStdString(name.substr(1)),
+                                  [name] { masterdata::showReport(name); });
     }
 }
 

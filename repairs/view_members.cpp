@@ -73,14 +73,14 @@ masterdata::GridItem col(const char* field, const char* title, int width, bool c
     return item;
 }
 
-invoices::SearchDialogDef search(const char* form, const char* by, const char* index, const char* label,
-                                 int width) {
-    invoices::SearchDialogDef m;
+masterdata::SearchDialogDef search(const char* form, const char* by, const char* index, const char* label,
+                                   int width) {
+    masterdata::SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QStringLiteral("Javítás / karbantartás adatok keresése /") + QString::fromUtf8(by) +
                 QStringLiteral("/:");
     m.table = "tbl_Jav_karb";
-    m.choices = {invoices::SearchChoice{index, QString::fromUtf8(label), width, {}, {}}};
+    m.choices = {masterdata::SearchChoice{index, QString::fromUtf8(label), width, {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.firstOnShow = true;
@@ -240,9 +240,9 @@ masterdata::GridBrowseFormDef gridMember() {
     return d;
 }
 
-std::vector<invoices::SearchDialogDef> searchMembers() {
+std::vector<masterdata::SearchDialogDef> searchMembers() {
     using namespace form_name;
-    invoices::SearchDialogDef bySerial =
+    masterdata::SearchDialogDef bySerial =
         search(RepairSerialSearch, "hardver eszköz sorszáma alapján", "SORSZ", "Keresendő sorszám:", 8);
     bySerial.digitsOnly = true;
     return {
@@ -295,8 +295,8 @@ void createViewForms(ui::FormHost& host) {
     host.createLater<masterdata::BrowseForm>(view.instanceName, view, std::ref(repairs), std::ref(host));
     const masterdata::GridBrowseFormDef grid = gridMember();
     host.createLater<masterdata::GridBrowseForm>(grid.instanceName, grid, std::ref(repairs), std::ref(host));
-    for (const invoices::SearchDialogDef& m : searchMembers())
-        host.createLater<invoices::SearchDialog>(m.form, m, std::ref(repairs), &host);
+    for (const masterdata::SearchDialogDef& m : searchMembers())
+        host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(repairs), &host);
     masterdata::FilterBuilderFormDef filter = filterMember();
     const QString name = filter.form;
     host.createLater<masterdata::FilterBuilderForm>(name, std::move(filter), std::ref(repairs), &host);

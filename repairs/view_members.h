@@ -3,11 +3,11 @@
 // filter builder (TForm162).
 #pragma once
 
-#include "invoices/search_dialog.h"
 #include "masterdata/browse_form.h"
 #include "masterdata/filter_builder.h"
 #include "masterdata/grid_browse_form.h"
 #include "masterdata/record_delete_form.h"
+#include "masterdata/search_dialog.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace repairs {
 masterdata::RecordDeleteFormDef deleteMember();
 masterdata::BrowseFormDef browseMember();
 masterdata::GridBrowseFormDef gridMember();
-std::vector<invoices::SearchDialogDef> searchMembers();
+std::vector<masterdata::SearchDialogDef> searchMembers();
 masterdata::FilterBuilderFormDef filterMember();
 
 // Creates the members above in the host.

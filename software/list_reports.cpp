@@ -6,7 +6,7 @@
 
 #include "masterdata/reports.h"
 
-#include "app/report_registry.h"
+#include "store/report_registry.h"
 
 #include <string>
 
@@ -241,7 +241,7 @@ void registerReports() {
         for (const char* listed : {form_name::SoftwareFullList, form_name::SoftwareMiddleList,
                                    form_name::SoftwareSimpleList, form_name::SoftwareValueList})
             if (name.substr(1) == listed)
-                app::registerReport(QString::fromLatin1(listed), [name] { masterdata::showReport(name); });
+                store::registerReport(QString::fromLatin1(listed), [name] { masterdata::showReport(name); });
     }
 }
 

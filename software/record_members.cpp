@@ -17,8 +17,8 @@
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
 
-#include "app/config.h"
 #include "dbase/table.h"
+#include "store/config.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
@@ -207,7 +207,7 @@ bool storeSoftware(masterdata::RecordAddForm& form) {
     devices::MultiCopySave save;
     save.head = &form.table();
     save.config = &masterdata::dataModuleTable("tbl_Config");
-    save.counterKey = app::config_key::SoftwareSerial;
+    save.counterKey = store::config_key::SoftwareSerial;
     auto fill = [&form](dbase::Table& row) { fillAssociation(form, row); };
     save.details = {{&masterdata::dataModuleTable("tbl_Szoftver_szg_tmp"),
                      &masterdata::dataModuleTable("tbl_Szoftver_szg"), true, "SZVSORSZ", fill},
@@ -228,7 +228,7 @@ bool storeSoftware(masterdata::RecordAddForm& form) {
 
 void proposeSoftwareSerial(masterdata::RecordAddForm& form) {
     const std::optional<long long> next = devices::proposeSerial(
-        masterdata::dataModuleTable("tbl_Config"), app::config_key::SoftwareSerial, form.table());
+        masterdata::dataModuleTable("tbl_Config"), store::config_key::SoftwareSerial, form.table());
     lineEdit(form, "Edit1")->setText(next ? QString::number(*next) : QString());
 }
 

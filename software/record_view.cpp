@@ -11,8 +11,8 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
 
-#include "app/data_module.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/field_binding.h"
@@ -173,7 +173,7 @@ void RecordView::build() {
         }
         if (isLookup(f)) {
             if (mode_ == Mode::Editing) {
-                if (dbase::Table* source = app::DataModule2().table(f.lookupTable))
+                if (dbase::Table* source = store::DataModule2().table(f.lookupTable))
                     ui::guard(w, [&] {
                         masterdata::fillLookupList(qobject_cast<QComboBox*>(w), *source, f.lookupField);
                     });
@@ -276,7 +276,7 @@ void RecordView::reloadLookups() {
         auto* combo = qobject_cast<QComboBox*>(control(QString::fromLatin1(f.control)));
         if (!combo) continue;
         if (mode_ == Mode::Editing) {
-            if (dbase::Table* source = app::DataModule2().table(f.lookupTable))
+            if (dbase::Table* source = store::DataModule2().table(f.lookupTable))
                 masterdata::fillLookupList(combo, *source, f.lookupField);
         }
         if (ui::FieldBinding* binding = ui::FieldBinding::of(combo)) binding->read();

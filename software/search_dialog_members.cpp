@@ -9,7 +9,7 @@ namespace software {
 
 namespace {
 
-using invoices::SearchDialogDef;
+using masterdata::SearchDialogDef;
 
 // What every software search shares.
 const devices::RegisterSearches& softwareSearches() {
@@ -47,7 +47,7 @@ std::vector<SearchDialogDef> searchDialogMembers() {
     };
 }
 
-invoices::SortDialogDef sortDialogMember() {
+masterdata::SortDialogDef sortDialogMember() {
     return devices::purchaseSortDialog(form_name::SoftwareSort, softwareSearches().records,
                                        softwareSearches().table);
 }

@@ -2,8 +2,8 @@
 // of the sort-order dialog family (Form136).
 #pragma once
 
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
 #include <vector>
 
@@ -15,8 +15,8 @@ namespace software {
 
 // The six searches: by serial number, manufacturer, name, purchase date, purchase document number
 // and supplier.
-std::vector<invoices::SearchDialogDef> searchDialogMembers();
-invoices::SortDialogDef sortDialogMember();
+std::vector<masterdata::SearchDialogDef> searchDialogMembers();
+masterdata::SortDialogDef sortDialogMember();
 
 void createSearchSortForms(ui::FormHost& host);
 

@@ -1,11 +1,11 @@
 // The category-definition forms: see category_definition_form.h.
 #include "statistics/category_definition_form.h"
 
-#include "app/data_module.h"
-#include "app/pack.h"
 #include "statistics/category_distribution_form.h"
 #include "statistics/repair_categories.h"
 #include "statistics/stat_parts.h"
+#include "store/data_module.h"
+#include "store/pack.h"
 #include "ui/busy_cursor.h"
 #include "ui/conversion.h"
 #include "ui/enter_to_next.h"
@@ -87,7 +87,7 @@ CategoryRow countCategory(dbase::Database& db, const CategoryDefinitionFormDef& 
 }
 
 dbase::Table& scratchTable(Scratch scratch) {
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     return scratch == Scratch::Tmp ? dm.tbl_tmp : dm.tbl_Stat_tmp;
 }
 
@@ -245,8 +245,8 @@ void CategoryDefinitionForm::BitBtn2Click() {
     if (!checkBounds()) return;
     dbase::Table& scratch = scratchTable(def_.scratch);
     // Rows of an earlier run that cannot be removed must not pass for this run's: stop here.
-    if (!app::ClearTmpTable(scratch, QStringLiteral("Tmp_STAT:"), QStringLiteral("STAT:"))) return;
-    dbase::Database& db = app::DataModule2().database();
+    if (!store::ClearTmpTable(scratch, QStringLiteral("Tmp_STAT:"), QStringLiteral("STAT:"))) return;
+    dbase::Database& db = store::DataModule2().database();
     for (int k = 0; k < 5; ++k) {
         if (!used_[std::size_t(k)]) continue;
         const CategoryRow row = countCategory(db, def_, bound(2 * k), bound(2 * k + 1));
@@ -270,8 +270,8 @@ void CategoryDefinitionForm::repairRun() {
     std::optional<ui::BusyCursor> busy;
     const auto clearScratch = [&] {
         busy.emplace();
-        return app::ClearTmpTable(scratchTable(def_.scratch), QStringLiteral("Tmp_STAT:"),
-                                  QStringLiteral("STAT:"));
+        return store::ClearTmpTable(scratchTable(def_.scratch), QStringLiteral("Tmp_STAT:"),
+                                    QStringLiteral("STAT:"));
     };
     if (date) {
         if (!checkBounds()) return;
@@ -323,7 +323,7 @@ void CategoryDefinitionForm::repairRun() {
     used_ = used;
     dbase::Table& scratch = scratchTable(def_.scratch);
     {
-        dbase::UnitOfWork work(app::DataModule2().database());
+        dbase::UnitOfWork work(store::DataModule2().database());
         for (std::size_t k = 0; k < 5; ++k) {
             if (!used[k]) continue;
             scratch.append();

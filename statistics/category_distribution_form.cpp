@@ -1,11 +1,11 @@
 // The category-distribution forms: see category_distribution_form.h.
 #include "statistics/category_distribution_form.h"
 
-#include "app/data_module.h"
-#include "app/share.h"
 #include "statistics/distribution_chart_form.h"
 #include "statistics/share_forms.h"
 #include "statistics/tally.h"
+#include "store/data_module.h"
+#include "store/share.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
@@ -102,7 +102,7 @@ void CategoryDistributionForm::FormClose() {
 
 void CategoryDistributionForm::countRepairs() {
     dbase::Table& tmp = rows();
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     if (!keptIndex_) keptIndex_.emplace(tmp, dbase::Keep::Index);
     tmp.setIndexName("CARA");
     ui::BusyCursor busy;
@@ -142,7 +142,7 @@ void CategoryDistributionForm::FormShow() {
 void CategoryDistributionForm::DBGrid1DblClick() {
     if (def_.repairScan != RepairScan::None) return;
     if (Label2->text().toLongLong() == 0) {
-        ui::services().message(q(app::ShareRefusedText), q(app::ShareRefusedCaption), ui::Button::Ok);
+        ui::services().message(q(store::ShareRefusedText), q(store::ShareRefusedCaption), ui::Button::Ok);
         return;
     }
     const dbase::Table& t = rows();

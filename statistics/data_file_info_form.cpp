@@ -1,9 +1,9 @@
 // TForm200, the data-file information: see data_file_info_form.h.
 #include "statistics/data_file_info_form.h"
 
-#include "app/data_module.h"
 #include "statistics/data_files.h"
 #include "statistics/stat_parts.h"
+#include "store/data_module.h"
 #include "ui/error_handler.h"
 #include "ui/hints.h"
 #include "ui/report/preview.h"
@@ -209,7 +209,7 @@ void TForm200::showEvent(QShowEvent* event) {
 }
 
 void TForm200::showFile(int entry, const QString& memoDashes) {
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     const DataFileEntry& e = dataFileEntries()[std::size_t(entry)];
     setText("Label1", q(e.entry));
     const QString data = QString::fromStdString(dm.table(e.table)->fileName());
@@ -241,7 +241,7 @@ void TForm200::FormShow() {
     PageControl1->setCurrentIndex(0);
     ComboBox1->setCurrentIndex(0);
     showFile(0, QStringLiteral("----------"));
-    const DataFileTotals t = dataFileTotals(app::DataModule2(), countFailed);
+    const DataFileTotals t = dataFileTotals(store::DataModule2(), countFailed);
     setText("Label29", QStringLiteral("*.dbf"));
     setText("Label30", QString::number(t.dataBytes));
     setText("Label34", QStringLiteral("*.mdx"));

@@ -1,8 +1,8 @@
 // The data-file facts: see data_files.h.
 #include "statistics/data_files.h"
 
-#include "app/catalogue.h"
-#include "app/data_module.h"
+#include "store/catalogue.h"
+#include "store/data_module.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"
@@ -51,7 +51,7 @@ QString memoFileName(const QString& dataFile) {
     return dataFile.left(dataFile.size() - 4) + QStringLiteral(".dbt");
 }
 
-FileFacts fileFacts(app::TDataModule2& dm, const QString& name) {
+FileFacts fileFacts(store::TDataModule2& dm, const QString& name) {
     FileFacts f{name, std::nullopt, {}};
     const std::filesystem::path path = dm.database().resolve(name.toStdString());
     const QFileInfo info(QString::fromStdString(path.string()));
@@ -62,7 +62,7 @@ FileFacts fileFacts(app::TDataModule2& dm, const QString& name) {
     return f;
 }
 
-RecordFacts recordFacts(app::TDataModule2& dm, const char* table) {
+RecordFacts recordFacts(store::TDataModule2& dm, const char* table) {
     RecordFacts r;
     dbase::Table* t = dm.table(table);
     if (!t || !t->active()) return r;
@@ -81,9 +81,9 @@ RecordFacts recordFacts(app::TDataModule2& dm, const char* table) {
     return r;
 }
 
-DataFileTotals dataFileTotals(app::TDataModule2& dm, const std::function<void()>& countFailed) {
+DataFileTotals dataFileTotals(store::TDataModule2& dm, const std::function<void()>& countFailed) {
     DataFileTotals t;
-    for (const app::TableDef& def : app::catalogue()) {
+    for (const store::TableDef& def : store::catalogue()) {
         const QString data = QString::fromStdString(def.fileName);
         t.dataBytes += fileFacts(dm, data).size.value_or(0);
         if (!def.defaultIndex.empty()) t.indexBytes += fileFacts(dm, indexFileName(data)).size.value_or(0);

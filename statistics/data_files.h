@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 
@@ -42,9 +42,9 @@ struct RecordFacts {
 QString indexFileName(const QString& dataFile);
 QString memoFileName(const QString& dataFile);
 // The facts of a file of the data folder (its name as given, matched without regard to case).
-FileFacts fileFacts(app::TDataModule2& dm, const QString& name);
+FileFacts fileFacts(store::TDataModule2& dm, const QString& name);
 // Records of a table of the data module: stored (deleted ones included) and available.
-RecordFacts recordFacts(app::TDataModule2& dm, const char* table);
+RecordFacts recordFacts(store::TDataModule2& dm, const char* table);
 
 struct DataFileTotals {
     std::int64_t dataBytes = 0, indexBytes = 0, memoBytes = 0;
@@ -53,6 +53,6 @@ struct DataFileTotals {
 };
 // Over the 46 tables: data files, the index files of the tables opened with an index, the memo files
 // that exist; the records of every table.
-DataFileTotals dataFileTotals(app::TDataModule2& dm, const std::function<void()>& countFailed = {});
+DataFileTotals dataFileTotals(store::TDataModule2& dm, const std::function<void()>& countFailed = {});
 
 } // namespace statistics

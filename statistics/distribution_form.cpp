@@ -1,10 +1,10 @@
 // The distribution forms: see distribution_form.h.
 #include "statistics/distribution_form.h"
 
-#include "app/data_module.h"
-#include "app/share.h"
 #include "statistics/share_forms.h"
 #include "statistics/tally.h"
+#include "store/data_module.h"
+#include "store/share.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/hints.h"
@@ -123,7 +123,7 @@ void DistributionForm::FormShow() {
     detachGrid();
     totals_ = {};
     Label2->setText(QStringLiteral("0"));
-    query_ = std::make_unique<dbase::Query>(app::DataModule2().database());
+    query_ = std::make_unique<dbase::Query>(store::DataModule2().database());
     query_->setSql(distributionSql(def_));
     query_->open();
     dbase::Table& result = query_->result();
@@ -141,7 +141,7 @@ void DistributionForm::FormClose() {
 
 void DistributionForm::DBGrid1DblClick() {
     if (Label2->text() == QLatin1String("0") || !query_ || !query_->active()) {
-        ui::services().message(q(app::ShareRefusedText), q(app::ShareRefusedCaption), ui::Button::Ok);
+        ui::services().message(q(store::ShareRefusedText), q(store::ShareRefusedCaption), ui::Button::Ok);
         return;
     }
     dbase::Table& r = query_->result();

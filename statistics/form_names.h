@@ -1,6 +1,9 @@
 // Instance names of the statistics forms, written once: the members files and the tests use these.
 #pragma once
 
+// The category statistics forms' names are kept beside the members that make them.
+#include "statistics/category_names.h"
+
 namespace statistics::names {
 
 // Value distributions.

@@ -1,9 +1,9 @@
 // The repair distribution forms: see repair_distribution_form.h.
 #include "statistics/repair_distribution_form.h"
 
-#include "app/data_module.h"
 #include "statistics/shown_records.h"
 #include "statistics/tally.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
@@ -218,14 +218,14 @@ void RepairDistributionForm::done(int result) {
 void RepairDistributionForm::FormShow() {
     FormClose();
     BitBtn2->setEnabled(true);
-    dbase::Table& repairs = app::DataModule2().tbl_Jav_karb;
+    dbase::Table& repairs = store::DataModule2().tbl_Jav_karb;
     Label2->setText(QString::number(repairs.active() ? repairs.recordCount() : 0));
 }
 
 void RepairDistributionForm::BitBtn2Click() {
     ui::BusyCursor busy;
     BitBtn2->setEnabled(false);
-    std::unique_ptr<dbase::Table> rows = tallyRepairs(def_, app::DataModule2().tbl_Jav_karb);
+    std::unique_ptr<dbase::Table> rows = tallyRepairs(def_, store::DataModule2().tbl_Jav_karb);
     FormClose();
     rows_ = std::move(rows);
     showRows(*rows_);

@@ -1,9 +1,9 @@
 // TForm199, the repeated reference values: see repeated_values_form.h.
 #include "statistics/repeated_values_form.h"
 
-#include "app/data_module.h"
 #include "statistics/stat_parts.h"
 #include "statistics/tally.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
@@ -136,7 +136,7 @@ void TForm199::BitBtn2Click() {
     std::int64_t total = 0;
     for (int n = 0; n < kBlocks; ++n) {
         const Block& b = blocks()[std::size_t(n)];
-        auto query = std::make_unique<dbase::Query>(app::DataModule2().database());
+        auto query = std::make_unique<dbase::Query>(store::DataModule2().database());
         query->setSql(std::string("SELECT ") + b.field + ",  COUNT(" + b.field + ")\nFROM " + b.file +
                       "\nGROUP BY " + b.field);
         query->open();

@@ -1,8 +1,8 @@
 // The share-of-whole forms and the typed calls that fill them: see share_forms.h.
 #include "statistics/share_forms.h"
 
-#include "app/share.h"
 #include "statistics/stat_parts.h"
+#include "store/share.h"
 #include "ui/chart_view.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
@@ -27,7 +27,7 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 
 void refuseShare() {
-    ui::services().message(q(app::ShareRefusedText), q(app::ShareRefusedCaption), ui::Button::Ok);
+    ui::services().message(q(store::ShareRefusedText), q(store::ShareRefusedCaption), ui::Button::Ok);
 }
 
 // The pie of a share p: the value's slice in blue, "Egyéb" in red, both always added.
@@ -78,7 +78,7 @@ void createShareForms(ui::FormHost& host) {
 }
 
 bool showShare(ui::FormHost& host, const ShareOfWhole& share) {
-    const std::optional<int> percent = app::sharePercent(share.part, share.whole);
+    const std::optional<int> percent = store::sharePercent(share.part, share.whole);
     if (!percent) {
         refuseShare();
         return false;
@@ -91,7 +91,7 @@ bool showShare(ui::FormHost& host, const ShareOfWhole& share) {
 }
 
 bool showFourMeasures(ui::FormHost& host, const FourMeasureShare& share) {
-    const std::optional<int> percent = app::sharePercent(share.measures[0].part, share.measures[0].whole);
+    const std::optional<int> percent = store::sharePercent(share.measures[0].part, share.measures[0].whole);
     if (!percent) {
         refuseShare();
         return false;
@@ -284,7 +284,7 @@ void FourMeasureForm::leaveInvoiceMode() {
 
 void FourMeasureForm::drawMeasure(int measure) {
     const Measure& m = share_.measures[std::size_t(measure)];
-    const std::optional<int> percent = app::sharePercent(m.part, m.whole);
+    const std::optional<int> percent = store::sharePercent(m.part, m.whole);
     if (!percent) {
         refuseShare();
         return;

@@ -3,7 +3,7 @@
 // at a time, switched by its buttons. Neither reads a table: a caller fills every figure and shows
 // the form through the typed calls below, which every distribution uses (the category distributions
 // of the devices, elements, software and invoices too), so the labels and the pie always come from
-// one share computed once (app::sharePercent).
+// one share computed once (store::sharePercent).
 #pragma once
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 // The stock movement charts: see stock_chart_form.h.
 #include "statistics/stock_chart_form.h"
 
-#include "app/data_module.h"
 #include "statistics/tally.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/chart_view.h"
 #include "ui/db_grid.h"
@@ -164,7 +164,7 @@ void StockChartForm::resetChart(const QString& title) {
 
 void StockChartForm::FormShow() {
     resetChart(q(def_.title));
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     saved_.reset();
     saved_ =
         std::make_unique<dbase::TableStateGuard>(dm.tbl_Rakt_mozg, dbase::Keep::Index | dbase::Keep::Filter,
@@ -196,7 +196,7 @@ void StockChartForm::FormShow() {
 }
 
 std::pair<QDate, QDate> StockChartForm::movementSpan(const std::string& element) const {
-    std::unique_ptr<dbase::Table> c = dbase::Table::cursorOf(app::DataModule2().tbl_Rakt_mozg);
+    std::unique_ptr<dbase::Table> c = dbase::Table::cursorOf(store::DataModule2().tbl_Rakt_mozg);
     c->setFiltered(false);
     QDate first, last;
     for (c->first(); !c->eof(); c->next()) {
@@ -232,7 +232,7 @@ void StockChartForm::draw(bool tell) {
     }
     ui::BusyCursor busy;
     resetChart(q(def_.title) + QStringLiteral(" - ") + DBLookupComboBox2->currentText());
-    app::TDataModule2& dm = app::DataModule2();
+    store::TDataModule2& dm = store::DataModule2();
     bool found = false;
     try {
         dm.tbl_Hardver_elem.first();

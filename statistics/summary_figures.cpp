@@ -1,8 +1,8 @@
 // The summary figures: see summary_figures.h.
 #include "statistics/summary_figures.h"
 
-#include "app/data_module.h"
 #include "statistics/tally.h"
+#include "store/data_module.h"
 
 #include "dbase/codepage.h"
 #include "dbase/error.h"
@@ -23,7 +23,7 @@ using dbase::FieldDef;
 
 const QString kNotAvailable = QStringLiteral("N.A");
 
-dbase::Table& componentOf(app::TDataModule2& dm, const char* name) {
+dbase::Table& componentOf(store::TDataModule2& dm, const char* name) {
     dbase::Table* t = dm.table(name);
     if (!t) throw std::logic_error(std::string("no table component ") + name);
     return *t;
@@ -232,7 +232,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> associationRange(dbase::Tab
 
 } // namespace
 
-void collectSummary(const SummaryDef& def, app::TDataModule2& dm,
+void collectSummary(const SummaryDef& def, store::TDataModule2& dm,
                     const std::function<void(const char*, const QString&)>& write) {
     dbase::Table& table = componentOf(dm, def.table);
     table.recordCount(); // brings the view up to date with other copies' writes

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace app {
+namespace store {
 class TDataModule2;
 }
 
@@ -65,7 +65,7 @@ struct SummaryDef {
 // Runs the collection of a member over the data module and hands each value label's text to
 // `write` as soon as it is known: first the figures over the whole file, then those of the scan,
 // then the association counts. An engine error ends it with the labels written so far.
-void collectSummary(const SummaryDef& def, app::TDataModule2& dataModule,
+void collectSummary(const SummaryDef& def, store::TDataModule2& dataModule,
                     const std::function<void(const char* label, const QString& text)>& write);
 
 } // namespace statistics

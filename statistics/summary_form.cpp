@@ -1,8 +1,8 @@
 // The summary forms: see summary_form.h.
 #include "statistics/summary_form.h"
 
-#include "app/data_module.h"
 #include "statistics/stat_parts.h"
+#include "store/data_module.h"
 #include "ui/busy_cursor.h"
 #include "ui/error_handler.h"
 
@@ -70,14 +70,14 @@ void SummaryForm::FormShow() {
     BitBtn2->setEnabled(true);
     for (const SummaryRowDef& r : def_.rows)
         valueLabel(r.label)->setText(QStringLiteral("0"));
-    dbase::Table* t = app::DataModule2().table(def_.table);
+    dbase::Table* t = store::DataModule2().table(def_.table);
     Label2->setText(QString::number(t && t->active() ? t->recordCount() : 0));
 }
 
 void SummaryForm::BitBtn2Click() {
     ui::BusyCursor busy;
     BitBtn2->setEnabled(false);
-    collectSummary(def_, app::DataModule2(),
+    collectSummary(def_, store::DataModule2(),
                    [this](const char* label, const QString& text) { valueLabel(label)->setText(text); });
 }
 

@@ -10,6 +10,10 @@
 
 namespace ui {
 
+QString formClassOf(const QString& instanceName) {
+    return instanceName.isEmpty() ? QString() : QLatin1Char('T') + instanceName;
+}
+
 namespace {
 FormHost* currentHost = nullptr;
 }

@@ -17,6 +17,10 @@ class QWidget;
 
 namespace ui {
 
+// A form's class name, derived and never stored: "T" followed by its instance name ("Form76" →
+// "TForm76"); empty for a form without an instance name.
+QString formClassOf(const QString& instanceName);
+
 class FormHost : public QObject {
     Q_OBJECT
 public:

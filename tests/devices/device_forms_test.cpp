@@ -9,9 +9,9 @@
 #include "masterdata/record_delete_form.h"
 #include "masterdata/record_modify_form.h"
 
-#include "app/report_registry.h"
 #include "dbase/table.h"
 #include "imaging/picture_loader.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -93,8 +93,8 @@ TEST_F(DeviceForms, EveryCommandOfTheRegisterFindsItsFormOrReport) {
                              "Form93", "Form94", "Form95", "Form115", "Form134", "Form138", "Form140"})
         EXPECT_NE(host->form(q(form)), nullptr) << form;
     for (const char* report : {"QuickReport116", "QuickReport117", "QuickReport118", "QuickReport142"})
-        EXPECT_TRUE(app::hasReport(q(report))) << report;
-    EXPECT_FALSE(app::hasReport(q("QuickReport89"))) << "the data sheet prints from the view only";
+        EXPECT_TRUE(store::hasReport(q(report))) << report;
+    EXPECT_FALSE(store::hasReport(q("QuickReport89"))) << "the data sheet prints from the view only";
 }
 
 // --- Delete ------------------------------------------------------------------------------------------
@@ -326,7 +326,7 @@ TEST_F(DeviceForms, FullAndMiddleListsStartEachDeviceOnAPageTheSimpleOneRunsOn) 
         {"QuickReport116", 3}, {"QuickReport117", 3}, {"QuickReport118", 1}, {"QuickReport142", 1}};
     for (const auto& [report, pages] : cases) {
         docs.clear();
-        ASSERT_TRUE(app::openReport(q(report))) << report;
+        ASSERT_TRUE(store::openReport(q(report))) << report;
         ASSERT_EQ(docs.size(), 1u) << report;
         EXPECT_EQ(docs[0].pageCount(), pages) << report;
         EXPECT_NE(docs[0].pages.back().find(q("Gép 3")), nullptr) << report;

@@ -1,14 +1,14 @@
 // The deadline diary driven as a user does: the calendar day with its name days, the entry forms with
 // their checks, marking an entry done, deleting it, the filter a period query left in force back after
 // the maintenance form, the view's print and the search by text.
-#include "app/diary_queries.h"
 #include "diary/entry_form.h"
 #include "diary/entry_views.h"
 #include "diary/form_names.h"
 #include "diary/forms.h"
 #include "diary/maintenance_form.h"
 #include "diary/name_days.h"
-#include "invoices/search_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "shell/diary_queries.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -140,7 +140,7 @@ TEST_F(Diary, TheCalendarDayShowsItsNameDaysAndEntries) {
 
 TEST_F(Diary, EntriesAreAddedCheckedMarkedDoneModifiedAndDeleted) {
     // A period query's filter in force before the maintenance form.
-    diaryTable().setFilter(app::diaryFilter(app::DiaryPeriod::Today, QDate(2028, 2, 25)));
+    diaryTable().setFilter(shell::diaryFilter(shell::DiaryPeriod::Today, QDate(2028, 2, 25)));
     diaryTable().setFiltered(true);
     diary::TForm176& form = maintenance();
 
@@ -232,14 +232,14 @@ TEST_F(Diary, EntriesAreAddedCheckedMarkedDoneModifiedAndDeleted) {
 }
 
 TEST_F(Diary, TheListOpensTheViewWhichPrintsTheEntryShown) {
-    EXPECT_EQ(std::string(diary::form_name::List), std::string(app::DiaryListForm));
+    EXPECT_EQ(std::string(diary::form_name::List), std::string(shell::DiaryListForm));
     addEntry("2028.02.25", "08:00", "Első");
     addEntry("2028.02.25", "11:00", "Második", true);
     diaryTable().edit();
     diaryTable().setMemo("LEIR", "Első sor\nMásodik sor");
     diaryTable().post();
     // The period query lists the open one under its heading.
-    EXPECT_EQ(app::runDiaryQuery(app::DiaryPeriod::Year, *dm, *host, fake(), QDate(2028, 2, 25)), 1);
+    EXPECT_EQ(shell::runDiaryQuery(shell::DiaryPeriod::Year, *dm, *host, fake(), QDate(2028, 2, 25)), 1);
     QDialog& list = hostForm<QDialog>(q(diary::form_name::List));
     EXPECT_EQ(text(list, "Label1"), q("Erre az évre szóló határidő napló bejegyzések száma"));
     EXPECT_EQ(text(list, "Label2"), "1");
@@ -274,7 +274,7 @@ TEST_F(Diary, TheSearchFindsEveryEntryByTextAndPutsTheFilterBack) {
     addEntry("2028.02.25", "09:00", "Mentés");
     diaryTable().setFilter("DAT='2028.02.25'");
     diaryTable().setFiltered(true);
-    auto& search = showForm<invoices::SearchDialog>(q(diary::form_name::Search));
+    auto& search = showForm<masterdata::SearchDialog>(q(diary::form_name::Search));
     EXPECT_EQ(search.windowTitle(), q("Naplóbejegyzés keresés (szöveg szerint):"));
     testsupport::typeText(child<QLineEdit>(search, "Edit1"), QStringLiteral("Nyom"));
     EXPECT_EQ(diaryTable().asString("SZOV"), "Nyomtató javítás")

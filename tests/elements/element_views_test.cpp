@@ -9,11 +9,11 @@
 #include "masterdata/browse_form.h"
 #include "masterdata/grid_browse_form.h"
 
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
-#include "app/report_registry.h"
 #include "dbase/table.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -100,7 +100,7 @@ TEST_F(ElementViews, EveryViewAndReportOfTheRegisterIsThere) {
           ElementSort, MovementView, ReceiptItemView, IssueItemView, MovementList})
         EXPECT_NE(host->form(q(form)), nullptr) << form;
     for (const char* report : {ElementMiddleList, ElementFullList, ElementSimpleList})
-        EXPECT_TRUE(app::hasReport(q(report))) << report;
+        EXPECT_TRUE(store::hasReport(q(report))) << report;
 }
 
 // --- TForm165 ---------------------------------------------------------------------------------------
@@ -350,7 +350,7 @@ TEST_F(ElementViews, TheListsDifferInDepth) {
                          Case{ElementFullList, true, true, 1}}) {
         SCOPED_TRACE(c.report);
         docs.clear();
-        ASSERT_TRUE(app::openReport(q(c.report)));
+        ASSERT_TRUE(store::openReport(q(c.report)));
         ASSERT_EQ(docs.size(), 1u);
         const QStringList texts = allTexts(docs[0]);
         EXPECT_EQ(texts.contains(q("ATX")), c.characteristics);
@@ -366,13 +366,13 @@ TEST_F(ElementViews, TheNameSearchFindsAsTypedAndPutsTheSortOrderBack) {
     for (const char* name : {"Alaplap", "Kábel", "Memória modul", "Tápegység"})
         addElement(name, {{"GYARTO", name[0] == 'K' ? "Alfa" : "Zeta"}});
     // The sort dialog sets the manufacturers' order for the rest of the run.
-    auto& sort = showForm<invoices::SortDialog>(q(ElementSort));
+    auto& sort = showForm<masterdata::SortDialog>(q(ElementSort));
     QTest::mouseClick(testsupport::child<QRadioButton>(sort, "RadioButton2"), Qt::LeftButton);
     testsupport::press(sort, "BitBtn2");
     EXPECT_EQ(elementsTable().indexName(), "GYARTO");
     sort.reject();
 
-    auto& search = showForm<invoices::SearchDialog>(q(ElementNameSearch));
+    auto& search = showForm<masterdata::SearchDialog>(q(ElementNameSearch));
     EXPECT_EQ(label(search, "Label2"), "4");
     testsupport::typeText(testsupport::child<QWidget>(search, "Edit1"), q("mem"));
     EXPECT_EQ(elementsTable().asString("MEGNEV"), "Memória modul");

@@ -6,9 +6,9 @@
 #include "elements/stock_rules.h"
 #include "elements/warehouse.h"
 
-#include "app/config.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "store/config.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 
@@ -74,7 +74,7 @@ protected:
         dbase::Table::emptyTables({&dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg});
         dbase::Table& c = dm->tbl_Config;
         c.setIndexName("A");
-        if (c.findKey(std::string(app::config_key::WarehouseDocument))) c.remove();
+        if (c.findKey(std::string(store::config_key::WarehouseDocument))) c.remove();
     }
 
     void addElement(const std::string& name, long long stock = 0, long long lastItem = 0,
@@ -91,10 +91,10 @@ protected:
     }
 
     void setCounter(long long c) {
-        ASSERT_TRUE(app::storeNumber(dm->tbl_Config, app::config_key::WarehouseDocument, c));
+        ASSERT_TRUE(store::storeNumber(dm->tbl_Config, store::config_key::WarehouseDocument, c));
     }
     long long counter() {
-        auto next = app::proposeNextNumber(dm->tbl_Config, app::config_key::WarehouseDocument);
+        auto next = store::proposeNextNumber(dm->tbl_Config, store::config_key::WarehouseDocument);
         return next ? *next - 1 : -1;
     }
 
@@ -183,7 +183,7 @@ TEST_F(WarehouseCore, DocumentNumbersFollowTheCounterAndKeepTheirYear) {
     addElement("Egér");
     Movement m = movement(MovementType::Receipt, "Egér", 2);
     m.document = *proposeDocumentNumber(dm->tbl_Config, 2025);
-    ASSERT_EQ(store(tables, m, QDate(2026, 1, 1)).status, StoreStatus::Stored);
+    ASSERT_EQ(elements::store(tables, m, QDate(2026, 1, 1)).status, StoreStatus::Stored);
     EXPECT_EQ(items("Egér").at(0).bevbiz, "HE-0000001/2025");
     EXPECT_EQ(counter(), 1);
 }
@@ -195,7 +195,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     r.supplier = "  Szállító Kft ";
     r.document2 = "SZ-1";
     r.slipPrinted = true;
-    StoreResult res = store(tables, r, kToday);
+    StoreResult res = elements::store(tables, r, kToday);
     ASSERT_EQ(res.status, StoreStatus::Stored) << res.message.toStdString();
     EXPECT_EQ(figures("Memória"), (ElementFigures{7, 1, 100}));
     EXPECT_EQ(stockValueOf("Memória"), 700);
@@ -211,10 +211,10 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     // A receipt at a new unit price changes BAR; an issue values the rest at that price.
     Movement r2 = movement(MovementType::Receipt, "Memória", 3);
     r2.unitPrice = 150;
-    ASSERT_EQ(store(tables, r2, kToday).status, StoreStatus::Stored);
+    ASSERT_EQ(elements::store(tables, r2, kToday).status, StoreStatus::Stored);
     Movement i = movement(MovementType::Issue, "Memória", 4);
     i.reason = " Selejtezés ";
-    ASSERT_EQ(store(tables, i, kToday).status, StoreStatus::Stored);
+    ASSERT_EQ(elements::store(tables, i, kToday).status, StoreStatus::Stored);
     EXPECT_EQ(figures("Memória"), (ElementFigures{6, 3, 150}));
     EXPECT_EQ(stockValueOf("Memória"), 900);
     it = items("Memória");
@@ -225,7 +225,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     Movement rr = movement(MovementType::ReceiptReversal, "Memória");
     rr.reversed = {it[0].recNo, "Memória", 1};
     rr.otherA = "1. t. sztornózása";
-    res = store(tables, rr, kToday);
+    res = elements::store(tables, rr, kToday);
     ASSERT_EQ(res.status, StoreStatus::Stored) << res.message.toStdString();
     it = items("Memória");
     ASSERT_EQ(it.size(), 4u);
@@ -242,7 +242,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     // Reversing the issue of 4: stock 5, the reversal's number in BEVBIZ.
     Movement ir = movement(MovementType::IssueReversal, "Memória");
     ir.reversed = {it[2].recNo, "Memória", 3};
-    ASSERT_EQ(store(tables, ir, kToday).status, StoreStatus::Stored);
+    ASSERT_EQ(elements::store(tables, ir, kToday).status, StoreStatus::Stored);
     it = items("Memória");
     EXPECT_TRUE(it[2].storno);
     EXPECT_EQ(it[4].bevet, 4);
@@ -258,9 +258,9 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
     setCounter(10);
     // One receipt and one issue to reverse.
     Movement base = movement(MovementType::Receipt, "Tápegység", 5);
-    ASSERT_EQ(store(tables, base, kToday).status, StoreStatus::Stored); // stock 8, item 5
+    ASSERT_EQ(elements::store(tables, base, kToday).status, StoreStatus::Stored); // stock 8, item 5
     Movement out = movement(MovementType::Issue, "Tápegység", 2);
-    ASSERT_EQ(store(tables, out, kToday).status, StoreStatus::Stored); // stock 6, item 6
+    ASSERT_EQ(elements::store(tables, out, kToday).status, StoreStatus::Stored); // stock 6, item 6
     const auto it = items("Tápegység");
 
     const QString stale = staleMessage();
@@ -338,7 +338,7 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
          [&] {
              // Issue 3 more first: stock 3.
              Movement m = movement(MovementType::Issue, "Tápegység", 3);
-             EXPECT_EQ(store(tables, m, kToday).status, StoreStatus::Stored);
+             EXPECT_EQ(elements::store(tables, m, kToday).status, StoreStatus::Stored);
              Movement r = movement(MovementType::ReceiptReversal, "Tápegység");
              r.reversed = {it[0].recNo, "Tápegység", 5};
              return r;
@@ -359,7 +359,7 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
         const StoreResult checked = check(tables, m);
         EXPECT_EQ(checked.status, c.status) << c.what;
         EXPECT_EQ(checked.message, c.message) << c.what;
-        const StoreResult stored = store(tables, m, kToday);
+        const StoreResult stored = elements::store(tables, m, kToday);
         EXPECT_EQ(stored.status, c.status) << c.what;
         EXPECT_EQ(stored.message, c.message) << c.what;
         EXPECT_EQ(snapshot(), before) << c.what;
@@ -369,14 +369,14 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
     // A reversed item and a reversal item are never reversed.
     Movement rev = movement(MovementType::IssueReversal, "Tápegység");
     rev.reversed = {it[1].recNo, "Tápegység", 6};
-    ASSERT_EQ(store(tables, rev, kToday).status, StoreStatus::Stored);
+    ASSERT_EQ(elements::store(tables, rev, kToday).status, StoreStatus::Stored);
     const auto after = items("Tápegység");
     for (const Item& target : {after[1], after.back()}) {
         Movement again = movement(MovementType::IssueReversal, "Tápegység");
         if (target.stornot) again.kind = MovementType::IssueReversal;
         again.reversed = {target.recNo, "Tápegység", target.ttsz};
         const std::string before = snapshot();
-        EXPECT_EQ(store(tables, again, kToday).message,
+        EXPECT_EQ(elements::store(tables, again, kToday).message,
                   q("Sztornózott vagy sztornó tétel nem sztornózható !!!"));
         EXPECT_EQ(snapshot(), before);
     }
@@ -385,7 +385,7 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
 TEST_F(WarehouseCore, AnEngineFailureAfterAnyWriteStepLeavesEveryTableAsItWas) {
     addElement("Kábel", 9, 0, 10);
     Movement first = movement(MovementType::Receipt, "Kábel", 1);
-    ASSERT_EQ(store(tables, first, kToday).status, StoreStatus::Stored);
+    ASSERT_EQ(elements::store(tables, first, kToday).status, StoreStatus::Stored);
     const std::uint32_t receipt = items("Kábel").at(0).recNo;
     for (WriteStep failAt :
          {WriteStep::Counter, WriteStep::Element, WriteStep::ReversedItem, WriteStep::NewItem}) {
@@ -395,14 +395,14 @@ TEST_F(WarehouseCore, AnEngineFailureAfterAnyWriteStepLeavesEveryTableAsItWas) {
         setWriteStepHook([failAt](WriteStep s) {
             if (s == failAt) dbase::raise(dbase::ErrorCode::WriteErr, "forced");
         });
-        EXPECT_THROW(store(tables, m, kToday), dbase::Error) << int(failAt);
+        EXPECT_THROW(elements::store(tables, m, kToday), dbase::Error) << int(failAt);
         setWriteStepHook({});
         EXPECT_EQ(snapshot(), before) << int(failAt);
     }
     // The unit was rolled back, not left half open: the next store goes through.
     Movement m = movement(MovementType::ReceiptReversal, "Kábel");
     m.reversed = {receipt, "Kábel", 1};
-    EXPECT_EQ(store(tables, m, kToday).status, StoreStatus::Stored);
+    EXPECT_EQ(elements::store(tables, m, kToday).status, StoreStatus::Stored);
 }
 
 TEST(StockRules, DirectionRouteAndProducts) {
@@ -501,10 +501,10 @@ TEST_F(WarehouseCore, RandomSequencesKeepTheStockRules) {
             const std::string before = snapshot();
             StoreResult r;
             if (failure) {
-                EXPECT_THROW(r = store(tables, m, kToday), dbase::Error);
+                EXPECT_THROW(r = elements::store(tables, m, kToday), dbase::Error);
                 setWriteStepHook({});
             } else {
-                r = store(tables, m, kToday);
+                r = elements::store(tables, m, kToday);
             }
             ASSERT_EQ(r.status == StoreStatus::Stored, expectStored) << r.message.toStdString();
             if (!expectStored) {

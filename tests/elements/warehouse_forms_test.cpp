@@ -10,9 +10,9 @@
 #include "elements/warehouse.h"
 #include "elements/warehouse_forms.h"
 
-#include "app/config.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "store/config.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
@@ -344,7 +344,7 @@ TEST_F(WarehouseForms, StaleFiguresAtTheSaveWriteNothingAndRefreshTheForm) {
         other.shown = figures("Memória");
         other.document = *proposeDocumentNumber(dm->tbl_Config, 2026);
         other.quantity = 3;
-        ASSERT_EQ(store(tables(), other, QDate(2026, 3, 2)).status, StoreStatus::Stored);
+        ASSERT_EQ(elements::store(tables(), other, QDate(2026, 3, 2)).status, StoreStatus::Stored);
     }
     press(form, "BitBtn2");
     ASSERT_EQ(fakeServices().messages.size(), 1u);
@@ -387,7 +387,7 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
 }
 
 TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {
-    ASSERT_TRUE(app::storeNumber(dm->tbl_Config, app::config_key::WarehouseDocument, 41));
+    ASSERT_TRUE(store::storeNumber(dm->tbl_Config, store::config_key::WarehouseDocument, 41));
     dbase::Table& e = dm->tbl_Hardver_elem;
     e.setIndexName("MEGNEV");
     ASSERT_TRUE(e.findKey(std::string("Memória")));
@@ -441,7 +441,7 @@ TEST_F(WarehouseForms, AnIssueIsReversedIntoTheStockAndTheChooserShowsIt) {
     out.quantity = 4;
     out.reason = "Selejtezés";
     out.remarks = "selejtezve\r\nKovács";
-    ASSERT_EQ(store(tables(), out, QDate(2026, 3, 1)).status, StoreStatus::Stored); // stock 0
+    ASSERT_EQ(elements::store(tables(), out, QDate(2026, 3, 1)).status, StoreStatus::Stored); // stock 0
     QDialog& chooser = showForm(form_name::ReversalChooser);
     pick(chooser, q("Memória"));
     EXPECT_EQ(edit(chooser, "Edit12")->text(), q("0"));
@@ -551,7 +551,7 @@ TEST_F(WarehouseForms, ReversingItemThreeOfFiveMarksItemThree) {
         r.quantity = k;
         r.unitPrice = 10;
         r.supplier = "Béta Bt";
-        ASSERT_EQ(store(tables(), r, QDate(2026, 3, 1)).status, StoreStatus::Stored);
+        ASSERT_EQ(elements::store(tables(), r, QDate(2026, 3, 1)).status, StoreStatus::Stored);
     }
     QDialog& chooser = showForm(form_name::ReversalChooser);
     pick(chooser, q("Hálókártya"));

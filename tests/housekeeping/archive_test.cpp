@@ -5,11 +5,11 @@
 #include "housekeeping/backup_set.h"
 #include "housekeeping/runs.h"
 
-#include "app/data_module.h"
-#include "app/own_tables.h"
 #include "dbase/database.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
+#include "store/own_tables.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
@@ -145,7 +145,7 @@ protected:
             EXPECT_TRUE(dm_->table(component)->active()) << component;
     }
 
-    app::TDataModule2* dm_ = nullptr;
+    store::TDataModule2* dm_ = nullptr;
     QTemporaryDir out;
     QString archive;
 };
@@ -207,7 +207,8 @@ TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
     std::multiset<std::string> want;
     for (const auto& component : backupTableSet()) {
         const dbase::Table& t = *dm_->table(component);
-        want.insert(std::string(app::catalogueFileName(t.fileName()))); // the folder's file, not a copy's own
+        want.insert(
+            std::string(store::catalogueFileName(t.fileName()))); // the folder's file, not a copy's own
     }
     for (const char* memo :
          {"Cimtar.dbt", "Cimtar_Tmp.dbt", "Hardver.dbt", "Gyarto.dbt", "Szall.dbt", "Hardver_elem.dbt",

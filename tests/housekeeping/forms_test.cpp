@@ -7,7 +7,7 @@
 #include "housekeeping/forms.h"
 #include "housekeeping/runs.h"
 
-#include "app/main_window.h"
+#include "shell/main_window.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -243,8 +243,8 @@ TEST_F(ArchiveForms, LogViewerListsTheRuns) {
 TEST(ArchiveMenu, CommandsLightUpWithTheirForms) {
     QTemporaryDir tmp;
     const auto folder = testsupport::freshDataFolder(tmp);
-    app::TDataModule2 dm(folder);
-    app::TForm1 window;
+    store::TDataModule2 dm(folder);
+    shell::TForm1 window;
     window.updateCommands();
     for (const char* item : {"Ments1", "Visszallts1", "Mentsinapl1"})
         EXPECT_FALSE(window.menuItem(QString::fromLatin1(item))->isEnabled()) << item;

@@ -7,8 +7,8 @@
 #include "housekeeping/record_export_dialog.h"
 #include "housekeeping/record_export_members.h"
 
-#include "app/main_window.h"
 #include "dbase/table.h"
+#include "shell/main_window.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 
@@ -243,8 +243,8 @@ TEST_F(ExportDialogs, RefusedTargetAndUnwritableFolder) {
 TEST(ExportMenu, TheEightCommandsLightUpWithTheirDialogs) {
     QTemporaryDir tmp;
     const auto folder = testsupport::freshDataFolder(tmp);
-    app::TDataModule2 dm(folder);
-    app::TForm1 window;
+    store::TDataModule2 dm(folder);
+    shell::TForm1 window;
     const char* items[] = {"Szmlk1",         "Gyrt2",          "Szllt2",      "Felhasznlk2",
                            "Hardvereszkzk1", "Hardverelemek1", "Szoftverek1", "Javtskarbantarts1"};
     window.updateCommands();

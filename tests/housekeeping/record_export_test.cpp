@@ -5,9 +5,9 @@
 #include "housekeeping/record_export.h"
 #include "housekeeping/record_export_members.h"
 
-#include "app/data_module.h"
 #include "dbase/codepage.h"
 #include "dbase/table.h"
+#include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"

@@ -8,8 +8,8 @@
 #include "housekeeping/table_care_forms.h"
 #include "housekeeping/table_lists.h"
 
-#include "app/main_window.h"
-#include "app/own_tables.h"
+#include "shell/main_window.h"
+#include "store/own_tables.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
@@ -337,8 +337,8 @@ TEST_F(TableCare, BothFormsShowTheTwentyNineTablesInTheirArrangement) {
 TEST(TableCareMenu, CommandsAndToolButtonsLightUpWithTheirForms) {
     QTemporaryDir tmp;
     const auto folder = testsupport::freshDataFolder(tmp);
-    app::TDataModule2 dm(folder);
-    app::TForm1 window;
+    store::TDataModule2 dm(folder);
+    shell::TForm1 window;
     window.updateCommands();
     const char* items[] = {"jraindexels1", "rlsvglegests1", "rlsvisszallts1"};
     const char* buttons[] = {"SpeedButton8", "SpeedButton9"};
@@ -379,9 +379,9 @@ TEST_F(TableCare, ReindexRunsOverTheThirtyFiveTablesAndLogsEach) {
     for (std::size_t i = 0; i < std::size(kReindexCases); ++i) {
         const ReindexCase& c = kReindexCases[i];
         ASSERT_STREQ(reindexRows()[i].table, c.table);
-        EXPECT_EQ(
-            QString::fromStdString(std::string(app::catalogueFileName(table(c.table).fileName()))).toLower(),
-            q(c.file).toLower());
+        EXPECT_EQ(QString::fromStdString(std::string(store::catalogueFileName(table(c.table).fileName())))
+                      .toLower(),
+                  q(c.file).toLower());
         expected << q(c.first) << expectedSuccess(int(i) + 1, c);
     }
     expected << QString() << q("Fellépett hibák száma: 0");

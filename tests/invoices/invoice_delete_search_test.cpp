@@ -2,8 +2,8 @@
 // its items or nothing; the searches that pick an invoice refuse on an empty table; every search puts
 // the order chosen in the sort-order dialog back when it closes.
 #include "invoices/record_delete_members.h"
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
 #include "tests/invoices/invoice_fixture.h"
 
@@ -64,7 +64,7 @@ TEST_F(InvoiceDeleteSearch, DeleteAsksAndTakesTheHeadWithItsItems) {
 
 TEST_F(InvoiceDeleteSearch, PickingSearchesRefuseOnAnEmptyTable) {
     for (const char* name : {"Form26", "Form28"}) {
-        auto& search = open<invoices::SearchDialog>(name);
+        auto& search = open<masterdata::SearchDialog>(name);
         fakeServices().reset();
         press(search, "BitBtn2");
         ASSERT_NE(fakeServices().lastMessage(), nullptr) << name;
@@ -78,13 +78,13 @@ TEST_F(InvoiceDeleteSearch, PickingSearchesRefuseOnAnEmptyTable) {
 TEST_F(InvoiceDeleteSearch, SearchesPutTheChosenOrderBack) {
     store("A-1", "R-2", 1);
     store("B-2", "R-1", 1);
-    auto& sort = open<invoices::SortDialog>("Form137");
+    auto& sort = open<masterdata::SortDialog>("Form137");
     child<QRadioButton>(sort, "RadioButton2")->click();
     press(sort, "BitBtn2");
     press(sort, "BitBtn1");
     ASSERT_EQ(table("tbl_Szla").indexName(), "RENDSZAM");
     for (const char* name : {"Form71", "Form73", "Form74", "Form75", "Form26", "Form28"}) {
-        auto& search = open<invoices::SearchDialog>(name);
+        auto& search = open<masterdata::SearchDialog>(name);
         testsupport::typeText(child<QLineEdit>(search, "Edit1"), q("B"));
         press(search, "BitBtn1");
         EXPECT_EQ(table("tbl_Szla").indexName(), "RENDSZAM") << name;
@@ -94,7 +94,7 @@ TEST_F(InvoiceDeleteSearch, SearchesPutTheChosenOrderBack) {
 TEST_F(InvoiceDeleteSearch, TheModifySearchOpensTheModifyFormOnTheFoundInvoice) {
     store("A-1", "R-2", 1);
     store("B-2", "R-1", 2);
-    auto& search = open<invoices::SearchDialog>("Form26");
+    auto& search = open<masterdata::SearchDialog>("Form26");
     testsupport::typeText(child<QLineEdit>(search, "Edit1"), q("b"));
     press(search, "BitBtn2");
     ASSERT_TRUE(host->isShowing(q("Form27")));

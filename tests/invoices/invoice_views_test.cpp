@@ -11,8 +11,8 @@
 #include "ui/report/preview.h"
 #include "ui/table_model.h"
 
-#include "app/report_registry.h"
 #include "masterdata/browse_members.h"
+#include "store/report_registry.h"
 
 #include "masterdata/reports.h"
 #include "tests/support/filter_rows.h"
@@ -162,7 +162,7 @@ TEST_F(InvoiceViews, ListsFollowTheFilterWithEachInvoicesItems) {
     child<QPushButton>(filter, "BitBtn2")->click();
     press(filter, "BitBtn1");
 
-    ASSERT_TRUE(app::openReport(q("QuickReport150")));
+    ASSERT_TRUE(store::openReport(q("QuickReport150")));
     const QStringList texts = printedTexts();
     EXPECT_TRUE(texts.contains(q("/Teljes lista/")));
     EXPECT_TRUE(texts.contains(q("SZ-2")));
@@ -177,7 +177,7 @@ TEST_F(InvoiceViews, ListsFollowTheFilterWithEachInvoicesItems) {
     EXPECT_EQ(texts.count(q("SZ-2")), 1);
 
     printed.clear();
-    ASSERT_TRUE(app::openReport(q("QuickReport149")));
+    ASSERT_TRUE(store::openReport(q("QuickReport149")));
     const QStringList simple = printedTexts();
     EXPECT_TRUE(simple.contains(q(" /Egyszerűsített lista/")));
     EXPECT_TRUE(simple.contains(q("SZ-3")));
@@ -210,8 +210,8 @@ TEST_F(InvoiceCommands, EveryFormAndListTheMenuOpensExists) {
         ASSERT_NE(form, nullptr) << name;
         EXPECT_EQ(form->property("formClass").toString(), QStringLiteral("T") + q(name));
     }
-    EXPECT_TRUE(app::hasReport(q("QuickReport149")));
-    EXPECT_TRUE(app::hasReport(q("QuickReport150")));
+    EXPECT_TRUE(store::hasReport(q("QuickReport149")));
+    EXPECT_TRUE(store::hasReport(q("QuickReport150")));
 }
 
 } // namespace

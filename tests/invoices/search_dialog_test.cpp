@@ -2,7 +2,7 @@
 // Hungarian order (accents, ö/ő after o), text and integer indexes, the index (and filter switch)
 // noted at show and put back at close on every path, errors reported without moving, and the record
 // form opened on the found record.
-#include "invoices/search_dialog.h"
+#include "masterdata/search_dialog.h"
 
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"
@@ -24,9 +24,9 @@
 
 namespace {
 
-using invoices::SearchChoice;
-using invoices::SearchDialog;
-using invoices::SearchDialogDef;
+using masterdata::SearchChoice;
+using masterdata::SearchDialog;
+using masterdata::SearchDialogDef;
 using testsupport::child;
 using testsupport::numberField;
 using testsupport::textField;

@@ -1,10 +1,10 @@
 // The sort-order dialog family: the order chosen stays the table's order for the rest of the run,
 // through closing and reopening the dialog and through a search dialog that borrows the index; a
 // new run starts with the default order again.
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-using invoices::SortDialog;
-using invoices::SortDialogDef;
+using masterdata::SortDialog;
+using masterdata::SortDialogDef;
 using testsupport::child;
 
 using testsupport::q;
@@ -113,14 +113,14 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     EXPECT_EQ(szla().indexName(), "SZALL");
 
     // A search dialog borrows its own index and gives the chosen order back.
-    invoices::SearchDialogDef byNumber;
+    masterdata::SearchDialogDef byNumber;
     byNumber.caption = q(" Számla keresés /számla szám alapján/:");
     byNumber.table = "tbl_Szla";
-    byNumber.choices = {invoices::SearchChoice{"SZLASZ", {}, 20, {}, {}}};
+    byNumber.choices = {masterdata::SearchChoice{"SZLASZ", {}, 20, {}, {}}};
     byNumber.saveIndex = byNumber.clearOnShow = byNumber.showCount = true;
     byNumber.errorCaption = q("Számla keresés:");
-    auto& search = static_cast<invoices::SearchDialog&>(host->add(
-        QStringLiteral("Form73"), std::make_unique<invoices::SearchDialog>(byNumber, szla(), host.get())));
+    auto& search = static_cast<masterdata::SearchDialog&>(host->add(
+        QStringLiteral("Form73"), std::make_unique<masterdata::SearchDialog>(byNumber, szla(), host.get())));
     host->show(search);
     EXPECT_EQ(szla().indexName(), "SZLASZ");
     child<QLineEdit>(search, "Edit1")->setText(QStringLiteral("2024/003"));
@@ -130,7 +130,7 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     EXPECT_EQ(order(), (QStringList{q("2024/002"), q("2024/003"), q("2024/001")}));
 
     // Nothing of it is stored: the next run opens the files in invoice-number order.
-    app::TDataModule2 next(folder);
+    store::TDataModule2 next(folder);
     EXPECT_EQ(next.tbl_Szla.indexName(), "SZLASZ");
 }
 

@@ -4,8 +4,8 @@
 #include "masterdata/browse_members.h"
 #include "masterdata/links.h"
 
-#include "app/report_registry.h"
 #include "dbase/table.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
@@ -229,7 +229,7 @@ TEST_P(RecordPrint, PrintsTheRecordAloneAndReturnsToIt) {
 
     // The whole list from the main menu has the list titles back.
     docs.clear();
-    ASSERT_TRUE(app::openReport(QString::fromLatin1(c.listInstance)));
+    ASSERT_TRUE(store::openReport(QString::fromLatin1(c.listInstance)));
     ASSERT_EQ(docs.size(), 1u);
     const ui::report::Page& list = docs[0].pages[0];
     EXPECT_NE(list.find(q(c.listTitle)), nullptr);

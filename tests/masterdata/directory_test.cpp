@@ -13,12 +13,12 @@
 #include "masterdata/record_delete_form.h"
 #include "masterdata/record_modify_form.h"
 
-#include "app/data_module.h"
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
-#include "invoices/search_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/filter_rows.h"
@@ -82,21 +82,21 @@ protected:
     }
 
     void startProgram() {
-        program_ = std::make_unique<app::Program>(
-            folder_, std::vector<app::Program::FormFactory>{&masterdata::createForms});
+        program_ = std::make_unique<shell::Program>(
+            folder_, std::vector<shell::Program::FormFactory>{&masterdata::createForms});
     }
     // Another copy of the program on the same folder, started before this one (which is started
     // again); it holds every table open, shared.
-    app::TDataModule2& startSecondCopy() {
+    store::TDataModule2& startSecondCopy() {
         program_.reset();
-        secondCopy_ = std::make_unique<app::TDataModule2>(folder_);
+        secondCopy_ = std::make_unique<store::TDataModule2>(folder_);
         startProgram();
         return *secondCopy_;
     }
 
     static testsupport::FakeServices& fake() { return fakeServices(); }
-    app::TForm1& window() { return program_->mainWindow(); }
-    app::TDataModule2& dm() { return program_->dataModule(); }
+    shell::TForm1& window() { return program_->mainWindow(); }
+    store::TDataModule2& dm() { return program_->dataModule(); }
     dbase::Table& cimtar() { return dm().tbl_Cimtar; }
 
     // Chooses a menu command as the user does; it must be enabled.
@@ -159,8 +159,8 @@ protected:
 private:
     QTemporaryDir tmp_;
     std::filesystem::path folder_;
-    std::unique_ptr<app::TDataModule2> secondCopy_;
-    std::unique_ptr<app::Program> program_;
+    std::unique_ptr<store::TDataModule2> secondCopy_;
+    std::unique_ptr<shell::Program> program_;
     ui::report::PreviewSink previousSink_;
 };
 
@@ -309,7 +309,7 @@ TEST_F(Directory, AnEntryFromItsAddThroughSearchFilterAndPrintToItsDelete) {
         scratchDuringPrint = dm().tbl_Cimtar_tmp.recordCount();
     };
     const int searched = command("Keress4Click", "Form195", [&](QWidget* w) {
-        auto* f = qobject_cast<invoices::SearchDialog*>(w);
+        auto* f = qobject_cast<masterdata::SearchDialog*>(w);
         ASSERT_NE(f, nullptr);
         typeOver(child<QLineEdit>(f, "Edit1"), q("Ő"));
         EXPECT_EQ(cimtar().asString("NEV"), "Őszi Bt.");
@@ -515,7 +515,7 @@ TEST_F(Directory, AFilterThatMatchesNothingMakesTheDirectoryEmpty) {
 // a run that ended during its preview, with another copy of the program running beside it (which
 // has a scratch table of its own, so it neither holds nor fills this copy's).
 TEST_F(Directory, ThePrintOfAnEntryShowsThatEntryWhateverTheScratchTableHolds) {
-    app::TDataModule2& second = startSecondCopy();
+    store::TDataModule2& second = startSecondCopy();
     for (const char* name : {"Alfa", "Béta", "Gamma"})
         addEntry({{"NEV", name}, {"TELEP", "Pécs"}});
     // Left by a run that ended during a preview.

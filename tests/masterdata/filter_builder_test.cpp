@@ -4,7 +4,7 @@
 #include "masterdata/filter_builder.h"
 #include "masterdata/filter_builder_members.h"
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/filter_rows.h"
@@ -160,7 +160,7 @@ TEST(FilterBuilder, FilterTextJoinsAnyNumberOfLinesTrimmed) {
 // Every field a member offers is a field of its table.
 TEST(FilterBuilder, MembersNameFieldsTheirTablesHave) {
     QTemporaryDir tmp;
-    app::TDataModule2 dm(testsupport::freshDataFolder(tmp));
+    store::TDataModule2 dm(testsupport::freshDataFolder(tmp));
     ASSERT_EQ(masterdata::filterBuilderMembers().size(), 4u);
     for (const FilterBuilderFormDef& m : masterdata::filterBuilderMembers()) {
         dbase::Table* t = dm.table(m.table);
@@ -483,7 +483,7 @@ TEST_F(FilterDialog, ApplyFromARowControlTakesItsLatestText) {
 
 TEST(FilterBuilder, FiveRowMemberLayout) {
     QTemporaryDir tmp;
-    app::TDataModule2 dm(testsupport::freshDataFolder(tmp));
+    store::TDataModule2 dm(testsupport::freshDataFolder(tmp));
     FilterBuilderFormDef m;
     m.caption = q("Hardver eszköz adatok szűrése:");
     m.rows = 5;

@@ -3,7 +3,7 @@
 // differences.
 #include "masterdata/grid_editor_members.h"
 
-#include "app/table_event_wiring.h"
+#include "shell/table_event_wiring.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
@@ -214,7 +214,7 @@ TEST_P(GridEditorMembers, ShowWritesTheCountAndTheNavigatorAndGridEditTheTable) 
 TEST_P(GridEditorMembers, TableEventsKeepTheLabelAndAskBeforeDeleting) {
     const Member& m = GetParam();
     masterdata::GridEditorForm& f = form(m.instance);
-    app::TableEventWiring wiring(*dm, *host);
+    shell::TableEventWiring wiring(*dm, *host);
     const bool asks = std::string_view(m.formClass) != "TForm186";
     const bool onlyWhileShowing = std::string_view(m.formClass) == "TForm145";
     ui::TableModel& model = *child<ui::DbGrid>(f, "DBGrid1")->tableModel();

@@ -2,9 +2,9 @@
 // 16-character limit on typing, and the return to the hub when the shown form closes.
 #include "masterdata/hub_form.h"
 
-#include "app/data_folder.h"
-#include "app/data_module.h"
 #include "masterdata/forms.h"
+#include "store/data_folder.h"
+#include "store/data_module.h"
 
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
@@ -204,8 +204,8 @@ TEST(HubInTheProgram, EveryProcedureNamesAFormOfTheProgram) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const std::filesystem::path folder = std::filesystem::path(tmp.path().toStdString()) / "data";
-    app::createShippedDataSet(folder);
-    app::TDataModule2 dm(folder);
+    store::createShippedDataSet(folder);
+    store::TDataModule2 dm(folder);
     {
         ui::FormHost host;
         masterdata::createForms(host);

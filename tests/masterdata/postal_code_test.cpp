@@ -1,8 +1,8 @@
 #include "masterdata/postal_code.h"
 
-#include "app/catalogue.h"
 #include "dbase/database.h"
 #include "dbase/table.h"
+#include "store/catalogue.h"
 
 #include <QTemporaryDir>
 
@@ -30,7 +30,7 @@ class PostalCode : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        layout_ = app::findTable("tbl_Irsz");
+        layout_ = store::findTable("tbl_Irsz");
         ASSERT_NE(layout_, nullptr);
         db_ = std::make_unique<dbase::Database>(dir_.path().toStdString());
         db_->createTable(layout_->fileName, layout_->fields);
@@ -52,7 +52,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    const app::TableDef* layout_ = nullptr;
+    const store::TableDef* layout_ = nullptr;
     std::unique_ptr<dbase::Database> db_;
     std::unique_ptr<dbase::Table> irsz_;
 };

@@ -3,10 +3,10 @@
 #include "masterdata/record_members.h"
 #include "masterdata/rename_delete_members.h"
 
-#include "app/table_event_wiring.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "shell/table_event_wiring.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -50,7 +50,7 @@ protected:
         openDataModule();
         masterdata::createDeleteForms(openFormHost());
         // As at start-up: the labels and the delete question of the data module's events.
-        wiring_ = std::make_unique<app::TableEventWiring>(*dm, *host);
+        wiring_ = std::make_unique<shell::TableEventWiring>(*dm, *host);
         wiring_->rebind();
     }
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<app::TableEventWiring> wiring_;
+    std::unique_ptr<shell::TableEventWiring> wiring_;
 };
 
 struct Member {

@@ -2,8 +2,8 @@
 // detail band, the texts of a record, header and footer on every page, the lists of the main menu.
 #include "masterdata/reports.h"
 
-#include "app/report_registry.h"
 #include "dbase/table.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/report/layout.h"
@@ -43,7 +43,7 @@ protected:
     // Opens a list as the main menu does and returns what the preview got.
     const Document& open(const char* instanceName) {
         docs.clear();
-        EXPECT_TRUE(app::openReport(QString::fromLatin1(instanceName)));
+        EXPECT_TRUE(store::openReport(QString::fromLatin1(instanceName)));
         if (docs.size() != 1) throw std::runtime_error("no preview");
         return docs.back();
     }
@@ -60,9 +60,9 @@ TEST_F(MasterReports, DesignsFitTheirTablesAndTheMenuListsAreRegistered) {
     }
     for (const char* name : {"QuickReport77", "QuickReport111", "QuickReport80", "QuickReport112",
                              "QuickReport82", "QuickReport190"})
-        EXPECT_TRUE(app::hasReport(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(store::hasReport(QString::fromLatin1(name))) << name;
     // The single directory entry prints only from the directory browse form.
-    EXPECT_FALSE(app::hasReport(QStringLiteral("QuickReport191")));
+    EXPECT_FALSE(store::hasReport(QStringLiteral("QuickReport191")));
 }
 
 struct PagingCase {

@@ -27,8 +27,8 @@
 
 namespace {
 
-using invoices::SearchDialog;
-using invoices::SearchDialogDef;
+using masterdata::SearchDialog;
+using masterdata::SearchDialogDef;
 using testsupport::child;
 using testsupport::q;
 

@@ -5,7 +5,7 @@
 #include "invoices/invoice_add_form.h"
 #include "masterdata/staging.h"
 
-#include "app/catalogue.h"
+#include "store/catalogue.h"
 #include "tests/invoices/invoice_fixture.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ constexpr const char* kOtherCopy = "KELVARO_OTHER_COPY";
 // The staging and scratch tables that no form of the test fills, with a text field to mark rows.
 std::vector<std::pair<std::string, std::string>> scratchTables() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const app::TableDef& t : app::catalogue()) {
+    for (const store::TableDef& t : store::catalogue()) {
         if (!t.perCopy || t.component == "tbl_Szla_Tet_tmp") continue;
         for (const dbase::FieldDef& f : t.fields)
             if (f.type == 'C') {

@@ -4,10 +4,10 @@
 // or column title is cut, and a form that shows a grid can be made larger, its grid growing with it.
 // Forms are opened twice over: through every menu command and tool button, as a user opens them, and
 // each instance name of the form host on its own, which reaches the forms opened from other forms.
-#include "app/commands.h"
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "program/subsystems.h"
+#include "shell/commands.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
 #include "ui/form_host.h"
@@ -295,7 +295,7 @@ protected:
             << "run through ctest: the screen comes from tests/program/screen-1280x800.json";
         testsupport::fakeServices().reset();
         ASSERT_TRUE(dir.isValid());
-        program = std::make_unique<app::Program>(fullDataFolder(dir), program::subsystemFormFactories());
+        program = std::make_unique<shell::Program>(fullDataFolder(dir), program::subsystemFormFactories());
         program->mainWindow().forms().setBlocking(false);
     }
     void TearDown() override { program.reset(); }
@@ -319,15 +319,15 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<app::Program> program;
+    std::unique_ptr<shell::Program> program;
     std::set<std::string> checked;
 };
 
 TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOtherFormOnItsOwn) {
-    app::TForm1& window = program->mainWindow();
+    shell::TForm1& window = program->mainWindow();
     window.updateCommands();
-    for (const app::Command& c : app::commands()) {
-        if (c.kind != app::CommandKind::Form) continue;
+    for (const shell::Command& c : shell::commands()) {
+        if (c.kind != shell::CommandKind::Form) continue;
         testsupport::fakeServices().reset();
         window.invoke(c.handler());
         checkShownWindows(c.caption.toStdString() + " (" + c.name.toStdString() + ")");

@@ -1,11 +1,11 @@
 // The whole program on a fresh data folder: every subsystem's forms and reports created as start-up
 // creates them, so every menu command and tool button finds what it opens, and every form command
 // runs from its menu item without an error.
-#include "app/commands.h"
-#include "app/data_module.h"
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "program/subsystems.h"
+#include "shell/commands.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "ui/form_host.h"
@@ -30,19 +30,19 @@ protected:
     void SetUp() override {
         testsupport::fakeServices().reset();
         ASSERT_TRUE(dir.isValid());
-        program = std::make_unique<app::Program>(testsupport::freshDataFolder(dir),
-                                                 program::subsystemFormFactories());
+        program = std::make_unique<shell::Program>(testsupport::freshDataFolder(dir),
+                                                   program::subsystemFormFactories());
         program->mainWindow().forms().setBlocking(false);
     }
     void TearDown() override { program.reset(); }
 
     QTemporaryDir dir;
-    std::unique_ptr<app::Program> program;
+    std::unique_ptr<shell::Program> program;
 };
 
 TEST_F(WholeProgram, EveryCommandFindsWhatItOpens) {
     int lit = 0;
-    for (const app::Command& c : app::commands()) {
+    for (const shell::Command& c : shell::commands()) {
         if (!c.runsSomething()) continue;
         SCOPED_TRACE(c.name.toStdString() + " -> " + c.target.toStdString());
         EXPECT_TRUE(program->mainWindow().available(c));
@@ -52,7 +52,7 @@ TEST_F(WholeProgram, EveryCommandFindsWhatItOpens) {
 }
 
 // What start-up leaves each table at, as a line of text.
-std::vector<std::string> tableStates(app::TDataModule2& dm) {
+std::vector<std::string> tableStates(store::TDataModule2& dm) {
     std::vector<std::string> out;
     for (dbase::Table* t : dm.tables())
         out.push_back(t->fileName() + " active " + std::to_string(t->active()) + " index '" + t->indexName() +
@@ -87,7 +87,7 @@ TEST_F(WholeProgram, FormsAreMadeOnTheirFirstUseAndMakingThemLeavesTheTablesAsSt
 // moved meanwhile. Each table of its own (no master) gets three records and stands on the second;
 // making each form in turn leaves every table where it stood.
 TEST_F(WholeProgram, MakingAFormLeavesEveryTableOnTheRecordItStoodOn) {
-    app::TDataModule2& dm = program->dataModule();
+    store::TDataModule2& dm = program->dataModule();
     for (dbase::Table* t : dm.tables()) {
         if (!t->active() || t->masterSource()) continue;
         for (int i = 0; i < 3; ++i) {
@@ -111,10 +111,10 @@ TEST_F(WholeProgram, MakingAFormLeavesEveryTableOnTheRecordItStoodOn) {
 }
 
 TEST_F(WholeProgram, EveryFormCommandRunsOnAnEmptyRegister) {
-    app::TForm1& window = program->mainWindow();
+    shell::TForm1& window = program->mainWindow();
     window.updateCommands();
-    for (const app::Command& c : app::commands()) {
-        if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
+    for (const shell::Command& c : shell::commands()) {
+        if (c.kind != shell::CommandKind::Form || c.place != shell::CommandPlace::Menu) continue;
         SCOPED_TRACE(c.name.toStdString() + " -> " + c.target.toStdString());
         testsupport::fakeServices().reset();
         EXPECT_TRUE(window.invoke(c.handler()));

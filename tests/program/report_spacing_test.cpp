@@ -1,8 +1,6 @@
 // Every printed report of the program laid out over a generated folder with rows in every register:
 // no caption prints cut by its own box and no caption touches the text beside it on its line, so a
 // caption never reads as one word with its value ("dát.2022.10.16") or with the next heading.
-#include "app/main_window.h"
-#include "app/startup.h"
 #include "devices/reports.h"
 #include "diary/entry_views.h"
 #include "elements/reports.h"
@@ -10,6 +8,8 @@
 #include "masterdata/reports.h"
 #include "program/subsystems.h"
 #include "repairs/reports.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
 #include "software/list_reports.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
@@ -79,7 +79,7 @@ TEST(ReportSpacing, NoCaptionIsCutOrTouchesItsNeighbour) {
     sizes.repairs = 20;
     sizes.repairOperations = 40;
     gendata::generateDataFolder(folder, sizes);
-    app::Program program(folder, program::subsystemFormFactories());
+    shell::Program program(folder, program::subsystemFormFactories());
     program.mainWindow().forms().setBlocking(false);
 
     const std::vector<ReportDef> reports = everyReport();

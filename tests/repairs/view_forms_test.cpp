@@ -3,13 +3,13 @@
 // popup and columns, the browse form's one-record print and the search dialogs.
 #include "repair_fixture.h"
 
-#include "invoices/search_dialog.h"
 #include "masterdata/browse_form.h"
 #include "masterdata/filter_builder.h"
 #include "masterdata/grid_browse_form.h"
 #include "masterdata/record_delete_form.h"
+#include "masterdata/search_dialog.h"
 
-#include "app/report_registry.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -42,8 +42,8 @@ TEST_F(RepairViews, EveryCommandOfTheLogFindsItsFormOrReport) {
                              RepairPlaceSearch, RepairView, RepairGrid, RepairFilter})
         EXPECT_NE(host->form(q(form)), nullptr) << form;
     for (const char* report : {"QuickReport159", "QuickReport160"})
-        EXPECT_TRUE(app::hasReport(q(report))) << report;
-    EXPECT_FALSE(app::hasReport(q("QuickReport153"))) << "the work sheet prints from the add form only";
+        EXPECT_TRUE(store::hasReport(q(report))) << report;
+    EXPECT_FALSE(store::hasReport(q("QuickReport153"))) << "the work sheet prints from the add form only";
 }
 
 TEST_F(RepairViews, DeleteTakesTheRecordWithExactlyItsOperationsAndSwitchesOffAtZero) {
@@ -219,13 +219,13 @@ TEST_F(RepairViews, RecordPrintKeepsFilterIndexAndRecordAndTheListItsTitles) {
     EXPECT_EQ(t.recNo(), record);
     view.reject();
 
-    app::openReport(q("QuickReport159"));
+    store::openReport(q("QuickReport159"));
     ASSERT_EQ(docs.size(), 2u);
     EXPECT_NE(docs[1].pages[0].find(q("Javítás / Karbantartás Adatok Listája")), nullptr);
     EXPECT_NE(docs[1].pages[0].find(q("/Teljes lista/")), nullptr);
     EXPECT_NE(docs[1].pages[0].find(q("Művelet 2")), nullptr);
     EXPECT_EQ(docs[1].pages[0].find(q("Gamma")), nullptr) << "the list prints what passes the filter";
-    app::openReport(q("QuickReport160"));
+    store::openReport(q("QuickReport160"));
     ASSERT_EQ(docs.size(), 3u);
     EXPECT_NE(docs[2].pages[0].find(q("/Egyszerűsített lista/")), nullptr);
 }
@@ -244,14 +244,14 @@ TEST_F(RepairViews, SearchDialogsFindNearestAndPutTheIndexBack) {
                  {RepairDateSearch, "2024", "2024.01.157"},
                  {RepairPlaceSearch, "Rak", "2023.06.0140"}};
     for (const auto& c : cases) {
-        auto& d = showForm<invoices::SearchDialog>(q(c.form));
+        auto& d = showForm<masterdata::SearchDialog>(q(c.form));
         child<QLineEdit>(d, "Edit1")->setFocus();
         testsupport::typeText(child<QLineEdit>(d, "Edit1"), q(c.typed));
         EXPECT_EQ(repairsTable().asString("DATSORSZ"), c.found) << c.form;
         d.reject();
         EXPECT_EQ(repairsTable().indexName(), "HELYSZ") << c.form;
     }
-    auto& serial = showForm<invoices::SearchDialog>(q(RepairSerialSearch));
+    auto& serial = showForm<masterdata::SearchDialog>(q(RepairSerialSearch));
     child<QLineEdit>(serial, "Edit1")->setFocus();
     QTest::keyClick(child<QLineEdit>(serial, "Edit1"), Qt::Key_A);
     EXPECT_EQ(child<QLineEdit>(serial, "Edit1")->text(), QString());

@@ -9,10 +9,10 @@
 #include "masterdata/filter_builder.h"
 #include "masterdata/grid_browse_form.h"
 
-#include "app/report_registry.h"
 #include "dbase/table.h"
-#include "invoices/search_dialog.h"
-#include "invoices/sort_dialog.h"
+#include "masterdata/search_dialog.h"
+#include "masterdata/sort_dialog.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/filter_rows.h"
@@ -88,7 +88,7 @@ TEST_F(SoftwareForms, EveryCommandOfTheViewsFindsItsFormOrReport) {
                              SoftwareByDevice, SoftwareSort, SoftwareValueOne, SoftwareValueAll})
         EXPECT_NE(host->form(q(form)), nullptr) << form;
     for (const char* report : {SoftwareFullList, SoftwareMiddleList, SoftwareSimpleList, SoftwareValueList})
-        EXPECT_TRUE(app::hasReport(q(report))) << report;
+        EXPECT_TRUE(store::hasReport(q(report))) << report;
 }
 
 // --- Current value ------------------------------------------------------------------------------
@@ -224,7 +224,7 @@ TEST_F(SoftwareForms, SearchesPutTheSortOrderBackAndTheSerialSearchTakesDigitsOn
     addSoftware(1, "Zeta", {{"GYARTO", "Beta"}});
     addSoftware(2, "Microsoft Office", {{"GYARTO", "Alfa"}});
     addSoftware(3, "Adobe", {{"GYARTO", "Gamma"}});
-    auto& sort = showForm<invoices::SortDialog>(q(SoftwareSort));
+    auto& sort = showForm<masterdata::SortDialog>(q(SoftwareSort));
     QTest::keyClick(child<QRadioButton>(sort, "RadioButton3"), Qt::Key_Space);
     testsupport::press(sort, "BitBtn2");
     EXPECT_EQ(software().indexName(), "GYARTO");
@@ -241,7 +241,7 @@ TEST_F(SoftwareForms, SearchesPutTheSortOrderBackAndTheSerialSearchTakesDigitsOn
         {SoftwareNameSearch, "Mic", 2}, {SoftwareMakerSearch, "Gam", 3}, {SoftwareSerialSearch, "1", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        auto& d = showForm<invoices::SearchDialog>(q(c.form));
+        auto& d = showForm<masterdata::SearchDialog>(q(c.form));
         EXPECT_EQ(child<QLabel>(d, "Label2")->text(), q("3"));
         testsupport::typeText(child<QLineEdit>(d, "Edit1"), q(c.typed));
         EXPECT_EQ(software().asInt("SORSZ"), c.serial);
@@ -249,7 +249,7 @@ TEST_F(SoftwareForms, SearchesPutTheSortOrderBackAndTheSerialSearchTakesDigitsOn
         EXPECT_EQ(software().indexName(), "GYARTO");
     }
 
-    auto& serial = showForm<invoices::SearchDialog>(q(SoftwareSerialSearch));
+    auto& serial = showForm<masterdata::SearchDialog>(q(SoftwareSerialSearch));
     fakeServices().messages.clear();
     QTest::keyClicks(child<QLineEdit>(serial, "Edit1"), q("1a"));
     EXPECT_EQ(child<QLineEdit>(serial, "Edit1")->text(), q("1"));
@@ -340,7 +340,7 @@ TEST_F(SoftwareForms, FullAndMiddleListsStartEachSoftwareOnAPageTheSimpleOneRuns
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         docs.clear();
-        ASSERT_TRUE(app::openReport(q(c.report)));
+        ASSERT_TRUE(store::openReport(q(c.report)));
         ASSERT_EQ(docs.size(), 1u);
         EXPECT_EQ(docs[0].pageCount(), c.pages);
         EXPECT_NE(docs[0].pages.back().find(q("Szoftver 3")), nullptr);

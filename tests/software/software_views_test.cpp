@@ -11,10 +11,10 @@
 #include "masterdata/grid_browse_form.h"
 #include "masterdata/links.h"
 
-#include "app/report_registry.h"
-#include "app/table_event_wiring.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
+#include "shell/table_event_wiring.h"
+#include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -57,7 +57,7 @@ protected:
         devices::createForms(h);
         software::createForms(h);
         // The data module's scroll events keep the views' count labels current, as in the program.
-        wiring = std::make_unique<app::TableEventWiring>(*dm, h);
+        wiring = std::make_unique<shell::TableEventWiring>(*dm, h);
         ui::report::setPreviewSink([this](const ui::report::Document& d) { docs.push_back(d); });
         fakeServices().clock = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
     }
@@ -122,7 +122,7 @@ protected:
         associate(12, "Eltűnt gép", 4);
     }
     std::vector<ui::report::Document> docs;
-    std::unique_ptr<app::TableEventWiring> wiring;
+    std::unique_ptr<shell::TableEventWiring> wiring;
 };
 
 // What a shared table looks like: index, master, master fields, filter text and switch, record.

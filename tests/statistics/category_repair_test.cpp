@@ -4,7 +4,7 @@
 // further-examination form checks everything before it empties the scratch table, the repair-date
 // form empties it before it looks for blanks and impossible days.
 
-#include "app/commands.h"
+#include "shell/commands.h"
 #include "statistics/category_members.h"
 #include "statistics/category_names.h"
 #include "statistics/forms.h"
@@ -298,11 +298,11 @@ TEST_F(RepairCategories, RefusedBoundsInEachFormsOrder) {
 // Another program holding the scratch table: the refusal is shown and the run stops there, for
 // both repair forms; with an empty repair log the menu command opens nothing.
 TEST_F(RepairCategories, AHeldScratchTableOrAnEmptyLogOpensNothing) {
-    EXPECT_FALSE(app::passesGuard(dm.get(), q("javítás / karbantartás"), false, fakeServices()));
+    EXPECT_FALSE(shell::passesGuard(dm.get(), q("javítás / karbantartás"), false, fakeServices()));
     ASSERT_EQ(fakeServices().messages.size(), 1u);
     EXPECT_EQ(fakeServices().messages[0].text, q("Üres a javítás / karbantartás adattábla !!!"));
     for (const char* handler : {"Dtum2Click", "ovvizsgszks1Click"}) {
-        const app::Command* command = app::findCommand(q(handler));
+        const shell::Command* command = shell::findCommand(q(handler));
         ASSERT_NE(command, nullptr);
         EXPECT_NE(host->form(command->target), nullptr) << handler;
     }

@@ -1,10 +1,8 @@
 // The repair distributions, the stock movement charts, the repeated reference values and the
 // data-file information, driven through their buttons over small tables whose figures are known.
 
-#include "app/catalogue.h"
-#include "app/commands.h"
-#include "app/main_window.h"
-#include "app/own_tables.h"
+#include "shell/commands.h"
+#include "shell/main_window.h"
 #include "statistics/data_file_info_form.h"
 #include "statistics/data_files.h"
 #include "statistics/forms.h"
@@ -13,6 +11,8 @@
 #include "statistics/repeated_values_form.h"
 #include "statistics/stock_chart_form.h"
 #include "statistics/stock_chart_members.h"
+#include "store/catalogue.h"
+#include "store/own_tables.h"
 
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
@@ -401,7 +401,7 @@ TEST_F(StatisticsForms, DataFilesCountDeletedRowsWithoutTouchingAFilter) {
 
 TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
     int data = 0, indexed = 0;
-    for (const auto& def : app::catalogue()) {
+    for (const auto& def : store::catalogue()) {
         ++data;
         indexed += def.defaultIndex.empty() ? 0 : 1;
     }
@@ -412,7 +412,7 @@ TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
     std::int64_t memoBytes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".dbt" &&
-            app::catalogueFileName(entry.path().filename().string()) == entry.path().filename().string())
+            store::catalogueFileName(entry.path().filename().string()) == entry.path().filename().string())
             memoBytes += std::int64_t(entry.file_size());
     EXPECT_EQ(dataFileTotals(*dm).memoBytes, memoBytes);
 }
@@ -426,13 +426,13 @@ namespace {
 TEST(StatisticsMenu, CommandsLightUpWithTheirForms) {
     QTemporaryDir tmp;
     const auto folder = testsupport::freshDataFolder(tmp);
-    app::TDataModule2 dm(folder);
-    app::TForm1 window;
+    store::TDataModule2 dm(folder);
+    shell::TForm1 window;
     statistics::createForms(window.forms());
     window.updateCommands();
     int lit = 0;
-    for (const app::Command& c : app::commands()) {
-        if (c.kind != app::CommandKind::Form || c.place != app::CommandPlace::Menu) continue;
+    for (const shell::Command& c : shell::commands()) {
+        if (c.kind != shell::CommandKind::Form || c.place != shell::CommandPlace::Menu) continue;
         const int number = c.target.mid(4).toInt();
         if (!c.target.startsWith("Form") || number < 199 || number > 300) continue;
         const bool enabled = window.menuItem(c.name)->isEnabled();

@@ -1,8 +1,8 @@
 #include "data_module_fixture.h"
 
-#include "app/catalogue.h"
-#include "app/data_folder.h"
 #include "dbase/table.h"
+#include "store/catalogue.h"
+#include "store/data_folder.h"
 #include "ui/conversion.h"
 #include "ui/table_events.h"
 
@@ -16,7 +16,7 @@ const fs::path& shippedDataSet() {
     static QTemporaryDir dir;
     static const fs::path folder = [] {
         fs::path p = fs::path(dir.path().toStdString()) / "shipped";
-        app::createShippedDataSet(p);
+        store::createShippedDataSet(p);
         return p;
     }();
     return folder;
@@ -54,9 +54,9 @@ void DataModuleTest::TearDown() {
     dm.reset();
 }
 
-app::TDataModule2& DataModuleTest::openDataModule() {
-    dm = std::make_unique<app::TDataModule2>(folder);
-    ui::setDateTextLookup(&app::isDateText); // as start-up does
+store::TDataModule2& DataModuleTest::openDataModule() {
+    dm = std::make_unique<store::TDataModule2>(folder);
+    ui::setDateTextLookup(&store::isDateText); // as start-up does
     return *dm;
 }
 

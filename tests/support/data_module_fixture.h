@@ -3,7 +3,7 @@
 // table; a form's control found by object name.
 #pragma once
 
-#include "app/data_module.h"
+#include "store/data_module.h"
 #include "ui/form_host.h"
 
 #include <QObject>
@@ -68,7 +68,7 @@ protected:
     void TearDown() override;
 
     // The data module over the folder, every table open, as start-up makes it.
-    app::TDataModule2& openDataModule();
+    store::TDataModule2& openDataModule();
     // A host that shows forms without blocking; with `current`, the host of the run (FormHost::current)
     // until tear-down, which leaves none.
     ui::FormHost& openFormHost(bool current = false);
@@ -94,7 +94,7 @@ protected:
 
     QTemporaryDir tmp;
     std::filesystem::path folder;
-    std::unique_ptr<app::TDataModule2> dm;
+    std::unique_ptr<store::TDataModule2> dm;
     std::unique_ptr<ui::FormHost> host;
 
 private:

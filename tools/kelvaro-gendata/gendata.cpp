@@ -1,7 +1,7 @@
 #include "gendata.h"
 
-#include "app/config.h"
-#include "app/data_folder.h"
+#include "store/config.h"
+#include "store/data_folder.h"
 
 #include "dbase/database.h"
 #include "dbase/table.h"
@@ -97,7 +97,7 @@ void names(dbase::Database& db, const char* file, const char* field,
 } // namespace
 
 void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes) {
-    app::createShippedDataSet(folder);
+    store::createShippedDataSet(folder);
     dbase::Database db(folder);
     Random r(20240501);
 
@@ -198,7 +198,7 @@ void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes)
         t.setInt("TTSZ", item);
         t.setString("DAT", day);
         t.setString(receipt ? "BEVBIZ" : "KIVBIZ",
-                    app::warehouseDocumentNumber(document, 2000 + int((item / 336) % 25)));
+                    store::warehouseDocumentNumber(document, 2000 + int((item / 336) % 25)));
         if (receipt) {
             t.setString("SZALL", "Béta Kft.");
             t.setString("BIZ", numbered("B", document, 8));
@@ -282,9 +282,9 @@ void generateDataFolder(const std::filesystem::path& folder, const Sizes& sizes)
         repairs.close();
     }
 
-    const std::pair<const char*, long long> counters[] = {{app::config_key::DeviceSerial, sizes.devices},
-                                                          {app::config_key::SoftwareSerial, sizes.software},
-                                                          {app::config_key::WarehouseDocument, document}};
+    const std::pair<const char*, long long> counters[] = {{store::config_key::DeviceSerial, sizes.devices},
+                                                          {store::config_key::SoftwareSerial, sizes.software},
+                                                          {store::config_key::WarehouseDocument, document}};
     append(db, "Config.DBF", 3, [&](dbase::Table& t, long long i) {
         t.setString("A", counters[i].first);
         t.setInt("C", counters[i].second);

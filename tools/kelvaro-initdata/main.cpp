@@ -1,6 +1,6 @@
 // kelvaro-initdata DIR: creates a new data folder with the shipped data set (reference data
 // filled, every register empty). DIR must not exist or must not hold any of the data files.
-#include "app/data_folder.h"
+#include "store/data_folder.h"
 
 #include <cstdio>
 #include <exception>
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        app::createShippedDataSet(argv[1]);
+        store::createShippedDataSet(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-initdata: %s\n", e.what());
         return 1;

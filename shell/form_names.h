@@ -1,0 +1,9 @@
+// Instance names of subsystem 1's own forms: the form host, the menu commands and the tests find the
+// forms by these. Qt Core free, so the command table (kelvaro_app_base) can name them.
+#pragma once
+
+namespace shell {
+
+inline constexpr char AboutBoxForm[] = "Form198";
+
+} // namespace shell

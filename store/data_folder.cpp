@@ -1,0 +1,303 @@
+#include "data_folder.h"
+
+#include "catalogue.h"
+#include "csv.h"
+#include "shipped_csv.h"
+
+#include "dbase/codepage.h"
+#include "dbase/database.h"
+#include "dbase/fault.h"
+#include "dbase/journal.h"
+#include "dbase/table.h"
+#include "ui/services.h"
+
+#include <QDir>
+#include <QString>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace store {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return s;
+}
+
+// The hidden folder a new data set is built in before its files are moved up.
+constexpr const char* kStaging = ".kelvaro-new";
+
+// Lower-case names of the entries of a folder; `ec` says when it cannot be read.
+std::set<std::string> entryNames(const fs::path& folder, std::error_code& ec) {
+    std::set<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.insert(lower(it->path().filename().string()));
+    return names;
+}
+
+std::set<std::string> entryNames(const fs::path& folder) {
+    std::error_code ec;
+    return entryNames(folder, ec);
+}
+
+// Lower-case names of the files a new data set consists of: every table and the memo file of each
+// table with a memo or graphic field.
+std::set<std::string> dataSetNames() {
+    std::set<std::string> names;
+    for (const TableDef& t : catalogue()) {
+        names.insert(lower(t.fileName));
+        if (std::any_of(t.fields.begin(), t.fields.end(),
+                        [](const dbase::FieldDef& f) { return f.isMemo(); }))
+            names.insert(lower(fs::path(t.fileName).stem().string() + ".dbt"));
+    }
+    return names;
+}
+
+// Letters that Windows-1250 cannot hold lose their accent ("Åland" -> "Aland") instead of
+// becoming '?'.
+std::string foldToCp1250(const std::string& utf8) {
+    QString out;
+    for (char32_t cp : QString::fromUtf8(utf8).toUcs4()) {
+        const QString one = QString::fromUcs4(&cp, 1);
+        if (cp == U'?' || dbase::utf8ToCp1250(one.toStdString()) != "?") {
+            out += one;
+            continue;
+        }
+        for (QChar c : one.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing) out += c;
+    }
+    return out.toStdString();
+}
+
+// Appends the rows of a shipped CSV; its header names the fields.
+void fill(dbase::Database& db, const TableDef& def, const char* csv) {
+    const CsvRows rows = readCsv(csv);
+    if (rows.empty()) throw std::runtime_error("empty shipped data for " + def.fileName);
+    const std::vector<std::string>& header = rows.front();
+    for (const std::string& name : header)
+        if (std::none_of(def.fields.begin(), def.fields.end(),
+                         [&](const dbase::FieldDef& f) { return f.name == name; }))
+            throw std::runtime_error("shipped data for " + def.fileName + " names an unknown field " + name);
+    dbase::Table t(db, def.fileName);
+    t.open();
+    dbase::UnitOfWork work(db);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (rows[r].size() != header.size())
+            throw std::runtime_error("shipped data for " + def.fileName + ": bad line " +
+                                     std::to_string(r + 1));
+        t.insert();
+        for (std::size_t c = 0; c < header.size(); ++c)
+            if (!rows[r][c].empty()) t.setString(header[c], foldToCp1250(rows[r][c]));
+        t.post();
+    }
+    work.commit();
+    t.close();
+}
+
+const char* shippedCsv(const TableDef& def) {
+    if (def.component == "tbl_Irsz") return shipped::irszCsv;
+    if (def.component == "tbl_Orsz") return shipped::orszCsv;
+    if (def.component == "tbl_Nevnap") return shipped::nevnCsv;
+    return nullptr;
+}
+
+QString native(const fs::path& p) {
+    return QDir::toNativeSeparators(QString::fromStdString(p.string()));
+}
+
+// Moves the data-set files of a whole staging folder up into `folder`, then removes the staging
+// folder. `moved` collects the files moved, so that a caller can take them back after a failure.
+void moveUp(const fs::path& staging, const fs::path& folder, std::vector<fs::path>& moved) {
+    const std::set<std::string> ours = dataSetNames();
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(staging))
+        if (ours.count(lower(e.path().filename().string()))) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& from : files) {
+        const fs::path to = folder / from.filename();
+        std::error_code ec;
+        if (fs::exists(to, ec)) throw std::runtime_error(to.string() + " exists already");
+        ec = dbase::fault::injected(dbase::fault::Step::Rename, to);
+        if (!ec) fs::rename(from, to, ec);
+        if (ec) throw fs::filesystem_error("cannot move the new data file", from, to, ec);
+        moved.push_back(to);
+    }
+    dbase::syncDirectory(folder);
+    fs::remove_all(staging);
+}
+
+// Builds the data set in a hidden folder inside `folder` and moves the files up. A failure part way
+// takes back what it moved, so the folder is as before and the next start fills it again; a crash
+// part way is finished or cleaned up at the next start (finishInterruptedFill).
+void createInPlace(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path staging = folder / kStaging;
+    fs::remove_all(staging);
+    std::vector<fs::path> moved;
+    try {
+        createShippedDataSet(staging);
+        moveUp(staging, folder, moved);
+    } catch (...) {
+        std::error_code ec;
+        for (const fs::path& p : moved)
+            fs::remove(p, ec);
+        fs::remove_all(staging, ec);
+        throw;
+    }
+}
+
+// A first start that stopped part way (a crash, a power loss) left the staging folder. When no file
+// had been moved up yet, the staging folder goes and the fill runs again; when the moving had begun
+// (the set was whole by then) and the two folders together hold the whole set, the rest is moved up.
+// False when neither fits: the staging folder is left for the user to look at.
+bool finishInterruptedFill(const fs::path& folder) {
+    const fs::path staging = folder / kStaging;
+    std::error_code ec;
+    if (!fs::is_directory(staging, ec)) return true;
+    std::set<std::string> inFolder = entryNames(folder, ec);
+    if (ec) return false;
+    const std::set<std::string> staged = entryNames(staging, ec);
+    if (ec) return false;
+    const std::set<std::string> ours = dataSetNames();
+    std::size_t movedUp = 0, stagedOurs = 0;
+    for (const std::string& n : ours) {
+        const bool up = inFolder.count(n) > 0, here = staged.count(n) > 0;
+        if (up && here) return false;
+        movedUp += up;
+        stagedOurs += here;
+    }
+    if (movedUp == 0) {
+        fs::remove_all(staging);
+        return true;
+    }
+    if (movedUp + stagedOurs != ours.size()) return false;
+    std::vector<fs::path> moved;
+    moveUp(staging, folder, moved);
+    return true;
+}
+
+// The statistics scratch tables of an older data folder have count and sum columns too narrow for
+// the totals now written into them. They hold nothing that outlives a run, so such a table is made
+// anew in the catalogue's layout. A table that cannot be read (another program holds it) is left.
+void widenScratchTables(const fs::path& folder) {
+    dbase::Database db(folder);
+    for (const char* name : {"Tmp.dbf", "Stat_tmp.DBF"}) {
+        const TableDef* def = nullptr;
+        for (const TableDef& t : catalogue())
+            if (t.fileName == name) def = &t;
+        if (!def || !db.exists(name)) continue;
+        bool narrow = false;
+        try {
+            dbase::Table t(db, name);
+            t.open();
+            for (const dbase::FieldDef& want : def->fields) {
+                const int i = t.fieldIndex(want.name);
+                narrow = narrow || (i >= 0 && t.schema().fields[std::size_t(i)].length < want.length);
+            }
+        } catch (const dbase::Error&) {
+            continue;
+        }
+        if (!narrow) continue;
+        const fs::path path = db.resolve(name);
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (!ec) db.createTable(path.filename().string(), def->fields);
+    }
+}
+
+} // namespace
+
+fs::path dataFolderPath() {
+    const QString env = qEnvironmentVariable("KELVARO_DATA");
+    if (!env.isEmpty()) return fs::path(env.toStdString());
+    return fs::path(QDir::homePath().toStdString()) / ".local" / "share" / "kelvaro";
+}
+
+std::vector<std::string> missingDataFiles(const fs::path& folder) {
+    const std::set<std::string> names = entryNames(folder);
+    std::vector<std::string> missing;
+    for (const TableDef& t : catalogue())
+        if (!names.count(lower(t.fileName))) missing.push_back(t.fileName);
+    return missing;
+}
+
+void createShippedDataSet(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::vector<std::string> missing = missingDataFiles(folder);
+    if (missing.size() != catalogue().size())
+        throw std::runtime_error("the folder already holds data files: " + folder.string());
+    dbase::Database db(folder);
+    for (const TableDef& t : catalogue())
+        db.createTable(t.fileName, t.fields);
+    for (const TableDef& t : catalogue())
+        if (const char* csv = shippedCsv(t)) fill(db, t, csv);
+}
+
+bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
+    const QString caption = QStringLiteral("Hiba történt:");
+    std::error_code ec;
+    const bool exists = fs::exists(folder, ec);
+    if (exists && !fs::is_directory(folder, ec)) {
+        services.message(
+            QStringLiteral("Az adatkönyvtár helyén nem könyvtár áll: %1 !!!").arg(native(folder)), caption,
+            ui::Button::Ok, ui::Icon::Critical);
+        return false;
+    }
+    if (exists) {
+        entryNames(folder, ec);
+        if (ec) {
+            services.message(QStringLiteral("Az adatkönyvtár nem olvasható: %1\n%2 !!!")
+                                 .arg(native(folder), QString::fromLocal8Bit(ec.message())),
+                             caption, ui::Button::Ok, ui::Icon::Critical);
+            return false;
+        }
+    }
+    bool leftovers = false;
+    if (exists) {
+        try {
+            leftovers = !finishInterruptedFill(folder);
+        } catch (const std::exception& e) {
+            services.message(
+                QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
+                    .arg(native(folder), QString::fromLocal8Bit(e.what())),
+                caption, ui::Button::Ok, ui::Icon::Critical);
+            return false;
+        }
+    }
+    if (!exists || fs::is_empty(folder, ec)) {
+        try {
+            createInPlace(folder);
+            return true;
+        } catch (const std::exception& e) {
+            services.message(QStringLiteral("Az adatkönyvtár nem hozható létre: %1\n%2 !!!")
+                                 .arg(native(folder), QString::fromLocal8Bit(e.what())),
+                             caption, ui::Button::Ok, ui::Icon::Critical);
+            return false;
+        }
+    }
+    const std::vector<std::string> missing = missingDataFiles(folder);
+    if (missing.empty()) {
+        widenScratchTables(folder);
+        return true;
+    }
+    QString list;
+    for (const std::string& name : missing)
+        list += QStringLiteral("\n    ") + QString::fromStdString(name);
+    if (leftovers)
+        list +=
+            QStringLiteral("\n\nEgy félbeszakadt első indítás maradványa: %1").arg(native(folder / kStaging));
+    services.message(QStringLiteral("Hiányos az adatkönyvtár: %1\nHiányzó adatállományok:%2\n\nA program nem "
+                                    "indítható !!!")
+                         .arg(native(folder), list),
+                     caption, ui::Button::Ok, ui::Icon::Critical);
+    return false;
+}
+
+} // namespace store

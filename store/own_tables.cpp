@@ -1,0 +1,172 @@
+// The staging and scratch tables of one running copy (see own_tables.h).
+#include "own_tables.h"
+
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/journal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace store {
+
+namespace {
+
+constexpr std::string_view kTag = ".kelvaro-copy-";
+constexpr std::string_view kLock = ".lock";
+// A lock file not yet renamed into place: its copy is starting.
+constexpr std::string_view kClaim = ".claim";
+// Where the engine keeps the tags of big tables between runs, by lower-case table file name.
+constexpr const char* kIndexFolder = ".kelvaro-index";
+
+bool startsWith(std::string_view s, std::string_view head) {
+    return s.size() >= head.size() && s.compare(0, head.size(), head) == 0;
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+std::string newPrefix() {
+    const auto nonce = std::random_device{}() ^
+                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char name[64];
+    std::snprintf(name, sizeof name, "%.*s%ld-%08x", int(kTag.size()), kTag.data(),
+                  static_cast<long>(getpid()), nonce);
+    return name;
+}
+
+// Removes every file of the copy named by `prefix` but `keep`: its tables, memo files and kept tags.
+void removeFilesOf(const fs::path& folder, const std::string& prefix, const fs::path& keep) {
+    const std::string mine = prefix + ".";
+    std::vector<fs::path> doomed;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (startsWith(it->path().filename().string(), mine) && it->path() != keep)
+            doomed.push_back(it->path());
+    const std::string mineLower = lower(mine);
+    for (fs::directory_iterator it(folder / kIndexFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (startsWith(it->path().filename().string(), mineLower)) doomed.push_back(it->path());
+    for (const fs::path& p : doomed)
+        fs::remove(p, ec);
+}
+
+// Whether the open file is still the one under `path` (not removed or replaced meanwhile).
+bool stillNamed(int fd, const fs::path& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+} // namespace
+
+OwnTables::OwnTables(fs::path folder) : folder_(std::move(folder)), prefix_(newPrefix()) {}
+
+OwnTables::~OwnTables() {
+    if (lockFd_ < 0) return;
+    removeOwnFiles();
+    ::close(lockFd_);
+}
+
+std::string OwnTables::fileName(const TableDef& def) const {
+    return def.perCopy ? prefix_ + "." + def.fileName : def.fileName;
+}
+
+void OwnTables::claim(dbase::Database& db) {
+    if (claimed()) return;
+    removeDeadCopies(folder_);
+    const fs::path claimPath = folder_ / (prefix_ + std::string(kClaim));
+    const fs::path lockPath = folder_ / (prefix_ + std::string(kLock));
+    // A copy that clears dead ones at this moment may take the claim file for a dead copy's and
+    // remove it before it is locked; then the claim is made again.
+    for (int attempt = 0; lockFd_ < 0; ++attempt) {
+        const int fd = ::open(claimPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST && attempt < 9) {
+            ::usleep(10000); // the clearing copy has not removed it yet
+            continue;
+        }
+        if (fd < 0)
+            dbase::raise(dbase::ErrorCode::WriteErr,
+                         claimPath.string() + ": cannot be created: " + std::strerror(errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(claimPath.c_str(), lockPath.c_str()) == 0 &&
+            stillNamed(fd, lockPath)) {
+            lockFd_ = fd;
+            break;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (attempt == 9)
+            dbase::raise(dbase::ErrorCode::WriteErr,
+                         lockPath.string() + ": cannot be claimed: " + std::strerror(error));
+    }
+    try {
+        for (const TableDef& def : catalogue())
+            if (def.perCopy && !db.exists(fileName(def))) db.createTable(fileName(def), def.fields);
+    } catch (...) {
+        removeOwnFiles();
+        ::close(lockFd_);
+        lockFd_ = -1;
+        throw;
+    }
+}
+
+void OwnTables::removeOwnFiles() noexcept {
+    const fs::path lockPath = folder_ / (prefix_ + std::string(kLock));
+    removeFilesOf(folder_, prefix_, lockPath);
+    std::error_code ec;
+    fs::remove(lockPath, ec); // the lock file last: until it goes, no one takes the rest for a dead copy's
+}
+
+int OwnTables::removeDeadCopies(const fs::path& folder) {
+    // A dead process's journal is finished from the files it names: they stay until it is.
+    if (!dbase::Journal::orphans(folder).empty()) return 0;
+    std::vector<fs::path> locks;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (startsWith(name, kTag) && (endsWith(name, kLock) || endsWith(name, kClaim)))
+            locks.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& lock : locks) {
+        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue; // gone meanwhile
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, lock)) {
+            // Free: its copy is gone. Holding the lock, its files go first, the lock file last.
+            const std::string name = lock.filename().string();
+            const std::string prefix =
+                name.substr(0, name.size() - (endsWith(name, kLock) ? kLock.size() : kClaim.size()));
+            removeFilesOf(folder, prefix, lock);
+            fs::remove(lock, ec);
+            ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
+std::string_view catalogueFileName(std::string_view fileName) {
+    if (!startsWith(fileName, kTag)) return fileName;
+    const std::size_t dot = fileName.find('.', kTag.size());
+    return dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
+}
+
+} // namespace store

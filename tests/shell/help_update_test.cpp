@@ -1,0 +1,208 @@
+// Help and update: the uuencoded lines against a standard decoder, the update information file, the
+// updater started without a shell (or reported when it cannot be), and the manual looked up beside the
+// executable and in the program directory only.
+#include "shell/help_update.h"
+#include "shell/version.h"
+#include "shell_fixture.h"
+#include "store/config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace shelltest;
+using testsupport::q;
+
+TEST(UuLine, EncodesTextLinesAsUuencodeWithBackquoteForZero) {
+    struct Case {
+        QByteArray text;
+        QByteArray line;
+    } cases[] = {
+        {"abc", "#86)C"},
+        {"", "`"},
+        {"a", "!80``"},
+        {"ab", "\"86(`"},
+        {QByteArray("\0\0\0", 3), "#````"},
+        {"PROGRAM NAME    : Kelvaro", "94%)/1U)!32!.04U%(\"`@(#H@2V5L=F%R;P``"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::uuLine(c.text), c.line) << c.text.toStdString();
+    for (int n = 0; n <= 63; ++n)
+        EXPECT_EQ(shell::uuLine(QByteArray(n, 'x')).size(), 1 + 4 * ((n + 2) / 3)) << n;
+    EXPECT_THROW(shell::uuLine(QByteArray(64, 'x')), std::invalid_argument);
+}
+
+const char* const kGoldenLines[] = {
+    "PROGRAM NAME    : Kelvaro",
+    "PROGRAM VERSION : 1.0.0.0",
+    "PROGRAM TYPE    : DESKTOP",
+    "SERVER DIR      : anon_ftp/updates",
+    "SERVER INF FILE : 100KLV-UPD.cfg",
+    "AFTER RUN       : kelvaro",
+    "PROXY USING     : 0",
+    "PROXY HOST      : Nil",
+    "PROXY USER      : Nil",
+    "PROXY PASSWORD  : Nil",
+    "PROXY PORT      : Nil",
+    "PROXY TYPE      : Nil",
+};
+
+// Decodes each CR LF line of a file with python3's binascii.a2b_uu; one decoded line per output line.
+QStringList decodedByPython(const QString& file) {
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import binascii,sys\n"
+                        "data=open(sys.argv[1],'rb').read()\n"
+                        "assert data.endswith(b'\\r\\n')\n"
+                        "for l in data[:-2].split(b'\\r\\n'): print(binascii.a2b_uu(l).decode('latin-1'))\n"),
+         file});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+class Update : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        openDataModule();
+        ASSERT_TRUE(target.isValid());
+        info = QDir(target.path()).filePath(QStringLiteral("update.nfo"));
+    }
+    shell::UpdateResult run(const QString& dir) {
+        return shell::runUpdate(dm->tbl_Config, fake(), dir, QStringLiteral("/opt/kelvaro/kelvaro-update"),
+                                QStringLiteral("kelvaro"));
+    }
+    QByteArray written() const {
+        QFile f(info);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir target;
+    QString info;
+};
+
+TEST_F(Update, WritesTheTwelveEncodedLinesAndStartsTheUpdaterWithTheFilesPath) {
+    ASSERT_TRUE(store::storeText(dm->tbl_Config, store::config_key::ProgramDir, target.path().toStdString()));
+    // A longer file from before is replaced whole.
+    {
+        QFile old(info);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+    }
+    EXPECT_EQ(run(target.path()), shell::UpdateResult::Started);
+    const QByteArray bytes = written();
+    EXPECT_EQ(bytes, shell::updateInfoFile(QStringLiteral("kelvaro")));
+    EXPECT_EQ(bytes.count("\r\n"), 12);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QStringList expected;
+    for (const char* line : kGoldenLines)
+        expected << QString::fromLatin1(line);
+    EXPECT_EQ(decodedByPython(info), expected);
+    ASSERT_EQ(fake().startedPrograms.size(), 1u);
+    EXPECT_EQ(fake().startedPrograms[0].program, QStringLiteral("/opt/kelvaro/kelvaro-update"));
+    EXPECT_EQ(fake().startedPrograms[0].arguments, QStringList{info});
+    EXPECT_TRUE(fake().messages.empty());
+    EXPECT_EQ(QString::fromLatin1(shell::ProgramVersion), QStringLiteral("1.0.0.0"));
+}
+
+TEST_F(Update, WithoutTheProgramDirectoryEntryNothingIsWritten) {
+    EXPECT_EQ(run(target.path()), shell::UpdateResult::NoProgramDir);
+    EXPECT_EQ(fake().messageTexts(), QStringList{q("Program könyvtár nem állítható be !!!")});
+    EXPECT_EQ(fake().messages[0].caption, q("Hiba történt:"));
+    EXPECT_FALSE(QFile::exists(info));
+    EXPECT_TRUE(fake().startedPrograms.empty());
+}
+
+TEST_F(Update, AnUpdaterThatCannotStartIsReported) {
+    ASSERT_TRUE(store::storeText(dm->tbl_Config, store::config_key::ProgramDir, target.path().toStdString()));
+    fake().startProgramResult = false;
+    EXPECT_EQ(run(target.path()), shell::UpdateResult::NotStarted);
+    EXPECT_EQ(fake().messageTexts(), QStringList{q("A frissítő program nem indítható el !!!")});
+    EXPECT_EQ(fake().messages[0].caption, q("Hiba történt:"));
+    EXPECT_TRUE(QFile::exists(info));
+}
+
+class UpdateCommand : public ShellCommandsTest {
+protected:
+    void SetUp() override {
+        ShellCommandsTest::SetUp();
+        ASSERT_TRUE(target.isValid());
+        window->ProgramDir = target.path();
+        ASSERT_TRUE(
+            store::storeText(dm->tbl_Config, store::config_key::ProgramDir, target.path().toStdString()));
+    }
+    QTemporaryDir target;
+};
+
+TEST_F(UpdateCommand, AStartedUpdaterEndsTheProgramWithoutAQuestion) {
+    ASSERT_TRUE(window->invoke(QStringLiteral("Frissts1Click")));
+    EXPECT_TRUE(window->terminating());
+    EXPECT_TRUE(fake().messages.empty());
+    ASSERT_EQ(fake().startedPrograms.size(), 1u);
+    EXPECT_EQ(fake().startedPrograms[0].program,
+              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvaro-update")));
+    EXPECT_EQ(fake().startedPrograms[0].arguments, QStringList{QDir(target.path()).filePath("update.nfo")});
+}
+
+TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
+    fake().startProgramResult = false;
+    window->menuItem(QStringLiteral("Frissts1"))->trigger();
+    EXPECT_FALSE(window->terminating());
+    EXPECT_EQ(fake().messageTexts(), QStringList{q("A frissítő program nem indítható el !!!")});
+
+    fake().reset();
+    window->ProgramDir = QDir(target.path()).filePath(QStringLiteral("nincs/ilyen"));
+    window->menuItem(QStringLiteral("Frissts1"))->trigger();
+    EXPECT_FALSE(window->terminating());
+    EXPECT_TRUE(fake().startedPrograms.empty());
+    ASSERT_EQ(fake().messages.size(), 1u);
+    EXPECT_TRUE(fake().messages[0].text.contains(QStringLiteral("update.nfo")))
+        << fake().messages[0].text.toStdString();
+}
+
+TEST(Manual, IsLookedUpBesideTheExecutableThenInTheProgramDirectory) {
+    QTemporaryDir exe, program, current;
+    const QString name = QString::fromUtf8(shell::ManualFileName);
+    auto touch = [&](const QTemporaryDir& d) {
+        QFile f(QDir(d.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(current);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    EXPECT_EQ(shell::findManual(exe.path(), program.path()), QString()) << "never the current directory";
+    touch(program);
+    EXPECT_EQ(shell::findManual(exe.path(), program.path()), QDir(program.path()).filePath(name));
+    touch(exe);
+    EXPECT_EQ(shell::findManual(exe.path(), program.path()), QDir(exe.path()).filePath(name));
+    QDir::setCurrent(before);
+
+    testsupport::FakeServices& services = fake();
+    services.reset();
+    shell::openManual(services, exe.path(), program.path());
+    ASSERT_EQ(services.openedUrls.size(), 1u);
+    EXPECT_EQ(services.openedUrls[0], QUrl::fromLocalFile(QDir(exe.path()).filePath(name)));
+    EXPECT_TRUE(services.messages.empty());
+
+    services.reset();
+    services.openUrlResult = false; // no viewer
+    shell::openManual(services, exe.path(), program.path());
+    services.openUrlResult = true;
+    shell::openManual(services, QString(), QStringLiteral("/nincs/ilyen"));
+    const QString missing =
+        q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
+    EXPECT_EQ(services.messageTexts(), (QStringList{missing, missing}));
+    EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// Start-up: the objects in their order, the first show of the main window (program directory, its
+// configuration entry, today's diary tasks).
+#include "shell/diary_queries.h"
+#include "shell/startup.h"
+#include "shell_fixture.h"
+#include "store/config.h"
+#include "store/data_folder.h"
+#include "tests/support/modal_driver.h"
+
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+#include "ui/table_events.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+const QString noTasks =
+    QStringLiteral("Mai napra nincs a határidő naplóba bejegyzett és el nem végzett feladat !!!");
+const QString todayHeading = QStringLiteral("Mai napra szóló határidő napló bejegyzések száma");
+const QDateTime fifthOfMarch(QDate(2026, 3, 5), QTime(14, 7, 9));
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override {
+        fake().reset();
+        fake().clock = fifthOfMarch;
+        ASSERT_TRUE(tmp.isValid());
+    }
+    fs::path path(const char* name) const { return fs::path(tmp.path().toStdString()) / name; }
+    static QString dirText(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+    // The configuration rows as key = text.
+    static std::vector<std::string> configRows(dbase::Table& config) {
+        std::vector<std::string> rows;
+        for (config.first(); !config.eof(); config.next())
+            rows.push_back(config.asString("A") + "=" + config.asString("B"));
+        return rows;
+    }
+
+    // Writes diary entries (date, done) into a folder before the program starts.
+    void diary(const fs::path& folder, std::initializer_list<std::pair<const char*, bool>> entries) {
+        store::TDataModule2 before(folder);
+        for (const auto& [date, done] : entries) {
+            before.tbl_HInaplo.insert();
+            before.tbl_HInaplo.setString("DAT", date);
+            before.tbl_HInaplo.setString("TIME", "09:00");
+            before.tbl_HInaplo.setString("SZOV", "Teendő");
+            before.tbl_HInaplo.setBool("OK", done);
+            before.tbl_HInaplo.post();
+        }
+    }
+
+    // Shows the main window as the program does and waits until today's tasks have been offered.
+    static void showAndSettle(shell::TForm1& window) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.todayTasksOffered(); }));
+    }
+
+    QTemporaryDir tmp;
+};
+
+// Counts the paints of a window.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(Startup, AFreshDataFolderGetsItsProgramDirectoryAndTheNoTaskMessage) {
+    const fs::path folder = path("fresh");
+    ASSERT_TRUE(store::prepareDataFolder(folder, fake()));
+    fake().reset();
+    fake().clock = fifthOfMarch;
+
+    shell::Program program(folder, {});
+    shell::TForm1& window = program.mainWindow();
+    EXPECT_TRUE(window.ProgramDir.isEmpty()) << "empty until the first show";
+    EXPECT_TRUE(fake().messages.empty());
+
+    // The notice waits for the window to be on the screen.
+    PaintCounter painted;
+    window.installEventFilter(&painted);
+    int paintsBeforeNotice = -1;
+    bool visibleAtNotice = false;
+    fake().onMessage = [&](const testsupport::RecordedMessage&) {
+        paintsBeforeNotice = painted.paints;
+        visibleAtNotice = window.isVisible();
+        return ui::Button::None;
+    };
+    window.show();
+    EXPECT_EQ(window.ProgramDir, dirText(folder));
+    EXPECT_EQ(configRows(program.dataModule().tbl_Config),
+              std::vector<std::string>{"PRDIR=" + folder.string()});
+    EXPECT_TRUE(fake().messages.empty()) << "not before the window is painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.todayTasksOffered(); }));
+    fake().onMessage = nullptr;
+    EXPECT_GE(paintsBeforeNotice, 1);
+    EXPECT_TRUE(visibleAtNotice);
+    ASSERT_EQ(fake().messages.size(), 1u);
+    EXPECT_EQ(fake().messages[0].text, noTasks);
+    EXPECT_EQ(fake().messages[0].caption, QStringLiteral("Figyelem:"));
+    EXPECT_EQ(fake().messages[0].buttons, ui::Buttons(ui::Button::Ok));
+    EXPECT_EQ(window.clockLabel()->text(), QStringLiteral("2026.03.05 14:07:09"));
+
+    // The first show only.
+    window.hide();
+    window.show();
+    QTest::qWait(50);
+    window.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake().messages.size(), 1u);
+}
+
+TEST_F(Startup, AnotherFolderOverwritesTheEntry) {
+    const fs::path first = path("first");
+    store::createShippedDataSet(first);
+    {
+        shell::Program program(first, {});
+        showAndSettle(program.mainWindow());
+    }
+    const fs::path moved = path("moved");
+    fs::rename(first, moved);
+    shell::Program program(moved, {});
+    showAndSettle(program.mainWindow());
+    EXPECT_EQ(program.mainWindow().ProgramDir, dirText(moved));
+    EXPECT_EQ(configRows(program.dataModule().tbl_Config),
+              std::vector<std::string>{"PRDIR=" + moved.string()});
+    EXPECT_EQ(store::configText(program.dataModule().tbl_Config, store::config_key::ProgramDir),
+              moved.string());
+}
+
+TEST_F(Startup, TodaysOpenTasksAreListedInsteadOfTheMessage) {
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    diary(folder, {{"2026.03.05", false},
+                   {"2026.03.05", false},
+                   {"2026.03.05", true},
+                   {"2026.03.04", false},
+                   {"2026.03.06", false},
+                   {"2025.03.05", false}});
+    long long listed = -1;
+    bool filteredWhileOpen = false;
+    testsupport::ModalDriver driver(QStringLiteral("Form173"), [&](QWidget*) {
+        listed = store::DataModule2().tbl_HInaplo.recordCount();
+        filteredWhileOpen = store::DataModule2().tbl_HInaplo.filtered();
+    });
+    shell::Program program(
+        folder, {[](ui::FormHost& host) { host.add(QStringLiteral("Form173"), standIn({"Label1"})); }});
+    // A filter of the diary from before, switched off, is as it was afterwards.
+    dbase::Table& diaryTable = program.dataModule().tbl_HInaplo;
+    diaryTable.setFilter("SZOV='Más'");
+    diaryTable.setFiltered(false);
+
+    showAndSettle(program.mainWindow());
+    EXPECT_TRUE(fake().messages.empty());
+    EXPECT_EQ(driver.runs(), 1);
+    EXPECT_EQ(listed, 2) << "open entries of today only";
+    EXPECT_TRUE(filteredWhileOpen);
+    EXPECT_EQ(program.mainWindow()
+                  .forms()
+                  .form(QStringLiteral("Form173"))
+                  ->findChild<QLabel*>(QStringLiteral("Label1"))
+                  ->text(),
+              todayHeading);
+    EXPECT_EQ(diaryTable.filter(), "SZOV='Más'");
+    EXPECT_FALSE(diaryTable.filtered());
+    EXPECT_EQ(diaryTable.recordCount(), 6u);
+}
+
+TEST_F(Startup, TheTodayQueryCountsOpenEntriesOfTheDay) {
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    diary(folder, {{"2026.03.05", false}, {"2026.03.05", true}, {"2026.03.04", false}});
+    store::TDataModule2 dm(folder);
+    ui::FormHost host; // no list form yet: a count, and nothing pretends to list
+    dm.tbl_HInaplo.setFilter("OK='true'");
+    dm.tbl_HInaplo.setFiltered(true);
+    struct Case {
+        QDate day;
+        long long count;
+        bool message;
+    } cases[] = {{QDate(2026, 3, 5), 1, false}, {QDate(2026, 3, 4), 1, false}, {QDate(2026, 3, 6), 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString().toStdString());
+        fake().reset();
+        EXPECT_EQ(shell::runDiaryQuery(shell::DiaryPeriod::Today, dm, host, fake(), c.day), c.count);
+        EXPECT_EQ(fake().messageTexts(), c.message ? QStringList{noTasks} : QStringList{});
+        EXPECT_EQ(dm.tbl_HInaplo.filter(), "OK='true'");
+        EXPECT_TRUE(dm.tbl_HInaplo.filtered());
+        EXPECT_EQ(dm.tbl_HInaplo.recordCount(), 1u);
+    }
+    for (dbase::Table* t : dm.tables())
+        ui::TableEvents::release(*t);
+}
+
+TEST_F(Startup, LabelsAndCommandsAreReadyBeforeTheFirstShow) {
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    {
+        store::TDataModule2 before(folder);
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+    }
+    shell::Program program(
+        folder, {[](ui::FormHost& host) { host.add(QStringLiteral("Form3"), standIn({"Label2"})); }});
+    shell::TForm1& window = program.mainWindow();
+    EXPECT_EQ(
+        window.forms().form(QStringLiteral("Form3"))->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+        QStringLiteral("2"));
+    EXPECT_TRUE(window.menuItem(QStringLiteral("HWeszkztpus1"))->isEnabled());
+    EXPECT_FALSE(window.menuItem(QStringLiteral("HWeszkzjellemz1"))->isEnabled());
+    EXPECT_EQ(shell::Form1(), &window);
+    EXPECT_EQ(&store::DataModule2(), &program.dataModule());
+}
+
+TEST_F(Startup, ADamagedTableIsNamedOnceWithWhatBringsItBack) {
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    {
+        store::TDataModule2 before(folder);
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+    }
+    // Another program lowered the header's count: the second record lies past it.
+    {
+        std::fstream f(folder / "T_Eszktip.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        f.write("\x01\0\0\0", 4);
+    }
+    shell::Program program(folder, {});
+    EXPECT_TRUE(program.dataModule().tbl_T_Eszktip.fileData()->readOnly());
+    ASSERT_EQ(fake().messages.size(), 1u) << "before the window shows";
+    const testsupport::RecordedMessage& told = fake().messages[0];
+    EXPECT_EQ(told.caption, QStringLiteral("Figyelem:"));
+    EXPECT_EQ(told.icon, ui::Icon::Warning);
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("Sérült adatállomány, csak olvasható")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(
+        QStringLiteral("T_Eszktip.dbf: the file holds 1 records past the 1 its header counts")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("Archiválás / Visszaállítás"))) << told.text.toStdString();
+    EXPECT_EQ(told.text.count(QStringLiteral(".dbf:")), 1) << "the sound tables are not named";
+
+    showAndSettle(program.mainWindow());
+    EXPECT_EQ(fake().messageTexts().filter(QStringLiteral("Sérült")).size(), 1) << "said once";
+}
+
+TEST_F(Startup, AFolderThatCannotBeOpenedRaises) {
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    fs::remove(folder / "Hardver.dbf");
+    EXPECT_THROW(shell::Program(folder, {}), std::exception);
+    EXPECT_EQ(shell::Form1(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// Start-up over a data folder that a crash, a failing disk or missing rights left in a bad way.
+#include "store/data_folder.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/faults.h"
+
+#include "dbase/database.h"
+#include "dbase/table.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InterruptedStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::fakeServices().reset();
+        ASSERT_TRUE(tmp.isValid());
+        // A whole data set, built once, to copy from.
+        ASSERT_NO_THROW(store::createShippedDataSet(whole()));
+        for (const auto& e : fs::directory_iterator(whole()))
+            files.push_back(e.path().filename());
+        std::sort(files.begin(), files.end());
+    }
+    fs::path whole() const { return fs::path(tmp.path().toStdString()) / "whole"; }
+    fs::path folder() const { return fs::path(tmp.path().toStdString()) / "data"; }
+    fs::path staging() const { return folder() / ".kelvaro-new"; }
+    testsupport::FakeServices& fake() { return testsupport::fakeServices(); }
+
+    // What a crash leaves: the staging folder holding the files from `stagedFrom` on, and the folder
+    // itself the ones before it.
+    void leaveCrashed(std::size_t movedUp, std::size_t stagedFrom) {
+        fs::create_directories(staging());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (i < movedUp) fs::copy_file(whole() / files[i], folder() / files[i]);
+            if (i >= stagedFrom) fs::copy_file(whole() / files[i], staging() / files[i]);
+        }
+    }
+    // The folder holds the whole set, byte for byte, and nothing else.
+    void expectWhole() {
+        std::vector<fs::path> now;
+        for (const auto& e : fs::directory_iterator(folder()))
+            now.push_back(e.path().filename());
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, files);
+        EXPECT_TRUE(store::missingDataFiles(folder()).empty());
+    }
+
+    QTemporaryDir tmp;
+    std::vector<fs::path> files;
+};
+
+} // namespace
+
+TEST_F(InterruptedStart, AFirstStartStoppedPartWayIsFinishedOrRunAgain) {
+    struct Case {
+        const char* what;
+        std::size_t movedUp, stagedFrom; // files[0, movedUp) in the folder, files[stagedFrom, end) staged
+    };
+    const std::vector<Case> cases = {
+        {"stopped while the tables were written", 0, 20},
+        {"stopped before anything was moved", 0, 0},
+        {"stopped while the files were moved up", 17, 17},
+        {"stopped after the last file was moved", 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake().reset();
+        fs::remove_all(folder());
+        leaveCrashed(std::min(c.movedUp, files.size()), std::min(c.stagedFrom, files.size()));
+        EXPECT_TRUE(store::prepareDataFolder(folder(), fake()));
+        EXPECT_TRUE(fake().messages.empty()) << fake().messages[0].text.toStdString();
+        expectWhole();
+    }
+}
+
+// Moved-up files and staged ones that do not make one set: nothing is guessed, and the message
+// names the leftovers beside the missing files.
+TEST_F(InterruptedStart, LeftoversThatDoNotMakeOneSetAreNamed) {
+    leaveCrashed(10, 20); // files 10..19 are nowhere
+    EXPECT_FALSE(store::prepareDataFolder(folder(), fake()));
+    ASSERT_EQ(fake().messages.size(), 1u);
+    const QString text = fake().messages[0].text;
+    EXPECT_TRUE(text.startsWith("Hiányos az adatkönyvtár")) << text.toStdString();
+    for (std::size_t i = 0; i < 20; ++i) {
+        const QString name = QString::fromStdString(files[i].string());
+        if (!name.endsWith(".dbf", Qt::CaseInsensitive)) continue;
+        EXPECT_EQ(text.contains(name), i >= 10) << name.toStdString();
+    }
+    EXPECT_TRUE(text.contains("félbeszakadt első indítás maradványa")) << text.toStdString();
+    EXPECT_TRUE(text.contains(".kelvaro-new")) << text.toStdString();
+    EXPECT_TRUE(fs::exists(staging() / files[25])) << "left for the user to look at";
+}
+
+// A move that fails part way (a full disk) takes back what it moved: the folder is empty again and
+// the next start fills it.
+TEST_F(InterruptedStart, AFailedMoveIsTakenBackAndTheNextStartFillsTheFolder) {
+    {
+        testsupport::FailingRenames fail({12});
+        EXPECT_FALSE(store::prepareDataFolder(folder(), fake()));
+    }
+    ASSERT_EQ(fake().messages.size(), 1u);
+    EXPECT_TRUE(fake().messages[0].text.startsWith("Az adatkönyvtár nem hozható létre"))
+        << fake().messages[0].text.toStdString();
+    EXPECT_TRUE(fs::is_empty(folder()));
+    fake().reset();
+    EXPECT_TRUE(store::prepareDataFolder(folder(), fake()));
+    EXPECT_TRUE(fake().messages.empty());
+    expectWhole();
+}
+
+// A folder that cannot be read is not reported as one missing every file.
+TEST_F(InterruptedStart, AnUnreadableFolderIsReportedAsSuch) {
+    fs::create_directories(folder());
+    for (const fs::path& f : files)
+        fs::copy_file(whole() / f, folder() / f);
+    // Reading a folder needs a descriptor: none is left to open (as root, modes stop nothing).
+    struct rlimit old {};
+    getrlimit(RLIMIT_NOFILE, &old);
+    const int lowest = ::dup(0);
+    ::close(lowest);
+    struct rlimit lim = old;
+    lim.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
+    const bool ok = store::prepareDataFolder(folder(), fake());
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(fake().messages.size(), 1u);
+    const QString text = fake().messages[0].text;
+    EXPECT_TRUE(text.startsWith("Az adatkönyvtár nem olvasható")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Config.DBF")) << text.toStdString();
+    EXPECT_TRUE(store::missingDataFiles(folder()).empty()) << "nothing was touched";
+}
+
+// A data folder from before the statistics totals were widened: its scratch tables are made anew in
+// the wide layout (their rows are scratch), every other table is left as it is.
+TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
+    fs::create_directories(folder());
+    for (const fs::path& f : files)
+        fs::copy_file(whole() / f, folder() / f);
+    {
+        dbase::Database db(folder());
+        fs::remove(db.resolve("Tmp.dbf"));
+        db.createTable("Tmp.dbf", {{"CARA", 'C', 60, 0, 0},
+                                   {"CARB", 'C', 60, 0, 0},
+                                   {"CARC", 'C', 60, 0, 0},
+                                   {"NUMA", 'N', 11, 0, 0},
+                                   {"NUMB", 'N', 11, 0, 0},
+                                   {"NUMC", 'N', 11, 0, 0},
+                                   {"NUMD", 'N', 11, 0, 0}});
+        dbase::Table t(db, "Tmp.dbf");
+        t.open();
+        t.append();
+        t.setString("CARA", "old");
+        t.post();
+    }
+    std::ifstream hw(folder() / "Hardver.dbf", std::ios::binary);
+    const std::string hardver{std::istreambuf_iterator<char>(hw), {}};
+    EXPECT_TRUE(store::prepareDataFolder(folder(), fake()));
+    dbase::Database db(folder());
+    for (const char* name : {"Tmp.dbf", "Stat_tmp.DBF"}) {
+        dbase::Table t(db, name);
+        t.open();
+        EXPECT_EQ(t.field(std::string(name) == "Tmp.dbf" ? "NUMD" : "ERT").length, 20) << name;
+        EXPECT_EQ(t.recordCount(), 0u) << name;
+    }
+    std::ifstream hw2(folder() / "Hardver.dbf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hw2), {}), hardver);
+}

@@ -1,0 +1,335 @@
+// A new data folder, the data module over it, and the start-up check of a data folder.
+#include "store/catalogue.h"
+#include "store/data_folder.h"
+#include "store/data_module.h"
+#include "store/own_tables.h"
+#include "store/shipped_csv.h"
+#include "tests/support/fake_services.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using store::catalogue;
+using store::TDataModule2;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped CSV rows as the tables hold them: letters outside Windows-1250 lose their accent.
+std::string folded(std::string csv) {
+    for (auto [from, to] : {std::pair<std::string, std::string>{"Å", "A"}, {"ã", "a"}})
+        for (std::size_t p; (p = csv.find(from)) != std::string::npos;)
+            csv.replace(p, from.size(), to);
+    return csv;
+}
+
+const std::map<std::string, std::uint32_t> shippedRows = {
+    {"tbl_Irsz", 3571}, {"tbl_Orsz", 250}, {"tbl_Nevnap", 366}};
+
+// Names, sizes and modification times of a folder's entries: what "nothing written" compares.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> s;
+    for (const auto& e : fs::directory_iterator(folder))
+        s[e.path().filename().string()] = {e.file_size(), e.last_write_time()};
+    return s;
+}
+
+class DataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::fakeServices().reset();
+        ASSERT_TRUE(tmp.isValid());
+    }
+    fs::path path(const char* name = "data") const { return fs::path(tmp.path().toStdString()) / name; }
+    testsupport::FakeServices& fake() { return testsupport::fakeServices(); }
+
+    QTemporaryDir tmp;
+};
+
+} // namespace
+
+TEST_F(DataFolder, NewFolderOpensWithEveryTableEmptyOrShippedFilled) {
+    ASSERT_TRUE(store::prepareDataFolder(path(), fake()));
+    EXPECT_TRUE(fake().messages.empty());
+    EXPECT_TRUE(store::missingDataFiles(path()).empty());
+
+    TDataModule2 dm(path());
+    EXPECT_EQ(&store::DataModule2(), &dm);
+    ASSERT_EQ(dm.tables().size(), 46u);
+    for (std::size_t i = 0; i < catalogue().size(); ++i) {
+        const store::TableDef& def = catalogue()[i];
+        dbase::Table* t = dm.tables()[i];
+        SCOPED_TRACE(def.component);
+        EXPECT_EQ(dm.table(def.component), t);
+        EXPECT_EQ(dm.table(def.dataSource), t);
+        // A staging or scratch table is opened from this copy's own file of it.
+        EXPECT_EQ(store::catalogueFileName(t->fileName()), def.fileName);
+        EXPECT_EQ(t->fileName() != def.fileName, def.perCopy);
+        EXPECT_TRUE(t->active());
+        EXPECT_FALSE(t->exclusive());
+        EXPECT_EQ(t->indexName(), def.defaultIndex);
+        EXPECT_EQ(t->masterSource(), def.masterComponent.empty() ? nullptr : dm.table(def.masterComponent));
+        EXPECT_EQ(t->masterFields(), def.masterFields);
+        const auto shipped = shippedRows.find(def.component);
+        EXPECT_EQ(t->recordCount(), shipped == shippedRows.end() ? 0u : shipped->second);
+        if (shipped != shippedRows.end()) {
+            EXPECT_FALSE(t->eof()) << "on its first record";
+        }
+    }
+    EXPECT_EQ(dm.dsr_Tmp, &dm.tbl_tmp);
+    EXPECT_EQ(dm.table("tbl_Nincs"), nullptr);
+
+    // Looked up the way the forms look them up.
+    dm.tbl_Orsz.setIndexName("KOD");
+    ASSERT_TRUE(dm.tbl_Orsz.findKey(std::string("HUN")));
+    EXPECT_EQ(dm.tbl_Orsz.asString("MEGNEV"), "Magyarország");
+    EXPECT_EQ(dm.tbl_Orsz.asString("JEL"), "HU");
+    ASSERT_TRUE(dm.tbl_Orsz.findKey(std::string("ALA")));
+    EXPECT_EQ(dm.tbl_Orsz.asString("MEGNEV"), "Aland");
+    ASSERT_TRUE(dm.tbl_Nevnap.findKey(std::string("02.29")));
+    EXPECT_EQ(dm.tbl_Nevnap.asString("NEV"), "Elemér");
+    dm.tbl_Irsz.setIndexName("IRSZ");
+    ASSERT_TRUE(dm.tbl_Irsz.findKey(std::string("8000")));
+    EXPECT_EQ(dm.tbl_Irsz.asString("TELEP"), "Székesfehérvár");
+    EXPECT_EQ(dm.tbl_Irsz.asString("TELK"), "22");
+}
+
+// Another dBASE reader sees every file with the catalogue's fields, and the shipped rows in full.
+TEST_F(DataFolder, Python3DbfreadReadsEveryShippedFile) {
+    QProcess probe;
+    probe.start("/usr/bin/python3", {"-c", "import dbfread"});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "/usr/bin/python3 has no dbfread";
+
+    ASSERT_NO_THROW(store::createShippedDataSet(path()));
+    static const char* script = R"py(
+import os, sys, dbfread
+folder = sys.argv[1]
+for name in sys.argv[2:]:
+    t = dbfread.DBF(os.path.join(folder, name), encoding='cp1250', load=True, ignorecase=False)
+    print('T|%s|%d|%s' % (name, len(t.records),
+          ','.join('%s:%s:%d:%d' % (f.name, f.type, f.length, f.decimal_count) for f in t.fields)))
+    if name in ('Irsz.DBF', 'Orsz.dbf', 'Nevn.DBF'):
+        print(';'.join(t.field_names))
+        for r in t.records:
+            print(';'.join(r[n] for n in t.field_names))
+)py";
+    QStringList args{"-c", script, QString::fromStdString(path().string())};
+    for (const auto& t : catalogue())
+        args << QString::fromStdString(t.fileName);
+    QProcess py;
+    py.start("/usr/bin/python3", args);
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const std::string out = py.readAllStandardOutput().toStdString();
+
+    std::istringstream lines(out);
+    std::map<std::string, std::string> shipped; // file -> its rows as CSV
+    std::string line, current;
+    int tables = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("T|", 0) != 0) {
+            shipped[current] += line + "\n";
+            continue;
+        }
+        ++tables;
+        std::istringstream parts(line.substr(2));
+        std::string file, count, fields;
+        std::getline(parts, file, '|');
+        std::getline(parts, count, '|');
+        std::getline(parts, fields);
+        current = file;
+        const store::TableDef* def = nullptr;
+        for (const auto& t : catalogue())
+            if (t.fileName == file) def = &t;
+        ASSERT_NE(def, nullptr) << file;
+        std::string expected;
+        for (const auto& f : def->fields)
+            expected += (expected.empty() ? "" : ",") + f.name + ":" + f.type + ":" +
+                        std::to_string(f.length) + ":" + std::to_string(f.decimals);
+        EXPECT_EQ(fields, expected) << file;
+        const auto rows = shippedRows.find(def->component);
+        EXPECT_EQ(count, std::to_string(rows == shippedRows.end() ? 0u : rows->second)) << file;
+    }
+    EXPECT_EQ(tables, 46);
+    EXPECT_EQ(shipped["Irsz.DBF"], folded(store::shipped::irszCsv));
+    EXPECT_EQ(shipped["Orsz.dbf"], folded(store::shipped::orszCsv));
+    EXPECT_EQ(shipped["Nevn.DBF"], folded(store::shipped::nevnCsv));
+}
+
+TEST_F(DataFolder, EmptyFolderIsFilledAndACompleteOneIsUsedAsItIs) {
+    fs::create_directories(path());
+    ASSERT_TRUE(store::prepareDataFolder(path(), fake()));
+    EXPECT_TRUE(store::missingDataFiles(path()).empty());
+    std::size_t memoFiles = 0;
+    for (const auto& t : catalogue())
+        memoFiles += std::any_of(t.fields.begin(), t.fields.end(), [](const auto& f) { return f.isMemo(); });
+    EXPECT_EQ(snapshot(path()).size(), 46u + memoFiles) << "the tables and their memo files, nothing else";
+
+    // Names are matched case-insensitively; a complete folder is left alone.
+    fs::rename(path() / "Config.DBF", path() / "config.dbf");
+    const auto before = snapshot(path());
+    EXPECT_TRUE(store::prepareDataFolder(path(), fake()));
+    EXPECT_EQ(snapshot(path()), before);
+    EXPECT_TRUE(fake().messages.empty());
+}
+
+TEST_F(DataFolder, IncompleteFolderIsRefusedWithOneMessageAndNothingWritten) {
+    ASSERT_NO_THROW(store::createShippedDataSet(path()));
+    fs::remove(path() / "Tmp.dbf");
+    fs::remove(path() / "Hardver_Fh.DBF");
+    const auto before = snapshot(path());
+
+    EXPECT_FALSE(store::prepareDataFolder(path(), fake()));
+    ASSERT_EQ(fake().messages.size(), 1u);
+    const QString text = fake().messages[0].text;
+    EXPECT_EQ(fake().messages[0].caption, "Hiba történt:");
+    EXPECT_TRUE(text.contains("Tmp.dbf")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Hardver_Fh.DBF")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Config.DBF")) << "only the missing files are listed";
+    EXPECT_EQ(snapshot(path()), before);
+    EXPECT_EQ(store::missingDataFiles(path()), (std::vector<std::string>{"Hardver_Fh.DBF", "Tmp.dbf"}));
+}
+
+TEST_F(DataFolder, FolderHoldingOtherThingsIsNotFilled) {
+    fs::create_directories(path());
+    std::ofstream(path() / "notes.txt") << "x";
+    EXPECT_FALSE(store::prepareDataFolder(path(), fake()));
+    EXPECT_EQ(fake().messages.size(), 1u);
+    EXPECT_EQ(snapshot(path()).size(), 1u);
+    // A file where the folder should be.
+    std::ofstream(path("file")) << "x";
+    EXPECT_FALSE(store::prepareDataFolder(path("file"), fake()));
+    EXPECT_EQ(fake().messages.size(), 2u);
+}
+
+TEST_F(DataFolder, ShippedSetIsNotWrittenOverExistingFiles) {
+    fs::create_directories(path());
+    std::ofstream(path() / "CONFIG.DBF") << "mine";
+    EXPECT_ANY_THROW(store::createShippedDataSet(path()));
+    EXPECT_EQ(readFile(path() / "CONFIG.DBF"), "mine");
+    EXPECT_EQ(snapshot(path()).size(), 1u);
+}
+
+TEST_F(DataFolder, BoundFromTheEnvironmentOrTheHomeFolder) {
+    const QByteArray oldData = qgetenv("KELVARO_DATA"), oldHome = qgetenv("HOME");
+    const bool hadData = qEnvironmentVariableIsSet("KELVARO_DATA");
+    qputenv("KELVARO_DATA", "/srv/kelvaro/adat");
+    EXPECT_EQ(store::dataFolderPath(), fs::path("/srv/kelvaro/adat"));
+    qputenv("KELVARO_DATA", "");
+    qputenv("HOME", "/home/anna");
+    EXPECT_EQ(store::dataFolderPath(), fs::path("/home/anna/.local/share/kelvaro"));
+    qunsetenv("KELVARO_DATA");
+    EXPECT_EQ(store::dataFolderPath(), fs::path("/home/anna/.local/share/kelvaro"));
+    qputenv("HOME", oldHome);
+    if (hadData) qputenv("KELVARO_DATA", oldData);
+}
+
+// --- Master links ------------------------------------------------------------------------------
+
+namespace {
+
+struct Link {
+    const char* master;
+    const char* masterField;
+    const char* detail;
+    const char* detailField;
+    bool integer;
+};
+
+const Link links[] = {
+    {"tbl_Hardver", "SORSZ", "tbl_Hardver_tet", "SORSZ", true},
+    {"tbl_Hardver", "SORSZ", "tbl_Hardver_fh", "SORSZ", true},
+    {"tbl_Hardver_elem", "MEGNEV", "tbl_Hardver_elem_tet", "MEGNEV", false},
+    {"tbl_Hardver_elem", "MEGNEV", "tbl_Rakt_mozg", "MEGN", false},
+    {"tbl_Szla", "SZLASZ", "tbl_Szla_Tet", "SZLASZ", false},
+    {"tbl_Szoftver", "SORSZ", "tbl_Szoftver_szg", "SZVSORSZ", true},
+    {"tbl_Szoftver", "SORSZ", "tbl_Szoftver_elem", "SZVSORSZ", true},
+    {"tbl_Jav_karb", "DATSORSZ", "tbl_Jav_karb_muv", "DATSORSZ", false},
+};
+
+// Text keys in master order; the first is the start of the second, as the repair keys of device 1
+// and device 12 on one day are, and must still not show the second's rows.
+const char* const textKeys[] = {"2024.03.011", "2024.03.0112"};
+
+void setKey(dbase::Table& t, const char* field, const Link& l, int k) {
+    if (l.integer)
+        t.setInt(field, k + 1);
+    else
+        t.setString(field, textKeys[k]);
+}
+
+std::string key(dbase::Table& t, const char* field, const Link& l) {
+    return l.integer ? std::to_string(t.asInt(field)) : t.asString(field);
+}
+
+// The keys of every row the detail shows.
+std::vector<std::string> detailKeys(dbase::Table& d, const Link& l) {
+    std::vector<std::string> keys;
+    for (d.first(); !d.eof(); d.next())
+        keys.push_back(key(d, l.detailField, l));
+    return keys;
+}
+
+} // namespace
+
+TEST_F(DataFolder, MasterLinksShowOnlyTheMastersRows) {
+    ASSERT_NO_THROW(store::createShippedDataSet(path()));
+    {
+        TDataModule2 dm(path());
+        for (const Link& l : links) {
+            SCOPED_TRACE(l.detail);
+            dbase::Table& m = *dm.table(l.master);
+            dbase::Table& d = *dm.table(l.detail);
+            if (m.recordCount() == 0) // a master shared by two links is filled once
+                for (int k = 0; k < 2; ++k) {
+                    m.insert();
+                    setKey(m, l.masterField, l, k);
+                    m.post();
+                }
+            // Rows of the second master record first, so record order differs from key order.
+            for (int k : {1, 0, 1, 1, 0}) {
+                d.insert();
+                setKey(d, l.detailField, l, k);
+                d.post();
+            }
+            const std::string k0 = l.integer ? "1" : textKeys[0], k1 = l.integer ? "2" : textKeys[1];
+            m.first();
+            EXPECT_EQ(key(m, l.masterField, l), k0);
+            EXPECT_EQ(d.recordCount(), 2u);
+            EXPECT_EQ(detailKeys(d, l), std::vector<std::string>(2, k0));
+            m.next();
+            EXPECT_EQ(d.recordCount(), 3u);
+            EXPECT_EQ(detailKeys(d, l), std::vector<std::string>(3, k1));
+            m.first();
+            EXPECT_EQ(detailKeys(d, l), std::vector<std::string>(2, k0)) << "after the master moves back";
+        }
+    }
+    // Opened again: each detail shows the rows of its master's first record.
+    TDataModule2 dm(path());
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.detail);
+        dbase::Table& m = *dm.table(l.master);
+        dbase::Table& d = *dm.table(l.detail);
+        EXPECT_EQ(key(m, l.masterField, l), l.integer ? "1" : textKeys[0]);
+        EXPECT_EQ(d.recordCount(), 2u);
+        EXPECT_FALSE(d.eof()) << "on its first row";
+        EXPECT_EQ(detailKeys(d, l), std::vector<std::string>(2, key(m, l.masterField, l)));
+    }
+}
