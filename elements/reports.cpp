@@ -5,6 +5,7 @@
 
 #include "ui/report/crowding.h"
 
+#include "devices/list_report_parts.h"
 #include "elements/form_names.h"
 
 #include "masterdata/reports.h"
@@ -59,25 +60,12 @@ SubDetail characteristicList(double width) {
 enum class Depth { Sheet, Middle, Full, Simple };
 
 ReportDef elementReport(std::string name, const char* title, const char* subtitle, Depth depth) {
-    ReportDef d;
-    d.name = std::move(name);
-    d.table = "tbl_Hardver_elem";
-    d.title = QString::fromUtf8(title);
-    d.subtitle = QString::fromUtf8(subtitle);
-    d.hasSubtitle = !d.subtitle.isEmpty();
+    ReportDef d = devices::listReport(std::move(name), "tbl_Hardver_elem", title, subtitle);
     const double width = bandWidth(d);
     double y = addElementBlock(d.detail.items, 8, width,
                                depth == Depth::Middle ? "Utolsó raktári tétel szám:"
                                                       : "Utolsó raktári. tétel szám:");
-    if (depth == Depth::Sheet || depth == Depth::Full) {
-        d.detail.items.push_back(label(0, y + 4, QStringLiteral("Egyéb leírás:"), Bold));
-        y += kPitch + 4;
-        d.detail.items.push_back(memo(0, y, "LEIRAS", width, lineHeight(13)));
-        y += lineHeight(13) + 8;
-        d.detail.items.push_back(label(0, y, QStringLiteral("Fotó"), Bold));
-        d.detail.items.push_back(picture(170, y, "FOTO", 350, 350));
-        y += 358;
-    }
+    if (depth == Depth::Sheet || depth == Depth::Full) y = devices::addDescriptionAndPhoto(d, y, 170);
     d.detail.height = y + 4;
     d.detail.newPageBefore = depth == Depth::Middle;
     if (depth != Depth::Simple) d.subDetails.push_back(characteristicList(width));
