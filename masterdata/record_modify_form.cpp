@@ -139,6 +139,7 @@ void RecordModifyForm::build() {
     pages.fieldsPage->addLayout(fields);
     if (memos != fields) pages.otherPage->addLayout(memos);
     if (d_.extend) d_.extend(*this, pages);
+    endPages(pages);
 
     if (d_.postal) {
         onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });

@@ -1,7 +1,8 @@
 // The repair modify form and the device move dialog driven as the user drives them: "Módosít"
 // re-keys the operations with the record, a date change or a move that would give a device a
 // second record on one day is refused, dates must be calendar days, the condition follows the
-// operations, and a loaded operation stored again with its element is not offered for issue again.
+// operations, a loaded operation stored again with its element is not offered for issue again, and
+// the fields start at the top of their page.
 #include "repair_fixture.h"
 
 #include "repairs/device_move_dialog.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -253,6 +256,28 @@ TEST_F(MoveDialog, ChecksStopTheMoveBeforeAnyWrite) {
     EXPECT_EQ(operationsOfKey("2024.03.016"), 1);
     w<ui::NavigatorBar>("DBNavigator1")->run(ui::NavigatorBar::Cancel);
     form->reject();
+}
+
+// The general page is shorter than the operations page the tabs are sized to: its fields start at
+// the top, the spare height stays below them.
+TEST_F(ModifyForm, FieldsStartAtTheTopOfTheirPage) {
+    addRepair("2024.01.10", 5, {3});
+    auto& f = open();
+    QWidget* page = f.tabs()->widget(0);
+    ASSERT_TRUE(page->isVisible());
+    QWidget* first = w<QWidget>("DBEdit1");
+    QLabel* label = nullptr;
+    for (QLabel* l : page->findChildren<QLabel*>())
+        if (l->buddy() == first) label = l;
+    ASSERT_NE(label, nullptr);
+    const int top = page->layout()->contentsMargins().top();
+    const int row = first->height() + qMax(page->layout()->spacing(), 0);
+    EXPECT_LE(first->mapTo(page, QPoint()).y(), top + row);
+    EXPECT_LE(label->mapTo(page, QPoint()).y(), top + row);
+    // The rest of the page follows the fields without a gap: the flag boxes end its content.
+    QWidget* flags = w<QWidget>("DBCheckBox1");
+    QWidget* last = w<QWidget>("DBEdit14");
+    EXPECT_LE(flags->mapTo(page, QPoint()).y(), last->mapTo(page, QPoint()).y() + 3 * row);
 }
 
 } // namespace
