@@ -7,6 +7,7 @@
 #include "dbase/table.h"
 #include "store/config.h"
 #include "ui/form_host.h"
+#include "ui/number_text.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -25,15 +26,6 @@ void setEdit(QDialog& form, const char* name, const QString& text) {
 
 } // namespace
 
-QString stockText(double value) {
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    return text.replace(u'.', u',');
-}
-
 std::optional<IssuePrefill> repairIssuePrefill(dbase::Table& element, dbase::Table& config,
                                                const QString& deviceSerial, const QString& repairDate,
                                                int year) {
@@ -43,7 +35,7 @@ std::optional<IssuePrefill> repairIssuePrefill(dbase::Table& element, dbase::Tab
     p.type = QString::fromStdString(element.asString("ELEMTIP"));
     p.manufacturer = QString::fromStdString(element.asString("GYARTO"));
     p.year = element.isBlank("GYARTEV") ? QString() : QString::number(element.asInt("GYARTEV"));
-    p.stock = stockText(element.asFloat("AKTK"));
+    p.stock = ui::shownNumber(element.asFloat("AKTK"));
     p.itemNumber = element.asInt("RTTSZ") + 1;
     p.reason = QString::fromUtf8(kBuildInReason);
     p.otherA = deviceSerial.trimmed() + QStringLiteral(". s.sz. hardver eszköz");

@@ -56,8 +56,4 @@ std::optional<IssuePrefill> repairIssuePrefill(dbase::Table& element, dbase::Tab
 // its next show keeps these inputs. False (nothing done) when the host has no issue form.
 bool prefillIssueForm(ui::FormHost& host, const IssuePrefill& prefill);
 
-// The texts the issue form shows for a stock value or a count: whole numbers without a fraction,
-// otherwise with a decimal comma ("7", "2,5").
-QString stockText(double value);
-
 } // namespace elements

@@ -20,6 +20,7 @@
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/masked_input.h"
+#include "ui/number_text.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -42,13 +43,25 @@ namespace elements {
 namespace {
 
 const QString kErrorCaption = QStringLiteral("Hiba történt:");
+constexpr int kUnitPriceDigits = 8;
+constexpr int kPriceDigits = 10;
 
+// A quantity: whole pieces, up to `digits` of them; a character it cannot take is kept and refused.
 QLineEdit* addMasked(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
                      const QString& label, int digits) {
     QLineEdit* e = addLabelledEdit(form, grid, row, column, name, label, false);
     e->setInputMask(QString(digits, u'0') + QStringLiteral(";_"));
-    ui::keepTypedBlanks(e); // "1 5" stays a gap, refused as no number
+    ui::keepTypedText(e); // "1 5" stays a gap and "1,5" keeps its comma: both refused, not stored as 15
     e->setAlignment(Qt::AlignLeft);
+    return e;
+}
+
+// An amount stored with decimals (unit price, price): `digits` whole digits and two decimals, typed
+// with the decimal comma or a point.
+QLineEdit* addAmount(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
+                     const QString& label, int digits) {
+    QLineEdit* e = addLabelledEdit(form, grid, row, column, name, label, false, digits + 3);
+    ui::takeDecimalComma(e);
     return e;
 }
 
@@ -56,6 +69,18 @@ bool onlyDigits(const QString& s) {
     for (QChar c : s)
         if (c < u'0' || c > u'9') return false;
     return true;
+}
+
+// Hundredths of an amount typed as "1234", "1234,5" or "1234,56" with at most `digits` whole digits
+// (a point typed shows as the comma); nullopt for any other text.
+std::optional<long long> hundredthsOf(const QString& text, int digits) {
+    const qsizetype comma = text.indexOf(ui::decimalSeparator());
+    const QString whole = comma < 0 ? text : text.left(comma);
+    const QString fraction = comma < 0 ? QString() : text.mid(comma + 1);
+    if (whole.isEmpty() || whole.size() > digits || !onlyDigits(whole)) return std::nullopt;
+    if (comma >= 0 && (fraction.isEmpty() || fraction.size() > 2 || !onlyDigits(fraction)))
+        return std::nullopt;
+    return whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
 }
 
 void fail(const QString& message) {
@@ -106,8 +131,8 @@ void MovementForm::build() {
         receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."), 8);
     int row = 4;
     if (receipt) {
-        MaskEdit2 = addMasked(this, grid, 4, 0, "MaskEdit2", QStringLiteral("Egység ár"), 8);
-        MaskEdit3 = addMasked(this, grid, 4, 1, "MaskEdit3", QStringLiteral("Ár"), 10);
+        MaskEdit2 = addAmount(this, grid, 4, 0, "MaskEdit2", QStringLiteral("Egység ár"), kUnitPriceDigits);
+        MaskEdit3 = addAmount(this, grid, 4, 1, "MaskEdit3", QStringLiteral("Ár"), kPriceDigits);
         MaskEdit2->installEventFilter(this);
         row = 5;
     }
@@ -222,7 +247,7 @@ void MovementForm::BitBtn3Click() {
 
 void MovementForm::showFigures(const ElementFigures& f) {
     shown_ = f;
-    Edit12->setText(stockText(double(f.stock)));
+    Edit12->setText(ui::shownNumber(double(f.stock)));
     Edit10->setText(QString::number(f.lastItem + 1));
 }
 
@@ -253,11 +278,12 @@ void MovementForm::refreshAfterStale() {
 void MovementForm::MaskEdit2Exit() {
     if (!MaskEdit2 || !MaskEdit3) return;
     const QString q = maskedText(MaskEdit1);
-    const QString u = maskedText(MaskEdit2);
-    if (q.isEmpty() || u.isEmpty() || !onlyDigits(q) || !onlyDigits(u)) return;
-    const std::optional<long long> price = receiptPrice(q.toLongLong(), u.toLongLong());
+    if (q.isEmpty() || !onlyDigits(q)) return;
+    const std::optional<long long> unit = hundredthsOf(maskedText(MaskEdit2), kUnitPriceDigits);
+    if (!unit) return;
+    const std::optional<long long> price = receiptPriceHundredths(q.toLongLong(), *unit);
     if (!price) return; // past the ten positions: the field stays as it is
-    MaskEdit3->setText(QString::number(*price).rightJustified(10, u' '));
+    MaskEdit3->setText(ui::shownNumber(double(*price) / 100));
 }
 
 bool MovementForm::eventFilter(QObject* watched, QEvent* event) {
@@ -286,10 +312,12 @@ std::optional<Movement> MovementForm::collect() {
                             : QStringLiteral("Hibás formátumú a kivételezendő mennyiség adat (helyes "
                                              "formátum: 999999999,99) !!!")),
                std::nullopt;
-    if (receipt && !onlyDigits(unit))
+    const std::optional<long long> unitHundredths = receipt ? hundredthsOf(unit, kUnitPriceDigits) : 0;
+    if (!unitHundredths)
         return fail(QStringLiteral("Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!")),
                std::nullopt;
-    if (receipt && !onlyDigits(price))
+    const std::optional<long long> priceHundredths = receipt ? hundredthsOf(price, kPriceDigits) : 0;
+    if (!priceHundredths)
         return fail(QStringLiteral("Hibás formátumú az ár adat (helyes formátum: 999999999,99) !!!")),
                std::nullopt;
     const long long q = quantity.toLongLong();
@@ -308,8 +336,8 @@ std::optional<Movement> MovementForm::collect() {
     m.document = document_;
     m.quantity = q;
     if (receipt) {
-        m.unitPrice = unit.toLongLong();
-        m.price = price.toLongLong();
+        m.unitPrice = double(*unitHundredths) / 100;
+        m.price = double(*priceHundredths) / 100;
         m.supplier = Edit14->text().toStdString();
     } else {
         m.reason = ComboBox1->currentText().toStdString();

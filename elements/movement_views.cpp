@@ -18,6 +18,7 @@
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/navigator_bar.h"
+#include "ui/number_text.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -32,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,18 +57,6 @@ QLineEdit* dateInput(QWidget* form, const char* name) {
     ui::enterToNext(e);
     return e;
 }
-
-// A stock cell as every warehouse form shows a stock: "5", not the stored "5.00".
-class StockCell : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale&) const override {
-        const QString stored = value.toString().trimmed();
-        bool number = false;
-        const double stock = stored.toDouble(&number);
-        return number ? stockText(stock) : stored;
-    }
-};
 
 QPushButton* button(QWidget* form, const char* name, const QString& caption, const QString& hint = {}) {
     auto* b = new QPushButton(caption, form);
@@ -421,7 +409,7 @@ void MovementItemView::FormShow() {
             if (auto* source = view->findChild<QLineEdit*>(QString::fromLatin1(elementEdits[element++])))
                 l.edit->setText(source->text());
         } else if (item) {
-            l.edit->setText(QString::fromStdString(movements_.asString(l.field)));
+            l.edit->setText(ui::shownFieldText(movements_, l.field));
         }
     }
     if (item) note_->setPlainText(QString::fromStdString(movements_.memo("MEGJ")));
@@ -559,7 +547,6 @@ InventoryForm::InventoryForm(dbase::Table& elements, dbase::Table& movements, ui
                       {"KERTDAT", QStringLiteral("Készl. ért. sz. dát.")},
                       {"BAR", QStringLiteral("Ut. besz.-i ár")},
                       {"RTTSZ", QStringLiteral("Ut. rakt.-i t. szám")}});
-    grid_->setItemDelegateForColumn(model.modelColumn(1), new StockCell(grid_));
     grid_->setReadOnly(true);
     ui::setHint(grid_, QStringLiteral("Aktuális hardver elem adatai|Aktuális hardver elem adatai !"));
     grid_->viewport()->installEventFilter(this);

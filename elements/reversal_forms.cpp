@@ -18,6 +18,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/number_text.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -61,7 +62,7 @@ QString text(const dbase::Table& t, const char* field) {
 }
 
 QString number(const dbase::Table& t, const char* field) {
-    return t.isBlank(field) ? QString() : stockText(t.asFloat(field));
+    return t.isBlank(field) ? QString() : ui::shownNumber(t.asFloat(field));
 }
 
 } // namespace
@@ -223,11 +224,11 @@ void ReversalForm::FormShow() {
         return;
     }
     shown_ = *f;
-    Edit19->setText(stockText(double(quantity)));
+    Edit19->setText(ui::shownNumber(double(quantity)));
     Edit14->setText(receipt ? Edit4->text().trimmed() : Edit20->text().trimmed());
     Edit15->setText(defaultOtherA());
     Edit11->setText(QString::number(f->lastItem + 1));
-    Edit16->setText(stockText(double(f->stock + (receipt ? -quantity : quantity))));
+    Edit16->setText(ui::shownNumber(double(f->stock + (receipt ? -quantity : quantity))));
     const int year = ui::services().now().date().year();
     document_ = proposeDocumentNumber(*tables_.config, year).value_or(DocumentNumber{1, year});
     Edit13->setText(QString::fromStdString(document_.text()));
@@ -390,7 +391,7 @@ void ReversalChooserForm::BitBtn4Click() {
     if (!e.active() || e.recNo() == 0) return;
     panel_->setFixed(true);
     showElementHead(e, Edit6, Edit9, Edit7, Edit8);
-    Edit12->setText(stockText(double(std::llround(e.asFloat("AKTK")))));
+    Edit12->setText(ui::shownNumber(double(std::llround(e.asFloat("AKTK")))));
     serial_ = QString::fromStdString(e.asString("GYARISZ"));
     showItems();
 }
@@ -429,7 +430,7 @@ void ReversalChooserForm::DBGrid2DblClick() {
         form, &QDialog::finished, this,
         [this, form] {
             if (const std::optional<long long> s = form->storedStock()) {
-                Edit12->setText(stockText(double(*s)));
+                Edit12->setText(ui::shownNumber(double(*s)));
                 Label3->setText(QString::number(tables_.movements->recordCount()));
                 ui::TableEvents::of(*tables_.movements).refresh();
             }

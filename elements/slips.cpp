@@ -3,6 +3,7 @@
 
 #include "elements/issue_prefill.h"
 
+#include "ui/number_text.h"
 #include "ui/report/report_def.h"
 
 #include <map>
@@ -247,7 +248,7 @@ void fillSlip(Slip slip, const SlipTexts& t) {
 }
 
 QString slipNumber(double value) {
-    return stockText(value);
+    return ui::shownNumber(value);
 }
 
 } // namespace elements

@@ -75,8 +75,19 @@ std::optional<long long> stockValue(long long stock, long long unitPrice) {
     return checkedProduct(stock, unitPrice, kMaxStockValue);
 }
 
+std::optional<long long> stockValueHundredths(long long stock, long long unitPriceHundredths) {
+    const std::optional<long long> product =
+        checkedProduct(stock, unitPriceHundredths, kMaxStockValue * 100 + 49);
+    if (!product) return std::nullopt;
+    return (*product + (*product < 0 ? -50 : 50)) / 100;
+}
+
 std::optional<long long> receiptPrice(long long quantity, long long unitPrice) {
     return checkedProduct(quantity, unitPrice, kMaxPrice);
+}
+
+std::optional<long long> receiptPriceHundredths(long long quantity, long long unitPriceHundredths) {
+    return checkedProduct(quantity, unitPriceHundredths, kMaxPrice * 100 + 99);
 }
 
 } // namespace elements

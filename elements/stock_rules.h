@@ -40,8 +40,14 @@ std::optional<long long> checkedProduct(long long a, long long b, long long limi
 // The stock value KERT of a stock at a unit price; nullopt when it does not fit its field.
 std::optional<long long> stockValue(long long stock, long long unitPrice);
 
+// The same at a unit price with decimals, given in hundredths: the product rounded to a whole number,
+// halves away from zero.
+std::optional<long long> stockValueHundredths(long long stock, long long unitPriceHundredths);
 // The price a receipt form proposes when the unit price field is left: quantity × unit price when it
 // fits the ten positions of the price field; nullopt otherwise (the field then stays as it is).
 std::optional<long long> receiptPrice(long long quantity, long long unitPrice);
+// The same with the unit price and the price in hundredths (the price field holds ten whole digits and
+// two decimals).
+std::optional<long long> receiptPriceHundredths(long long quantity, long long unitPriceHundredths);
 
 } // namespace elements

@@ -164,8 +164,9 @@ StoreResult evaluate(Cursors& c, const Movement& m) {
     if (m.kind == MovementType::ReceiptReversal && after < 0)
         return refused(QStringLiteral(
             "Sztornózás nem hajtható végre, mert a művelet utáni készlet negatív előjelű lenne !!!"));
-    const long long price = m.kind == MovementType::Receipt ? m.unitPrice : r.fresh.unitPrice;
-    const std::optional<long long> value = stockValue(after, price);
+    const std::optional<long long> value = m.kind == MovementType::Receipt
+                                               ? stockValueHundredths(after, std::llround(m.unitPrice * 100))
+                                               : stockValue(after, r.fresh.unitPrice);
     if (after > kMaxStock || after < -kMaxStock || !value) return refused(tooLargeMessage());
     r.stockAfter = after;
     r.stockValue = *value;
@@ -203,8 +204,8 @@ void writeItem(dbase::Table& items, const Movement& m, const StoreResult& r, con
         items.setFloat("KIVET", double(incoming ? 0 : r.quantity));
         items.setFloat("KESZL", double(r.stockAfter));
         if (m.kind == MovementType::Receipt) {
-            items.setFloat("EGYSAR", double(m.unitPrice));
-            items.setFloat("AR", double(m.price));
+            items.setFloat("EGYSAR", m.unitPrice);
+            items.setFloat("AR", m.price);
         } else if (isReversal(m.kind)) {
             items.setFloat("EGYSAR", 0);
             items.setFloat("AR", 0);
@@ -261,7 +262,7 @@ StoreResult store(const WarehouseTables& t, const Movement& m, const QDate& toda
         const std::string day = dateText(today);
         writeRecord(*c.element, false, [&] {
             c.element->setFloat("AKTK", double(r.stockAfter));
-            if (m.kind == MovementType::Receipt) c.element->setInt("BAR", m.unitPrice);
+            if (m.kind == MovementType::Receipt) c.element->setInt("BAR", std::llround(m.unitPrice));
             c.element->setInt("KERT", r.stockValue);
             c.element->setString("KERTDAT", day);
             c.element->setInt("RTTSZ", m.shown.lastItem + 1);

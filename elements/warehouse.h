@@ -72,8 +72,8 @@ struct Movement {
     ElementFigures shown;    // what the form showed
     DocumentNumber document; // held since the proposal
     long long quantity = 0;  // receipt and issue; a reversal takes the reversed item's
-    long long unitPrice = 0; // receipt
-    long long price = 0;     // receipt
+    double unitPrice = 0;    // receipt: EGYSAR, two decimals (BAR takes it rounded to a whole number)
+    double price = 0;        // receipt: AR, two decimals
     std::string document2;   // BIZ: "Bizonylat szám" (receipt and issue)
     std::string supplier;    // receipt
     std::string reason;      // issue (KIVOK)

@@ -92,11 +92,10 @@ private:
     std::function<void()> handler_;
 };
 
-// An amount as typed; a text that is no whole number ("1 5") raises the amount's field message.
+// An amount as typed; a text that is no whole number ("1 5", "12,5", "-3") raises the amount's field
+// message.
 std::optional<long long> amountOf(QLineEdit* e) {
-    const QString t = ui::maskedText(e);
-    if (t.isEmpty()) return std::nullopt;
-    return ui::toInt(t, e);
+    return ui::typedWholeNumber(e);
 }
 
 QString amountText(const std::optional<long long>& v) {
@@ -291,6 +290,7 @@ void InvoiceForm::buildItems(QVBoxLayout* main) {
     for (int i = 0; i < 6; ++i) {
         QLineEdit* e = lineEdit(QStringLiteral("MaskEdit") + QString::number(i + 4), 0);
         e->setInputMask(masterdata::qtInputMask(u8(kAmountMasks[i])));
+        ui::keepTypedText(e); // "1 5" in the two places of "ÁFA %" reads as typed and is refused
         masterdata::markRequired(e);
         amounts_[i] = e;
         labelled(1, i, u8(kAmountLabels[i]), e);

@@ -2,6 +2,7 @@
 
 #include "conversion.h"
 #include "error_handler.h"
+#include "number_text.h"
 #include "table_events.h"
 
 #include "dbase/table.h"
@@ -41,6 +42,13 @@ QString storedMemoText(const QString& shown, QWidget* editor) {
 
 QString shownMemoText(const QString& stored) {
     return fromStored(stored);
+}
+
+QString shownFieldText(const dbase::Table& table, std::string_view field) {
+    const dbase::FieldDef& f = table.field(field);
+    if (f.type == 'M') return fromStored(QString::fromStdString(table.memo(field)));
+    if (f.isNumeric()) return shownNumber(table.asString(field));
+    return QString::fromStdString(table.asString(field));
 }
 
 void writeFieldText(dbase::Table& table, const std::string& field, const QString& text, QWidget* editor) {
@@ -182,9 +190,8 @@ void FieldBinding::read() {
     QString text;
     if (record) {
         const dbase::FieldDef& f = table_->field(field_);
-        text = f.isMemo()
-                   ? (f.type == 'M' ? fromStored(QString::fromStdString(table_->memo(field_))) : QString())
-                   : QString::fromStdString(table_->asString(field_));
+        text = f.isMemo() ? (f.type == 'M' ? fromStored(QString::fromStdString(table_->memo(field_))) : QString())
+                          : shownFieldText(*table_, field_);
     }
     showText(text);
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <string>
+#include <string_view>
 
 namespace dbase {
 class Table;
@@ -69,6 +70,11 @@ private:
 
 // Binds a control; returns the binding (owned by the control).
 FieldBinding* bind(QWidget* control, dbase::Table& table, std::string field);
+
+// The text an input shows for a field of the table's current record (or its edit buffer): numbers in
+// the program's shown form (ui::shownNumber), which writeFieldText reads back as the same value; a
+// memo's text with LF line ends; texts and dates as stored.
+QString shownFieldText(const dbase::Table& table, std::string_view field);
 
 // Converts the text of an input for a field of the table and writes it into the edit buffer:
 // numbers through toInt/toNumber, dates as "yyyy.MM.dd", a blank text clears the field; texts are

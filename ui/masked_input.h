@@ -1,21 +1,37 @@
-// Masked inputs read as the user typed them. Qt's input mask drops a typed character that its place
-// does not take, so where the mask shows its empty places with a character other than the space, a
-// blank typed between digits vanished ("1 5" became 15 and was stored). keepTypedBlanks makes a typed
-// blank an empty place, as it always is where the blank character is the space; maskedText reads every
-// empty place as a blank. A gap thus stays in the text, and the field's own check refuses it.
+// Number inputs read as the user typed them. Qt's input mask (and an input's length limit) drops a
+// typed character its place does not take without a sign: "1 5" typed into a two-place mask became 1,
+// "12,5" typed into a digits-only mask became 125, and the field stored a number nobody typed.
+// keepTypedText makes an input keep every typed character: a blank becomes an empty place whatever
+// character the mask shows its empty places with, and a character the input has no place for (a digit
+// past its last place, a comma, point, minus or letter a digits-only mask cannot take) is kept beside
+// the text, at the place it was typed. maskedText reads the input with both, so the field's own check
+// refuses the gap or the stray character with the field's message instead of storing what is left.
+// Deleting (Backspace, Delete, cutting) or setting the text lets the kept characters go: what the
+// input then shows is what the user means.
 #pragma once
 
 #include <QString>
+
+#include <optional>
 
 class QLineEdit;
 
 namespace ui {
 
-// The text of an input, a masked one with its empty places as blanks; trimmed.
+// The text of an input as typed: a masked one with its empty places as blanks and the characters it
+// could not take at their places; trimmed.
 QString maskedText(const QLineEdit* edit);
 
-// A blank typed into the masked input leaves an empty place and moves on, whatever character the
-// mask shows its empty places with.
-void keepTypedBlanks(QLineEdit* edit);
+// The input keeps what is typed into it as described above.
+void keepTypedText(QLineEdit* edit);
+
+// For an input of a field with decimals: as keepTypedText, and a point typed is taken as the program's
+// decimal comma ("1234.5" shows and reads "1234,5").
+void takeDecimalComma(QLineEdit* edit);
+
+// The whole number typed into a digits-only input, read by maskedText: nullopt when nothing was typed;
+// ConversionError naming the input (so its field message is shown) for a gap, a sign, a comma or any
+// other character among the digits.
+std::optional<long long> typedWholeNumber(const QLineEdit* edit);
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "error_handler.h"
 #include "errors.h"
 #include "field_binding.h"
+#include "number_text.h"
 #include "table_events.h"
 
 #include "dbase/codepage.h"
@@ -23,9 +24,11 @@ QString memoCaption(const dbase::FieldDef& f, bool empty) {
     return empty ? s : s.toUpper();
 }
 
-// The text of a field in a raw record: the engine's own for values, a caption for memos.
+// The text of a field in a raw record: the engine's own for texts and dates, the program's shown
+// form for numbers, a caption for memos.
 QString recordText(const char* r, const dbase::FieldDef& f) {
     if (f.isMemo()) return memoCaption(f, dbase::rec::memoBlock(r, f) == 0);
+    if (f.isNumeric()) return shownNumber(dbase::rec::fieldText(r, f));
     return QString::fromStdString(dbase::rec::fieldText(r, f));
 }
 
@@ -274,6 +277,7 @@ QString TableModel::cellText(int row, const GridColumn& column) const {
     const bool editing = table_->state() == dbase::State::Edit || table_->state() == dbase::State::Insert;
     if (editing && row == currentRow_) {
         if (f.isMemo()) return memoCaption(f, table_->isBlank(f.name));
+        if (f.isNumeric()) return shownNumber(table_->asString(f.name));
         return QString::fromStdString(table_->asString(f.name));
     }
     const std::uint32_t recNo = recNoAt(row);

@@ -14,6 +14,7 @@
 
 #include "dbase/table.h"
 #include "store/report_registry.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -147,7 +147,7 @@ TEST_F(ElementViews, AnItemOpensTheViewItsDocumentNumbersName) {
             auto* item = host->form<elements::MovementItemView>(q(r.opens));
             ASSERT_TRUE(item->isVisible());
             EXPECT_EQ(item->edit("MEGNEV")->text(), "Alaplap");
-            EXPECT_EQ(item->edit("AKTK")->text(), "3.00");
+            EXPECT_EQ(item->edit("AKTK")->text(), "3"); // shown, not the stored 3.00
             EXPECT_EQ(item->edit("TTSZ")->text(), QString::number(movements().asInt("TTSZ")));
             item->reject();
         }
@@ -256,14 +256,14 @@ TEST_F(ElementViews, InventoryOpensTheMovementsOnlyOfAnElementThatHasSome) {
     goToElement("Kábel");
     auto& inventory = showForm<QDialog>(q(ElementInventory));
     EXPECT_EQ(label(inventory, "Label2"), "2");
-    // The stock reads as every warehouse form shows it: 2, not the stored 2.00.
+    // The stock reads as every warehouse form shows it: 2, not the stored 2.00; the model, the painted
+    // cell and a screen reader alike.
     auto* grid = testsupport::child<ui::DbGrid>(inventory, "DBGrid1");
     ASSERT_EQ(grid->model()->index(0, 0).data().toString(), q("Alaplap"));
     const QModelIndex stock = grid->model()->index(0, 1);
-    EXPECT_EQ(stock.data().toString(), q("2.00")); // the field as stored
-    auto* cell = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(stock));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->displayText(stock.data(), QLocale()), q("2"));
+    EXPECT_EQ(stock.data().toString(), q("2"));
+    EXPECT_EQ(testsupport::paintedCellText(grid, stock), q("2"));
+    EXPECT_EQ(testsupport::accessibleCellText(grid, 0, 1), q("2"));
     testsupport::press(inventory, "BitBtn4");
     EXPECT_EQ(lastMessage(), q("Nincs az aktuális hardver elemnek raktári mozgás tétele !!!"));
     EXPECT_FALSE(host->isShowing(q(MovementView)));

@@ -174,14 +174,14 @@ TEST_F(WarehouseForms, AReceiptOfThreeIntoFourStoresAndPrintsFourAndSeven) {
     EXPECT_TRUE(maskedText(edit(form, "MaskEdit1")).isEmpty());
 }
 
-// Types into a mask input; a blank in the text is typed as the user makes a gap: by moving the cursor
-// one place to the right over an empty position.
+// Types into an input; a blank in the text is typed as the user makes a gap: in a mask input by moving
+// the cursor one place to the right over an empty position, elsewhere with the space bar.
 void typeWithGap(QLineEdit* input, const char* text) {
     typeOver(input, QString());
     input->setFocus();
     input->setCursorPosition(0);
     for (const char* c = text; *c; ++c) {
-        if (*c == ' ')
+        if (*c == ' ' && !input->inputMask().isEmpty())
             QTest::keyClick(input, Qt::Key_Right);
         else
             QTest::keyClicks(input, QString(QChar(*c)));
@@ -234,10 +234,96 @@ TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
     EXPECT_TRUE(grid->itemDelegateForColumn(2));
     EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled());
     EXPECT_TRUE(child<QLineEdit>(form, "Edit2")->isEnabled());
-    // Letters never reach a quantity, typed or pasted.
+    // A letter never reaches a quantity: the mask shows "12", the letter is kept where it was typed,
+    // and the save refuses the quantity instead of storing 12.
     press(form, "BitBtn3");
     typeOver(edit(form, "MaskEdit1"), q("1a2"));
-    EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("12"));
+    EXPECT_EQ(edit(form, "MaskEdit1")->text(), q("12"));
+    EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("1a2"));
+}
+
+// The unit price and the price are stored with decimals: typed with the decimal comma or a point, shown
+// with the comma, stored to the hundredth. The quantity counts whole pieces: a comma, point or minus
+// typed into it is refused with its message and nothing is stored, never read as more digits.
+TEST_F(WarehouseForms, AReceiptTakesDecimalPricesAndRefusesADecimalQuantity) {
+    QDialog& form = showForm(form_name::Receipt);
+    ASSERT_TRUE(testsupport::activate(&form));
+    struct Case {
+        const char* unit;
+        const char* price;
+        const char* shownUnit;
+        const char* storedUnit;
+        const char* storedPrice;
+        double unitValue;
+        long long bar;
+    };
+    const Case cases[] = {
+        {"1234,5", "1234,5", "1234,5", "1234.50", "1234.50", 1234.5, 1235},
+        {"1234.5", "1234.5", "1234,5", "1234.50", "1234.50", 1234.5, 1235},
+        {"0,25", "99.99", "0,25", "0.25", "99.99", 0.25, 0},
+        {"12", "1234567890.1", "12", "12.00", "1234567890.10", 12, 12},
+    };
+    long long stock = 4;
+    for (const Case& c : cases) {
+        press(form, "BitBtn3");
+        pick(form, q("Memória"));
+        typeOver(edit(form, "MaskEdit1"), q("3"));
+        typeOver(edit(form, "MaskEdit2"), q(c.unit));
+        EXPECT_EQ(edit(form, "MaskEdit2")->text(), q(c.shownUnit)) << c.unit;
+        typeOver(edit(form, "MaskEdit3"), q(c.price));
+        fakeServices().messages.clear();
+        fakeServices().answer({Button::No});
+        press(form, "BitBtn2");
+        ASSERT_EQ(fakeServices().messages.size(), 1u) << c.unit << ": only the slip question";
+        stock += 3;
+        std::unique_ptr<dbase::Table> items = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
+        items->setMasterSource(nullptr);
+        items->setIndexName("");
+        items->last();
+        EXPECT_EQ(items->asString("EGYSAR"), c.storedUnit) << c.unit;
+        EXPECT_EQ(items->asString("AR"), c.storedPrice) << c.price;
+        EXPECT_EQ(figures("Memória").unitPrice, c.bar) << "BAR holds whole numbers: " << c.unit;
+        std::unique_ptr<dbase::Table> element = dbase::Table::cursorOf(dm->tbl_Hardver_elem);
+        element->setIndexName("MEGNEV");
+        ASSERT_TRUE(element->findKey("Memória"));
+        EXPECT_EQ(element->asInt("KERT"), std::llround(double(stock) * c.unitValue)) << c.unit;
+    }
+    EXPECT_EQ(itemCount(), 4);
+
+    // Leaving the unit price proposes quantity × unit price with its decimals.
+    press(form, "BitBtn3");
+    pick(form, q("Memória"));
+    typeOver(edit(form, "MaskEdit1"), q("3"));
+    typeOver(edit(form, "MaskEdit2"), q("0.35"));
+    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    EXPECT_EQ(edit(form, "MaskEdit3")->text(), q("1,05"));
+
+    const struct {
+        const char* quantity;
+        const char* unit;
+        const char* message;
+    } refused[] = {
+        {"12,5", "1", "Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
+        {"12.5", "1", "Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
+        {"-3", "1", "Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!"},
+        {"3", "1,234", "Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!"},
+        {"3", "1,2,3", "Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!"},
+        {"3", "-1", "Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!"},
+        {"3", "123456789", "Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!"},
+    };
+    for (const auto& c : refused) {
+        press(form, "BitBtn3");
+        pick(form, q("Memória"));
+        typeOver(edit(form, "MaskEdit1"), q(c.quantity));
+        typeOver(edit(form, "MaskEdit2"), q(c.unit));
+        typeOver(edit(form, "MaskEdit3"), q("5"));
+        fakeServices().messages.clear();
+        press(form, "BitBtn2");
+        ASSERT_EQ(fakeServices().messages.size(), 1u) << c.quantity << " / " << c.unit;
+        EXPECT_EQ(fakeServices().messages[0].text, q(c.message)) << c.quantity << " / " << c.unit;
+    }
+    EXPECT_EQ(itemCount(), 4);
+    EXPECT_EQ(figures("Memória").stock, stock);
 }
 
 TEST_F(WarehouseForms, AQuantityTypedWithTheSpaceBarKeepsItsGapAndIsRefused) {

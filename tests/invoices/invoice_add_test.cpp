@@ -191,26 +191,43 @@ TEST_F(InvoiceAdd, AnAmountWithABlankAmongItsDigitsChangesNoRow) {
     EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV", "EGYSAR"}), (std::vector<Strings>{{"első", "1000"}}));
 }
 
-TEST_F(InvoiceAdd, EveryAmountWithAGapIsRefusedWithItsOwnMessage) {
-    const std::pair<const char*, const char*> cases[] = {
+// Every amount is a whole number: a gap anywhere (also at the last of the two places of "ÁFA %"), or a
+// comma, point or minus its digits-only mask cannot take, is refused with the amount's own message,
+// on leaving the input and at "Tárolás"; nothing is stored, and no stray character is read as a digit.
+TEST_F(InvoiceAdd, EveryAmountWithAGapOrAStrayCharacterIsRefusedWithItsOwnMessage) {
+    const std::pair<const char*, const char*> inputs[] = {
         {"MaskEdit4", "Hibás a mennyiség adat !!!"}, {"MaskEdit5", "Hibás az egység ár adat !!!"},
-        {"MaskEdit6", "Hibás a nettó ár adat !!!"},  {"MaskEdit8", "Hibás az ÁFA adat !!!"},
-        {"MaskEdit9", "Hibás a bruttó ár adat !!!"}, // the two places of the VAT % leave no room for a gap
+        {"MaskEdit6", "Hibás a nettó ár adat !!!"},  {"MaskEdit7", "Hibás az ÁFA % adat !!!"},
+        {"MaskEdit8", "Hibás az ÁFA adat !!!"},      {"MaskEdit9", "Hibás a bruttó ár adat !!!"},
     };
     InvoiceAddForm& f = show();
     head(f, "Alfa Kft.", "A-1");
-    for (const auto& [input, message] : cases) {
-        enter(f, "Edit15", "első");
-        for (const char* amount :
-             {"MaskEdit4", "MaskEdit5", "MaskEdit6", "MaskEdit7", "MaskEdit8", "MaskEdit9"})
-            enter(f, amount, "1");
-        fakeServices().reset();
-        enter(f, input, "1 5"); // typed with the space bar
-        press(f, "BitBtn2");
-        ASSERT_FALSE(fakeServices().messages.empty()) << input;
-        EXPECT_EQ(fakeServices().messages[0].text, q(message)) << input;
-        EXPECT_TRUE(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).empty()) << input;
-        press(f, "BitBtn4"); // "Elvetés"
+    for (const char* typed : {"1 5", "12,5", "12.5", "-3", "1 "}) {
+        for (const auto& [input, message] : inputs) {
+            const bool trailingBlank = std::string(typed) == "1 "; // a blank after the last digit is no gap
+            enter(f, "Edit15", "első");
+            for (const char* amount :
+                 {"MaskEdit4", "MaskEdit5", "MaskEdit6", "MaskEdit7", "MaskEdit8", "MaskEdit9"})
+                enter(f, amount, "1");
+            fakeServices().reset();
+            enter(f, input, typed); // typed with the keys, the space bar for a blank
+            QTest::keyClick(child<QLineEdit>(f, input), Qt::Key_Tab);
+            if (trailingBlank) {
+                EXPECT_TRUE(fakeServices().messages.empty()) << input;
+                press(f, "BitBtn4");
+                continue;
+            }
+            ASSERT_FALSE(fakeServices().messages.empty()) << input << " \"" << typed << '"';
+            EXPECT_EQ(fakeServices().messages[0].text, q(message))
+                << input << " \"" << typed << "\" on leaving";
+            fakeServices().reset();
+            press(f, "BitBtn2");
+            ASSERT_FALSE(fakeServices().messages.empty()) << input << " \"" << typed << '"';
+            EXPECT_EQ(fakeServices().messages[0].text, q(message))
+                << input << " \"" << typed << "\" at the store";
+            EXPECT_TRUE(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).empty()) << input << " \"" << typed << '"';
+            press(f, "BitBtn4"); // "Elvetés"
+        }
     }
 }
 

@@ -8,9 +8,11 @@
 #include "shell/commands.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
 #include "ui/form_host.h"
+#include "ui/table_model.h"
 
 #include "dbase/database.h"
 #include "dbase/table.h"
@@ -348,6 +350,80 @@ TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOther
         checkShownWindows("form " + name.toStdString());
     }
     EXPECT_GT(alone, 0);
+}
+
+} // namespace
+
+namespace {
+
+// What is wrong with the number cells a window's grids show: a cell of a numeric field reads as stored
+// ("35.00", "2.5") instead of the shown form ("35", "2,5"), or reads (to the model and to a screen reader)
+// other than it is painted.
+std::vector<std::string> numberCellFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        auto* model = qobject_cast<ui::TableModel*>(view->model());
+        if (!view->isVisibleTo(&window) || !model || !model->table().active()) continue;
+        const int rows = std::min(model->rowCount(), 25);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const std::string& field = model->columns()[std::size_t(model->gridColumn(c))].field;
+            if (model->table().fieldIndex(field) < 0 || !model->table().field(field).isNumeric()) continue;
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex i = model->index(r, c);
+                const QString shown = i.data().toString();
+                const QString painted = testsupport::paintedCellText(view, i);
+                const QString read = r < 3 ? testsupport::accessibleCellText(view, r, c) : shown;
+                if (shown.contains(QLatin1Char('.')) || shown != painted || read != shown)
+                    faults.push_back(
+                        QStringLiteral("%1 column %2 row %3 reads \"%4\", paints \"%5\", is read \"%6\"")
+                            .arg(describe(view), QString::fromStdString(field))
+                            .arg(r)
+                            .arg(shown, painted, read)
+                            .toStdString());
+            }
+        }
+    }
+    return faults;
+}
+
+TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPaints) {
+    shell::TForm1& window = program->mainWindow();
+    window.updateCommands();
+    std::set<std::string> seen;
+    int gridsWithRows = 0;
+    auto checkShown = [&](const std::string& openedBy) {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == &program->mainWindow() || !w->isVisible() || !qobject_cast<QDialog*>(w)) continue;
+            seen.insert(w->objectName().toStdString());
+            for (const std::string& f : numberCellFaultsOf(*w))
+                ADD_FAILURE() << openedBy << " -> " << w->objectName().toStdString() << ": " << f;
+            for (auto* model : w->findChildren<ui::TableModel*>())
+                if (model->table().active() && model->rowCount() > 0) ++gridsWithRows;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &program->mainWindow() && w->isVisible()) w->close();
+        QApplication::processEvents();
+    };
+    for (const shell::Command& c : shell::commands()) {
+        if (c.kind != shell::CommandKind::Form) continue;
+        testsupport::fakeServices().reset();
+        window.invoke(c.handler());
+        checkShown(c.caption.toStdString() + " (" + c.name.toStdString() + ")");
+    }
+    ui::FormHost& host = window.forms();
+    for (const QString& name : host.names()) {
+        if (seen.count(name.toStdString())) continue;
+        testsupport::fakeServices().reset();
+        try {
+            host.show(name);
+        } catch (const std::exception&) {
+            continue;
+        }
+        checkShown("form " + name.toStdString());
+    }
+    EXPECT_GT(gridsWithRows, 20);
+    EXPECT_TRUE(seen.count("Form133")) << "the inventory grid, whose stock is stored as 35.00";
 }
 
 } // namespace

@@ -73,7 +73,7 @@ protected:
 TEST_F(FieldBindingTest, ControlsShowTheCurrentRecordAndFollowTheCursor) {
     EXPECT_EQ(name->text(), QStringLiteral("Office"));
     EXPECT_EQ(price->text(), QStringLiteral("1000"));
-    EXPECT_EQ(rate->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(rate->text(), QStringLiteral("0,5")) << "the shown form, not the stored 0.50";
     EXPECT_TRUE(active->isChecked());
     EXPECT_TRUE(full->isChecked());
     EXPECT_EQ(date->text(), QStringLiteral("2024.01.31"));
@@ -109,6 +109,43 @@ TEST_F(FieldBindingTest, TypingEditsLeavingWritesAndPostStores) {
     EXPECT_EQ(table->asString("ARANY"), "0.75");
     EXPECT_EQ(table->asString("BESZDAT"), "2023.12.01");
     EXPECT_EQ(caption->text(), QStringLiteral("Excel"));
+}
+
+// A number field shows the program's form and reads back what it shows: typed with a comma or a point,
+// shown with the comma, stored with the point; left unchanged, the stored value stays exactly. The same
+// under Qt's C default locale.
+TEST_F(FieldBindingTest, ANumberFieldShowsAndStoresTheSameValueUnderEveryLocale) {
+    const QLocale kept;
+    for (const QLocale& locale : {QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        const struct {
+            const char* keys;
+            const char* stored;
+            const char* shown;
+        } cases[] = {{"2,5", "2.50", "2,5"},
+                     {"1.25", "1.25", "1,25"},
+                     {"3", "3.00", "3"},
+                     {"-0,05", "-0.05", "-0,05"}};
+        for (const auto& c : cases) {
+            type(rate, QString::fromLatin1(c.keys));
+            QTest::keyClick(rate, Qt::Key_Return);
+            ui::TableEvents::of(*table).post();
+            EXPECT_TRUE(fake.messages.empty()) << c.keys;
+            EXPECT_EQ(table->asString("ARANY"), c.stored) << c.keys;
+            EXPECT_EQ(rate->text(), QString::fromLatin1(c.shown)) << c.keys;
+        }
+        // Typed over with the text it shows: the same value, to the last digit.
+        table->edit();
+        table->setString("BAR", "1234567890");
+        table->post();
+        type(price, price->text());
+        type(rate, rate->text());
+        QTest::keyClick(rate, Qt::Key_Return);
+        ui::TableEvents::of(*table).post();
+        EXPECT_EQ(table->asString("BAR"), "1234567890");
+        EXPECT_EQ(table->asString("ARANY"), "-0.05");
+    }
+    QLocale::setDefault(kept);
 }
 
 TEST_F(FieldBindingTest, ABlankNumberOrDateClearsTheField) {

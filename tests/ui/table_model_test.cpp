@@ -1,5 +1,7 @@
 // The grid model over a cursor, and the grid that moves the cursor. Qt's model tester watches every
 // model under test and stops the test at the first broken promise of the item-model contract.
+#include "tests/support/accessibility.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/temp_database.h"
 
 #include "dbase/table_file.h"
@@ -8,7 +10,10 @@
 #include "ui/table_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -218,3 +223,81 @@ TEST(HiddenGrid, WalksItsRowsOnlyWhenShown) {
 }
 
 } // namespace
+
+// Numbers in a grid: the program's shown form ("35", "2,5"), the same text for the model, the painted
+// cell and a screen reader, under the program's locale and under Qt's C default; a cell edited by keys
+// takes the decimal comma or point and stores the value.
+class GridNumbers : public testing::TestWithParam<QLocale> {
+protected:
+    void SetUp() override {
+        kept = QLocale();
+        QLocale::setDefault(GetParam());
+        table = db.create("Rakt_mozg.dbf",
+                          {textField("MEGN", 10), numberField("BEVET", 15, 2), numberField("TTSZ", 9)});
+        for (auto row : {std::vector<std::string>{"egér", "35", "1"},
+                         {"billentyű", "2.5", "24"},
+                         {"kábel", "-0.75", "1000"},
+                         {"monitor", "", ""}})
+            testsupport::TempDatabase::append(*table, row);
+        table->first();
+    }
+    void TearDown() override { QLocale::setDefault(kept); }
+
+    QLocale kept;
+    testsupport::TempDatabase db;
+    std::unique_ptr<dbase::Table> table;
+};
+
+TEST_P(GridNumbers, ACellReadsWhatItPaints) {
+    ui::DbGrid grid;
+    ui::TableModel& m = grid.setTable(*table);
+    grid.show();
+    ASSERT_EQ(table->asString("BEVET"), "35.00") << "stored with the point and two decimals";
+    const QStringList shown[] = {{"35", "2,5", "-0,75", ""}, {"1", "24", "1000", ""}};
+    for (int c : {1, 2})
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QModelIndex i = m.index(r, c);
+            const QString expected = shown[c - 1].at(r);
+            EXPECT_EQ(i.data(Qt::DisplayRole).toString(), expected) << r << "," << c;
+            EXPECT_EQ(i.data(Qt::EditRole).toString(), expected) << "an editor starts from the shown text";
+            EXPECT_EQ(testsupport::paintedCellText(&grid, i), expected);
+            EXPECT_EQ(testsupport::accessibleCellText(&grid, r, c), expected);
+        }
+}
+
+TEST_P(GridNumbers, ACellEditedByKeysStoresTheValueTyped) {
+    ui::DbGrid grid;
+    ui::TableModel& m = grid.setTable(*table);
+    grid.show();
+    testsupport::activate(&grid);
+    const struct {
+        const char* keys;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"1234,5", "1234.50", "1234,5"}, {"7.25", "7.25", "7,25"}, {"12", "12.00", "12"}};
+    for (const auto& c : cases) {
+        grid.setCurrentIndex(m.index(1, 1));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* editor = grid.focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), m.index(1, 1).data().toString());
+        qobject_cast<QLineEdit*>(editor)->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.keys));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ui::TableEvents::of(*table).post();
+        EXPECT_EQ(table->asString("BEVET"), c.stored) << c.keys;
+        EXPECT_EQ(m.index(1, 1).data().toString(), QString::fromUtf8(c.shown)) << c.keys;
+    }
+    // Opening the editor on a value and leaving it unchanged stores the same value.
+    grid.setCurrentIndex(m.index(2, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QTest::keyClick(grid.focusWidget(), Qt::Key_Return);
+    ui::TableEvents::of(*table).post();
+    EXPECT_EQ(table->asString("BEVET"), "-0.75");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GridNumbers,
+                         testing::Values(QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale::c()),
+                         [](const auto& info) {
+                             return info.param.language() == QLocale::C ? "C" : "Hungarian";
+                         });

@@ -3,6 +3,7 @@
 #include "dbase/codepage.h"
 #include "dbase/table.h"
 #include "ui/conversion.h"
+#include "ui/number_text.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,11 +15,7 @@
 namespace ui::report {
 
 QString generalNumber(double value) {
-    if (!std::isfinite(value)) return QString();
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) return QString::number(qlonglong(value));
-    QString s = QString::number(value, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
+    return shownNumber(value); // print shows numbers as the screen does
 }
 
 QString groupedNumber(double value) {
