@@ -12,7 +12,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -166,9 +165,7 @@ std::string_view CompiledFilter::textOf(const char* r, int fieldIdx, std::string
     if (f.type == 'I' || f.type == '+' || f.type == 'O') {
         std::optional<double> x = rec::number(r, f);
         if (!x) return {};
-        char buf[64];
-        int len = std::snprintf(buf, sizeof buf, "%.15g", *x);
-        tmp.assign(buf, len > 0 ? std::size_t(len) : 0);
+        tmp = numtext::general(*x, 15);
         return tmp;
     }
     const char* p = r + f.offset;
@@ -176,6 +173,7 @@ std::string_view CompiledFilter::textOf(const char* r, int fieldIdx, std::string
     if (f.type == 'N' || f.type == 'F') { // right-aligned: the leading blanks are padding too
         while (n > 0 && *p == ' ')
             ++p, --n;
+        return numtext::withPoint(std::string_view(p, n), tmp);
     }
     return std::string_view(p, n);
 }

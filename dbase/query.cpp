@@ -391,25 +391,14 @@ void writeNumber(char* out, int width, int decimals, double v, const std::string
     if (decimals > 15) decimals = 15;
     double scale = std::pow(10.0, decimals);
     v = std::round(v * scale) / scale;
-    if (v == 0) v = 0; // no "-0"
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    int n = int(end - buf);
-    if (ec != std::errc() || n > width)
+    if (!numtext::toField(out, width, v, decimals))
         raise(ErrorCode::NumOverflow, "The value of " + column + " does not fit its field");
-    std::memset(out, ' ', std::size_t(width - n));
-    std::memcpy(out + (width - n), buf, std::size_t(n));
 }
 
 // Writes a whole number right-aligned in its field.
 void writeWhole(char* out, int width, std::int64_t v, const std::string& column) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    int n = int(end - buf);
-    if (ec != std::errc() || n > width)
+    if (!numtext::wholeToField(out, width, static_cast<long long>(v)))
         raise(ErrorCode::NumOverflow, "The value of " + column + " does not fit its field");
-    std::memset(out, ' ', std::size_t(width - n));
-    std::memcpy(out + (width - n), buf, std::size_t(n));
 }
 
 // The running value of an aggregate: counts and sums of fields without decimals exactly in 64 bits

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace dbase::rec {
 
@@ -35,57 +34,6 @@ std::string_view text(const char* record, const FieldDef& f) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
     return s;
-}
-
-std::optional<double> parseNumber(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.remove_suffix(1);
-    if (s.empty()) return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
-    // A decimal comma is accepted as well as a point.
-    char buf[64];
-    if (s.size() >= sizeof buf) return std::nullopt;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        // Plain decimal notation only: no exponents, no "nan" or "inf".
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ',')) return std::nullopt;
-        buf[i] = c == ',' ? '.' : c;
-    }
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(buf, buf + s.size(), v);
-    if (ec != std::errc() || ptr != buf + s.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<std::int64_t> parseWholeNumber(std::string_view s) {
-    std::size_t i = 0, n = s.size();
-    while (i < n && isPad(s[i]))
-        ++i;
-    while (n > i && isPad(s[n - 1]))
-        --n;
-    if (i == n) return std::nullopt;
-    const bool neg = s[i] == '-';
-    if (s[i] == '-' || s[i] == '+') ++i;
-    // Magnitudes up to 2^63 (the negative end of the range), collected as unsigned.
-    constexpr std::uint64_t limit = std::uint64_t(1) << 63;
-    std::uint64_t m = 0;
-    std::size_t digits = 0;
-    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
-        const std::uint64_t d = std::uint64_t(s[i] - '0');
-        if (m > (limit - d) / 10) return std::nullopt;
-        m = m * 10 + d;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < n && s[i] == '.') {
-        for (++i; i < n && s[i] == '0'; ++i) {
-        }
-    }
-    if (i != n) return std::nullopt;
-    if (neg) return m == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(m);
-    if (m == limit) return std::nullopt;
-    return static_cast<std::int64_t>(m);
 }
 
 std::optional<std::int64_t> wholeNumber(const char* record, const FieldDef& f) {
@@ -192,15 +140,6 @@ std::uint32_t memoBlock(const char* record, const FieldDef& f) {
     return v;
 }
 
-std::string formatNumber(double v) {
-    char buf[64];
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    else
-        std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
-
 std::string fieldText(const char* record, const FieldDef& f) {
     switch (f.type) {
     case 'N':
@@ -208,7 +147,8 @@ std::string fieldText(const char* record, const FieldDef& f) {
         std::string_view s = text(record, f);
         while (!s.empty() && s.front() == ' ')
             s.remove_prefix(1);
-        return std::string(s);
+        std::string scratch;
+        return std::string(numtext::withPoint(s, scratch));
     }
     case 'I':
     case '+':

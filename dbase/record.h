@@ -1,6 +1,7 @@
 // Reading field values from the raw bytes of a record (Windows-1250, fixed width).
 #pragma once
 
+#include "number_text.h"
 #include "schema.h"
 
 #include <cstdint>
@@ -18,7 +19,9 @@ std::optional<double> number(const char* record, const FieldDef& f);
 // A whole number written as text ("12", " -7", "+3", "40.00") read exactly in 64 bits; nullopt when
 // the text is blank, has a fraction other than zeros, is no number or lies outside 64 bits. A double
 // holds whole numbers exactly only up to 2^53: sums and counts are read through this.
-std::optional<std::int64_t> parseWholeNumber(std::string_view text);
+inline std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
+    return numtext::parseWhole(text);
+}
 // The same for a numeric field ('I' exactly too); nullopt when it is blank or not a whole number.
 std::optional<std::int64_t> wholeNumber(const char* record, const FieldDef& f);
 // Logical field: true for T, t, Y, y; false otherwise, blank included.
@@ -29,12 +32,17 @@ std::string date(const char* record, const FieldDef& f);
 bool isCalendarDate(std::string_view yyyymmdd);
 // Memo block number of a memo field, 0 when none.
 std::uint32_t memoBlock(const char* record, const FieldDef& f);
-// Parses a number written as text ("12", "-3.5", " 7 "); nullopt when it is not one.
-std::optional<double> parseNumber(std::string_view text);
+// Parses a number written as text ("12", "-3.5", " 7 ", "3,00"); nullopt when it is not one.
+inline std::optional<double> parseNumber(std::string_view text) {
+    return numtext::parse(text);
+}
 // A number as text: a whole number without a decimal point, any other with up to 10 significant digits.
-std::string formatNumber(double v);
+inline std::string formatNumber(double v) {
+    return numtext::shortest(v);
+}
 // The text of a field that is not a memo as the cursor gives it (Table::asString): UTF-8 without the
-// trailing blanks, a number field without its leading ones, "T"/"F" or empty for a logical, a date as
+// trailing blanks, a number field without its leading ones and with a decimal point (also where an
+// earlier build stored a comma), "T"/"F" or empty for a logical, a date as
 // date() gives it. Grids read their cells through it.
 std::string fieldText(const char* record, const FieldDef& f);
 
@@ -74,7 +82,7 @@ inline int parseAsciiNumber(const char* p, int len, double& out) {
     int digits = 0, frac = 0;
     while (i < len && p[i] >= '0' && p[i] <= '9')
         m = m * 10 + unsigned(p[i++] - '0'), ++digits;
-    if (i < len && p[i] == '.') {
+    if (i < len && (p[i] == '.' || p[i] == ',')) { // a comma from tables of earlier builds
         ++i;
         while (i < len && p[i] >= '0' && p[i] <= '9')
             m = m * 10 + unsigned(p[i++] - '0'), ++digits, ++frac;

@@ -11,7 +11,6 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace dbase {
@@ -26,16 +25,8 @@ std::string upper(std::string s) {
     return s;
 }
 
+using numtext::dropNegativeZero;
 using rec::formatNumber;
-
-// A value that rounds to zero at the field's width is stored as zero, never as "-0.00".
-void dropNegativeZero(char* text, std::size_t n) {
-    char* minus = static_cast<char*>(std::memchr(text, '-', n));
-    if (!minus) return;
-    for (std::size_t i = 0; i < n; ++i)
-        if (text[i] >= '1' && text[i] <= '9') return;
-    *minus = ' ';
-}
 } // namespace
 
 Table::Table(Database& db, std::string fileName, std::vector<IndexDef> indexes)
@@ -748,6 +739,10 @@ void Table::post() {
             std::memset(dst, 0, 4);
         }
     }
+    // A number an earlier build stored with a decimal comma is saved with a point.
+    for (const FieldDef& f : file_->schema().fields)
+        if (f.type == 'N' || f.type == 'F')
+            numtext::commaToPoint(buffer_.data() + f.offset, static_cast<std::size_t>(f.length));
     if (state_ == State::Insert) {
         buffer_[0] = ' ';
         file_->appendRaw(buffer_.data());
@@ -963,16 +958,11 @@ void Table::storeNumber(char* dst, const FieldDef& f, double value, bool integra
             dst[i] = static_cast<char>((u >> (56 - 8 * i)) & 0xFF);
         return;
     }
-    char buf[128];
-    int n;
-    if (integral && f.decimals == 0)
-        n = std::snprintf(buf, sizeof buf, "%*lld", f.length, ivalue);
-    else
-        n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, value);
-    if (!std::isfinite(value) || n < 0 || n > f.length)
+    // A decimal point whatever the C library's locale: the bytes are the file's, not the desktop's.
+    const bool fits = integral && f.decimals == 0 ? numtext::wholeToField(dst, f.length, ivalue)
+                                                  : numtext::toField(dst, f.length, value, f.decimals);
+    if (!fits)
         raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " cannot hold " + formatNumber(value));
-    dropNegativeZero(buf, static_cast<std::size_t>(n));
-    std::memcpy(dst, buf, static_cast<std::size_t>(f.length));
 }
 
 void Table::setString(std::string_view name, std::string_view utf8) {

@@ -5,17 +5,18 @@
 #include "housekeeping/record_export.h"
 
 #include "dbase/codepage.h"
+#include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
 #include "housekeeping/backup_set.h"
 #include "store/data_module.h"
 #include "store/share.h"
+#include "ui/application.h"
 #include "ui/services.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSaveFile>
 
 #include <filesystem>
@@ -135,9 +136,13 @@ void appendValue(std::string& out, const char* record, const dbase::FieldDef& f,
         }
     } else if (f.isNumeric()) {
         if (auto v = dbase::rec::number(record, f)) {
-            QString text = QString::number(*v, 'g', 15);
-            text.replace(QLatin1Char('.'), dp);
-            out += cp(text);
+            const std::string text = dbase::numtext::general(*v, 15);
+            const std::size_t point = text.find('.');
+            if (point == std::string::npos) {
+                out += text;
+            } else {
+                out.append(text, 0, point).append(cp(dp)).append(text, point + 1);
+            }
         }
     } else if (f.type == 'D' || f.type == '@') {
         out += dbase::rec::date(record, f);
@@ -408,8 +413,8 @@ std::string fieldText(const dbase::Table& table, std::string_view field, const Q
     return text;
 }
 
-QString systemDecimalPoint() {
-    return QLocale::system().decimalPoint();
+QString exportDecimalPoint() {
+    return ui::programLocale().decimalPoint();
 }
 
 std::string padRight(std::string text, int width) {

@@ -110,8 +110,9 @@ inline constexpr int MemoLineWidth = 36;
 // blanks, whole numbers in decimal digits, numbers with decimals in their shortest form (at most 15
 // significant digits) with `decimalPoint`, logical fields "True" or "False", an empty field empty.
 std::string fieldText(const dbase::Table& table, std::string_view field, const QString& decimalPoint);
-// The decimal separator of the user's regional settings (QLocale::system()).
-QString systemDecimalPoint();
+// The decimal separator of the exports: the program's own locale's (Hungarian, a comma), whatever the
+// desktop is set to, so one folder exports the same bytes everywhere.
+QString exportDecimalPoint();
 // `text` followed by blanks up to `width` bytes; never cut.
 std::string padRight(std::string text, int width);
 // The lines a memo shows in the dialog's memo box: broken at its own line breaks (CR LF, LF or CR)

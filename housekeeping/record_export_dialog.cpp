@@ -202,9 +202,9 @@ void RecordExportDialog::BitBtn2Click() {
     if (!def_.plain) busy.emplace();
     const QString fileName = nameLine_->text();
     if (typeLine_->text() == q(CsvType))
-        writeCsvExport(store::DataModule2(), def_, fileName, systemDecimalPoint(), hooks());
+        writeCsvExport(store::DataModule2(), def_, fileName, exportDecimalPoint(), hooks());
     else
-        writeTextExport(store::DataModule2(), def_, fileName, systemDecimalPoint(), hooks());
+        writeTextExport(store::DataModule2(), def_, fileName, exportDecimalPoint(), hooks());
 }
 
 } // namespace housekeeping

@@ -2,11 +2,11 @@
 #include "statistics/tally.h"
 
 #include "dbase/collation.h"
+#include "dbase/number_text.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -64,12 +64,8 @@ void ResultTable::add(std::initializer_list<ResultValue> row) {
         if (const auto* text = std::get_if<std::string_view>(&*value)) {
             std::memcpy(dst, text->data(), std::min(text->size(), std::size_t(c.length)));
         } else if (const auto* n = std::get_if<std::int64_t>(&*value)) {
-            char buf[24];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *n);
-            const auto len = std::size_t(end - buf);
-            if (ec != std::errc() || len > std::size_t(c.length))
+            if (!dbase::numtext::wholeToField(dst, c.length, static_cast<long long>(*n)))
                 throw std::overflow_error("result value too wide");
-            std::memcpy(dst + (std::size_t(c.length) - len), buf, len);
         }
         offset += std::size_t(c.length);
     }

@@ -8,6 +8,8 @@
 #include <QProxyStyle>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace ui {
 
 namespace {
@@ -37,6 +39,10 @@ QLocale programLocale() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // QApplication took the C library's locale from the environment; its number format goes back to
+    // "C", so no library the program calls writes a decimal comma into a file because of the desktop.
+    // The engine does not rely on this: it writes its numbers without the C library's locale.
+    std::setlocale(LC_NUMERIC, "C");
     setStyle(new ProgramStyle);
     // Month and day names of the calendars, the decimal comma and the digit groups of the numbers
     // shown follow Hungarian usage whatever the system is set to. Stored values do not depend on it:

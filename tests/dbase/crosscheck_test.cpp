@@ -4,6 +4,7 @@
 // intact. The expected values go into the Python scripts as literals; each script prints what differs.
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/number_text.h"
 #include "dbase/table.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +86,7 @@ std::string pyBytes(const std::string& s) {
 }
 std::string py(const std::optional<double>& v) {
     if (!v) return "None";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", *v);
-    std::string out = buf;
+    std::string out = numtext::general(*v, 17); // a Python literal: a point whatever the locale
     if (out.find_first_of(".en") == std::string::npos) out += ".0"; // a float literal, as readers return
     return out;
 }

@@ -9,8 +9,10 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "store/config.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/records_on_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,43 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     EXPECT_EQ(it[4].kivbiz, "");
     EXPECT_EQ(figures("Memória").stock, 5);
     EXPECT_EQ(counter(), 5);
+}
+
+// A receipt of 3 at 100 stores its numbers with a decimal point whatever the desktop's locale: the bytes
+// other readers of the files get, the same under C and under hu_HU.
+TEST_F(WarehouseCore, AReceiptStoresItsNumbersWithAPointOnEveryDesktop) {
+    const auto right = [](const dbase::FieldDef& f, const std::string& text) {
+        return std::string(std::size_t(f.length) - text.size(), ' ') + text;
+    };
+    std::vector<std::string> files;
+    for (const char* locale : testsupport::kTestLocales) {
+        SCOPED_TRACE(locale);
+        testsupport::CLocale desktop(locale);
+        ASSERT_TRUE(desktop.ok()) << locale << " is missing: scripts/setup generates it";
+        clearWarehouse();
+        addElement("Memória");
+        Movement r = movement(MovementType::Receipt, "Memória", 3);
+        ASSERT_EQ(elements::store(tables, r, kToday).status, StoreStatus::Stored);
+
+        const std::vector<std::string> items = testsupport::recordsOnDisk(folder / "Rakt_mozg.DBF");
+        ASSERT_EQ(items.size(), 1u);
+        const dbase::Table& m = dm->tbl_Rakt_mozg;
+        const std::pair<const char*, const char*> itemFields[] = {
+            {"KESZLE", "0.00"}, {"BEVET", "3.00"},   {"KIVET", "0.00"},
+            {"KESZL", "3.00"},  {"EGYSAR", "100.00"}, {"AR", "300.00"},
+        };
+        for (const auto& [field, text] : itemFields)
+            EXPECT_EQ(testsupport::fieldBytes(items[0], m.field(field)), right(m.field(field), text)) << field;
+
+        const std::vector<std::string> elements = testsupport::recordsOnDisk(folder / "Hardver_elem.dbf");
+        ASSERT_EQ(elements.size(), 1u);
+        const dbase::Table& e = dm->tbl_Hardver_elem;
+        EXPECT_EQ(testsupport::fieldBytes(elements[0], e.field("AKTK")), right(e.field("AKTK"), "3.00"));
+        EXPECT_EQ(testsupport::fieldBytes(elements[0], e.field("KERT")), right(e.field("KERT"), "300"));
+        files.push_back(items[0] + elements[0]);
+    }
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], files[1]);
 }
 
 TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {

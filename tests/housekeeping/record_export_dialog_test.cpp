@@ -9,6 +9,7 @@
 
 #include "dbase/table.h"
 #include "shell/main_window.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 
@@ -258,17 +259,29 @@ TEST(ExportMenu, TheEightCommandsLightUpWithTheirDialogs) {
 
 } // namespace
 
-// The dialog writes numbers with decimals in the user's regional form. ctest runs this once under
-// hu_HU and once under C (KELVARO_TEST_DECIMAL names the separator expected); elsewhere it skips.
-TEST_F(ExportDialogs, RegionalDecimalSeparator) {
-    const QString expected = qEnvironmentVariable("KELVARO_TEST_DECIMAL");
-    if (expected.isEmpty()) GTEST_SKIP() << "run by ctest under a given locale";
-    testsupport::addRecord(dm->tbl_Hardver_elem, {{"MEGNEV", "Kábel"}, {"AKTK", "2.5"}});
-    auto& f = show(form::ElementExport);
-    choose(f, path("e"), 0);
-    fakeServices().answer({Button::No});
-    click(child<QPushButton>(f, "BitBtn2"));
-    QFile file(path("e.csv"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains(";2" + expected.toLatin1() + "5;")) << expected.toStdString();
+// The dialog writes numbers with decimals in the program's own regional form, with the Hungarian decimal
+// comma, whatever the desktop is set to: one folder exports the same bytes under C and under hu_HU. The
+// test sets the C library's locale both ways itself; ctest runs it once more under each LC_ALL, the
+// desktop the application object starts from.
+TEST_F(ExportDialogs, NumbersWithDecimalsTakeTheHungarianCommaOnEveryDesktop) {
+    testsupport::addRecord(dm->tbl_Hardver_elem, {{"MEGNEV", "Kábel"}, {"AKTK", "2.5"}, {"BAR", "1200"}});
+    std::vector<QByteArray> files;
+    for (const char* locale : testsupport::kTestLocales) {
+        SCOPED_TRACE(locale);
+        testsupport::CLocale desktop(locale);
+        ASSERT_TRUE(desktop.ok()) << locale << " is missing: scripts/setup generates it";
+        auto& f = show(form::ElementExport);
+        const QString name = path(files.empty() ? "e1" : "e2");
+        choose(f, name, 0);
+        fakeServices().answer({Button::No});
+        click(child<QPushButton>(f, "BitBtn2"));
+        f.hide();
+        QFile file(name + QStringLiteral(".csv"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        files.push_back(file.readAll());
+    }
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].contains(";2,5;")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].contains(";1200;")) << files[0].toStdString();
+    EXPECT_EQ(files[0], files[1]);
 }

@@ -214,6 +214,7 @@ TEST_F(RecordExport, ValuesAsTheFilesWriteThem) {
     e.first();
     const QString hu = QLocale(QLocale::Hungarian, QLocale::Hungary).decimalPoint();
     const QString c = QLocale::c().decimalPoint();
+    EXPECT_EQ(exportDecimalPoint(), hu); // the program's own, whatever the desktop's
     EXPECT_EQ(fieldText(e, "MEGNEV", hu), dbase::utf8ToCp1250("  Kábel")); // leading blanks stay
     EXPECT_EQ(fieldText(e, "GYARTEV", hu), "-12");
     EXPECT_EQ(fieldText(e, "AKTK", hu), "2,5");

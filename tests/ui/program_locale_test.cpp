@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 TEST(ProgramLocale, IsHungarianFromTheStart) {
@@ -26,6 +31,18 @@ TEST(ProgramLocale, NumbersShowTheDecimalCommaAndGroups) {
     EXPECT_EQ(locale.toString(qlonglong(2097152)), QStringLiteral("2\u00a0097\u00a0152"));
     // Text written for the files is not the locale's: QString's own numbers keep the point.
     EXPECT_EQ(QString::number(2.5, 'f', 2), QStringLiteral("2.50"));
+}
+
+// The application object adopts the desktop's locale but gives the C library's number format back to
+// "C": printf in any library the program calls writes a point. ctest runs this once more under
+// LC_ALL=hu_HU.UTF-8; the other categories keep what the desktop says.
+TEST(ProgramLocale, TheCLibraryWritesNumbersWithAPointOnEveryDesktop) {
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 2.5);
+    EXPECT_STREQ(text, "2.50");
+    if (const char* desktop = std::getenv("LC_ALL"); desktop && std::strncmp(desktop, "hu_HU", 5) == 0)
+        EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), desktop);
 }
 
 TEST(ProgramLocale, ACalendarNamesMonthsAndDaysInHungarian) {

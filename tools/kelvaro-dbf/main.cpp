@@ -22,6 +22,7 @@
 #include "dbase/error.h"
 #include "dbase/filter.h"
 #include "dbase/journal.h"
+#include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
@@ -229,12 +230,8 @@ private:
 
 // Integers as integers, other numbers with ten significant digits (as the cursor shows them).
 char* putNumber(char* p, double v) {
-    int n;
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
-        n = std::snprintf(p, 32, "%lld", static_cast<long long>(v));
-    else
-        n = std::snprintf(p, 32, "%.10g", v);
-    return p + (n > 0 ? n : 0);
+    char* end = dbase::numtext::shortest(p, p + 32, v);
+    return end ? end : p;
 }
 
 // ---- Commands -------------------------------------------------------------------------------------
@@ -312,7 +309,8 @@ char* putField(char* p, Output& out, const Encoder& enc, dbase::MemoReader& memo
         std::string_view s = trimmedRight(at, c.length);
         while (!s.empty() && s.front() == ' ')
             s.remove_prefix(1);
-        return enc.put(p, s);
+        std::string scratch; // a decimal comma of an earlier build's table shows as a point
+        return enc.put(p, dbase::numtext::withPoint(s, scratch));
     }
     case Kind::Binary:
         if (auto v = rec::number(r, *c.field)) p = putNumber(p, *v);
