@@ -1,5 +1,5 @@
 # Writes the C++ source that carries the shipped reference data, so that the installed program needs no
-# source tree. Run by the build (app/CMakeLists.txt) whenever a CSV of data/ changes:
+# source tree. Run by the build (store/CMakeLists.txt) whenever a CSV of data/ changes:
 #   cmake -DDATA_DIR=<folder of irsz.csv, orsz.csv, nevn.csv> -DOUTPUT=<source to write> -P EmbedCsv.cmake
 # The file is written only when its text changes, so an unchanged CSV recompiles nothing.
 foreach(required DATA_DIR OUTPUT)

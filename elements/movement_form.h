@@ -64,7 +64,6 @@ private:
     // Puts the element table's index back as it was before the show (not while a save waits).
     void restoreTableState();
     void fullReset();
-    void clearMovementInputs();
     void showFigures(const ElementFigures& f);
     void proposeNumber();
     void refreshAfterStale();

@@ -436,10 +436,6 @@ void InvoiceForm::endItemEdit() {
     grid_->viewport()->update();
 }
 
-void InvoiceForm::setCurrentItemNumber(const QString& text) {
-    currentItem_->setText(text);
-}
-
 QString InvoiceForm::numberText() const {
     return edit(d_.number)->text().trimmed();
 }

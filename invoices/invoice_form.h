@@ -145,7 +145,6 @@ protected:
     void showItemSummary();
     // Item-edit mode off: the grid enabled again.
     void endItemEdit();
-    void setCurrentItemNumber(const QString& text);
 
     QString numberText() const; // trimmed
     // The checks of the head before an item is stored and before the save.

@@ -8,7 +8,7 @@ class FormHost;
 namespace masterdata {
 
 // Creates every master-data form once in the host (under its instance name, "Form3") and registers the
-// master-data reports (app/report_registry.h). Needs the data module.
+// master-data reports (store/report_registry.h). Needs the data module.
 void createForms(ui::FormHost& host);
 
 } // namespace masterdata

@@ -205,14 +205,6 @@ QList<QAction*> GridBrowseForm::popupItems() const {
     return popup_->actions();
 }
 
-void GridBrowseForm::popupItemClicked(int position) {
-    const QList<QAction*> items = popup_->actions();
-    if (position < 0 || position >= items.size()) return;
-    const int column = columnOfItem(def_.items, position);
-    if (column < 0) return;
-    model()->setColumnVisible(column, items[position]->isChecked());
-}
-
 void GridBrowseForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();

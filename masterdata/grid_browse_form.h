@@ -105,8 +105,6 @@ public:
     void SpeedButton1Click(); // filter builder
     void SpeedButton2Click(); // print
     void BitBtn1Click();      // "Befejezés"
-    // The popup item at `position` was clicked (its tick already toggled): its column follows the tick.
-    void popupItemClicked(int position);
 
     ui::DbGrid* grid() const { return grid_; }
     ui::TableModel* model() const;

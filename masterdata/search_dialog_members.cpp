@@ -140,10 +140,6 @@ const std::vector<SearchDialogDef>& searchDialogMembers() {
     return members;
 }
 
-const SearchDialogDef* searchDialogMember(const QString& form) {
-    return memberNamed(searchDialogMembers(), form);
-}
-
 void createSearchSortForms(ui::FormHost& host) {
     for (const SearchDialogDef& m : searchDialogMembers())
         host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(dataModuleTable(m.table)), &host);

@@ -14,8 +14,6 @@ namespace masterdata {
 
 // The members, in the order they are created: Form68, Form69, Form70, Form195, Form196, Form197.
 const std::vector<masterdata::SearchDialogDef>& searchDialogMembers();
-// One member by instance name ("Form68"); nullptr when unknown.
-const masterdata::SearchDialogDef* searchDialogMember(const QString& form);
 
 // Creates the dialogs in the host over the data module's tables.
 void createSearchSortForms(ui::FormHost& host);

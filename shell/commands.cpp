@@ -595,10 +595,6 @@ bool runAction(const QString& id) {
     return true;
 }
 
-std::span<const GuardRegister> guardRegisters() {
-    return registers;
-}
-
 const GuardRegister* findGuardRegister(const QString& word) {
     for (const GuardRegister& r : registers)
         if (word == QString::fromUtf8(r.word)) return &r;

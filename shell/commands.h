@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace ui {
@@ -95,7 +94,6 @@ struct GuardRegister {
     const char* table;
     const char* file;
 };
-std::span<const GuardRegister> guardRegisters();
 // nullptr for an unknown word.
 const GuardRegister* findGuardRegister(const QString& word);
 

@@ -95,12 +95,6 @@ std::span<const DeleteAllDef> deleteAllMembers() {
     return members;
 }
 
-const DeleteAllDef* findDeleteAll(const QString& action) {
-    for (const DeleteAllDef& d : members)
-        if (action == QLatin1String(d.action)) return &d;
-    return nullptr;
-}
-
 QString deleteAllQuestion(const DeleteAllDef& def, long long count, long long items) {
     if (isInvoices(def))
         return QStringLiteral(

@@ -38,7 +38,6 @@ struct DeleteAllDef {
 };
 
 std::span<const DeleteAllDef> deleteAllMembers();
-const DeleteAllDef* findDeleteAll(const QString& action);
 
 // "A hardver eszköz adattáblában 3 rekord van.  Biztosan törli az összes adatot ?" and its caption
 // "Hardver eszköz adattábla adatainak törlése:"; the invoices have their own texts.

@@ -1,5 +1,5 @@
-// Instance names of subsystem 1's own forms: the form host, the menu commands and the tests find the
-// forms by these. Qt Core free, so the command table (kelvaro_app_base) can name them.
+// Instance names of the shell's own forms: the form host, the menu commands and the tests find the
+// forms by these. Qt Core free, so the command table (shell/commands.cpp) can name them.
 #pragma once
 
 namespace shell {
