@@ -130,12 +130,6 @@ FieldBinding* FieldBinding::of(const QWidget* control) {
     return qobject_cast<FieldBinding*>(control->property(kBindingProperty).value<QObject*>());
 }
 
-void FieldBinding::setCheckValues(const QString& checked, const QString& unchecked) {
-    checked_ = checked;
-    unchecked_ = unchecked;
-    read();
-}
-
 QString FieldBinding::controlText() const {
     if (auto* e = qobject_cast<QLineEdit*>(control_)) return e->text();
     if (auto* p = qobject_cast<QPlainTextEdit*>(control_)) return p->toPlainText();

@@ -44,9 +44,6 @@ public:
     // The user changed the control since it was last read or written.
     bool modified() const { return modified_; }
 
-    // A check box over a text field stores these ("True" and "False" unless set).
-    void setCheckValues(const QString& checked, const QString& unchecked);
-
     // The binding of a control, nullptr when it has none.
     static FieldBinding* of(const QWidget* control);
 
@@ -60,6 +57,7 @@ private:
     QPointer<QWidget> control_;
     dbase::Table* table_;
     std::string field_;
+    // What a check box over a text field stores.
     QString checked_ = QStringLiteral("True");
     QString unchecked_ = QStringLiteral("False");
     bool modified_ = false;
