@@ -1,5 +1,6 @@
 #include "devices/detail_pickers.h"
 
+#include "devices/characteristic_picker.h"
 #include "devices/device_parts.h"
 
 #include "masterdata/form_parts.h"
@@ -9,17 +10,12 @@
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/field_binding.h"
-#include "ui/hints.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +53,24 @@ bool appendRow(dbase::Table& target, const DetailTargets& targets,
     return true;
 }
 
+// The characteristic picker of the device forms: its rows carry the device's serial number (staging
+// rows have none yet).
+CharacteristicPicker characteristicPicker(const DetailTargets& targets) {
+    CharacteristicPicker p;
+    p.grid = "DBGrid2";
+    p.removeItem = "rls2";
+    p.table = targets.characteristics;
+    p.typeTable = "tbl_T_Heszkjtip";
+    p.typeField = "HESZKJTIP";
+    if (targets.serial)
+        p.owner = [serial = targets.serial]() -> std::optional<RowOwner> {
+            const std::optional<long long> s = serial();
+            if (!s) return std::nullopt;
+            return RowOwner([n = *s](dbase::Table& t) { t.setInt("SORSZ", n); });
+        };
+    return p;
+}
+
 } // namespace
 
 void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& targets) {
@@ -79,28 +93,7 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
     ui::DbGrid* userGrid = addDetailGrid(form, *users, "DBGrid1", QString(), targets.users, userColumns());
 
     auto* chars = new QVBoxLayout;
-    auto* charPicker = masterdata::lookupCombo(form);
-    charPicker->setObjectName(QStringLiteral("DBLookupComboBox5"));
-    auto* value = new QLineEdit(form);
-    value->setObjectName(QStringLiteral("Edit9"));
-    value->setMaxLength(20);
-    auto* storeCharButton = masterdata::hintSpeedButton(
-        form, "SpeedButton3", QStringLiteral("Tárol|Jellemző tárolása a hardver eszközhöz !"));
-    storeCharButton->setAccessibleName(QStringLiteral("Jellemző tárolása"));
-    storeCharButton->setAccessibleDescription(storeCharButton->statusTip());
-    auto* charLine = new QGridLayout;
-    auto* charLabel = new QLabel(QStringLiteral("Egyéb jellemzők"), form);
-    charLabel->setBuddy(charPicker);
-    auto* valueLabel = new QLabel(QStringLiteral("Egyéb jellemzők értéke"), form);
-    valueLabel->setBuddy(value);
-    charLine->addWidget(charLabel, 0, 0);
-    charLine->addWidget(charPicker, 1, 0);
-    charLine->addWidget(valueLabel, 0, 1);
-    charLine->addWidget(value, 1, 1);
-    charLine->addWidget(storeCharButton, 1, 2);
-    chars->addLayout(charLine);
-    ui::DbGrid* charGrid =
-        addDetailGrid(form, *chars, "DBGrid2", QString(), targets.characteristics, characteristicColumns());
+    addCharacteristicPicker(form, *chars, characteristicPicker(targets));
 
     row->addLayout(users);
     row->addLayout(chars);
@@ -108,42 +101,14 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
 
     QObject::connect(storeUserButton, &QToolButton::clicked, form,
                      ui::guarded(storeUserButton, [form, targets](bool) { storeUser(form, targets); }));
-    QObject::connect(
-        storeCharButton, &QToolButton::clicked, form,
-        ui::guarded(storeCharButton, [form, targets](bool) { storeCharacteristic(form, targets); }));
     addRemovePopup(userGrid, "rls1", QString(), [form, targets] { removeUser(form, targets); });
-    addRemovePopup(charGrid, "rls2", QString(), [form, targets] { removeCharacteristic(form, targets); });
 }
 
 void resetDetailPickers(QWidget* form) {
     masterdata::fillLookupList(picker(form, "DBLookupComboBox4"),
                                masterdata::dataModuleTable("tbl_T_Felhaszn"), "NEV");
-    masterdata::fillLookupList(picker(form, "DBLookupComboBox5"),
-                               masterdata::dataModuleTable("tbl_T_Heszkjtip"), "HESZKJTIP");
     picker(form, "DBLookupComboBox4")->setCurrentIndex(-1);
-    picker(form, "DBLookupComboBox5")->setCurrentIndex(-1);
-    form->findChild<QLineEdit*>(QStringLiteral("Edit9"))->clear();
-}
-
-void storeCharacteristic(QWidget* form, const DetailTargets& targets) {
-    QComboBox* chosen = picker(form, "DBLookupComboBox5");
-    auto* value = form->findChild<QLineEdit*>(QStringLiteral("Edit9"));
-    const QString type = chosen->currentText().trimmed();
-    if (type.isEmpty()) {
-        ui::services().message(QStringLiteral("Nincs kiválasztva jellemző !!!"), kWarning);
-        return;
-    }
-    const QString text = value->text().trimmed();
-    if (text.isEmpty() &&
-        !ui::services().ask(QStringLiteral("A jellemzőhöz nincs érték megadva ! Biztosan tároljuk ?"),
-                            kWarning))
-        return;
-    appendRow(masterdata::dataModuleTable(targets.characteristics), targets, [&](dbase::Table& t) {
-        ui::writeFieldText(t, "TIP", type, chosen);
-        ui::writeFieldText(t, "ERT", text, value);
-    });
-    chosen->setCurrentIndex(-1);
-    value->clear();
+    resetCharacteristicPicker(form, characteristicPicker({}));
 }
 
 void storeUser(QWidget* form, const DetailTargets& targets) {
@@ -169,10 +134,6 @@ void storeUser(QWidget* form, const DetailTargets& targets) {
 
 void removeUser(QWidget*, const DetailTargets& targets) {
     removeCurrentRow(targets.users, QStringLiteral("Nincs megadott felhasználó !!!"));
-}
-
-void removeCharacteristic(QWidget*, const DetailTargets& targets) {
-    removeCurrentRow(targets.characteristics, QStringLiteral("Nincs megadott jellemző !!!"));
 }
 
 } // namespace devices

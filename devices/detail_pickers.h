@@ -36,9 +36,8 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
 void resetDetailPickers(QWidget* form);
 
 // The steps behind the buttons and popup items, on the form's controls.
-void storeCharacteristic(QWidget* form, const DetailTargets& targets);  // SpeedButton3
-void storeUser(QWidget* form, const DetailTargets& targets);            // SpeedButton2
-void removeUser(QWidget* form, const DetailTargets& targets);           // rls1
-void removeCharacteristic(QWidget* form, const DetailTargets& targets); // rls2
+// (The characteristic picker's are in characteristic_picker.h.)
+void storeUser(QWidget* form, const DetailTargets& targets);  // SpeedButton2
+void removeUser(QWidget* form, const DetailTargets& targets); // rls1
 
 } // namespace devices

@@ -1,6 +1,7 @@
 // The element record's controls, and the parts every element form shares.
 #include "elements/element_fields.h"
 
+#include "devices/characteristic_picker.h"
 #include "devices/device_parts.h"
 #include "devices/photo_box.h"
 #include "devices/photo_popup.h"
@@ -15,31 +16,39 @@
 #include "dbase/collation.h"
 #include "dbase/table.h"
 #include "ui/db_grid.h"
-#include "ui/error_handler.h"
-#include "ui/field_binding.h"
 #include "ui/hints.h"
-#include "ui/services.h"
-#include "ui/table_events.h"
 
-#include <QAction>
 #include <QBoxLayout>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace elements {
 
 namespace {
 
-const QString kWarning = QStringLiteral("Figyelem:");
-
-const char* targetTable(CharacteristicTarget target) {
-    return target == CharacteristicTarget::Staging ? "tbl_Hardver_elem_tet_tmp" : "tbl_Hardver_elem_tet";
+// The characteristic picker of the element forms: on the modify form its rows carry the element's name.
+devices::CharacteristicPicker characteristicPicker(CharacteristicTarget target) {
+    devices::CharacteristicPicker p;
+    p.grid = "DBGrid1";
+    p.removeItem = "rls1";
+    p.gridHint = QStringLiteral("Jobb klikk: Törlés|Jobb klikk: Jellemző törlése !");
+    p.removeHint = QStringLiteral("Jellemző törlése !");
+    p.typeTable = "tbl_T_Heljtip";
+    p.typeField = "HELJTIP";
+    if (target == CharacteristicTarget::Staging) {
+        p.table = "tbl_Hardver_elem_tet_tmp";
+        return p;
+    }
+    p.table = "tbl_Hardver_elem_tet";
+    p.owner = []() -> std::optional<devices::RowOwner> {
+        dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
+        if (!elements.active() || elements.recNo() == 0) return std::nullopt;
+        return devices::RowOwner([name = elements.asString("MEGNEV")](dbase::Table& rows) {
+            if (!name.empty()) rows.setString("MEGNEV", name);
+        });
+    };
+    return p;
 }
 
 // A cursor of its own over the whole file of a shared table: no master link, no filter.
@@ -97,94 +106,11 @@ QString photoTab() {
 }
 
 void addCharacteristicPicker(QWidget* form, QBoxLayout& layout, CharacteristicTarget target) {
-    auto* picker = masterdata::lookupCombo(form);
-    picker->setObjectName(QStringLiteral("DBLookupComboBox5"));
-    auto* value = new QLineEdit(form);
-    value->setObjectName(QStringLiteral("Edit9"));
-    value->setMaxLength(20);
-    auto* store =
-        masterdata::hintSpeedButton(form, QStringLiteral("SpeedButton3"),
-                                    QStringLiteral("Tárol|Jellemző tárolása a hardver eszközhöz !"));
-    auto* line = new QGridLayout;
-    auto* pickerLabel = new QLabel(QStringLiteral("Egyéb jellemzők"), form);
-    pickerLabel->setBuddy(picker);
-    auto* valueLabel = new QLabel(QStringLiteral("Egyéb jellemzők értéke"), form);
-    valueLabel->setBuddy(value);
-    line->addWidget(pickerLabel, 0, 0);
-    line->addWidget(picker, 1, 0);
-    line->addWidget(valueLabel, 0, 1);
-    line->addWidget(value, 1, 1);
-    line->addWidget(store, 1, 2);
-    layout.addLayout(line);
-    ui::DbGrid* grid = devices::addDetailGrid(form, layout, "DBGrid1", QString(), targetTable(target),
-                                              devices::characteristicColumns());
-    ui::setHint(grid, QStringLiteral("Jobb klikk: Törlés|Jobb klikk: Jellemző törlése !"));
-
-    QObject::connect(store, &QToolButton::clicked, form,
-                     ui::guarded(store, [form, target](bool) { storeCharacteristic(form, target); }));
-    auto* menu = new QMenu(grid);
-    QAction* remove = menu->addAction(QStringLiteral("Törlés"));
-    remove->setObjectName(QStringLiteral("rls1"));
-    ui::setHint(remove, QStringLiteral("Jellemző törlése !"));
-    QObject::connect(remove, &QAction::triggered, grid,
-                     ui::guarded(grid, [target](bool) { removeCharacteristic(target); }));
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
-                     [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    devices::addCharacteristicPicker(form, layout, characteristicPicker(target));
 }
 
 void resetCharacteristicPicker(QWidget* form) {
-    auto* picker = form->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox5"));
-    masterdata::fillLookupList(picker, masterdata::dataModuleTable("tbl_T_Heljtip"), "HELJTIP");
-    picker->setCurrentIndex(-1);
-    form->findChild<QLineEdit*>(QStringLiteral("Edit9"))->clear();
-}
-
-void storeCharacteristic(QWidget* form, CharacteristicTarget target) {
-    auto* picker = form->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox5"));
-    auto* value = form->findChild<QLineEdit*>(QStringLiteral("Edit9"));
-    const QString type = picker->currentText().trimmed();
-    if (type.isEmpty()) {
-        ui::services().message(QStringLiteral("Nincs kiválasztva jellemző !!!"), kWarning);
-        return;
-    }
-    const QString text = value->text().trimmed();
-    if (text.isEmpty() &&
-        !ui::services().ask(QStringLiteral("A jellemzőhöz nincs érték megadva ! Biztosan tároljuk ?"),
-                            kWarning))
-        return;
-    std::string element;
-    if (target == CharacteristicTarget::Element) {
-        // The row belongs to the element on screen; with none there is nothing to attach it to.
-        dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
-        if (!elements.active() || elements.recNo() == 0) return;
-        element = elements.asString("MEGNEV");
-    }
-    dbase::Table& rows = masterdata::dataModuleTable(targetTable(target));
-    ui::TableEvents& events = ui::TableEvents::of(rows);
-    events.insert();
-    try {
-        if (!element.empty()) rows.setString("MEGNEV", element);
-        ui::writeFieldText(rows, "TIP", type, picker);
-        ui::writeFieldText(rows, "ERT", text, value);
-        events.post();
-    } catch (...) {
-        events.cancel();
-        throw;
-    }
-    picker->setCurrentIndex(-1);
-    value->clear();
-}
-
-void removeCharacteristic(CharacteristicTarget target) {
-    dbase::Table& t = masterdata::dataModuleTable(targetTable(target));
-    if (!t.active() || t.recordCount() == 0) {
-        ui::services().message(QStringLiteral("Nincs megadott jellemző !!!"), kWarning);
-        return;
-    }
-    // No question: the row goes at once.
-    t.remove();
-    ui::TableEvents::of(t).refresh();
+    devices::resetCharacteristicPicker(form, characteristicPicker(CharacteristicTarget::Staging));
 }
 
 void addCharacteristicGrid(QWidget* form, QBoxLayout& layout, const char* objectName) {

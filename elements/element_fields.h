@@ -57,9 +57,6 @@ enum class CharacteristicTarget {
 void addCharacteristicPicker(QWidget* form, QBoxLayout& layout, CharacteristicTarget target);
 // Reads the picker's list again and empties the picker and the value.
 void resetCharacteristicPicker(QWidget* form);
-// The steps behind "Tárol" and "Törlés".
-void storeCharacteristic(QWidget* form, CharacteristicTarget target);
-void removeCharacteristic(CharacteristicTarget target);
 
 // The read-only grid of the current element's characteristics under "Egyéb jellemzők".
 void addCharacteristicGrid(QWidget* form, QBoxLayout& layout, const char* objectName = "DBGrid1");

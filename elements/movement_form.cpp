@@ -366,37 +366,32 @@ void MovementForm::BitBtn2Click() {
         return;
     }
     const Slip slip = receipt ? Slip::Receipt : Slip::Issue;
-    SlipTexts texts;
-    texts.number = Edit13->text();
-    texts.name = Edit6->text();
-    texts.type = Edit9->text();
-    texts.manufacturer = Edit7->text();
-    texts.serial = serial_;
-    texts.year = Edit8->text();
     const long long after = checked.fresh.stock + stockChange(m->kind, m->quantity);
+    QStringList values;
     if (receipt)
-        texts.values = {Edit10->text(),
-                        Edit11->text(),
-                        slipNumber(double(checked.fresh.stock)),
-                        slipNumber(double(m->quantity)),
-                        slipNumber(double(after)),
-                        slipNumber(double(m->unitPrice)),
-                        slipNumber(double(m->price)),
-                        Edit13->text(),
-                        Edit14->text(),
-                        Edit15->text(),
-                        Edit16->text()};
+        values = {Edit10->text(),
+                  Edit11->text(),
+                  slipNumber(double(checked.fresh.stock)),
+                  slipNumber(double(m->quantity)),
+                  slipNumber(double(after)),
+                  slipNumber(double(m->unitPrice)),
+                  slipNumber(double(m->price)),
+                  Edit13->text(),
+                  Edit14->text(),
+                  Edit15->text(),
+                  Edit16->text()};
     else
-        texts.values = {Edit10->text(),
-                        Edit11->text(),
-                        slipNumber(double(checked.fresh.stock)),
-                        slipNumber(double(m->quantity)),
-                        slipNumber(double(after)),
-                        Edit13->text(),
-                        ComboBox1->currentText(),
-                        Edit15->text(),
-                        Edit16->text()};
-    texts.remarks = Memo1->toPlainText();
+        values = {Edit10->text(),
+                  Edit11->text(),
+                  slipNumber(double(checked.fresh.stock)),
+                  slipNumber(double(m->quantity)),
+                  slipNumber(double(after)),
+                  Edit13->text(),
+                  ComboBox1->currentText(),
+                  Edit15->text(),
+                  Edit16->text()};
+    const SlipTexts texts =
+        slipTexts({Edit13, Edit6, Edit9, Edit7, Edit8, Memo1}, serial_, std::move(values));
     const Movement held = *m;
     previewSlip(slip, texts, this, waiting_, [this, held] {
         ui::guard(this, [&] {

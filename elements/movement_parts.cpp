@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,6 +90,19 @@ void whenPreviewClosed(const std::string& reportName, std::function<void()> then
         }
     }
     then();
+}
+
+SlipTexts slipTexts(const SlipInputs& inputs, const QString& serial, QStringList values) {
+    SlipTexts t;
+    t.number = inputs.number->text();
+    t.name = inputs.name->text();
+    t.type = inputs.type->text();
+    t.manufacturer = inputs.maker->text();
+    t.serial = serial;
+    t.year = inputs.year->text();
+    t.values = std::move(values);
+    t.remarks = inputs.remarks->toPlainText();
+    return t;
 }
 
 void previewSlip(Slip slip, const SlipTexts& texts, QWidget* parent, bool& waiting,

@@ -18,6 +18,7 @@
 class QDialog;
 class QGridLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -56,6 +57,20 @@ StoreResult storeBusy(const WarehouseTables& tables, const Movement& m);
 
 // Runs `then` when the preview of the report closes; at once when none is showing.
 void whenPreviewClosed(const std::string& reportName, std::function<void()> then);
+
+// The inputs a movement form shows the slip's head in: the document number (Edit13) and the element's
+// name (Edit6), type (Edit9), maker (Edit7) and year of make (Edit8); the remarks (Memo1).
+struct SlipInputs {
+    const QLineEdit* number = nullptr;
+    const QLineEdit* name = nullptr;
+    const QLineEdit* type = nullptr;
+    const QLineEdit* maker = nullptr;
+    const QLineEdit* year = nullptr;
+    const QPlainTextEdit* remarks = nullptr;
+};
+// A slip's texts as the form shows them: the head and remarks from `inputs`, the element's serial
+// number and the movement rows' `values` (in the order of slipCaptions).
+SlipTexts slipTexts(const SlipInputs& inputs, const QString& serial, QStringList values);
 
 // Fills the slip and shows its preview; `waiting` holds while the preview shows, and `then` runs when
 // it closes.

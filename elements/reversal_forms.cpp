@@ -267,23 +267,18 @@ void ReversalForm::BitBtn2Click() {
         return;
     }
     const Slip slip = receipt ? Slip::ReceiptReversal : Slip::IssueReversal;
-    SlipTexts t;
-    t.number = Edit13->text();
-    t.name = Edit6->text();
-    t.type = Edit9->text();
-    t.manufacturer = Edit7->text();
-    t.serial = element_.serial;
-    t.year = Edit8->text();
+    QStringList values;
     if (receipt)
-        t.values = {Edit1->text(),     Edit2->text(),  Edit18->text(), MaskEdit5->text(),
-                    MaskEdit6->text(), Edit3->text(),  Edit4->text(),  Edit5->text(),
-                    Edit10->text(),    Edit11->text(), Edit19->text(), Edit13->text(),
-                    Edit16->text(),    Edit14->text(), Edit15->text(), Edit17->text()};
+        values = {Edit1->text(),     Edit2->text(),  Edit18->text(), MaskEdit5->text(),
+                  MaskEdit6->text(), Edit3->text(),  Edit4->text(),  Edit5->text(),
+                  Edit10->text(),    Edit11->text(), Edit19->text(), Edit13->text(),
+                  Edit16->text(),    Edit14->text(), Edit15->text(), Edit17->text()};
     else
-        t.values = {Edit1->text(),  Edit2->text(),  Edit18->text(), Edit3->text(),  Edit20->text(),
-                    Edit5->text(),  Edit10->text(), Edit11->text(), Edit19->text(), Edit13->text(),
-                    Edit16->text(), Edit14->text(), Edit15->text(), Edit17->text()};
-    t.remarks = Memo1->toPlainText();
+        values = {Edit1->text(),  Edit2->text(),  Edit18->text(), Edit3->text(),  Edit20->text(),
+                  Edit5->text(),  Edit10->text(), Edit11->text(), Edit19->text(), Edit13->text(),
+                  Edit16->text(), Edit14->text(), Edit15->text(), Edit17->text()};
+    const SlipTexts t =
+        slipTexts({Edit13, Edit6, Edit9, Edit7, Edit8, Memo1}, element_.serial, std::move(values));
     previewSlip(slip, t, this, waiting_, [this, m] { ui::guard(this, [&] { finishSave(m); }); });
 }
 

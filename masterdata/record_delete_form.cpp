@@ -14,13 +14,13 @@
 #include "ui/field_binding.h"
 #include "ui/hints.h"
 #include "ui/read_only_look.h"
+#include "ui/read_only_lookup.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,42 +29,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <stdexcept>
 
 namespace masterdata {
 
 namespace {
-
-// A lookup shown read-only: it displays the stored name and offers no list to choose from, so
-// neither the mouse, the wheel nor the arrow keys can change the record.
-class ReadOnlyLookup : public QComboBox {
-public:
-    explicit ReadOnlyLookup(QWidget* parent) : QComboBox(parent) {
-        setEditable(true);
-        lineEdit()->setReadOnly(true);
-    }
-    void showPopup() override {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_F4:
-            event->ignore();
-            return;
-        default:
-            QComboBox::keyPressEvent(event);
-        }
-    }
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
 
 QWidget* makeControl(const DeleteFormField& f, QWidget* parent) {
     switch (f.kind) {
@@ -75,7 +45,7 @@ QWidget* makeControl(const DeleteFormField& f, QWidget* parent) {
         return memo;
     }
     case DeleteFormField::Kind::Lookup:
-        return new ReadOnlyLookup(parent);
+        return new ui::ReadOnlyLookup(parent);
     case DeleteFormField::Kind::Edit:
         break;
     }

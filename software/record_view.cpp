@@ -18,13 +18,13 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/read_only_lookup.h"
 #include "ui/table_events.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,7 +32,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace software {
 
@@ -40,36 +39,6 @@ namespace {
 
 const QString kGridHint = QStringLiteral("Jobb klikk: Törlés|Jobb klikk: Jellemző törlése !");
 const QString kRemoveHint = QStringLiteral("Társítás törlése !");
-
-// A lookup shown read-only: the stored value as it stands, no list to choose from, and neither the
-// mouse, the wheel nor the arrow keys change the record.
-class ReadOnlyLookup : public QComboBox {
-public:
-    explicit ReadOnlyLookup(QWidget* parent) : QComboBox(parent) {
-        setEditable(true);
-        lineEdit()->setReadOnly(true);
-        setMinimumContentsLength(20);
-    }
-    void showPopup() override {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_F4:
-            event->ignore();
-            return;
-        default:
-            QComboBox::keyPressEvent(event);
-        }
-    }
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
 
 bool isLookup(const SoftwareField& f) {
     return f.lookupTable != nullptr;
@@ -105,7 +74,7 @@ QWidget* RecordView::makeControl(const SoftwareField& f) {
         c->setEnabled(editing);
         w = c;
     } else if (isLookup(f)) {
-        w = editing ? masterdata::lookupCombo(form_) : new ReadOnlyLookup(form_);
+        w = editing ? masterdata::lookupCombo(form_) : new ui::ReadOnlyLookup(form_, 20);
     } else {
         auto* e = new QLineEdit(form_);
         e->setReadOnly(!editing || f.readOnly);
