@@ -63,7 +63,7 @@ void copySharedFields(const dbase::Table& from, dbase::Table& to) {
 }
 
 void copyStagedRows(dbase::Table& staging, dbase::Table& detail,
-                    const std::function<void(dbase::Table&)>& link) {
+                    const std::function<void(dbase::Table&)>& link, StagedAfterCopy after) {
     {
         // The copies belong to the head being saved, which the detail's master need not show yet.
         dbase::TableStateGuard keep(detail,
@@ -81,7 +81,7 @@ void copyStagedRows(dbase::Table& staging, dbase::Table& detail,
                 if (detail.state() == dbase::State::Insert) detail.cancel();
                 throw;
             }
-            staging.remove();
+            if (after == StagedAfterCopy::Remove) staging.remove();
         }
         keep.restore();
     }

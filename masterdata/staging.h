@@ -39,7 +39,12 @@ void copySharedFields(const dbase::Table& from, dbase::Table& to);
 // table's order, with the link fields set by `link` (the head's key), and deletes each staged row
 // once it is copied. The detail table's master link and position are put back afterwards. Raises the
 // engine's errors; the caller's rollback then brings both tables back.
+// What becomes of a staged row once it is copied: removed at once, or kept for a print that
+// follows the save (the caller empties the staging table afterwards).
+enum class StagedAfterCopy { Remove, Keep };
+
 void copyStagedRows(dbase::Table& staging, dbase::Table& detail,
-                    const std::function<void(dbase::Table&)>& link);
+                    const std::function<void(dbase::Table&)>& link,
+                    StagedAfterCopy after = StagedAfterCopy::Remove);
 
 } // namespace masterdata

@@ -439,35 +439,76 @@ void RepairAddForm::SpeedButton2Click() {
     reloadLookups();
 }
 
-void RepairAddForm::BitBtn2Click() {
-    const QString place = Edit12->text().trimmed();
+bool RepairAddForm::inputsAccepted() {
     const QString condition = ComboBox2->currentText().trimmed();
     if (!panel_->chosen() || panel_->value(0).isEmpty())
-        return (void)refuse("Nincs kiválasztva hardver eszköz !!!");
-    if (!DateTimePicker1->date().isValid()) return (void)refuse("Dátum nincs megadva !!!");
-    if (place.isEmpty()) return (void)refuse("A helyszín nincs megadva !!!");
+        return refuse("Nincs kiválasztva hardver eszköz !!!");
+    if (!DateTimePicker1->date().isValid()) return refuse("Dátum nincs megadva !!!");
+    if (Edit12->text().trimmed().isEmpty()) return refuse("A helyszín nincs megadva !!!");
     if (condition.isEmpty())
-        return (void)refuse("A javítás / karbantartás utáni általános állapot megadása kötelező !!!");
+        return refuse("A javítás / karbantartás utáni általános állapot megadása kötelező !!!");
     if (!isDigit(condition))
-        return (void)refuse("A javítás / karbantartás utáni általános állapot csak numerikus adatot "
-                            "tartalmazhat (0 - 9) !!!");
+        return refuse("A javítás / karbantartás utáni általános állapot csak numerikus adatot "
+                      "tartalmazhat (0 - 9) !!!");
     // Blanks between the digits of a mask make no number: refused before anything is asked.
-    if (!countTextAccepted(countText(MaskEdit2)))
-        return (void)refuse("Hibás a felhasznált munkaóra adat !!!");
-    if (!countTextAccepted(countText(MaskEdit3))) return (void)refuse("Hibás a további vizsgálat adat !!!");
+    if (!countTextAccepted(countText(MaskEdit2))) return refuse("Hibás a felhasznált munkaóra adat !!!");
+    if (!countTextAccepted(countText(MaskEdit3))) return refuse("Hibás a további vizsgálat adat !!!");
+    return true;
+}
+
+NewRepair RepairAddForm::collectRepair() const {
     // The memos as every form stores them (CR LF); a character the file cannot hold stops here.
     const std::string faultText = ui::storedMemoText(Memo1->toPlainText(), Memo1).toStdString();
     const std::string workText = ui::storedMemoText(Memo2->toPlainText(), Memo2).toStdString();
+    NewRepair repair;
+    repair.serial = panel_->value(0).toLongLong();
+    repair.date = dateText().toStdString();
+    repair.place = Edit12->text().trimmed().toStdString();
+    QStringList device;
+    for (int i = 1; i < 8; ++i)
+        device << panel_->value(i);
+    const bool flags[] = {CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()};
+    const QString hours = countText(MaskEdit2).trimmed();
+    const QString days = countText(MaskEdit3).trimmed();
+    const long long condition = ComboBox2->currentText().trimmed().toLongLong();
+    const std::string texts[] = {
+        Edit14->text().trimmed().toStdString(), Edit15->text().trimmed().toStdString(),
+        Edit16->text().trimmed().toStdString(), Edit19->text().trimmed().toStdString(),
+        Edit20->text().trimmed().toStdString()};
+    repair.fill = [=](dbase::Table& record) {
+        record.setString("MEGNEV", device[0].toStdString());
+        record.setString("ESZKTIP", device[1].toStdString());
+        record.setString("GYARTO", device[2].toStdString());
+        if (!device[3].isEmpty()) record.setInt("GYARTEV", device[3].toLongLong());
+        record.setString("GYARISZ", device[4].toStdString());
+        record.setString("FHE", device[5].toStdString());
+        record.setString("FHI", device[6].toStdString());
+        record.setBool("JAV", flags[0]);
+        record.setBool("KARB", flags[1]);
+        record.setBool("TKARB", flags[2]);
+        if (!hours.isEmpty()) record.setInt("FMUNKO", hours.toLongLong());
+        record.setString("EA", texts[0]);
+        record.setString("EB", texts[1]);
+        record.setString("EC", texts[2]);
+        record.setMemo("HIBAJ", faultText);
+        record.setInt("ALLJU", condition);
+        if (!days.isEmpty()) record.setInt("TVIZSGSZ", days.toLongLong());
+        record.setString("JAVVEGA", texts[3]);
+        record.setString("JAVVEGB", texts[4]);
+        record.setMemo("LEIRAS", workText);
+    };
+    return repair;
+}
 
+bool RepairAddForm::dayIsFree(const NewRepair& repair) {
     // One record per device and day. A lookup that fails refuses the save: it could not tell.
     const QString searchCaption = QStringLiteral("Javítás / karbantartás keresés:");
-    const std::string key = repairKey(dateText().toStdString(), panel_->value(0).toLongLong());
     bool taken = false;
     try {
-        taken = repairKeyTaken(repairs_, key);
+        taken = repairKeyTaken(repairs_, repairKey(repair.date, repair.serial));
     } catch (const dbase::Error&) {
         ui::services().message(QStringLiteral("Hiba történt !!!"), searchCaption);
-        return;
+        return false;
     }
     if (taken) {
         ui::services().message(
@@ -476,89 +517,38 @@ void RepairAddForm::BitBtn2Click() {
                 "adatrekordja (ugyanarra a hardver eszközre egy napra csak egy javítás / karbantartás "
                 "tárolható) !!!"),
             searchCaption);
-        return;
+        return false;
     }
+    return true;
+}
 
-    // The questions first; the answers are carried out together once everything is stored.
+void RepairAddForm::askFollowUp(NewRepair& repair) {
     const QString days = countText(MaskEdit3).trimmed();
-    bool diary = false;
-    QString due;
-    if (!days.isEmpty()) {
-        due = followUpDate(DateTimePicker1->date(), days.toLongLong()).toString(QStringLiteral("yyyy.MM.dd"));
-        diary = ui::services().ask(
-            QStringLiteral("További vizsgálat / karbantartás szükséges ") + days +
-                QStringLiteral(" napon belül. A határidő naplóba ütemezzük feladatként erre "
-                               "a dátumra: ") +
-                due + QStringLiteral(" 09:00 ?"),
-            kWarning);
-    }
+    if (days.isEmpty()) return;
+    const QString due =
+        followUpDate(DateTimePicker1->date(), days.toLongLong()).toString(QStringLiteral("yyyy.MM.dd"));
+    if (!ui::services().ask(QStringLiteral("További vizsgálat / karbantartás szükséges ") + days +
+                                QStringLiteral(" napon belül. A határidő naplóba ütemezzük feladatként erre "
+                                               "a dátumra: ") +
+                                due + QStringLiteral(" 09:00 ?"),
+                            kWarning))
+        return;
+    repair.taskDate = due.toStdString();
+    repair.taskText = "Vizsg. / karbant. szüks.: " + panel_->value(0).toStdString() + " s.sz. hardv. eszk.";
+}
+
+void RepairAddForm::BitBtn2Click() {
+    if (!inputsAccepted()) return;
+    NewRepair repair = collectRepair();
+    if (!dayIsFree(repair)) return;
+    // The questions first; the answers are carried out together once everything is stored.
+    askFollowUp(repair);
     const bool sheet = ui::services().ask(
         QStringLiteral("Kíván a javításról / karbantartásról munkalapot nyomtatni ?"), QString());
-
     {
         ui::BusyCursor busy;
-        const std::string date = dateText().toStdString();
-        const long long serial = panel_->value(0).toLongLong();
-        const std::string placeText = place.toStdString();
-        dbase::UnitOfWork work(*repairs_.database());
-        std::unique_ptr<dbase::Table> record = dbase::Table::cursorOf(repairs_);
-        record->setFiltered(false);
-        record->insert();
-        record->setInt("SORSZ", serial);
-        record->setString("MEGNEV", panel_->value(1).toStdString());
-        record->setString("ESZKTIP", panel_->value(2).toStdString());
-        record->setString("GYARTO", panel_->value(3).toStdString());
-        if (!panel_->value(4).isEmpty()) record->setInt("GYARTEV", panel_->value(4).toLongLong());
-        record->setString("GYARISZ", panel_->value(5).toStdString());
-        record->setString("FHE", panel_->value(6).toStdString());
-        record->setString("FHI", panel_->value(7).toStdString());
-        record->setString("DAT", date);
-        record->setString("DATSORSZ", key);
-        record->setString("HELYSZ", placeText);
-        record->setBool("JAV", CheckBox1->isChecked());
-        record->setBool("KARB", CheckBox2->isChecked());
-        record->setBool("TKARB", CheckBox3->isChecked());
-        const QString hours = countText(MaskEdit2).trimmed();
-        if (!hours.isEmpty()) record->setInt("FMUNKO", hours.toLongLong());
-        record->setString("EA", Edit14->text().trimmed().toStdString());
-        record->setString("EB", Edit15->text().trimmed().toStdString());
-        record->setString("EC", Edit16->text().trimmed().toStdString());
-        record->setMemo("HIBAJ", faultText);
-        record->setInt("ALLJU", condition.toLongLong());
-        if (!days.isEmpty()) record->setInt("TVIZSGSZ", days.toLongLong());
-        record->setString("JAVVEGA", Edit19->text().trimmed().toStdString());
-        record->setString("JAVVEGB", Edit20->text().trimmed().toStdString());
-        record->setMemo("LEIRAS", workText);
-        record->post();
-
-        std::unique_ptr<dbase::Table> operations =
-            dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Jav_karb_muv"));
-        operations->setMasterSource(nullptr);
-        std::unique_ptr<dbase::Table> staged = dbase::Table::cursorOf(staging_);
-        for (staged->first(); !staged->eof(); staged->next()) {
-            operations->insert();
-            operations->setInt("SORSZ", serial);
-            operations->setString("DAT", date);
-            operations->setString("DATSORSZ", key);
-            operations->setString("HELYSZ", placeText);
-            operations->setString("MUVELET", staged->asString("MUVELET"));
-            operations->setString("EGYEB", staged->asString("EGYEB"));
-            if (!staged->isBlank("EREDM")) operations->setInt("EREDM", staged->asInt("EREDM"));
-            operations->setString("FHELEM", staged->asString("FHELEM"));
-            operations->post();
-        }
-        if (diary) {
-            std::unique_ptr<dbase::Table> task =
-                dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_HInaplo"));
-            task->setFiltered(false);
-            task->insert();
-            task->setString("DAT", due.toStdString());
-            task->setString("TIME", "09:00");
-            task->setString("SZOV", "Vizsg. / karbant. szüks.: " + panel_->value(0).toStdString() +
-                                        " s.sz. hardv. eszk.");
-            task->post();
-        }
-        work.commit();
+        storeRepair(repairs_, masterdata::dataModuleTable("tbl_Jav_karb_muv"), staging_,
+                    masterdata::dataModuleTable("tbl_HInaplo"), repair);
     }
     for (const char* name : {"tbl_Jav_karb", "tbl_Jav_karb_muv", "tbl_HInaplo"})
         ui::TableEvents::of(masterdata::dataModuleTable(name)).refresh();

@@ -8,6 +8,8 @@
 // the device's records as a key range on the "SORSZ" tag.
 #pragma once
 
+#include "repairs/repair_rules.h"
+
 #include "dbase/table_state.h"
 
 #include <QDialog>
@@ -74,7 +76,12 @@ private:
     void reloadLookups();
     QString dateText() const;
     bool refuse(const char* message);
-    void store();
+    // The save's steps: the input checks, the inputs as the record takes them, the one record per
+    // device and day, the follow-up task question. The checks say why they refuse.
+    bool inputsAccepted();
+    NewRepair collectRepair() const;
+    bool dayIsFree(const NewRepair& repair);
+    void askFollowUp(NewRepair& repair);
     void printWorkSheet();
 
     ui::FormHost* host_;

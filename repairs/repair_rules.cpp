@@ -1,6 +1,9 @@
 // The repair log's rules without a window (see repair_rules.h).
 #include "repairs/repair_rules.h"
 
+#include "masterdata/staging.h"
+
+#include "dbase/database.h"
 #include "dbase/table.h"
 
 #include <cmath>
@@ -99,6 +102,39 @@ bool repairKeyTaken(dbase::Table& repairs, const std::string& key, std::uint32_t
     for (; !own->eof() && own->asString("DATSORSZ") == key; own->next())
         if (own->recNo() != except) return true;
     return false;
+}
+
+void storeRepair(dbase::Table& repairs, dbase::Table& operations, dbase::Table& staging, dbase::Table& diary,
+                 const NewRepair& repair) {
+    const std::string key = repairKey(repair.date, repair.serial);
+    dbase::UnitOfWork work(*repairs.database());
+    const std::unique_ptr<dbase::Table> record = dbase::Table::cursorOf(repairs);
+    record->setFiltered(false);
+    record->insert();
+    record->setInt("SORSZ", repair.serial);
+    record->setString("DAT", repair.date);
+    record->setString("DATSORSZ", key);
+    record->setString("HELYSZ", repair.place);
+    if (repair.fill) repair.fill(*record);
+    record->post();
+
+    masterdata::copyStagedRows(staging, operations, [&](dbase::Table& row) {
+        row.setInt("SORSZ", repair.serial);
+        row.setString("DAT", repair.date);
+        row.setString("DATSORSZ", key);
+        row.setString("HELYSZ", repair.place);
+    }, masterdata::StagedAfterCopy::Keep); // the work sheet lists them; the form empties the staging table after
+
+    if (!repair.taskDate.empty()) {
+        const std::unique_ptr<dbase::Table> task = dbase::Table::cursorOf(diary);
+        task->setFiltered(false);
+        task->insert();
+        task->setString("DAT", repair.taskDate);
+        task->setString("TIME", "09:00");
+        task->setString("SZOV", repair.taskText);
+        task->post();
+    }
+    work.commit();
 }
 
 } // namespace repairs

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +63,25 @@ int rekeyOperations(dbase::Table& operations, const std::string& oldKey, const O
 // excepted). Searches a cursor of its own over the whole table, so a user's filter cannot hide
 // the other record. Engine errors reach the caller: a failed lookup must refuse the save.
 bool repairKeyTaken(dbase::Table& repairs, const std::string& key, std::uint32_t except = 0);
+
+// A new repair as the add form stores it: the record, the operations staged for it and, when one was
+// accepted, its follow-up task in the deadline diary.
+struct NewRepair {
+    long long serial = 0; // SORSZ: the device
+    std::string date;     // DAT, "yyyy.MM.dd"
+    std::string place;    // HELYSZ
+    // The record's other fields, written into the new row after its key.
+    std::function<void(dbase::Table&)> fill;
+    // The follow-up task: its day ("yyyy.MM.dd", at 09:00) and text; no day, no task.
+    std::string taskDate;
+    std::string taskText;
+};
+
+// Writes the record, copies the staged operations under its key (each staged row leaves the staging
+// table as it is copied) and writes the task, in one unit of work: all of it or nothing. The record
+// and the task go through cursors of their own, so a user's filter hides nothing. Engine errors reach
+// the caller after the rollback.
+void storeRepair(dbase::Table& repairs, dbase::Table& operations, dbase::Table& staging, dbase::Table& diary,
+                 const NewRepair& repair);
 
 } // namespace repairs

@@ -1,9 +1,10 @@
 // The repair log's rules without a window: the proposed condition, the follow-up date, the typed
-// date and count checks, the key lookup that sees past a user's filter, and the re-keying of a
-// record's operations, which must meet every row exactly once.
+// date and count checks, the key lookup that sees past a user's filter, the re-keying of a
+// record's operations, which must meet every row exactly once, and the store of a new repair.
 #include "repair_fixture.h"
 
 #include "dbase/database.h"
+#include "masterdata/staging.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,65 @@ TEST_F(RepairTables, RekeyRewritesEveryOperationOnce) {
         }
         (void)oldKey;
     }
+}
+
+// A new repair: the record under its key, the staged operations copied in their order with the
+// record's key (the staged rows kept for the work sheet) and the task only when it has a day. A write that
+// fails (the diary table closed) leaves every table as it was.
+TEST_F(RepairTables, NewRepairStoresRecordOperationsAndTaskTogether) {
+    dbase::Table& staging = table("tbl_Jav_karb_muv_tmp");
+    dbase::Table& diary = table("tbl_HInaplo");
+    for (const bool withTask : {false, true}) {
+        SCOPED_TRACE(withTask);
+        for (const char* operation : {"Tisztítás", "Csere"})
+            addRecord(staging, {{"MUVELET", operation}, {"EREDM", "4"}, {"FHELEM", "Ventilátor"}});
+        const int tasksBefore = rows("tbl_HInaplo");
+        repairs::NewRepair r;
+        r.serial = 17;
+        r.date = withTask ? "2024.03.01" : "2024.03.02";
+        r.place = "Műhely";
+        r.fill = [](dbase::Table& record) { record.setString("MEGNEV", "Gép 17"); };
+        if (withTask) {
+            r.taskDate = "2024.03.10";
+            r.taskText = "Vizsg. / karbant. szüks.: 17 s.sz. hardv. eszk.";
+        }
+        repairs::storeRepair(repairsTable(), operationsTable(), staging, diary, r);
+        const std::string key = repairs::repairKey(r.date, 17);
+        EXPECT_EQ(countRows("tbl_Jav_karb",
+                            [&](dbase::Table& t) {
+                                return t.asString("DATSORSZ") == key && t.asString("MEGNEV") == "Gép 17" &&
+                                       t.asString("HELYSZ") == "Műhely" && t.asInt("SORSZ") == 17;
+                            }),
+                  1);
+        std::vector<std::string> copied;
+        std::unique_ptr<dbase::Table> ops = dbase::Table::cursorOf(operationsTable());
+        ops->setMasterSource(nullptr);
+        for (ops->first(); !ops->eof(); ops->next())
+            if (ops->asString("DATSORSZ") == key && ops->asString("DAT") == r.date &&
+                ops->asString("HELYSZ") == "Műhely" && ops->asInt("SORSZ") == 17 && ops->asInt("EREDM") == 4)
+                copied.push_back(ops->asString("MUVELET"));
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(copied, (std::vector<std::string>{"Csere", "Tisztítás"}));
+        EXPECT_EQ(rows("tbl_Jav_karb_muv_tmp"), 2) << "kept for the work sheet; the form empties them";
+        EXPECT_EQ(rows("tbl_HInaplo"), tasksBefore + (withTask ? 1 : 0));
+        masterdata::emptyStaging(staging);
+    }
+
+    // The diary closed: the task cannot be written, so neither the record nor its operations are.
+    addRecord(staging, {{"MUVELET", "Tisztítás"}});
+    const int repairsBefore = rows("tbl_Jav_karb");
+    const int operationsBefore = rows("tbl_Jav_karb_muv");
+    diary.close();
+    repairs::NewRepair r;
+    r.serial = 18;
+    r.date = "2024.03.05";
+    r.place = "Iroda";
+    r.taskDate = "2024.03.06";
+    r.taskText = "feladat";
+    EXPECT_ANY_THROW(repairs::storeRepair(repairsTable(), operationsTable(), staging, diary, r));
+    EXPECT_EQ(rows("tbl_Jav_karb"), repairsBefore);
+    EXPECT_EQ(rows("tbl_Jav_karb_muv"), operationsBefore);
+    EXPECT_EQ(rows("tbl_Jav_karb_muv_tmp"), 1) << "the staged operation waits for the next save";
 }
 
 } // namespace
