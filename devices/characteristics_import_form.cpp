@@ -8,6 +8,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/staging.h"
+#include "masterdata/tables.h"
 
 #include "dbase/error.h"
 #include "dbase/filter.h"
@@ -518,8 +519,8 @@ void CharacteristicsEditForm::BitBtn1Click() {
 }
 
 void createCharacteristicsImportForms(ui::FormHost& host) {
-    dbase::Table& scratch = masterdata::dataModuleTable("tbl_tmp");
-    dbase::Table& staging = masterdata::dataModuleTable("tbl_Hardver_tet_tmp");
+    dbase::Table& scratch = masterdata::dataModuleTable(masterdata::table::tbl_tmp);
+    dbase::Table& staging = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet_tmp);
     host.createLater<CharacteristicsEditForm>(QString::fromLatin1(form_name::CharacteristicsImportEdit),
                                               std::ref(scratch));
     host.createLater<CharacteristicsFilterForm>(QString::fromLatin1(form_name::CharacteristicsImportFilter),

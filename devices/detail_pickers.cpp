@@ -5,6 +5,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "ui/db_grid.h"
@@ -106,7 +107,7 @@ void addDetailPickers(QWidget* form, QBoxLayout& layout, const DetailTargets& ta
 
 void resetDetailPickers(QWidget* form) {
     masterdata::fillLookupList(picker(form, "DBLookupComboBox4"),
-                               masterdata::dataModuleTable("tbl_T_Felhaszn"), "NEV");
+                               masterdata::dataModuleTable(masterdata::table::tbl_T_Felhaszn), "NEV");
     picker(form, "DBLookupComboBox4")->setCurrentIndex(-1);
     resetCharacteristicPicker(form, characteristicPicker({}));
 }
@@ -120,7 +121,7 @@ void storeUser(QWidget* form, const DetailTargets& targets) {
     }
     // The user's other data from the users register, read without moving its shared cursor.
     const std::unique_ptr<dbase::Table> people =
-        dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_T_Felhaszn"));
+        dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_T_Felhaszn));
     people->setIndexName("NEV");
     const bool found = people->findKey(name.toStdString());
     appendRow(masterdata::dataModuleTable(targets.users), targets, [&](dbase::Table& t) {

@@ -9,6 +9,7 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/record_delete_form.h"
 #include "masterdata/record_modify_form.h"
+#include "masterdata/tables.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ static void addDetailGrids(QWidget* form, QBoxLayout& layout) {
 
 static void addPhoto(QWidget* form, QBoxLayout& layout, bool fullPopup, ui::FormHost* host) {
     auto* photo = new PhotoBox(form);
-    photo->bind(masterdata::dataModuleTable("tbl_Hardver"), "FOTO");
+    photo->bind(masterdata::dataModuleTable(masterdata::table::tbl_Hardver), "FOTO");
     new PhotoPopup(photo, fullPopup ? PhotoPopup::Kind::Full : PhotoPopup::Kind::SwitchesOnly, host);
     auto* label = new QLabel(QStringLiteral("Fotó"), form);
     label->setBuddy(photo);

@@ -3,6 +3,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"
@@ -25,7 +26,7 @@ enum class Lookup { Found, NotFound };
 Lookup lookUpInvoice(const QString& number) {
     try {
         const std::unique_ptr<dbase::Table> invoices =
-            dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Szla"));
+            dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Szla));
         invoices->setIndexName("SZLASZ");
         return invoices->findKey(number.toStdString()) ? Lookup::Found : Lookup::NotFound;
     } catch (const dbase::Error&) {

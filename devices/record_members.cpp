@@ -13,6 +13,7 @@
 #include "masterdata/staging.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "store/config.h"
@@ -43,7 +44,7 @@ DetailTargets modifyTargets() {
     t.users = "tbl_Hardver_fh";
     t.characteristics = "tbl_Hardver_tet";
     t.serial = []() -> std::optional<long long> {
-        dbase::Table& devices = masterdata::dataModuleTable("tbl_Hardver");
+        dbase::Table& devices = masterdata::dataModuleTable(masterdata::table::tbl_Hardver);
         if (!devices.active() || devices.recNo() == 0) return std::nullopt;
         return devices.asInt("SORSZ");
     };
@@ -101,8 +102,8 @@ DetailTargets stagingTargets() {
 }
 
 void emptyDeviceStaging() {
-    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_fh_tmp"));
-    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_tet_tmp"));
+    masterdata::emptyStaging(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh_tmp));
+    masterdata::emptyStaging(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet_tmp));
 }
 
 // One copy of the device from the inputs; the inventory number and the place of use only on the first.
@@ -121,20 +122,21 @@ bool storeDevices(masterdata::RecordAddForm& form) {
     ui::BusyCursor busy;
     MultiCopySave save;
     save.head = &form.table();
-    save.config = &masterdata::dataModuleTable("tbl_Config");
+    save.config = &masterdata::dataModuleTable(masterdata::table::tbl_Config);
     save.counterKey = store::config_key::DeviceSerial;
-    save.details = {{&masterdata::dataModuleTable("tbl_Hardver_fh_tmp"),
-                     &masterdata::dataModuleTable("tbl_Hardver_fh"), true},
-                    {&masterdata::dataModuleTable("tbl_Hardver_tet_tmp"),
-                     &masterdata::dataModuleTable("tbl_Hardver_tet"), false}};
+    save.details = {{&masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh_tmp),
+                     &masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh), true},
+                    {&masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet_tmp),
+                     &masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet), false}};
     save.fill = [&form](dbase::Table& t, int index) { fillDevice(form, t, index); };
     const long long proposed = lineEdit(form, "Edit1")->text().trimmed().toLongLong();
     return saveCopies(save, proposed, copyCount(form, kCopies)).has_value();
 }
 
 void proposeDeviceSerial(masterdata::RecordAddForm& form) {
-    const std::optional<long long> next = proposeSerial(masterdata::dataModuleTable("tbl_Config"),
-                                                        store::config_key::DeviceSerial, form.table());
+    const std::optional<long long> next =
+        proposeSerial(masterdata::dataModuleTable(masterdata::table::tbl_Config),
+                      store::config_key::DeviceSerial, form.table());
     lineEdit(form, "Edit1")->setText(next ? QString::number(*next) : QString());
 }
 

@@ -6,6 +6,7 @@
 #include "elements/form_names.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
@@ -172,7 +173,7 @@ masterdata::SortDialogDef sortDialogMember() {
 }
 
 void createBrowseForms(ui::FormHost& host) {
-    dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
+    dbase::Table& elements = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem);
     masterdata::BrowseFormDef view = viewMember();
     const QString viewName = view.instanceName;
     host.createLater<masterdata::BrowseForm>(viewName, std::move(view), std::ref(elements), std::ref(host));

@@ -11,6 +11,7 @@
 #include "masterdata/record_delete_form.h"
 #include "masterdata/record_modify_form.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/codepage.h"
 #include "dbase/collation.h"
@@ -42,7 +43,7 @@ devices::CharacteristicPicker characteristicPicker(CharacteristicTarget target) 
     }
     p.table = "tbl_Hardver_elem_tet";
     p.owner = []() -> std::optional<devices::RowOwner> {
-        dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
+        dbase::Table& elements = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem);
         if (!elements.active() || elements.recNo() == 0) return std::nullopt;
         return devices::RowOwner([name = elements.asString("MEGNEV")](dbase::Table& rows) {
             if (!name.empty()) rows.setString("MEGNEV", name);
@@ -120,7 +121,7 @@ void addCharacteristicGrid(QWidget* form, QBoxLayout& layout, const char* object
 
 void addPhoto(QWidget* form, QBoxLayout& layout, bool bound, bool fullPopup, ui::FormHost* host) {
     auto* photo = new devices::PhotoBox(form);
-    if (bound) photo->bind(masterdata::dataModuleTable("tbl_Hardver_elem"), "FOTO");
+    if (bound) photo->bind(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem), "FOTO");
     photo->setToolTip(QStringLiteral("Használja a jobb egérgombot"));
     ui::setHint(photo, QStringLiteral("Használja a jobb egérgombot|Használja a jobb egérgombot !"));
     new devices::PhotoPopup(

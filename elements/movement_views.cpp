@@ -8,6 +8,7 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
 #include "masterdata/reports.h"
+#include "masterdata/tables.h"
 
 #include "dbase/filter.h"
 #include "dbase/table.h"
@@ -597,8 +598,8 @@ bool InventoryForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void createMovementViews(ui::FormHost& host) {
-    dbase::Table& elements = masterdata::dataModuleTable("tbl_Hardver_elem");
-    dbase::Table& movements = masterdata::dataModuleTable("tbl_Rakt_mozg");
+    dbase::Table& elements = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem);
+    dbase::Table& movements = masterdata::dataModuleTable(masterdata::table::tbl_Rakt_mozg);
     host.createLater<MovementView>(QString::fromLatin1(form_name::MovementView), std::ref(elements),
                                    std::ref(movements), std::ref(host));
     host.createLater<MovementItemView>(QString::fromLatin1(form_name::ReceiptItemView), MovementKind::Receipt,

@@ -10,6 +10,7 @@
 #include "masterdata/name_search.h"
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
+#include "masterdata/tables.h"
 
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -76,7 +77,7 @@ std::vector<AddInput> addInputs() {
 }
 
 dbase::Table& movementTable() {
-    return masterdata::dataModuleTable("tbl_Rakt_mozg");
+    return masterdata::dataModuleTable(masterdata::table::tbl_Rakt_mozg);
 }
 
 // The duplicate search of the add form: the trimmed name on the name index, the index in force put
@@ -115,8 +116,8 @@ bool addChecks(masterdata::RecordAddForm& form) {
 bool storeElement(masterdata::RecordAddForm& form) {
     dbase::Table& elements = form.table();
     if (!elements.database()) throw std::logic_error("the element add form needs a table of a data folder");
-    dbase::Table& staging = masterdata::dataModuleTable("tbl_Hardver_elem_tet_tmp");
-    dbase::Table& characteristics = masterdata::dataModuleTable("tbl_Hardver_elem_tet");
+    dbase::Table& staging = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem_tet_tmp);
+    dbase::Table& characteristics = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem_tet);
     const std::string name = form.storedText(QStringLiteral("Edit2")).trimmed().toStdString();
     ui::TableEvents& events = ui::TableEvents::of(elements);
     ui::BusyCursor busy;
@@ -174,14 +175,14 @@ void clearAddForm(masterdata::RecordAddForm& form) {
     resetCharacteristicPicker(&form);
     if (auto* photo = form.findChild<devices::PhotoBox*>()) photo->clear();
     resetPhoto(&form);
-    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_elem_tet_tmp"));
+    masterdata::emptyStaging(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem_tet_tmp));
 }
 
 // The rename's dependents: the element's characteristic rows and the software rows that name it.
 // Every row is collected before the first write.
 void renameDependents(dbase::Table&, const QString& oldName, const QString& newName) {
-    dbase::Table& characteristics = masterdata::dataModuleTable("tbl_Hardver_elem_tet");
-    dbase::Table& software = masterdata::dataModuleTable("tbl_Szoftver_elem");
+    dbase::Table& characteristics = masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem_tet);
+    dbase::Table& software = masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem);
     const std::vector<std::uint32_t> rows = rowsNaming(characteristics, "MEGNEV", oldName);
     const std::vector<std::uint32_t> softwareRows =
         software.active() ? rowsNaming(software, "ELEMMEGN", oldName) : std::vector<std::uint32_t>{};
@@ -218,7 +219,7 @@ masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
     };
     d.cleared = clearAddForm;
     d.closed = [](masterdata::RecordAddForm&) {
-        masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Hardver_elem_tet_tmp"));
+        masterdata::emptyStaging(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem_tet_tmp));
     };
     return d;
 }

@@ -1,6 +1,7 @@
 #include "housekeeping/backup_log_form.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 #include "store/data_module.h"
 #include "ui/db_grid.h"
 #include "ui/hints.h"
@@ -121,7 +122,7 @@ TForm182::TForm182(QWidget* parent) : QDialog(parent) {
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setHorizontalHeader(new LogHeader(DBGrid1));
-    ui::TableModel& model = DBGrid1->setTable(store::DataModule2().tbl_M_Naplo);
+    ui::TableModel& model = DBGrid1->setTable(masterdata::dataModuleTable(masterdata::table::tbl_M_Naplo));
     std::vector<ui::GridColumn> columns;
     for (const LogColumn& c : logColumns())
         columns.push_back({c.field, q(c.title), true, true});
@@ -147,7 +148,7 @@ void TForm182::setLogColumnWidths() {
 }
 
 void TForm182::showEvent(QShowEvent* event) {
-    masterdata::showRecordCount(Label2, store::DataModule2().tbl_M_Naplo);
+    masterdata::showRecordCount(Label2, masterdata::dataModuleTable(masterdata::table::tbl_M_Naplo));
     setLogColumnWidths();
     QDialog::showEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "masterdata/form_names.h"
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"
@@ -56,7 +57,7 @@ const std::pair<const char*, const char*> kHeadFields[] = {
 // The supplier of the invoice on screen in the supplier browse form; a supplier no longer in the
 // register is said to be missing.
 void showSupplier(BrowseForm& form, ui::FormHost& host) {
-    dbase::Table& suppliers = store::DataModule2().tbl_T_Szall;
+    dbase::Table& suppliers = masterdata::dataModuleTable(masterdata::table::tbl_T_Szall);
     const auto* edit = qobject_cast<const QLineEdit*>(form.control("SZALL"));
     const QString name = edit ? edit->text() : QString();
     bool found = false;
@@ -102,8 +103,8 @@ BrowseFormDef invoiceView(const char* instance, const char* caption, const char*
     d.printOwn = [design](BrowseForm& form) { printInvoice(design, form.table()); };
     d.extend = [](BrowseForm& form, const masterdata::FormPages& pages) {
         QVBoxLayout& layout = *pages.otherPage;
-        addItemGrid(&form, layout, store::DataModule2().tbl_Szla_Tet, QStringLiteral("DBGrid1"),
-                    QStringLiteral("Egység ár"));
+        addItemGrid(&form, layout, masterdata::dataModuleTable(masterdata::table::tbl_Szla_Tet),
+                    QStringLiteral("DBGrid1"), QStringLiteral("Egység ár"));
         addHeadTotals(&form, layout, form.table());
     };
     return d;
@@ -196,8 +197,8 @@ masterdata::GridBrowseFormDef gridBrowseDef() {
         auto* group = new QGroupBox(QStringLiteral(" Számla tételek "), &form);
         auto* box = new QVBoxLayout(group);
         const masterdata::BrowseGrid items = masterdata::addBrowseGrid(
-            &form, store::DataModule2().tbl_Szla_Tet, itemItems(), QStringLiteral("DBGrid2"),
-            QStringLiteral("PopupMenu2"), form.def().gridHint, true);
+            &form, masterdata::dataModuleTable(masterdata::table::tbl_Szla_Tet), itemItems(),
+            QStringLiteral("DBGrid2"), QStringLiteral("PopupMenu2"), form.def().gridHint, true);
         box->addWidget(items.grid);
         layout.addWidget(group, 1);
     };
@@ -211,7 +212,7 @@ std::vector<masterdata::FilterBuilderFormDef> filterBuilderMembers() {
 }
 
 void createBrowseForms(ui::FormHost& host) {
-    dbase::Table& heads = store::DataModule2().tbl_Szla;
+    dbase::Table& heads = masterdata::dataModuleTable(masterdata::table::tbl_Szla);
     for (BrowseFormDef& d : browseFormDefs(host)) {
         const QString name = d.instanceName;
         host.createLater<BrowseForm>(name, std::move(d), std::ref(heads), std::ref(host));

@@ -8,6 +8,7 @@
 #include "masterdata/name_search.h"
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
+#include "masterdata/tables.h"
 
 #include "store/data_module.h"
 #include "ui/conversion.h"
@@ -158,15 +159,15 @@ InvoiceForm::InvoiceForm(InvoiceFormDef def, QWidget* parent) : QDialog(parent),
 InvoiceForm::~InvoiceForm() = default;
 
 dbase::Table& InvoiceForm::heads() const {
-    return store::DataModule2().tbl_Szla;
+    return masterdata::dataModuleTable(masterdata::table::tbl_Szla);
 }
 
 dbase::Table& InvoiceForm::items() const {
-    return store::DataModule2().tbl_Szla_Tet;
+    return masterdata::dataModuleTable(masterdata::table::tbl_Szla_Tet);
 }
 
 dbase::Table& InvoiceForm::staging() const {
-    return store::DataModule2().tbl_Szla_Tet_tmp;
+    return masterdata::dataModuleTable(masterdata::table::tbl_Szla_Tet_tmp);
 }
 
 QLineEdit* InvoiceForm::edit(const QString& name) const {
@@ -387,7 +388,8 @@ void InvoiceForm::showRecordCount() {
 }
 
 void InvoiceForm::reloadSuppliers() {
-    masterdata::fillLookupList(supplier_, store::DataModule2().tbl_T_Szall, "SZALL");
+    masterdata::fillLookupList(supplier_, masterdata::dataModuleTable(masterdata::table::tbl_T_Szall),
+                               "SZALL");
 }
 
 void InvoiceForm::clearHead() {
@@ -605,7 +607,7 @@ bool InvoiceForm::saveChecksPass() const {
 // --- Handlers
 
 void InvoiceForm::DBLookupComboBox1Exit() {
-    dbase::Table& suppliers = store::DataModule2().tbl_T_Szall;
+    dbase::Table& suppliers = masterdata::dataModuleTable(masterdata::table::tbl_T_Szall);
     bool found = false;
     try {
         suppliers.setIndexName("SZALL");

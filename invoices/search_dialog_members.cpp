@@ -2,6 +2,7 @@
 
 #include "invoices/form_names.h"
 
+#include "masterdata/tables.h"
 #include "store/data_module.h"
 #include "ui/form_host.h"
 
@@ -103,7 +104,7 @@ masterdata::SortDialogDef sortDialogMember() {
 }
 
 void createSearchSortForms(ui::FormHost& host) {
-    dbase::Table& heads = store::DataModule2().tbl_Szla;
+    dbase::Table& heads = masterdata::dataModuleTable(masterdata::table::tbl_Szla);
     for (const masterdata::SearchDialogDef& m : searchDialogMembers())
         host.createLater<masterdata::SearchDialog>(m.form, m, std::ref(heads), &host);
     host.createLater<masterdata::SortDialog>(QString::fromLatin1(form::SortOrder), sortDialogMember(),

@@ -4,6 +4,7 @@
 #include "masterdata/name_search.h"
 #include "masterdata/postal_code.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "store/data_module.h"
 #include "ui/default_buttons.h"
@@ -334,7 +335,7 @@ void RecordAddForm::settlementExit() {
 void RecordAddForm::complete(bool byPostalCode) {
     if (!d_.postal) return;
     const PostalInputs& p = *d_.postal;
-    dbase::Table& irsz = store::DataModule2().tbl_Irsz;
+    dbase::Table& irsz = masterdata::dataModuleTable(masterdata::table::tbl_Irsz);
     const PostalMatch m = byPostalCode
                               ? findByPostalCode(irsz, text(p.postalCode))
                               : findBySettlement(irsz, text(p.settlement), text(p.postalCode).trimmed());

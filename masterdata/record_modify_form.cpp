@@ -3,6 +3,7 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/postal_code.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "store/data_module.h"
 #include "ui/default_buttons.h"
@@ -283,7 +284,7 @@ void RecordModifyForm::complete(bool byPostalCode) {
     // What was typed goes into the record first, so the completion writes over it, not it over the
     // completion.
     if (events.editing()) events.updateRecord();
-    dbase::Table& irsz = store::DataModule2().tbl_Irsz;
+    dbase::Table& irsz = masterdata::dataModuleTable(masterdata::table::tbl_Irsz);
     const PostalMatch m =
         byPostalCode
             ? findByPostalCode(irsz, typed)

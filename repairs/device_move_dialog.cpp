@@ -7,6 +7,7 @@
 #include "repairs/repair_rules.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/database.h"
 #include "dbase/table.h"
@@ -32,8 +33,8 @@
 namespace repairs {
 
 DeviceMoveDialog::DeviceMoveDialog(QWidget* parent)
-    : QDialog(parent), devices_(masterdata::dataModuleTable("tbl_Hardver")),
-      repairs_(masterdata::dataModuleTable("tbl_Jav_karb")) {
+    : QDialog(parent), devices_(masterdata::dataModuleTable(masterdata::table::tbl_Hardver)),
+      repairs_(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb)) {
     setProperty("formClass", QStringLiteral("TForm151"));
     setWindowTitle(QStringLiteral("Hardver eszköz választása:"));
     auto* root = new QVBoxLayout(this);
@@ -122,7 +123,7 @@ void DeviceMoveDialog::BitBtn1Click() {
     {
         ui::BusyCursor busy;
         dbase::UnitOfWork work(*repairs_.database());
-        rekeyOperations(masterdata::dataModuleTable("tbl_Jav_karb_muv"), oldKey,
+        rekeyOperations(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv), oldKey,
                         {key, serial, dateText, place.toStdString(), true});
         if (!events.editing()) events.edit();
         repairs_.setInt("SORSZ", serial);
@@ -138,7 +139,7 @@ void DeviceMoveDialog::BitBtn1Click() {
         work.commit();
     }
     RecordDeviceSerial = serial; // the record is now this device's
-    ui::TableEvents::of(masterdata::dataModuleTable("tbl_Jav_karb_muv")).refresh();
+    ui::TableEvents::of(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv)).refresh();
     events.refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "repairs/form_names.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "elements/issue_prefill.h"
 
@@ -24,7 +25,7 @@ bool offerIssue(ui::FormHost* host, const QString& element, const QString& devic
         return false;
     // The element on a cursor of its own: the element register's views stay where they are.
     std::unique_ptr<dbase::Table> own =
-        dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Hardver_elem"));
+        dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem));
     bool found = false;
     try {
         own->setMasterSource(nullptr);
@@ -41,9 +42,9 @@ bool offerIssue(ui::FormHost* host, const QString& element, const QString& devic
     }
     // The document number is proposed only when the counter could be read: a failed lookup must not
     // hand out a number that may already be in use (the message has been shown).
-    const std::optional<elements::IssuePrefill> prefill =
-        elements::repairIssuePrefill(*own, masterdata::dataModuleTable("tbl_Config"), deviceSerial.trimmed(),
-                                     repairDate.trimmed(), ui::services().now().date().year());
+    const std::optional<elements::IssuePrefill> prefill = elements::repairIssuePrefill(
+        *own, masterdata::dataModuleTable(masterdata::table::tbl_Config), deviceSerial.trimmed(),
+        repairDate.trimmed(), ui::services().now().date().year());
     if (!prefill || !host || !elements::prefillIssueForm(*host, *prefill)) return false;
     host->show(QString::fromLatin1(form_name::IssueForm));
     return true;

@@ -11,6 +11,7 @@
 #include "masterdata/form_names.h"
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -43,10 +44,10 @@ const char* kOperationBeingEdited = "Az elvégzett javítási / karbantartási m
                                     "előbb fejezze be azt (vagy elvet) !!!";
 
 dbase::Table& repairsTable() {
-    return masterdata::dataModuleTable("tbl_Jav_karb");
+    return masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb);
 }
 dbase::Table& operationsTable() {
-    return masterdata::dataModuleTable("tbl_Jav_karb_muv");
+    return masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv);
 }
 
 OperationEditor* editorOf(const masterdata::RecordModifyForm& form) {
@@ -223,8 +224,10 @@ std::string OperationEditor::storedKey() const {
 }
 
 void OperationEditor::clear() {
-    masterdata::fillLookupList(DBLookupComboBox1, masterdata::dataModuleTable("tbl_T_Jav_muv"), "MUVELET");
-    masterdata::fillLookupList(DBLookupComboBox2, masterdata::dataModuleTable("tbl_Hardver_elem"), "MEGNEV");
+    masterdata::fillLookupList(DBLookupComboBox1,
+                               masterdata::dataModuleTable(masterdata::table::tbl_T_Jav_muv), "MUVELET");
+    masterdata::fillLookupList(DBLookupComboBox2,
+                               masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem), "MEGNEV");
     for (QComboBox* c : {DBLookupComboBox1, ComboBox1, DBLookupComboBox2}) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
@@ -335,7 +338,7 @@ void OperationEditor::recomputeCondition() {
 
 void OperationEditor::SpeedButton3Click() {
     if (editMode_) return (void)refuse(kOperationBeingEdited);
-    dbase::Table& devices = masterdata::dataModuleTable("tbl_Hardver");
+    dbase::Table& devices = masterdata::dataModuleTable(masterdata::table::tbl_Hardver);
     if (!devices.active() || devices.recordCount() == 0)
         return (void)refuse("Üres a hardver eszköz adattábla !!!");
     if (ui::FormHost* host = ui::FormHost::current()) host->show(QString::fromLatin1(form_name::DeviceMove));

@@ -12,6 +12,7 @@
 #include "masterdata/record_parts.h"
 #include "masterdata/reports.h"
 #include "masterdata/staging.h"
+#include "masterdata/tables.h"
 
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -81,9 +82,9 @@ bool isDigit(const QString& text) {
 } // namespace
 
 RepairAddForm::RepairAddForm(ui::FormHost* host, QWidget* parent)
-    : QDialog(parent), host_(host), devices_(masterdata::dataModuleTable("tbl_Hardver")),
-      repairs_(masterdata::dataModuleTable("tbl_Jav_karb")),
-      staging_(masterdata::dataModuleTable("tbl_Jav_karb_muv_tmp")) {
+    : QDialog(parent), host_(host), devices_(masterdata::dataModuleTable(masterdata::table::tbl_Hardver)),
+      repairs_(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb)),
+      staging_(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv_tmp)) {
     setProperty("formClass", QStringLiteral("TForm144"));
     setWindowTitle(QStringLiteral("Javítás és Karbantartás adatok felvétele:"));
     // The earlier repairs of the chosen device: a key range on "SORSZ" under a device cursor that
@@ -96,7 +97,7 @@ RepairAddForm::RepairAddForm(ui::FormHost* host, QWidget* parent)
     if (history_->active()) history_->setIndexName("SORSZ");
     history_->setMasterSource(deviceCursor_.get());
     history_->setMasterFields("SORSZ");
-    historyOps_ = dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Jav_karb_muv"));
+    historyOps_ = dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv));
     historyOps_->setFiltered(false);
     historyOps_->setMasterSource(history_.get());
     historyOps_->setMasterFields("DATSORSZ");
@@ -318,8 +319,10 @@ void RepairAddForm::resetInputs() {
 }
 
 void RepairAddForm::reloadLookups() {
-    masterdata::fillLookupList(DBLookupComboBox1, masterdata::dataModuleTable("tbl_T_Jav_muv"), "MUVELET");
-    masterdata::fillLookupList(DBLookupComboBox2, masterdata::dataModuleTable("tbl_Hardver_elem"), "MEGNEV");
+    masterdata::fillLookupList(DBLookupComboBox1,
+                               masterdata::dataModuleTable(masterdata::table::tbl_T_Jav_muv), "MUVELET");
+    masterdata::fillLookupList(DBLookupComboBox2,
+                               masterdata::dataModuleTable(masterdata::table::tbl_Hardver_elem), "MEGNEV");
 }
 
 void RepairAddForm::bindHistory(bool bound) {
@@ -547,8 +550,8 @@ void RepairAddForm::BitBtn2Click() {
         QStringLiteral("Kíván a javításról / karbantartásról munkalapot nyomtatni ?"), QString());
     {
         ui::BusyCursor busy;
-        storeRepair(repairs_, masterdata::dataModuleTable("tbl_Jav_karb_muv"), staging_,
-                    masterdata::dataModuleTable("tbl_HInaplo"), repair);
+        storeRepair(repairs_, masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv), staging_,
+                    masterdata::dataModuleTable(masterdata::table::tbl_HInaplo), repair);
     }
     for (const char* name : {"tbl_Jav_karb", "tbl_Jav_karb_muv", "tbl_HInaplo"})
         ui::TableEvents::of(masterdata::dataModuleTable(name)).refresh();

@@ -8,6 +8,7 @@
 #include "repairs/reports.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "ui/db_grid.h"
@@ -56,11 +57,11 @@ const std::vector<ViewField>& viewFields() {
 
 // The flags on the first page, the operations and the outcome on the second.
 void addRecordViewRest(QWidget* form, const masterdata::FormPages& pages) {
-    dbase::Table& repairs = masterdata::dataModuleTable("tbl_Jav_karb");
+    dbase::Table& repairs = masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb);
     addFlagBoxes(form, pages.fieldsPage, repairs, true);
     addGrid(form, pages.otherPage, QStringLiteral("DBGrid2"),
             QStringLiteral("Elvégzett javítási / karbantartási műveletek"),
-            masterdata::dataModuleTable("tbl_Jav_karb_muv"), operationColumns());
+            masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv), operationColumns());
     addOutcomeFields(form, pages.otherPage, repairs, true);
 }
 
@@ -230,7 +231,8 @@ masterdata::GridBrowseFormDef gridMember() {
         auto* grid = new ui::DbGrid(&form);
         grid->setObjectName(QStringLiteral("DBGrid2"));
         grid->setReadOnly(true);
-        grid->setTable(masterdata::dataModuleTable("tbl_Jav_karb_muv")).setColumns(operationColumns());
+        grid->setTable(masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb_muv))
+            .setColumns(operationColumns());
         caption->setBuddy(grid);
         const int widths[] = {286, 213, 67};
         for (int i = 0; i < 3; ++i)
@@ -290,7 +292,7 @@ masterdata::FilterBuilderFormDef filterMember() {
 void createViewForms(ui::FormHost& host) {
     const masterdata::RecordDeleteFormDef del = deleteMember();
     host.createLater<masterdata::RecordDeleteForm>(del.instance, del);
-    dbase::Table& repairs = masterdata::dataModuleTable("tbl_Jav_karb");
+    dbase::Table& repairs = masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb);
     const masterdata::BrowseFormDef view = browseMember();
     host.createLater<masterdata::BrowseForm>(view.instanceName, view, std::ref(repairs), std::ref(host));
     const masterdata::GridBrowseFormDef grid = gridMember();

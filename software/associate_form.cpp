@@ -6,6 +6,7 @@
 #include "software/record_view.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "ui/default_buttons.h"
@@ -43,8 +44,9 @@ AssociateForm::AssociateForm(ui::FormHost* host, QWidget* parent) : QDialog(pare
     });
     panel.layout->insertWidget(0, hub);
     using Nav = ui::NavigatorBar;
-    DBNavigator1 = masterdata::addNavigator(panel, &masterdata::dataModuleTable("tbl_Szoftver"),
-                                            {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Cancel});
+    DBNavigator1 =
+        masterdata::addNavigator(panel, &masterdata::dataModuleTable(masterdata::table::tbl_Szoftver),
+                                 {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Cancel});
     DBNavigator1->setHints({QStringLiteral("Első rekord|Első rekord !"),
                             QStringLiteral("Előző rekord|Előző rekord !"),
                             QStringLiteral("Következő rekord|Következő rekord !"),

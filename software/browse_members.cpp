@@ -7,6 +7,7 @@
 #include "devices/current_value_single.h"
 
 #include "masterdata/form_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "ui/form_host.h"
@@ -113,7 +114,8 @@ masterdata::BrowseFormDef manufacturerDetailMember() {
     d.extend = [](masterdata::BrowseForm& form, const masterdata::FormPages&) { form.printButton()->hide(); };
     // The count is that of the whole manufacturers table, not of the collected ones.
     d.shown = [](masterdata::BrowseForm& form) {
-        masterdata::showRecordCount(form.countLabel(), masterdata::dataModuleTable("tbl_T_Gyarto"));
+        masterdata::showRecordCount(form.countLabel(),
+                                    masterdata::dataModuleTable(masterdata::table::tbl_T_Gyarto));
     };
     return d;
 }

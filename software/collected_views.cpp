@@ -6,6 +6,7 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/grid_browse_form.h"
 #include "masterdata/reports.h"
+#include "masterdata/tables.h"
 
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -348,7 +349,7 @@ void connectDoubleClick(ui::DbGrid* grid, QObject*, std::function<void()> handle
 
 CollectedView::CollectedView(ui::FormHost& host, const char* formName, const QString& title,
                              dbase::Table& collection, QString nothing, const char* report, QWidget* parent)
-    : QDialog(parent), host_(host), software_(masterdata::dataModuleTable("tbl_Szoftver")),
+    : QDialog(parent), host_(host), software_(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver)),
       collection_(collection), nothing_(std::move(nothing)), report_(report) {
     setProperty("formClass", QStringLiteral("T") + QString::fromLatin1(formName));
     setWindowTitle(title);
@@ -464,11 +465,12 @@ void CollectedView::done(int result) {
 // --- Software by manufacturer -------------------------------------------------------------------
 
 SoftwareByManufacturerForm::SoftwareByManufacturerForm(ui::FormHost& host, QWidget* parent)
-    : CollectedView(
-          host, form_name::SoftwareByManufacturer, QStringLiteral("Szoftver adatok áttekintése gyártónként:"),
-          masterdata::dataModuleTable("tbl_T_Gyarto_tmp"), kNoManufacturers, "TQuickReport128", parent),
-      makers_(masterdata::dataModuleTable("tbl_T_Gyarto")),
-      scratch_(masterdata::dataModuleTable("tbl_T_Gyarto_tmp")) {
+    : CollectedView(host, form_name::SoftwareByManufacturer,
+                    QStringLiteral("Szoftver adatok áttekintése gyártónként:"),
+                    masterdata::dataModuleTable(masterdata::table::tbl_T_Gyarto_tmp), kNoManufacturers,
+                    "TQuickReport128", parent),
+      makers_(masterdata::dataModuleTable(masterdata::table::tbl_T_Gyarto)),
+      scratch_(masterdata::dataModuleTable(masterdata::table::tbl_T_Gyarto_tmp)) {
     build();
 }
 
@@ -591,10 +593,12 @@ void SoftwareByManufacturerForm::FormClose() {
 SoftwareByDeviceForm::SoftwareByDeviceForm(ui::FormHost& host, QWidget* parent)
     : CollectedView(host, form_name::SoftwareByDevice,
                     QStringLiteral("Szoftver adatok áttekintése hardver eszközönként:"),
-                    masterdata::dataModuleTable("tbl_tmp"), kNoDevices, "TQuickReport131", parent),
-      links_(masterdata::dataModuleTable("tbl_Szoftver_szg")),
-      devices_(masterdata::dataModuleTable("tbl_Hardver")), tally_(masterdata::dataModuleTable("tbl_tmp")),
-      copies_(masterdata::dataModuleTable("tbl_Szoftver_tmp")) {
+                    masterdata::dataModuleTable(masterdata::table::tbl_tmp), kNoDevices, "TQuickReport131",
+                    parent),
+      links_(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg)),
+      devices_(masterdata::dataModuleTable(masterdata::table::tbl_Hardver)),
+      tally_(masterdata::dataModuleTable(masterdata::table::tbl_tmp)),
+      copies_(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_tmp)) {
     build();
 }
 

@@ -5,6 +5,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"
@@ -157,12 +158,13 @@ DeviceProvider dataModuleDevices() {
     return [cursors](long long serial) -> std::optional<DeviceData> {
         Cursors& c = *cursors;
         if (!c.devices) {
-            c.devices = dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Hardver"));
+            c.devices = dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Hardver));
             c.devices->setMasterSource(nullptr);
             c.devices->setFiltered(false);
             c.devices->setIndexName("SORSZ");
-            c.users = dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Hardver_fh"));
-            c.characteristics = dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Hardver_tet"));
+            c.users = dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh));
+            c.characteristics =
+                dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet));
             for (dbase::Table* detail : {c.users.get(), c.characteristics.get()}) {
                 detail->setFiltered(false);
                 detail->setIndexName("SORSZ");

@@ -5,6 +5,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/error.h"
 #include "dbase/table.h"
@@ -157,16 +158,16 @@ void PickerForm::Edit1Change() {
 void PickerForm::BitBtn2Click() {
     switch (def_.kind) {
     case Kind::StageDevice:
-        stage(masterdata::dataModuleTable("tbl_Szoftver_szg_tmp"), "SZGSORSZ", false);
+        stage(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg_tmp), "SZGSORSZ", false);
         break;
     case Kind::StageElement:
-        stage(masterdata::dataModuleTable("tbl_Szoftver_elem_tmp"), "ELEMMEGN", true);
+        stage(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem_tmp), "ELEMMEGN", true);
         break;
     case Kind::StoreDevice:
-        store(masterdata::dataModuleTable("tbl_Szoftver_szg"), true);
+        store(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg), true);
         break;
     case Kind::StoreElement:
-        store(masterdata::dataModuleTable("tbl_Szoftver_elem"), false);
+        store(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem), false);
         break;
     case Kind::SourceForAdd:
         chooseForAdd();
@@ -230,7 +231,7 @@ void PickerForm::store(dbase::Table& associations, bool device) {
                                kError);
         return;
     }
-    dbase::Table& software = masterdata::dataModuleTable("tbl_Szoftver");
+    dbase::Table& software = masterdata::dataModuleTable(masterdata::table::tbl_Szoftver);
     if (!software.active() || (software.recNo() == 0 && software.state() != dbase::State::Insert)) return;
     // The software's fields as shown, a change not posted yet included.
     ui::TableEvents& softwareEvents = ui::TableEvents::of(software);

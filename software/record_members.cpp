@@ -16,6 +16,7 @@
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
 #include "masterdata/staging.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "store/config.h"
@@ -109,8 +110,8 @@ bool fullChosen(const QWidget& form) {
 }
 
 void emptySoftwareStaging() {
-    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Szoftver_szg_tmp"));
-    masterdata::emptyStaging(masterdata::dataModuleTable("tbl_Szoftver_elem_tmp"));
+    masterdata::emptyStaging(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg_tmp));
+    masterdata::emptyStaging(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem_tmp));
 }
 
 // Digits (and in a date points) only, or nothing.
@@ -129,11 +130,11 @@ LicenceInput stagedInput(masterdata::RecordAddForm& form) {
     in.licences = form.storedText(QStringLiteral("MaskEdit5")).trimmed();
     {
         const std::unique_ptr<dbase::Table> staged =
-            dbase::Table::cursorOf(masterdata::dataModuleTable("tbl_Szoftver_szg_tmp"));
+            dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg_tmp));
         for (staged->first(); !staged->eof(); staged->next())
             in.devices.push_back(staged->asInt("SZGSORSZ"));
     }
-    in.elements = masterdata::dataModuleTable("tbl_Szoftver_elem_tmp").recordCount();
+    in.elements = masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem_tmp).recordCount();
     return in;
 }
 
@@ -206,13 +207,14 @@ bool storeSoftware(masterdata::RecordAddForm& form) {
     ui::BusyCursor busy;
     devices::MultiCopySave save;
     save.head = &form.table();
-    save.config = &masterdata::dataModuleTable("tbl_Config");
+    save.config = &masterdata::dataModuleTable(masterdata::table::tbl_Config);
     save.counterKey = store::config_key::SoftwareSerial;
     auto fill = [&form](dbase::Table& row) { fillAssociation(form, row); };
-    save.details = {{&masterdata::dataModuleTable("tbl_Szoftver_szg_tmp"),
-                     &masterdata::dataModuleTable("tbl_Szoftver_szg"), true, "SZVSORSZ", fill},
-                    {&masterdata::dataModuleTable("tbl_Szoftver_elem_tmp"),
-                     &masterdata::dataModuleTable("tbl_Szoftver_elem"), true, "SZVSORSZ", fill}};
+    save.details = {
+        {&masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg_tmp),
+         &masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_szg), true, "SZVSORSZ", fill},
+        {&masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem_tmp),
+         &masterdata::dataModuleTable(masterdata::table::tbl_Szoftver_elem), true, "SZVSORSZ", fill}};
     save.fill = [&form](dbase::Table& t, int index) { fillSoftware(form, t, index); };
     const long long proposed = lineEdit(form, "Edit1")->text().trimmed().toLongLong();
     try {
@@ -227,8 +229,9 @@ bool storeSoftware(masterdata::RecordAddForm& form) {
 }
 
 void proposeSoftwareSerial(masterdata::RecordAddForm& form) {
-    const std::optional<long long> next = devices::proposeSerial(
-        masterdata::dataModuleTable("tbl_Config"), store::config_key::SoftwareSerial, form.table());
+    const std::optional<long long> next =
+        devices::proposeSerial(masterdata::dataModuleTable(masterdata::table::tbl_Config),
+                               store::config_key::SoftwareSerial, form.table());
     lineEdit(form, "Edit1")->setText(next ? QString::number(*next) : QString());
 }
 

@@ -10,6 +10,7 @@
 
 #include "masterdata/form_parts.h"
 #include "masterdata/record_parts.h"
+#include "masterdata/tables.h"
 
 #include "dbase/table.h"
 #include "store/data_module.h"
@@ -55,8 +56,8 @@ bool isCheck(const SoftwareField& f) {
 } // namespace
 
 RecordView::RecordView(Mode mode, QWidget* form, ui::FormHost* host)
-    : QWidget(form), mode_(mode), host_(host), table_(&masterdata::dataModuleTable("tbl_Szoftver")),
-      form_(form) {
+    : QWidget(form), mode_(mode), host_(host),
+      table_(&masterdata::dataModuleTable(masterdata::table::tbl_Szoftver)), form_(form) {
     setObjectName(QStringLiteral("RecordView"));
     build();
 }

@@ -13,6 +13,7 @@
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "masterdata/tables.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -218,14 +219,15 @@ void RepairDistributionForm::done(int result) {
 void RepairDistributionForm::FormShow() {
     FormClose();
     BitBtn2->setEnabled(true);
-    dbase::Table& repairs = store::DataModule2().tbl_Jav_karb;
+    dbase::Table& repairs = masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb);
     Label2->setText(QString::number(repairs.active() ? repairs.recordCount() : 0));
 }
 
 void RepairDistributionForm::BitBtn2Click() {
     ui::BusyCursor busy;
     BitBtn2->setEnabled(false);
-    std::unique_ptr<dbase::Table> rows = tallyRepairs(def_, store::DataModule2().tbl_Jav_karb);
+    std::unique_ptr<dbase::Table> rows =
+        tallyRepairs(def_, masterdata::dataModuleTable(masterdata::table::tbl_Jav_karb));
     FormClose();
     rows_ = std::move(rows);
     showRows(*rows_);

@@ -15,6 +15,7 @@
 #include "dbase/filter.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "masterdata/tables.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -196,7 +197,8 @@ void StockChartForm::FormShow() {
 }
 
 std::pair<QDate, QDate> StockChartForm::movementSpan(const std::string& element) const {
-    std::unique_ptr<dbase::Table> c = dbase::Table::cursorOf(store::DataModule2().tbl_Rakt_mozg);
+    std::unique_ptr<dbase::Table> c =
+        dbase::Table::cursorOf(masterdata::dataModuleTable(masterdata::table::tbl_Rakt_mozg));
     c->setFiltered(false);
     QDate first, last;
     for (c->first(); !c->eof(); c->next()) {
