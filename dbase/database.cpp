@@ -6,6 +6,7 @@
 #include "journal.h"
 #include "layout.h"
 #include "table_file.h"
+#include "tag_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,47 +57,29 @@ Database::~Database() {
 // ---------------------------------------------------------------------------------------------
 // Locks between processes
 
-// The commit lock is a lock on the file kelvaro.lck, which exists only while a unit of work (or a
-// recovery) holds it: the holder removes it before letting go, and a process that got the lock of a
-// file already removed (or replaced) tries again with the file now there.
+// The commit lock is byte 0 of the file kelvaro.lck in the engine's hidden folder of the data
+// folder. The file stays (a copy killed while holding it leaves no trace in the data folder, and its
+// lock goes with it), so every copy waits on the same file, and the waiters are served in turn.
 void Database::lockCommit() {
     if (commitDepth_ > 0) {
         ++commitDepth_;
         return;
     }
-    const fs::path path = folder_ / "kelvaro.lck";
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(lockWaitMs_);
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (lockWithin(fd, lock_byte::Commit, LockKind::Exclusive,
-                       static_cast<int>(std::max<long long>(left, 0)))) {
-            struct stat held {
-            }, named{};
-            if (fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-                held.st_dev == named.st_dev) {
-                commitFd_ = fd;
-                commitDepth_ = 1;
-                return;
-            }
-            ::close(fd); // removed by the holder before it let go: the next file is the lock
-            continue;
-        }
-        ::close(fd);
-        if (Clock::now() >= deadline)
-            raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
+    const fs::path path = folder_ / tag_file::kFolder / "kelvaro.lck";
+    if (commitFd_ < 0) {
+        ::mkdir(path.parent_path().c_str(), 0755); // there already, or the open says why not
+        commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (commitFd_ < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
     }
+    if (!lockInTurn(commitFd_, lock_byte::Commit, lock_byte::CommitTurn, LockKind::Exclusive, lockWaitMs_))
+        raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
+    commitDepth_ = 1;
 }
 
 void Database::unlockCommit() {
     if (commitDepth_ == 0) return;
     if (--commitDepth_ > 0) return;
-    ::unlink((folder_ / "kelvaro.lck").c_str());
-    ::close(commitFd_); // lets go of the lock
-    commitFd_ = -1;
+    unlock(commitFd_, lock_byte::Commit);
 }
 
 TableFile* Database::openFileAt(const fs::path& path) const {

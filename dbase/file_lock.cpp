@@ -122,21 +122,24 @@ bool tryLock(int fd, off_t byte, LockKind kind) {
 }
 
 bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs) {
+    if (byte == lock_byte::Write) return lockInTurn(fd, byte, lock_byte::WriteTurn, kind, waitMs);
     const short type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-    if (byte != lock_byte::Write) {
-        if (setLock(fd, byte, type) == 0) return true;
-        if (!busy(errno) || waitMs <= 0) return false;
-        return blockUntil(fd, byte, type, deadline);
-    }
+    if (setLock(fd, byte, type) == 0) return true;
+    if (!busy(errno) || waitMs <= 0) return false;
+    return blockUntil(fd, byte, type, deadline);
+}
+
+bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs) {
+    const short type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
     // Another process holding the turn waits for the lock already: it goes first.
-    if (setLock(fd, lock_byte::WriteTurn, F_WRLCK) != 0) {
-        if (!busy(errno) || waitMs <= 0 || !blockUntil(fd, lock_byte::WriteTurn, F_WRLCK, deadline))
-            return false;
+    if (setLock(fd, turn, F_WRLCK) != 0) {
+        if (!busy(errno) || waitMs <= 0 || !blockUntil(fd, turn, F_WRLCK, deadline)) return false;
     }
     bool held = setLock(fd, byte, type) == 0;
     if (!held && busy(errno) && waitMs > 0) held = blockUntil(fd, byte, type, deadline);
-    setLock(fd, lock_byte::WriteTurn, F_UNLCK);
+    setLock(fd, turn, F_UNLCK);
     return held;
 }
 

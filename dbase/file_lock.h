@@ -20,6 +20,7 @@ inline constexpr off_t Write = 0x7FFFFFF1; // held exclusive while a table is wr
 inline constexpr off_t WriteTurn = 0x7FFFFFF2; // held exclusive by the next in line for the write lock
 inline constexpr off_t Journal = 0;            // a process's journal file: held while the process lives
 inline constexpr off_t Commit = 0;             // the folder's commit lock file
+inline constexpr off_t CommitTurn = 1;         // the commit lock file: held by the next in line for it
 } // namespace lock_byte
 
 enum class LockKind { Shared, Exclusive };
@@ -30,6 +31,9 @@ bool tryLock(int fd, off_t byte, LockKind kind);
 // the write lock are served in turn. Safe on any thread: the wait is cut short by a timer signal
 // (SIGRTMAX - 2) sent to the waiting thread only, and none is left pending afterwards.
 bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs);
+// The same wait served in turn: a waiter first takes `turn`, which the one holding it keeps until it
+// holds `byte`, so a process that lets go of `byte` and asks again waits behind the one in line.
+bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs);
 void unlock(int fd, off_t byte);
 // Whether an open of the file other than `fd` holds `byte` (of any kind). Needs no write access.
 bool heldElsewhere(int fd, off_t byte);

@@ -59,10 +59,11 @@ void makeFixture(const fs::path& dir) {
     t.post();
 }
 
+// The folder's entries but the engine's own hidden folder (its commit lock file stays there).
 std::vector<std::string> folderNames(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
+        if (e.path().filename() != tag_file::kFolder) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }

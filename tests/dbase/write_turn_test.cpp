@@ -26,9 +26,11 @@ namespace {
 
 class TempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/kelvaro-turn-XXXXXX";
-        path_ = mkdtemp(tmpl);
+    // `inMemory`: under /dev/shm when the machine has it, where a sync costs nothing.
+    explicit TempDir(bool inMemory = false) {
+        std::string tmpl = std::string(inMemory && fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
+                           "/kelvaro-turn-XXXXXX";
+        path_ = mkdtemp(tmpl.data());
     }
     ~TempDir() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
@@ -122,6 +124,91 @@ TEST(WriteTurn, TwoCopiesAppendingBackToBackBothFinish) {
         seen.insert(who + std::to_string(n));
     }
     EXPECT_EQ(seen.size(), 2u * Rows);
+}
+
+// Three copies each running units of work back to back: each waits its turn for the folder's commit
+// lock, so every copy finishes and every row of each is there once. In memory, each unit holds the
+// lock about as long as one that syncs to a disk (half a millisecond more), and a wait is bounded
+// at a quarter of a second: a copy passed over for longer gives up.
+TEST(WriteTurn, ThreeCopiesRunningUnitsOfWorkBackToBackAllFinish) {
+    constexpr int Units = 500;
+    TempDir dir(true);
+    {
+        Database db(dir.path());
+        db.createTable("Sorok.dbf", rowFields());
+    }
+    const auto status =
+        runTogether({"a", "b", "c"}, [&](const std::string& who, const std::function<void()>& ready) {
+            Database db(dir.path());
+            db.setLockWait(250);
+            Table t(db, "Sorok.dbf");
+            t.open();
+            ready();
+            for (int i = 0; i < Units; ++i) {
+                UnitOfWork unit(db);
+                t.insert();
+                t.setString("KI", who);
+                t.setInt("N", i);
+                t.setString("NEV", who + " sora " + std::to_string(i));
+                t.post();
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                unit.commit();
+            }
+            return true;
+        });
+    EXPECT_EQ(status, (std::vector<int>{0, 0, 0}));
+
+    Database db(dir.path());
+    Table t(db, "Sorok.dbf");
+    t.open();
+    EXPECT_EQ(t.rawRecordCount(), 3u * Units);
+    std::set<std::string> seen;
+    for (t.first(); !t.eof(); t.next())
+        seen.insert(t.asString("KI") + std::to_string(t.asInt("N")));
+    EXPECT_EQ(seen.size(), 3u * Units);
+}
+
+// A copy killed while it holds the commit lock leaves no file of it in the data folder, and the lock
+// goes with the copy: the next unit of work of another copy takes it at once.
+TEST(WriteTurn, ACopyKilledHoldingTheCommitLockLeavesNoVisibleLockFile) {
+    TempDir dir;
+    {
+        Database db(dir.path());
+        db.createTable("Sorok.dbf", rowFields());
+    }
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        Database db(dir.path());
+        db.beginWork();
+        (void)!write(held[1], "1", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(held[0]);
+    close(held[1]);
+
+    std::set<std::string> visible;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string()[0] != '.') visible.insert(e.path().filename().string());
+    EXPECT_EQ(visible, (std::set<std::string>{"Sorok.dbf"}));
+
+    Database db(dir.path());
+    db.setLockWait(0); // one attempt: the lock must be free
+    Table t(db, "Sorok.dbf");
+    t.open();
+    UnitOfWork unit(db);
+    t.insert();
+    t.setString("KI", "b");
+    t.post();
+    unit.commit();
+    EXPECT_EQ(t.rawRecordCount(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
