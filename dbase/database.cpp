@@ -248,7 +248,7 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     if (!readOnly_ && !file->readOnly() && h[layout::UnfinishedFlagAt] != 0) {
         file->lockWrite();
         file->unlockWrite();
-    } else if (!readOnly_ && !file->readOnly() && layout::writeMarked(h)) {
+    } else if (!readOnly_ && !file->readOnly() && (layout::writeMarked(h) || file->saveLeft_)) {
         try {
             file->lockWrite();
             file->unlockWrite();

@@ -10,11 +10,14 @@
 //   4       4     record count
 //   8       2     header length, descriptors and their 0x0D terminator included
 //   10      2     record length, deleted flag included
-//   12      2     write mark (this engine: 'K' 'w' while a single save outside a unit of work is
-//                 between its first and its last write; 0 otherwise, as dBASE leaves it)
+//   12      2     save mark (this engine: 'K' 'a' while a single append outside a unit of work is
+//                 between its first and its last write, 'K' 'e' while a change in place is, the old
+//                 record kept after the end mark; 'K' 'w' from earlier builds; 0 otherwise, as dBASE
+//                 leaves it)
 //   14      1     unfinished-unit flag (this engine: a unit of work is being applied; 0 otherwise)
 //   16      4     change counter (this engine: bumped by every in-place write, so a second process
 //                 sees a change that leaves the count alone; dBASE leaves it zero)
+//   20      8     while marked: the hash of the record the save writes (0 otherwise)
 //   28      1     production index flag (always written 0: no index file of ours is trusted)
 //   29      1     language driver (0xC8: Windows-1250)
 //
@@ -47,7 +50,10 @@ inline constexpr std::size_t RecordCountAt = 4;
 inline constexpr std::size_t HeaderLengthAt = 8;
 inline constexpr std::size_t RecordLengthAt = 10;
 inline constexpr std::size_t WriteMarkAt = 12;
-inline constexpr unsigned char WriteMark[2] = {'K', 'w'};
+inline constexpr unsigned char WriteMark[2] = {'K', 'w'}; // earlier builds: any single save
+inline constexpr unsigned char AppendMark[2] = {'K', 'a'};
+inline constexpr unsigned char InPlaceMark[2] = {'K', 'e'};
+inline constexpr std::size_t SavedHashAt = 20;
 inline constexpr std::size_t UnfinishedFlagAt = 14;
 inline constexpr std::size_t ChangeCounterAt = 16;
 inline constexpr std::size_t ProductionIndexAt = 28;
@@ -84,7 +90,16 @@ inline std::uint16_t le16(const unsigned char* p) {
     return std::uint16_t(p[0] | (p[1] << 8));
 }
 inline bool writeMarked(const unsigned char* header) {
-    return header[WriteMarkAt] == WriteMark[0] && header[WriteMarkAt + 1] == WriteMark[1];
+    const unsigned char kind = header[WriteMarkAt + 1];
+    return header[WriteMarkAt] == WriteMark[0] &&
+           (kind == WriteMark[1] || kind == AppendMark[1] || kind == InPlaceMark[1]);
+}
+inline std::uint64_t le64(const unsigned char* p) {
+    return std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32);
+}
+inline void putLe64(char* p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 inline void putLe32(char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)

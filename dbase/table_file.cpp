@@ -23,6 +23,7 @@
 #include "error.h"
 #include "fault.h"
 #include "file_lock.h"
+#include "file_writes.h"
 #include "journal.h"
 #include "layout.h"
 #include "record.h"
@@ -92,16 +93,15 @@ bool knownType(char t) {
 }
 
 void writeFully(int fd, const char* data, std::size_t len, std::uint64_t offset, const fs::path& path) {
-    while (len > 0) {
-        ssize_t n = pwrite(fd, data, len, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-        }
-        data += n;
-        len -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
+    file_writes::writeAll(fd, data, len, offset, path);
+}
+
+// The unfinished-unit flag, the save mark and the saved record's hash live on disk only: the
+// header this view writes has them clear.
+void clearDiskOnlyBytes(std::string& header) {
+    header[UnfinishedFlagAt] = 0;
+    header[WriteMarkAt] = header[WriteMarkAt + 1] = 0;
+    std::fill(header.begin() + SavedHashAt, header.begin() + SavedHashAt + 8, '\0');
 }
 
 fs::path findMemoFile(const fs::path& dbf) {
@@ -814,6 +814,7 @@ void TableFile::load() {
 
     schema_ = Schema();
     damage_.clear();
+    damageFacts_ = Damage();
     int offset = 1;
     std::size_t terminator = 0;
     for (std::size_t p = descStart; p < headerLen_; p += descLen) {
@@ -864,10 +865,14 @@ void TableFile::load() {
     if (need > fileSize)
         raise(ErrorCode::HeaderCorrupt,
               name + ": record count " + std::to_string(count_) + " larger than the file");
-    // A save that stopped half-way leaves at most one record past the count (and the end mark); the
-    // first write lock takes it back. More is damage.
+    // A save that stopped half-way leaves at most one record past the count (and the end mark), or
+    // bytes after the end mark (never records); the first write lock takes them back. More is damage.
+    unsigned char afterRecords = EndOfFile;
+    const bool afterEnd = fileSize <= need || (pread(fd_, &afterRecords, 1, static_cast<off_t>(need)) == 1 &&
+                                               afterRecords == EndOfFile);
     const bool interruptedSave = writeMarked(h) && fileSize - need <= std::uint64_t(recLen_) + 1;
-    if (fileSize - need >= recLen_ && !interruptedSave) {
+    saveLeft_ = writeMarked(h) || (afterEnd && fileSize > need + 1 && h[UnfinishedFlagAt] == 0);
+    if (fileSize - need >= recLen_ && !interruptedSave && !afterEnd) {
         // Whole records the header does not count (the end mark aside): an append would overwrite them.
         unsigned char last = 0;
         const bool endMark = pread(fd_, &last, 1, static_cast<off_t>(fileSize - 1)) == 1 && last == EndOfFile;
@@ -876,12 +881,12 @@ void TableFile::load() {
             damageCode_ = ErrorCode::HeaderCorrupt;
             damage_ = "the file holds " + std::to_string(uncounted) + " records past the " +
                       std::to_string(count_) + " its header counts; opened read-only";
+            damageFacts_ = {Damage::Kind::RecordsPastCount, uncounted, count_, path_.filename().string()};
         }
     }
     changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
-    header_[UnfinishedFlagAt] = 0; // the unfinished-unit flag and the save mark live on disk only
-    header_[WriteMarkAt] = header_[WriteMarkAt + 1] = 0;
+    clearDiskOnlyBytes(header_);
     // The records are read when they are asked for, a block at a time.
     releaseBuffers();
     blocks_.clear();
@@ -943,6 +948,7 @@ void TableFile::loadMemoHeader() {
             damage_ = memoPath_.filename().string() + ": next free block " + std::to_string(memoNextFree_) +
                       " lies past the end of the memo file (" + std::to_string(blocksInFile) +
                       " blocks); opened read-only";
+            damageFacts_ = {Damage::Kind::MemoPastEnd, memoNextFree_, blocksInFile, memoPath_.filename().string()};
         }
         return;
     }
@@ -970,15 +976,17 @@ namespace {
 // program that cuts the file to nothing under the map makes that read a SIGBUS: the handler puts a
 // page of zeros in the mapped page's place and lets the read run again. A header of zeros is never
 // the view's, so the check reads the file and finds it cut short (an engine error). The mapped pages
-// are noted where the handler finds them; any other SIGBUS goes where it went before.
+// are noted where the handler finds them; any other SIGBUS goes where it went before, and so does
+// one sent by a process (kill, sigqueue, tgkill), whose si_addr is no address at all.
 constexpr std::size_t kMappedSlots = 4096;
 std::atomic<std::uintptr_t> mappedPages[kMappedSlots];
 std::size_t pageBytes = 4096;
 struct sigaction busBefore {};
 
 void onBus(int sig, siginfo_t* info, void* context) {
+    const bool fault = info->si_code > 0; // from the kernel; a code <= 0 comes from a process
     const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(info->si_addr) & ~(pageBytes - 1);
-    if (page != 0)
+    if (fault && page != 0)
         for (const auto& slot : mappedPages)
             if (slot.load(std::memory_order_acquire) == page &&
                 mmap(reinterpret_cast<void*>(page), pageBytes, PROT_READ,
@@ -988,12 +996,17 @@ void onBus(int sig, siginfo_t* info, void* context) {
         busBefore.sa_sigaction(sig, info, context);
         return;
     }
-    if ((busBefore.sa_flags & SA_SIGINFO) == 0 && busBefore.sa_handler != SIG_DFL &&
-        busBefore.sa_handler != SIG_IGN) {
+    const bool ignored = (busBefore.sa_flags & SA_SIGINFO) == 0 && busBefore.sa_handler == SIG_IGN;
+    if (ignored && !fault) return; // as the system does; a fault is never ignored
+    if ((busBefore.sa_flags & SA_SIGINFO) == 0 && busBefore.sa_handler != SIG_DFL && !ignored) {
         busBefore.sa_handler(sig);
         return;
     }
-    signal(sig, SIG_DFL); // the access runs again and ends the process as it would have
+    signal(sig, SIG_DFL);
+    // A fault: the access runs again and ends the process as it would have. A signal sent by a
+    // process has no access to run again: it is sent once more, and ends the process as soon as
+    // this handler returns (it is blocked until then).
+    if (!fault) ::raise(sig);
 }
 
 void guardMappedReads() {
@@ -1086,16 +1099,19 @@ void TableFile::unlockWrite() {
 void TableFile::syncWithDisk() {
     unsigned char scratch[32];
     const unsigned char* h = diskHeader(scratch);
-    if (writeMarked(h)) {
-        // A save of a process that is gone stopped half-way (this process holds the write lock).
-        finishInterruptedSave(true);
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    if (writeMarked(h) ||
+        (h[UnfinishedFlagAt] == 0 && static_cast<std::uint64_t>(st.st_size) >
+                                         std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_ + 1)) {
+        // A save stopped half-way (this process holds the write lock), or one left its kept image.
+        finishInterruptedSave(true, Finish::Recover);
         h = diskHeader(scratch);
+        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     }
     // A file another program cut short under this view: a write would leave a hole of blank records
     // that the header counts.
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     if (static_cast<std::uint64_t>(st.st_size) < need && db_) {
         // This view may hold a unit of work whose apply failed (a full disk): it is finished first.
         db_->journal().finishPending();
@@ -1114,58 +1130,6 @@ void TableFile::syncWithDisk() {
         if (sameAsDisk(h)) return;
     }
     catchUp(h);
-}
-
-// A single save outside a unit of work marks the header first and clears the mark with its last
-// write (the header with the new count or change counter). A mark left behind means the save
-// stopped in between: its record may be half written, or written whole past the count. The file
-// goes back to the records the header counts (an append is undone; a record changed in place stays
-// as written, the counter raised so every reader looks at it again). More than one record past the
-// count is no save of ours: that stays damage. Under the exclusive write lock.
-void TableFile::finishInterruptedSave(bool raiseCounter) {
-    unsigned char h[HeaderSize];
-    if (pread(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize) || !writeMarked(h)) return;
-    const std::string name = path_.string();
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_) {
-        const std::uint64_t need =
-            std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_;
-        if (size > need + recLen_ + 1)
-            raise(ErrorCode::HeaderCorrupt,
-                  name + ": the file holds more records past its count than a save leaves");
-        if (size >= need) {
-            const char end = static_cast<char>(EndOfFile);
-            writeFully(fd_, &end, 1, need, path_);
-            if (size > need + 1 && ftruncate(fd_, static_cast<off_t>(need + 1)) != 0)
-                raise(ErrorCode::WriteErr, name + ": " + std::strerror(errno));
-        }
-    }
-    if (raiseCounter) putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
-    h[WriteMarkAt] = 0;
-    h[WriteMarkAt + 1] = 0;
-    // The mark and the counter in one write: bytes 12 to 19.
-    writeFully(fd_, reinterpret_cast<const char*>(h + WriteMarkAt), ChangeCounterAt + 4 - WriteMarkAt,
-               WriteMarkAt, path_);
-    if (fdatasync(fd_) != 0) raise(ErrorCode::WriteErr, name + ": " + std::strerror(errno));
-}
-
-// Marks the header before the first write of a single save (inside a unit of work the journal
-// keeps the writes whole instead).
-bool TableFile::markSave() {
-    if (memoryOnly_ || (db_ && db_->inWork())) return false;
-    writeAt(false, WriteMarkAt, std::string_view(reinterpret_cast<const char*>(WriteMark), 2), false);
-    return true;
-}
-
-// A save that failed after its mark: the file back to what it was, as far as it can be.
-void TableFile::undoSave() noexcept {
-    try {
-        finishInterruptedSave(false);
-    } catch (...) {
-        // Left to the next write lock, which finishes it.
-    }
 }
 
 void TableFile::refresh() {
@@ -1270,8 +1234,7 @@ void TableFile::catchUp(const unsigned char* h) {
         }
     }
     std::memcpy(header_.data(), h, HeaderSize);
-    header_[UnfinishedFlagAt] = 0;
-    header_[WriteMarkAt] = header_[WriteMarkAt + 1] = 0;
+    clearDiskOnlyBytes(header_);
     count_ = newCount;
     changes_ = newChanges;
     if (memoFd_ >= 0) loadMemoHeader();
@@ -1908,11 +1871,15 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync) {
-    if (memoryOnly_) return;
+void TableFile::refuseWrite(bool memo) const {
     if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
     if (readOnlyFile_)
         raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
+}
+
+void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync) {
+    if (memoryOnly_) return;
+    refuseWrite(memo);
     if (db_ && db_->inWork()) {
         db_->journal().add(this, memo, offset, bytes);
         return;
@@ -1921,7 +1888,7 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes,
     writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
     if (save_hooks::afterStep) save_hooks::afterStep();
     if (sync && db_ && db_->syncWrites()) {
-        if (fdatasync(memo ? memoFd_ : fd_) != 0)
+        if (file_writes::sync(memo ? memoFd_ : fd_) != 0)
             raise(ErrorCode::WriteErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));
         if (save_hooks::afterStep) save_hooks::afterStep();
     }
@@ -1951,10 +1918,11 @@ void TableFile::appendRaw(const char* rec) {
     if (!memoryOnly_) {
         std::string bytes(rec, recLen_);
         bytes += '\x1A';
-        const bool marked = markSave();
+        const bool marked = markSave(count_ + 1, std::string_view(rec, recLen_));
         try {
+            // The record reaches the disk first; a header lost after it is made good by recovery.
             writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
-            writeHeader(count_ + 1, false);
+            writeHeader(count_ + 1, false, !marked);
         } catch (...) {
             if (marked) undoSave();
             throw;
@@ -1975,15 +1943,16 @@ void TableFile::appendRaw(const char* rec) {
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
-    const bool marked = markSave();
+    const bool marked = markSave(recNo, std::string_view(rec, recLen_));
     try {
         writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
-                std::string_view(rec, recLen_), false);
-        writeHeader(count_, true);
+                std::string_view(rec, recLen_));
+        writeHeader(count_, true, !marked);
     } catch (...) {
         if (marked) undoSave();
         throw;
     }
+    if (marked) dropKeptImage();
     if (memoryOnly_)
         std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
     else
@@ -1998,20 +1967,21 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
-    const bool marked = markSave();
+    std::string rec(record(recNo), recLen_);
+    rec[0] = flag;
+    const bool marked = markSave(recNo, rec);
     try {
         writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
-                std::string_view(&flag, 1), false);
-        writeHeader(count_, true);
+                std::string_view(&flag, 1));
+        writeHeader(count_, true, !marked);
     } catch (...) {
         if (marked) undoSave();
         throw;
     }
+    if (marked) dropKeptImage();
     if (memoryOnly_) {
         data_[std::size_t(recNo - 1) * recLen_] = flag;
     } else {
-        std::string rec(record(recNo), recLen_);
-        rec[0] = flag;
         storeRecord(recNo, rec.data(), recLen_);
         if (auto w = watched_.find(recNo); w != watched_.end()) w->second = tag_file::hashBytes(rec);
     }
@@ -2134,6 +2104,7 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
             for (const Rewrite& job : jobs) {
                 job.file->damageCode_ = ErrorCode::WriteErr;
                 job.file->damage_ = "a pack stopped half way; it is finished when the table is opened again";
+                job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0, job.file->path_.filename().string()};
             }
         throw;
     }

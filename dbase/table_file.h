@@ -102,6 +102,19 @@ public:
     // is read-only and every write raises this text with `damageCode()`. Empty for a sound file.
     const std::string& damage() const { return damage_; }
     ErrorCode damageCode() const { return damageCode_; }
+    // The same damage as facts, for a text in the user's language.
+    struct Damage {
+        enum class Kind {
+            None,
+            RecordsPastCount, // `found` whole records past the header's count of `limit`
+            MemoPastEnd,      // memo file `file`: next free block `found` past its `limit` blocks
+            PackStopped,      // a pack stopped half way; finished when the table is opened again
+        };
+        Kind kind = Kind::None;
+        std::uint64_t found = 0, limit = 0;
+        std::string file; // the damaged file's name
+    };
+    const Damage& damageFacts() const { return damageFacts_; }
     // Raises why `who` cannot be written (the damage, or no write permission); nothing when it can.
     void requireWritable(const std::string& who) const;
     std::uint32_t recordCount() const { return count_; }
@@ -235,9 +248,19 @@ private:
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
-    // The mark of a single save in the header, and what is done when a save stops between its writes.
-    bool markSave();
-    void finishInterruptedSave(bool raiseCounter);
+    // Raises why a write to the file (or its memo file) is refused: damage, no write permission.
+    void refuseWrite(bool memo) const;
+    // A single save (single_save.cpp): before record `recNo` (count + 1: an append) is written as
+    // `image`, marks the header and, for a change in place, keeps the old record after the end mark,
+    // synced; false inside a unit of work (its journal keeps the writes whole) and for memory tables.
+    bool markSave(std::uint32_t recNo, std::string_view image);
+    // After the header that clears the mark: the kept old record is cut off (not synced).
+    void dropKeptImage() noexcept;
+    // What a save left behind (a mark, a kept image past the end mark) is finished: Recover keeps a
+    // record that reached the disk whole, Undo (a save of this process that failed) puts the file
+    // back as it was. Under the exclusive write lock.
+    enum class Finish { Recover, Undo };
+    void finishInterruptedSave(bool raiseCounter, Finish how);
     void undoSave() noexcept;
     void catchUp(const unsigned char* h);
     void mapHeader();
@@ -258,6 +281,8 @@ private:
     bool readOnlyFile_ = false; // opened without write permission: readable, every write refused
     std::string damage_;
     ErrorCode damageCode_ = ErrorCode::HeaderCorrupt;
+    Damage damageFacts_;
+    bool saveLeft_ = false; // the last read found a save's mark or bytes past the end mark
     int fd_ = -1, memoFd_ = -1;
     Schema schema_;
     std::string header_; // the bytes before the first record

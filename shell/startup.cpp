@@ -19,6 +19,31 @@ namespace shell {
 
 namespace {
 
+// What the engine found, in the user's words.
+QString damageText(const dbase::TableFile& file) {
+    using Kind = dbase::TableFile::Damage::Kind;
+    const dbase::TableFile::Damage& d = file.damageFacts();
+    const QString name = QString::fromStdString(d.file.empty() ? file.path().filename().string() : d.file);
+    switch (d.kind) {
+    case Kind::RecordsPastCount:
+        return QStringLiteral("%1: a fejléce szerint %2 rekordot tartalmaz, de utánuk még %3 rekord van a fájlban")
+            .arg(name)
+            .arg(d.limit)
+            .arg(d.found);
+    case Kind::MemoPastEnd:
+        return QStringLiteral("%1: a memófájl következő szabad blokkja (%2) a fájl végén túl van (%3 blokk)")
+            .arg(name)
+            .arg(d.found)
+            .arg(d.limit);
+    case Kind::PackStopped:
+        return QStringLiteral("%1: a tömörítés félbeszakadt, a tábla következő megnyitásakor befejeződik")
+            .arg(name);
+    case Kind::None:
+        break;
+    }
+    return QStringLiteral("%1: ismeretlen sérülés").arg(name);
+}
+
 // A table the engine found damaged opens read-only and refuses every save: the user hears it once,
 // at the start, with the tables named and what brings them back, rather than at each refused save.
 void tellDamagedTables(const store::TDataModule2& dataModule) {
@@ -27,7 +52,7 @@ void tellDamagedTables(const store::TDataModule2& dataModule) {
     for (const dbase::Table* t : dataModule.tables()) {
         const dbase::TableFile* file = t->fileData();
         if (!file || file->damage().empty() || !told.insert(file).second) continue;
-        lines << QString::fromStdString(file->path().filename().string() + ": " + file->damage());
+        lines << damageText(*file);
     }
     if (lines.isEmpty()) return;
     ui::services().message(

@@ -7,6 +7,7 @@
 #include "dbase/layout.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "tests/dbase/save_cases.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,106 +22,15 @@
 
 namespace fs = std::filesystem;
 using namespace dbase;
+using namespace savecases;
 
 namespace {
 
 using testsupport::TempDir;
 
-const char* const kTable = "Hardver.dbf";
-
-std::vector<FieldDef> fields() {
-    return {{"SORSZ", 'N', 11, 0}, {"MEGNEV", 'C', 35, 0}, {"LEIRAS", 'M', 10, 0}};
-}
-std::vector<IndexDef> tags() {
-    return {{"SORSZ", {"SORSZ"}}, {"MEGNEV", {"MEGNEV"}}};
-}
-
-std::string longText(char c) {
-    return std::string(1300, c); // three memo blocks
-}
-
-void addRow(Table& t, long long n, const std::string& name, const std::string& memo = {}) {
-    t.insert();
-    t.setInt("SORSZ", n);
-    t.setString("MEGNEV", name);
-    if (!memo.empty()) t.setMemo("LEIRAS", memo);
-    t.post();
-}
-
-// Every record as the engine reads it (deleted flag, fields, memo), in record order.
-std::vector<std::string> rowsOf(Table& t) {
-    std::vector<std::string> rows;
-    t.setShowDeleted(true);
-    for (std::uint32_t r = 1; r <= t.rawRecordCount(); ++r) {
-        t.gotoRecNo(r);
-        rows.push_back(std::string(t.isDeleted() ? "*" : " ") + t.asString("SORSZ") + "|" +
-                       t.asString("MEGNEV") + "|" + t.memo("LEIRAS"));
-    }
-    return rows;
-}
-
-std::vector<std::string> rowsIn(const fs::path& dir) {
-    Database db(dir);
-    Table t(db, kTable, tags());
-    t.open();
-    return rowsOf(t);
-}
-
-void copyFolder(const fs::path& from, const fs::path& to) {
-    for (const auto& e : fs::directory_iterator(to))
-        fs::remove_all(e.path());
-    for (const auto& e : fs::directory_iterator(from))
-        if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename());
-}
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Save {
-    const char* what;
-    std::function<void(Table&)> run;
-};
-
-const std::vector<Save>& saves() {
-    static const std::vector<Save> all = {
-        {"edit and post",
-         [](Table& t) {
-             t.gotoRecNo(2);
-             t.edit();
-             t.setString("MEGNEV", "Átírt név");
-             t.post();
-         }},
-        {"append", [](Table& t) { addRow(t, 4, "Negyedik"); }},
-        {"append with a memo", [](Table& t) { addRow(t, 4, "Negyedik", longText('m')); }},
-        {"memo post on a record",
-         [](Table& t) {
-             t.gotoRecNo(1);
-             t.edit();
-             t.setMemo("LEIRAS", longText('x'));
-             t.post();
-         }},
-        {"delete",
-         [](Table& t) {
-             t.gotoRecNo(3);
-             t.remove();
-         }},
-    };
-    return all;
-}
-
 class CrashedSave : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Database db(original.path());
-        db.createTable(kTable, fields());
-        Table t(db, kTable, tags());
-        t.open();
-        addRow(t, 1, "Első", "első leírás");
-        addRow(t, 2, "Második");
-        addRow(t, 3, "Harmadik", longText('h'));
-    }
+    void SetUp() override { fillTable(original.path()); }
     // Runs the save in a child process that dies right after its `stopAt`th write or sync; false
     // when the save finished before it got there.
     static bool crashAt(const fs::path& dir, const Save& save, int stopAt) {
@@ -149,44 +58,6 @@ protected:
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 2) << "the save failed";
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    // The table holds `before` or `after`, opens writable, takes another append, and its file holds
-    // whole records only.
-    static void expectBeforeOrAfterAndWritable(const fs::path& dir, const std::vector<std::string>& before,
-                                               const std::vector<std::string>& after, Table* held) {
-        std::vector<std::string> now;
-        if (held) {
-            // A copy that had the table open all along: its next look and its next save.
-            now = rowsOf(*held);
-            EXPECT_TRUE(now == before || now == after) << "neither before nor after the save";
-            addRow(*held, 9, "Következő mentés", "új leírás");
-        } else {
-            Database db(dir);
-            Table t(db, kTable, tags());
-            t.open();
-            EXPECT_EQ(t.fileData()->damage(), "");
-            EXPECT_FALSE(t.fileData()->readOnly());
-            now = rowsOf(t);
-            EXPECT_TRUE(now == before || now == after) << "neither before nor after the save";
-            addRow(t, 9, "Következő mentés", "új leírás");
-        }
-        Database db(dir);
-        Table t(db, kTable, tags());
-        t.open();
-        EXPECT_EQ(t.fileData()->damage(), "");
-        std::vector<std::string> rows = rowsOf(t);
-        ASSERT_EQ(rows.size(), now.size() + 1);
-        EXPECT_EQ(rows.back(), " 9|Következő mentés|új leírás");
-        rows.pop_back();
-        EXPECT_EQ(rows, now);
-        const std::string file = bytesOf(dir / kTable);
-        const auto* h = reinterpret_cast<const unsigned char*>(file.data());
-        EXPECT_EQ(file.size(), layout::le16(h + layout::HeaderLengthAt) +
-                                   std::size_t(layout::le32(h + layout::RecordCountAt)) *
-                                       layout::le16(h + layout::RecordLengthAt) +
-                                   1)
-            << "whole records and the end mark";
-        EXPECT_FALSE(layout::writeMarked(h));
     }
     void TearDown() override { save_hooks::afterStep = nullptr; }
 

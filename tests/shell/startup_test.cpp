@@ -19,6 +19,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -227,36 +229,64 @@ TEST_F(Startup, LabelsAndCommandsAreReadyBeforeTheFirstShow) {
     EXPECT_EQ(&store::DataModule2(), &program.dataModule());
 }
 
-TEST_F(Startup, ADamagedTableIsNamedOnceWithWhatBringsItBack) {
-    const fs::path folder = path("data");
-    store::createShippedDataSet(folder);
-    {
-        store::TDataModule2 before(folder);
-        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
-        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
-    }
-    // Another program lowered the header's count: the second record lies past it.
-    {
-        std::fstream f(folder / "T_Eszktip.dbf", std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(4);
-        f.write("\x01\0\0\0", 4);
-    }
-    shell::Program program(folder, {});
-    EXPECT_TRUE(program.dataModule().tbl_T_Eszktip.fileData()->readOnly());
-    ASSERT_EQ(fake().messages.size(), 1u) << "before the window shows";
-    const testsupport::RecordedMessage& told = fake().messages[0];
-    EXPECT_EQ(told.caption, QStringLiteral("Figyelem:"));
-    EXPECT_EQ(told.icon, ui::Icon::Warning);
-    EXPECT_TRUE(told.text.startsWith(QStringLiteral("Sérült adatállomány, csak olvasható")))
-        << told.text.toStdString();
-    EXPECT_TRUE(told.text.contains(
-        QStringLiteral("T_Eszktip.dbf: the file holds 1 records past the 1 its header counts")))
-        << told.text.toStdString();
-    EXPECT_TRUE(told.text.contains(QStringLiteral("Archiválás / Visszaállítás"))) << told.text.toStdString();
-    EXPECT_EQ(told.text.count(QStringLiteral(".dbf:")), 1) << "the sound tables are not named";
+// The notice is all Hungarian: what the engine found is told in the user's words, not its own.
+TEST_F(Startup, ADamagedTableIsNamedOnceInHungarianWithWhatBringsItBack) {
+    struct Case {
+        const char* what;
+        const char* file;                         // the file spoiled
+        std::function<void(std::fstream&)> spoil; // on the file opened for reading and writing
+        QString line;                             // the notice's line for it
+    };
+    const std::vector<Case> cases = {
+        {"another program lowered the header's count", "T_Eszktip.dbf",
+         [](std::fstream& f) {
+             f.seekp(4);
+             f.write("\x01\0\0\0", 4); // the second record lies past it
+         },
+         QStringLiteral("T_Eszktip.dbf: a fejléce szerint 1 rekordot tartalmaz, de utánuk még 1 rekord van a "
+                        "fájlban")},
+        {"a memo file's next free block past its end", "Hardver.dbt",
+         [](std::fstream& f) {
+             f.seekp(0);
+             f.write("\x40\0\0\0", 4); // block 64 of a file of one block
+         },
+         QStringLiteral("Hardver.dbt: a memófájl következő szabad blokkja (64) a fájl végén túl van (1 blokk)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake().reset();
+        const fs::path folder = path(c.what);
+        store::createShippedDataSet(folder);
+        {
+            store::TDataModule2 before(folder);
+            addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
+            addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+        }
+        {
+            std::fstream f(folder / c.file, std::ios::in | std::ios::out | std::ios::binary);
+            ASSERT_TRUE(f.is_open());
+            c.spoil(f);
+        }
+        shell::Program program(folder, {});
+        ASSERT_EQ(fake().messages.size(), 1u) << "before the window shows";
+        const testsupport::RecordedMessage& told = fake().messages[0];
+        EXPECT_EQ(told.caption, QStringLiteral("Figyelem:"));
+        EXPECT_EQ(told.icon, ui::Icon::Warning);
+        EXPECT_TRUE(told.text.startsWith(QStringLiteral("Sérült adatállomány, csak olvasható")))
+            << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(c.line)) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(QStringLiteral("Archiválás / Visszaállítás"))) << told.text.toStdString();
+        EXPECT_EQ(told.text.count(QStringLiteral(": ")), 1) << "the sound tables are not named";
+        for (const char* english : {"records", "header", "opened", "read-only", "block "})
+            EXPECT_FALSE(told.text.contains(QLatin1String(english))) << told.text.toStdString();
 
-    showAndSettle(program.mainWindow());
-    EXPECT_EQ(fake().messageTexts().filter(QStringLiteral("Sérült")).size(), 1) << "said once";
+        showAndSettle(program.mainWindow());
+        EXPECT_EQ(fake().messageTexts().filter(QStringLiteral("Sérült")).size(), 1) << "said once";
+    }
+    // The table of the first case is read-only: every save is refused.
+    fake().reset();
+    shell::Program program(path(cases[0].what), {});
+    EXPECT_TRUE(program.dataModule().tbl_T_Eszktip.fileData()->readOnly());
 }
 
 TEST_F(Startup, AFolderThatCannotBeOpenedRaises) {

@@ -1,0 +1,44 @@
+#include "file_writes.h"
+
+#include "error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace dbase::file_writes {
+
+namespace {
+Layer* current = nullptr;
+}
+
+void setLayer(Layer* layer) {
+    current = layer;
+}
+
+ssize_t write(int fd, const void* data, std::size_t len, off_t offset) {
+    return current ? current->write(fd, data, len, offset) : ::pwrite(fd, data, len, offset);
+}
+
+int sync(int fd) {
+    return current ? current->sync(fd) : ::fdatasync(fd);
+}
+
+int truncate(int fd, off_t length) {
+    return current ? current->truncate(fd, length) : ::ftruncate(fd, length);
+}
+
+void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset, const std::filesystem::path& path) {
+    while (len > 0) {
+        const ssize_t n = write(fd, data, len, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+        }
+        data += n;
+        len -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+} // namespace dbase::file_writes

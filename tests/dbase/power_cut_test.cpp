@@ -1,0 +1,285 @@
+// A power cut in a single save. A write layer under the engine keeps every write, sync and truncation
+// a save makes. The disk a cut after any one of them leaves is then made from that list: whatever a
+// sync made durable is there, and of the writes not synced yet any choice is there, each one left
+// out, written whole, or torn (some of its 512-byte sectors only, or the file grown with zeros
+// where its bytes did not arrive). Each such disk must open with its rows as before or as after the
+// save, writable, and take the next save; a cut after the save's last sync must keep the save.
+#include "dbase/database.h"
+#include "dbase/file_writes.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+#include "tests/dbase/save_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+
+namespace {
+
+constexpr std::uint64_t kSector = 512;
+
+// A folder for one test, in memory when the machine has /dev/shm: the recoveries sync, and a
+// thousand disks are checked.
+class ScratchDir {
+public:
+    ScratchDir() {
+        const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string tmpl = std::string(base) + "/kelvaro-cut-XXXXXX";
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Op {
+    enum class Kind { Write, Sync, Truncate } kind;
+    std::string file; // the file's name
+    std::uint64_t offset = 0; // a write's offset, a truncation's length
+    std::string bytes;
+};
+
+// Passes every call to the system and notes it.
+class Recorder : public file_writes::Layer {
+public:
+    std::vector<Op> ops;
+
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        const ssize_t n = ::pwrite(fd, data, len, offset);
+        if (n > 0)
+            ops.push_back({Op::Kind::Write, nameOf(fd), static_cast<std::uint64_t>(offset),
+                           std::string(static_cast<const char*>(data), static_cast<std::size_t>(n))});
+        return n;
+    }
+    int sync(int fd) override {
+        ops.push_back({Op::Kind::Sync, nameOf(fd), 0, {}});
+        return ::fdatasync(fd);
+    }
+    int truncate(int fd, off_t length) override {
+        ops.push_back({Op::Kind::Truncate, nameOf(fd), static_cast<std::uint64_t>(length), {}});
+        return ::ftruncate(fd, length);
+    }
+
+private:
+    static std::string nameOf(int fd) {
+        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).filename().string();
+    }
+};
+
+// What became of one write not synced at the cut: left out, whole, its sectors in `sectors` only
+// (a bit each, from its first sector on), or the file grown to its end with zeros.
+struct Fate {
+    enum class Kind { Lost, Whole, Torn, Zeros } kind;
+    unsigned sectors = 0;
+};
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> sectorsOf(const Op& op) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces; // [from, to)
+    for (std::uint64_t at = op.offset; at < op.offset + op.bytes.size();) {
+        const std::uint64_t end = std::min<std::uint64_t>((at / kSector + 1) * kSector, op.offset + op.bytes.size());
+        pieces.emplace_back(at, end);
+        at = end;
+    }
+    return pieces;
+}
+
+// Every fate a write or truncation can meet.
+std::vector<Fate> fatesOf(const Op& op, std::uint64_t sizeBefore) {
+    std::vector<Fate> fates = {{Fate::Kind::Lost}, {Fate::Kind::Whole}};
+    if (op.kind != Op::Kind::Write) return fates;
+    const std::size_t n = sectorsOf(op).size();
+    if (n > 1 && n < 16)
+        for (unsigned mask = 1; mask + 1 < (1u << n); ++mask)
+            fates.push_back({Fate::Kind::Torn, mask});
+    if (op.offset + op.bytes.size() > sizeBefore) fates.push_back({Fate::Kind::Zeros});
+    return fates;
+}
+
+void put(std::string& file, std::uint64_t at, std::string_view bytes) {
+    if (file.size() < at + bytes.size()) file.resize(at + bytes.size(), '\0');
+    file.replace(at, bytes.size(), bytes);
+}
+
+void apply(std::string& file, const Op& op, const Fate& fate) {
+    if (fate.kind == Fate::Kind::Lost || op.kind == Op::Kind::Sync) return;
+    if (op.kind == Op::Kind::Truncate) {
+        file.resize(op.offset, '\0');
+        return;
+    }
+    switch (fate.kind) {
+    case Fate::Kind::Whole:
+        put(file, op.offset, op.bytes);
+        break;
+    case Fate::Kind::Zeros:
+        if (file.size() < op.offset + op.bytes.size()) file.resize(op.offset + op.bytes.size(), '\0');
+        break;
+    case Fate::Kind::Torn: {
+        const auto pieces = sectorsOf(op);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (fate.sectors & (1u << i))
+                put(file, pieces[i].first,
+                    std::string_view(op.bytes).substr(pieces[i].first - op.offset, pieces[i].second - pieces[i].first));
+        break;
+    }
+    case Fate::Kind::Lost:
+        break;
+    }
+}
+
+// The disks a cut after the first `cut` operations can leave: the files as they were before the
+// save with every synced operation applied, then each choice of fates for the operations not
+// synced. All choices while they are few; else a seeded sample and, for each torn write, the
+// choices where only its last sector is missing or only its last sector arrived.
+std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::string, std::string>& start,
+                                                           const std::vector<Op>& ops, std::size_t cut) {
+    std::map<std::string, std::string> durable = start;
+    std::map<std::string, std::size_t> lastSync; // file -> index of its last sync before the cut
+    for (std::size_t i = 0; i < cut; ++i)
+        if (ops[i].kind == Op::Kind::Sync) lastSync[ops[i].file] = i + 1;
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (ops[i].kind == Op::Kind::Sync) continue;
+        if (i < lastSync[ops[i].file])
+            apply(durable[ops[i].file], ops[i], {Fate::Kind::Whole});
+        else
+            pending.push_back(i);
+    }
+    std::vector<std::vector<Fate>> fates;
+    {
+        std::map<std::string, std::uint64_t> size;
+        for (const auto& [name, bytes] : durable)
+            size[name] = bytes.size();
+        for (std::size_t i : pending) {
+            fates.push_back(fatesOf(ops[i], size[ops[i].file]));
+            const Op& op = ops[i];
+            size[op.file] = op.kind == Op::Kind::Truncate ? op.offset
+                                                          : std::max<std::uint64_t>(size[op.file], op.offset + op.bytes.size());
+        }
+    }
+    std::vector<std::vector<std::size_t>> choices; // a fate index for each pending operation
+    std::size_t all = 1;
+    for (const auto& f : fates)
+        all = std::min<std::size_t>(all * f.size(), 1u << 20);
+    constexpr std::size_t kEvery = 512, kSample = 160;
+    if (all <= kEvery) {
+        std::vector<std::size_t> c(pending.size(), 0);
+        for (std::size_t n = 0; n < all; ++n) {
+            choices.push_back(c);
+            for (std::size_t j = 0; j < c.size() && ++c[j] == fates[j].size(); ++j)
+                c[j] = 0;
+        }
+    } else {
+        std::mt19937 rng(static_cast<unsigned>(cut * 7919 + pending.size()));
+        for (std::size_t n = 0; n < kSample; ++n) {
+            std::vector<std::size_t> c;
+            for (const auto& f : fates)
+                c.push_back(rng() % f.size());
+            choices.push_back(c);
+        }
+        for (std::size_t j = 0; j < pending.size(); ++j) {
+            const std::size_t n = ops[pending[j]].kind == Op::Kind::Write ? sectorsOf(ops[pending[j]]).size() : 0;
+            if (n < 2 || n >= 16) continue;
+            for (unsigned mask : {(1u << (n - 1)) - 1, 1u << (n - 1)})
+                for (std::size_t others : {std::size_t(0), std::size_t(1)}) { // the others lost, or whole
+                    std::vector<std::size_t> c(pending.size(), others);
+                    for (std::size_t k = 0; k < fates[j].size(); ++k)
+                        if (fates[j][k].kind == Fate::Kind::Torn && fates[j][k].sectors == mask) c[j] = k;
+                    choices.push_back(c);
+                }
+        }
+    }
+    std::vector<std::map<std::string, std::string>> disks;
+    for (const auto& c : choices) {
+        std::map<std::string, std::string> disk = durable;
+        for (std::size_t j = 0; j < pending.size(); ++j)
+            apply(disk[ops[pending[j]].file], ops[pending[j]], fates[j][c[j]]);
+        disks.push_back(std::move(disk));
+    }
+    return disks;
+}
+
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().filename().string()] = bytesOf(e.path());
+    return files;
+}
+
+void writeFolder(const fs::path& dir, const std::map<std::string, std::string>& files) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [name, bytes] : files)
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+class PowerCut : public ::testing::Test {
+protected:
+    void SetUp() override { fillTable(original.path()); }
+    void TearDown() override { file_writes::setLayer(nullptr); }
+
+    // The save run once with every operation noted, on a copy of the original; its rows after.
+    static std::vector<Op> record(const fs::path& dir, const Save& save) {
+        Recorder recorder;
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        file_writes::setLayer(&recorder);
+        save.run(t);
+        file_writes::setLayer(nullptr);
+        return recorder.ops;
+    }
+
+    ScratchDir original, work, disk;
+};
+
+TEST_F(PowerCut, EveryCutLeavesTheTableBeforeOrAfterAndWritable) {
+    const std::vector<std::string> before = rowsIn(original.path());
+    const std::map<std::string, std::string> start = filesIn(original.path());
+    for (const Save& save : saves()) {
+        SCOPED_TRACE(save.what);
+        copyFolder(original.path(), work.path());
+        const std::vector<Op> ops = record(work.path(), save);
+        const std::vector<std::string> after = rowsIn(work.path());
+        ASSERT_NE(after, before);
+        // The save syncs: before its record is touched, and once the record is written.
+        const auto syncs = std::count_if(ops.begin(), ops.end(), [](const Op& o) { return o.kind == Op::Kind::Sync; });
+        ASSERT_GE(syncs, 2);
+        std::size_t lastSync = 0;
+        for (std::size_t i = 0; i < ops.size(); ++i)
+            if (ops[i].kind == Op::Kind::Sync) lastSync = i + 1;
+        std::size_t disks = 0;
+        for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
+            std::size_t n = 0;
+            for (const auto& files : disksAfter(start, ops, cut)) {
+                SCOPED_TRACE("disk " + std::to_string(n++));
+                writeFolder(disk.path(), files);
+                expectBeforeOrAfterAndWritable(disk.path(), before, after, nullptr, cut >= lastSync);
+                if (HasFailure()) return; // one disk is enough to read
+                ++disks;
+            }
+        }
+        EXPECT_GT(disks, ops.size()) << "the writes not synced were varied";
+    }
+}
+
+} // namespace
