@@ -28,7 +28,8 @@ int truncate(int fd, off_t length) {
     return current ? current->truncate(fd, length) : ::ftruncate(fd, length);
 }
 
-void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset, const std::filesystem::path& path) {
+void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
+              const std::filesystem::path& path) {
     while (len > 0) {
         const ssize_t n = write(fd, data, len, static_cast<off_t>(offset));
         if (n < 0) {

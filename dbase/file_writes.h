@@ -28,6 +28,7 @@ int sync(int fd);
 int truncate(int fd, off_t length);
 
 // Writes all the bytes at `offset` through the layer; raises DBIERR_WRITEERR naming `path`.
-void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset, const std::filesystem::path& path);
+void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
+              const std::filesystem::path& path);
 
 } // namespace dbase::file_writes

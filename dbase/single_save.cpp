@@ -105,7 +105,8 @@ bool TableFile::markSave(std::uint32_t recNo, std::string_view image) {
             putLe64(kept.data() + 1 + sizeof kKeptMagic + 8, newHash);
             if (!readExactly(fd_, kept.data() + kKeptHead, recLen_,
                              std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_))
-                raise(ErrorCode::ReadErr, path_.string() + ": record " + std::to_string(recNo) + " unreadable");
+                raise(ErrorCode::ReadErr,
+                      path_.string() + ": record " + std::to_string(recNo) + " unreadable");
             putLe64(kept.data() + kKeptHead + recLen_,
                     tag_file::hashBytes(std::string_view(kept).substr(1, kKeptHead + recLen_ - 1)));
             writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, kept, false);
@@ -117,7 +118,8 @@ bool TableFile::markSave(std::uint32_t recNo, std::string_view image) {
         mark[0] = static_cast<char>(kind[0]);
         mark[1] = static_cast<char>(kind[1]);
         mark[UnfinishedFlagAt - WriteMarkAt] = 0;
-        mark[UnfinishedFlagAt + 1 - WriteMarkAt] = header_.size() > HeaderSize ? header_[UnfinishedFlagAt + 1] : 0;
+        mark[UnfinishedFlagAt + 1 - WriteMarkAt] =
+            header_.size() > HeaderSize ? header_[UnfinishedFlagAt + 1] : 0;
         putLe32(mark + (ChangeCounterAt - WriteMarkAt), changes_);
         putLe64(mark + (SavedHashAt - WriteMarkAt), newHash);
         writeAt(false, WriteMarkAt, std::string_view(mark, sizeof mark), true);
@@ -147,8 +149,8 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     if (le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_) {
         const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count) * recLen_;
         unsigned char first = EndOfFile;
-        const bool afterEnd = size <= need || (pread(fd_, &first, 1, static_cast<off_t>(need)) == 1 &&
-                                               first == EndOfFile);
+        const bool afterEnd =
+            size <= need || (pread(fd_, &first, 1, static_cast<off_t>(need)) == 1 && first == EndOfFile);
         if (!marked && (!afterEnd || size <= need + 1)) return; // nothing left, or records: damage
         auto hashAt = [&](std::uint64_t offset) {
             std::string rec(recLen_, '\0');
@@ -188,8 +190,8 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     h[WriteMarkAt + 1] = 0;
     std::memset(h + SavedHashAt, 0, 8);
     // The count, the mark, the counter and the hash in one write: bytes 4 to 27.
-    file_writes::writeAll(fd_, reinterpret_cast<const char*>(h + RecordCountAt), SavedHashAt + 8 - RecordCountAt,
-                   RecordCountAt, path_);
+    file_writes::writeAll(fd_, reinterpret_cast<const char*>(h + RecordCountAt),
+                          SavedHashAt + 8 - RecordCountAt, RecordCountAt, path_);
     syncFile(fd_, path_);
 }
 

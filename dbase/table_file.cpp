@@ -948,7 +948,8 @@ void TableFile::loadMemoHeader() {
             damage_ = memoPath_.filename().string() + ": next free block " + std::to_string(memoNextFree_) +
                       " lies past the end of the memo file (" + std::to_string(blocksInFile) +
                       " blocks); opened read-only";
-            damageFacts_ = {Damage::Kind::MemoPastEnd, memoNextFree_, blocksInFile, memoPath_.filename().string()};
+            damageFacts_ = {Damage::Kind::MemoPastEnd, memoNextFree_, blocksInFile,
+                            memoPath_.filename().string()};
         }
         return;
     }
@@ -1102,8 +1103,9 @@ void TableFile::syncWithDisk() {
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     if (writeMarked(h) ||
-        (h[UnfinishedFlagAt] == 0 && static_cast<std::uint64_t>(st.st_size) >
-                                         std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_ + 1)) {
+        (h[UnfinishedFlagAt] == 0 &&
+         static_cast<std::uint64_t>(st.st_size) >
+             std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_ + 1)) {
         // A save stopped half-way (this process holds the write lock), or one left its kept image.
         finishInterruptedSave(true, Finish::Recover);
         h = diskHeader(scratch);
@@ -2104,7 +2106,8 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
             for (const Rewrite& job : jobs) {
                 job.file->damageCode_ = ErrorCode::WriteErr;
                 job.file->damage_ = "a pack stopped half way; it is finished when the table is opened again";
-                job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0, job.file->path_.filename().string()};
+                job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0,
+                                          job.file->path_.filename().string()};
             }
         throw;
     }

@@ -26,7 +26,8 @@ QString damageText(const dbase::TableFile& file) {
     const QString name = QString::fromStdString(d.file.empty() ? file.path().filename().string() : d.file);
     switch (d.kind) {
     case Kind::RecordsPastCount:
-        return QStringLiteral("%1: a fejléce szerint %2 rekordot tartalmaz, de utánuk még %3 rekord van a fájlban")
+        return QStringLiteral(
+                   "%1: a fejléce szerint %2 rekordot tartalmaz, de utánuk még %3 rekord van a fájlban")
             .arg(name)
             .arg(d.limit)
             .arg(d.found);

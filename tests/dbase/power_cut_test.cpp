@@ -10,6 +10,7 @@
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -32,28 +33,9 @@ namespace {
 
 constexpr std::uint64_t kSector = 512;
 
-// A folder for one test, in memory when the machine has /dev/shm: the recoveries sync, and a
-// thousand disks are checked.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string tmpl = std::string(base) + "/kelvaro-cut-XXXXXX";
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 struct Op {
     enum class Kind { Write, Sync, Truncate } kind;
-    std::string file; // the file's name
+    std::string file;         // the file's name
     std::uint64_t offset = 0; // a write's offset, a truncation's length
     std::string bytes;
 };
@@ -95,7 +77,8 @@ struct Fate {
 std::vector<std::pair<std::uint64_t, std::uint64_t>> sectorsOf(const Op& op) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces; // [from, to)
     for (std::uint64_t at = op.offset; at < op.offset + op.bytes.size();) {
-        const std::uint64_t end = std::min<std::uint64_t>((at / kSector + 1) * kSector, op.offset + op.bytes.size());
+        const std::uint64_t end =
+            std::min<std::uint64_t>((at / kSector + 1) * kSector, op.offset + op.bytes.size());
         pieces.emplace_back(at, end);
         at = end;
     }
@@ -137,7 +120,8 @@ void apply(std::string& file, const Op& op, const Fate& fate) {
         for (std::size_t i = 0; i < pieces.size(); ++i)
             if (fate.sectors & (1u << i))
                 put(file, pieces[i].first,
-                    std::string_view(op.bytes).substr(pieces[i].first - op.offset, pieces[i].second - pieces[i].first));
+                    std::string_view(op.bytes).substr(pieces[i].first - op.offset,
+                                                      pieces[i].second - pieces[i].first));
         break;
     }
     case Fate::Kind::Lost:
@@ -171,8 +155,9 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
         for (std::size_t i : pending) {
             fates.push_back(fatesOf(ops[i], size[ops[i].file]));
             const Op& op = ops[i];
-            size[op.file] = op.kind == Op::Kind::Truncate ? op.offset
-                                                          : std::max<std::uint64_t>(size[op.file], op.offset + op.bytes.size());
+            size[op.file] = op.kind == Op::Kind::Truncate
+                                ? op.offset
+                                : std::max<std::uint64_t>(size[op.file], op.offset + op.bytes.size());
         }
     }
     std::vector<std::vector<std::size_t>> choices; // a fate index for each pending operation
@@ -196,7 +181,8 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
             choices.push_back(c);
         }
         for (std::size_t j = 0; j < pending.size(); ++j) {
-            const std::size_t n = ops[pending[j]].kind == Op::Kind::Write ? sectorsOf(ops[pending[j]]).size() : 0;
+            const std::size_t n =
+                ops[pending[j]].kind == Op::Kind::Write ? sectorsOf(ops[pending[j]]).size() : 0;
             if (n < 2 || n >= 16) continue;
             for (unsigned mask : {(1u << (n - 1)) - 1, 1u << (n - 1)})
                 for (std::size_t others : {std::size_t(0), std::size_t(1)}) { // the others lost, or whole
@@ -248,7 +234,8 @@ protected:
         return recorder.ops;
     }
 
-    ScratchDir original, work, disk;
+    // In memory: the recoveries sync, and many disks are checked.
+    testsupport::TempDir original{"kelvaro-cut", true}, work{"kelvaro-cut", true}, disk{"kelvaro-cut", true};
 };
 
 TEST_F(PowerCut, EveryCutLeavesTheTableBeforeOrAfterAndWritable) {
@@ -261,7 +248,8 @@ TEST_F(PowerCut, EveryCutLeavesTheTableBeforeOrAfterAndWritable) {
         const std::vector<std::string> after = rowsIn(work.path());
         ASSERT_NE(after, before);
         // The save syncs: before its record is touched, and once the record is written.
-        const auto syncs = std::count_if(ops.begin(), ops.end(), [](const Op& o) { return o.kind == Op::Kind::Sync; });
+        const auto syncs =
+            std::count_if(ops.begin(), ops.end(), [](const Op& o) { return o.kind == Op::Kind::Sync; });
         ASSERT_GE(syncs, 2);
         std::size_t lastSync = 0;
         for (std::size_t i = 0; i < ops.size(); ++i)

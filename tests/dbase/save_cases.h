@@ -28,7 +28,10 @@ namespace fs = std::filesystem;
 inline const char* const kTable = "Hardver.dbf";
 
 inline std::vector<dbase::FieldDef> fields() {
-    return {{"SORSZ", 'N', 11, 0}, {"MEGNEV", 'C', 35, 0}, {"TIP", 'C', 200, 0}, {"ERT", 'C', 200, 0},
+    return {{"SORSZ", 'N', 11, 0},
+            {"MEGNEV", 'C', 35, 0},
+            {"TIP", 'C', 200, 0},
+            {"ERT", 'C', 200, 0},
             {"LEIRAS", 'M', 10, 0}};
 }
 inline std::vector<dbase::IndexDef> tags() {
@@ -75,8 +78,9 @@ inline std::vector<std::string> rowsOf(dbase::Table& t) {
     t.setShowDeleted(true);
     for (std::uint32_t r = 1; r <= t.rawRecordCount(); ++r) {
         t.gotoRecNo(r);
-        rows.push_back(std::string(t.isDeleted() ? "*" : " ") + t.asString("SORSZ") + "|" + t.asString("MEGNEV") +
-                       "|" + t.asString("TIP") + "|" + t.asString("ERT") + "|" + t.memo("LEIRAS"));
+        rows.push_back(std::string(t.isDeleted() ? "*" : " ") + t.asString("SORSZ") + "|" +
+                       t.asString("MEGNEV") + "|" + t.asString("TIP") + "|" + t.asString("ERT") + "|" +
+                       t.memo("LEIRAS"));
     }
     return rows;
 }

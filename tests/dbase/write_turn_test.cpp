@@ -4,6 +4,7 @@
 #include "dbase/error.h"
 #include "dbase/file_lock.h"
 #include "dbase/table.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,7 @@ using namespace dbase;
 
 namespace {
 
-class TempDir {
-public:
-    // `inMemory`: under /dev/shm when the machine has it, where a sync costs nothing.
-    explicit TempDir(bool inMemory = false) {
-        std::string tmpl = std::string(inMemory && fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
-                           "/kelvaro-turn-XXXXXX";
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 // Runs `body` in a child process for each name, all started together once each has opened what it
 // needs (its `ready` call); the exit status of each child, 0 when its body returned true.
@@ -132,7 +120,7 @@ TEST(WriteTurn, TwoCopiesAppendingBackToBackBothFinish) {
 // at a quarter of a second: a copy passed over for longer gives up.
 TEST(WriteTurn, ThreeCopiesRunningUnitsOfWorkBackToBackAllFinish) {
     constexpr int Units = 500;
-    TempDir dir(true);
+    TempDir dir("kelvaro-turn", true);
     {
         Database db(dir.path());
         db.createTable("Sorok.dbf", rowFields());

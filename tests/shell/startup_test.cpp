@@ -250,7 +250,8 @@ TEST_F(Startup, ADamagedTableIsNamedOnceInHungarianWithWhatBringsItBack) {
              f.seekp(0);
              f.write("\x40\0\0\0", 4); // block 64 of a file of one block
          },
-         QStringLiteral("Hardver.dbt: a memófájl következő szabad blokkja (64) a fájl végén túl van (1 blokk)")},
+         QStringLiteral(
+             "Hardver.dbt: a memófájl következő szabad blokkja (64) a fájl végén túl van (1 blokk)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +276,8 @@ TEST_F(Startup, ADamagedTableIsNamedOnceInHungarianWithWhatBringsItBack) {
         EXPECT_TRUE(told.text.startsWith(QStringLiteral("Sérült adatállomány, csak olvasható")))
             << told.text.toStdString();
         EXPECT_TRUE(told.text.contains(c.line)) << told.text.toStdString();
-        EXPECT_TRUE(told.text.contains(QStringLiteral("Archiválás / Visszaállítás"))) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(QStringLiteral("Archiválás / Visszaállítás")))
+            << told.text.toStdString();
         EXPECT_EQ(told.text.count(QStringLiteral(": ")), 1) << "the sound tables are not named";
         for (const char* english : {"records", "header", "opened", "read-only", "block "})
             EXPECT_FALSE(told.text.contains(QLatin1String(english))) << told.text.toStdString();

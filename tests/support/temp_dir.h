@@ -1,5 +1,6 @@
 // A fresh directory under /tmp for one test, removed with everything in it afterwards. Plain C++, so
-// the engine's tests use it without Qt.
+// the engine's tests use it without Qt. `inMemory`: under /dev/shm where the machine has it, for a
+// test whose many syncs would otherwise each wait for the disk.
 #pragma once
 
 #include <cstdlib>
@@ -10,8 +11,9 @@ namespace testsupport {
 
 class TempDir {
 public:
-    explicit TempDir(const char* prefix = "kelvaro-test") {
-        std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+    explicit TempDir(const char* prefix = "kelvaro-test", bool inMemory = false) {
+        const bool shm = inMemory && std::filesystem::is_directory("/dev/shm");
+        std::string tmpl = std::string(shm ? "/dev/shm/" : "/tmp/") + prefix + "-XXXXXX";
         path_ = mkdtemp(tmpl.data());
     }
     ~TempDir() {
