@@ -67,11 +67,11 @@ private:
     }
 };
 
-// What became of one write not synced at the cut: left out, whole, its sectors in `sectors` only
-// (a bit each, from its first sector on), or the file grown to its end with zeros.
+// What became of one write not synced at the cut: left out, whole, its sectors where `sectors` is
+// true only (from its first sector on), or the file grown to its end with zeros.
 struct Fate {
     enum class Kind { Lost, Whole, Torn, Zeros } kind;
-    unsigned sectors = 0;
+    std::vector<bool> sectors = {};
 };
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> sectorsOf(const Op& op) {
@@ -85,14 +85,40 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> sectorsOf(const Op& op) {
     return pieces;
 }
 
-// Every fate a write or truncation can meet.
+// A write torn so that only its last sector arrived, or all but its last.
+Fate lastSectorOnly(std::size_t n, bool arrived) {
+    std::vector<bool> sectors(n, !arrived);
+    sectors.back() = arrived;
+    return {Fate::Kind::Torn, sectors};
+}
+
+// The fates a write or truncation can meet: every tear of a write of up to ten sectors; of a longer
+// one, the tears at its last sector, its halves, and every other sector.
 std::vector<Fate> fatesOf(const Op& op, std::uint64_t sizeBefore) {
     std::vector<Fate> fates = {{Fate::Kind::Lost}, {Fate::Kind::Whole}};
     if (op.kind != Op::Kind::Write) return fates;
     const std::size_t n = sectorsOf(op).size();
-    if (n > 1 && n < 16)
-        for (unsigned mask = 1; mask + 1 < (1u << n); ++mask)
-            fates.push_back({Fate::Kind::Torn, mask});
+    if (n > 1 && n <= 10) {
+        for (unsigned mask = 1; mask + 1 < (1u << n); ++mask) {
+            std::vector<bool> sectors(n);
+            for (std::size_t i = 0; i < n; ++i)
+                sectors[i] = (mask >> i) & 1u;
+            fates.push_back({Fate::Kind::Torn, sectors});
+        }
+    } else if (n > 10) {
+        std::vector<bool> firstHalf(n), even(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            firstHalf[i] = i < n / 2;
+            even[i] = i % 2 == 0;
+        }
+        std::vector<bool> secondHalf = firstHalf, odd = even;
+        secondHalf.flip();
+        odd.flip();
+        for (const auto& sectors : {firstHalf, secondHalf, even, odd})
+            fates.push_back({Fate::Kind::Torn, sectors});
+        fates.push_back(lastSectorOnly(n, true));
+        fates.push_back(lastSectorOnly(n, false));
+    }
     if (op.offset + op.bytes.size() > sizeBefore) fates.push_back({Fate::Kind::Zeros});
     return fates;
 }
@@ -118,7 +144,7 @@ void apply(std::string& file, const Op& op, const Fate& fate) {
     case Fate::Kind::Torn: {
         const auto pieces = sectorsOf(op);
         for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (fate.sectors & (1u << i))
+            if (fate.sectors[i])
                 put(file, pieces[i].first,
                     std::string_view(op.bytes).substr(pieces[i].first - op.offset,
                                                       pieces[i].second - pieces[i].first));
@@ -183,12 +209,14 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
         for (std::size_t j = 0; j < pending.size(); ++j) {
             const std::size_t n =
                 ops[pending[j]].kind == Op::Kind::Write ? sectorsOf(ops[pending[j]]).size() : 0;
-            if (n < 2 || n >= 16) continue;
-            for (unsigned mask : {(1u << (n - 1)) - 1, 1u << (n - 1)})
+            if (n < 2) continue;
+            for (bool arrived : {false, true})
                 for (std::size_t others : {std::size_t(0), std::size_t(1)}) { // the others lost, or whole
                     std::vector<std::size_t> c(pending.size(), others);
+                    const Fate torn = lastSectorOnly(n, arrived);
                     for (std::size_t k = 0; k < fates[j].size(); ++k)
-                        if (fates[j][k].kind == Fate::Kind::Torn && fates[j][k].sectors == mask) c[j] = k;
+                        if (fates[j][k].kind == Fate::Kind::Torn && fates[j][k].sectors == torn.sectors)
+                            c[j] = k;
                     choices.push_back(c);
                 }
         }
@@ -241,7 +269,16 @@ protected:
 TEST_F(PowerCut, EveryCutLeavesTheTableBeforeOrAfterAndWritable) {
     const std::vector<std::string> before = rowsIn(original.path());
     const std::map<std::string, std::string> start = filesIn(original.path());
-    for (const Save& save : saves()) {
+    // And a memo long enough (ten sectors) that its write alone can fail in more ways than are tried.
+    std::vector<Save> all = saves();
+    all.push_back({"memo edit with a long memo", [](Table& t) {
+                       t.gotoRecNo(3);
+                       t.edit();
+                       t.setString("MEGNEV", "Hosszú leírás");
+                       t.setMemo("LEIRAS", std::string(4600, 'L'));
+                       t.post();
+                   }});
+    for (const Save& save : all) {
         SCOPED_TRACE(save.what);
         copyFolder(original.path(), work.path());
         const std::vector<Op> ops = record(work.path(), save);

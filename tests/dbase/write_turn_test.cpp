@@ -4,6 +4,7 @@
 #include "dbase/error.h"
 #include "dbase/file_lock.h"
 #include "dbase/table.h"
+#include "dbase/tag_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -115,9 +116,8 @@ TEST(WriteTurn, TwoCopiesAppendingBackToBackBothFinish) {
 }
 
 // Three copies each running units of work back to back: each waits its turn for the folder's commit
-// lock, so every copy finishes and every row of each is there once. In memory, each unit holds the
-// lock about as long as one that syncs to a disk (half a millisecond more), and a wait is bounded
-// at a quarter of a second: a copy passed over for longer gives up.
+// lock, so every copy finishes and every row of each is there once. In memory, each unit holding the
+// lock a millisecond more, about as long as one that syncs to a disk.
 TEST(WriteTurn, ThreeCopiesRunningUnitsOfWorkBackToBackAllFinish) {
     constexpr int Units = 500;
     TempDir dir("kelvaro-turn", true);
@@ -128,7 +128,6 @@ TEST(WriteTurn, ThreeCopiesRunningUnitsOfWorkBackToBackAllFinish) {
     const auto status =
         runTogether({"a", "b", "c"}, [&](const std::string& who, const std::function<void()>& ready) {
             Database db(dir.path());
-            db.setLockWait(250);
             Table t(db, "Sorok.dbf");
             t.open();
             ready();
@@ -139,7 +138,7 @@ TEST(WriteTurn, ThreeCopiesRunningUnitsOfWorkBackToBackAllFinish) {
                 t.setInt("N", i);
                 t.setString("NEV", who + " sora " + std::to_string(i));
                 t.post();
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 unit.commit();
             }
             return true;
@@ -154,6 +153,43 @@ TEST(WriteTurn, ThreeCopiesRunningUnitsOfWorkBackToBackAllFinish) {
     for (t.first(); !t.eof(); t.next())
         seen.insert(t.asString("KI") + std::to_string(t.asInt("N")));
     EXPECT_EQ(seen.size(), 3u * Units);
+}
+
+// A copy that lets go of the commit lock and asks for it again at once waits behind the copy that
+// was waiting for it.
+TEST(WriteTurn, ACopyAskingAgainForTheCommitLockWaitsBehindTheOneWaiting) {
+    TempDir dir;
+    int order[2];
+    ASSERT_EQ(pipe(order), 0);
+    Database a(dir.path());
+    a.lockCommit();
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        Database b(dir.path());
+        b.lockCommit(); // waits for a
+        (void)!write(order[1], "b", 1);
+        b.unlockCommit();
+        _exit(0);
+    }
+    // b waits in line when it holds the turn.
+    const int look = ::open((dir.path() / tag_file::kFolder / "kelvaro.lck").c_str(), O_RDONLY | O_CLOEXEC);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!heldElsewhere(look, lock_byte::CommitTurn) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(look);
+    a.unlockCommit();
+    a.lockCommit();
+    (void)!write(order[1], "a", 1);
+    a.unlockCommit();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char got[3] = {};
+    ASSERT_EQ(read(order[0], got, 2), 2);
+    EXPECT_STREQ(got, "ba");
+    close(order[0]);
+    close(order[1]);
 }
 
 // A copy killed while it holds the commit lock leaves no file of it in the data folder, and the lock
