@@ -625,7 +625,7 @@ TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
     const fs::path disk = mount.path().toStdString();
     std::uintmax_t used = 0;
     for (const auto& e : fs::directory_iterator(testsupport::shippedDataSet()))
-        used += e.file_size();
+        if (e.is_regular_file()) used += e.file_size(); // the engine's hidden folder aside
     const std::string size = "size=" + std::to_string(used + (512 << 10));
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) GTEST_SKIP() << "no tmpfs mount here";
     struct Unmount {

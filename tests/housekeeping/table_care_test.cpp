@@ -112,6 +112,7 @@ protected:
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> all;
         for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().filename() == ".kelvaro-index") continue; // the engine's own hidden folder
             std::ifstream in(e.path(), std::ios::binary);
             all[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
         }

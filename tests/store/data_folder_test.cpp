@@ -29,7 +29,8 @@ protected:
         // A whole data set, built once, to copy from.
         ASSERT_NO_THROW(store::createShippedDataSet(whole()));
         for (const auto& e : fs::directory_iterator(whole()))
-            files.push_back(e.path().filename());
+            if (e.path().filename() != ".kelvaro-index")
+                files.push_back(e.path().filename()); // the engine's own
         std::sort(files.begin(), files.end());
     }
     fs::path whole() const { return fs::path(tmp.path().toStdString()) / "whole"; }
@@ -50,7 +51,7 @@ protected:
     void expectWhole() {
         std::vector<fs::path> now;
         for (const auto& e : fs::directory_iterator(folder()))
-            now.push_back(e.path().filename());
+            if (e.path().filename() != ".kelvaro-index") now.push_back(e.path().filename());
         std::sort(now.begin(), now.end());
         EXPECT_EQ(now, files);
         EXPECT_TRUE(store::missingDataFiles(folder()).empty());

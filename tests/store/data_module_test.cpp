@@ -46,7 +46,8 @@ const std::map<std::string, std::uint32_t> shippedRows = {
 std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& folder) {
     std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> s;
     for (const auto& e : fs::directory_iterator(folder))
-        s[e.path().filename().string()] = {e.file_size(), e.last_write_time()};
+        if (e.path().filename() != ".kelvaro-index") // the engine's own hidden folder
+            s[e.path().filename().string()] = {e.file_size(), e.last_write_time()};
     return s;
 }
 
