@@ -11,6 +11,7 @@
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/report/preview.h"
+#include "ui/value_text.h"
 
 #include "dbase/table.h"
 
@@ -198,7 +199,7 @@ void TForm174::SpeedButton1Click() {
     };
     const QString date = text("DBEdit1"), time = text("DBEdit2"), shortText = text("DBEdit3");
     const QString description = findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))->toPlainText();
-    const QString done = dm_.tbl_HInaplo.asBool("OK") ? QStringLiteral("True") : QStringLiteral("False");
+    const QString done = ui::logicalText(dm_.tbl_HInaplo.asBool("OK"));
     rpt::preview(entryReport(), masterdata::dataModuleTables(),
                  [&](rpt::Report& r, const rpt::TableResolver&) {
                      r.restoreTexts();

@@ -80,7 +80,8 @@ TForm176::TForm176(store::TDataModule2& dataModule, ui::FormHost& host, QWidget*
     DBGrid1->setTable(diaryTable)
         .setColumns({{"TIME", QStringLiteral("Időp.")},
                      {"SZOV", QStringLiteral("Szöveg")},
-                     {"OK", QStringLiteral("")}});
+                     // The settled mark: a column without a title, "True" once the entry is settled.
+                     {"OK", QString(), true, false, Qt::AlignHCenter, true}});
     DBGrid1->setReadOnly(true);
 
     auto* memoLabel = namedLabel(this, "Label3", QStringLiteral("Leírás:"));

@@ -6,6 +6,7 @@
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/services.h"
+#include "ui/value_text.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -72,7 +73,7 @@ QString clockText(double mhz) {
 }
 
 QString physicalMemoryText(qint64 bytes) {
-    return QLocale().toString(bytes / 1024) + QStringLiteral(" KB");
+    return ui::groupedNumber(bytes / 1024) + QStringLiteral(" KB");
 }
 
 TForm198::TForm198(QWidget* parent) : QDialog(parent) {

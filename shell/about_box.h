@@ -30,7 +30,7 @@ QString operatingSystemText(const QString& platform, const QString& release);
 double clockMHz(std::uint64_t start, std::uint64_t end);
 // "2101,43 MHz": two decimals with the locale's decimal separator, no digit groups.
 QString clockText(double mhz);
-// "2 097 152 KB": bytes / 1024 grouped by the locale's thousand separator.
+// "2 097 152 KB": bytes / 1024, its digits grouped as every figure the program shows.
 QString physicalMemoryText(qint64 bytes);
 
 class TForm198 : public QDialog {

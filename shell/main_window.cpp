@@ -6,6 +6,7 @@
 #include "store/data_module.h"
 #include "store/report_registry.h"
 #include "ui/error_handler.h"
+#include "ui/value_text.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
 #include "ui/report/preview.h"
@@ -41,7 +42,7 @@ constexpr int imageHeight = 498;
 
 // The clock of the status bar. Dates are written the same way everywhere in the program.
 QString clockText(const QDateTime& t) {
-    return t.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    return ui::dateTimeText(t);
 }
 
 // --- Tool button glyphs, drawn rather than shipped as pictures. Disabled, every glyph is the same

@@ -508,9 +508,12 @@ void SoftwareByManufacturerForm::FormShow() {
     software_.setFiltered(false);
     // Rows a crash left behind never show.
     emptyScratch(scratch_);
-    // Shown but disabled until "Indul" collects the manufacturers.
-    for (ui::DbGrid* g : {DBGrid1, DBGrid2})
+    // Shown with their titles over no rows, disabled, until "Adatgyűjtés" collects the manufacturers:
+    // the software grid would show the whole register before it follows a manufacturer.
+    for (ui::DbGrid* g : {DBGrid1, DBGrid2}) {
+        g->unbind();
         g->setEnabled(false);
+    }
     BitBtn2->setEnabled(true);
 }
 
@@ -558,10 +561,12 @@ void SoftwareByManufacturerForm::collect() {
     ticker.show(scratch_.recordCount(), true);
 
     const bool any = !scratch_.isEmpty();
+    if (any) DBGrid2->bind();
     DBGrid2->setEnabled(any);
     // The software of the manufacturer selected above.
     linkTo(software_, "GYARTO", scratch_, "GYART");
     ui::TableEvents::of(software_).refresh();
+    if (any) DBGrid1->bind();
     DBGrid1->setEnabled(any);
     masterdata::showRecordCount(Label6, software_);
 }

@@ -10,12 +10,12 @@
 #include "ui/report/report.h"
 #include "ui/report/report_def.h"
 #include "ui/services.h"
+#include "ui/value_text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -216,11 +216,8 @@ void TForm200::showFile(int entry, const QString& memoDashes) {
     const FileFacts f = fileFacts(dm, data);
     setText("Label6", data);
     setText("Label7", sizeText(f));
-    // The time of the last change as the user's settings write a date and a time.
-    const QLocale locale;
-    setText("Label8", f.modified.isValid() ? locale.toString(f.modified.date(), QLocale::ShortFormat) + u' ' +
-                                                 locale.toString(f.modified.time(), QLocale::LongFormat)
-                                           : kNoFile);
+    // The time of the last change in local time, written as the program writes every date and time.
+    setText("Label8", f.modified.isValid() ? ui::dateTimeText(f.modified) : kNoFile);
     setText("Label12", indexFileName(data));
     setText("Label13", sizeText(fileFacts(dm, indexFileName(data))));
     if (e.memo) {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace statistics {
 
 namespace {
@@ -62,6 +64,22 @@ const std::array<MeasureText, 4>& measureTexts() {
     return texts;
 }
 
+// The height of a form whose caption panel was designed `designed` pixels high in a form of
+// `formHeight`: the panel gets what its rows of captions need in their font (accents above the
+// capitals and the tails below the line included), and the pie under it keeps its designed room.
+int heightForCaptions(QWidget* panel, int designed, int formHeight) {
+    // A row is as high as its font's glyphs reach, above the capitals' accents and below the line,
+    // before its caller writes its text too: a row as high as the font's line cuts them off.
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+        const QFontMetrics fm = l->fontMetrics();
+        const QRect ink = fm.boundingRect(QStringLiteral("ÖŐÚÁÉgjpqy"));
+        const int above = std::max(0, -ink.top() - fm.ascent());
+        const int below = std::max(0, ink.bottom() + 1 - fm.descent());
+        l->setMinimumHeight(fm.height() + 2 * std::max(above, below));
+    }
+    return formHeight - designed + std::max(designed, panel->sizeHint().height());
+}
+
 } // namespace
 
 void setElidedText(QLabel* label, const QString& text) {
@@ -107,14 +125,13 @@ bool showFourMeasures(ui::FormHost& host, const FourMeasureShare& share) {
 
 ShareForm::ShareForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(q(" Egészhez viszonyítás:"));
-    setFixedDialog(this, 465, 314);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFixedHeight(81);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(panel);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
@@ -142,6 +159,7 @@ ShareForm::ShareForm(QWidget* parent) : QDialog(parent) {
     Chart1 = new ui::ChartView(ui::ChartView::Kind::Pie, 1, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     root->addWidget(Chart1, 1);
+    setFixedDialog(this, 465, heightForCaptions(panel, 81, 314));
 }
 
 QLabel* ShareForm::label(const char* name) const {
@@ -162,14 +180,13 @@ void ShareForm::fill(const ShareOfWhole& share, int percent) {
 
 FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(q(" Egészhez viszonyítás:"));
-    setFixedDialog(this, 502, 314);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("Panel1"));
     top->setFrameShape(QFrame::StyledPanel);
-    top->setFixedHeight(64);
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(top);
     grid->setVerticalSpacing(2);
     const char* captions[][2] = {
@@ -238,6 +255,7 @@ FourMeasureForm::FourMeasureForm(QWidget* parent) : QDialog(parent) {
     body->addLayout(side);
     root->addLayout(body, 1);
     connect(this, &QDialog::finished, this, &FourMeasureForm::leaveInvoiceMode);
+    setFixedDialog(this, 502, heightForCaptions(top, 64, 314));
 }
 
 QLabel* FourMeasureForm::label(const char* name) const {

@@ -1,7 +1,6 @@
 // Building parts of the statistics forms: see stat_parts.h.
 #include "statistics/stat_parts.h"
 
-#include "dbase/table.h"
 #include "ui/db_grid.h"
 #include "ui/hints.h"
 
@@ -38,11 +37,11 @@ QPushButton* panelButton(QWidget* parent, const char* name, const char* caption,
     return b;
 }
 
-// Cells: blue, centred where the column says; a logical value as "True" or "False".
+// Cells: blue, centred where the column says.
 class StatCellDelegate : public QStyledItemDelegate {
 public:
-    StatCellDelegate(std::vector<bool> centred, std::vector<bool> logical, QObject* parent)
-        : QStyledItemDelegate(parent), centred_(std::move(centred)), logical_(std::move(logical)) {}
+    StatCellDelegate(std::vector<bool> centred, QObject* parent)
+        : QStyledItemDelegate(parent), centred_(std::move(centred)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -50,22 +49,20 @@ protected:
         const auto c = static_cast<std::size_t>(index.column());
         if (c < centred_.size() && centred_[c])
             option->displayAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
-        if (c < logical_.size() && logical_[c])
-            option->text = option->text == QLatin1String("T")   ? QStringLiteral("True")
-                           : option->text == QLatin1String("F") ? QStringLiteral("False")
-                                                                : option->text;
         option->palette.setColor(QPalette::Text, QColor(Qt::blue));
     }
 
 private:
     std::vector<bool> centred_;
-    std::vector<bool> logical_;
 };
 
 class StatHeader : public QHeaderView {
 public:
-    StatHeader(std::vector<bool> centred, QWidget* parent)
-        : QHeaderView(Qt::Horizontal, parent), centred_(std::move(centred)) {}
+    explicit StatHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void setCentred(std::vector<bool> centred) {
+        centred_ = std::move(centred);
+        viewport()->update();
+    }
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
@@ -156,19 +153,16 @@ void setStatColumns(ui::DbGrid* grid, const std::vector<StatColumn>& columns) {
 void styleStatGrid(ui::DbGrid* grid, const std::vector<StatColumn>& columns) {
     setStatColumns(grid, columns);
     grid->setReadOnly(true);
-    std::vector<bool> centred, logical;
-    const dbase::Table& t = grid->tableModel()->table();
-    for (const StatColumn& c : columns) {
+    std::vector<bool> centred;
+    for (const StatColumn& c : columns)
         centred.push_back(c.centred);
-        const int i = t.active() ? t.fieldIndex(c.field) : -1;
-        logical.push_back(i >= 0 && t.schema().fields[std::size_t(i)].type == 'L');
-    }
     QAbstractItemDelegate* old = grid->itemDelegate();
-    grid->setItemDelegate(new StatCellDelegate(centred, logical, grid));
+    grid->setItemDelegate(new StatCellDelegate(centred, grid));
     if (old && old->parent() == grid) old->deleteLater();
-    if (!dynamic_cast<StatHeader*>(grid->horizontalHeader())) {
-        grid->setHorizontalHeader(new StatHeader(centred, grid));
-        QHeaderView* header = grid->horizontalHeader();
+    auto* header = dynamic_cast<StatHeader*>(grid->horizontalHeader());
+    if (!header) {
+        header = new StatHeader(grid);
+        grid->setHorizontalHeader(header);
         QFont titleFont = header->font();
         titleFont.setBold(true);
         header->setFont(titleFont);
@@ -176,7 +170,11 @@ void styleStatGrid(ui::DbGrid* grid, const std::vector<StatColumn>& columns) {
         titlePalette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
         header->setPalette(titlePalette);
         header->setSectionResizeMode(QHeaderView::Interactive);
+        // A form styles its grid as it is shown: a widget given to a grid already on screen stays
+        // hidden until it is shown itself, and a grid without its title row names none of its columns.
+        header->show();
     }
+    header->setCentred(centred);
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].width > 0) grid->setColumnWidth(static_cast<int>(i), columns[i].width);
     fitStatColumns(grid);

@@ -1,6 +1,6 @@
 // Building parts the statistics forms share: the fixed dialog frame, the navy caption and blue value
 // labels, "Befejezés" and "Adatgyűjtés", the look of their read-only grids (bold navy titles, blue
-// cells, centred columns, logical values as "True"/"False").
+// cells, centred columns).
 #pragma once
 
 #include <QString>
@@ -50,7 +50,8 @@ struct StatColumn {
     bool centred = false;
 };
 // The look of a statistics grid over its current model: read-only, titles bold navy, cells blue,
-// centred columns and titles centred, a logical field read "True"/"False", the given widths.
+// centred columns and titles centred, the given widths (a logical field reads "True"/"False" as in
+// every grid).
 // Every column is at least as wide as its title and its values need (fitStatColumns).
 void styleStatGrid(ui::DbGrid* grid, const std::vector<StatColumn>& columns);
 // Widens each column of the grid that would cut its title or a value; a shown form then widens,

@@ -20,10 +20,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace statistics {
 
@@ -74,7 +78,6 @@ std::string stockFilter(const StockChartDef& def, const std::string& element, co
 
 StockChartForm::StockChartForm(StockChartDef def, QWidget* parent) : QDialog(parent), def_(std::move(def)) {
     setWindowTitle(q(def_.caption));
-    setFixedDialog(this, 801, 513);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -115,7 +118,6 @@ StockChartForm::StockChartForm(StockChartDef def, QWidget* parent) : QDialog(par
     auto* lowerLayout = new QVBoxLayout(lower);
     DBGrid1 = new ui::DbGrid(lower);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setFixedHeight(64);
     lowerLayout->addWidget(DBGrid1);
     const bool both = def_.kind == Movements::Both;
     Chart1 = new ui::ChartView(ui::ChartView::Kind::Line, both ? 2 : 1, lower);
@@ -136,6 +138,15 @@ StockChartForm::StockChartForm(StockChartDef def, QWidget* parent) : QDialog(par
         columns.push_back({c.field, 'C', 1});
     empty_ = ResultTable(columns).open();
     detachGrid();
+    // The movements' grid shows whole rows under its titles, a sideways scroll bar below them; the
+    // window grows by what that takes beyond the designed 64 pixels, so the chart keeps its room.
+    constexpr int kGridRows = 5;
+    const int gridHeight = DBGrid1->horizontalHeader()->sizeHint().height() +
+                           kGridRows * DBGrid1->verticalHeader()->defaultSectionSize() +
+                           DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DBGrid1) +
+                           2 * DBGrid1->frameWidth();
+    DBGrid1->setFixedHeight(gridHeight);
+    setFixedDialog(this, 801, 513 - 64 + std::max(64, gridHeight));
 }
 
 StockChartForm::~StockChartForm() = default;
@@ -270,22 +281,21 @@ void StockChartForm::plot(dbase::Table& movements) {
                         : def_.kind == Movements::Issues ? "KIVET"
                                                          : "KESZL";
     for (c->first(); !c->eof(); c->next()) {
-        const std::string dat = c->asString("DAT");
-        const QString label = QString::fromStdString(dat.size() >= 10 ? dat.substr(2, 8) : dat);
-        const QString day = QString::fromStdString(dat);
+        // Each point is named by its day, written as the program writes dates.
+        const QString day = QString::fromStdString(c->asString("DAT"));
         if (def_.kind == Movements::Both) {
             const std::int64_t in = roundHalfEven(c->asFloat("BEVET"));
             const std::int64_t out = roundHalfEven(c->asFloat("KIVET"));
             if (in > 0)
-                Chart1->addPoint(0, double(in), label, kRed,
+                Chart1->addPoint(0, double(in), day, kRed,
                                  day + QStringLiteral(": ") + QString::number(in));
             else if (out > 0)
-                Chart1->addPoint(1, double(out), label, kBlue,
+                Chart1->addPoint(1, double(out), day, kBlue,
                                  day + QStringLiteral(": ") + QString::number(out));
             continue;
         }
         const std::int64_t v = roundHalfEven(c->asFloat(field));
-        Chart1->addPoint(0, double(v), label, kRed, day + QStringLiteral(": ") + QString::number(v));
+        Chart1->addPoint(0, double(v), day, kRed, day + QStringLiteral(": ") + QString::number(v));
     }
     // A range without a movement to draw says so in the chart.
     Chart1->setEmptyNote(q("A megadott időszakban nincs ábrázolható mozgás."));

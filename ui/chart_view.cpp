@@ -1,6 +1,9 @@
 // The statistics charts over Qt Charts: see chart_view.h.
 #include "ui/chart_view.h"
 
+#include "ui/value_text.h"
+
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -14,7 +17,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -34,8 +36,10 @@ QString plainNumber(double v) {
     return chartNumber(v, v == std::floor(v) ? 0 : 2);
 }
 
+// The labels of the axes and the bar marks: the desktop's own text font, read as easily as the
+// forms' texts around the chart.
 QFont axisFont() {
-    return QFont(QStringLiteral("Arial"), 7);
+    return QApplication::font();
 }
 
 // The chart's one axis at that side, of that class: made and added on the first drawing, kept after.
@@ -79,7 +83,7 @@ QImage markerImage(ChartView::Marker marker, const QColor& colour) {
 } // namespace
 
 QString chartNumber(double value, int decimals) {
-    return QLocale().toString(value, 'f', decimals);
+    return groupedNumber(value, decimals);
 }
 
 ValueTicks valueTicks(double lowest, double highest, bool whole) {
@@ -292,8 +296,12 @@ void ChartView::drawLines() {
     x->setLabelsBrush(QBrush(Qt::darkBlue));
     x->setLabelsFont(axisFont());
     x->setRange(-0.5, std::max(0.5, positions - 0.5));
-    // Every step-th position carries its label: at most kMaxAxisLabels, so turned labels never touch.
-    const int step = std::max(1, (positions + kMaxAxisLabels - 1) / kMaxAxisLabels);
+    // Every step-th position carries its label: at most kMaxAxisLabels, and no more than the plot's
+    // width holds side by side, so turned labels never touch.
+    int most = kMaxAxisLabels;
+    if (const double room = c->plotArea().width(); room > 0)
+        most = std::clamp(int(room / (QFontMetrics(axisFont()).height() + 2)), 1, kMaxAxisLabels);
+    const int step = std::max(1, (positions + most - 1) / most);
     for (int pos = 0; pos < positions; pos += step) {
         QString label;
         for (const Series& s : series_)

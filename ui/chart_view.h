@@ -11,7 +11,7 @@
 //   point's label or its value; a bar of 0 keeps its mark, and a chart whose bars are all 0 has a
 //   value axis from 0 to 1.
 // The value axis of lines and bars is built anew by every drawing: round ticks (steps of 1, 2 or 5
-// times a power of ten) whose labels are their own values as the locale writes them, one horizontal
+// times a power of ten) whose labels are their own values as the program writes figures, one horizontal
 // grid line per tick, and room above the highest point for its mark, clear of the title.
 // The points are kept here as given, so tests read the series, not pixels. Points reach Qt Charts
 // when the chart is redrawn (refresh), so thousands of points cost one rebuild, not one per point.
@@ -34,7 +34,8 @@ class QGraphicsSimpleTextItem;
 
 namespace ui {
 
-// A number as the charts write it: in the locale's digits and grouping, `decimals` after the point.
+// A number as the charts write it: `decimals` after the decimal comma, its digits grouped as every
+// figure the program shows (ui::groupedNumber).
 QString chartNumber(double value, int decimals = 0);
 
 // The value axis of a drawing over values from `lowest` to `highest`: it runs from `bottom` to `top`

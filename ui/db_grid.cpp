@@ -2,6 +2,7 @@
 
 #include "error_handler.h"
 #include "table_events.h"
+#include "value_text.h"
 
 #include "dbase/table.h"
 
@@ -35,6 +36,40 @@ public:
 private:
     DbGrid* grid_;
 };
+
+namespace {
+
+// The column titles of a grid's model over no rows: what an unbound grid shows.
+class TitlesOnlyModel : public QAbstractTableModel {
+public:
+    TitlesOnlyModel(QAbstractItemModel* source, QObject* parent) : QAbstractTableModel(parent), source_(source) {
+        connect(source, &QAbstractItemModel::modelReset, this, [this] { retitle(); });
+        connect(source, &QAbstractItemModel::layoutChanged, this, [this] { retitle(); });
+        for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+            connect(source, signal, this, [this] { retitle(); });
+        connect(source, &QAbstractItemModel::headerDataChanged, this,
+                [this](Qt::Orientation o, int first, int last) {
+                    if (o == Qt::Horizontal) emit headerDataChanged(o, first, last);
+                });
+    }
+    int rowCount(const QModelIndex&) const override { return 0; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : source_->columnCount();
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        return orientation == Qt::Horizontal ? source_->headerData(section, orientation, role) : QVariant();
+    }
+
+private:
+    void retitle() {
+        beginResetModel();
+        endResetModel();
+    }
+    QAbstractItemModel* source_;
+};
+
+} // namespace
 
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new CellDelegate(this));
@@ -91,7 +126,12 @@ int DbGrid::fittedWidth(int modelColumn) const {
         const std::string& field = model_->columns()[std::size_t(c)].field;
         if (t.fieldIndex(field) >= 0) {
             const dbase::FieldDef& f = t.field(field);
-            chars = f.isMemo() ? kMaxColumnChars : f.type == 'D' ? 10 : f.type == '@' ? 19 : f.length;
+            // A logical field shows "True" or "False".
+            chars = f.isMemo()        ? kMaxColumnChars
+                    : f.type == 'D'   ? 10
+                    : f.type == '@'   ? 19
+                    : f.type == 'L'   ? int(logicalText(false).size())
+                                      : f.length;
         }
     }
     const int frame = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) * 2 + 8;
@@ -127,6 +167,7 @@ TableModel& DbGrid::setTable(dbase::Table& table) {
     // header asks for the row count as the model is set.
     model_->setDormant(!isVisible());
     setModel(model_);
+    dropTitlesOnly();
     delete old;
     userWidths_.clear();
     watchHeader();
@@ -150,8 +191,32 @@ void DbGrid::clearTable() {
     auto* old = model_;
     model_ = nullptr;
     setModel(nullptr);
+    dropTitlesOnly();
     delete old;
     userWidths_.clear();
+}
+
+void DbGrid::unbind() {
+    if (!model_ || titlesOnly_) return;
+    dropOpenEditor();
+    titlesOnly_ = new TitlesOnlyModel(model_, this);
+    setModel(titlesOnly_);
+    // The titles change with the table's columns: widths follow once the header has taken them.
+    connect(titlesOnly_, &QAbstractItemModel::modelReset, this, &DbGrid::fitColumns);
+    fitColumns();
+}
+
+void DbGrid::bind() {
+    if (!titlesOnly_) return;
+    setModel(model_);
+    dropTitlesOnly();
+    fitColumns();
+    if (isVisible()) followCursor(tableModel()->currentRow());
+}
+
+void DbGrid::dropTitlesOnly() {
+    delete titlesOnly_;
+    titlesOnly_ = nullptr;
 }
 
 QWidget* DbGrid::openEditor() const {
@@ -202,7 +267,7 @@ void DbGrid::setReadOnly(bool readOnly) {
 
 void DbGrid::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
-    if (!model_) return;
+    if (!model_ || titlesOnly_) return;
     model_->setDormant(false);
     followCursor(model_->currentRow());
 }
@@ -216,7 +281,7 @@ TableModel* DbGrid::tableModel() const {
 }
 
 void DbGrid::followCursor(int row) {
-    if (!model_ || row < 0) return;
+    if (!model_ || titlesOnly_ || row < 0) return;
     const QModelIndex cur = currentIndex();
     if (cur.isValid() && cur.row() == row) return;
     const int column = cur.isValid() ? cur.column() : 0;
@@ -229,7 +294,7 @@ void DbGrid::followCursor(int row) {
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (following_ || !model_ || !current.isValid()) return;
+    if (following_ || !model_ || titlesOnly_ || !current.isValid()) return;
     if (current.row() != model_->currentRow() && !model_->moveTo(current.row())) {
         // The cursor could not go there: the grid stays with the cursor.
         followCursor(model_->currentRow());
@@ -237,7 +302,7 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {
-    if (model_ && state() != QAbstractItemView::EditingState) {
+    if (model_ && !titlesOnly_ && state() != QAbstractItemView::EditingState) {
         TableEvents& ev = TableEvents::of(model_->table());
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
         if (!readOnly_ && ctrl && event->key() == Qt::Key_Delete) {

@@ -36,6 +36,11 @@ public:
     TableModel& setTable(dbase::Table& table);
     // Shows no table: the grid is empty until setTable binds one again.
     void clearTable();
+    // An unbound grid keeps its table and its columns but shows only their titles, over no rows,
+    // and follows no move of the table; bind() shows the table's rows again. setTable binds.
+    void unbind();
+    void bind();
+    bool isBound() const { return !titlesOnly_; }
     // The grid's model, its rows walked (a hidden grid's model shows none until it is shown or
     // asked for here).
     TableModel* tableModel() const;
@@ -74,6 +79,7 @@ private:
     void stateChanged();
     void fitColumns();
     void watchHeader();
+    void dropTitlesOnly();
     QString columnKey(int modelColumn) const;
 
     TableModel* model_ = nullptr;
@@ -83,6 +89,7 @@ private:
     QPersistentModelIndex editorIndex_;
     bool fitting_ = false;
     QHash<QString, int> userWidths_; // field -> width the user dragged it to
+    QAbstractItemModel* titlesOnly_ = nullptr; // what an unbound grid shows
     QHeaderView* watchedHeader_ = nullptr;
     QMetaObject::Connection headerResized_;
 };

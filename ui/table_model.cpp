@@ -5,6 +5,7 @@
 #include "field_binding.h"
 #include "number_text.h"
 #include "table_events.h"
+#include "value_text.h"
 
 #include "dbase/codepage.h"
 #include "dbase/record.h"
@@ -291,7 +292,12 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (col < 0) return {};
     const GridColumn& c = columns_[std::size_t(col)];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const QString text = cellText(index.row(), c);
+        const int fi = fieldIndex_[std::size_t(col)];
+        if (text.isEmpty() || fi < 0 || table_->schema().fields[std::size_t(fi)].type != 'L') return text;
+        return logicalText(text == QLatin1String("T"));
+    }
     case Qt::EditRole:
         return cellText(index.row(), c);
     case Qt::TextAlignmentRole: {
@@ -318,6 +324,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         const int col = gridColumn(section);
         if (col < 0) return {};
         const GridColumn& c = columns_[std::size_t(col)];
+        if (c.untitled) return QString();
         return c.title.isEmpty() ? QString::fromStdString(c.field) : c.title;
     }
     // The row indicator: the current record, in edit or insert state.

@@ -3,7 +3,8 @@
 // through a row -> record number cache that is rebuilt only when what the table shows changes
 // (data, order, filter, link), never on a mere move, and cells are read straight from the
 // records, so a grid over 100,000 rows costs nothing per move or paint. The row of the current
-// record follows the cursor; in insert state a new row stands at the end.
+// record follows the cursor; in insert state a new row stands at the end. A logical field shows the
+// program's logical text ("True", "False"), its stored letter only in the cell's editor.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -28,6 +29,7 @@ struct GridColumn {
     bool visible = true;
     bool readOnly = false;
     Qt::Alignment alignment = {}; // cells and title; empty: numbers to the right, texts to the left
+    bool untitled = false;        // the column has no title at all
 };
 
 class TableModel : public QAbstractTableModel {

@@ -13,15 +13,20 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
 #include "ui/report/document.h"
+#include "ui/db_grid.h"
 #include "ui/report/preview.h"
 
 #include "dbase/table.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -135,6 +140,53 @@ TEST_F(Diary, TheCalendarDayShowsItsNameDaysAndEntries) {
     EXPECT_EQ(fake().messages[0].caption, q("Névnap keresés:"));
     EXPECT_EQ(text(form, "Label5"), q("Nem ismert"));
     dm->tbl_Nevnap.open();
+    form.close();
+}
+
+// The day's grid: time, text and an untitled settled column that reads "True" or "False" as the
+// program writes logical values; what a screen reader reads of a cell is what the grid paints, and
+// marking an entry done with "OK" shows at once.
+TEST_F(Diary, TheDayGridShowsWhetherEachEntryIsSettled) {
+    addEntry("2028.02.25", "08:00", "Mentés", true);
+    addEntry("2028.02.25", "10:00", "Szerver csere");
+    diary::TForm176& form = maintenance();
+    QCoreApplication::processEvents();
+    auto* grid = child<ui::DbGrid>(form, "DBGrid1");
+    QAbstractItemModel* model = grid->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_EQ(model->columnCount(), 3);
+    QStringList titles;
+    for (int c = 0; c < 3; ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{q("Időp."), q("Szöveg"), QString()}));
+    EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+
+    auto* painter = static_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(model->index(0, 2)));
+    auto cell = [&](int row) {
+        const QModelIndex index = model->index(row, 2);
+        const QString painted = painter->displayText(index.data(), grid->locale());
+        // Read afresh, as a screen reader hears of every change of the grid.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleInterface* read = table && table->tableInterface() ? table->tableInterface()->cellAt(row, 2)
+                                                                      : nullptr;
+        EXPECT_NE(read, nullptr);
+        EXPECT_EQ(read ? read->text(QAccessible::Name) : QString(), painted) << row;
+        if (table) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
+        // The column is wide enough for either word.
+        EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(painted)) << row;
+        return painted;
+    };
+    EXPECT_EQ(cell(0), "True");
+    EXPECT_EQ(cell(1), "False");
+
+    // "OK" on the second entry, chosen with a click in its row.
+    const QRect second = grid->visualRect(model->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(diaryTable().asString("SZOV"), "Szerver csere");
+    press(form, "BitBtn5");
+    EXPECT_EQ(fake().messageTexts(), QStringList{q("Kiválasztott bejegyzés elintézettként megjelölve !")});
+    EXPECT_EQ(cell(1), "True");
+    EXPECT_EQ(diaryTable().asString("OK"), "T"); // stored as the letter
     form.close();
 }
 

@@ -26,13 +26,16 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -350,6 +353,117 @@ TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOther
         checkShownWindows("form " + name.toStdString());
     }
     EXPECT_GT(alone, 0);
+}
+
+// Every grid a form shows names its columns: its title row shows, after the form's collection
+// ("Elkészít" with a range typed into its first bounds, "Adatgyűjtés") where it has one, and on every
+// form that opens from there.
+class GridTitles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::fakeServices().reset();
+        ASSERT_TRUE(dir.isValid());
+        program = std::make_unique<shell::Program>(fullDataFolder(dir), program::subsystemFormFactories());
+        program->mainWindow().forms().setBlocking(false);
+    }
+    void TearDown() override { program.reset(); }
+
+    std::vector<QWidget*> shownWindows() const {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &program->mainWindow() && w->isVisible() && qobject_cast<QDialog*>(w) &&
+                !qobject_cast<QMessageBox*>(w))
+                out.push_back(w);
+        return out;
+    }
+
+    // Types a range into the first pair of bounds and presses the collection button, when the form
+    // has one that is enabled.
+    static void collect(QWidget& window) {
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
+            const QString text = plainButtonText(*b);
+            if (text != QStringLiteral("Elkészít") && text != QStringLiteral("Adatgyűjtés")) continue;
+            if (!b->isVisible() || !b->isEnabled()) continue;
+            for (int i = 1; i <= 2; ++i) {
+                auto* bound = window.findChild<QLineEdit*>(QStringLiteral("MaskEdit%1").arg(i));
+                if (!bound) continue;
+                const bool date = bound->inputMask().contains(QLatin1Char('.'));
+                bound->setFocus();
+                QTest::keyClick(bound, Qt::Key_Home);
+                QTest::keyClicks(bound, date ? (i == 1 ? QStringLiteral("19000101") : QStringLiteral("20991231"))
+                                             : (i == 1 ? QStringLiteral("0") : QStringLiteral("999")));
+            }
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+            return;
+        }
+    }
+
+    // Every grid of every shown window without its title row, a line each.
+    void checkTitles(const std::string& openedBy) {
+        for (QWidget* w : shownWindows()) {
+            const std::string name = w->objectName().toStdString();
+            for (QTableView* grid : w->findChildren<QTableView*>()) {
+                // Qt's own views (a calendar's days) and a fixed matrix of inputs are no grids of records.
+                if (!grid->isVisibleTo(w) || grid->objectName().startsWith(QLatin1String("qt_")) ||
+                    grid->minimumSize() == grid->maximumSize())
+                    continue;
+                checkedGrids.insert(name + "." + grid->objectName().toStdString());
+                if (!grid->horizontalHeader()->isVisibleTo(w) || grid->horizontalHeader()->height() <= 0)
+                    ADD_FAILURE() << openedBy << " -> " << name << ": grid " << grid->objectName().toStdString()
+                                  << " shows no column titles";
+            }
+        }
+    }
+
+    void closeAll() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &program->mainWindow() && w->isVisible()) w->close();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<shell::Program> program;
+    std::set<std::string> checkedGrids;
+};
+
+TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAfterItsCollection) {
+    shell::TForm1& window = program->mainWindow();
+    window.updateCommands();
+    std::set<std::string> opened;
+    auto check = [&](const std::string& openedBy) {
+        QApplication::processEvents();
+        for (QWidget* w : shownWindows())
+            opened.insert(w->objectName().toStdString());
+        const std::vector<QWidget*> first = shownWindows();
+        for (QWidget* w : first)
+            collect(*w);
+        checkTitles(openedBy);
+        closeAll();
+    };
+    for (const shell::Command& c : shell::commands()) {
+        if (c.kind != shell::CommandKind::Form) continue;
+        testsupport::fakeServices().reset();
+        window.invoke(c.handler());
+        check(c.caption.toStdString() + " (" + c.name.toStdString() + ")");
+    }
+    ui::FormHost& host = window.forms();
+    for (const QString& name : host.names()) {
+        if (opened.count(name.toStdString())) continue;
+        testsupport::fakeServices().reset();
+        try {
+            host.show(name);
+        } catch (const std::exception&) {
+            continue; // a form that cannot open without its caller's set-up is checked through its caller
+        }
+        check("form " + name.toStdString());
+    }
+    // The range members' results were reached through "Elkészít", the software views after their
+    // collection.
+    for (const char* grid : {"Form216.DBGrid1", "Form223.DBGrid1", "Form270.DBGrid1", "Form297.DBGrid1",
+                             "Form127.DBGrid1", "Form127.DBGrid2", "Form130.DBGrid1"})
+        EXPECT_TRUE(checkedGrids.count(grid)) << grid;
+    EXPECT_GT(checkedGrids.size(), 100u);
 }
 
 } // namespace

@@ -216,7 +216,7 @@ TEST_F(LayoutTest, ValuesPrintInTheirFieldsFormats) {
     const Document doc = layOut(Report(d), *t, kPrinted);
     const QStringList texts = doc.pages[0].texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("1234567")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("1 234 567")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1\u00a0234\u00a0567")));
     EXPECT_TRUE(texts.contains(QStringLiteral("2,5")));
     EXPECT_TRUE(texts.contains(QStringLiteral("True")));
     EXPECT_FALSE(texts.contains(QStringLiteral("    .  .")));
@@ -230,9 +230,9 @@ TEST(NumberFormatTest, GeneralAndGroupedNumbers) {
         const char* grouped;
     };
     for (const Case& c :
-         {Case{0, "0", "0"}, Case{3.0, "3", "3"}, Case{2.5, "2,5", "2,5"}, Case{-1234, "-1234", "-1 234"},
-          Case{999, "999", "999"}, Case{1234567.25, "1234567,25", "1 234 567,25"},
-          Case{100000, "100000", "100 000"}}) {
+         {Case{0, "0", "0"}, Case{3.0, "3", "3"}, Case{2.5, "2,5", "2,5"}, Case{-1234, "-1234", "-1\u00a0234"},
+          Case{999, "999", "999"}, Case{1234567.25, "1234567,25", "1\u00a0234\u00a0567,25"},
+          Case{100000, "100000", "100\u00a0000"}}) {
         EXPECT_EQ(generalNumber(c.value), QString::fromUtf8(c.general)) << c.value;
         EXPECT_EQ(groupedNumber(c.value), QString::fromUtf8(c.grouped)) << c.value;
     }
@@ -440,10 +440,10 @@ TEST_F(InvoiceReportTest, EachHeadIsFollowedByItsOwnItemsAndTheirTotal) {
         body,
         (QStringList{
             "Számla:",  "SZ-1", "Számla tételek", "egér",    "1000",           "billentyűzet",   "2000",
-            "Tételek:", "2",    "3 000",          "Számla:", "SZ-2",           "Számla tételek", "Tételek:",
+            "Tételek:", "2",    "3\u00a0000",          "Számla:", "SZ-2",           "Számla tételek", "Tételek:",
             "0",        "0",    "Számla:",        "SZ-3",    "Számla tételek", "monitor",        "1250000",
-            "Tételek:", "1",    "1 250 000"}));
-    const Placed* total = doc.pages[0].find(QStringLiteral("3 000"));
+            "Tételek:", "1",    "1\u00a0250\u00a0000"}));
+    const Placed* total = doc.pages[0].find(QStringLiteral("3\u00a0000"));
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->align, Align::Right);
 }
@@ -493,7 +493,7 @@ TEST_F(InvoiceReportTest, GroupsOnAKeyWithFootersAndASummaryOfTotals) {
     const QStringList texts = doc.pages[0].texts();
     EXPECT_EQ(texts.mid(1, texts.size() - 5),
               (QStringList{"Alfa", "SZ-1", "3000", "SZ-3", "1250000", "Alfa", "2", "1253000", "Béta", "SZ-2",
-                           "0", "Béta", "1", "0", "Összesen:", "3", "1 253 000"}));
+                           "0", "Béta", "1", "0", "Összesen:", "3", "1\u00a0253\u00a0000"}));
 }
 
 TEST_F(InvoiceReportTest, SubDetailTableMissingFromTheResolverIsAnError) {

@@ -1,5 +1,5 @@
 // The about box: its texts from the system facts the services give (a platform the program does not
-// know, memory grouped by the locale, the clock from given counter readings) and "MS Infó" enabled
+// know, memory with its digits grouped, the clock from given counter readings) and "MS Infó" enabled
 // only where the system information program is.
 #include "shell/about_box.h"
 #include "shell_fixture.h"
@@ -41,8 +41,9 @@ TEST(AboutBoxTexts, OperatingSystemClockAndMemory) {
 
     const qint64 twoGiB = qint64(2) * 1024 * 1024 * 1024;
     {
+        // The digit groups are the program's own whatever the locale.
         LocaleFor english(QLocale(QLocale::English, QLocale::UnitedStates));
-        EXPECT_EQ(shell::physicalMemoryText(twoGiB), "2,097,152 KB");
+        EXPECT_EQ(shell::physicalMemoryText(twoGiB), QStringLiteral("2\u00a0097\u00a0152 KB"));
         EXPECT_EQ(shell::clockText(2101.434), "2101.43 MHz");
     }
     {
@@ -82,7 +83,7 @@ TEST_F(AboutBox, ShowsTheFactsOfTheComputer) {
     EXPECT_EQ(text("Label13"), "6  Rev. 36362");
     EXPECT_EQ(text("Label14"), "2400.00 MHz"); // no digit groups
     EXPECT_EQ(fake().counterSpans, std::vector<int>{500});
-    EXPECT_EQ(text("Label15"), "2,097,152 KB");
+    EXPECT_EQ(text("Label15"), QStringLiteral("2\u00a0097\u00a0152 KB")); // the program's digit groups
     EXPECT_EQ(text("Label16"), "50 %");
     box->close();
 

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -230,14 +231,29 @@ TEST_F(SoftwareViews, ByManufacturerShowsEachMakersSoftwareAndPrintsOBrien) {
     auto& form = showForm<QDialog>(q(SoftwareByManufacturer));
     auto* makers = child<ui::DbGrid>(form, "DBGrid2");
     auto* softwareGrid = child<ui::DbGrid>(form, "DBGrid1");
-    // Before "Indul" both grids are there to see, disabled.
-    for (ui::DbGrid* g : {makers, softwareGrid}) {
-        EXPECT_TRUE(g->isVisible());
-        EXPECT_FALSE(g->isEnabled());
-    }
+    // Before "Adatgyűjtés" both grids show their titles over no rows, unbound and disabled, though
+    // the register holds five software.
+    auto unbound = [&] {
+        for (ui::DbGrid* g : {makers, softwareGrid}) {
+            SCOPED_TRACE(g->objectName().toStdString());
+            EXPECT_TRUE(g->isVisible());
+            EXPECT_FALSE(g->isEnabled());
+            EXPECT_FALSE(g->isBound());
+            EXPECT_EQ(g->model()->rowCount(), 0);
+            EXPECT_TRUE(g->horizontalHeader()->isVisible());
+        }
+        EXPECT_EQ(makers->model()->headerData(0, Qt::Horizontal).toString(), q("Gyártó"));
+        EXPECT_EQ(softwareGrid->model()->headerData(0, Qt::Horizontal).toString(), q("Sorszám"));
+        EXPECT_EQ(softwareGrid->model()->columnCount(), 27);
+    };
+    unbound();
+    ASSERT_EQ(software().recordCount(), 5u);
     testsupport::press(form, "BitBtn2");
     auto& scratch = table("tbl_T_Gyarto_tmp");
     ASSERT_EQ(scratch.recordCount(), 2u);
+    for (ui::DbGrid* g : {makers, softwareGrid})
+        EXPECT_TRUE(g->isBound()) << g->objectName().toStdString();
+    EXPECT_EQ(makers->model()->rowCount(), 2);
     EXPECT_TRUE(makers->isEnabled());
     EXPECT_TRUE(softwareGrid->isVisible());
     EXPECT_EQ(softwareGrid->tableModel()->rowCount(), 2);
@@ -270,6 +286,11 @@ TEST_F(SoftwareViews, ByManufacturerShowsEachMakersSoftwareAndPrintsOBrien) {
     for (const auto& page : docs[1].pages)
         EXPECT_EQ(page.find(q("Szellem")), nullptr);
     form.close();
+
+    // Shown again: unbound again until the next collection.
+    showForm<QDialog>(q(SoftwareByManufacturer));
+    unbound();
+    form.close();
 }
 
 TEST_F(SoftwareViews, ByManufacturerWithNoKnownMakerSaysSoEverywhere) {
@@ -284,6 +305,13 @@ TEST_F(SoftwareViews, ByManufacturerWithNoKnownMakerSaysSoEverywhere) {
     testsupport::press(form, "BitBtn2");
     EXPECT_EQ(lastMessage(), q("Nincsenek szoftver gyártók, melyek törzsadatai fel lennének véve !!!"));
     EXPECT_EQ(label(form, "Label2"), "1");
+    // Nothing collected: both grids stay unbound, the register's software unseen.
+    for (const char* name : {"DBGrid1", "DBGrid2"}) {
+        auto* grid = child<ui::DbGrid>(form, name);
+        EXPECT_FALSE(grid->isBound()) << name;
+        EXPECT_FALSE(grid->isEnabled()) << name;
+        EXPECT_EQ(grid->model()->rowCount(), 0) << name;
+    }
     EXPECT_TRUE(docs.empty());
     form.close();
 }

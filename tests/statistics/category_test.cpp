@@ -15,6 +15,8 @@
 
 #include "dbase/table.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -529,6 +531,54 @@ TEST_F(Categories, EveryChartKeyIsFoundByItsChartForm) {
         QTest::mouseClick(child<QPushButton>(c, c.def().buttons[1].name), Qt::LeftButton);
         EXPECT_EQ(view->titleLines().isEmpty(), !c.def().trimCaption);
         EXPECT_FALSE(child<QPushButton>(c, c.def().buttons[1].name)->isEnabled());
+    }
+}
+
+// Every result form of a range shows its title row over the rows its "Elkészít" gave, on its first
+// showing and on the next one: a grid without its titles names none of its figures.
+TEST_F(Categories, EveryRangeResultShowsItsColumnTitlesAfterElkeszit) {
+    add("Hardver.dbf", {{{"BESZDAT", "2005.01.01"}, {"BAR", "100"}}});
+    const struct {
+        const char* ranges;
+        const char* result;
+        const char* lower;
+        const char* upper;
+    } cases[] = {
+        {names::DevicePurchaseDateRanges, names::DevicePurchaseDateResult, "20000101", "20201231"},
+        {names::DevicePriceRanges, names::DevicePriceResult, "0", "1000"},
+        {names::DeviceBookValueRanges, names::DeviceBookValueResult, "0", "1000"},
+        {names::ElementStockRanges, names::ElementStockResult, "0", "10"},
+        {names::ElementPriceRanges, names::ElementPriceResult, "0", "10"},
+        {names::SoftwarePriceRanges, names::SoftwarePriceResult, "0", "10"},
+        {names::InvoiceDateRanges, names::InvoiceDateResult, "20000101", "20201231"},
+        {names::InvoiceNetRanges, names::InvoiceNetResult, "0", "10"},
+        {names::RepairDateRanges, names::RepairDateResult, "20000101", "20201231"},
+        {names::RepairDaysRanges, names::RepairDaysResult, "0", "30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ranges);
+        for (int showing = 0; showing < 2; ++showing) {
+            auto& f = open(c.ranges);
+            type(f, 1, q(c.lower));
+            type(f, 2, q(c.upper));
+            make(f);
+            ASSERT_TRUE(fakeServices().messages.empty()) << fakeServices().messages[0].text.toStdString();
+            auto& r = result(c.result);
+            ASSERT_TRUE(r.isVisible());
+            QApplication::processEvents();
+            ui::DbGrid* g = grid(r);
+            QHeaderView* titles = g->horizontalHeader();
+            EXPECT_TRUE(titles->isVisible()) << "showing " << showing;
+            EXPECT_GT(titles->height(), 0);
+            EXPECT_GE(titles->count(), 2);
+            for (int i = 0; i < titles->count(); ++i) {
+                EXPECT_FALSE(g->model()->headerData(i, Qt::Horizontal).toString().isEmpty()) << i;
+                EXPECT_GT(titles->sectionSize(i), 0) << i;
+            }
+            EXPECT_GE(g->model()->rowCount(), 1);
+            r.hide();
+            f.hide();
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "dbase/table.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -288,6 +289,55 @@ TEST_F(Distributions, EveryMemberRunsItsStatementAndCarriesItsTexts) {
     EXPECT_EQ(distributionSql(distributionMembers()[5]),
               "SELECT ESZKTIP,  COUNT(ESZKTIP)\nFROM Hardver\nGROUP BY ESZKTIP");
     EXPECT_EQ(hostForm<DistributionForm>("Form268").property("formClass").toString(), "Tform268");
+}
+
+// The caption rows of both pie forms get the height their font needs, accents above the capitals
+// ("Összes") and tails below the line ("g") included, in the desktop's font and in a larger one.
+TEST(PieForms, CaptionRowsHaveTheHeightTheirFontNeeds) {
+    const struct KeepFont {
+        QFont desktop = QApplication::font();
+        ~KeepFont() { QApplication::setFont(desktop); }
+    } kept;
+    for (const int points : {0, 14}) {
+        SCOPED_TRACE(points);
+        if (points) {
+            QFont larger = kept.desktop;
+            larger.setPointSize(points);
+            QApplication::setFont(larger);
+        }
+        ShareForm share;
+        share.fill(ShareOfWhole{q("Eszköz típus:"), q("Nyomtató"), 3, 12, q("Összes eszk. típ. (egész):"),
+                                q("Nyomtató"), q("Megoszlás")},
+                   25);
+        FourMeasureForm four;
+        FourMeasureShare figures{q("Szállító:"), q("Alfa Kft."), q("Alfa"), {}};
+        figures.measures[0] = Measure{1, 4, q("Megoszlás")};
+        four.fill(figures, 25);
+        for (QDialog* form : {static_cast<QDialog*>(&share), static_cast<QDialog*>(&four)}) {
+            form->show();
+            QCoreApplication::processEvents();
+            auto* panel = child<QWidget>(*form, "Panel1");
+            const QRect room = panel->contentsRect();
+            int rows = 0;
+            for (QLabel* l : panel->findChildren<QLabel*>()) {
+                SCOPED_TRACE(l->objectName().toStdString() + " " + l->text().toStdString());
+                const QFontMetrics fm = l->fontMetrics();
+                // Every pixel the glyphs reach, the accents above the capitals and the tails below
+                // the line, lies inside the label as it draws its line, centred in its height.
+                const QRect ink = fm.boundingRect(l->text() + q("ÖŐÁgjy"));
+                const QRect r = l->contentsRect();
+                const int baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+                EXPECT_GE(baseline + ink.top(), r.top());
+                EXPECT_LE(baseline + ink.bottom(), r.bottom());
+                EXPECT_TRUE(room.contains(QRect(l->mapTo(panel, QPoint(0, 0)), l->size())));
+                ++rows;
+            }
+            EXPECT_GE(rows, 6);
+            // The pie keeps a sensible share of the window.
+            EXPECT_GE(child<ui::ChartView>(*form, "Chart1")->height(), 180);
+            form->hide();
+        }
+    }
 }
 
 } // namespace

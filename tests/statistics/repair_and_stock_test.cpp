@@ -23,13 +23,16 @@
 
 #include "dbase/table.h"
 
+#include <QAbstractAxis>
+#include <QApplication>
+#include <QChart>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -240,7 +243,7 @@ TEST_F(StockCharts, ShowingDrawsTheCurrentElementOverARangeHoldingItsMovements) 
     EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(),
               QStringList{q("Bevételezési Grafikon - Monitor")});
     EXPECT_EQ(points(f),
-              (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}, {9, "08.12.31"}}));
+              (std::vector<std::pair<double, QString>>{{2, "2009.01.01"}, {4, "2009.06.30"}, {9, "2008.12.31"}}));
     EXPECT_EQ(rows(f).size(), 3);
     EXPECT_TRUE(fakeServices().messages.empty());
 
@@ -268,7 +271,7 @@ TEST_F(StockCharts, ReceiptsArePlottedRoundedWithinTheRangeAndTheTableIsPutBack)
     EXPECT_TRUE(fakeServices().messages.empty());
     EXPECT_EQ(child<ui::ChartView>(f, "Chart1")->titleLines(),
               QStringList{q("Bevételezési Grafikon - Monitor")});
-    EXPECT_EQ(points(f), (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}}));
+    EXPECT_EQ(points(f), (std::vector<std::pair<double, QString>>{{2, "2009.01.01"}, {4, "2009.06.30"}}));
     EXPECT_EQ(movements.filter(),
               "MEGN = 'Monitor' and DAT >= '2009.01.01' and DAT <= '2009.06.30' and BEVET > 0");
     EXPECT_EQ(rows(f).size(), 2);
@@ -284,8 +287,8 @@ TEST_F(StockCharts, ReceiptsArePlottedRoundedWithinTheRangeAndTheTableIsPutBack)
 TEST_F(StockCharts, BothKindsGoToTheirOwnSeriesAndAQuoteIsDoubled) {
     auto& f = chartForm("Form285", "Monitor");
     click(f, "BitBtn2");
-    EXPECT_EQ(points(f, 0), (std::vector<std::pair<double, QString>>{{2, "09.01.01"}, {4, "09.06.30"}}));
-    EXPECT_EQ(points(f, 1), (std::vector<std::pair<double, QString>>{{2, "09.03.15"}}));
+    EXPECT_EQ(points(f, 0), (std::vector<std::pair<double, QString>>{{2, "2009.01.01"}, {4, "2009.06.30"}}));
+    EXPECT_EQ(points(f, 1), (std::vector<std::pair<double, QString>>{{2, "2009.03.15"}}));
     EXPECT_TRUE(child<ui::ChartView>(f, "Chart1")->legendVisible());
     f.hide();
 
@@ -296,6 +299,39 @@ TEST_F(StockCharts, BothKindsGoToTheirOwnSeriesAndAQuoteIsDoubled) {
         "MEGN='O''Neil kábel' and DAT>='2009.01.01' and DAT<='2009.06.30' and (BEVET > 0 or KIVET > 0)");
     EXPECT_EQ(rows(g).size(), 1);
     EXPECT_TRUE(points(g, 0).empty()); // 0.4 rounds to 0: listed, not plotted
+}
+
+// The movements' grid above the chart shows its titles and five whole rows; the chart names its
+// points by their days as the program writes dates, in the desktop's text font.
+TEST_F(StockCharts, TheGridShowsWholeRowsAndTheAxisReadableDates) {
+    for (const char* name : {"Form283", "Form284", "Form285", "Form286"}) {
+        SCOPED_TRACE(name);
+        auto& f = chartForm(name, "Monitor");
+        child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2008, 1, 1));
+        click(f, "BitBtn2");
+        QCoreApplication::processEvents();
+        auto* grid = child<ui::DbGrid>(f, "DBGrid1");
+        EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(grid->viewport()->height(), 5 * rowHeight);
+        ASSERT_GE(grid->model()->rowCount(), 1);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(r, 0)))) << r;
+        // The chart keeps its room under the grid, and the window fits a 1024×768 screen.
+        EXPECT_GE(child<ui::ChartView>(f, "Chart1")->height(), 300);
+        EXPECT_LE(f.frameGeometry().height(), 700);
+
+        auto* chart = child<ui::ChartView>(f, "Chart1");
+        ASSERT_FALSE(chart->axisLabels().isEmpty());
+        for (const QString& label : chart->axisLabels())
+            EXPECT_TRUE(QDate::fromString(label, QStringLiteral("yyyy.MM.dd")).isValid()) << label.toStdString();
+        const QList<QAbstractAxis*> axes = chart->chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(axes.size(), 1);
+        const QFont font = axes.front()->labelsFont();
+        EXPECT_GE(font.pointSizeF(), QApplication::font().pointSizeF());
+        EXPECT_GE(QFontMetrics(font).height(), QFontMetrics(QApplication::font()).height());
+        f.hide();
+    }
 }
 
 TEST(StockFilter, EachMemberBuildsItsOwnFilterWithTheQuoteDoubled) {
@@ -364,18 +400,25 @@ TEST_F(StatisticsForms, DataFilesCountDeletedRowsWithoutTouchingAFilter) {
     EXPECT_EQ(child<QLabel>(f, "Label35")->text(), "0");
     EXPECT_GT(child<QLabel>(f, "Label40")->text().toLongLong(), 0);
 
+    // The device file last changed at a moment given in UTC, late in the evening.
+    const QDateTime moment(QDate(2026, 3, 2), QTime(23, 5, 7), Qt::UTC);
+    {
+        QFile file(QString::fromStdString(dm->database().resolve(hw.fileName()).string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(moment, QFileDevice::FileModificationTime));
+    }
     auto* combo = child<QComboBox>(f, "ComboBox1");
     combo->setCurrentIndex(combo->findText(q("HW eszközök")));
     click(f, "BitBtn3");
     EXPECT_EQ(child<QLabel>(f, "Label6")->text(), "Hardver.dbf");
-    // The last change in the user's short date and long time: Hungarian "2026. 03. 02. 9:05:07".
+    // The last change in local time, in the program's date form: "2026.03.02 23:05:07" where the
+    // clocks show UTC, the next day's "2026.03.03 00:05:07" in Budapest; no zone name.
     const QString changed = child<QLabel>(f, "Label8")->text();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\. \\d{2}\\. \\d{2}\\. \\d{1,2}:\\d{2}:\\d{2}"))
+    EXPECT_EQ(changed, moment.toLocalTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
                     .match(changed)
                     .hasMatch())
         << changed.toStdString();
-    EXPECT_TRUE(changed.startsWith(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)))
-        << changed.toStdString(); // just written
     EXPECT_EQ(child<QLabel>(f, "Label17")->text(), "Hardver.dbt");
     EXPECT_EQ(child<QLabel>(f, "Label23")->text(), "3");
     EXPECT_EQ(child<QLabel>(f, "Label24")->text(), "1");

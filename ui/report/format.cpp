@@ -4,6 +4,7 @@
 #include "dbase/table.h"
 #include "ui/conversion.h"
 #include "ui/number_text.h"
+#include "ui/value_text.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -19,16 +20,7 @@ QString generalNumber(double value) {
 }
 
 QString groupedNumber(double value) {
-    QString s = generalNumber(value);
-    if (s.contains(QLatin1Char('e'))) return s;
-    const bool negative = s.startsWith(QLatin1Char('-'));
-    if (negative) s.remove(0, 1);
-    const qsizetype comma = s.indexOf(QLatin1Char(','));
-    QString whole = comma < 0 ? s : s.left(comma);
-    const QString fraction = comma < 0 ? QString() : s.mid(comma);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(' '));
-    return (negative ? QStringLiteral("-") : QString()) + whole + fraction;
+    return ui::groupDigits(generalNumber(value));
 }
 
 QString fieldText(const dbase::Table& table, std::string_view name, Format format) {
@@ -38,7 +30,7 @@ QString fieldText(const dbase::Table& table, std::string_view name, Format forma
     if (f.type == 'M') return memoPlainText(QString::fromStdString(table.memo(name)));
     if (f.type == 'L') {
         if (table.isBlank(name)) return QString();
-        return table.asBool(name) ? QStringLiteral("True") : QStringLiteral("False");
+        return ui::logicalText(table.asBool(name));
     }
     if (f.isNumeric()) {
         if (table.isBlank(name)) return QString();

@@ -18,7 +18,8 @@ namespace ui::report {
 // The general number format: whole numbers as digits, fractions with a decimal comma and no
 // trailing zeros ("3", "2,5", "-1234"), at most 15 significant digits.
 QString generalNumber(double value);
-// The same with the thousands of the whole part grouped by blanks ("1 234 567", "-12 345,5").
+// The same with the digits of the whole part grouped as every figure the program shows
+// ("1 234 567", "-12 345,5", ui::groupDigits).
 QString groupedNumber(double value);
 
 // The print of a field of the table's current record in the format (Picture gives "").

@@ -2,6 +2,8 @@
 
 #include "format.h"
 
+#include "ui/value_text.h"
+
 #include "dbase/table.h"
 
 #include <QFontMetricsF>
@@ -55,7 +57,7 @@ QStringList wrapText(const QString& text, const QFont& font, double width) {
 }
 
 QString printDateText(const QDateTime& printed) {
-    return printed.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+    return ui::dateTimeText(printed);
 }
 
 QString pageNumberText(int page) {

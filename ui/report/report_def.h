@@ -42,7 +42,7 @@ enum class Align { Left, Center, Right };
 enum class Format {
     Auto,    // a field's own text: text as stored, numbers in the general format ("3", "2,5"),
              // logical "True"/"False", blank fields empty; memo fields wrap, graphic fields draw
-    Grouped, // a number with its thousands grouped by blanks: "1 234 567"
+    Grouped, // a number with its digits grouped as the program groups them: "1 234 567"
     Date,    // date text as stored; an empty date mask prints nothing
     Memo,    // text wrapped across the item's width; the band grows to hold every line
     Picture, // a picture, scaled into the item's rectangle with its aspect kept, centred
