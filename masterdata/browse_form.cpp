@@ -160,9 +160,7 @@ void BrowseForm::build() {
         }
         controls_.push_back(control);
     }
-    pages.fieldsPage->addLayout(grid);
-    pages.otherPage->addLayout(memos, 1);
-    if (def_.extend) def_.extend(*this, pages);
+    fillPages(*this, pages, {grid, memos, true}, def_.extend);
 
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);

@@ -188,4 +188,16 @@ FormPages addPages(QWidget* form, QVBoxLayout* root, const QString& fieldsTab, c
     return pages;
 }
 
+void placePageContent(const FormPages& pages, const PageContent& content) {
+    if (content.fields) pages.fieldsPage->addLayout(content.fields);
+    if (content.memos && content.memos != content.fields)
+        pages.otherPage->addLayout(content.memos, content.memosGrow ? 1 : 0);
+}
+
+void endPages(const FormPages& pages) {
+    if (!pages.tabs) return;
+    pages.fieldsPage->addStretch();
+    pages.otherPage->addStretch();
+}
+
 } // namespace masterdata

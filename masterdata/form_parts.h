@@ -18,6 +18,7 @@ class QTabWidget;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -96,6 +97,27 @@ struct FormPages {
 };
 // With a first tab's title, two tabs ("PageControl1") under `root`, else both pages are `root`.
 FormPages addPages(QWidget* form, QVBoxLayout* root, const QString& fieldsTab, const QString& otherTab);
+// What a record form puts on its pages: the fields on the first, the memos on the second (the same
+// layout as the fields when they stand together); `memosGrow` lets the memos take the page's height.
+struct PageContent {
+    QLayout* fields = nullptr;
+    QLayout* memos = nullptr;
+    bool memosGrow = false;
+};
+void placePageContent(const FormPages& pages, const PageContent& content);
+// Ends the pages of a form with tabs once everything is on them: the tabs are as tall as the
+// tallest page, and a shorter page keeps its content at the top with the spare height below it
+// (without, its rows are spread over the page with empty bands between them). Nothing without tabs.
+void endPages(const FormPages& pages);
+// Fills the pages of a record form one way for every family (browse, add, modify, delete): the
+// content, then the member's additions, then the end of the pages.
+template <class Form>
+void fillPages(Form& form, const FormPages& pages, const PageContent& content,
+               const std::function<void(Form&, const FormPages&)>& extend) {
+    placePageContent(pages, content);
+    if (extend) extend(form, pages);
+    endPages(pages);
+}
 
 // --- Widths and labels
 

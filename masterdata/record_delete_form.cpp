@@ -174,8 +174,7 @@ RecordDeleteForm::RecordDeleteForm(RecordDeleteFormDef descriptor, QWidget* pare
     FormPages pages = addPages(this, layout, d_.fieldsTab, d_.otherTab);
     pages.top = beforeButtons;
     tabs_ = pages.tabs;
-    pages.fieldsPage->addLayout(grid);
-    if (d_.extend) d_.extend(*this, pages);
+    fillPages(*this, pages, {grid}, d_.extend);
 
     ui::enterToNextAll(this);
     ui::readOnlyLook(this);

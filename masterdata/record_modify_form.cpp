@@ -137,10 +137,7 @@ void RecordModifyForm::build() {
     FormPages pages = addPages(this, main, d_.fieldsTab, d_.otherTab);
     pages.top = beforeButtons;
     tabs_ = pages.tabs;
-    pages.fieldsPage->addLayout(fields);
-    if (memos != fields) pages.otherPage->addLayout(memos);
-    if (d_.extend) d_.extend(*this, pages);
-    endPages(pages);
+    fillPages(*this, pages, {fields, memos}, d_.extend);
 
     if (d_.postal) {
         onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });

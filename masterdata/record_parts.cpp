@@ -248,12 +248,6 @@ void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* in
     chainTab(previous, input);
 }
 
-void endPages(const FormPages& pages) {
-    if (!pages.tabs) return;
-    pages.fieldsPage->addStretch();
-    pages.otherPage->addStretch();
-}
-
 void onExit(QWidget* control, std::function<void()> handler) {
     new ExitFilter(control, std::move(handler));
 }

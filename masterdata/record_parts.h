@@ -33,7 +33,6 @@ class FormHost;
 
 namespace masterdata {
 
-struct FormPages;
 struct KeyRenameDialogDef;
 struct RecordDeleteFormDef;
 struct RecordModifyFormDef;
@@ -93,11 +92,6 @@ QPlainTextEdit* memoInput(QWidget* form);
 // label at the top), with the speed button that stands beside it, next in the tab order.
 void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* input, bool memo,
                  const std::map<QString, QToolButton*>& beside, QWidget*& previous);
-
-// Ends the pages of a form with tabs once everything is on them: the tabs are as tall as the
-// tallest page, and a shorter page keeps its content at the top with the spare height below it
-// (without, its rows are spread over the page with empty bands between them). Nothing without tabs.
-void endPages(const FormPages& pages);
 
 // Runs `handler` when `control` loses the focus to another control (not when its window is
 // deactivated or a popup opens), as an exit handler does.

@@ -41,6 +41,19 @@ namespace {
 const QString kGridHint = QStringLiteral("Jobb klikk: Törlés|Jobb klikk: Jellemző törlése !");
 const QString kRemoveHint = QStringLiteral("Társítás törlése !");
 
+// The update source's name shows at least this many characters beside its buttons.
+constexpr int kSourceNameChars = 20;
+const QString kRemoveGlyph = QStringLiteral("\u2715"); // ✕
+const QString kChooseGlyph = QStringLiteral("\u2026"); // …
+
+// A speed button showing a symbol, its hint's short part as tooltip and accessible name.
+QToolButton* glyphSpeedButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint) {
+    QToolButton* b = masterdata::hintSpeedButton(parent, QString::fromLatin1(name), hint);
+    b->setText(glyph);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
 bool isLookup(const SoftwareField& f) {
     return f.lookupTable != nullptr;
 }
@@ -124,14 +137,17 @@ void RecordView::build() {
                 cell->addWidget(label);
             }
             if (mode_ == Mode::Editing && QLatin1String(f.field) == QLatin1String("FERROLMEGN")) {
-                // The update source's buttons stand beside its name.
+                // The update source's speed buttons stand beside its name: a symbol each, their
+                // hints as tooltip and accessible name; the name keeps room to be read.
                 auto* row = new QHBoxLayout;
+                row->setSpacing(2);
+                w->setMinimumWidth(masterdata::inputWidthFor(w, kSourceNameChars));
                 row->addWidget(w, 1);
-                row->addWidget(masterdata::hintSpeedButton(
-                    form_, QStringLiteral("SpeedButton3"),
+                row->addWidget(glyphSpeedButton(
+                    form_, "SpeedButton3", kRemoveGlyph,
                     QStringLiteral("Frissítés forrásának törlése|Frissítés forrásának törlése !")));
-                row->addWidget(masterdata::hintSpeedButton(
-                    form_, QStringLiteral("SpeedButton2"),
+                row->addWidget(glyphSpeedButton(
+                    form_, "SpeedButton2", kChooseGlyph,
                     QStringLiteral(
                         "Frissítés forrásának kiválasztása |Frissítés forrásának kiválasztása !")));
                 cell->addLayout(row);

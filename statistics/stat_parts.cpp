@@ -2,6 +2,7 @@
 #include "statistics/stat_parts.h"
 
 #include "ui/db_grid.h"
+#include "ui/form_fit.h"
 #include "ui/hints.h"
 
 #include <QDialog>
@@ -183,25 +184,14 @@ void styleStatGrid(ui::DbGrid* grid, const std::vector<StatColumn>& columns) {
 void fitStatColumns(ui::DbGrid* grid) {
     QHeaderView* header = grid->horizontalHeader();
     const QAbstractItemView* view = grid;
-    int columnsWidth = 0;
     for (int i = 0; i < header->count(); ++i) {
         // The bold title and every value the column holds, each whole.
         const int needed = std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i));
         if (grid->columnWidth(i) < needed) grid->setColumnWidth(i, needed);
-        if (!grid->isColumnHidden(i)) columnsWidth += grid->columnWidth(i);
     }
-    // A shown form widens until its grid shows every column, within the screen.
-    QWidget* form = grid->window();
-    if (!grid->isVisible() || form == grid) return;
-    // What the form has beside the grid's cells: its frames, the grid's row marks and scroll bar.
-    int wanted = form->width() - grid->viewport()->width() + columnsWidth + 1;
-    if (const QScreen* screen = form->screen())
-        wanted = std::min(wanted, screen->availableGeometry().width());
-    if (wanted <= form->width()) return;
-    if (form->minimumWidth() == form->maximumWidth())
-        form->setFixedWidth(wanted);
-    else
-        form->resize(wanted, form->height());
+    // A shown form grows until its grid shows every column, within the screen.
+    auto* form = qobject_cast<QDialog*>(grid->window());
+    if (grid->isVisible() && form) ui::growForGrids(*form);
 }
 
 } // namespace statistics

@@ -1,12 +1,16 @@
 #include "form_fit.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,13 +21,19 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
-// A column is widened to its values up to this width; a longer value is cut as before.
+// A column is as wide as its values up to this width; a longer value is cut.
 constexpr int kColumnValueLimit = 320;
+// A column is never narrower than this many digits (with the cell's margins).
+constexpr int kColumnMinDigits = 4;
+// The rows whose values a column is fitted to: from the first the grid shows, at most this many.
+constexpr int kFittedRows = 60;
 // The rows a grid shows at least when it holds that many.
 constexpr int kGridRows = 8;
 // The window frame assumed while a window has none yet (title bar and borders).
@@ -54,31 +64,144 @@ std::vector<QSize> sizesOf(const std::vector<QAbstractItemView*>& grids) {
     return out;
 }
 
+// The smallest size a layout's content takes.
+QSize layoutNeed(const QLayout& l) {
+    return l.sizeConstraint() == QLayout::SetFixedSize ? l.totalSizeHint() : l.totalMinimumSize();
+}
+
 // The smallest size the form's content takes.
 QSize contentNeed(const QWidget& form) {
     const QLayout* l = form.layout();
-    if (!l) return form.minimumSize();
-    return l->sizeConstraint() == QLayout::SetFixedSize ? l->totalSizeHint() : l->totalMinimumSize();
+    return l ? layoutNeed(*l) : form.minimumSize();
 }
 
-// What the form's grids lack of the width their columns take and the height of a few rows.
-QSize gridShortfall(QWidget& form) {
-    QSize lack(0, 0);
-    for (QAbstractItemView* v : visibleGrids(form)) {
-        QHeaderView* titles = titlesOf(v);
-        const int frame = 2 * v->frameWidth();
-        const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
-        int width = frame + titles->length() + bar;
-        int rowHeight = v->fontMetrics().height() + 6;
-        if (auto* t = qobject_cast<QTableView*>(v)) {
-            if (t->verticalHeader()->isVisible()) width += t->verticalHeader()->width();
-            rowHeight = t->verticalHeader()->defaultSectionSize();
-        }
-        const int rows = std::min(kGridRows, std::max(1, v->model()->rowCount(v->rootIndex())));
-        const int height = frame + (titles->isHidden() ? 0 : titles->height()) + rows * rowHeight + bar;
-        lack = lack.expandedTo(QSize(width - v->width(), height - v->height()));
+// What a grid lacks of the width its columns take and the height of a few rows (none: zero).
+QSize gridLack(QAbstractItemView* v) {
+    QHeaderView* titles = titlesOf(v);
+    const int frame = 2 * v->frameWidth();
+    const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+    int width = frame + titles->length() + bar;
+    int rowHeight = v->fontMetrics().height() + 6;
+    if (auto* t = qobject_cast<QTableView*>(v)) {
+        if (t->verticalHeader()->isVisible()) width += t->verticalHeader()->width();
+        rowHeight = t->verticalHeader()->defaultSectionSize();
     }
-    return lack.expandedTo(QSize(0, 0));
+    const int rows = std::min(kGridRows, std::max(1, v->model()->rowCount(v->rootIndex())));
+    const int height = frame + (titles->isHidden() ? 0 : titles->height()) + rows * rowHeight + bar;
+    return QSize(width - v->width(), height - v->height()).expandedTo(QSize(0, 0));
+}
+
+// The width a column's values take, over the rows it shows first (0 without rows).
+int valuesWidth(QAbstractItemView* v, int column) {
+    QAbstractItemModel* model = v->model();
+    const QModelIndex root = v->rootIndex();
+    const int rows = model->rowCount(root);
+    int first = 0;
+    if (auto* t = qobject_cast<QTableView*>(v)) first = std::max(0, t->rowAt(0));
+    first = std::max(0, std::min(first, rows - kFittedRows));
+    int widest = 0;
+    for (int r = first; r < std::min(rows, first + kFittedRows); ++r)
+        widest = std::max(widest, v->sizeHintForIndex(model->index(r, column, root)).width());
+    if (auto* t = qobject_cast<QTableView*>(v); t && t->showGrid()) ++widest;
+    return widest;
+}
+
+// The width a column takes: its title and its values, at least a few digits, values cut at the limit.
+int fittedColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column) {
+    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const int least = v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
+    const int title = titles->isHidden() ? 0 : titles->sectionSizeHint(column);
+    return std::max({least, title, std::min(kColumnValueLimit, valuesWidth(v, column))});
+}
+
+// Keeps a grid's columns fitted to their content while its form shows: at the show and whenever its
+// rows are read anew. A column the user (or the form) gave another width since keeps it.
+class ColumnFit : public QObject {
+public:
+    static ColumnFit& of(QAbstractItemView* v) {
+        for (QObject* o : v->children())
+            if (auto* fit = dynamic_cast<ColumnFit*>(o)) return *fit;
+        return *new ColumnFit(v);
+    }
+
+    void fit() {
+        follow();
+        QHeaderView* titles = titlesOf(view_);
+        if (!titles || !view_->model()) return;
+        if (titles->count() != int(set_.size())) set_.assign(std::size_t(titles->count()), -1);
+        for (int i = 0; i < titles->count(); ++i) {
+            if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
+            const QHeaderView::ResizeMode mode = titles->sectionResizeMode(i);
+            if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents) continue;
+            int& mine = set_[std::size_t(i)];
+            if (mine >= 0 && titles->sectionSize(i) != mine) continue; // given another width since
+            mine = fittedColumnWidth(view_, titles, i);
+            if (titles->sectionSize(i) != mine) titles->resizeSection(i, mine);
+            mine = titles->sectionSize(i);
+        }
+    }
+
+private:
+    explicit ColumnFit(QAbstractItemView* v) : QObject(v), view_(v) {}
+
+    // Refits when the grid's rows are read anew; a new model starts from its own widths.
+    void follow() {
+        QAbstractItemModel* model = view_->model();
+        if (model == model_) return;
+        for (const QMetaObject::Connection& c : connections_)
+            disconnect(c);
+        connections_.clear();
+        set_.clear();
+        model_ = model;
+        if (!model) return;
+        auto refit = [this] {
+            if (view_->isVisible() && view_->window()->property("fitsOnShow").toBool()) fit();
+        };
+        // Queued: the grid's own handlers (its column widths, its current row) run first.
+        connections_ << connect(model, &QAbstractItemModel::modelReset, this, refit, Qt::QueuedConnection)
+                     << connect(model, &QAbstractItemModel::rowsInserted, this, refit, Qt::QueuedConnection)
+                     << connect(model, &QAbstractItemModel::rowsRemoved, this, refit, Qt::QueuedConnection);
+    }
+
+    QAbstractItemView* view_;
+    QPointer<QAbstractItemModel> model_;
+    QList<QMetaObject::Connection> connections_;
+    std::vector<int> set_; // the width last given to each section, -1 before the first
+};
+
+// Whether a layout item holds a button and nothing that scrolls or pages: a row of commands.
+bool isCommandBar(QLayoutItem* item) {
+    std::vector<QWidget*> widgets;
+    std::vector<QLayoutItem*> pending{item};
+    while (!pending.empty()) {
+        QLayoutItem* it = pending.back();
+        pending.pop_back();
+        if (QWidget* w = it->widget()) {
+            widgets.push_back(w);
+            const QList<QWidget*> inside = w->findChildren<QWidget*>();
+            widgets.insert(widgets.end(), inside.begin(), inside.end());
+        } else if (QLayout* l = it->layout()) {
+            for (int i = 0; i < l->count(); ++i)
+                pending.push_back(l->itemAt(i));
+        }
+    }
+    bool button = false;
+    for (QWidget* w : widgets) {
+        if (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QTabWidget*>(w)) return false;
+        if (qobject_cast<QPushButton*>(w) && !w->isHidden()) button = true;
+    }
+    return button;
+}
+
+// The widgets a layout item lays out (directly, or through its layouts).
+std::vector<QWidget*> widgetsOf(QLayoutItem* item) {
+    std::vector<QWidget*> out;
+    if (QWidget* w = item->widget()) out.push_back(w);
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            for (QWidget* w : widgetsOf(l->itemAt(i)))
+                out.push_back(w);
+    return out;
 }
 
 void place(QDialog& form, bool recentre) {
@@ -108,7 +231,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show || watched != parent() || delivering_) return false;
         delivering_ = true;
+        watched->setProperty("showing", true);
         QCoreApplication::sendEvent(watched, event);
+        watched->setProperty("showing", false);
         delivering_ = false;
         fitShownForm(*static_cast<QDialog*>(watched));
         return true;
@@ -130,18 +255,9 @@ QSize screenRoom(const QWidget& window) {
     return {avail.width() - frame.left() - frame.right(), avail.height() - frame.top() - frame.bottom()};
 }
 
-void widenGridColumns(QWidget& form) {
-    for (QAbstractItemView* v : visibleGrids(form)) {
-        QHeaderView* titles = titlesOf(v);
-        for (int i = 0; i < titles->count(); ++i) {
-            if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
-            const QHeaderView::ResizeMode mode = titles->sectionResizeMode(i);
-            if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents) continue;
-            int want = titles->isHidden() ? 0 : titles->sectionSizeHint(i);
-            want = std::max(want, std::min(kColumnValueLimit, v->sizeHintForColumn(i)));
-            if (titles->sectionSize(i) < want) titles->resizeSection(i, want);
-        }
-    }
+void fitGridColumns(QWidget& form) {
+    for (QAbstractItemView* v : visibleGrids(form))
+        ColumnFit::of(v).fit();
 }
 
 bool scrollWhenTooLarge(QDialog& form, QSize room) {
@@ -149,18 +265,33 @@ bool scrollWhenTooLarge(QDialog& form, QSize room) {
     const QSize need = contentNeed(form);
     if (need.width() <= room.width() && need.height() <= room.height()) return false;
 
+    // A command bar at the top of the form stays in view above the content that scrolls.
+    QLayout* l = form.layout();
+    QLayoutItem* bar = nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(l);
+        box && box->direction() == QBoxLayout::TopToBottom && box->count() > 1 && isCommandBar(box->itemAt(0)))
+        bar = box->takeAt(0);
+    std::vector<QWidget*> barWidgets = bar ? widgetsOf(bar) : std::vector<QWidget*>();
+    const QSize restNeed = l ? layoutNeed(*l) : need;
+    QSize barNeed(0, 0);
+    if (bar) {
+        barNeed = bar->minimumSize();
+        if (QLayout* barLayout = bar->layout()) barNeed = barLayout->totalMinimumSize();
+    }
+
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScrolledContent"));
     std::vector<std::pair<QWidget*, bool>> children;
     for (QObject* o : form.children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
+        if (auto* w = qobject_cast<QWidget*>(o);
+            w && !w->isWindow() && std::find(barWidgets.begin(), barWidgets.end(), w) == barWidgets.end())
             children.emplace_back(w, !w->isHidden());
-    if (QLayout* l = form.layout()) {
+    if (l) {
         content->setLayout(l); // taken from the form with what it lays out
         // The content keeps at least its own size and grows with the window (its grids take the room).
         if (l->sizeConstraint() == QLayout::SetFixedSize) {
             l->setSizeConstraint(QLayout::SetNoConstraint);
-            content->setMinimumSize(need);
+            content->setMinimumSize(restNeed);
             content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
     } else
@@ -178,17 +309,72 @@ bool scrollWhenTooLarge(QDialog& form, QSize room) {
     area->setWidgetResizable(true);
     area->setWidget(content);
     auto* outer = new QVBoxLayout(&form);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(area);
-    const int bar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
-    form.resize(need.width() + bar, need.height() + bar);
+    if (bar) {
+        // The bar keeps the margins it had around it; the scrolled content its own.
+        const QMargins m = l ? l->contentsMargins() : QMargins();
+        outer->setContentsMargins(m.left(), m.top(), m.right(), 0);
+        outer->setSpacing(0);
+        if (QWidget* w = bar->widget()) {
+            outer->addWidget(w);
+            delete bar;
+        } else {
+            outer->addItem(bar);
+        }
+        if (l) l->setContentsMargins(0, l->spacing() >= 0 ? l->spacing() : m.top(), 0, m.bottom());
+    } else {
+        outer->setContentsMargins(0, 0, 0, 0);
+    }
+    outer->addWidget(area, 1);
+    const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
+    const QSize rest = content->minimumSizeHint().expandedTo(content->minimumSize());
+    // The area keeps room for the content beside its vertical scroll bar, so it never scrolls sideways
+    // for the bar's sake.
+    area->setMinimumWidth(std::min(room.width(), rest.width() + scrollBar));
+    form.resize(std::max(rest.width() + scrollBar, barNeed.width()), barNeed.height() + rest.height() + scrollBar);
     form.setProperty("scrolledContent", true);
     return true;
 }
 
+namespace {
+
+// Grows `form` until its grids show their columns and a few rows, as far as the room reaches and only
+// by what the grids receive of the growth: a first step by the largest lack shows the share of the
+// window's growth each grid gets, the next grows by what gives every grid its lack at that share.
+void growWith(QDialog& form, const std::function<void(QSize)>& apply) {
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::vector<QAbstractItemView*> grids = visibleGrids(form);
+        std::vector<QSize> lacks;
+        QSize largest(0, 0);
+        for (QAbstractItemView* v : grids) {
+            lacks.push_back(gridLack(v));
+            largest = largest.expandedTo(lacks.back());
+        }
+        if (largest.isNull()) return;
+        const QSize before = form.size();
+        const std::vector<QSize> gridsBefore = sizesOf(grids);
+        apply(before + largest);
+        const QSize grown = form.size() - before;
+        const std::vector<QSize> gridsAfter = sizesOf(grids);
+        // Per direction, the growth that gives each lacking grid its lack at the share it received.
+        int wantW = 0;
+        int wantH = 0;
+        for (std::size_t i = 0; i < grids.size(); ++i) {
+            const QSize got = gridsAfter[i] - gridsBefore[i];
+            if (lacks[i].width() > 0 && got.width() > 0)
+                wantW = std::max(wantW, (lacks[i].width() * grown.width() + got.width() - 1) / got.width());
+            if (lacks[i].height() > 0 && got.height() > 0)
+                wantH = std::max(wantH, (lacks[i].height() * grown.height() + got.height() - 1) / got.height());
+        }
+        apply(before + QSize(wantW, wantH));
+        if (form.size() == before) return;
+    }
+}
+
+} // namespace
+
 void fitShownForm(QDialog& form) {
     const QSize room = screenRoom(form);
-    widenGridColumns(form);
+    fitGridColumns(form);
     const bool grids = !visibleGrids(form).empty();
     if (form.layout() && form.layout()->sizeConstraint() == QLayout::SetFixedSize) {
         if (!grids) {
@@ -199,13 +385,19 @@ void fitShownForm(QDialog& form) {
         form.layout()->setSizeConstraint(QLayout::SetMinimumSize);
         form.layout()->activate();
     }
+    // A form with a grid, or not fixed and with a memo, a picture or another view that scrolls, can be
+    // made larger; any other keeps its size.
+    bool scrolling = false;
+    for (QAbstractScrollArea* a : form.findChildren<QAbstractScrollArea*>())
+        scrolling = scrolling || a->isVisibleTo(&form);
+    const bool resizable = grids || (scrolling && !isFixed(form));
     const QSize was = form.size();
     const QSize need = contentNeed(form).boundedTo(room);
     QSize size = was.expandedTo(need);
     if (form.layout()) size = size.expandedTo(form.sizeHint());
     auto apply = [&](QSize s) {
         s = s.boundedTo(room);
-        if (!isFixed(form) || grids) {
+        if (resizable) {
             form.setMinimumSize(need);
             form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             form.resize(s);
@@ -215,19 +407,24 @@ void fitShownForm(QDialog& form) {
         if (QLayout* l = form.layout()) l->activate();
     };
     apply(size);
-    // Grids that lack room get it, as far as the window's growth reaches them.
-    for (int pass = 0; pass < 2 && grids; ++pass) {
-        const QSize lack = gridShortfall(form);
-        if (lack.isNull()) break;
-        const QSize before = form.size();
-        const std::vector<QSize> gridsBefore = sizesOf(visibleGrids(form));
-        apply(before + lack);
-        if (sizesOf(visibleGrids(form)) == gridsBefore) {
-            apply(before);
-            break;
-        }
-    }
+    if (grids) growWith(form, apply);
     place(form, form.size() != was);
+}
+
+void growForGrids(QDialog& form) {
+    if (form.property("showing").toBool()) return; // the show's fit follows
+    fitGridColumns(form);
+    const QSize room = screenRoom(form);
+    const QSize was = form.size();
+    growWith(form, [&](QSize s) {
+        s = s.boundedTo(room).expandedTo(form.minimumSize());
+        if (isFixed(form))
+            form.setFixedSize(s);
+        else
+            form.resize(s);
+        if (QLayout* l = form.layout()) l->activate();
+    });
+    if (form.size() != was) place(form, false);
 }
 
 void fitOnShow(QDialog& form) {

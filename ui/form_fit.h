@@ -20,11 +20,17 @@ void fitOnShow(QDialog& form);
 // The rule's steps, for a form that is not the host's.
 // The room a window has on the screen `near` is on (the window frame taken off).
 QSize screenRoom(const QWidget& window);
-// Widens every visible grid column of `form` to its title and, up to a limit, its values.
-void widenGridColumns(QWidget& form);
-// Puts the content of `form` in a scroll area when its smallest size exceeds `room`; true when it did.
+// Fits every visible grid column of `form` to its title and its values (at least a few digits wide,
+// values cut past a limit), now and whenever the grid's rows are read anew while the form shows; a
+// column the user gave a width keeps it.
+void fitGridColumns(QWidget& form);
+// Puts the content of `form` in a scroll area when its smallest size exceeds `room`, a command bar at
+// its top staying in view above it; true when it did.
 bool scrollWhenTooLarge(QDialog& form, QSize room);
 // Sizes and places a shown form.
 void fitShownForm(QDialog& form);
+// Grows a shown form until its grids show their columns (fitted first) and a few rows, within the
+// screen, only as far as its grids receive the growth (a form whose grids filled after it opened).
+void growForGrids(QDialog& form);
 
 } // namespace ui

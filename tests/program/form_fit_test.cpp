@@ -1,7 +1,10 @@
-// Every form of the program on a folder with rows in every register, opened on a 1280×800 screen
-// (the offscreen screen of tests/program/screen-1280x800.json, set by this folder's test registration):
-// each window fits the screen, none of its visible controls lies outside it, no caption, button text
-// or column title is cut, and a form that shows a grid can be made larger, its grid growing with it.
+// Every form of the program on a folder with rows in every register, opened on a 1280×800 screen and
+// on a 1024×768 one (the offscreen screens of tests/program/screen-*.json, set by this folder's test
+// registrations): each window fits the screen, none of its visible controls lies outside it, no
+// caption, button text or column title is cut, content that scrolls never scrolls sideways and keeps
+// the command bar in view, a grid column is no wider than its title and values need, a window with a
+// grid is no larger than its content and grids need and can be made larger, its grid growing with it,
+// and a window with nothing that scrolls keeps its size.
 // Forms are opened twice over: through every menu command and tool button, as a user opens them, and
 // each instance name of the form host on its own, which reaches the forms opened from other forms.
 #include "program/subsystems.h"
@@ -25,15 +28,20 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
-#include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -45,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,7 +63,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QSize screenSize(1280, 800);
+// The screens the program is made for: the test runs on each (its registration picks the screen).
+const std::vector<QSize> screenSizes{QSize(1280, 800), QSize(1024, 768)};
 
 // A value a field of any type accepts, different for every record.
 std::string sampleValue(const dbase::FieldDef& f, int i) {
@@ -293,15 +303,169 @@ std::vector<std::string> growthFaultsOf(QWidget& window) {
     return faults;
 }
 
+bool hasScrollingContent(QWidget& window) {
+    for (QAbstractScrollArea* a : window.findChildren<QAbstractScrollArea*>())
+        if (a->isVisibleTo(&window)) return true;
+    return false;
+}
+
+// The form's own scroll area (content too large for the screen), nullptr when it has none.
+QAbstractScrollArea* contentScroller(QWidget& window) {
+    return window.findChild<QAbstractScrollArea*>(QStringLiteral("ScrollBox"));
+}
+
+// Content too large for the screen scrolls down, never sideways, and the command bar stays in view:
+// "Befejezés" and the push buttons beside it show whole with no scrolling.
+std::vector<std::string> scrollFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    auto fault = [&](const QString& what) { faults.push_back(what.toStdString()); };
+    if (QAbstractScrollArea* box = contentScroller(window); box && box->horizontalScrollBar()->maximum() > 0)
+        fault(QStringLiteral("content scrolls sideways by %1").arg(box->horizontalScrollBar()->maximum()));
+    std::set<QWidget*> bars;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->isVisibleTo(&window) && plainButtonText(*b) == QStringLiteral("Befejezés"))
+            bars.insert(b->parentWidget());
+    for (QWidget* bar : bars) {
+        for (QPushButton* b : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!b->isVisibleTo(&window)) continue;
+            for (QWidget* p = b->parentWidget(); p && p != &window; p = p->parentWidget())
+                if (auto* a = qobject_cast<QAbstractScrollArea*>(p);
+                    a && (a->verticalScrollBar()->maximum() > 0 || a->horizontalScrollBar()->maximum() > 0))
+                    fault(QStringLiteral("%1 scrolls with the content").arg(describe(b)));
+            const QRect inWindow(b->mapTo(&window, QPoint()), b->size());
+            if (!window.rect().contains(inWindow) || b->visibleRegion() != QRegion(b->rect()))
+                fault(QStringLiteral("%1 is not shown whole").arg(describe(b)));
+        }
+    }
+    return faults;
+}
+
+// A grid column is as wide as its title and values need (at most the value limit), no wider.
+std::vector<std::string> columnFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    for (QTableView* view : window.findChildren<QTableView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model() || view->minimumSize() == view->maximumSize()) continue;
+        QHeaderView* header = view->horizontalHeader();
+        const int least = view->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0) continue;
+            if (header->sectionResizeMode(i) != QHeaderView::Interactive) continue;
+            if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1) continue;
+            const int title = header->isHidden() ? 0 : header->sectionSizeHint(i);
+            const int need = std::max({least, title, std::min(320, static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i))});
+            if (header->sectionSize(i) > need + 2)
+                faults.push_back(QStringLiteral("%1 column \"%2\" %3 wide, its title and values need %4")
+                                     .arg(describe(view), view->model()->headerData(i, Qt::Horizontal).toString())
+                                     .arg(header->sectionSize(i))
+                                     .arg(need)
+                                     .toStdString());
+        }
+    }
+    return faults;
+}
+
+// A window without a grid or anything else that scrolls keeps its size; a window with a grid is no
+// wider and no taller than its designed size (`designed`, the size it had before it showed), its
+// content or its grids need: a little smaller than it opened, a grid lacks room.
+std::vector<std::string> sizeFaultsOf(QWidget& window, QSize designed) {
+    std::vector<std::string> faults;
+    if (!hasScrollingContent(window)) {
+        if (window.minimumSize() != window.maximumSize())
+            faults.push_back("a window with nothing that scrolls can be resized");
+        return faults;
+    }
+    std::vector<QTableView*> grids;
+    for (QTableView* v : window.findChildren<QTableView*>())
+        if (v->isVisibleTo(&window) && v->model() && v->minimumSize() != v->maximumSize()) grids.push_back(v);
+    if (grids.empty() || contentScroller(window)) return faults;
+    const QSize was = window.size();
+    const QSize hint = window.layout() ? window.layout()->totalSizeHint() : window.minimumSize();
+    constexpr int step = 24;
+    for (const bool wide : {true, false}) {
+        const QSize smaller = wide ? QSize(was.width() - step, was.height()) : QSize(was.width(), was.height() - step);
+        if ((wide ? smaller.width() < std::max({hint.width(), window.minimumWidth(), designed.width()})
+                  : smaller.height() < std::max({hint.height(), window.minimumHeight(), designed.height()})))
+            continue; // its content or its design asks for this size
+        window.resize(smaller);
+        QApplication::processEvents();
+        if (window.size() != smaller) { // a window of a fixed width or height
+            window.resize(was);
+            QApplication::processEvents();
+            continue;
+        }
+        bool lacks = false;
+        for (QTableView* v : grids) {
+            const int columns = v->horizontalHeader()->length() + (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
+            const int rows = std::min(8, std::max(1, v->model()->rowCount())) * v->verticalHeader()->defaultSectionSize() +
+                             (v->horizontalHeader()->isHidden() ? 0 : v->horizontalHeader()->height());
+            const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+            lacks = lacks || (wide ? columns + bar + 2 * v->frameWidth() > v->width()
+                                   : rows + bar + 2 * v->frameWidth() > v->height());
+        }
+        if (!lacks)
+            faults.push_back(QStringLiteral("%1x%2: %3 px %4 than its content and grids need")
+                                 .arg(was.width())
+                                 .arg(was.height())
+                                 .arg(step)
+                                 .arg(wide ? QStringLiteral("wider") : QStringLiteral("taller"))
+                                 .toStdString());
+        window.resize(was);
+        QApplication::processEvents();
+    }
+    return faults;
+}
+
+// The fields on a tab page stand one under the other without empty bands between them: two inputs in
+// one column of a page are no farther apart than a label and the spacing between two fields.
+std::vector<std::string> pageFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        QWidget* page = tabs->currentWidget();
+        if (!tabs->isVisibleTo(&window) || !page) continue;
+        std::vector<QWidget*> inputs;   // the fields
+        std::vector<QWidget*> controls; // and whatever may stand below one: a label, a button, a grid
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(page) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+            const bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (input) inputs.push_back(w);
+            if (input || qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                qobject_cast<QAbstractScrollArea*>(w))
+                controls.push_back(w);
+        }
+        const int band = 30; // the spacing between two fields is a third of that
+        for (QWidget* a : inputs) {
+            const QRect ra(a->mapTo(page, QPoint()), a->size());
+            int next = -1; // the nearest control below `a` in its column
+            for (QWidget* b : controls) {
+                const QRect rb(b->mapTo(page, QPoint()), b->size());
+                if (b == a || rb.top() <= ra.bottom() || rb.right() < ra.left() || rb.left() > ra.right()) continue;
+                if (next < 0 || rb.top() < next) next = rb.top();
+            }
+            if (next >= 0 && next - ra.bottom() - 1 > band)
+                faults.push_back(QStringLiteral("page \"%1\": %2 px below %3 to the next field")
+                                     .arg(tabs->tabText(tabs->currentIndex()))
+                                     .arg(next - ra.bottom() - 1)
+                                     .arg(describe(a))
+                                     .toStdString());
+        }
+    }
+    return faults;
+}
+
 class FormsFitTheScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screenSize)
-            << "run through ctest: the screen comes from tests/program/screen-1280x800.json";
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        ASSERT_NE(std::find(screenSizes.begin(), screenSizes.end(), screen), screenSizes.end())
+            << "run through ctest: the screen comes from tests/program/screen-*.json";
         testsupport::fakeServices().reset();
         ASSERT_TRUE(dir.isValid());
         program = std::make_unique<shell::Program>(fullDataFolder(dir), program::subsystemFormFactories());
         program->mainWindow().forms().setBlocking(false);
+        // The size a form was given before its first show (none: the layout decides).
+        QObject::connect(&program->mainWindow().forms(), &ui::FormHost::aboutToShow, [this](QDialog* f) {
+            if (!designed.count(f)) designed[f] = f->testAttribute(Qt::WA_Resized) ? f->size() : QSize(0, 0);
+        });
     }
     void TearDown() override { program.reset(); }
 
@@ -317,6 +481,9 @@ protected:
                 ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (const std::string& f : growthFaultsOf(*w))
                 ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
+            for (const auto& faultsOfKind : {scrollFaultsOf(*w), columnFaultsOf(*w), sizeFaultsOf(*w, designed[w]), pageFaultsOf(*w)})
+                for (const std::string& f : faultsOfKind)
+                    ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
         }
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != &program->mainWindow() && w->isVisible()) w->close();
@@ -326,6 +493,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<shell::Program> program;
     std::set<std::string> checked;
+    std::map<QWidget*, QSize> designed;
 };
 
 TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOtherFormOnItsOwn) {
@@ -464,6 +632,40 @@ TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAfterItsCollection) {
                              "Form127.DBGrid1", "Form127.DBGrid2", "Form130.DBGrid1"})
         EXPECT_TRUE(checkedGrids.count(grid)) << grid;
     EXPECT_GT(checkedGrids.size(), 100u);
+}
+
+// The software modify form's update source: its name box shows a name beside the two speed buttons,
+// which show a symbol each and carry their hints as tooltip and accessible name.
+TEST_F(FormsFitTheScreen, UpdateSourceNameReadsBesideItsSpeedButtons) {
+    ui::FormHost& host = program->mainWindow().forms();
+    QDialog* form = host.form(QStringLiteral("Form41"));
+    ASSERT_NE(form, nullptr);
+    host.show(*form);
+    QApplication::processEvents();
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("DBEdit6"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('n'))));
+    const struct {
+        const char* button;
+        const char* hint;
+    } buttons[] = {{"SpeedButton3", "Frissítés forrásának törlése"},
+                   {"SpeedButton2", "Frissítés forrásának kiválasztása "}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        auto* button = form->findChild<QToolButton*>(QString::fromLatin1(b.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().size(), 1) << button->text().toStdString();
+        EXPECT_TRUE(button->fontMetrics().inFont(button->text().at(0)));
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.hint));
+        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(b.hint));
+        EXPECT_LT(button->width(), name->width() / 4);
+        const QRect nameBox(name->mapTo(form, QPoint()), name->size());
+        const QRect buttonBox(button->mapTo(form, QPoint()), button->size());
+        EXPECT_GT(buttonBox.left(), nameBox.right()) << "beside the name";
+        EXPECT_TRUE(nameBox.top() <= buttonBox.center().y() && buttonBox.center().y() <= nameBox.bottom());
+    }
+    form->close();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ui/db_grid.h"
 #include "ui/table_model.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -178,13 +179,20 @@ TEST_F(RepairViews, TabularPopupItemsGovernTheirColumns) {
         items[c.item]->trigger();
         EXPECT_TRUE(model->isColumnVisible(c.column)) << c.item;
     }
-    EXPECT_GE(form.grid()->columnWidth(0), 66); // widened to its title and values
-    EXPECT_GE(form.grid()->columnWidth(20), 188);
+    // A column fits its title and values: widened past its given width where they need it (the date,
+    // given 66), narrower where they are shorter (the closing remark, given 188).
+    auto fits = [](ui::DbGrid* grid, int column) {
+        return std::max(grid->horizontalHeader()->sectionSizeHint(column),
+                        static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column));
+    };
+    EXPECT_GE(form.grid()->columnWidth(0), std::max(66, fits(form.grid(), 0)));
+    EXPECT_GE(form.grid()->columnWidth(20), fits(form.grid(), 20));
+    EXPECT_LT(form.grid()->columnWidth(20), 188);
 
     // The operations grid follows the record.
     auto* operations = testsupport::child<ui::DbGrid>(form, "DBGrid2");
     EXPECT_EQ(operations->tableModel()->rowCount(), 1);
-    EXPECT_EQ(operations->columnWidth(0), 286);
+    EXPECT_GE(operations->columnWidth(0), fits(operations, 0));
     repairsTable().next();
     EXPECT_EQ(operations->tableModel()->rowCount(), 0);
     form.reject();

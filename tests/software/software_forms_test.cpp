@@ -287,7 +287,8 @@ TEST_F(SoftwareForms, GridPopupItemsGovernTheirColumnsAcrossSeparators) {
     grid.close();
 }
 
-// The tabular view starts with its own column widths; centred columns centre their cells and titles,
+// The tabular view starts with its columns fitted to their titles and values, no wider than their own
+// widths where the values are shorter; centred columns centre their cells and titles,
 // the others keep texts to the left and leave their titles to the header.
 TEST_F(SoftwareForms, GridColumnsStartWithTheirWidthsAndCentring) {
     addSoftware(1, "Office", {{"BAR", "12500"}});
@@ -304,7 +305,13 @@ TEST_F(SoftwareForms, GridColumnsStartWithTheirWidthsAndCentring) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         ASSERT_EQ(model->columns()[std::size_t(c.column)].field, c.field);
-        if (c.width) EXPECT_GE(header->sectionSize(c.column), c.width); // widened to its title and values
+        if (c.width) {
+            // The given width is the most a column takes where its title and values need less.
+            const int need = std::max(header->sectionSizeHint(c.column),
+                                      static_cast<QAbstractItemView*>(grid.grid())->sizeHintForColumn(c.column));
+            EXPECT_GE(header->sectionSize(c.column), std::min(need, 320));
+            if (need < c.width) EXPECT_LT(header->sectionSize(c.column), c.width);
+        }
         const QVariant cell = model->data(model->index(0, c.column), Qt::TextAlignmentRole);
         const QVariant title = model->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole);
         if (c.centred) {
