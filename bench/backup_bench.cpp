@@ -130,5 +130,3 @@ void Unzip(benchmark::State& state) {
 BENCHMARK(Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

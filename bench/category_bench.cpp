@@ -13,6 +13,7 @@
 #include "bench/million_folder.h"
 #include "bench/quiet_services.h"
 
+#include "dbase/signals.h"
 #include "statistics/category_definition_form.h"
 #include "statistics/category_distribution_form.h"
 #include "statistics/category_members.h"
@@ -192,6 +193,7 @@ BENCHMARK(CategoryFirstRun)->DenseRange(0, 4)->Iterations(1)->Repetitions(5)->Un
 BENCHMARK(GroupedPriceQuery)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

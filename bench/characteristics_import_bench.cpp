@@ -104,5 +104,3 @@ BENCHMARK(BM_ReadReport)
     ->Iterations(2);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -78,5 +78,3 @@ void BM_DeviceCurrentValueAll100k(benchmark::State& state) {
 BENCHMARK(BM_DeviceCurrentValueAll100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -77,5 +77,3 @@ BENCHMARK(BM_MovementViewNextElementInDateRange)
     ->Iterations(2000);
 
 } // namespace
-
-BENCHMARK_MAIN();

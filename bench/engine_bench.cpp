@@ -463,5 +463,3 @@ BENCHMARK(BM_BulkAppendInOneUnit)
     ->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

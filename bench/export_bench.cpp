@@ -127,5 +127,3 @@ void Text(benchmark::State& state) {
 BENCHMARK(Text)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

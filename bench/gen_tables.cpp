@@ -4,6 +4,7 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/signals.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,6 +22,7 @@ bool parseCount(const char* s, std::uint32_t& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     const char* usage = "usage: gen-tables DIR [--devices N] [--movements N] [--delete-every N]\n";
     if (argc < 2) {
         std::fputs(usage, stderr);

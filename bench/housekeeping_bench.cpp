@@ -169,5 +169,3 @@ void Reindex(benchmark::State& state) {
 BENCHMARK(Reindex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -94,5 +94,3 @@ const bool registered = [] {
 }();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 // The data folder is generated once and kept between runs (KELVARO_BENCH_DATA names its parent,
 // else the system's temporary folder).
 #include "bench/quiet_services.h"
+#include "dbase/signals.h"
 #include "tools/kelvaro-gendata/gendata.h"
 
 #include "repairs/device_search_panel.h"
@@ -149,6 +150,7 @@ BENCHMARK(ChooseDevice)->Unit(benchmark::kMillisecond);
 BENCHMARK(ModifyRekey)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

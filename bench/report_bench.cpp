@@ -172,5 +172,3 @@ void BM_DeviceList100k(benchmark::State& state) {
 BENCHMARK(BM_DeviceList100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

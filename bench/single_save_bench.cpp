@@ -114,5 +114,3 @@ BENCHMARK(BM_SingleAppend)->Arg(0)->Iterations(2000)->UseManualTime()->Unit(benc
 BENCHMARK(BM_SingleAppend)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

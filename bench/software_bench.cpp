@@ -7,6 +7,7 @@
 // names another parent) and removed at the end: 10,000 devices, each with 20 characteristics, one
 // of them "Processzorok száma".
 #include "bench/quiet_services.h"
+#include "dbase/signals.h"
 #include "tools/kelvaro-gendata/gendata.h"
 
 #include "software/licence_check.h"
@@ -129,6 +130,7 @@ BENCHMARK(PerProcessorCheck)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

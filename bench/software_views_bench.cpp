@@ -154,5 +154,3 @@ void BM_SoftwareCurrentValueAll(benchmark::State& state) {
 BENCHMARK(BM_SoftwareCurrentValueAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

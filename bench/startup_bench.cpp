@@ -250,5 +250,3 @@ void BM_FirstUseOfEveryFormLarge(benchmark::State& state) {
 BENCHMARK(BM_FirstUseOfEveryFormLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "bench/million_folder.h"
 #include "bench/quiet_services.h"
 
+#include "dbase/signals.h"
 #include "statistics/data_files.h"
 #include "statistics/distribution_form.h"
 #include "statistics/distribution_members.h"
@@ -114,6 +115,7 @@ BENCHMARK(DataFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(Summary)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

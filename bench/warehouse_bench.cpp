@@ -5,6 +5,7 @@
 // The data folder is generated once and kept between runs (KELVARO_BENCH_DATA names its parent, else
 // the system's temporary folder). Each run stores receipts into it, so the folder grows slowly.
 #include "bench/quiet_services.h"
+#include "dbase/signals.h"
 #include "tools/kelvaro-gendata/gendata.h"
 
 #include "elements/warehouse.h"
@@ -114,6 +115,7 @@ BENCHMARK(CheckReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     bench::ensureApplication("warehouse_bench");
     benchmark::Initialize(&argc, argv);
     dataModule(); // generated or opened before anything is timed

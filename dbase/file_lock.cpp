@@ -46,19 +46,6 @@ int wakeSignal() {
     return SIGRTMAX - 2;
 }
 
-// The handler does nothing: the signal is there to end a blocked fcntl with EINTR. Without
-// SA_RESTART, so the kernel does not restart the wait.
-void installWakeHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction sa {};
-        sa.sa_handler = [](int) {};
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0;
-        sigaction(wakeSignal(), &sa, nullptr);
-    });
-}
-
 timespec toTimespec(std::chrono::nanoseconds d) {
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(d);
     return {static_cast<time_t>(s.count()), static_cast<long>((d - s).count())};
@@ -68,7 +55,7 @@ timespec toTimespec(std::chrono::nanoseconds d) {
 // thread every tick; the signal is blocked except around the fcntl, and whatever is still pending
 // when the timer is gone is taken before the thread's mask is put back.
 bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
-    installWakeHandler();
+    installWakeHandler(); // done already when the program called installSignalHandlers()
     sigset_t wake, before;
     sigemptyset(&wake);
     sigaddset(&wake, wakeSignal());
@@ -116,6 +103,19 @@ bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
 }
 
 } // namespace
+
+// The handler does nothing, which is safe in any signal handler: the signal is there to end a blocked
+// fcntl with EINTR. Without SA_RESTART, so the kernel does not restart the wait.
+void installWakeHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        sigaction(wakeSignal(), &sa, nullptr);
+    });
+}
 
 bool tryLock(int fd, off_t byte, LockKind kind) {
     return setLock(fd, byte, kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK) == 0;

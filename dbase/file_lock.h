@@ -35,6 +35,8 @@ bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs);
 // holds `byte`, so a process that lets go of `byte` and asks again waits behind the one in line.
 bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs);
 void unlock(int fd, off_t byte);
+// The handler of the timer signal (installSignalHandlers() in signals.h installs it at start).
+void installWakeHandler();
 // Whether an open of the file other than `fd` holds `byte` (of any kind). Needs no write access.
 bool heldElsewhere(int fd, off_t byte);
 

@@ -157,8 +157,6 @@ public:
     // Raises what building these tags would raise (a field unknown to the table, a memo field),
     // without building them: a table refuses a bad tag when it opens, not at its first use.
     void checkTags(const std::vector<IndexDef>& defs) const;
-    // Builds the tags not built yet; large tables build several at once on worker threads.
-    void ensureTags(const std::vector<IndexDef>& defs);
     // A tag already built, nullptr when it is not.
     const Tag* findTag(std::string_view name) const;
 
@@ -189,7 +187,6 @@ public:
     // lock stays held until the unit ends.
     void lockWrite();
     void unlockWrite();
-    bool writeLocked() const { return writeDepth_ > 0; }
     class WriteLock {
     public:
         explicit WriteLock(TableFile& f) : f_(f) { f_.lockWrite(); }
@@ -262,6 +259,7 @@ private:
     enum class Finish { Recover, Undo };
     void finishInterruptedSave(bool raiseCounter, Finish how);
     void undoSave() noexcept;
+    class SaveMark; // markSave, undoSave and dropKeptImage around one save's writes (table_file_parts.h)
     void catchUp(const unsigned char* h);
     void mapHeader();
     void unmapHeader();

@@ -1,4 +1,5 @@
 // Kelvaro: the register of an organisation's computer assets.
+#include "dbase/signals.h"
 #include "imaging/sane_scanner.h"
 #include "program/subsystems.h"
 #include "shell/main_window.h"
@@ -54,6 +55,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     ui::Application application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kelvaro"));
 

@@ -2,6 +2,7 @@
 // recording fake as the services of the run, cleared before every test.
 #include "fake_services.h"
 
+#include "dbase/signals.h"
 #include "ui/application.h"
 #include "ui/form_host.h"
 
@@ -16,6 +17,7 @@ class ResetFake : public testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     ui::Application app(argc, argv);

@@ -24,6 +24,7 @@
 #include "dbase/journal.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
+#include "dbase/signals.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 
@@ -587,6 +588,7 @@ int run(const Options& opt) {
 } // namespace
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);

@@ -1,6 +1,7 @@
 // kelvaro-gendata DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS [ASSOCIATIONS INVOICES REPAIRS]]: a large
 // made-up data folder for measuring (by default 100,000 devices and software, 20,000 elements,
 // 1,000,000 movements, no associations, invoices or repairs).
+#include "dbase/signals.h"
 #include "gendata.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
+    dbase::installSignalHandlers();
     if (argc != 2 && argc != 6 && argc != 9) {
         std::fprintf(stderr,
                      "usage: %s DIR [DEVICES SOFTWARE ELEMENTS MOVEMENTS [ASSOCIATIONS INVOICES REPAIRS]]\n",

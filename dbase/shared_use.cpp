@@ -1,0 +1,207 @@
+// A table file shared with other copies of the program: the write lock, the check that this view is
+// what the file holds, and the catch-up with what another copy wrote (new records indexed, records
+// changed in place read again).
+#include "table_file.h"
+#include "table_file_parts.h"
+
+#include "database.h"
+#include "file_lock.h"
+#include "journal.h"
+#include "layout.h"
+#include "tag_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+using namespace file_parts;
+using namespace layout;
+
+// The record count, the change counter and the unfinished-unit flag (byte 14) say whether this
+// view is what the file holds.
+bool TableFile::sameAsDisk(const unsigned char* h) const {
+    return le32(h + RecordCountAt) == count_ && le32(h + ChangeCounterAt) == changes_ &&
+           h[UnfinishedFlagAt] == 0 && !writeMarked(h);
+}
+
+void TableFile::lockWrite() {
+    if (memoryOnly_) return;
+    if (writeDepth_ == 0) {
+        if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0))
+            raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+        writeDepth_ = 1;
+        try {
+            syncWithDisk();
+        } catch (...) {
+            writeDepth_ = 0;
+            unlock(fd_, lock_byte::Write);
+            throw;
+        }
+    } else {
+        ++writeDepth_;
+    }
+    // Inside a unit of work the lock is kept until the unit ends: its writes are computed on this
+    // view and applied later, so nobody may change the file in between.
+    if (db_ && db_->inWork() && !heldByWork_) {
+        heldByWork_ = true;
+        ++writeDepth_;
+        db_->holdUntilWorkEnds(this);
+    }
+}
+
+void TableFile::unlockWrite() {
+    if (memoryOnly_ || writeDepth_ == 0) return;
+    if (--writeDepth_ == 0) unlock(fd_, lock_byte::Write);
+}
+
+void TableFile::syncWithDisk() {
+    unsigned char scratch[32];
+    const unsigned char* h = diskHeader(scratch);
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    if (writeMarked(h) ||
+        (h[UnfinishedFlagAt] == 0 &&
+         static_cast<std::uint64_t>(st.st_size) >
+             std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_ + 1)) {
+        // A save stopped half-way (this process holds the write lock), or one left its kept image.
+        finishInterruptedSave(true, Finish::Recover);
+        h = diskHeader(scratch);
+        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    }
+    // A file another program cut short under this view: a write would leave a hole of blank records
+    // that the header counts.
+    const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
+    if (static_cast<std::uint64_t>(st.st_size) < need && db_) {
+        // This view may hold a unit of work whose apply failed (a full disk): it is finished first.
+        db_->journal().finishPending();
+        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size < HeaderSize || size < need)
+        raise(ErrorCode::HeaderCorrupt,
+              path_.string() + ": the file is shorter than the " + std::to_string(count_) +
+                  " records it held (cut short by another program); nothing written");
+    if (sameAsDisk(h)) return;
+    if (h[UnfinishedFlagAt] != 0 && db_) {
+        // A unit of work was left unfinished: finished (or refused) before this view is trusted.
+        db_->settleUnfinished(*this);
+        h = diskHeader(scratch);
+        if (sameAsDisk(h)) return;
+    }
+    catchUp(h);
+}
+
+void TableFile::refresh() {
+    if (memoryOnly_ || exclusive_ || writeDepth_ > 0 || fd_ < 0) return;
+    unsigned char scratch[32];
+    if (sameAsDisk(diskHeader(scratch))) return;
+    // Read while no writer is half-way; a writer busy longer keeps this view until the next check.
+    if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 20)) return;
+    struct Unlock {
+        int fd;
+        ~Unlock() { unlock(fd, lock_byte::Write); }
+    } unlockLater{fd_};
+    const unsigned char* h = diskHeader(scratch);
+    if (h[UnfinishedFlagAt] != 0 || writeMarked(h)) {
+        if (readOnlyFile_ || !db_) return;
+        unlock(fd_, lock_byte::Write);
+        try {
+            lockWrite(); // finishes what the other process left, then catches up
+            unlockWrite();
+        } catch (const Error&) {
+            // Refused now (in use, or another process's unit still pending): the view stays.
+        }
+        return;
+    }
+    if (!sameAsDisk(h)) catchUp(h);
+}
+
+bool TableFile::changedByOthersSince(std::uint32_t recNo, std::uint64_t generation) const {
+    if (foreignAll_ > generation) return true;
+    auto it = foreignChanged_.find(recNo);
+    return it != foreignChanged_.end() && it->second > generation;
+}
+
+// Brings this view up to the file: new records are indexed; when records were changed in place the
+// cache is given up and each tag re-indexes the records whose key differs now.
+void TableFile::catchUp(const unsigned char* h) {
+    const std::uint32_t newCount = le32(h + RecordCountAt);
+    const std::uint32_t newChanges = le32(h + ChangeCounterAt);
+    const std::uint64_t gen = ++foreignGen_;
+    const std::string name = path_.string();
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    const bool layoutSame = le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_;
+    const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(newCount) * recLen_;
+    if (!layoutSame || newCount < count_ || need > static_cast<std::uint64_t>(st.st_size)) {
+        // Not a change this engine makes in a shared file: read it whole.
+        foreignAll_ = gen;
+        foreignChanged_.clear();
+        load();
+        mapHeader(); // the mapped page may be the zeros put there when the file was cut to nothing
+        tellCursors(true);
+        return;
+    }
+    const std::uint32_t oldCount = count_;
+    if (newChanges != changes_ && oldCount > 0) {
+        // Records changed in place. The ones a cursor is editing are compared one by one; the cache
+        // is given up; every tag compares its keys with the records as they are now.
+        std::string bytes(recLen_, '\0');
+        for (auto& [r, hash] : watched_) {
+            if (r > oldCount) continue;
+            readRecords(bytes.data(), r, 1);
+            const std::uint64_t now = tag_file::hashBytes(bytes);
+            if (now != hash) foreignChanged_[r] = gen;
+            hash = now;
+        }
+        clearCache();
+        if (!tags_.empty()) {
+            // One pass over the file for every tag.
+            std::vector<std::vector<std::uint32_t>> differ(tags_.size());
+            for (auto& t : tags_)
+                t->settle();
+            std::string k;
+            scan(1, oldCount, [&](std::uint32_t r, const char* rec) {
+                for (std::size_t i = 0; i < tags_.size(); ++i) {
+                    makeKey(*tags_[i], rec, k);
+                    if (k != tags_[i]->key(r)) differ[i].push_back(r);
+                }
+            });
+            for (std::size_t i = 0; i < tags_.size(); ++i) {
+                Tag& t = *tags_[i];
+                if (differ[i].size() > oldCount / 8 + 16) {
+                    buildTag(t, usableCores());
+                    continue;
+                }
+                for (std::uint32_t r : differ[i]) {
+                    makeKey(t, record(r), k);
+                    noteKey(t, r, k, true);
+                }
+            }
+        }
+    }
+    if (newCount > oldCount) {
+        dropBlocks(oldCount + 1); // a cached last block does not hold the new records
+        count_ = newCount;
+        slotOf_.resize(count_ / perBlock_ + 1, -1);
+        if (newCount - oldCount > oldCount / 8 + 16) {
+            for (auto& t : tags_)
+                buildTag(*t, usableCores());
+        } else {
+            scan(oldCount + 1, newCount,
+                 [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
+        }
+    }
+    std::memcpy(header_.data(), h, HeaderSize);
+    clearDiskOnlyBytes(header_);
+    count_ = newCount;
+    changes_ = newChanges;
+    if (memoFd_ >= 0) loadMemoHeader();
+    ++stamp_;
+    tellCursors(false);
+}
+
+} // namespace dbase

@@ -1,0 +1,67 @@
+// What the units of the table file share, and nothing outside them includes: table_file.cpp (opening,
+// loading, writing), record_cache.cpp, table_tags.cpp, memo_blocks.cpp, header_map.cpp, shared_use.cpp
+// and single_save.cpp.
+#pragma once
+
+#include "table_file.h"
+#include "tag_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct stat;
+
+namespace dbase::file_parts {
+
+// A comparison never loses its records: the cache keeps at least this many blocks.
+constexpr std::size_t kMinBlocks = 16;
+
+// Cores this process may run on (its affinity mask, not the machine's count).
+unsigned usableCores();
+
+// What identifies the file's state now, for the tags kept between runs.
+FileStamp stampOf(const struct stat& st, std::uint32_t count, std::uint32_t changes);
+
+// The unfinished-unit flag, the save mark and the saved record's hash live on disk only: the
+// header this view writes has them clear.
+void clearDiskOnlyBytes(std::string& header);
+
+// The handler that keeps a read of the mapped header from ending the process (header_map.cpp);
+// installed once, by installSignalHandlers() or else when a header is first mapped.
+void installBusHandler();
+
+} // namespace dbase::file_parts
+
+namespace dbase {
+
+// The mark of one single save (single_save.cpp), held for the save's writes: set as it is made (when
+// the save needs one), undone when the writes throw before written() (the file back as it was), and
+// for a change in place the kept old record cut off by written().
+class TableFile::SaveMark {
+public:
+    SaveMark(TableFile& file, std::uint32_t recNo, std::string_view image)
+        : file_(file), inPlace_(recNo <= file.count_), marked_(file.markSave(recNo, image)) {}
+    ~SaveMark() {
+        if (marked_ && !written_) file_.undoSave();
+    }
+    SaveMark(const SaveMark&) = delete;
+    SaveMark& operator=(const SaveMark&) = delete;
+
+    // A marked save syncs once its record is written: the header that clears the mark need not be.
+    bool marked() const { return marked_; }
+    // The record and the header are written.
+    void written() {
+        written_ = true;
+        if (marked_ && inPlace_) file_.dropKeptImage();
+    }
+
+private:
+    TableFile& file_;
+    const bool inPlace_;
+    const bool marked_;
+    bool written_ = false;
+};
+
+} // namespace dbase
