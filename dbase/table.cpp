@@ -37,9 +37,7 @@ Table::Table(std::shared_ptr<TableFile> file) : memFile_(std::move(file)) {
 }
 
 std::unique_ptr<Table> Table::cursorOf(const Table& other) {
-    std::unique_ptr<Table> t = other.db_
-                                   ? std::make_unique<Table>(*other.db_, other.fileName_, other.indexes_)
-                                   : std::make_unique<Table>(other.memFile_);
+    std::unique_ptr<Table> t = closedCursorOf(other);
     t->fileName_ = other.fileName_;
     t->exclusive_ = other.exclusive_;
     t->indexName_ = other.indexName_;
@@ -286,7 +284,6 @@ bool Table::stepTo(std::int64_t pos, int dir) {
             recNo_ = rn;
             pos_ = pos;
             posStamp_ = file_->stamp() * 1000003ull + configStamp_;
-            ++viewStamp_;
             return true;
         }
     }
@@ -294,7 +291,6 @@ bool Table::stepTo(std::int64_t pos, int dir) {
 }
 
 void Table::scrolled() {
-    ++viewStamp_;
     if (afterScroll) afterScroll(*this);
     notifyDetails();
 }
@@ -661,7 +657,6 @@ void Table::insert() {
     modified_ = false;
     state_ = State::Insert;
     bof_ = eof_ = false; // the new record stands apart from the order: every move leaves it
-    ++viewStamp_;
     checkInvariants();
     if (afterScroll) afterScroll(*this);
     notifyDetails(); // a master being inserted has no detail rows yet
@@ -678,7 +673,6 @@ void Table::edit() {
     pendingMemo_.clear();
     modified_ = false;
     state_ = State::Edit;
-    ++viewStamp_;
     checkInvariants();
 }
 
@@ -715,7 +709,6 @@ void Table::post() {
         pendingMemo_.clear();
         modified_ = false;
         repositionAfterChange();
-        ++viewStamp_;
         notifyDetails();
         raise(ErrorCode::OptRecLocked, fileName_ + ": the record was changed by another user");
     }
@@ -757,7 +750,6 @@ void Table::post() {
     modified_ = false;
     repositionAfterChange();
     checkInvariants();
-    ++viewStamp_;
     if (afterPost) afterPost(*this);
     notifyDetails();
 }
@@ -770,7 +762,6 @@ void Table::cancel() {
     modified_ = false;
     // Back on the record the edit or insert started from (none in an empty view).
     eof_ = bof_ = recNo_ == 0 || !currentRecord();
-    ++viewStamp_;
     if (wasInsert) {
         if (afterScroll) afterScroll(*this);
         notifyDetails();
@@ -797,7 +788,6 @@ void Table::remove() {
         if (!stepTo(pos + 1, +1) && !stepTo(pos - 1, -1)) recNo_ = 0;
     }
     eof_ = bof_ = recNo_ == 0;
-    ++viewStamp_;
     if (afterDelete) afterDelete(*this);
     scrolled();
 }
@@ -807,7 +797,6 @@ void Table::undelete() {
     requireRecord();
     if (state_ != State::Browse) raise(ErrorCode::InvalidParam, fileName_ + ": undelete while editing");
     file_->setDeleted(recNo_, false);
-    ++viewStamp_;
 }
 
 void Table::lockTable() {
@@ -936,7 +925,6 @@ char* Table::editField(std::string_view name, const FieldDef*& f) {
         raise(ErrorCode::NotInEditMode, fileName_ + ": not in edit or insert state");
     f = &field(name);
     modified_ = true;
-    ++viewStamp_;
     return buffer_.data() + f->offset;
 }
 
@@ -1112,12 +1100,7 @@ bool Table::copyFieldBytes(int field, const Table& from, int fromField) {
         return false;
     std::memmove(buffer_.data() + f.offset, src + s.offset, static_cast<std::size_t>(f.length));
     modified_ = true;
-    ++viewStamp_;
     return true;
-}
-
-std::uint64_t Table::changeStamp() const {
-    return (file_ ? file_->stamp() : 0) * 1000003ull + viewStamp_ * 31ull + configStamp_;
 }
 
 } // namespace dbase

@@ -16,6 +16,7 @@
 namespace dbase {
 
 class Database;
+class FileView;
 class TableFile;
 class Filter;
 
@@ -57,6 +58,9 @@ public:
     // tells nobody; it follows the file's changes like every cursor. An inactive `other` gives an
     // inactive copy of its settings.
     static std::unique_ptr<Table> cursorOf(const Table& other);
+    // A closed cursor over the same table as `other` (the data folder's file with the indexes its
+    // component knows, or the same query result), with none of its settings.
+    static std::unique_ptr<Table> closedCursorOf(const Table& other);
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
@@ -177,10 +181,9 @@ public:
     std::function<void(Table&)> afterDelete;
     std::function<bool(Table&)> beforeDelete; // false cancels the delete silently
 
-    // Changes whenever what this cursor shows may have changed (data, order, filter, link, position).
-    std::uint64_t changeStamp() const;
-
-    // Engine internals.
+    // The file under the table as the program reads it (dbase/file_view.h); false while closed.
+    FileView fileView() const;
+    // Engine internals, for the engine and its tests: the program reads the file through fileView().
     TableFile* fileData() const { return file_.get(); }
     const char* currentRecord() const; // raw bytes, nullptr when there is none
 
@@ -204,10 +207,7 @@ private:
     // The shared file was rewritten (empty, pack: renumbered) or reloaded (rollback).
     void fileReplaced(bool renumbered);
     void quietFirst();
-    void changed() {
-        ++configStamp_;
-        ++viewStamp_;
-    }
+    void changed() { ++configStamp_; }
     void checkBrowseMode();
     void refreshView() const; // the cheap check for other processes' writes
     void repositionAfterChange();
@@ -251,7 +251,6 @@ private:
     mutable std::int64_t countLo_ = -1, countHi_ = -1;
     mutable std::uint32_t count_ = 0;
     std::uint64_t configStamp_ = 1;
-    std::uint64_t viewStamp_ = 1;
 };
 
 } // namespace dbase

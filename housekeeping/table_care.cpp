@@ -2,7 +2,7 @@
 
 #include "dbase/database.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 #include "store/pack.h"
 
 #include <memory>
@@ -25,9 +25,9 @@ std::unique_ptr<dbase::Table> everyRecord(const dbase::Table& table) {
 
 std::optional<dbase::Error> reindexTable(dbase::Table& table) {
     return store::reopenExclusively(table, [&table] {
-        const dbase::TableFile* file = table.fileData();
-        if (file && !file->damage().empty())
-            dbase::raise(file->damageCode(), table.fileName() + ": " + file->damage());
+        const dbase::FileView file = table.fileView();
+        if (file && !file.damage().empty())
+            dbase::raise(file.damageCode(), table.fileName() + ": " + file.damage());
     });
 }
 

@@ -6,7 +6,7 @@
 
 #include "dbase/error.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <QFileInfo>
 
@@ -72,7 +72,7 @@ RecordFacts recordFacts(store::TDataModule2& dm, const char* table) {
         return r;
     }
     // Available: the live records of the whole file, whatever filter or link the table has.
-    const dbase::TableFile& file = *t->fileData();
+    const dbase::FileView file = t->fileView();
     std::int64_t live = 0;
     for (std::uint32_t i = 1; i <= file.recordCount(); ++i)
         live += file.record(i)[0] != '*' ? 1 : 0;

@@ -13,7 +13,7 @@
 #include "dbase/query.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,7 +58,7 @@ DistributionTotals distributionTotals(dbase::Table& result, const DistributionFo
             columns.push_back(&result.field(std::string("SUM OF ") + s));
     // The rows the filter lets through are those of a count above 0: read them straight from the
     // result's records, exactly, without moving its cursor.
-    const dbase::TableFile& file = *result.fileData();
+    const dbase::FileView file = result.fileView();
     for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
         const char* rec = file.record(r);
         if (dbase::rec::wholeNumber(rec, *columns[0]).value_or(0) <= 0) continue;

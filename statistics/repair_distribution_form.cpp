@@ -12,7 +12,6 @@
 #include "dbase/codepage.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
 #include "masterdata/tables.h"
 
 #include <QFrame>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace statistics {
 template <class F> void forEachShown(dbase::Table& t, F&& f) {
     t.recordCount(); // brings the view up to date with other copies' writes
     if (!t.filtered() && !t.masterSource()) {
-        const dbase::TableFile& file = *t.fileData();
+        const dbase::FileView file = t.fileView();
         for (std::uint32_t r = 1; r <= file.recordCount(); ++r)
             if (const char* rec = file.record(r); rec[0] != '*') f(rec);
         return;
@@ -41,7 +41,7 @@ template <class F> void forEachShownInParts(dbase::Table& t, unsigned parts, F&&
         forEachShown(t, [&](const char* rec) { f(0u, rec); });
         return;
     }
-    const dbase::TableFile& file = *t.fileData();
+    const dbase::FileView file = t.fileView();
     const std::uint32_t n = file.recordCount();
     constexpr std::uint32_t kMinPart = 16384;
     parts = std::max(1u, std::min({parts, std::max(1u, std::thread::hardware_concurrency()), n / kMinPart}));

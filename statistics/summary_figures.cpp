@@ -8,7 +8,7 @@
 #include "dbase/error.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <map>
 #include <memory>
@@ -29,7 +29,7 @@ dbase::Table& componentOf(store::TDataModule2& dm, const char* name) {
     return *t;
 }
 
-const FieldDef& fieldOf(const dbase::TableFile& file, const char* name) {
+const FieldDef& fieldOf(const dbase::FileView& file, const char* name) {
     const int i = file.schema().find(name);
     if (i < 0) dbase::raise(dbase::ErrorCode::NoSuchField, std::string("Field ") + name + " not found");
     return file.schema().fields[std::size_t(i)];
@@ -200,7 +200,7 @@ std::optional<std::string> mostNamedPerson(const TextTally& first, const TextTal
 // number, over the software whose serial is not blank; nullopt when there is none.
 std::optional<std::pair<std::int64_t, std::int64_t>> associationRange(dbase::Table& component) {
     component.recordCount(); // brings the view up to date
-    const dbase::TableFile& file = *component.fileData();
+    const dbase::FileView file = component.fileView();
     const FieldDef& serial = fieldOf(file, "SZVSORSZ");
     const FieldDef& name = fieldOf(file, "SZVMEGN");
     const FieldDef& version = fieldOf(file, "SZVVERZIO");
@@ -236,7 +236,7 @@ void collectSummary(const SummaryDef& def, store::TDataModule2& dm,
                     const std::function<void(const char*, const QString&)>& write) {
     dbase::Table& table = componentOf(dm, def.table);
     table.recordCount(); // brings the view up to date with other copies' writes
-    const dbase::TableFile& file = *table.fileData();
+    const dbase::FileView file = table.fileView();
 
     // 1. Over every live record of the file: distinct counts, most frequent values, performers.
     std::map<std::string, TextTally> tallies; // by field

@@ -6,7 +6,7 @@
 #include "table_events.h"
 
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -84,7 +84,7 @@ void NavigatorBar::updateButtons() {
     const bool editing =
         active && (table_->state() == dbase::State::Edit || table_->state() == dbase::State::Insert);
     const bool empty = !active || table_->isEmpty();
-    const bool readOnly = active && table_->fileData()->readOnly();
+    const bool readOnly = active && table_->fileView().readOnly();
     const bool browse = active && !editing;
     button(First)->setEnabled(active && !empty && !table_->bof());
     button(Prior)->setEnabled(active && !empty && !table_->bof());

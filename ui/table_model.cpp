@@ -10,7 +10,7 @@
 #include "dbase/codepage.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <cmath>
 #include <memory>
@@ -134,8 +134,8 @@ std::string TableModel::signature() const {
             s += "closed;";
             break;
         }
-        s += std::to_string(reinterpret_cast<std::uintptr_t>(t->fileData())) + ':' +
-             std::to_string(t->fileData()->stamp()) + ':' + std::to_string(t->rawRecordCount()) + ':' +
+        s += std::to_string(reinterpret_cast<std::uintptr_t>(t->fileView().identity())) + ':' +
+             std::to_string(t->fileView().stamp()) + ':' + std::to_string(t->rawRecordCount()) + ':' +
              t->indexName() + ':' + (t->filtered() ? "1" : "0") + (t->filterCaseInsensitive() ? "1" : "0") +
              (t->showDeleted() ? "1" : "0") + t->filter() + ':' + t->masterFields() + ';';
         if (depth > 0) // the master's current record decides its details' range
@@ -155,14 +155,7 @@ void TableModel::rebuild() {
     // and details are left alone.
     std::unique_ptr<dbase::Table> walker;
     try {
-        if (table_->database()) {
-            walker =
-                std::make_unique<dbase::Table>(*table_->database(), table_->fileName(), table_->indexDefs());
-        } else { // a query result, held in memory by the table itself
-            std::shared_ptr<dbase::TableFile> unowned(std::shared_ptr<dbase::TableFile>(),
-                                                      table_->fileData());
-            walker = std::make_unique<dbase::Table>(unowned);
-        }
+        walker = dbase::Table::closedCursorOf(*table_);
         walker->setIndexName(table_->indexName());
         walker->setFilterCaseInsensitive(table_->filterCaseInsensitive());
         walker->setFilter(table_->filter());
@@ -283,7 +276,7 @@ QString TableModel::cellText(int row, const GridColumn& column) const {
     }
     const std::uint32_t recNo = recNoAt(row);
     if (!recNo || recNo > table_->rawRecordCount()) return {};
-    return recordText(table_->fileData()->record(recNo), f);
+    return recordText(table_->fileView().record(recNo), f);
 }
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
@@ -344,7 +337,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const int col = gridColumn(index.column());
     if (readOnly_ || col < 0 || columns_[std::size_t(col)].readOnly || !table_->active()) return f;
-    if (table_->fileData()->readOnly()) return f;
+    if (table_->fileView().readOnly()) return f;
     const int fi = fieldIndex_[std::size_t(col)];
     if (fi < 0 || table_->schema().fields[std::size_t(fi)].isMemo()) return f;
     return f | Qt::ItemIsEditable;

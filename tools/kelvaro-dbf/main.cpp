@@ -20,13 +20,13 @@
 #include "dbase/codepage.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/file_view.h"
 #include "dbase/filter.h"
 #include "dbase/journal.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/signals.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -354,10 +354,10 @@ unsigned usableCores() {
 // `encode(from, to, piece, memo, scratch)` must be safe to run on several threads at once.
 template <typename Encode>
 void encodeInPieces(std::size_t n, unsigned threads, std::size_t perPiece, Output& out,
-                    const dbase::TableFile& file, const Encode& encode) {
+                    const dbase::FileView& file, const Encode& encode) {
     const std::size_t pieces = (n + perPiece - 1) / perPiece;
     if (threads == 1) { // the same pieces, one after another
-        dbase::MemoReader memo(file);
+        dbase::MemoReader memo = file.memoReader();
         Scratch scratch;
         Output piece;
         for (std::size_t i = 0; i < pieces; ++i) {
@@ -379,7 +379,7 @@ void encodeInPieces(std::size_t n, unsigned threads, std::size_t perPiece, Outpu
     bool failed = false;
     std::exception_ptr error;
     auto worker = [&] {
-        dbase::MemoReader memo(file);
+        dbase::MemoReader memo = file.memoReader();
         Scratch scratch; // kept from piece to piece
         for (;;) {
             std::size_t i;
@@ -427,12 +427,14 @@ void encodeInPieces(std::size_t n, unsigned threads, std::size_t perPiece, Outpu
 }
 
 int dump(dbase::Table& table, const Options& opt) {
-    const dbase::TableFile& file = *table.fileData();
+    const dbase::FileView file = table.fileView();
     const dbase::Schema& schema = file.schema();
     // The cursor has refused a bad expression already; this is the same predicate for the raw loop.
     std::shared_ptr<const dbase::Filter> filter;
     if (opt.hasFilter) filter = dbase::Filter::compile(opt.filter, schema, false);
-    const dbase::Tag* tag = opt.hasIndex ? file.findTag(opt.index) : nullptr;
+    // The records in the index order asked for; empty in record order.
+    const std::vector<std::uint32_t> order =
+        opt.hasIndex ? file.indexOrder(opt.index) : std::vector<std::uint32_t>();
 
     std::vector<Column> columns;
     std::size_t recordBound = 1; // the line end
@@ -484,7 +486,7 @@ int dump(dbase::Table& table, const Options& opt) {
     const std::size_t perPiece = std::clamp<std::size_t>(
         std::min<std::size_t>(count / (std::size_t(threads) * 4), (std::size_t(128) << 10) / recLen), 64,
         8192);
-    if (!tag) {
+    if (order.empty()) {
         // In record order each piece reads its records in one piece past the record cache, which a
         // single pass would only fill, and the memos they point to in another.
         encodeInPieces(
@@ -530,12 +532,12 @@ int dump(dbase::Table& table, const Options& opt) {
         encodeInPieces(count, threads, perPiece, out, file,
                        [&](std::size_t from, std::size_t to, Output& o, dbase::MemoReader& memo, Scratch&) {
                            for (std::size_t i = from; i < to; ++i)
-                               put(o, memo, records.data() + std::size_t(tag->entries[i].recNo - 1) * recLen);
+                               put(o, memo, records.data() + std::size_t(order[i] - 1) * recLen);
                        });
     } else {
-        dbase::MemoReader memo(file);
+        dbase::MemoReader memo = file.memoReader();
         for (std::uint32_t i = 0; i < count; ++i)
-            put(out, memo, file.record(tag->entries[i].recNo));
+            put(out, memo, file.record(order[i]));
     }
     if (!out.finish()) return failure(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
@@ -577,9 +579,9 @@ int run(const Options& opt) {
     }
     // The engine reads a damaged file read-only and shows what its header counts: the output may
     // lack records, which nobody must take for the whole table.
-    const dbase::TableFile* file = table.fileData();
-    if (status == 0 && file && !file->damage().empty()) {
-        failure(opt.file + ": damaged, the output may lack records: " + file->damage());
+    const dbase::FileView file = table.fileView();
+    if (status == 0 && file && !file.damage().empty()) {
+        failure(opt.file + ": damaged, the output may lack records: " + file.damage());
         return 3;
     }
     return status;
