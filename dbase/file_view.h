@@ -32,6 +32,9 @@ public:
     // Why the file is read-only although its records are readable; empty for a sound file.
     const std::string& damage() const { return file_->damage(); }
     ErrorCode damageCode() const { return file_->damageCode(); }
+    // The same damage as facts, for a text in the user's language.
+    using Damage = TableFile::Damage;
+    const Damage& damageFacts() const { return file_->damageFacts(); }
     // Changes whenever a record of the file changes, by this program or by another copy once a table
     // of the file has caught up with it.
     std::uint64_t stamp() const { return file_->stamp(); }

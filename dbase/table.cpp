@@ -36,6 +36,16 @@ Table::Table(std::shared_ptr<TableFile> file) : memFile_(std::move(file)) {
     fileName_ = "(query)";
 }
 
+std::unique_ptr<Table> Table::ofRecords(Schema schema, std::string_view records) {
+    const auto length = std::size_t(schema.recordLength);
+    std::shared_ptr<TableFile> file = TableFile::inMemory(std::move(schema));
+    for (std::size_t r = 0; r + length <= records.size(); r += length)
+        file->appendRaw(records.data() + r);
+    auto table = std::make_unique<Table>(std::move(file));
+    table->open();
+    return table;
+}
+
 std::unique_ptr<Table> Table::cursorOf(const Table& other) {
     std::unique_ptr<Table> t = closedCursorOf(other);
     t->fileName_ = other.fileName_;

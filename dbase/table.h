@@ -61,6 +61,9 @@ public:
     // A closed cursor over the same table as `other` (the data folder's file with the indexes its
     // component knows, or the same query result), with none of its settings.
     static std::unique_ptr<Table> closedCursorOf(const Table& other);
+    // An open read-only table in memory over `records`: whole records of `schema` back to back, each
+    // with its deleted flag byte first.
+    static std::unique_ptr<Table> ofRecords(Schema schema, std::string_view records);
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 

@@ -11,7 +11,7 @@
 #include "ui/table_events.h"
 
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <set>
 
@@ -20,9 +20,9 @@ namespace shell {
 namespace {
 
 // What the engine found, in the user's words.
-QString damageText(const dbase::TableFile& file) {
-    using Kind = dbase::TableFile::Damage::Kind;
-    const dbase::TableFile::Damage& d = file.damageFacts();
+QString damageText(const dbase::FileView& file) {
+    using Kind = dbase::FileView::Damage::Kind;
+    const dbase::FileView::Damage& d = file.damageFacts();
     const QString name = QString::fromStdString(d.file.empty() ? file.path().filename().string() : d.file);
     switch (d.kind) {
     case Kind::RecordsPastCount:
@@ -49,11 +49,11 @@ QString damageText(const dbase::TableFile& file) {
 // at the start, with the tables named and what brings them back, rather than at each refused save.
 void tellDamagedTables(const store::TDataModule2& dataModule) {
     QStringList lines;
-    std::set<const dbase::TableFile*> told; // a file several components share is named once
+    std::set<const void*> told; // a file several components share is named once
     for (const dbase::Table* t : dataModule.tables()) {
-        const dbase::TableFile* file = t->fileData();
-        if (!file || file->damage().empty() || !told.insert(file).second) continue;
-        lines << damageText(*file);
+        const dbase::FileView file = t->fileView();
+        if (!file || file.damage().empty() || !told.insert(file.identity()).second) continue;
+        lines << damageText(file);
     }
     if (lines.isEmpty()) return;
     ui::services().message(

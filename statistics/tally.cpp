@@ -4,7 +4,6 @@
 #include "dbase/collation.h"
 #include "dbase/number_text.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,12 +80,7 @@ std::unique_ptr<dbase::Table> ResultTable::open() const {
         schema.fields.push_back(f);
     }
     schema.layout();
-    std::shared_ptr<dbase::TableFile> file = dbase::TableFile::inMemory(schema);
-    for (std::size_t r = 0; r < rows_.size(); r += std::size_t(recordLength_))
-        file->appendRaw(rows_.data() + r);
-    auto table = std::make_unique<dbase::Table>(file);
-    table->open();
-    return table;
+    return dbase::Table::ofRecords(std::move(schema), rows_);
 }
 
 // ---- TextTally --------------------------------------------------------------------------------------
