@@ -10,6 +10,7 @@
 #include "dbase/table_state.h"
 #include "store/config.h"
 #include "ui/field_binding.h"
+#include "ui/masked_input.h"
 #include "ui/table_events.h"
 
 #include <QHBoxLayout>
@@ -132,6 +133,7 @@ QHBoxLayout* addCopiesTab(const masterdata::FormPages& pages, const char* input,
     auto* count = new QLineEdit(copies);
     count->setObjectName(QString::fromLatin1(input));
     count->setInputMask(masterdata::qtInputMask(QStringLiteral("999")));
+    ui::keepTypedText(count); // "1 5", "12 5" or "1,5" reach the count's check as typed
     auto* countLabel = new QLabel(label, copies);
     countLabel->setBuddy(count);
     auto* countRow = new QHBoxLayout;
@@ -149,8 +151,14 @@ QHBoxLayout* addCopiesTab(const masterdata::FormPages& pages, const char* input,
     return countRow;
 }
 
+bool copyCountAccepted(const QWidget& form, const char* input) {
+    const QLineEdit* count = masterdata::lineEdit(form, input);
+    return masterdata::digitsOnly(ui::maskedText(count)) != masterdata::CheckResult::Invalid &&
+           !ui::typedPastLastPlace(count);
+}
+
 int copyCount(const QWidget& form, const char* input) {
-    const QString text = masterdata::lineEdit(form, input)->displayText().trimmed();
+    const QString text = ui::maskedText(masterdata::lineEdit(form, input));
     return std::max(1, text.isEmpty() ? 1 : text.toInt());
 }
 

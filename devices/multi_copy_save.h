@@ -69,8 +69,10 @@ std::optional<long long> saveCopies(const MultiCopySave& save, long long propose
 // for what stands beside the input.
 QHBoxLayout* addCopiesTab(const masterdata::FormPages& pages, const char* input, const QString& label,
                           const std::vector<const char*>& notes);
-// The copy count typed into the form's `input`: empty, 0 and 1 are
-// one copy.
+// Whether the copy count typed into the form's `input` is nothing or digits only that the input
+// holds whole: a gap, any other character or a digit past its three places is refused.
+bool copyCountAccepted(const QWidget& form, const char* input);
+// The copy count typed into the form's `input`, once checked: empty, 0 and 1 are one copy.
 int copyCount(const QWidget& form, const char* input);
 // One input of the add form into its field of a copy: a memo as it stands, a masked input of a text
 // or date field as its trimmed text (".  ." for an empty date), anything else trimmed through the

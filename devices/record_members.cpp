@@ -196,7 +196,7 @@ masterdata::RecordAddFormDef addMember(ui::FormHost* host) {
                   QStringLiteral("Törzsadat karbantartás|Törzsadatok karbantartása !"),
                   QString::fromLatin1(form_name::MasterDataHub), QString()}};
     d.beforeSave = [](masterdata::RecordAddForm& form) {
-        if (digitsOnly(lineEdit(form, kCopies)->displayText()) == CheckResult::Invalid) {
+        if (!copyCountAccepted(form, kCopies)) {
             ui::services().message(
                 QStringLiteral("Hibás a létrehozandó hardver eszköz adatrekordok száma adat !!!"), kError);
             return false;

@@ -13,6 +13,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -36,6 +37,15 @@ namespace masterdata {
 namespace {
 
 using Kind = AddInput::Kind;
+
+// A masked input of a whole number (its mask digit places only): it keeps what is typed into it, so a
+// gap or a character it has no place for reaches the input's check instead of vanishing.
+bool isNumberInput(const AddInput& in) {
+    if (in.kind != Kind::MaskEdit || in.mask.isEmpty()) return false;
+    for (QChar c : in.mask)
+        if (c != u'9' && c != u'0') return false;
+    return true;
+}
 
 // A memo's text as it is stored: every line followed by a line break, CR LF.
 QString memoText(const QString& plain) {
@@ -79,6 +89,7 @@ void RecordAddForm::build() {
         case Kind::MaskEdit: {
             auto* e = new QLineEdit(this);
             if (in.kind == Kind::MaskEdit) e->setInputMask(qtInputMask(in.mask));
+            if (isNumberInput(in)) ui::keepTypedText(e);
             if (in.maxLength > 0) e->setMaxLength(in.maxLength);
             w = e;
             break;
@@ -148,8 +159,12 @@ QWidget* RecordAddForm::input(const QString& name) const {
 
 QString RecordAddForm::text(const QString& name) const {
     QWidget* w = input(name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return !e->inputMask().isEmpty() ? e->displayText() : e->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->inputMask().isEmpty()) return e->text();
+        for (const AddInput& in : d_.inputs)
+            if (in.name == name && isNumberInput(in)) return ui::maskedText(e);
+        return e->displayText();
+    }
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
     return {};
@@ -256,7 +271,10 @@ bool RecordAddForm::requiredInputsGiven() {
 bool RecordAddForm::inputChecksPass() {
     for (const AddInput& in : d_.inputs) {
         if (!in.check || !in.check->check) continue;
-        if (in.check->check(text(in.name)) == CheckResult::Invalid) {
+        // A number input also refuses a digit typed past its last places, which its text reads along.
+        const bool past =
+            isNumberInput(in) && ui::typedPastLastPlace(qobject_cast<QLineEdit*>(input(in.name)));
+        if (past || in.check->check(text(in.name)) == CheckResult::Invalid) {
             ui::services().message(in.check->message, in.check->caption);
             return false;
         }

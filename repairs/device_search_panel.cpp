@@ -10,6 +10,7 @@
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace repairs {
 
@@ -54,6 +57,13 @@ DeviceSearchPanel::DeviceSearchPanel(dbase::Table& devices, QWidget* parent)
         // is wired: setting a mask changes the text, and a search then would move the shared device
         // table to its first record whenever the panel's form is made.
         if (i == 0) box->setInputMask(masterdata::qtInputMask(QStringLiteral("99999999")));
+        // The serial box keeps what is typed: "1 5" or "1,5" is refused, not searched as 15, and a
+        // character it has no place for is refused as it is typed (once the box has kept it).
+        if (i == 0) {
+            ui::keepTypedText(box);
+            connect(box, &QLineEdit::inputRejected, this, ui::guarded(box, [this] { search(0); }),
+                    Qt::QueuedConnection);
+        }
         boxes_[std::size_t(i)] = box;
         searchLayout->addWidget(radios_[std::size_t(i)], 0, i);
         searchLayout->addWidget(box, 1, i);
@@ -148,12 +158,15 @@ void DeviceSearchPanel::chooseSearch(int way) {
 
 void DeviceSearchPanel::search(int way) {
     const QString text = boxes_[std::size_t(way)]->text().trimmed();
+    // The serial as typed; a gap, any other character among its digits or a digit past its eight places
+    // raises the box's message.
+    const std::optional<long long> serial = way == 0 ? ui::typedWholeNumber(boxes_[0]) : std::nullopt;
     try {
         devices_.setIndexName(kIndexes[way]);
         // An emptied serial box looks for nothing and leaves the device where it is; the name and
         // manufacturer boxes go back to the first device.
-        if (way == 0 && !text.isEmpty())
-            devices_.findNearest(text.toDouble());
+        if (way == 0 && serial)
+            devices_.findNearest(double(*serial));
         else if (way != 0 && text.isEmpty())
             devices_.first();
         else if (way != 0)

@@ -25,6 +25,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
 
@@ -57,15 +58,23 @@ QLineEdit* edit(QWidget* form, const char* name, int length) {
     return e;
 }
 
-// A three-digit count input ("999;1; "): its text with the blanks where nothing was typed.
+// A three-digit count input ("999;1; "); it keeps what is typed into it, so that "1 5", "12 5" or
+// "1,5" reach the count's check as typed instead of reading 15, 12 or 15.
 QLineEdit* countInput(QWidget* form, const char* name) {
     QLineEdit* e = edit(form, name, 0);
     e->setInputMask(masterdata::qtInputMask(QStringLiteral("999")));
+    ui::keepTypedText(e);
     return e;
 }
 
+// A count as typed, trimmed: a gap or a character the input had no place for kept.
 QString countText(const QLineEdit* e) {
-    return e->displayText();
+    return ui::maskedText(e);
+}
+
+// Nothing, or a count of digits only that the input holds whole.
+bool countAccepted(const QLineEdit* e) {
+    return countTextAccepted(countText(e)) && !ui::typedPastLastPlace(e);
 }
 
 QVBoxLayout* labelled(QWidget* form, const QString& caption, QWidget* input) {
@@ -454,8 +463,8 @@ bool RepairAddForm::inputsAccepted() {
         return refuse("A javítás / karbantartás utáni általános állapot csak numerikus adatot "
                       "tartalmazhat (0 - 9) !!!");
     // Blanks between the digits of a mask make no number: refused before anything is asked.
-    if (!countTextAccepted(countText(MaskEdit2))) return refuse("Hibás a felhasznált munkaóra adat !!!");
-    if (!countTextAccepted(countText(MaskEdit3))) return refuse("Hibás a további vizsgálat adat !!!");
+    if (!countAccepted(MaskEdit2)) return refuse("Hibás a felhasznált munkaóra adat !!!");
+    if (!countAccepted(MaskEdit3)) return refuse("Hibás a további vizsgálat adat !!!");
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "ui/errors.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/navigator_bar.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -162,9 +163,11 @@ bool addChecks(masterdata::RecordAddForm& form) {
         {kCopies, false, "Hibás a létrehozandó szoftver adatrekordok száma adat !!!"},
     };
     for (const CharTest& test : tests) {
-        const QString text = lineEdit(form, test.input)->displayText();
+        // A number as typed, a gap or a character its mask had no place for kept.
+        QLineEdit* input = lineEdit(form, test.input);
+        const QString text = test.date ? input->displayText() : ui::maskedText(input);
         if (test.date && text == kEmptyDateMask) continue;
-        if (!charactersPass(text, test.date)) {
+        if (!charactersPass(text, test.date) || ui::typedPastLastPlace(input)) {
             ui::services().message(QString::fromUtf8(test.message), kError);
             return false;
         }

@@ -12,6 +12,7 @@
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/services.h"
 
 #include "dbase/database.h"
@@ -165,6 +166,8 @@ CategoryDefinitionForm::CategoryDefinitionForm(CategoryDefinitionFormDef def, ui
             auto* edit = new QLineEdit(lower);
             edit->setObjectName(QStringLiteral("MaskEdit%1").arg(2 * k + side + 1));
             edit->setInputMask(mask);
+            // A number bound keeps what is typed: "1 5", "12 5" or "1,5" is refused, not read as 15 or 12.
+            if (!isDateKind()) ui::keepTypedText(edit);
             ui::enterToNext(edit);
             edits_[std::size_t(2 * k + side)] = edit;
             grid->addWidget(edit, k, side == 0 ? 1 : 3);
@@ -191,10 +194,9 @@ void CategoryDefinitionForm::FormShow() {
 }
 
 QString CategoryDefinitionForm::rawBound(int edit) const {
-    QString text = edits_[std::size_t(edit)]->displayText();
-    if (def_.kind == BoundKind::Number || def_.kind == BoundKind::Days)
-        text.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return text;
+    // A date as the mask shows it; a number as typed, trimmed, its gaps and stray characters kept.
+    if (isDateKind()) return edits_[std::size_t(edit)]->displayText();
+    return ui::maskedText(edits_[std::size_t(edit)]);
 }
 
 QString CategoryDefinitionForm::bound(int edit) const {
@@ -227,9 +229,10 @@ bool CategoryDefinitionForm::checkBounds() {
         const bool noLower = isEmptyBound(lower), noUpper = isEmptyBound(upper);
         if (noLower && noUpper) continue;
         if (noLower != noUpper) return refuse(w.boundMissing);
+        // A number bound is digits only: a gap, sign, comma or point raises the bound's message.
         const bool above = isDateKind() ? lower > upper
-                                        : ui::toInt(lower, edits_[std::size_t(2 * k)]) >
-                                              ui::toInt(upper, edits_[std::size_t(2 * k + 1)]);
+                                        : *ui::typedWholeNumber(edits_[std::size_t(2 * k)]) >
+                                              *ui::typedWholeNumber(edits_[std::size_t(2 * k + 1)]);
         if (above) return refuse(w.lowerAboveUpper);
         used[std::size_t(k)] = true;
     }
@@ -298,7 +301,9 @@ void CategoryDefinitionForm::repairRun() {
             }
         if (result) result->CategoryBounds = {};
         for (std::size_t i = 0; i < 10; ++i)
-            if (filled[i] && raw[i].trimmed().contains(QLatin1Char(' '))) {
+            if (filled[i] &&
+                (ui::typedPastLastPlace(edits_[i]) ||
+                 std::any_of(raw[i].cbegin(), raw[i].cend(), [](QChar c) { return c < u'0' || c > u'9'; }))) {
                 refuse(w.digitsOnly);
                 return;
             }

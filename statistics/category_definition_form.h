@@ -112,7 +112,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // A bound's text with the mask's literals, unfilled positions as blanks; trimmed.
+    // A date bound's text with the mask's literals, unfilled positions as blanks; a number bound's as
+    // typed, trimmed, with its gaps and the characters its mask had no place for.
     QString rawBound(int edit) const;
     QString bound(int edit) const;
     // Date bounds: empty when four characters are left, compared as text.

@@ -115,13 +115,24 @@ QString maskedText(const QLineEdit* edit) {
     return text.trimmed();
 }
 
+bool typedPastLastPlace(const QLineEdit* edit) {
+    // The places: what a mask shows in full, or the length limit.
+    const int places = edit->inputMask().isEmpty() ? edit->maxLength() : int(edit->displayText().size());
+    const QVariantList at = edit->property(kKeptAt).toList();
+    const QString chars = edit->property(kKeptChars).toString();
+    for (int i = 0; i < int(at.size()) && i < int(chars.size()); ++i)
+        if (at.at(i).toInt() >= places && !chars.at(i).isSpace()) return true;
+    return false;
+}
+
 std::optional<long long> typedWholeNumber(const QLineEdit* edit) {
     const QString text = maskedText(edit);
     if (text.isEmpty()) return std::nullopt;
     auto* editor = const_cast<QLineEdit*>(edit);
+    bool digits = !typedPastLastPlace(edit);
     for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            throw ConversionError(QStringLiteral("'%1' nem érvényes egész szám !").arg(text), editor);
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits) throw ConversionError(QStringLiteral("'%1' nem érvényes egész szám !").arg(text), editor);
     return toInt(text, editor);
 }
 

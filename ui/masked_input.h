@@ -29,9 +29,15 @@ void keepTypedText(QLineEdit* edit);
 // decimal comma ("1234.5" shows and reads "1234,5").
 void takeDecimalComma(QLineEdit* edit);
 
+// Whether the input kept a character typed past its last place (a digit typed into a full input, or
+// anything after one; a blank there is no character). maskedText reads such a digit with the others
+// ("100" and a "0" past three places read "1000"), though the input shows what it holds: a number check
+// refuses it as well.
+bool typedPastLastPlace(const QLineEdit* edit);
+
 // The whole number typed into a digits-only input, read by maskedText: nullopt when nothing was typed;
 // ConversionError naming the input (so its field message is shown) for a gap, a sign, a comma or any
-// other character among the digits.
+// other character among the digits, or a digit typed past its last place.
 std::optional<long long> typedWholeNumber(const QLineEdit* edit);
 
 } // namespace ui

@@ -219,6 +219,16 @@ TEST_F(DeviceAdd, BadInputsAreRefusedWithTheirMessages) {
         {"MaskEdit5", "1 1", "Hibás a tervezett élettartam adat !!!"},
         {"MaskEdit7", "9 9", "Hibás a számviteli érték adat !!!"},
         {"MaskEdit8", "1 2", "Hibás a létrehozandó hardver eszköz adatrekordok száma adat !!!"},
+        // A number keeps what its places have no room for and what is no digit: refused, not dropped.
+        {"MaskEdit1", "2024 1", "Hibás a gyártás éve adat !!!"},
+        {"MaskEdit1", "202,4", "Hibás a gyártás éve adat !!!"},
+        {"MaskEdit3", "1500,5", "Hibás a beszerzési ár adat !!!"},
+        {"MaskEdit3", "1500.5", "Hibás a beszerzési ár adat !!!"},
+        {"MaskEdit5", "-5", "Hibás a tervezett élettartam adat !!!"},
+        {"MaskEdit7", "123456789 1", "Hibás a számviteli érték adat !!!"},
+        {"MaskEdit8", "10 5", "Hibás a létrehozandó hardver eszköz adatrekordok száma adat !!!"},
+        {"MaskEdit8", "2,", "Hibás a létrehozandó hardver eszköz adatrekordok száma adat !!!"},
+        {"MaskEdit8", "1000", "Hibás a létrehozandó hardver eszköz adatrekordok száma adat !!!"},
         {"MaskEdit2", "2024.02.30", "Hibás a beszerzés dátuma adat !!!"},
         {"MaskEdit4", "2023.13.01", "Hibás a használatba vétel dátuma adat !!!"},
     };

@@ -191,8 +191,9 @@ TEST_F(InvoiceAdd, AnAmountWithABlankAmongItsDigitsChangesNoRow) {
     EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV", "EGYSAR"}), (std::vector<Strings>{{"első", "1000"}}));
 }
 
-// Every amount is a whole number: a gap anywhere (also at the last of the two places of "ÁFA %"), or a
-// comma, point or minus its digits-only mask cannot take, is refused with the amount's own message,
+// Every amount is a whole number: a gap anywhere (also at the last of the two places of "ÁFA %"), a
+// comma, point or minus its digits-only mask cannot take, or a digit past its last place, is refused
+// with the amount's own message,
 // on leaving the input and at "Tárolás"; nothing is stored, and no stray character is read as a digit.
 TEST_F(InvoiceAdd, EveryAmountWithAGapOrAStrayCharacterIsRefusedWithItsOwnMessage) {
     const std::pair<const char*, const char*> inputs[] = {
@@ -202,7 +203,7 @@ TEST_F(InvoiceAdd, EveryAmountWithAGapOrAStrayCharacterIsRefusedWithItsOwnMessag
     };
     InvoiceAddForm& f = show();
     head(f, "Alfa Kft.", "A-1");
-    for (const char* typed : {"1 5", "12,5", "12.5", "-3", "1 "}) {
+    for (const char* typed : {"1 5", "12,5", "12.5", "-3", "1234567890", "1 "}) {
         for (const auto& [input, message] : inputs) {
             const bool trailingBlank = std::string(typed) == "1 "; // a blank after the last digit is no gap
             enter(f, "Edit15", "első");

@@ -11,6 +11,7 @@
 #include "ui/db_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -231,6 +232,45 @@ TEST_F(AddForm, AnEmptiedSerialBoxSearchesNothing) {
     form->reject();
 }
 
+// The serial box searches the number typed; a gap, a sign, a comma or point, or a digit past its eight
+// places is refused with the box's message as it is typed, never searched as the digits left.
+TEST_F(AddForm, TheSerialBoxRefusesWhatIsNoWholeNumber) {
+    open();
+    dbase::Table& devices = table("tbl_Hardver");
+    auto* serial = w<QLineEdit>("MaskEdit1");
+    const struct {
+        const char* keys;
+        const char* refused; // the text the message names; nullptr: found, no message
+    } cases[] = {
+        {"18", nullptr},
+        {"1 7", "1 7"},
+        {"1,7", "1,7"},
+        {"17.", "17."},
+        {"-17", "-17"},
+        {"17a", "17a"},
+        {"123456789", "123456789"},
+        {"17", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        serial->setFocus();
+        serial->selectAll();
+        QTest::keyClick(serial, Qt::Key_Delete);
+        serial->setCursorPosition(0);
+        fakeServices().messages.clear();
+        QTest::keyClicks(serial, q(c.keys));
+        QApplication::processEvents();
+        if (!c.refused) {
+            EXPECT_TRUE(fakeServices().messages.empty());
+            EXPECT_EQ(devices.asInt("SORSZ"), QString::fromLatin1(c.keys).toInt());
+            continue;
+        }
+        ASSERT_FALSE(fakeServices().messages.empty());
+        EXPECT_EQ(lastMessage(), QStringLiteral("'%1' nem érvényes egész szám !").arg(q(c.refused)));
+    }
+    form->reject();
+}
+
 TEST_F(AddForm, FollowUpDueDatesAndNoWritesNoTask) {
     const struct {
         const char* days;
@@ -315,6 +355,13 @@ TEST_F(AddForm, RefusalsComeBeforeAnyWrite) {
     } cases[] = {
         {"1 2", "", "5", "Hibás a felhasznált munkaóra adat !!!"},
         {"", "1 0", "5", "Hibás a további vizsgálat adat !!!"},
+        // What the three places have no room for, and a comma, point or minus, are refused too.
+        {"12 5", "", "5", "Hibás a felhasznált munkaóra adat !!!"},
+        {"1,5", "", "5", "Hibás a felhasznált munkaóra adat !!!"},
+        {"1000", "", "5", "Hibás a felhasznált munkaóra adat !!!"},
+        {"", "10.", "5", "Hibás a további vizsgálat adat !!!"},
+        {"", "-7", "5", "Hibás a további vizsgálat adat !!!"},
+        {"", "1234", "5", "Hibás a további vizsgálat adat !!!"},
         {"", "", "", "A javítás / karbantartás utáni általános állapot megadása kötelező !!!"},
         {"", "", "x",
          "A javítás / karbantartás utáni általános állapot csak numerikus adatot tartalmazhat (0 - 9) !!!"},

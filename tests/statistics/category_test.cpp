@@ -389,8 +389,8 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
     struct Case {
         const char* form;
         std::map<int, std::pair<QString, int>> keys; // edit -> keys typed, start position
-        const char* message;                         // nullptr: the conversion error's own text
-        int blankAt = -1; // a digit of MaskEdit1 deleted there, leaving a blank between digits
+        const char* message; // under "Hiba:", or a bound's conversion error ("'…' nem érvényes …")
+        int blankAt = -1;    // a digit of MaskEdit1 deleted there, leaving a blank between digits
     };
     const Case cases[] = {
         {names::DevicePurchaseDateRanges, {}, "Nincs megadva dátum kategória !!!"},
@@ -417,7 +417,18 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
          {{1, {"10", 0}}, {2, {"5", 0}}},
          "Az érték kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"},
         {names::DeviceBookValueRanges, {}, "Nincs megadva érték kategória !!!"},
-        {names::DevicePriceRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, nullptr, 1},
+        {names::DevicePriceRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, "'1 3' nem érvényes egész szám !", 1},
+        // What a number bound's mask has no place for is refused, not dropped from the number.
+        {names::DevicePriceRanges,
+         {{1, {"123456789 1", 0}}, {2, {"999999999", 0}}},
+         "'123456789 1' nem érvényes egész szám !"},
+        {names::DevicePriceRanges, {{1, {"5", 0}}, {2, {"1500,5", 0}}}, "'1500,5' nem érvényes egész szám !"},
+        {names::DevicePriceRanges,
+         {{1, {"5", 0}}, {2, {"1234567890", 0}}},
+         "'1234567890' nem érvényes egész szám !"},
+        {names::ElementStockRanges, {{1, {"2.5", 0}}, {2, {"10", 0}}}, "'2.5' nem érvényes egész szám !"},
+        {names::DeviceValueRanges, {{1, {"-5", 0}}, {2, {"5", 0}}}, "'-5' nem érvényes egész szám !"},
+        {names::InvoiceNetRanges, {{1, {"100", 0}}, {2, {"20x0", 0}}}, "'20x0' nem érvényes egész szám !"},
         {names::ElementItemRanges,
          {{2, {"7", 0}}},
          "A tétel szám kategória alsó és felső értékét is meg kell adni !!!"},
@@ -428,10 +439,10 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         {names::InvoiceGrossRanges,
          {{3, {"100", 0}}, {4, {"99", 0}}},
          "Az összeg kategória alsó értéke nem lehet nagyobb mint a felso érték !!!"},
-        {names::InvoiceVatRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, nullptr, 1},
+        {names::InvoiceVatRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, "'1 3' nem érvényes egész szám !", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.form) + " " + (c.message ? c.message : "conversion"));
+        SCOPED_TRACE(std::string(c.form) + " " + c.message);
         fakeServices().messages.clear();
         auto& f = open(c.form);
         for (const auto& [edit, k] : c.keys)
@@ -443,10 +454,8 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         }
         make(f);
         ASSERT_EQ(fakeServices().messages.size(), 1u);
-        if (c.message) {
-            EXPECT_EQ(fakeServices().messages[0].text, q(c.message));
-            EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba:"));
-        }
+        EXPECT_EQ(fakeServices().messages[0].text, q(c.message));
+        if (!q(c.message).startsWith(u'\'')) EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba:"));
         for (const CategoryDistributionFormDef& d : categoryDistributionMembers())
             EXPECT_FALSE(result(d.form).isVisible()) << d.form;
         EXPECT_EQ(fileBytes(tmpFile()), before);

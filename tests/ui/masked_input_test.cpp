@@ -113,6 +113,33 @@ TEST_F(MaskedInput, AnAmountWithDecimalsTakesTheCommaAndAPointForIt) {
     QLocale::setDefault(kept);
 }
 
+// A digit typed into a full input reads along with the others, and is marked as typed past the last
+// place so that a number check refuses it; a blank there, or a character kept inside, is not.
+TEST_F(MaskedInput, ADigitTypedPastTheLastPlaceIsMarked) {
+    struct Case {
+        const char* mask; // empty: no mask, four characters at most
+        const char* keys;
+        bool past;
+    };
+    const Case cases[] = {
+        {"000; ", "1000", true}, {"000; ", "12 5", true}, {"000; ", "123 ", false}, {"000; ", "12,", false},
+        {"000; ", "1,5", false}, {"000; ", "123", false}, {"", "12345", true},      {"", "1234", false},
+    };
+    for (const Case& c : cases) {
+        edit->setInputMask(QString::fromLatin1(c.mask));
+        if (edit->inputMask().isEmpty()) edit->setMaxLength(4);
+        ui::keepTypedText(edit);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+        EXPECT_EQ(ui::typedPastLastPlace(edit), c.past) << c.mask << " / " << c.keys;
+    }
+    // Deleting lets the digit go with the rest of what was kept.
+    typed(QStringLiteral("000; "), QStringLiteral("1000"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_FALSE(ui::typedPastLastPlace(edit));
+}
+
 TEST_F(MaskedInput, AnInputWithoutMaskReadsItsTextTrimmed) {
     edit->setText(QStringLiteral("  12 3 "));
     EXPECT_EQ(ui::maskedText(edit), QStringLiteral("12 3"));
