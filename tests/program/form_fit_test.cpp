@@ -25,10 +25,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -36,12 +36,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
-#include <QScrollBar>
-#include <QTableView>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -344,7 +344,8 @@ std::vector<std::string> scrollFaultsOf(QWidget& window) {
 std::vector<std::string> columnFaultsOf(QWidget& window) {
     std::vector<std::string> faults;
     for (QTableView* view : window.findChildren<QTableView*>()) {
-        if (!view->isVisibleTo(&window) || !view->model() || view->minimumSize() == view->maximumSize()) continue;
+        if (!view->isVisibleTo(&window) || !view->model() || view->minimumSize() == view->maximumSize())
+            continue;
         QHeaderView* header = view->horizontalHeader();
         const int least = view->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
         for (int i = 0; i < header->count(); ++i) {
@@ -352,13 +353,15 @@ std::vector<std::string> columnFaultsOf(QWidget& window) {
             if (header->sectionResizeMode(i) != QHeaderView::Interactive) continue;
             if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1) continue;
             const int title = header->isHidden() ? 0 : header->sectionSizeHint(i);
-            const int need = std::max({least, title, std::min(320, static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i))});
+            const int need = std::max(
+                {least, title, std::min(320, static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i))});
             if (header->sectionSize(i) > need + 2)
-                faults.push_back(QStringLiteral("%1 column \"%2\" %3 wide, its title and values need %4")
-                                     .arg(describe(view), view->model()->headerData(i, Qt::Horizontal).toString())
-                                     .arg(header->sectionSize(i))
-                                     .arg(need)
-                                     .toStdString());
+                faults.push_back(
+                    QStringLiteral("%1 column \"%2\" %3 wide, its title and values need %4")
+                        .arg(describe(view), view->model()->headerData(i, Qt::Horizontal).toString())
+                        .arg(header->sectionSize(i))
+                        .arg(need)
+                        .toStdString());
         }
     }
     return faults;
@@ -382,7 +385,8 @@ std::vector<std::string> sizeFaultsOf(QWidget& window, QSize designed) {
     const QSize hint = window.layout() ? window.layout()->totalSizeHint() : window.minimumSize();
     constexpr int step = 24;
     for (const bool wide : {true, false}) {
-        const QSize smaller = wide ? QSize(was.width() - step, was.height()) : QSize(was.width(), was.height() - step);
+        const QSize smaller =
+            wide ? QSize(was.width() - step, was.height()) : QSize(was.width(), was.height() - step);
         if ((wide ? smaller.width() < std::max({hint.width(), window.minimumWidth(), designed.width()})
                   : smaller.height() < std::max({hint.height(), window.minimumHeight(), designed.height()})))
             continue; // its content or its design asks for this size
@@ -395,9 +399,11 @@ std::vector<std::string> sizeFaultsOf(QWidget& window, QSize designed) {
         }
         bool lacks = false;
         for (QTableView* v : grids) {
-            const int columns = v->horizontalHeader()->length() + (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
-            const int rows = std::min(8, std::max(1, v->model()->rowCount())) * v->verticalHeader()->defaultSectionSize() +
-                             (v->horizontalHeader()->isHidden() ? 0 : v->horizontalHeader()->height());
+            const int columns = v->horizontalHeader()->length() +
+                                (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
+            const int rows =
+                std::min(8, std::max(1, v->model()->rowCount())) * v->verticalHeader()->defaultSectionSize() +
+                (v->horizontalHeader()->isHidden() ? 0 : v->horizontalHeader()->height());
             const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
             lacks = lacks || (wide ? columns + bar + 2 * v->frameWidth() > v->width()
                                    : rows + bar + 2 * v->frameWidth() > v->height());
@@ -438,7 +444,8 @@ std::vector<std::string> pageFaultsOf(QWidget& window) {
             int next = -1; // the nearest control below `a` in its column
             for (QWidget* b : controls) {
                 const QRect rb(b->mapTo(page, QPoint()), b->size());
-                if (b == a || rb.top() <= ra.bottom() || rb.right() < ra.left() || rb.left() > ra.right()) continue;
+                if (b == a || rb.top() <= ra.bottom() || rb.right() < ra.left() || rb.left() > ra.right())
+                    continue;
                 if (next < 0 || rb.top() < next) next = rb.top();
             }
             if (next >= 0 && next - ra.bottom() - 1 > band)
@@ -447,6 +454,36 @@ std::vector<std::string> pageFaultsOf(QWidget& window) {
                                      .arg(next - ra.bottom() - 1)
                                      .arg(describe(a))
                                      .toStdString());
+        }
+    }
+    return faults;
+}
+
+// What is wrong with the number cells a window's grids show: a cell of a numeric field reads as stored
+// ("35.00", "2.5") instead of the shown form ("35", "2,5"), or its display text (what a screen reader
+// reads of the cell) is other than what is painted.
+std::vector<std::string> numberCellFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        auto* model = qobject_cast<ui::TableModel*>(view->model());
+        if (!view->isVisibleTo(&window) || qobject_cast<QHeaderView*>(view) || !model ||
+            !model->table().active())
+            continue;
+        const int rows = std::min(model->rowCount(), 25);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const std::string& field = model->columns()[std::size_t(model->gridColumn(c))].field;
+            if (model->table().fieldIndex(field) < 0 || !model->table().field(field).isNumeric()) continue;
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex i = model->index(r, c);
+                const QString shown = i.data().toString();
+                const QString painted = testsupport::paintedCellText(view, i);
+                if (shown.contains(QLatin1Char('.')) || shown != painted)
+                    faults.push_back(QStringLiteral("%1 column %2 row %3 reads \"%4\", paints \"%5\"")
+                                         .arg(describe(view), QString::fromStdString(field))
+                                         .arg(r)
+                                         .arg(shown, painted)
+                                         .toStdString());
+            }
         }
     }
     return faults;
@@ -477,11 +514,13 @@ protected:
             if (!qobject_cast<QDialog*>(w) || qobject_cast<QMessageBox*>(w)) continue;
             const std::string name = w->objectName().toStdString();
             checked.insert(name);
+            if (contentScroller(*w)) scrolled.insert(name);
             for (const std::string& f : faultsOf(*w))
                 ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (const std::string& f : growthFaultsOf(*w))
                 ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
-            for (const auto& faultsOfKind : {scrollFaultsOf(*w), columnFaultsOf(*w), sizeFaultsOf(*w, designed[w]), pageFaultsOf(*w)})
+            for (const auto& faultsOfKind :
+                 {scrollFaultsOf(*w), columnFaultsOf(*w), sizeFaultsOf(*w, designed[w]), pageFaultsOf(*w)})
                 for (const std::string& f : faultsOfKind)
                     ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
         }
@@ -493,6 +532,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<shell::Program> program;
     std::set<std::string> checked;
+    std::set<std::string> scrolled; // the forms whose content is taller than the screen
     std::map<QWidget*, QSize> designed;
 };
 
@@ -521,11 +561,16 @@ TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOther
         checkShownWindows("form " + name.toStdString());
     }
     EXPECT_GT(alone, 0);
+    // The record forms taller than the screen were among them: their command bars were checked in view
+    // over their scrolled fields.
+    for (const char* form : {"Form30", "Form37"})
+        EXPECT_TRUE(scrolled.count(form))
+            << form << " fits the screen: no command bar over scrolled fields was checked";
 }
 
-// Every grid a form shows names its columns: its title row shows, after the form's collection
-// ("Elkészít" with a range typed into its first bounds, "Adatgyűjtés") where it has one, and on every
-// form that opens from there.
+// Every grid a form shows names its columns and shows its numbers in the shown form, reading what it
+// paints: its title row shows, after the form's collection ("Elkészít" with a range typed into its
+// first bounds, "Adatgyűjtés") where it has one, and on every form that opens from there.
 class GridTitles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -558,8 +603,9 @@ protected:
                 const bool date = bound->inputMask().contains(QLatin1Char('.'));
                 bound->setFocus();
                 QTest::keyClick(bound, Qt::Key_Home);
-                QTest::keyClicks(bound, date ? (i == 1 ? QStringLiteral("19000101") : QStringLiteral("20991231"))
-                                             : (i == 1 ? QStringLiteral("0") : QStringLiteral("999")));
+                QTest::keyClicks(bound,
+                                 date ? (i == 1 ? QStringLiteral("19000101") : QStringLiteral("20991231"))
+                                      : (i == 1 ? QStringLiteral("0") : QStringLiteral("999")));
             }
             QTest::mouseClick(b, Qt::LeftButton);
             QApplication::processEvents();
@@ -567,10 +613,15 @@ protected:
         }
     }
 
-    // Every grid of every shown window without its title row, a line each.
-    void checkTitles(const std::string& openedBy) {
+    // Every grid of every shown window without its title row, and every number cell read other than
+    // shown or painted, a line each.
+    void checkGrids(const std::string& openedBy) {
         for (QWidget* w : shownWindows()) {
             const std::string name = w->objectName().toStdString();
+            for (const std::string& f : numberCellFaultsOf(*w))
+                ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
+            for (auto* model : w->findChildren<ui::TableModel*>())
+                if (model->table().active() && model->rowCount() > 0) gridsWithRows.insert(name);
             for (QTableView* grid : w->findChildren<QTableView*>()) {
                 // Qt's own views (a calendar's days) and a fixed matrix of inputs are no grids of records.
                 if (!grid->isVisibleTo(w) || grid->objectName().startsWith(QLatin1String("qt_")) ||
@@ -578,8 +629,8 @@ protected:
                     continue;
                 checkedGrids.insert(name + "." + grid->objectName().toStdString());
                 if (!grid->horizontalHeader()->isVisibleTo(w) || grid->horizontalHeader()->height() <= 0)
-                    ADD_FAILURE() << openedBy << " -> " << name << ": grid " << grid->objectName().toStdString()
-                                  << " shows no column titles";
+                    ADD_FAILURE() << openedBy << " -> " << name << ": grid "
+                                  << grid->objectName().toStdString() << " shows no column titles";
             }
         }
     }
@@ -593,9 +644,10 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<shell::Program> program;
     std::set<std::string> checkedGrids;
+    std::set<std::string> gridsWithRows; // the windows whose grids showed rows to read
 };
 
-TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAfterItsCollection) {
+TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAndItsNumbersAsPaintedAfterItsCollection) {
     shell::TForm1& window = program->mainWindow();
     window.updateCommands();
     std::set<std::string> opened;
@@ -606,7 +658,7 @@ TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAfterItsCollection) {
         const std::vector<QWidget*> first = shownWindows();
         for (QWidget* w : first)
             collect(*w);
-        checkTitles(openedBy);
+        checkGrids(openedBy);
         closeAll();
     };
     for (const shell::Command& c : shell::commands()) {
@@ -632,6 +684,9 @@ TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAfterItsCollection) {
                              "Form127.DBGrid1", "Form127.DBGrid2", "Form130.DBGrid1"})
         EXPECT_TRUE(checkedGrids.count(grid)) << grid;
     EXPECT_GT(checkedGrids.size(), 100u);
+    // The range results' numbers were read after "Elkészít", the software views' after their collection.
+    for (const char* form : {"Form216", "Form223", "Form127", "Form130"})
+        EXPECT_TRUE(gridsWithRows.count(form)) << form << " showed no rows to read";
 }
 
 // The software modify form's update source: its name box shows a name beside the two speed buttons,
@@ -666,40 +721,6 @@ TEST_F(FormsFitTheScreen, UpdateSourceNameReadsBesideItsSpeedButtons) {
         EXPECT_TRUE(nameBox.top() <= buttonBox.center().y() && buttonBox.center().y() <= nameBox.bottom());
     }
     form->close();
-}
-
-} // namespace
-
-namespace {
-
-// What is wrong with the number cells a window's grids show: a cell of a numeric field reads as stored
-// ("35.00", "2.5") instead of the shown form ("35", "2,5"), or its display text (what a screen reader
-// reads of the cell) is other than what is painted.
-std::vector<std::string> numberCellFaultsOf(QWidget& window) {
-    std::vector<std::string> faults;
-    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
-        auto* model = qobject_cast<ui::TableModel*>(view->model());
-        if (!view->isVisibleTo(&window) || qobject_cast<QHeaderView*>(view) || !model ||
-            !model->table().active())
-            continue;
-        const int rows = std::min(model->rowCount(), 25);
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const std::string& field = model->columns()[std::size_t(model->gridColumn(c))].field;
-            if (model->table().fieldIndex(field) < 0 || !model->table().field(field).isNumeric()) continue;
-            for (int r = 0; r < rows; ++r) {
-                const QModelIndex i = model->index(r, c);
-                const QString shown = i.data().toString();
-                const QString painted = testsupport::paintedCellText(view, i);
-                if (shown.contains(QLatin1Char('.')) || shown != painted)
-                    faults.push_back(QStringLiteral("%1 column %2 row %3 reads \"%4\", paints \"%5\"")
-                                         .arg(describe(view), QString::fromStdString(field))
-                                         .arg(r)
-                                         .arg(shown, painted)
-                                         .toStdString());
-            }
-        }
-    }
-    return faults;
 }
 
 TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPaints) {
