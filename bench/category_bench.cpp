@@ -24,7 +24,7 @@
 
 #include "dbase/query.h"
 #include "dbase/table.h"
-#include "dbase/table_file.h"
+#include "dbase/file_view.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -125,7 +125,7 @@ void reopenFile(const char* file) {
 // Blocks of the file's records in the engine's cache now.
 double cachedBlocks(const char* file) {
     for (dbase::Table* t : dataModule().tables())
-        if (t->active() && lower(t->fileName()) == lower(file)) return double(t->fileData()->cachedBlocks());
+        if (t->active() && lower(t->fileName()) == lower(file)) return double(t->fileView().cachedBlocks());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "collation.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -71,6 +72,14 @@ void appendNumberKey(std::string& out, double value) {
 
 void appendBlankNumberKey(std::string& out) {
     out += '\0';
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 } // namespace dbase

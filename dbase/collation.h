@@ -21,6 +21,10 @@ void appendTextPrefixKey(std::string& out, std::string_view cp1250);
 // that are otherwise equal. Negative, zero or positive; nothing is allocated.
 int compareText(std::string_view a, std::string_view b);
 
+// Whether two words of a statement or filter (keywords, field and column names) are equal but for
+// the case of their ASCII letters.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
 // Appends the order-preserving 9-byte key of a number; a blank number sorts before all numbers.
 void appendNumberKey(std::string& out, double value);
 void appendBlankNumberKey(std::string& out);

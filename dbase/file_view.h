@@ -57,6 +57,9 @@ public:
     // The record numbers in the order of the index `name` a table of the file has opened; empty when
     // no table has.
     std::vector<std::uint32_t> indexOrder(std::string_view name) const;
+    // The bytes the record cache of a file may hold, and the blocks this file has in it now.
+    static std::size_t cacheBytes() { return TableFile::cacheBytes(); }
+    std::size_t cachedBlocks() const { return file_->cachedBlocks(); }
     // Reads memos on a thread of its own.
     MemoReader memoReader() const { return MemoReader(*file_); }
 

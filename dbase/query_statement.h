@@ -4,6 +4,7 @@
 // and, for the totals, a WHERE clause made only of comparisons of numeric fields with numbers.
 #pragma once
 
+#include "collation.h"
 #include "schema.h"
 
 #include <cstddef>
@@ -42,7 +43,6 @@ struct Statement {
 Statement parseStatement(const std::string& sql);
 [[noreturn]] void statementError(const std::string& sql, const std::string& why);
 
-bool equalsNoCase(std::string_view a, std::string_view b);
 bool isIdentChar(char c);
 
 // A WHERE clause made only of comparisons of numeric fields with numbers, joined by AND: evaluated on

@@ -509,7 +509,7 @@ int dump(dbase::Table& table, const Options& opt) {
                 for (std::size_t i = 0; i < to - from; ++i)
                     put(o, memo, piece.data() + i * recLen);
             });
-    } else if (threads > 1 && recordBytes <= dbase::TableFile::cacheBytes()) {
+    } else if (threads > 1 && recordBytes <= dbase::FileView::cacheBytes()) {
         // In an index order the records are wanted all over the file: read it whole first, in
         // ranges on the threads, then encode pieces of the tag's order.
         dbase::RecordBuffer records(recordBytes);
