@@ -106,11 +106,4 @@ void TableFile::unmapHeader() {
     mappedLen_ = 0;
 }
 
-const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
-    if (mappedHeader_) return mappedHeader_;
-    if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
-        std::memset(scratch, 0, HeaderSize);
-    return scratch;
-}
-
 } // namespace dbase

@@ -20,6 +20,15 @@ namespace dbase {
 using namespace file_parts;
 using namespace layout;
 
+// The header as the disk has it: the mapped page, or read into `scratch` where there is none. Kept
+// beside the change check, which asks it at every cursor step, so that the step makes no call more.
+const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
+    if (mappedHeader_) return mappedHeader_;
+    if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
+        std::memset(scratch, 0, HeaderSize);
+    return scratch;
+}
+
 // The record count, the change counter and the unfinished-unit flag (byte 14) say whether this
 // view is what the file holds.
 bool TableFile::sameAsDisk(const unsigned char* h) const {
