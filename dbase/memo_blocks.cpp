@@ -14,6 +14,23 @@
 
 namespace dbase {
 
+std::string file_parts::memoBlocks(std::string_view text, bool db4, std::size_t blockSize) {
+    std::string block;
+    if (db4) {
+        block.assign("\xFF\xFF\x08\x00", 4);
+        char len[4];
+        layout::putLe32(len, static_cast<std::uint32_t>(text.size() + 8));
+        block.append(len, 4);
+        block.append(text);
+        block.append("\x1F\x1F", 2); // end mark other readers look for
+    } else {
+        block.assign(text);
+        block.append("\x1A\x1A", 2);
+    }
+    block.resize((block.size() + blockSize - 1) / blockSize * blockSize, '\0');
+    return block;
+}
+
 using namespace file_parts;
 using namespace layout;
 
@@ -176,20 +193,8 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
             if (blocks > memoNextFree_) memoNextFree_ = blocks;
         }
     }
-    std::string block;
-    if (memoDb4_) {
-        block.assign("\xFF\xFF\x08\x00", 4);
-        char len[4];
-        putLe32(len, static_cast<std::uint32_t>(bytes.size() + 8));
-        block.append(len, 4);
-        block.append(bytes);
-        block.append("\x1F\x1F", 2); // end mark other readers look for
-    } else {
-        block.assign(bytes);
-        block.append("\x1A\x1A", 2);
-    }
-    const std::size_t blocks = (block.size() + memoBlockSize_ - 1) / memoBlockSize_;
-    block.resize(blocks * memoBlockSize_, '\0');
+    const std::string block = memoBlocks(bytes, memoDb4_, memoBlockSize_);
+    const std::size_t blocks = block.size() / memoBlockSize_;
     // Never written through a next-free block the memo file cannot hold.
     const std::uint64_t blocksKnown = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
     if (memoNextFree_ < 1 || memoNextFree_ > blocksKnown ||

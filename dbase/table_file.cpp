@@ -669,19 +669,7 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
                 std::uint32_t b = rec::memoBlock(rec.data(), f);
                 std::string field(static_cast<std::size_t>(f.length), ' ');
                 if (b != 0) {
-                    std::string value = readMemo(b);
-                    std::string block;
-                    if (memoDb4_) {
-                        block.assign("\xFF\xFF\x08\x00", 4);
-                        char len[4];
-                        putLe32(len, static_cast<std::uint32_t>(value.size() + 8));
-                        block.append(len, 4);
-                        block += value;
-                        block.append("\x1F\x1F", 2);
-                    } else {
-                        block = value + "\x1A\x1A";
-                    }
-                    block.resize((block.size() + memoBlockSize_ - 1) / memoBlockSize_ * memoBlockSize_, '\0');
+                    const std::string block = memoBlocks(readMemo(b), memoDb4_, memoBlockSize_);
                     std::uint32_t nb = static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_);
                     memoOut += block;
                     std::string digits = std::to_string(nb);

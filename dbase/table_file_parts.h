@@ -28,6 +28,10 @@ FileStamp stampOf(const struct stat& st, std::uint32_t count, std::uint32_t chan
 // header this view writes has them clear.
 void clearDiskOnlyBytes(std::string& header);
 
+// A memo text as the memo file holds it, padded to whole blocks: dBASE IV puts FF FF 08 00 and the
+// length before it and 1F 1F after it, dBASE III ends it with 1A 1A (memo_blocks.cpp).
+std::string memoBlocks(std::string_view text, bool db4, std::size_t blockSize);
+
 // The handler that keeps a read of the mapped header from ending the process (header_map.cpp);
 // installed once, by installSignalHandlers() or else when a header is first mapped.
 void installBusHandler();
