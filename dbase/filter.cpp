@@ -220,7 +220,7 @@ bool CompiledFilter::eval(int n, const char* r) const {
         const FieldDef& f = fields_[node.field];
         const char* p = r + f.offset;
         std::optional<double> v =
-            rec::parseNumber(std::string_view(p, trimmedLength(p, std::size_t(f.length))));
+            numtext::parse(std::string_view(p, trimmedLength(p, std::size_t(f.length))));
         return applyNumber(node.op, !v, v ? *v : 0, false, node.num);
     }
     case Kind::BoolLit: {
@@ -579,7 +579,7 @@ private:
             } else if (trimBlanks(right.text).empty()) {
                 n.blank = true;
             } else {
-                std::optional<double> v = rec::parseNumber(right.text);
+                std::optional<double> v = numtext::parse(right.text);
                 if (!v || !std::isfinite(*v)) fail("'" + right.text + "' is not a number for " + f.name);
                 n.num = *v;
             }

@@ -276,7 +276,7 @@ private:
             auto it = params_.find(text_.substr(b, pos_ - b));
             if (it == params_.end() || it->second.find_first_not_of(' ') == std::string::npos)
                 return std::nullopt;
-            o.number = rec::parseNumber(it->second);
+            o.number = numtext::parse(it->second);
             if (!o.number || !std::isfinite(*o.number)) return std::nullopt;
         } else if (pos_ < text_.size() &&
                    (std::isalpha(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
@@ -291,7 +291,7 @@ private:
                    (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
                 ++pos_;
             if (pos_ == b) return std::nullopt;
-            o.number = rec::parseNumber(text_.substr(b, pos_ - b));
+            o.number = numtext::parse(text_.substr(b, pos_ - b));
             if (!o.number) return std::nullopt;
         }
         if (o.field < 0 && !o.number) return std::nullopt;

@@ -38,7 +38,7 @@ std::string_view text(const char* record, const FieldDef& f) {
 
 std::optional<std::int64_t> wholeNumber(const char* record, const FieldDef& f) {
     if (f.type == 'N' || f.type == 'F')
-        return parseWholeNumber(std::string_view(record + f.offset, static_cast<std::size_t>(f.length)));
+        return numtext::parseWhole(std::string_view(record + f.offset, static_cast<std::size_t>(f.length)));
     const std::optional<double> v = number(record, f);
     // 'I' and '+' are 32 bits; an 'O' double is whole only when it says so, and exact below 2^53.
     if (!v || *v != std::floor(*v) || std::fabs(*v) > 9007199254740992.0) return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<double> number(const char* record, const FieldDef& f) {
     }
     default: {
         std::string_view s(record + f.offset, static_cast<std::size_t>(f.length));
-        auto v = parseNumber(s);
+        auto v = numtext::parse(s);
         return v;
     }
     }
@@ -154,7 +154,7 @@ std::string fieldText(const char* record, const FieldDef& f) {
     case '+':
     case 'O': {
         const auto v = number(record, f);
-        return v ? formatNumber(*v) : std::string();
+        return v ? numtext::shortest(*v) : std::string();
     }
     case 'L': {
         const char c = record[f.offset];

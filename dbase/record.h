@@ -16,13 +16,9 @@ namespace dbase::rec {
 std::string_view text(const char* record, const FieldDef& f);
 // Number of a numeric field; nullopt when the field is blank.
 std::optional<double> number(const char* record, const FieldDef& f);
-// A whole number written as text ("12", " -7", "+3", "40.00") read exactly in 64 bits; nullopt when
-// the text is blank, has a fraction other than zeros, is no number or lies outside 64 bits. A double
-// holds whole numbers exactly only up to 2^53: sums and counts are read through this.
-inline std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
-    return numtext::parseWhole(text);
-}
-// The same for a numeric field ('I' exactly too); nullopt when it is blank or not a whole number.
+// A numeric field ('I' too) read exactly in 64 bits, as numtext::parseWhole reads a text; nullopt when
+// it is blank or not a whole number. A double holds whole numbers exactly only up to 2^53: sums and
+// counts are read through this.
 std::optional<std::int64_t> wholeNumber(const char* record, const FieldDef& f);
 // Logical field: true for T, t, Y, y; false otherwise, blank included.
 bool logical(const char* record, const FieldDef& f);
@@ -32,14 +28,6 @@ std::string date(const char* record, const FieldDef& f);
 bool isCalendarDate(std::string_view yyyymmdd);
 // Memo block number of a memo field, 0 when none.
 std::uint32_t memoBlock(const char* record, const FieldDef& f);
-// Parses a number written as text ("12", "-3.5", " 7 ", "3,00"); nullopt when it is not one.
-inline std::optional<double> parseNumber(std::string_view text) {
-    return numtext::parse(text);
-}
-// A number as text: a whole number without a decimal point, any other with up to 10 significant digits.
-inline std::string formatNumber(double v) {
-    return numtext::shortest(v);
-}
 // The text of a field that is not a memo as the cursor gives it (Table::asString): UTF-8 without the
 // trailing blanks, a number field without its leading ones and with a decimal point (also where an
 // earlier build stored a comma), "T"/"F" or empty for a logical, a date as

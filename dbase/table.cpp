@@ -26,7 +26,6 @@ std::string upper(std::string s) {
 }
 
 using numtext::dropNegativeZero;
-using rec::formatNumber;
 } // namespace
 
 Table::Table(Database& db, std::string fileName, std::vector<IndexDef> indexes)
@@ -228,14 +227,14 @@ bool Table::rangeKey(std::string& out) const {
         const FieldDef& mf = master_->file_->schema().fields[static_cast<std::size_t>(mi)];
         const FieldDef& df = file_->schema().fields[static_cast<std::size_t>(t->fieldIdx[i])];
         if (df.isNumeric()) {
-            auto v = mf.isNumeric() ? rec::number(mrec, mf) : rec::parseNumber(rec::text(mrec, mf));
+            auto v = mf.isNumeric() ? rec::number(mrec, mf) : numtext::parse(rec::text(mrec, mf));
             if (v)
                 appendNumberKey(out, *v);
             else
                 appendBlankNumberKey(out);
         } else if (mf.isNumeric()) {
             auto v = rec::number(mrec, mf);
-            appendTextKey(out, v ? formatNumber(*v) : std::string());
+            appendTextKey(out, v ? numtext::shortest(*v) : std::string());
         } else {
             appendTextKey(out, rec::text(mrec, mf));
         }
@@ -460,7 +459,7 @@ std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) c
         if (f.isNumeric()) {
             std::optional<double> d;
             if (auto* s = std::get_if<std::string>(&v))
-                d = rec::parseNumber(*s);
+                d = numtext::parse(*s);
             else
                 d = std::get<double>(v);
             if (!d) {
@@ -474,7 +473,7 @@ std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) c
             }
         } else {
             std::string text = std::holds_alternative<std::string>(v) ? utf8ToCp1250(std::get<std::string>(v))
-                                                                      : formatNumber(std::get<double>(v));
+                                                                      : numtext::shortest(std::get<double>(v));
             if (prefix && lastField)
                 appendTextPrefixKey(k, text);
             else
@@ -876,8 +875,8 @@ long long Table::asInt(std::string_view name) const {
     if (!r) return 0;
     if (f.type == 'L') return rec::logical(r, f) ? 1 : 0;
     // Whole numbers exactly (a double would round sums beyond 2^53); others through the double.
-    if (auto w = f.isNumeric() ? rec::wholeNumber(r, f) : rec::parseWholeNumber(rec::text(r, f))) return *w;
-    auto v = f.isNumeric() ? rec::number(r, f) : rec::parseNumber(rec::text(r, f));
+    if (auto w = f.isNumeric() ? rec::wholeNumber(r, f) : numtext::parseWhole(rec::text(r, f))) return *w;
+    auto v = f.isNumeric() ? rec::number(r, f) : numtext::parse(rec::text(r, f));
     if (!v || !std::isfinite(*v)) return 0;
     // Beyond the range of a long long the value is clamped rather than converted undefinedly.
     if (*v >= 9.2e18) return LLONG_MAX;
@@ -889,7 +888,7 @@ double Table::asFloat(std::string_view name) const {
     const FieldDef& f = field(name);
     const char* r = readRecord();
     if (!r) return 0;
-    auto v = f.isNumeric() ? rec::number(r, f) : rec::parseNumber(rec::text(r, f));
+    auto v = f.isNumeric() ? rec::number(r, f) : numtext::parse(rec::text(r, f));
     return v ? *v : 0;
 }
 
@@ -941,7 +940,7 @@ char* Table::editField(std::string_view name, const FieldDef*& f) {
 void Table::storeNumber(char* dst, const FieldDef& f, double value, bool integral, long long ivalue) {
     if (f.type == 'I' || f.type == '+') {
         if (value < -2147483647.0 || value > 2147483647.0)
-            raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " " + formatNumber(value));
+            raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " " + numtext::shortest(value));
         std::uint32_t u =
             static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(value))) ^ 0x80000000u;
         for (int i = 0; i < 4; ++i)
@@ -960,7 +959,7 @@ void Table::storeNumber(char* dst, const FieldDef& f, double value, bool integra
     const bool fits = integral && f.decimals == 0 ? numtext::wholeToField(dst, f.length, ivalue)
                                                   : numtext::toField(dst, f.length, value, f.decimals);
     if (!fits)
-        raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " cannot hold " + formatNumber(value));
+        raise(ErrorCode::NumOverflow, fileName_ + ": " + f.name + " cannot hold " + numtext::shortest(value));
 }
 
 void Table::setString(std::string_view name, std::string_view utf8) {
@@ -976,7 +975,7 @@ void Table::setString(std::string_view name, std::string_view utf8) {
             clear(name);
             return;
         }
-        auto v = rec::parseNumber(utf8);
+        auto v = numtext::parse(utf8);
         if (!v) raise(ErrorCode::InvalidParam, "'" + std::string(utf8) + "' is not a number for " + f->name);
         // A whole number typed as digits goes in as typed: no detour through a double, so no digit of
         // a long number is lost.
@@ -1050,7 +1049,7 @@ void Table::setFloat(std::string_view name, double value) {
     if (f->isNumeric())
         storeNumber(dst, *f, value, false, 0);
     else
-        setString(name, formatNumber(value));
+        setString(name, numtext::shortest(value));
 }
 
 void Table::setBool(std::string_view name, bool value) {

@@ -415,5 +415,5 @@ TEST(WholeNumberText, ReadsExactlyOrNotAtAll) {
         {"1e5", std::nullopt},
     };
     for (const auto& [text, want] : cases)
-        EXPECT_EQ(rec::parseWholeNumber(text), want) << text;
+        EXPECT_EQ(numtext::parseWhole(text), want) << text;
 }
