@@ -169,30 +169,6 @@ private:
     std::vector<int> set_; // the width last given to each section, -1 before the first
 };
 
-// Whether a layout item holds a button and nothing that scrolls or pages: a row of commands.
-bool isCommandBar(QLayoutItem* item) {
-    std::vector<QWidget*> widgets;
-    std::vector<QLayoutItem*> pending{item};
-    while (!pending.empty()) {
-        QLayoutItem* it = pending.back();
-        pending.pop_back();
-        if (QWidget* w = it->widget()) {
-            widgets.push_back(w);
-            const QList<QWidget*> inside = w->findChildren<QWidget*>();
-            widgets.insert(widgets.end(), inside.begin(), inside.end());
-        } else if (QLayout* l = it->layout()) {
-            for (int i = 0; i < l->count(); ++i)
-                pending.push_back(l->itemAt(i));
-        }
-    }
-    bool button = false;
-    for (QWidget* w : widgets) {
-        if (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QTabWidget*>(w)) return false;
-        if (qobject_cast<QPushButton*>(w) && !w->isHidden()) button = true;
-    }
-    return button;
-}
-
 // The widgets a layout item lays out (directly, or through its layouts).
 std::vector<QWidget*> widgetsOf(QLayoutItem* item) {
     std::vector<QWidget*> out;
@@ -202,6 +178,20 @@ std::vector<QWidget*> widgetsOf(QLayoutItem* item) {
             for (QWidget* w : widgetsOf(l->itemAt(i)))
                 out.push_back(w);
     return out;
+}
+
+// Whether a layout item holds a button and nothing that scrolls or pages: a row of commands.
+bool isCommandBar(QLayoutItem* item) {
+    bool button = false;
+    for (QWidget* laidOut : widgetsOf(item)) {
+        QList<QWidget*> widgets = laidOut->findChildren<QWidget*>();
+        widgets.prepend(laidOut);
+        for (QWidget* w : widgets) {
+            if (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QTabWidget*>(w)) return false;
+            if (qobject_cast<QPushButton*>(w) && !w->isHidden()) button = true;
+        }
+    }
+    return button;
 }
 
 void place(QDialog& form, bool recentre) {
