@@ -244,11 +244,11 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     // A unit of work a gone process left unfinished in this file is finished before it is shown, and
     // so is a single save that stopped half-way (that one may also wait for the next write).
     unsigned char scratch[32];
-    const unsigned char* h = file->diskHeader(scratch);
-    if (!readOnly_ && !file->readOnly() && h[layout::UnfinishedFlagAt] != 0) {
+    const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
+    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit) {
         file->lockWrite();
         file->unlockWrite();
-    } else if (!readOnly_ && !file->readOnly() && (layout::writeMarked(h) || file->saveLeft_)) {
+    } else if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Save) {
         try {
             file->lockWrite();
             file->unlockWrite();

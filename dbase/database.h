@@ -25,6 +25,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // A reader's database: it finishes nothing another process left behind.
+    bool readOnly() const { return readOnly_; }
 
     // The path of a file in the folder, its name matched case-insensitively; the name as given when
     // no such file exists yet.

@@ -71,11 +71,10 @@ void TableFile::syncWithDisk() {
     const unsigned char* h = diskHeader(scratch);
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
-    if (writeMarked(h) ||
-        (h[UnfinishedFlagAt] == 0 &&
-         static_cast<std::uint64_t>(st.st_size) >
-             std::uint64_t(headerLen_) + std::uint64_t(le32(h + RecordCountAt)) * recLen_ + 1)) {
-        // A save stopped half-way (this process holds the write lock), or one left its kept image.
+    const Leftover left = leftOnDisk(h, static_cast<std::uint64_t>(st.st_size));
+    if (left.kind == Leftover::Kind::Save || left.kind == Leftover::Kind::Damage) {
+        // A save stopped half-way (this process holds the write lock), or one left its kept copy;
+        // a marked header over records no save leaves is refused.
         finishInterruptedSave(true, Finish::Recover);
         h = diskHeader(scratch);
         if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
@@ -114,8 +113,10 @@ void TableFile::refresh() {
         ~Unlock() { unlock(fd, lock_byte::Write); }
     } unlockLater{fd_};
     const unsigned char* h = diskHeader(scratch);
-    if (h[UnfinishedFlagAt] != 0 || writeMarked(h)) {
-        if (readOnlyFile_ || !db_) return;
+    const Leftover::Kind left = leftOnDisk(h).kind;
+    if (left == Leftover::Kind::Unit || left == Leftover::Kind::Save) {
+        // Finished by a writer only: a reader (a read-only database) leaves the file as it is.
+        if (readOnlyFile_ || !db_ || db_->readOnly()) return;
         unlock(fd_, lock_byte::Write);
         try {
             lockWrite(); // finishes what the other process left, then catches up

@@ -1,24 +1,39 @@
 // A single save outside a unit of work, made safe against a crash and a power cut.
 //
-// Order of the writes (the syncs are made when the database syncs its writes):
-//   1. For a change in place (edit, memo edit, delete, undelete): the record's old image is written
-//      after the end mark, with the record's number and the hash of the new image (the kept image).
-//      Then the header gets the save mark ('K' 'a' for an append, 'K' 'e' for a change in place)
-//      and, in bytes 20-27, the hash of the new record. Sync: the mark and the kept image are on the
-//      disk before the record is touched.
-//   2. The record (an append: the record and a new end mark). Sync: the save is now durable.
-//   3. The header with the new count or change counter, the mark cleared; the kept image is cut off.
-//      Not synced: a power cut that loses either is made good by recovery, which keeps a record that
-//      reached the disk whole.
-// One sync more than an unmarked change in place would need; an append syncs twice, as before.
+// The order of one save, all of it in TableFile::saveRecord (the syncs are made when the database
+// syncs its writes):
+//   1. For a change in place (edit, memo edit, delete, undelete): the record's old image, with the
+//      record's number and the hash of the new image (the kept copy), at the counted records' end,
+//      where the end mark was. Then the header's bytes 4 to 27 in one write: the record count this
+//      process counts, the save mark ('K' 'a' for an append, 'K' 'e' for a change in place) and, in
+//      bytes 20-27, the hash of the new record. SYNC: the mark, its count and the kept copy are on
+//      the disk before the record is touched.
+//   2. The record (an append: the record and a new end mark). SYNC: the save is durable from here.
+//   3. The header with the new count or change counter, the mark cleared; then the kept copy is cut
+//      off. Neither is synced: the next save's first sync, or recovery, makes up for them.
+// A change in place syncs twice, an append twice.
 //
-// Recovery, under the exclusive write lock, of a mark (or a kept image) left behind:
-//   - a kept image: the record is kept when it hashes to the new image, else the old image goes back;
-//   - an append: the record past the count is counted when it hashes to the new image, else cut off;
-//   - a 'K' 'e' mark without a whole kept image: the save stopped before its record was touched.
+// What may lie past the records the header on the disk counts, at any cut (a previous save's
+// unsynced step 3 included: at most one save's, since every save's first sync makes the one
+// before it durable):
+//   - nothing, or the end mark;
+//   - after the end mark, anything: a kept copy (whole or torn), or a hole of zeros; never records;
+//   - under a 'K' 'a' mark: the appended record (whole once its sync finished, else torn), the end
+//     mark after it, and after that a later change in place's kept copy (whole or torn) — the
+//     header that counts the record is that append's unsynced step 3;
+//   - under a 'K' 'e' mark: the kept copy (whole or torn; where its first sector did not arrive, the
+//     end mark or a hole of zeros). The mark carries its writer's count, so a record appended
+//     before it is counted by the same write.
+// Anything else (whole records no save leaves, e.g. a foreign tool's count lowered, or a foreign
+// file carrying the mark's bytes by chance) is damage: nothing is cut that a save did not leave.
+//
+// Recovery, under the exclusive write lock, of a mark or a kept copy left behind (finishSave):
+//   - an append's record past the count is counted when it hashes to the mark's hash, else cut off;
+//   - then a whole kept copy after the counted records: the record is kept when it hashes to the new
+//     image, else the old image goes back (synced);
+//   - a 'K' 'e' mark without a whole kept copy: the save stopped before its record was touched.
 // Then the file is cut to the counted records and the end mark (synced), and last the header is
 // cleared (synced), so a cut during recovery leaves what the next recovery finishes the same way.
-// Bytes after the end mark are never records: what a save left there is cut at the next write lock.
 #include "table_file.h"
 
 #include "database.h"
@@ -39,8 +54,8 @@ namespace {
 
 using namespace layout;
 
-// The kept image after the end mark: 0x1A, the magic, the record number, the record length, the
-// hash of the new image, the old image, and the hash of everything from the magic on.
+// The kept copy after the counted records: 0x1A, the magic, the record number, the record length,
+// the hash of the new image, the old image, and the hash of everything from the magic on.
 constexpr char kKeptMagic[8] = {'K', 'v', 'R', 'e', 'c', 'O', 'l', 'd'};
 constexpr std::size_t kKeptHead = 1 + sizeof kKeptMagic + 4 + 4 + 8;
 
@@ -70,12 +85,12 @@ void syncFile(int fd, const std::filesystem::path& path) {
     if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
 }
 
-// The kept image at `need` when it is there whole, for a record the header counts.
-std::optional<KeptImage> readKept(int fd, std::uint64_t need, std::uint64_t size, std::uint32_t recLen,
+// The kept copy at `at` when it is there whole and ends the file, for a record of the `count`.
+std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, std::uint32_t recLen,
                                   std::uint32_t count) {
-    if (size != need + keptSize(recLen)) return std::nullopt;
+    if (size != at + keptSize(recLen)) return std::nullopt;
     std::string bytes(keptSize(recLen), '\0');
-    if (!readExactly(fd, bytes.data(), bytes.size(), need)) return std::nullopt;
+    if (!readExactly(fd, bytes.data(), bytes.size(), at)) return std::nullopt;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (p[0] != EndOfFile || std::memcmp(p + 1, kKeptMagic, sizeof kKeptMagic) != 0) return std::nullopt;
     const std::string_view hashed = std::string_view(bytes).substr(1, bytes.size() - 1 - 8);
@@ -88,46 +103,133 @@ std::optional<KeptImage> readKept(int fd, std::uint64_t need, std::uint64_t size
     return k;
 }
 
+// What lies past the records header `h` counts, in a file of `size` bytes; with `settle`, also what
+// finishing it keeps (an append's record when it hashes to the mark's hash, unless `undo`, and the
+// kept copy after the counted records).
+struct OnDisk {
+    TableFile::Leftover left;
+    std::uint32_t count = 0; // with settle: the records counted once the save is finished
+    std::optional<KeptImage> kept;
+};
+
+OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, bool undo) {
+    using Kind = TableFile::Leftover::Kind;
+    OnDisk d;
+    const bool marked = writeMarked(h);
+    if (!marked && h[UnfinishedFlagAt] != 0) { // a unit of work's, settled by its journal
+        d.left.kind = Kind::Unit;
+        return d;
+    }
+    const std::uint32_t headerLen = le16(h + HeaderLengthAt), recLen = le16(h + RecordLengthAt);
+    d.count = le32(h + RecordCountAt);
+    const std::uint64_t need = std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen;
+    if (recLen == 0 || need > size) return d; // a file cut short: no save of ours leaves that
+    const std::uint64_t past = size - need;
+    auto byteAt = [fd](std::uint64_t offset) {
+        unsigned char b = 0;
+        return pread(fd, &b, 1, static_cast<off_t>(offset)) == 1 ? int(b) : -1;
+    };
+    const int first = past > 0 ? byteAt(need) : -1;
+    const bool endMark = first == EndOfFile; // what follows it is never records
+    bool saveLeft = past == 0 || endMark;
+    if (!saveLeft && marked) {
+        if (h[WriteMarkAt + 1] == InPlaceMark[1])
+            saveLeft = first == 0 || past < recLen; // the kept copy's first sector not arrived
+        else // an append's record, and after its end mark what a later save left
+            saveLeft = past <= std::uint64_t(recLen) + 1 || byteAt(need + recLen) == EndOfFile;
+    }
+    if (!saveLeft) {
+        const bool lastIsEnd = byteAt(size - 1) == EndOfFile;
+        d.left.uncounted = (past - (lastIsEnd ? 1 : 0)) / recLen;
+        if (d.left.uncounted > 0) {
+            d.left.kind = Kind::Damage;
+            return d;
+        }
+    }
+    if (!marked && !(endMark && past > 1)) return d; // nothing left, or bytes no save of ours wrote
+    d.left.kind = Kind::Save;
+    if (!settle) return d;
+    if (h[WriteMarkAt + 1] == AppendMark[1] && !undo && past >= recLen) {
+        std::string rec(recLen, '\0');
+        if (readExactly(fd, rec.data(), recLen, need) && tag_file::hashBytes(rec) == le64(h + SavedHashAt))
+            ++d.count;
+    }
+    d.kept = readKept(fd, std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen, size, recLen, d.count);
+    return d;
+}
+
 } // namespace
 
-bool TableFile::markSave(std::uint32_t recNo, std::string_view image) {
-    if (memoryOnly_ || (db_ && db_->inWork())) return false;
+TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h) const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    return leftOnDisk(h, static_cast<std::uint64_t>(st.st_size));
+}
+
+TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h, std::uint64_t size) const {
+    if (memoryOnly_ || fd_ < 0) return {};
+    return examine(fd_, h, size, false, false).left;
+}
+
+void TableFile::syncData(bool memo) {
+    if (memoryOnly_ || !db_ || !db_->syncWrites() || db_->inWork()) return;
+    syncFile(memo ? memoFd_ : fd_, memo ? memoPath_ : path_);
+    if (save_hooks::afterStep) save_hooks::afterStep();
+}
+
+void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::size_t from, std::size_t len) {
+    if (memoryOnly_) return;
+    const bool append = recNo > count_;
+    const std::uint64_t at = std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_;
+    const std::uint64_t end = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
+    std::string bytes(image.substr(from, len));
+    if (append) bytes += static_cast<char>(EndOfFile);
+    if (db_ && db_->inWork()) { // the unit's journal keeps its writes whole
+        writeAt(false, at + from, bytes);
+        writeHeader(append ? count_ + 1 : count_, !append);
+        return;
+    }
     refuseWrite(false);
-    const bool inPlace = recNo <= count_;
     const std::uint64_t newHash = tag_file::hashBytes(image);
     try {
-        if (inPlace) {
+        // 1. The kept copy and the mark, synced.
+        if (!append) {
             std::string kept(keptSize(recLen_), '\0');
             kept[0] = static_cast<char>(EndOfFile);
             std::memcpy(kept.data() + 1, kKeptMagic, sizeof kKeptMagic);
             putLe32(kept.data() + 1 + sizeof kKeptMagic, recNo);
             putLe32(kept.data() + 1 + sizeof kKeptMagic + 4, recLen_);
             putLe64(kept.data() + 1 + sizeof kKeptMagic + 8, newHash);
-            if (!readExactly(fd_, kept.data() + kKeptHead, recLen_,
-                             std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_))
-                raise(ErrorCode::ReadErr,
-                      path_.string() + ": record " + std::to_string(recNo) + " unreadable");
+            if (!readExactly(fd_, kept.data() + kKeptHead, recLen_, at))
+                raise(ErrorCode::ReadErr, path_.string() + ": record " + std::to_string(recNo) + " unreadable");
             putLe64(kept.data() + kKeptHead + recLen_,
                     tag_file::hashBytes(std::string_view(kept).substr(1, kKeptHead + recLen_ - 1)));
-            writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, kept, false);
+            writeAt(false, end, kept);
         }
-        // Bytes 12 to 27: the mark, the unfinished-unit flag (clear: the write lock settled it), the
-        // byte after it, the change counter as it is, and the new record's hash.
-        char mark[SavedHashAt + 8 - WriteMarkAt];
-        const unsigned char* kind = inPlace ? InPlaceMark : AppendMark;
-        mark[0] = static_cast<char>(kind[0]);
-        mark[1] = static_cast<char>(kind[1]);
-        mark[UnfinishedFlagAt - WriteMarkAt] = 0;
-        mark[UnfinishedFlagAt + 1 - WriteMarkAt] =
-            header_.size() > HeaderSize ? header_[UnfinishedFlagAt + 1] : 0;
-        putLe32(mark + (ChangeCounterAt - WriteMarkAt), changes_);
-        putLe64(mark + (SavedHashAt - WriteMarkAt), newHash);
-        writeAt(false, WriteMarkAt, std::string_view(mark, sizeof mark), true);
+        // Bytes 4 to 27: the count, the header and record lengths as they are, the mark, the
+        // unfinished-unit flag (clear: the write lock settled it), the byte after it, the change
+        // counter as it is, and the new record's hash.
+        char mark[SavedHashAt + 8 - RecordCountAt];
+        std::memcpy(mark, header_.data() + RecordCountAt, sizeof mark);
+        putLe32(mark, count_);
+        const unsigned char* kind = append ? AppendMark : InPlaceMark;
+        mark[WriteMarkAt - RecordCountAt] = static_cast<char>(kind[0]);
+        mark[WriteMarkAt + 1 - RecordCountAt] = static_cast<char>(kind[1]);
+        mark[UnfinishedFlagAt - RecordCountAt] = 0;
+        putLe32(mark + (ChangeCounterAt - RecordCountAt), changes_);
+        putLe64(mark + (SavedHashAt - RecordCountAt), newHash);
+        writeAt(false, RecordCountAt, std::string_view(mark, sizeof mark));
+        syncData(false);
+        // 2. The record, synced: the save is durable.
+        writeAt(false, at + from, bytes);
+        syncData(false);
+        // 3. The header that clears the mark, not synced.
+        writeHeader(append ? count_ + 1 : count_, !append);
     } catch (...) {
-        undoSave(); // the kept image or the mark as far as they got
+        undoSave(); // the kept copy, the mark or the record as far as they got
         throw;
     }
-    return true;
+    if (!append) dropKeptImage();
 }
 
 void TableFile::dropKeptImage() noexcept {
@@ -140,51 +242,36 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     unsigned char h[HeaderSize];
     if (pread(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) return;
     const bool marked = writeMarked(h);
-    if (!marked && h[UnfinishedFlagAt] != 0) return; // a unit of work's, settled by its journal
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    std::uint32_t count = le32(h + RecordCountAt);
+    const OnDisk d = examine(fd_, h, size, true, how == Finish::Undo);
+    if (d.left.kind == Leftover::Kind::Damage && marked)
+        raise(ErrorCode::HeaderCorrupt, name + ": the file holds more records past its count than a save leaves");
+    if (d.left.kind != Leftover::Kind::Save) return;
     if (le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_) {
-        const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count) * recLen_;
-        unsigned char first = EndOfFile;
-        const bool afterEnd =
-            size <= need || (pread(fd_, &first, 1, static_cast<off_t>(need)) == 1 && first == EndOfFile);
-        if (!marked && (!afterEnd || size <= need + 1)) return; // nothing left, or records: damage
-        auto hashAt = [&](std::uint64_t offset) {
-            std::string rec(recLen_, '\0');
-            return readExactly(fd_, rec.data(), recLen_, offset) ? tag_file::hashBytes(rec) : 0;
-        };
-        std::uint64_t keep = need + 1; // the file's size afterwards
-        if (const auto kept = readKept(fd_, need, size, recLen_, count)) {
+        if (d.kept) {
             // A change in place: its record stays when it reached the disk whole, else the old one
-            // goes back (and reaches the disk before the kept image is cut off).
-            const std::uint64_t at = std::uint64_t(headerLen_) + std::uint64_t(kept->recNo - 1) * recLen_;
-            if (how == Finish::Undo || hashAt(at) != kept->newHash) {
-                file_writes::writeAll(fd_, kept->old.data(), recLen_, at, path_);
+            // goes back (and reaches the disk before the kept copy is cut off).
+            const std::uint64_t at = std::uint64_t(headerLen_) + std::uint64_t(d.kept->recNo - 1) * recLen_;
+            std::string rec(recLen_, '\0');
+            if (how == Finish::Undo || !readExactly(fd_, rec.data(), recLen_, at) ||
+                tag_file::hashBytes(rec) != d.kept->newHash) {
+                file_writes::writeAll(fd_, d.kept->old.data(), recLen_, at, path_);
                 syncFile(fd_, path_);
             }
-        } else if (marked && h[WriteMarkAt + 1] != InPlaceMark[1]) {
-            // An append (or an earlier build's save): at most its one record past the count.
-            if (size > need + recLen_ + 1 && !afterEnd)
-                raise(ErrorCode::HeaderCorrupt,
-                      name + ": the file holds more records past its count than a save leaves");
-            if (how == Finish::Recover && h[WriteMarkAt + 1] == AppendMark[1] && size >= need + recLen_ &&
-                hashAt(need) == le64(h + SavedHashAt)) {
-                ++count;
-                keep = need + recLen_ + 1;
-            }
         }
-        // (A change in place whose kept image is not whole stopped before its record was written.)
-        const char end = static_cast<char>(EndOfFile);
-        file_writes::writeAll(fd_, &end, 1, keep - 1, path_);
+        // (A change in place whose kept copy is not whole stopped before its record was written.)
+        const std::uint64_t keep = std::uint64_t(headerLen_) + std::uint64_t(d.count) * recLen_ + 1;
+        const char endMark = static_cast<char>(EndOfFile);
+        file_writes::writeAll(fd_, &endMark, 1, keep - 1, path_);
         if (size > keep && file_writes::truncate(fd_, static_cast<off_t>(keep)) != 0)
             raise(ErrorCode::WriteErr, name + ": " + std::strerror(errno));
         syncFile(fd_, path_);
     }
     if (!marked) return;
-    putLe32(reinterpret_cast<char*>(h + RecordCountAt), count);
+    putLe32(reinterpret_cast<char*>(h + RecordCountAt), d.count);
     if (raiseCounter) putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
     h[WriteMarkAt] = 0;
     h[WriteMarkAt + 1] = 0;

@@ -286,24 +286,14 @@ void TableFile::load() {
     if (need > fileSize)
         raise(ErrorCode::HeaderCorrupt,
               name + ": record count " + std::to_string(count_) + " larger than the file");
-    // A save that stopped half-way leaves at most one record past the count (and the end mark), or
-    // bytes after the end mark (never records); the first write lock takes them back. More is damage.
-    unsigned char afterRecords = EndOfFile;
-    const bool afterEnd = fileSize <= need || (pread(fd_, &afterRecords, 1, static_cast<off_t>(need)) == 1 &&
-                                               afterRecords == EndOfFile);
-    const bool interruptedSave = writeMarked(h) && fileSize - need <= std::uint64_t(recLen_) + 1;
-    saveLeft_ = writeMarked(h) || (afterEnd && fileSize > need + 1 && h[UnfinishedFlagAt] == 0);
-    if (fileSize - need >= recLen_ && !interruptedSave && !afterEnd) {
-        // Whole records the header does not count (the end mark aside): an append would overwrite them.
-        unsigned char last = 0;
-        const bool endMark = pread(fd_, &last, 1, static_cast<off_t>(fileSize - 1)) == 1 && last == EndOfFile;
-        const std::uint64_t uncounted = (fileSize - need - (endMark ? 1 : 0)) / recLen_;
-        if (uncounted > 0) {
-            damageCode_ = ErrorCode::HeaderCorrupt;
-            damage_ = "the file holds " + std::to_string(uncounted) + " records past the " +
-                      std::to_string(count_) + " its header counts; opened read-only";
-            damageFacts_ = {Damage::Kind::RecordsPastCount, uncounted, count_, path_.filename().string()};
-        }
+    // What a save that stopped half-way left past the count is finished at the first write lock;
+    // whole records no save leaves are damage: an append would overwrite them.
+    const Leftover left = leftOnDisk(h, fileSize);
+    if (left.kind == Leftover::Kind::Damage) {
+        damageCode_ = ErrorCode::HeaderCorrupt;
+        damage_ = "the file holds " + std::to_string(left.uncounted) + " records past the " +
+                  std::to_string(count_) + " its header counts; opened read-only";
+        damageFacts_ = {Damage::Kind::RecordsPastCount, left.uncounted, count_, path_.filename().string()};
     }
     changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
@@ -398,7 +388,8 @@ void TableFile::refuseWrite(bool memo) const {
         raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
 }
 
-void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync) {
+// Writes `bytes` at `offset` (inside a unit of work: into its journal); the caller syncs (syncData).
+void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
     if (memoryOnly_) return;
     refuseWrite(memo);
     if (db_ && db_->inWork()) {
@@ -408,15 +399,10 @@ void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes,
     if (db_) db_->journal().finishPending();
     writeFully(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), offset, memo ? memoPath_ : path_);
     if (save_hooks::afterStep) save_hooks::afterStep();
-    if (sync && db_ && db_->syncWrites()) {
-        if (file_writes::sync(memo ? memoFd_ : fd_) != 0)
-            raise(ErrorCode::WriteErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));
-        if (save_hooks::afterStep) save_hooks::afterStep();
-    }
 }
 
 // The file is written before the memory: a write that fails leaves both as they were.
-void TableFile::writeHeader(std::uint32_t count, bool inPlace, bool sync) {
+void TableFile::writeHeader(std::uint32_t count, bool inPlace) {
     if (header_.size() < HeaderSize) return;
     std::string head = header_.substr(0, HeaderSize);
     std::time_t now = std::time(nullptr);
@@ -429,22 +415,14 @@ void TableFile::writeHeader(std::uint32_t count, bool inPlace, bool sync) {
     const std::uint32_t changes = inPlace ? changes_ + 1 : changes_;
     putLe32(head.data() + ChangeCounterAt, changes);
     head[ProductionIndexAt] = 0; // no production index: nobody may trust a stale one
-    writeAt(false, 0, head, sync);
+    writeAt(false, 0, head);
     header_.replace(0, HeaderSize, head);
     changes_ = changes;
 }
 
 void TableFile::appendRaw(const char* rec) {
     WriteLock lock(*this);
-    if (!memoryOnly_) {
-        std::string bytes(rec, recLen_);
-        bytes += '\x1A';
-        SaveMark mark(*this, count_ + 1, std::string_view(rec, recLen_));
-        // The record reaches the disk first; a header lost after it is made good by recovery.
-        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_, bytes);
-        writeHeader(count_ + 1, false, !mark.marked());
-        mark.written();
-    }
+    saveRecord(count_ + 1, std::string_view(rec, recLen_));
     if (memoryOnly_) {
         data_.insert(data_.end(), rec, rec + recLen_);
     } else {
@@ -460,13 +438,7 @@ void TableFile::appendRaw(const char* rec) {
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
-    {
-        SaveMark mark(*this, recNo, std::string_view(rec, recLen_));
-        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
-                std::string_view(rec, recLen_));
-        writeHeader(count_, true, !mark.marked());
-        mark.written();
-    }
+    saveRecord(recNo, std::string_view(rec, recLen_));
     if (memoryOnly_)
         std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
     else
@@ -483,13 +455,7 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     char flag = deleted ? '*' : ' ';
     std::string rec(record(recNo), recLen_);
     rec[0] = flag;
-    {
-        SaveMark mark(*this, recNo, rec);
-        writeAt(false, std::uint64_t(headerLen_) + std::uint64_t(recNo - 1) * recLen_,
-                std::string_view(&flag, 1));
-        writeHeader(count_, true, !mark.marked());
-        mark.written();
-    }
+    saveRecord(recNo, rec, 0, 1); // the flag only
     if (memoryOnly_) {
         data_[std::size_t(recNo - 1) * recLen_] = flag;
     } else {

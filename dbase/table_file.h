@@ -114,6 +114,16 @@ public:
         std::uint64_t found = 0, limit = 0;
         std::string file; // the damaged file's name
     };
+    // What an earlier write left on disk past the records header `h` counts (single_save.cpp, where
+    // the rules are): a unit of work's flag (its journal settles it), a save to finish at the next
+    // write lock, or whole records no save leaves (damage, `uncounted` of them). The one answer for
+    // open, load, refresh and the write lock.
+    struct Leftover {
+        enum class Kind { Nothing, Unit, Save, Damage } kind = Kind::Nothing;
+        std::uint64_t uncounted = 0;
+    };
+    Leftover leftOnDisk(const unsigned char* h) const;
+    Leftover leftOnDisk(const unsigned char* h, std::uint64_t size) const;
     const Damage& damageFacts() const { return damageFacts_; }
     // Raises why `who` cannot be written (the damage, or no write permission); nothing when it can.
     void requireWritable(const std::string& who) const;
@@ -238,28 +248,32 @@ private:
     // inside a unit of work the block stays in memory until the unit reaches the file.
     void storeRecord(std::uint32_t recNo, const char* bytes, std::size_t len);
     // Writes the first 32 header bytes with the record count and, for a change in place, the
-    // change counter one up; `sync` as for writeAt.
-    void writeHeader(std::uint32_t count, bool inPlace, bool sync = true);
-    void writeAt(bool memo, std::uint64_t offset, std::string_view bytes, bool sync = true);
+    // change counter one up. Not synced.
+    void writeHeader(std::uint32_t count, bool inPlace);
+    // Writes bytes to the data (or memo) file, or into the open unit of work's journal. Not synced.
+    void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
+    // Syncs the data (or memo) file when the database syncs its writes, outside a unit of work.
+    void syncData(bool memo);
     // Sharing with other processes.
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
     // Raises why a write to the file (or its memo file) is refused: damage, no write permission.
     void refuseWrite(bool memo) const;
-    // A single save (single_save.cpp): before record `recNo` (count + 1: an append) is written as
-    // `image`, marks the header and, for a change in place, keeps the old record after the end mark,
-    // synced; false inside a unit of work (its journal keeps the writes whole) and for memory tables.
-    bool markSave(std::uint32_t recNo, std::string_view image);
+    // One single save (single_save.cpp): record `recNo` (count + 1: an append) becomes `image`, of
+    // which the `len` bytes from `from` on are written. Its whole order of writes and syncs; inside a
+    // unit of work the record and the header only, into the journal. A save that fails puts the file
+    // back as it was.
+    void saveRecord(std::uint32_t recNo, std::string_view image, std::size_t from = 0,
+                    std::size_t len = std::string_view::npos);
     // After the header that clears the mark: the kept old record is cut off (not synced).
     void dropKeptImage() noexcept;
-    // What a save left behind (a mark, a kept image past the end mark) is finished: Recover keeps a
+    // What a save left behind (a mark, a kept copy past the end mark) is finished: Recover keeps a
     // record that reached the disk whole, Undo (a save of this process that failed) puts the file
     // back as it was. Under the exclusive write lock.
     enum class Finish { Recover, Undo };
     void finishInterruptedSave(bool raiseCounter, Finish how);
     void undoSave() noexcept;
-    class SaveMark; // markSave, undoSave and dropKeptImage around one save's writes (table_file_parts.h)
     void catchUp(const unsigned char* h);
     void mapHeader();
     void unmapHeader();
@@ -280,7 +294,6 @@ private:
     std::string damage_;
     ErrorCode damageCode_ = ErrorCode::HeaderCorrupt;
     Damage damageFacts_;
-    bool saveLeft_ = false; // the last read found a save's mark or bytes past the end mark
     int fd_ = -1, memoFd_ = -1;
     Schema schema_;
     std::string header_; // the bytes before the first record

@@ -37,35 +37,3 @@ std::string memoBlocks(std::string_view text, bool db4, std::size_t blockSize);
 void installBusHandler();
 
 } // namespace dbase::file_parts
-
-namespace dbase {
-
-// The mark of one single save (single_save.cpp), held for the save's writes: set as it is made (when
-// the save needs one), undone when the writes throw before written() (the file back as it was), and
-// for a change in place the kept old record cut off by written().
-class TableFile::SaveMark {
-public:
-    SaveMark(TableFile& file, std::uint32_t recNo, std::string_view image)
-        : file_(file), inPlace_(recNo <= file.count_), marked_(file.markSave(recNo, image)) {}
-    ~SaveMark() {
-        if (marked_ && !written_) file_.undoSave();
-    }
-    SaveMark(const SaveMark&) = delete;
-    SaveMark& operator=(const SaveMark&) = delete;
-
-    // A marked save syncs once its record is written: the header that clears the mark need not be.
-    bool marked() const { return marked_; }
-    // The record and the header are written.
-    void written() {
-        written_ = true;
-        if (marked_ && inPlace_) file_.dropKeptImage();
-    }
-
-private:
-    TableFile& file_;
-    const bool inPlace_;
-    const bool marked_;
-    bool written_ = false;
-};
-
-} // namespace dbase

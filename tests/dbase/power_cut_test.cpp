@@ -4,6 +4,11 @@
 // out, written whole, or torn (some of its 512-byte sectors only, or the file grown with zeros
 // where its bytes did not arrive). Each such disk must open with its rows as before or as after the
 // save, writable, and take the next save; a cut after the save's last sync must keep the save.
+//
+// Two saves in a row meet what the first left unsynced (its header, the cut of its kept copy): the
+// cuts in the second one, with the first one's tail pending, must leave the table before the
+// second save or after it, never losing the first. And a cut during the recovery of such a disk
+// must leave what the next recovery finishes the same way.
 #include "dbase/database.h"
 #include "dbase/file_writes.h"
 #include "dbase/layout.h"
@@ -15,12 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -245,21 +252,141 @@ void writeFolder(const fs::path& dir, const std::map<std::string, std::string>& 
         std::ofstream(dir / name, std::ios::binary) << bytes;
 }
 
+const Save& saveNamed(const std::string& what) {
+    for (const Save& s : saves())
+        if (what == s.what) return s;
+    throw std::runtime_error("no save " + what);
+}
+
+// The saves of a sequence made one after another by one copy of the program, every operation noted.
+struct Recorded {
+    std::vector<Op> ops;
+    std::vector<std::size_t> firstOp;  // each save's first operation
+    std::vector<std::size_t> lastSync; // the operations up to each save's last sync (its record's)
+};
+
+// A kept old copy as the engine writes it: the end mark and the copy's magic.
+bool isKeptCopy(const Op& op) {
+    return op.kind == Op::Kind::Write && op.bytes.size() > 9 && op.bytes[0] == '\x1A' &&
+           op.bytes.compare(1, 8, "KvRecOld") == 0;
+}
+
 class PowerCut : public ::testing::Test {
 protected:
     void SetUp() override { fillTable(original.path()); }
     void TearDown() override { file_writes::setLayer(nullptr); }
 
     // The save run once with every operation noted, on a copy of the original; its rows after.
-    static std::vector<Op> record(const fs::path& dir, const Save& save) {
+    static std::vector<Op> record(const fs::path& dir, const Save& save) { return recordRun(dir, {save}).ops; }
+
+    static Recorded recordRun(const fs::path& dir, const std::vector<Save>& run) {
         Recorder recorder;
+        Recorded r;
         Database db(dir);
         Table t(db, kTable, tags());
         t.open();
         file_writes::setLayer(&recorder);
-        save.run(t);
+        for (const Save& save : run) {
+            r.firstOp.push_back(recorder.ops.size());
+            save.run(t);
+            std::size_t last = 0;
+            for (std::size_t i = r.firstOp.back(); i < recorder.ops.size(); ++i)
+                if (recorder.ops[i].kind == Op::Kind::Sync) last = i + 1;
+            r.lastSync.push_back(last);
+        }
         file_writes::setLayer(nullptr);
-        return recorder.ops;
+        r.ops = recorder.ops;
+        return r;
+    }
+
+    // The rows before the saves of `run` and after each one of them, made on copies of `from`.
+    std::vector<std::vector<std::string>> statesOf(const fs::path& from, const std::vector<Save>& run) {
+        std::vector<std::vector<std::string>> states = {rowsIn(from)};
+        for (std::size_t k = 1; k <= run.size(); ++k) {
+            copyFolder(from, work.path());
+            {
+                Database db(work.path());
+                Table t(db, kTable, tags());
+                t.open();
+                for (std::size_t i = 0; i < k; ++i)
+                    run[i].run(t);
+            }
+            states.push_back(rowsIn(work.path()));
+        }
+        return states;
+    }
+
+    // Every disk a cut in the last save of `run` can leave (the saves before it made by the same copy,
+    // their unsynced writes pending) opens as before the last save or after it, writable; the first
+    // save whose record sync finished is never lost. Every `recoveryEvery`th disk (0: none) is also
+    // cut during its recovery.
+    void cutLastSave(const fs::path& from, const std::vector<Save>& run, std::size_t recoveryEvery,
+                     std::size_t* keptCopySectors = nullptr) {
+        const std::map<std::string, std::string> start = filesIn(from);
+        const auto states = statesOf(from, run);
+        copyFolder(from, work.path());
+        const Recorded r = recordRun(work.path(), run);
+        ASSERT_EQ(rowsIn(work.path()), states.back());
+        for (std::size_t k = 0; k < run.size(); ++k)
+            ASSERT_GT(r.lastSync[k], r.firstOp[k]) << run[k].what << " syncs";
+        if (keptCopySectors) {
+            *keptCopySectors = 0;
+            for (const Op& op : r.ops)
+                if (isKeptCopy(op)) *keptCopySectors = std::max(*keptCopySectors, sectorsOf(op).size());
+        }
+        std::size_t recovered = 0, disks = 0;
+        for (std::size_t cut = r.lastSync[run.size() - 2]; cut <= r.ops.size(); ++cut) {
+            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(r.ops.size()));
+            std::size_t durable = 0, started = 0;
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                durable += r.lastSync[k] <= cut;
+                started += r.firstOp[k] < cut;
+            }
+            const std::vector<std::vector<std::string>> allowed(states.begin() + durable,
+                                                                states.begin() + started + 1);
+            std::size_t n = 0;
+            for (const auto& files : disksAfter(start, r.ops, cut)) {
+                SCOPED_TRACE("disk " + std::to_string(n));
+                if (recoveryEvery && n % recoveryEvery == 0) recovered += cutRecovery(files, allowed);
+                writeFolder(disk.path(), files);
+                expectOneOfAndWritable(disk.path(), allowed, nullptr);
+                if (HasFailure()) return; // one disk is enough to read
+                ++n;
+            }
+            disks += n;
+        }
+        EXPECT_GT(disks, r.ops.size() - r.lastSync[run.size() - 2]) << "the writes not synced were varied";
+        if (recoveryEvery) EXPECT_GT(recovered, 0u) << "some recovery was cut";
+        if (std::getenv("KELVARO_CUT_COUNTS"))
+            std::fprintf(stderr, "%s: %zu disks, %zu recovery disks\n", run.back().what, disks, recovered);
+    }
+
+    // The disk `files` opened once with the recovery's operations noted; then every disk a cut in
+    // that recovery can leave must open as one of `allowed`. How many such disks were tried.
+    std::size_t cutRecovery(const std::map<std::string, std::string>& files,
+                            const std::vector<std::vector<std::string>>& allowed) {
+        writeFolder(disk.path(), files);
+        Recorder recorder;
+        file_writes::setLayer(&recorder);
+        {
+            Database db(disk.path());
+            Table t(db, kTable, tags());
+            t.open();
+        }
+        file_writes::setLayer(nullptr);
+        if (recorder.ops.size() < 3) return 0; // a header cleared at most
+        std::size_t tried = 0;
+        for (std::size_t cut = 0; cut < recorder.ops.size(); ++cut) {
+            SCOPED_TRACE("recovery cut after operation " + std::to_string(cut) + " of " +
+                         std::to_string(recorder.ops.size()));
+            for (const auto& again : disksAfter(files, recorder.ops, cut)) {
+                writeFolder(disk.path(), again);
+                expectOneOfAndWritable(disk.path(), allowed, nullptr);
+                if (HasFailure()) return tried;
+                ++tried;
+            }
+        }
+        return tried;
     }
 
     // In memory: the recoveries sync, and many disks are checked.
@@ -304,6 +431,87 @@ TEST_F(PowerCut, EveryCutLeavesTheTableBeforeOrAfterAndWritable) {
             }
         }
         EXPECT_GT(disks, ops.size()) << "the writes not synced were varied";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Changes of the row the first save appended (row 5).
+const Save editAppended{"edit of the appended row", [](Table& t) {
+                            t.gotoRecNo(5);
+                            t.edit();
+                            t.setString("TIP", "javított" + std::string(150, '*'));
+                            t.post();
+                        }};
+const Save deleteAppended{"delete of the appended row", [](Table& t) {
+                              t.gotoRecNo(5);
+                              t.remove();
+                          }};
+const Save memoEditAppended{"memo edit of the appended row", [](Table& t) {
+                                t.gotoRecNo(5);
+                                t.edit();
+                                t.setMemo("LEIRAS", longText('z'));
+                                t.post();
+                            }};
+const Save editThird{"edit of row 3", [](Table& t) {
+                         t.gotoRecNo(3);
+                         t.edit();
+                         t.setString("ERT", "harmadik új" + std::string(150, '#'));
+                         t.post();
+                     }};
+const Save editSecondAgain{"edit of row 2 again", [](Table& t) {
+                               t.gotoRecNo(2);
+                               t.edit();
+                               t.setString("MEGNEV", "Második, újra");
+                               t.setString("ERT", "még újabb" + std::string(150, '='));
+                               t.post();
+                           }};
+
+TEST_F(PowerCut, ASecondSaveCutWithTheFirstOnesTailPendingKeepsTheFirst) {
+    const std::vector<std::vector<Save>> sequences = {
+        {saveNamed("append"), saveNamed("edit")},
+        {saveNamed("append"), editAppended},
+        {saveNamed("append"), saveNamed("delete")},
+        {saveNamed("append"), deleteAppended},
+        {saveNamed("append with a memo"), memoEditAppended},
+        {saveNamed("append with a memo"), saveNamed("memo edit")},
+        {saveNamed("edit"), saveNamed("append")},
+        {saveNamed("edit"), editThird},
+        {saveNamed("edit"), editSecondAgain},
+        {saveNamed("delete"), saveNamed("undelete")},
+    };
+    for (const auto& run : sequences) {
+        SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
+        cutLastSave(original.path(), run, 0);
+        if (HasFailure()) return;
+    }
+}
+
+// The disks such a cut leaves, cut again while the next open recovers them.
+TEST_F(PowerCut, ACutDuringRecoveryIsFinishedByTheNextOne) {
+    for (const auto& run : std::vector<std::vector<Save>>{{saveNamed("append"), editAppended},
+                                                          {saveNamed("append with a memo"), saveNamed("memo edit")},
+                                                          {saveNamed("edit"), saveNamed("delete")}}) {
+        SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
+        cutLastSave(original.path(), run, 3);
+        if (HasFailure()) return;
+    }
+}
+
+// Records of 1219 bytes: the kept copy spans three sectors or more, and a disk that lost only a
+// middle one of them is among those tried (every tear of a write of up to ten sectors is).
+TEST_F(PowerCut, AKeptCopyOverThreeSectorsTornInTheMiddle) {
+    testsupport::TempDir wideTable{"kelvaro-cut", true};
+    fillTable(wideTable.path(), true);
+    for (const auto& run : std::vector<std::vector<Save>>{{saveNamed("append"), editAppended},
+                                                          {saveNamed("edit"), saveNamed("delete")}}) {
+        SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
+        std::size_t sectors = 0;
+        cutLastSave(wideTable.path(), run, 0, &sectors);
+        EXPECT_GE(sectors, 3u);
+        if (HasFailure()) return;
     }
 }
 

@@ -4,7 +4,8 @@
 //
 // The records are 457 bytes long, so the records saved (all but the fourth) lie across a 512-byte
 // sector boundary: a write that reaches the disk in part can leave a record half new (a new TIP
-// beside an old ERT).
+// beside an old ERT). The wide table has three notes more (1219-byte records): a record's kept old
+// copy spans three sectors or more, so a write of it can lose a middle sector only.
 #pragma once
 
 #include "dbase/database.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,12 +29,18 @@ namespace fs = std::filesystem;
 
 inline const char* const kTable = "Hardver.dbf";
 
-inline std::vector<dbase::FieldDef> fields() {
-    return {{"SORSZ", 'N', 11, 0},
-            {"MEGNEV", 'C', 35, 0},
-            {"TIP", 'C', 200, 0},
-            {"ERT", 'C', 200, 0},
-            {"LEIRAS", 'M', 10, 0}};
+inline const char* const kNotes[] = {"MEGJ1", "MEGJ2", "MEGJ3"};
+
+inline std::vector<dbase::FieldDef> fields(bool wide = false) {
+    std::vector<dbase::FieldDef> all = {{"SORSZ", 'N', 11, 0},
+                                        {"MEGNEV", 'C', 35, 0},
+                                        {"TIP", 'C', 200, 0},
+                                        {"ERT", 'C', 200, 0},
+                                        {"LEIRAS", 'M', 10, 0}};
+    if (wide)
+        for (const char* note : kNotes)
+            all.push_back({note, 'C', 254, 0});
+    return all;
 }
 inline std::vector<dbase::IndexDef> tags() {
     return {{"SORSZ", {"SORSZ"}}, {"MEGNEV", {"MEGNEV"}}};
@@ -49,6 +57,14 @@ inline std::string ertOf(long long n) {
     return "ért " + std::to_string(n) + std::string(150, ',');
 }
 
+inline std::string noteOf(long long n, int i) {
+    return "megjegyzés " + std::to_string(n) + "/" + std::to_string(i) + std::string(230, char('a' + i));
+}
+
+inline bool wide(const dbase::Table& t) {
+    return t.fieldIndex(kNotes[0]) >= 0;
+}
+
 inline void addRow(dbase::Table& t, long long n, const std::string& name, const std::string& memo = {}) {
     t.insert();
     t.setInt("SORSZ", n);
@@ -56,13 +72,16 @@ inline void addRow(dbase::Table& t, long long n, const std::string& name, const 
     t.setString("TIP", tipOf(n));
     t.setString("ERT", ertOf(n));
     if (!memo.empty()) t.setMemo("LEIRAS", memo);
+    if (wide(t))
+        for (int i = 0; i < 3; ++i)
+            t.setString(kNotes[i], noteOf(n, i));
     t.post();
 }
 
 // Rows 1 and 3 with a memo, row 4 deleted.
-inline void fillTable(const fs::path& dir) {
+inline void fillTable(const fs::path& dir, bool wideTable = false) {
     dbase::Database db(dir);
-    db.createTable(kTable, fields());
+    db.createTable(kTable, fields(wideTable));
     dbase::Table t(db, kTable, tags());
     t.open();
     addRow(t, 1, "Első", "első leírás");
@@ -81,6 +100,9 @@ inline std::vector<std::string> rowsOf(dbase::Table& t) {
         rows.push_back(std::string(t.isDeleted() ? "*" : " ") + t.asString("SORSZ") + "|" +
                        t.asString("MEGNEV") + "|" + t.asString("TIP") + "|" + t.asString("ERT") + "|" +
                        t.memo("LEIRAS"));
+        if (wide(t))
+            for (const char* note : kNotes)
+                rows.back() += "|" + t.asString(note);
     }
     return rows;
 }
@@ -144,19 +166,17 @@ inline const std::vector<Save>& saves() {
     return all;
 }
 
-// The table holds `before` or `after` (`after` only, when `afterOnly`), opens writable, takes another
-// append, and its file holds whole records and the end mark only, with no mark left. `held`: a
-// copy that had the table open all along makes the next look and the next save.
-inline void expectBeforeOrAfterAndWritable(const fs::path& dir, const std::vector<std::string>& before,
-                                           const std::vector<std::string>& after, dbase::Table* held,
-                                           bool afterOnly = false) {
+// The table holds one of `allowed`, opens writable, takes another append, and its file holds whole
+// records and the end mark only, with no mark left. `held`: a copy that had the table open all along
+// makes the next look and the next save.
+inline void expectOneOfAndWritable(const fs::path& dir, const std::vector<std::vector<std::string>>& allowed,
+                                   dbase::Table* held) {
     std::vector<std::string> now;
     auto check = [&](dbase::Table& t) {
         now = rowsOf(t);
-        if (afterOnly)
-            EXPECT_EQ(now, after) << "a save that reached the disk was lost";
-        else
-            EXPECT_TRUE(now == before || now == after) << "neither before nor after the save";
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), now), allowed.end())
+            << (allowed.size() == 1 ? "a save that reached the disk was lost"
+                                    : "not a state before or after the saves");
         addRow(t, 9, "Következő mentés", "új leírás");
     };
     if (held) {
@@ -175,7 +195,8 @@ inline void expectBeforeOrAfterAndWritable(const fs::path& dir, const std::vecto
     EXPECT_EQ(t.fileData()->damage(), "");
     std::vector<std::string> rows = rowsOf(t);
     ASSERT_EQ(rows.size(), now.size() + 1);
-    EXPECT_EQ(rows.back(), " 9|Következő mentés|" + tipOf(9) + "|" + ertOf(9) + "|új leírás");
+    EXPECT_EQ(rows.back().rfind(" 9|Következő mentés|" + tipOf(9) + "|" + ertOf(9) + "|új leírás", 0), 0u)
+        << rows.back();
     rows.pop_back();
     EXPECT_EQ(rows, now);
     const std::string file = bytesOf(dir / kTable);
@@ -186,6 +207,16 @@ inline void expectBeforeOrAfterAndWritable(const fs::path& dir, const std::vecto
                                1)
         << "whole records and the end mark";
     EXPECT_FALSE(dbase::layout::writeMarked(h));
+}
+
+// The table holds `before` or `after` (`after` only, when `afterOnly`), as expectOneOfAndWritable.
+inline void expectBeforeOrAfterAndWritable(const fs::path& dir, const std::vector<std::string>& before,
+                                           const std::vector<std::string>& after, dbase::Table* held,
+                                           bool afterOnly = false) {
+    if (afterOnly)
+        expectOneOfAndWritable(dir, {after}, held);
+    else
+        expectOneOfAndWritable(dir, {before, after}, held);
 }
 
 } // namespace savecases
