@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,28 +99,88 @@ TEST_F(CrashedSave, EveryStopLeavesTheTableBeforeOrAfterAndWritable) {
     }
 }
 
-// The mark alone does not make a file writable that holds more than one save can leave past its
-// count: that is another program's doing and stays refused.
-TEST_F(CrashedSave, AMarkedHeaderWithTwoRecordsPastTheCountStaysDamage) {
-    std::string file = bytesOf(original.path() / kTable);
-    layout::putLe32(file.data() + layout::RecordCountAt, 1);
-    file[layout::WriteMarkAt] = static_cast<char>(layout::WriteMark[0]);
-    file[layout::WriteMarkAt + 1] = static_cast<char>(layout::WriteMark[1]);
-    { std::ofstream(original.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
-    {
-        Database db(original.path());
-        Table t(db, kTable, tags());
-        t.open();
-        EXPECT_NE(t.fileData()->damage(), "");
-        try {
-            addRow(t, 4, "Negyedik");
-            ADD_FAILURE() << "appended over records past the count";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.name(), "DBIERR_HEADERCORRUPT");
+// The mark alone does not make a file writable that holds records past its count a save does not
+// leave: another program's doing (a foreign file carrying the mark's bytes by chance) stays refused,
+// and nothing of it is cut. A save of ours leaves at most its appended record there ('K' 'a'), and
+// under a 'K' 'e' mark no record at all.
+TEST_F(CrashedSave, AMarkedHeaderOverRecordsNoSaveLeavesStaysDamage) {
+    const struct {
+        const unsigned char* mark;
+        std::uint32_t count; // of the four records the file holds
+    } cases[] = {
+        {layout::WriteMark, 2},
+        {layout::AppendMark, 2},
+        {layout::InPlaceMark, 2},
+        {layout::InPlaceMark, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("mark K") + char(c.mark[1]) + ", count " + std::to_string(c.count));
+        copyFolder(original.path(), work.path());
+        std::string file = bytesOf(work.path() / kTable);
+        layout::putLe32(file.data() + layout::RecordCountAt, c.count);
+        file[layout::WriteMarkAt] = static_cast<char>(c.mark[0]);
+        file[layout::WriteMarkAt + 1] = static_cast<char>(c.mark[1]);
+        { std::ofstream(work.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
+        {
+            Database db(work.path());
+            Table t(db, kTable, tags());
+            t.open();
+            EXPECT_NE(t.fileData()->damage(), "");
+            try {
+                addRow(t, 4, "Negyedik");
+                ADD_FAILURE() << "appended over records past the count";
+            } catch (const Error& e) {
+                EXPECT_STREQ(e.name(), "DBIERR_HEADERCORRUPT");
+            }
+            t.cancel();
         }
-        t.cancel();
+        EXPECT_EQ(bytesOf(work.path() / kTable), file) << "nothing written";
     }
-    EXPECT_EQ(bytesOf(original.path() / kTable), file) << "nothing written";
+}
+
+// A reader (a database opened read-only, as kelvaro-dbf opens a folder) finishes nothing a stopped
+// save left (a mark, an appended record, a kept old copy): the files stay byte for byte, however
+// far it reads.
+TEST_F(CrashedSave, AReaderLeavesWhatAStoppedSaveLeftByteForByte) {
+    auto filesOf = [](const fs::path& dir) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file()) files[e.path().filename().string()] = bytesOf(e.path());
+        return files;
+    };
+    int pending = 0;
+    for (const Save& save : saves()) {
+        SCOPED_TRACE(save.what);
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
+            copyFolder(original.path(), work.path());
+            if (!crashAt(work.path(), save, stopAt)) break;
+            const auto before = filesOf(work.path());
+            const std::string& data = before.at(kTable);
+            const auto* h = reinterpret_cast<const unsigned char*>(data.data());
+            if (layout::writeMarked(h) ||
+                data.size() > layout::le16(h + layout::HeaderLengthAt) +
+                                  std::size_t(layout::le32(h + layout::RecordCountAt)) *
+                                      layout::le16(h + layout::RecordLengthAt) +
+                                  1)
+                ++pending;
+            {
+                Database db(work.path(), /*readOnly=*/true);
+                Table t(db, kTable, tags());
+                t.open();
+                t.setShowDeleted(true);
+                std::size_t rows = 0;
+                for (t.first(); !t.eof(); t.next()) {
+                    (void)t.asString("TIP");
+                    (void)t.memo("LEIRAS");
+                    ++rows;
+                }
+                EXPECT_EQ(rows, t.recordCount());
+            }
+            EXPECT_TRUE(filesOf(work.path()) == before) << "the reader wrote";
+        }
+    }
+    EXPECT_GE(pending, 6) << "stops that left a save to finish";
 }
 
 // A table cut short by another program while it is open: every operation either works on what the
