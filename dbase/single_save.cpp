@@ -3,21 +3,23 @@
 // The order of one save, all of it in TableFile::saveRecord (the syncs are made when the database
 // syncs its writes):
 //   1. For a change in place (edit, memo edit, delete, undelete): the record's old image, with the
-//      record's number and the hash of the new image (the kept copy), at the counted records' end,
-//      where the end mark was. Then the header's bytes 4 to 27 in one write: the record count this
+//      record's number and the hash of the new image (the kept copy, laid out as deleted records
+//      and an end mark), at the counted records' end, where the end mark was. Then the header's bytes 4 to 27 in one write: the record count this
 //      process counts, the save mark ('K' 'a' for an append, 'K' 'e' for a change in place) and, in
 //      bytes 20-27, the hash of the new record. SYNC: the mark, its count and the kept copy are on
 //      the disk before the record is touched.
 //   2. The record (an append: the record and a new end mark). SYNC: the save is durable from here.
-//   3. The header with the new count or change counter, the mark cleared; then the kept copy is cut
-//      off. Neither is synced: the next save's first sync, or recovery, makes up for them.
+//   3. The header with the new count or change counter, the mark cleared; then the kept copy cut
+//      off after its first byte, and the end mark over that byte. None is synced: the next save's first sync, or
+//      recovery, makes up for them.
 // A change in place syncs twice, an append twice.
 //
 // What may lie past the records the header on the disk counts, at any cut (a previous save's
 // unsynced step 3 included: at most one save's, since every save's first sync makes the one
 // before it durable):
 //   - nothing, or the end mark;
-//   - after the end mark, anything: a kept copy (whole or torn), or a hole of zeros; never records;
+//   - after the end mark, or from a kept copy's start on ('*' and its magic, as much of it as
+//     reached the disk), anything: a kept copy (whole or torn), or a hole of zeros; never records;
 //   - under a 'K' 'a' mark: the appended record (whole once its sync finished, else torn), the end
 //     mark after it, and after that a later change in place's kept copy (whole or torn) — the
 //     header that counts the record is that append's unsynced step 3;
@@ -42,6 +44,7 @@
 #include "layout.h"
 #include "tag_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -54,13 +57,46 @@ namespace {
 
 using namespace layout;
 
-// The kept copy after the counted records: 0x1A, the magic, the record number, the record length,
-// the hash of the new image, the old image, and the hash of everything from the magic on.
+// The kept copy after the counted records, laid out as deleted records, so that a reader that reads
+// to the file's end and skips deleted records (pgdbf, dbfread) shows none of it: pieces of the
+// record's length, each '*' and the next bytes of its content (the last one padded with zeros), and
+// the end mark after them. The content: the magic, the record number, the record length, the hash
+// of the new image, the old image, and the hash of all that. Earlier builds wrote the content
+// straight after the end mark; such a copy a cut left is still read.
 constexpr char kKeptMagic[8] = {'K', 'v', 'R', 'e', 'c', 'O', 'l', 'd'};
-constexpr std::size_t kKeptHead = 1 + sizeof kKeptMagic + 4 + 4 + 8;
+constexpr std::size_t kKeptFront = sizeof kKeptMagic + 4 + 4 + 8; // before the old image
 
+std::size_t contentSize(std::uint32_t recLen) {
+    return kKeptFront + recLen + 8;
+}
+std::size_t keptPieces(std::uint32_t recLen) {
+    return (contentSize(recLen) + recLen - 2) / (recLen - 1);
+}
 std::size_t keptSize(std::uint32_t recLen) {
-    return kKeptHead + recLen + 8;
+    return keptPieces(recLen) * recLen + 1;
+}
+std::size_t earlierKeptSize(std::uint32_t recLen) {
+    return 1 + contentSize(recLen);
+}
+
+std::string keptCopy(std::uint32_t recNo, std::uint32_t recLen, std::uint64_t newHash, std::string_view old) {
+    std::string content(contentSize(recLen), '\0');
+    std::memcpy(content.data(), kKeptMagic, sizeof kKeptMagic);
+    putLe32(content.data() + sizeof kKeptMagic, recNo);
+    putLe32(content.data() + sizeof kKeptMagic + 4, recLen);
+    putLe64(content.data() + sizeof kKeptMagic + 8, newHash);
+    std::memcpy(content.data() + kKeptFront, old.data(), recLen);
+    putLe64(content.data() + kKeptFront + recLen,
+            tag_file::hashBytes(std::string_view(content).substr(0, kKeptFront + recLen)));
+    content.resize(keptPieces(recLen) * (recLen - 1), '\0');
+    std::string out;
+    out.reserve(keptSize(recLen));
+    for (std::size_t at = 0; at < content.size(); at += recLen - 1) {
+        out += '*';
+        out.append(content, at, recLen - 1);
+    }
+    out += static_cast<char>(EndOfFile);
+    return out;
 }
 
 struct KeptImage {
@@ -88,19 +124,45 @@ void syncFile(int fd, const std::filesystem::path& path) {
 // The kept copy at `at` when it is there whole and ends the file, for a record of the `count`.
 std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, std::uint32_t recLen,
                                   std::uint32_t count) {
-    if (size != at + keptSize(recLen)) return std::nullopt;
-    std::string bytes(keptSize(recLen), '\0');
-    if (!readExactly(fd, bytes.data(), bytes.size(), at)) return std::nullopt;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (p[0] != EndOfFile || std::memcmp(p + 1, kKeptMagic, sizeof kKeptMagic) != 0) return std::nullopt;
-    const std::string_view hashed = std::string_view(bytes).substr(1, bytes.size() - 1 - 8);
-    if (le64(p + bytes.size() - 8) != tag_file::hashBytes(hashed)) return std::nullopt;
+    std::string content;
+    if (size == at + keptSize(recLen)) {
+        std::string bytes(keptSize(recLen), '\0');
+        if (!readExactly(fd, bytes.data(), bytes.size(), at) || bytes.back() != static_cast<char>(EndOfFile))
+            return std::nullopt;
+        for (std::size_t piece = 0; piece + 1 < bytes.size(); piece += recLen) {
+            if (bytes[piece] != '*') return std::nullopt;
+            content.append(bytes, piece + 1, recLen - 1);
+        }
+    } else if (size == at + earlierKeptSize(recLen)) {
+        content.assign(earlierKeptSize(recLen), '\0');
+        if (!readExactly(fd, content.data(), content.size(), at) || content[0] != static_cast<char>(EndOfFile))
+            return std::nullopt;
+        content.erase(0, 1);
+    } else {
+        return std::nullopt;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(content.data());
+    if (std::memcmp(p, kKeptMagic, sizeof kKeptMagic) != 0 ||
+        le64(p + kKeptFront + recLen) != tag_file::hashBytes(std::string_view(content).substr(0, kKeptFront + recLen)))
+        return std::nullopt;
     KeptImage k;
-    k.recNo = le32(p + 1 + sizeof kKeptMagic);
-    if (le32(p + 1 + sizeof kKeptMagic + 4) != recLen || k.recNo < 1 || k.recNo > count) return std::nullopt;
-    k.newHash = le64(p + 1 + sizeof kKeptMagic + 8);
-    k.old.assign(bytes, kKeptHead, recLen);
+    k.recNo = le32(p + sizeof kKeptMagic);
+    if (le32(p + sizeof kKeptMagic + 4) != recLen || k.recNo < 1 || k.recNo > count) return std::nullopt;
+    k.newHash = le64(p + sizeof kKeptMagic + 8);
+    k.old.assign(content, kKeptFront, recLen);
     return k;
+}
+
+// A kept copy, or what reached the disk of its first piece, starts at `at`: '*' and then each byte
+// of the magic as written, or zero (not arrived, or cut off with the copy before), or past the
+// file's end. A deleted record of another program's has its fields there.
+bool keptStarts(int fd, std::uint64_t at, std::uint64_t size) {
+    char b[1 + sizeof kKeptMagic] = {};
+    const std::size_t n = at < size ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof b, size - at)) : 0;
+    if (n == 0 || !readExactly(fd, b, n, at) || b[0] != '*') return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (b[i] != kKeptMagic[i - 1] && b[i] != 0) return false;
+    return true;
 }
 
 // What lies past the records header `h` counts, in a file of `size` bytes; with `settle`, also what
@@ -123,20 +185,22 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
     const std::uint32_t headerLen = le16(h + HeaderLengthAt), recLen = le16(h + RecordLengthAt);
     d.count = le32(h + RecordCountAt);
     const std::uint64_t need = std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen;
-    if (recLen == 0 || need > size) return d; // a file cut short: no save of ours leaves that
+    if (recLen < 2 || need > size) return d; // a file cut short: no save of ours leaves that
     const std::uint64_t past = size - need;
     auto byteAt = [fd](std::uint64_t offset) {
         unsigned char b = 0;
         return pread(fd, &b, 1, static_cast<off_t>(offset)) == 1 ? int(b) : -1;
     };
     const int first = past > 0 ? byteAt(need) : -1;
-    const bool endMark = first == EndOfFile; // what follows it is never records
+    // The end mark or a kept copy: what follows is never records.
+    const bool endMark = first == EndOfFile || keptStarts(fd, need, size);
     bool saveLeft = past == 0 || endMark;
     if (!saveLeft && marked) {
         if (h[WriteMarkAt + 1] == InPlaceMark[1])
             saveLeft = first == 0 || past < recLen; // the kept copy's first sector not arrived
         else // an append's record, and after its end mark what a later save left
-            saveLeft = past <= std::uint64_t(recLen) + 1 || byteAt(need + recLen) == EndOfFile;
+            saveLeft = past <= std::uint64_t(recLen) + 1 || byteAt(need + recLen) == EndOfFile ||
+                       keptStarts(fd, need + recLen, size);
     }
     if (!saveLeft) {
         const bool lastIsEnd = byteAt(size - 1) == EndOfFile;
@@ -145,8 +209,9 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
             d.left.kind = Kind::Damage;
             return d;
         }
+        if (!marked) return d; // less than a record no save of ours wrote: left alone
     }
-    if (!marked && !(endMark && past > 1)) return d; // nothing left, or bytes no save of ours wrote
+    if (!marked && (past == 0 || (past == 1 && first == EndOfFile))) return d; // nothing left
     d.left.kind = Kind::Save;
     if (!settle) return d;
     if (h[WriteMarkAt + 1] == AppendMark[1] && !undo && past >= recLen) {
@@ -194,17 +259,10 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
     try {
         // 1. The kept copy and the mark, synced.
         if (!append) {
-            std::string kept(keptSize(recLen_), '\0');
-            kept[0] = static_cast<char>(EndOfFile);
-            std::memcpy(kept.data() + 1, kKeptMagic, sizeof kKeptMagic);
-            putLe32(kept.data() + 1 + sizeof kKeptMagic, recNo);
-            putLe32(kept.data() + 1 + sizeof kKeptMagic + 4, recLen_);
-            putLe64(kept.data() + 1 + sizeof kKeptMagic + 8, newHash);
-            if (!readExactly(fd_, kept.data() + kKeptHead, recLen_, at))
+            std::string old(recLen_, '\0');
+            if (!readExactly(fd_, old.data(), recLen_, at))
                 raise(ErrorCode::ReadErr, path_.string() + ": record " + std::to_string(recNo) + " unreadable");
-            putLe64(kept.data() + kKeptHead + recLen_,
-                    tag_file::hashBytes(std::string_view(kept).substr(1, kKeptHead + recLen_ - 1)));
-            writeAt(false, end, kept);
+            writeAt(false, end, keptCopy(recNo, recLen_, newHash, old));
         }
         // Bytes 4 to 27: the count, the header and record lengths as they are, the mark, the
         // unfinished-unit flag (clear: the write lock settled it), the byte after it, the change
@@ -233,8 +291,13 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
 }
 
 void TableFile::dropKeptImage() noexcept {
-    const std::uint64_t end = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_ + 1;
-    (void)file_writes::truncate(fd_, static_cast<off_t>(end)); // else cut at the next write lock
+    // The copy cut off after its first byte, then the end mark over that byte: a reader to the
+    // file's end meets a whole piece of the copy at no point (both else at the next write lock).
+    const std::uint64_t end = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
+    (void)file_writes::truncate(fd_, static_cast<off_t>(end + 1));
+    if (save_hooks::afterStep) save_hooks::afterStep();
+    const char endMark = static_cast<char>(EndOfFile);
+    (void)file_writes::write(fd_, &endMark, 1, static_cast<off_t>(end));
     if (save_hooks::afterStep) save_hooks::afterStep();
 }
 

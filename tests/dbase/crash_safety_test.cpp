@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,6 +184,66 @@ TEST_F(CrashedSave, AReaderLeavesWhatAStoppedSaveLeftByteForByte) {
         }
     }
     EXPECT_GE(pending, 6) << "stops that left a save to finish";
+}
+
+// A reader that reads the records to the file's end and skips the deleted ones (pgdbf does: it
+// shows every whole record-length piece after the header whose flag is not '*') sees the rows as
+// before or as after the save at every stop, never a kept old copy as one more row.
+TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
+    auto shownToTheEnd = [](const std::string& file) {
+        const auto* h = reinterpret_cast<const unsigned char*>(file.data());
+        const std::size_t headerLen = layout::le16(h + layout::HeaderLengthAt);
+        const std::size_t recLen = layout::le16(h + layout::RecordLengthAt);
+        std::size_t rows = 0;
+        for (std::size_t at = headerLen; at + recLen <= file.size(); at += recLen)
+            rows += file[at] != '*';
+        return rows;
+    };
+    auto live = [](const std::vector<std::string>& rows) {
+        return static_cast<std::size_t>(
+            std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r[0] != '*'; }));
+    };
+    const bool pgdbf = fs::exists("/usr/bin/pgdbf");
+    const std::vector<std::string> before = rowsIn(original.path());
+    int kept = 0;
+    for (const Save& save : saves()) {
+        SCOPED_TRACE(save.what);
+        copyFolder(original.path(), work.path());
+        {
+            Database db(work.path());
+            Table t(db, kTable, tags());
+            t.open();
+            save.run(t);
+        }
+        const std::vector<std::string> after = rowsIn(work.path());
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
+            copyFolder(original.path(), work.path());
+            if (!crashAt(work.path(), save, stopAt)) break;
+            const std::string file = bytesOf(work.path() / kTable);
+            kept += file.find("KvRecOld") != std::string::npos;
+            const std::size_t shown = shownToTheEnd(file);
+            EXPECT_TRUE(shown == live(before) || shown == live(after)) << shown << " rows shown";
+            if (pgdbf) { // the reader itself, where it is installed: one line a row
+                const std::string cmd = "/usr/bin/pgdbf -C -D -T -m '" + (work.path() / "Hardver.dbt").string() +
+                                        "' '" + (work.path() / kTable).string() + "' 2>/dev/null";
+                FILE* out = ::popen(cmd.c_str(), "r");
+                ASSERT_NE(out, nullptr);
+                std::string text;
+                char buf[4096];
+                for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
+                    text.append(buf, n);
+                ::pclose(out);
+                const std::size_t from = text.find("FROM STDIN\n"), to = text.rfind("\\.\n");
+                ASSERT_NE(from, std::string::npos) << text;
+                ASSERT_NE(to, std::string::npos) << text;
+                EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n')) - 1,
+                          shown)
+                    << "pgdbf: " << text.substr(from);
+            }
+        }
+    }
+    EXPECT_GT(kept, 3) << "stops with a kept copy on the disk";
 }
 
 // A table cut short by another program while it is open: every operation either works on what the

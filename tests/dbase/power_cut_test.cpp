@@ -265,9 +265,9 @@ struct Recorded {
     std::vector<std::size_t> lastSync; // the operations up to each save's last sync (its record's)
 };
 
-// A kept old copy as the engine writes it: the end mark and the copy's magic.
+// A kept old copy as the engine writes it: a deleted record's flag and the copy's magic.
 bool isKeptCopy(const Op& op) {
-    return op.kind == Op::Kind::Write && op.bytes.size() > 9 && op.bytes[0] == '\x1A' &&
+    return op.kind == Op::Kind::Write && op.bytes.size() > 9 && op.bytes[0] == '*' &&
            op.bytes.compare(1, 8, "KvRecOld") == 0;
 }
 
