@@ -7,6 +7,7 @@
 #include "dbase/layout.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "dbase/tag_file.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/temp_dir.h"
 
@@ -244,6 +245,47 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
         }
     }
     EXPECT_GT(kept, 3) << "stops with a kept copy on the disk";
+}
+
+// A kept old copy an earlier build left after a cut (the end mark, then the copy's content) is still
+// read: a record torn by the cut gets its old image back, a record written whole stays.
+TEST_F(CrashedSave, AKeptCopyAnEarlierBuildLeftIsStillRead) {
+    const std::vector<std::string> before = rowsIn(original.path());
+    const std::string start = bytesOf(original.path() / kTable);
+    const auto* h0 = reinterpret_cast<const unsigned char*>(start.data());
+    const std::size_t headerLen = layout::le16(h0 + layout::HeaderLengthAt);
+    const std::size_t recLen = layout::le16(h0 + layout::RecordLengthAt);
+    const std::size_t need = headerLen + 4 * recLen, second = headerLen + recLen;
+    const std::string old = start.substr(second, recLen);
+    std::string now = old;
+    now.replace(1 + 11 + 35, 12, "NEW TYPE 123");        // TIP of row 2
+    now.replace(1 + 11 + 35 + 200, 12, "NEW VALUE 12"); // its ERT, past the torn write's 60 bytes
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the record written whole" : "the record torn");
+        std::string file = start.substr(0, need);
+        std::string kept(1, '\x1A');
+        kept += "KvRecOld";
+        char num[8];
+        layout::putLe32(num, 2);
+        kept.append(num, 4);
+        layout::putLe32(num, static_cast<std::uint32_t>(recLen));
+        kept.append(num, 4);
+        layout::putLe64(num, tag_file::hashBytes(now));
+        kept.append(num, 8);
+        kept += old;
+        layout::putLe64(num, tag_file::hashBytes(std::string_view(kept).substr(1)));
+        kept.append(num, 8);
+        file += kept;
+        file[layout::WriteMarkAt] = 'K';
+        file[layout::WriteMarkAt + 1] = 'e';
+        layout::putLe64(file.data() + layout::SavedHashAt, tag_file::hashBytes(now));
+        file.replace(second, whole ? recLen : 60, now.substr(0, whole ? recLen : 60));
+        copyFolder(original.path(), work.path());
+        { std::ofstream(work.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
+        std::vector<std::string> expected = before;
+        if (whole) expected[1] = " 2|Második|NEW TYPE 123" + tipOf(2).substr(12) + "|NEW VALUE 12" + std::string(143, ',') + "|";
+        expectOneOfAndWritable(work.path(), {expected}, nullptr);
+    }
 }
 
 // A table cut short by another program while it is open: every operation either works on what the
