@@ -4,38 +4,42 @@
 // syncs its writes):
 //   1. For a change in place (edit, memo edit, delete, undelete): the record's old image, with the
 //      record's number and the hash of the new image (the kept copy, laid out as deleted records
-//      and an end mark), at the counted records' end, where the end mark was. Then the header's bytes 4 to 27 in one write: the record count this
-//      process counts, the save mark ('K' 'a' for an append, 'K' 'e' for a change in place) and, in
-//      bytes 20-27, the hash of the new record. SYNC: the mark, its count and the kept copy are on
-//      the disk before the record is touched.
+//      and an end mark), at the counted records' end, where the end mark was. Then the header's
+//      bytes 4 to 27 in one write: the record count this process counts, the save mark ('K' 'a' for
+//      an append, 'K' 'e' for a change in place) and, in bytes 20-27, the hash of the new record.
+//      SYNC: the mark, its count and the kept copy are on the disk before the record is touched.
 //   2. The record (an append: the record and a new end mark). SYNC: the save is durable from here.
 //   3. The header with the new count or change counter, the mark cleared; then the kept copy cut
-//      off after its first byte, and the end mark over that byte. None is synced: the next save's first sync, or
-//      recovery, makes up for them.
+//      off after its first byte, and the end mark over that byte. None is synced: the next save's
+//      first sync, or recovery, makes up for them.
 // A change in place syncs twice, an append twice.
 //
 // What may lie past the records the header on the disk counts, at any cut (a previous save's
 // unsynced step 3 included: at most one save's, since every save's first sync makes the one
 // before it durable):
-//   - nothing, or the end mark;
+//   - nothing, the end mark, or the first byte of a kept copy cut off ('*');
 //   - after the end mark, or from a kept copy's start on ('*' and its magic, as much of it as
 //     reached the disk), anything: a kept copy (whole or torn), or a hole of zeros; never records;
 //   - under a 'K' 'a' mark: the appended record (whole once its sync finished, else torn), the end
-//     mark after it, and after that a later change in place's kept copy (whole or torn) — the
+//     mark after it, and after that a later change in place's kept copy (whole or torn) - the
 //     header that counts the record is that append's unsynced step 3;
 //   - under a 'K' 'e' mark: the kept copy (whole or torn; where its first sector did not arrive, the
-//     end mark or a hole of zeros). The mark carries its writer's count, so a record appended
-//     before it is counted by the same write.
+//     end mark, a cut copy's '*' or a hole of zeros). The mark carries its writer's count, so a
+//     record appended before it is counted by the same write.
 // Anything else (whole records no save leaves, e.g. a foreign tool's count lowered, or a foreign
 // file carrying the mark's bytes by chance) is damage: nothing is cut that a save did not leave.
+// One function, examine() (TableFile::leftOnDisk), tells which, for open, load, refresh and the
+// write lock.
 //
-// Recovery, under the exclusive write lock, of a mark or a kept copy left behind (finishSave):
+// Recovery, under the exclusive write lock, of a mark or a kept copy left behind
+// (finishInterruptedSave):
 //   - an append's record past the count is counted when it hashes to the mark's hash, else cut off;
 //   - then a whole kept copy after the counted records: the record is kept when it hashes to the new
 //     image, else the old image goes back (synced);
 //   - a 'K' 'e' mark without a whole kept copy: the save stopped before its record was touched.
 // Then the file is cut to the counted records and the end mark (synced), and last the header is
 // cleared (synced), so a cut during recovery leaves what the next recovery finishes the same way.
+// A read-only database finishes nothing: it reads the records the header counts.
 #include "table_file.h"
 
 #include "database.h"
@@ -135,7 +139,8 @@ std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, 
         }
     } else if (size == at + earlierKeptSize(recLen)) {
         content.assign(earlierKeptSize(recLen), '\0');
-        if (!readExactly(fd, content.data(), content.size(), at) || content[0] != static_cast<char>(EndOfFile))
+        if (!readExactly(fd, content.data(), content.size(), at) ||
+            content[0] != static_cast<char>(EndOfFile))
             return std::nullopt;
         content.erase(0, 1);
     } else {
@@ -143,7 +148,8 @@ std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, 
     }
     const auto* p = reinterpret_cast<const unsigned char*>(content.data());
     if (std::memcmp(p, kKeptMagic, sizeof kKeptMagic) != 0 ||
-        le64(p + kKeptFront + recLen) != tag_file::hashBytes(std::string_view(content).substr(0, kKeptFront + recLen)))
+        le64(p + kKeptFront + recLen) !=
+            tag_file::hashBytes(std::string_view(content).substr(0, kKeptFront + recLen)))
         return std::nullopt;
     KeptImage k;
     k.recNo = le32(p + sizeof kKeptMagic);
@@ -158,7 +164,8 @@ std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, 
 // file's end. A deleted record of another program's has its fields there.
 bool keptStarts(int fd, std::uint64_t at, std::uint64_t size) {
     char b[1 + sizeof kKeptMagic] = {};
-    const std::size_t n = at < size ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof b, size - at)) : 0;
+    const std::size_t n =
+        at < size ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof b, size - at)) : 0;
     if (n == 0 || !readExactly(fd, b, n, at) || b[0] != '*') return false;
     for (std::size_t i = 1; i < n; ++i)
         if (b[i] != kKeptMagic[i - 1] && b[i] != 0) return false;
@@ -261,7 +268,8 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         if (!append) {
             std::string old(recLen_, '\0');
             if (!readExactly(fd_, old.data(), recLen_, at))
-                raise(ErrorCode::ReadErr, path_.string() + ": record " + std::to_string(recNo) + " unreadable");
+                raise(ErrorCode::ReadErr,
+                      path_.string() + ": record " + std::to_string(recNo) + " unreadable");
             writeAt(false, end, keptCopy(recNo, recLen_, newHash, old));
         }
         // Bytes 4 to 27: the count, the header and record lengths as they are, the mark, the
@@ -311,7 +319,8 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     const OnDisk d = examine(fd_, h, size, true, how == Finish::Undo);
     if (d.left.kind == Leftover::Kind::Damage && marked)
-        raise(ErrorCode::HeaderCorrupt, name + ": the file holds more records past its count than a save leaves");
+        raise(ErrorCode::HeaderCorrupt,
+              name + ": the file holds more records past its count than a save leaves");
     if (d.left.kind != Leftover::Kind::Save) return;
     if (le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_) {
         if (d.kept) {

@@ -226,8 +226,9 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
             const std::size_t shown = shownToTheEnd(file);
             EXPECT_TRUE(shown == live(before) || shown == live(after)) << shown << " rows shown";
             if (pgdbf) { // the reader itself, where it is installed: one line a row
-                const std::string cmd = "/usr/bin/pgdbf -C -D -T -m '" + (work.path() / "Hardver.dbt").string() +
-                                        "' '" + (work.path() / kTable).string() + "' 2>/dev/null";
+                const std::string cmd = "/usr/bin/pgdbf -C -D -T -m '" +
+                                        (work.path() / "Hardver.dbt").string() + "' '" +
+                                        (work.path() / kTable).string() + "' 2>/dev/null";
                 FILE* out = ::popen(cmd.c_str(), "r");
                 ASSERT_NE(out, nullptr);
                 std::string text;
@@ -238,7 +239,8 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
                 const std::size_t from = text.find("FROM STDIN\n"), to = text.rfind("\\.\n");
                 ASSERT_NE(from, std::string::npos) << text;
                 ASSERT_NE(to, std::string::npos) << text;
-                EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n')) - 1,
+                EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n')) -
+                              1,
                           shown)
                     << "pgdbf: " << text.substr(from);
             }
@@ -258,7 +260,7 @@ TEST_F(CrashedSave, AKeptCopyAnEarlierBuildLeftIsStillRead) {
     const std::size_t need = headerLen + 4 * recLen, second = headerLen + recLen;
     const std::string old = start.substr(second, recLen);
     std::string now = old;
-    now.replace(1 + 11 + 35, 12, "NEW TYPE 123");        // TIP of row 2
+    now.replace(1 + 11 + 35, 12, "NEW TYPE 123");       // TIP of row 2
     now.replace(1 + 11 + 35 + 200, 12, "NEW VALUE 12"); // its ERT, past the torn write's 60 bytes
     for (const bool whole : {false, true}) {
         SCOPED_TRACE(whole ? "the record written whole" : "the record torn");
@@ -283,7 +285,9 @@ TEST_F(CrashedSave, AKeptCopyAnEarlierBuildLeftIsStillRead) {
         copyFolder(original.path(), work.path());
         { std::ofstream(work.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
         std::vector<std::string> expected = before;
-        if (whole) expected[1] = " 2|Második|NEW TYPE 123" + tipOf(2).substr(12) + "|NEW VALUE 12" + std::string(143, ',') + "|";
+        if (whole)
+            expected[1] = " 2|Második|NEW TYPE 123" + tipOf(2).substr(12) + "|NEW VALUE 12" +
+                          std::string(143, ',') + "|";
         expectOneOfAndWritable(work.path(), {expected}, nullptr);
     }
 }

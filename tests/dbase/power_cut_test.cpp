@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -277,7 +276,9 @@ protected:
     void TearDown() override { file_writes::setLayer(nullptr); }
 
     // The save run once with every operation noted, on a copy of the original; its rows after.
-    static std::vector<Op> record(const fs::path& dir, const Save& save) { return recordRun(dir, {save}).ops; }
+    static std::vector<Op> record(const fs::path& dir, const Save& save) {
+        return recordRun(dir, {save}).ops;
+    }
 
     static Recorded recordRun(const fs::path& dir, const std::vector<Save>& run) {
         Recorder recorder;
@@ -336,7 +337,8 @@ protected:
         }
         std::size_t recovered = 0, disks = 0;
         for (std::size_t cut = r.lastSync[run.size() - 2]; cut <= r.ops.size(); ++cut) {
-            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(r.ops.size()));
+            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " +
+                         std::to_string(r.ops.size()));
             std::size_t durable = 0, started = 0;
             for (std::size_t k = 0; k < run.size(); ++k) {
                 durable += r.lastSync[k] <= cut;
@@ -357,8 +359,6 @@ protected:
         }
         EXPECT_GT(disks, r.ops.size() - r.lastSync[run.size() - 2]) << "the writes not synced were varied";
         if (recoveryEvery) EXPECT_GT(recovered, 0u) << "some recovery was cut";
-        if (std::getenv("KELVARO_CUT_COUNTS"))
-            std::fprintf(stderr, "%s: %zu disks, %zu recovery disks\n", run.back().what, disks, recovered);
     }
 
     // The disk `files` opened once with the recovery's operations noted; then every disk a cut in
@@ -491,9 +491,10 @@ TEST_F(PowerCut, ASecondSaveCutWithTheFirstOnesTailPendingKeepsTheFirst) {
 
 // The disks such a cut leaves, cut again while the next open recovers them.
 TEST_F(PowerCut, ACutDuringRecoveryIsFinishedByTheNextOne) {
-    for (const auto& run : std::vector<std::vector<Save>>{{saveNamed("append"), editAppended},
-                                                          {saveNamed("append with a memo"), saveNamed("memo edit")},
-                                                          {saveNamed("edit"), saveNamed("delete")}}) {
+    for (const auto& run :
+         std::vector<std::vector<Save>>{{saveNamed("append"), editAppended},
+                                        {saveNamed("append with a memo"), saveNamed("memo edit")},
+                                        {saveNamed("edit"), saveNamed("delete")}}) {
         SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
         cutLastSave(original.path(), run, 3);
         if (HasFailure()) return;

@@ -177,7 +177,8 @@ inline void expectOneOfAndWritable(const fs::path& dir, const std::vector<std::v
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), now), allowed.end())
             << (allowed.size() == 1 ? "a save that reached the disk was lost"
                                     : "not a state before or after the saves")
-            << "\n" << ::testing::PrintToString(now);
+            << "\n"
+            << ::testing::PrintToString(now);
         addRow(t, 9, "Következő mentés", "új leírás");
     };
     if (held) {
