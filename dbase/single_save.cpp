@@ -17,7 +17,8 @@
 // What may lie past the records the header on the disk counts, at any cut (a previous save's
 // unsynced step 3 included: at most one save's, since every save's first sync makes the one
 // before it durable):
-//   - nothing, the end mark, or the first byte of a kept copy cut off ('*');
+//   - nothing, the end mark, or the first byte of a kept copy cut off ('*', left until the next
+//     append writes over it);
 //   - after the end mark, or from a kept copy's start on ('*' and its magic, as much of it as
 //     reached the disk), anything: a kept copy (whole or torn), or a hole of zeros; never records;
 //   - under a 'K' 'a' mark: the appended record (whole once its sync finished, else torn), the end
@@ -194,6 +195,9 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
     const std::uint64_t need = std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen;
     if (recLen < 2 || need > size) return d; // a file cut short: no save of ours leaves that
     const std::uint64_t past = size - need;
+    // The end mark, or a kept copy's first byte where a stop left it (the next append writes over
+    // it): nothing to finish, and no read at every write lock.
+    if (!marked && past <= 1) return d;
     auto byteAt = [fd](std::uint64_t offset) {
         unsigned char b = 0;
         return pread(fd, &b, 1, static_cast<off_t>(offset)) == 1 ? int(b) : -1;
@@ -218,7 +222,6 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
         }
         if (!marked) return d; // less than a record no save of ours wrote: left alone
     }
-    if (!marked && (past == 0 || (past == 1 && first == EndOfFile))) return d; // nothing left
     d.left.kind = Kind::Save;
     if (!settle) return d;
     if (h[WriteMarkAt + 1] == AppendMark[1] && !undo && past >= recLen) {
