@@ -126,10 +126,10 @@ void MovementForm::build() {
     std::tie(Edit6, Edit9, Edit7, Edit8, Edit12) = addElementHead(this, grid, 2);
     Edit10 = addLabelledEdit(this, grid, 2, 1, "Edit10", QStringLiteral("Tétel sz."));
     Edit11 = addLabelledEdit(this, grid, 3, 0, "Edit11", QStringLiteral("Bizonylat szám"), false, 15);
-    MaskEdit1 = addQuantity(
-        this, grid, 3, 1, "MaskEdit1",
-        receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."),
-        kQuantityDigits);
+    MaskEdit1 =
+        addQuantity(this, grid, 3, 1, "MaskEdit1",
+                    receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."),
+                    kQuantityDigits);
     int row = 4;
     if (receipt) {
         MaskEdit2 = addAmount(this, grid, 4, 0, "MaskEdit2", QStringLiteral("Egység ár"), kUnitPriceDigits);

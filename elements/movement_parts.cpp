@@ -74,8 +74,8 @@ addElementHead(QWidget* parent, QGridLayout* grid, int columns) {
 }
 
 QString shownHundredths(long long hundredths) {
-    const unsigned long long size =
-        hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
+    const unsigned long long size = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                                   : static_cast<unsigned long long>(hundredths);
     const unsigned long long cents = size % kHundredths;
     const std::string text = (hundredths < 0 ? "-" : "") + std::to_string(size / kHundredths) + '.' +
                              char('0' + cents / 10) + char('0' + cents % 10);

@@ -61,7 +61,8 @@ std::optional<long long> storedHundredths(std::string_view text) {
     }
     const std::size_t point = text.find_first_of(".,");
     const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
     if (whole.empty() && fraction.empty()) return std::nullopt;
     long long value = 0;
     for (char c : whole) {

@@ -73,7 +73,8 @@ void writeFieldText(dbase::Table& table, const std::string& field, const QString
         // digit in nine places is refused with the input's message, never stored.
         const auto* number = qobject_cast<const QLineEdit*>(editor);
         if (isWholeNumberInput(number) && !acceptsWholeNumber(number, text))
-            throw ConversionError(QStringLiteral("'%1' nem érvényes egész szám !").arg(text.trimmed()), editor);
+            throw ConversionError(QStringLiteral("'%1' nem érvényes egész szám !").arg(text.trimmed()),
+                                  editor);
         if (text.trimmed().isEmpty()) {
             table.clear(field);
         } else if (f.type == 'I' || f.type == '+' || (f.type != 'O' && f.decimals == 0)) {

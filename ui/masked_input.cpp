@@ -81,9 +81,8 @@ void wholeNumberInput(QLineEdit* edit, int places) {
 void keepTypedText(QLineEdit* edit) {
     if (!edit) return;
     if (numberPlaces(edit) > 0) return; // already one
-    const int places = edit->inputMask().isEmpty()
-                           ? (edit->maxLength() < kNoLimit ? edit->maxLength() : 0)
-                           : digitPlaces(edit->inputMask());
+    const int places = edit->inputMask().isEmpty() ? (edit->maxLength() < kNoLimit ? edit->maxLength() : 0)
+                                                   : digitPlaces(edit->inputMask());
     if (places > 0) wholeNumberInput(edit, places);
 }
 
@@ -134,8 +133,8 @@ std::optional<long long> typedWholeNumber(const QLineEdit* edit) {
     auto* editor = const_cast<QLineEdit*>(edit);
     if (!acceptsWholeNumber(edit, text)) {
         const QString own = edit->property(kRefusal).toString();
-        throw ConversionError(own.isEmpty() ? QStringLiteral("'%1' nem érvényes egész szám !").arg(text) : own,
-                              editor);
+        throw ConversionError(
+            own.isEmpty() ? QStringLiteral("'%1' nem érvényes egész szám !").arg(text) : own, editor);
     }
     return toInt(text, editor);
 }

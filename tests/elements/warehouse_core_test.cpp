@@ -308,12 +308,13 @@ TEST_F(WarehouseCore, AStockWithAFractionMovesExactly) {
         return out;
     };
     const auto element = [&](const char* field) {
-        return testsupport::fieldBytes(testsupport::recordsOnDisk(folder / "Hardver_elem.dbf").at(0), e.field(field));
+        return testsupport::fieldBytes(testsupport::recordsOnDisk(folder / "Hardver_elem.dbf").at(0),
+                                       e.field(field));
     };
     const auto row = [&](const char* before, const char* in, const char* out, const char* after) {
         std::string s;
-        for (const auto& [field, text] : {std::pair{"KESZLE", before}, {"BEVET", in}, {"KIVET", out},
-                                          {"KESZL", after}})
+        for (const auto& [field, text] :
+             {std::pair{"KESZLE", before}, {"BEVET", in}, {"KIVET", out}, {"KESZL", after}})
             s += right(m.field(field), text) + '|';
         return s;
     };
@@ -369,9 +370,19 @@ TEST_F(WarehouseCore, AStockWithAFractionMovesExactly) {
 
 TEST(StoredHundredths, ReadsAStoredNumberAtItsTwoPlaces) {
     const std::pair<const char*, std::optional<long long>> cases[] = {
-        {"      2.50", 250}, {"2,50", 250},  {" 3", 300},   {"3.", 300},   {"-1.5", -150},    {".05", 5},
-        {"0.125", 13},       {"-0.125", -13}, {"", std::nullopt}, {"  ", std::nullopt}, {"2,5,0", std::nullopt},
-        {"1e3", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"      2.50", 250},
+        {"2,50", 250},
+        {" 3", 300},
+        {"3.", 300},
+        {"-1.5", -150},
+        {".05", 5},
+        {"0.125", 13},
+        {"-0.125", -13},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"2,5,0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const auto& [text, hundredths] : cases)
         EXPECT_EQ(storedHundredths(text), hundredths) << "'" << text << "'";

@@ -59,14 +59,14 @@ TEST_F(MaskedInput, AWholeNumberInputShowsAndReadsWhatIsTyped) {
         bool past;        // more characters than places
     };
     const Case cases[] = {
-        {"00000000;_", "1 5", "1 5", false}, {"00000000;_", "15", "15", false},
-        {"00000000;_", " 15", "15", false},  {"00000000;_", "", "", false},
+        {"00000000;_", "1 5", "1 5", false},  {"00000000;_", "15", "15", false},
+        {"00000000;_", " 15", "15", false},   {"00000000;_", "", "", false},
         {"000000000; ", "1 5", "1 5", false}, {"00; ", "1 5", "1 5", true}, // a gap past the last place
-        {"00;_", "15", "15", false},         {"00; ", "155", "155", true},  // a digit past the last place
-        {"000; ", "12,5", "12,5", true},     {"00000000;_", "12.5", "12.5", false},
-        {"00000000;_", "-3", "-3", false},   {"00000000;_", "1a2", "1a2", false},
-        {"99999999", "1,", "1,", false},     {"", "12345", "12345", true},
-        {"", "1234", "1234", false},         {"000; ", "123 ", "123", false},
+        {"00;_", "15", "15", false},          {"00; ", "155", "155", true}, // a digit past the last place
+        {"000; ", "12,5", "12,5", true},      {"00000000;_", "12.5", "12.5", false},
+        {"00000000;_", "-3", "-3", false},    {"00000000;_", "1a2", "1a2", false},
+        {"99999999", "1,", "1,", false},      {"", "12345", "12345", true},
+        {"", "1234", "1234", false},          {"000; ", "123 ", "123", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mask) + " / " + c.keys);
@@ -81,7 +81,8 @@ TEST_F(MaskedInput, AWholeNumberInputShowsAndReadsWhatIsTyped) {
 
 TEST_F(MaskedInput, WithoutTheRuleQtDropsWhatItCannotTake) {
     // What the rule is for: the plain mask makes "1 5" into 15 or 1, and "12,5" into 125.
-    EXPECT_EQ(typed(QStringLiteral("00000000;_"), QStringLiteral("1 5"), false)->text(), QStringLiteral("15"));
+    EXPECT_EQ(typed(QStringLiteral("00000000;_"), QStringLiteral("1 5"), false)->text(),
+              QStringLiteral("15"));
     EXPECT_EQ(typed(QStringLiteral("00; "), QStringLiteral("1 5"), false)->text(), QStringLiteral("1"));
     EXPECT_EQ(typed(QStringLiteral("000; "), QStringLiteral("12,5"), false)->text(), QStringLiteral("125"));
 }
@@ -118,7 +119,8 @@ TEST_F(MaskedInput, TheWholeNumberTypedIsReadOrRefused) {
             ADD_FAILURE() << "read as a number";
         } catch (const ui::ConversionError& error) {
             EXPECT_EQ(error.editor(), e);
-            EXPECT_EQ(error.text(), QStringLiteral("'%1' nem érvényes egész szám !").arg(QString::fromLatin1(keys)));
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("'%1' nem érvényes egész szám !").arg(QString::fromLatin1(keys)));
         }
         ui::setRefusalMessage(e, QStringLiteral("Hibás a karakter !!!"));
         try {
@@ -137,8 +139,11 @@ TEST_F(MaskedInput, AnAmountWithDecimalsTakesTheCommaAndAPointForIt) {
         bool past;
     };
     const Case cases[] = {
-        {"1234,5", "1234,5", false},       {"1234.5", "1234,5", false}, {"12.345.6", "12,345,6", false},
-        {"1 5", "1 5", false},             {"-3", "-3", false},
+        {"1234,5", "1234,5", false},
+        {"1234.5", "1234,5", false},
+        {"12.345.6", "12,345,6", false},
+        {"1 5", "1 5", false},
+        {"-3", "-3", false},
         {"12345678,999", "12345678,999", true}, // past the eleven places, and shown
     };
     for (const Case& c : cases) {
