@@ -72,7 +72,7 @@ const std::vector<ElementField>& elementFields() {
         {"DBLookupComboBox1", "Elem típus", "ELEMTIP", "tbl_T_Elemtip", "ELEMTIP"},
         {"DBLookupComboBox2", "Gyártó", "GYARTO", "tbl_T_Gyarto", "GYART"},
         {"DBEdit2", "Gyári szám", "GYARISZ"},
-        {"DBEdit3", "Gyártás éve", "GYARTEV"},
+        {"DBEdit3", "Gyártás éve", "GYARTEV", nullptr, nullptr, false, 4},
         {"DBEdit4", "Utolsó beszerzési ár", "BAR", nullptr, nullptr, true},
         {"DBEdit5", "Aktuális készlet", "AKTK", nullptr, nullptr, true},
         {"DBEdit6", "Készl. ért. ut. besz.-i áron", "KERT", nullptr, nullptr, true},

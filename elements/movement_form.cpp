@@ -43,16 +43,16 @@ namespace elements {
 namespace {
 
 const QString kErrorCaption = QStringLiteral("Hiba történt:");
+constexpr int kQuantityDigits = 8;
 constexpr int kUnitPriceDigits = 8;
 constexpr int kPriceDigits = 10;
 
-// A quantity: whole pieces, up to `digits` of them; a character it cannot take is kept and refused.
-QLineEdit* addMasked(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
-                     const QString& label, int digits) {
+// A quantity: whole pieces, up to `digits` of them; it shows what is typed, so "1 5", "1,5" or a digit
+// past the last place is seen and refused, never stored as the digits left.
+QLineEdit* addQuantity(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
+                       const QString& label, int digits) {
     QLineEdit* e = addLabelledEdit(form, grid, row, column, name, label, false);
-    e->setInputMask(QString(digits, u'0') + QStringLiteral(";_"));
-    ui::keepTypedText(e); // "1 5" stays a gap and "1,5" keeps its comma: both refused, not stored as 15
-    e->setAlignment(Qt::AlignLeft);
+    ui::wholeNumberInput(e, digits);
     return e;
 }
 
@@ -60,8 +60,8 @@ QLineEdit* addMasked(QWidget* form, QGridLayout* grid, int row, int column, cons
 // with the decimal comma or a point.
 QLineEdit* addAmount(QWidget* form, QGridLayout* grid, int row, int column, const char* name,
                      const QString& label, int digits) {
-    QLineEdit* e = addLabelledEdit(form, grid, row, column, name, label, false, digits + 3);
-    ui::takeDecimalComma(e);
+    QLineEdit* e = addLabelledEdit(form, grid, row, column, name, label, false);
+    ui::decimalInput(e, digits + 3);
     return e;
 }
 
@@ -126,9 +126,10 @@ void MovementForm::build() {
     std::tie(Edit6, Edit9, Edit7, Edit8, Edit12) = addElementHead(this, grid, 2);
     Edit10 = addLabelledEdit(this, grid, 2, 1, "Edit10", QStringLiteral("Tétel sz."));
     Edit11 = addLabelledEdit(this, grid, 3, 0, "Edit11", QStringLiteral("Bizonylat szám"), false, 15);
-    MaskEdit1 = addMasked(
-        this, grid, 3, 1, "MaskEdit1",
-        receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."), 8);
+    MaskEdit1 =
+        addQuantity(this, grid, 3, 1, "MaskEdit1",
+                    receipt ? QStringLiteral("Bevételezendő menny.") : QStringLiteral("Kivételezendő menny."),
+                    kQuantityDigits);
     int row = 4;
     if (receipt) {
         MaskEdit2 = addAmount(this, grid, 4, 0, "MaskEdit2", QStringLiteral("Egység ár"), kUnitPriceDigits);
@@ -214,9 +215,10 @@ void MovementForm::FormShow() {
         masterdata::showRecordCount(Label2, *tables_.elements);
         document_.counter = property(kIssueDocumentCounterProperty).toLongLong();
         document_.year = property("IssueDocumentYear").toInt();
-        shown_.stock = Edit12->text().toLongLong();
-        shown_.lastItem = Edit10->text().toLongLong() - 1;
+        // The stock as stored (the prefill shows it as the grids do, "2,5").
         const std::optional<ElementFigures> f = readFigures(tables_, Edit6->text().toStdString());
+        shown_.stockHundredths = f ? f->stockHundredths : 0;
+        shown_.lastItem = Edit10->text().toLongLong() - 1;
         shown_.unitPrice = f ? f->unitPrice : 0;
         serial_.clear();
         return;
@@ -247,7 +249,7 @@ void MovementForm::BitBtn3Click() {
 
 void MovementForm::showFigures(const ElementFigures& f) {
     shown_ = f;
-    Edit12->setText(ui::shownNumber(double(f.stock)));
+    Edit12->setText(shownHundredths(f.stockHundredths));
     Edit10->setText(QString::number(f.lastItem + 1));
 }
 
@@ -265,7 +267,7 @@ void MovementForm::BitBtn4Click() {
     if (!e.active() || e.recNo() == 0) return;
     showElementHead(e, Edit6, Edit9, Edit7, Edit8);
     serial_ = QString::fromStdString(e.asString("GYARISZ"));
-    showFigures(ElementFigures{std::llround(e.asFloat("AKTK")), e.asInt("RTTSZ"), e.asInt("BAR")});
+    showFigures(figuresOf(e));
     proposeNumber();
 }
 
@@ -278,7 +280,7 @@ void MovementForm::refreshAfterStale() {
 void MovementForm::MaskEdit2Exit() {
     if (!MaskEdit2 || !MaskEdit3) return;
     const QString q = maskedText(MaskEdit1);
-    if (q.isEmpty() || !onlyDigits(q)) return;
+    if (q.isEmpty() || !ui::acceptsWholeNumber(MaskEdit1, q)) return; // the save names the quantity
     const std::optional<long long> unit = hundredthsOf(maskedText(MaskEdit2), kUnitPriceDigits);
     if (!unit) return;
     const std::optional<long long> price = receiptPriceHundredths(q.toLongLong(), *unit);
@@ -303,19 +305,21 @@ std::optional<Movement> MovementForm::collect() {
         return fail(receipt ? QStringLiteral("A bevételezendő mennyiség megadása kötelező !!!")
                             : QStringLiteral("A kivételezendő mennyiség megadása kötelező !!!")),
                std::nullopt;
-    if (receipt && unit.isEmpty())
-        return fail(QStringLiteral("Az egység ár megadása kötelező !!!")), std::nullopt;
-    if (receipt && price.isEmpty()) return fail(QStringLiteral("Az ár megadása kötelező !!!")), std::nullopt;
-    if (!onlyDigits(quantity))
+    // Each input is judged before the next is asked for, so a quantity or unit price that is typed
+    // wrong gets its own message, not the one of the price it left empty.
+    if (!ui::acceptsWholeNumber(MaskEdit1, quantity))
         return fail(receipt ? QStringLiteral("Hibás formátumú a bevételezendő mennyiség adat (helyes "
                                              "formátum: 999999999,99) !!!")
                             : QStringLiteral("Hibás formátumú a kivételezendő mennyiség adat (helyes "
                                              "formátum: 999999999,99) !!!")),
                std::nullopt;
+    if (receipt && unit.isEmpty())
+        return fail(QStringLiteral("Az egység ár megadása kötelező !!!")), std::nullopt;
     const std::optional<long long> unitHundredths = receipt ? hundredthsOf(unit, kUnitPriceDigits) : 0;
     if (!unitHundredths)
         return fail(QStringLiteral("Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!")),
                std::nullopt;
+    if (receipt && price.isEmpty()) return fail(QStringLiteral("Az ár megadása kötelező !!!")), std::nullopt;
     const std::optional<long long> priceHundredths = receipt ? hundredthsOf(price, kPriceDigits) : 0;
     if (!priceHundredths)
         return fail(QStringLiteral("Hibás formátumú az ár adat (helyes formátum: 999999999,99) !!!")),
@@ -325,7 +329,7 @@ std::optional<Movement> MovementForm::collect() {
         return fail(receipt ? QStringLiteral("A bevételezendő mennyiség nem lehet nulla !!!")
                             : QStringLiteral("A kivételezendő mennyiség nem lehet nulla !!!")),
                std::nullopt;
-    if (!receipt && q > Edit12->text().toLongLong())
+    if (!receipt && q * kHundredths > shown_.stockHundredths)
         return fail(QStringLiteral(
                    "A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!")),
                std::nullopt;
@@ -366,14 +370,14 @@ void MovementForm::BitBtn2Click() {
         return;
     }
     const Slip slip = receipt ? Slip::Receipt : Slip::Issue;
-    const long long after = checked.fresh.stock + stockChange(m->kind, m->quantity);
+    const long long after = checked.fresh.stockHundredths + stockChange(m->kind, checked.quantityHundredths);
     QStringList values;
     if (receipt)
         values = {Edit10->text(),
                   Edit11->text(),
-                  slipNumber(double(checked.fresh.stock)),
-                  slipNumber(double(m->quantity)),
-                  slipNumber(double(after)),
+                  shownHundredths(checked.fresh.stockHundredths),
+                  shownHundredths(checked.quantityHundredths),
+                  shownHundredths(after),
                   slipNumber(double(m->unitPrice)),
                   slipNumber(double(m->price)),
                   Edit13->text(),
@@ -383,9 +387,9 @@ void MovementForm::BitBtn2Click() {
     else
         values = {Edit10->text(),
                   Edit11->text(),
-                  slipNumber(double(checked.fresh.stock)),
-                  slipNumber(double(m->quantity)),
-                  slipNumber(double(after)),
+                  shownHundredths(checked.fresh.stockHundredths),
+                  shownHundredths(checked.quantityHundredths),
+                  shownHundredths(after),
                   Edit13->text(),
                   ComboBox1->currentText(),
                   Edit15->text(),

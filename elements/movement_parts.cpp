@@ -4,6 +4,7 @@
 #include "masterdata/form_parts.h"
 
 #include "ui/busy_cursor.h"
+#include "ui/number_text.h"
 #include "ui/report/preview.h"
 #include "ui/services.h"
 
@@ -15,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <string>
+#include <string_view>
 
 namespace elements {
 
@@ -67,6 +71,15 @@ addElementHead(QWidget* parent, QGridLayout* grid, int columns) {
     QLineEdit* year = next("Edit8", QStringLiteral("Gyárt.éve"));
     QLineEdit* stock = next("Edit12", QStringLiteral("Akt. készlet a raktárban"));
     return {name, type, maker, year, stock};
+}
+
+QString shownHundredths(long long hundredths) {
+    const unsigned long long size = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                                   : static_cast<unsigned long long>(hundredths);
+    const unsigned long long cents = size % kHundredths;
+    const std::string text = (hundredths < 0 ? "-" : "") + std::to_string(size / kHundredths) + '.' +
+                             char('0' + cents / 10) + char('0' + cents % 10);
+    return ui::shownNumber(std::string_view(text));
 }
 
 bool passed(const StoreResult& r, const std::function<void()>& reread) {

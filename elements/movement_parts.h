@@ -48,6 +48,9 @@ QLineEdit* addLabelledEdit(QWidget* parent, QGridLayout* grid, int row, int colu
 std::tuple<QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*>
 addElementHead(QWidget* parent, QGridLayout* grid, int columns);
 
+// A stock or quantity in hundredths as the grids show it ("2,5", "3"), written from its digits.
+QString shownHundredths(long long hundredths);
+
 // Whether the check or the store of a movement passed; otherwise its message (if any) is shown and,
 // where the figures shown had gone stale, `reread` runs.
 bool passed(const StoreResult& r, const std::function<void()>& reread);

@@ -175,6 +175,7 @@ void ReversalForm::FormShow() {
     Memo1->clear();
     BitBtn2->setEnabled(true);
     storedStock_.reset();
+    stockAfterShown_ = 0;
     Edit6->setText(element_.name);
     Edit9->setText(element_.type);
     Edit7->setText(element_.manufacturer);
@@ -204,7 +205,8 @@ void ReversalForm::FormShow() {
     Edit5->setText(text(*item, "EA"));
     Edit10->setText(text(*item, "EB"));
     Memo2->setPlainText(ui::shownMemoText(QString::fromStdString(item->memo("MEGJ"))));
-    const long long quantity = std::llround(item->asFloat(receipt ? "BEVET" : "KIVET"));
+    // The reversed quantity at its two stored places: a stock with a fraction moves exactly.
+    const long long quantity = storedHundredths(item->asString(receipt ? "BEVET" : "KIVET")).value_or(0);
 
     std::optional<ElementFigures> f;
     {
@@ -224,11 +226,12 @@ void ReversalForm::FormShow() {
         return;
     }
     shown_ = *f;
-    Edit19->setText(ui::shownNumber(double(quantity)));
+    Edit19->setText(shownHundredths(quantity));
     Edit14->setText(receipt ? Edit4->text().trimmed() : Edit20->text().trimmed());
     Edit15->setText(defaultOtherA());
     Edit11->setText(QString::number(f->lastItem + 1));
-    Edit16->setText(ui::shownNumber(double(f->stock + (receipt ? -quantity : quantity))));
+    stockAfterShown_ = f->stockHundredths + (receipt ? -quantity : quantity);
+    Edit16->setText(shownHundredths(stockAfterShown_));
     const int year = ui::services().now().date().year();
     document_ = proposeDocumentNumber(*tables_.config, year).value_or(DocumentNumber{1, year});
     Edit13->setText(QString::fromStdString(document_.text()));
@@ -243,7 +246,7 @@ void ReversalForm::BitBtn3Click() {
 void ReversalForm::BitBtn2Click() {
     if (waiting_) return; // a save waits for its slip: this click starts nothing
     const bool receipt = kind_ == Kind::Receipt;
-    if (receipt && Edit16->text().toLongLong() < 0) {
+    if (receipt && stockAfterShown_ < 0) {
         ui::services().message(
             QStringLiteral(
                 "Sztornózás nem hajtható végre, mert a művelet utáni készlet negatív előjelű lenne !!!"),
@@ -285,7 +288,7 @@ void ReversalForm::BitBtn2Click() {
 void ReversalForm::finishSave(const Movement& m) {
     const StoreResult r = storeBusy(tables_, m);
     if (!passed(r, [this] { FormShow(); })) return;
-    storedStock_ = r.stockAfter;
+    storedStock_ = r.stockAfterHundredths;
     masterdata::showRecordCount(Label2, *tables_.movements);
     ui::services().message(QStringLiteral("Sztornózás rendben megtörtént !!!"),
                            QStringLiteral("Eljárás végrehajtva:"));
@@ -386,7 +389,7 @@ void ReversalChooserForm::BitBtn4Click() {
     if (!e.active() || e.recNo() == 0) return;
     panel_->setFixed(true);
     showElementHead(e, Edit6, Edit9, Edit7, Edit8);
-    Edit12->setText(ui::shownNumber(double(std::llround(e.asFloat("AKTK")))));
+    Edit12->setText(shownHundredths(figuresOf(e).stockHundredths));
     serial_ = QString::fromStdString(e.asString("GYARISZ"));
     showItems();
 }
@@ -425,7 +428,7 @@ void ReversalChooserForm::DBGrid2DblClick() {
         form, &QDialog::finished, this,
         [this, form] {
             if (const std::optional<long long> s = form->storedStock()) {
-                Edit12->setText(ui::shownNumber(double(*s)));
+                Edit12->setText(shownHundredths(*s));
                 Label3->setText(QString::number(tables_.movements->recordCount()));
                 ui::TableEvents::of(*tables_.movements).refresh();
             }

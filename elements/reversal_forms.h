@@ -43,7 +43,7 @@ public:
     // Set by the chooser before the show.
     void prepare(const ChooserElement& element, const ChosenItem& item);
     bool waitingForSlip() const { return waiting_; }
-    // The stock after the last stored reversal (the chooser shows it).
+    // The stock after the last stored reversal, in hundredths (the chooser shows it).
     std::optional<long long> storedStock() const { return storedStock_; }
 
     void FormShow();
@@ -66,6 +66,7 @@ private:
     DocumentNumber document_;
     bool waiting_ = false;
     std::optional<long long> storedStock_;
+    long long stockAfterShown_ = 0; // hundredths, as "Készlet a sztornó után" shows it
 
     QLabel* Label2 = nullptr;
     QPushButton* BitBtn1 = nullptr;

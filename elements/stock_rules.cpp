@@ -52,6 +52,39 @@ ReversalRoute reversalRoute(std::string_view inDocument, std::string_view outDoc
     return ReversalRoute::UnknownKind;
 }
 
+std::optional<long long> storedHundredths(std::string_view text) {
+    text = trimmed(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find_first_of(".,");
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    long long value = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c - '0', &value))
+            return std::nullopt;
+    }
+    long long cents = 0;
+    for (std::size_t i = 0; i < fraction.size(); ++i) {
+        const char c = fraction[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        if (i < 2) cents = cents * 10 + (c - '0');
+        if (i == 2 && c >= '5') ++cents; // halves away from zero
+    }
+    if (fraction.size() == 1) cents *= 10;
+    long long hundredths = 0;
+    if (__builtin_mul_overflow(value, kHundredths, &hundredths) ||
+        __builtin_add_overflow(hundredths, cents, &hundredths))
+        return std::nullopt;
+    return negative ? -hundredths : hundredths;
+}
+
 long long stockChange(MovementType kind, long long quantity) {
     switch (kind) {
     case MovementType::Receipt:
@@ -71,15 +104,12 @@ std::optional<long long> checkedProduct(long long a, long long b, long long limi
     return product;
 }
 
-std::optional<long long> stockValue(long long stock, long long unitPrice) {
-    return checkedProduct(stock, unitPrice, kMaxStockValue);
-}
-
-std::optional<long long> stockValueHundredths(long long stock, long long unitPriceHundredths) {
+std::optional<long long> stockValue(long long stockHundredths, long long unitPriceHundredths) {
+    constexpr long long scale = kHundredths * kHundredths;
     const std::optional<long long> product =
-        checkedProduct(stock, unitPriceHundredths, kMaxStockValue * 100 + 49);
+        checkedProduct(stockHundredths, unitPriceHundredths, kMaxStockValue * scale + scale / 2 - 1);
     if (!product) return std::nullopt;
-    return (*product + (*product < 0 ? -50 : 50)) / 100;
+    return (*product + (*product < 0 ? -scale / 2 : scale / 2)) / scale;
 }
 
 std::optional<long long> receiptPrice(long long quantity, long long unitPrice) {

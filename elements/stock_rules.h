@@ -28,21 +28,26 @@ ReversalRoute reversalRoute(std::string_view inDocument, std::string_view outDoc
 // The quantity a kind of movement adds to the stock (negative for the outgoing kinds).
 long long stockChange(MovementType kind, long long quantity);
 
-// The largest values the element's fields hold: AKTK is N(15,2), KERT N(11,0); the price input has ten
-// positions.
-inline constexpr long long kMaxStock = 999'999'999'999LL;
+// Stocks and moved quantities (AKTK, KESZLE, BEVET, KIVET, KESZL: N(15,2)) are carried in hundredths
+// as whole numbers, so that a stock stored with a fraction ("2.50", or "2,50" from an earlier build)
+// moves exactly; a quantity typed on a form is whole pieces.
+inline constexpr long long kHundredths = 100;
+// The hundredths of a stored number's text ("2.50", "2,50", " 3", "-1.5"); a third decimal or more
+// rounds half away from zero. nullopt for a blank or any other text.
+std::optional<long long> storedHundredths(std::string_view text);
+
+// The largest values the element's fields hold: AKTK is N(15,2) (in hundredths), KERT N(11,0); the
+// price input has ten positions.
+inline constexpr long long kMaxStock = 99'999'999'999'999LL;
 inline constexpr long long kMaxStockValue = 99'999'999'999LL;
 inline constexpr long long kMaxPrice = 9'999'999'999LL;
 
 // a × b when the product fits in 64 bits and in [-limit, limit]; nullopt otherwise.
 std::optional<long long> checkedProduct(long long a, long long b, long long limit);
 
-// The stock value KERT of a stock at a unit price; nullopt when it does not fit its field.
-std::optional<long long> stockValue(long long stock, long long unitPrice);
-
-// The same at a unit price with decimals, given in hundredths: the product rounded to a whole number,
-// halves away from zero.
-std::optional<long long> stockValueHundredths(long long stock, long long unitPriceHundredths);
+// The stock value KERT of a stock at a unit price, both in hundredths: the product rounded to a whole
+// number, halves away from zero; nullopt when it does not fit its field.
+std::optional<long long> stockValue(long long stockHundredths, long long unitPriceHundredths);
 // The price a receipt form proposes when the unit price field is left: quantity × unit price when it
 // fits the ten positions of the price field; nullopt otherwise (the field then stays as it is).
 std::optional<long long> receiptPrice(long long quantity, long long unitPrice);

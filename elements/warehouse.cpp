@@ -31,8 +31,14 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-long long wholeNumber(const dbase::Table& t, const char* field) {
-    return std::llround(t.asFloat(field));
+// A stock or quantity field at its two stored places, in hundredths (a blank or no number: 0).
+long long hundredths(const dbase::Table& t, const char* field) {
+    return storedHundredths(t.asString(field)).value_or(0);
+}
+
+// Writes hundredths at the field's two places; the engine writes the point whatever the locale.
+void setHundredths(dbase::Table& t, const char* field, long long value) {
+    t.setFloat(field, double(value) / double(kHundredths));
 }
 
 // A cursor of its own over a shared table: no master link, no filter, the given index.
@@ -104,9 +110,7 @@ StoreResult evaluate(Cursors& c, const Movement& m) {
                       "Nem találhatók a hardver elem adatai, ezért a sztornózás nem hajtható végre !!!")
                 : QStringLiteral("Nem találhatók a kiválasztott hardver elem adatai !!!"));
     StoreResult r;
-    r.fresh.stock = wholeNumber(*c.element, "AKTK");
-    r.fresh.lastItem = c.element->asInt("RTTSZ");
-    r.fresh.unitPrice = c.element->asInt("BAR");
+    r.fresh = figuresOf(*c.element);
 
     long long stored = 0;
     switch (store::lookupConfig(*c.config, store::config_key::WarehouseDocument)) {
@@ -127,7 +131,7 @@ StoreResult evaluate(Cursors& c, const Movement& m) {
         return r;
     }
 
-    long long quantity = m.quantity;
+    long long quantity = m.quantity * kHundredths;
     if (isReversal(m.kind)) {
         dbase::Table& items = *c.items;
         if (!items.gotoRecNo(m.reversed.recNo) || trimmed(items.asString("MEGN")) != trimmed(m.element) ||
@@ -147,28 +151,28 @@ StoreResult evaluate(Cursors& c, const Movement& m) {
                                                                              : ReversalRoute::ReverseIssue;
         if (route != wanted)
             return refused(QStringLiteral("A bizonylatok alapján nem állapítható meg a mozgás típusa !!!"));
-        quantity = wholeNumber(items, m.kind == MovementType::ReceiptReversal ? "BEVET" : "KIVET");
+        quantity = hundredths(items, m.kind == MovementType::ReceiptReversal ? "BEVET" : "KIVET");
         r.reversedSupplier = items.asString("SZALL");
         r.reversedReason = items.asString("KIVOK");
     }
-    r.quantity = quantity;
+    r.quantityHundredths = quantity;
 
     if (m.kind == MovementType::Receipt && quantity <= 0)
         return refused(QStringLiteral("A bevételezendő mennyiség nem lehet nulla !!!"));
     if (m.kind == MovementType::Issue && quantity <= 0)
         return refused(QStringLiteral("A kivételezendő mennyiség nem lehet nulla !!!"));
-    if (m.kind == MovementType::Issue && quantity > r.fresh.stock)
+    if (m.kind == MovementType::Issue && quantity > r.fresh.stockHundredths)
         return refused(QStringLiteral(
             "A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!"));
-    const long long after = r.fresh.stock + stockChange(m.kind, quantity);
+    const long long after = r.fresh.stockHundredths + stockChange(m.kind, quantity);
     if (m.kind == MovementType::ReceiptReversal && after < 0)
         return refused(QStringLiteral(
             "Sztornózás nem hajtható végre, mert a művelet utáni készlet negatív előjelű lenne !!!"));
-    const std::optional<long long> value = m.kind == MovementType::Receipt
-                                               ? stockValueHundredths(after, std::llround(m.unitPrice * 100))
-                                               : stockValue(after, r.fresh.unitPrice);
+    const std::optional<long long> value =
+        stockValue(after, m.kind == MovementType::Receipt ? std::llround(m.unitPrice * kHundredths)
+                                                          : r.fresh.unitPrice * kHundredths);
     if (after > kMaxStock || after < -kMaxStock || !value) return refused(tooLargeMessage());
-    r.stockAfter = after;
+    r.stockAfterHundredths = after;
     r.stockValue = *value;
     r.status = StoreStatus::Stored;
     return r;
@@ -199,10 +203,10 @@ void writeItem(dbase::Table& items, const Movement& m, const StoreResult& r, con
         if (!isReversal(m.kind)) items.setString("BIZ", trimmed(m.document2));
         items.setString(incoming ? "BEVBIZ" : "KIVBIZ", m.document.text());
         if (m.kind == MovementType::Issue) items.setString("KIVOK", trimmed(m.reason));
-        items.setFloat("KESZLE", double(r.fresh.stock));
-        items.setFloat("BEVET", double(incoming ? r.quantity : 0));
-        items.setFloat("KIVET", double(incoming ? 0 : r.quantity));
-        items.setFloat("KESZL", double(r.stockAfter));
+        setHundredths(items, "KESZLE", r.fresh.stockHundredths);
+        setHundredths(items, "BEVET", incoming ? r.quantityHundredths : 0);
+        setHundredths(items, "KIVET", incoming ? 0 : r.quantityHundredths);
+        setHundredths(items, "KESZL", r.stockAfterHundredths);
         if (m.kind == MovementType::Receipt) {
             items.setFloat("EGYSAR", m.unitPrice);
             items.setFloat("AR", m.price);
@@ -232,10 +236,14 @@ std::optional<DocumentNumber> proposeDocumentNumber(dbase::Table& config, int ye
     return DocumentNumber{*next, year};
 }
 
+ElementFigures figuresOf(const dbase::Table& element) {
+    return ElementFigures{hundredths(element, "AKTK"), element.asInt("RTTSZ"), element.asInt("BAR")};
+}
+
 std::optional<ElementFigures> readFigures(const WarehouseTables& t, const std::string& element) {
     const std::unique_ptr<dbase::Table> c = ownCursor(*t.elements, "MEGNEV");
     if (!c->findKey(trimmed(element))) return std::nullopt;
-    return ElementFigures{wholeNumber(*c, "AKTK"), c->asInt("RTTSZ"), c->asInt("BAR")};
+    return figuresOf(*c);
 }
 
 StoreResult check(const WarehouseTables& t, const Movement& m) {
@@ -261,7 +269,7 @@ StoreResult store(const WarehouseTables& t, const Movement& m, const QDate& toda
         afterStep(WriteStep::Counter);
         const std::string day = dateText(today);
         writeRecord(*c.element, false, [&] {
-            c.element->setFloat("AKTK", double(r.stockAfter));
+            setHundredths(*c.element, "AKTK", r.stockAfterHundredths);
             if (m.kind == MovementType::Receipt) c.element->setInt("BAR", std::llround(m.unitPrice));
             c.element->setInt("KERT", r.stockValue);
             c.element->setString("KERTDAT", day);

@@ -49,11 +49,14 @@ std::optional<DocumentNumber> proposeDocumentNumber(dbase::Table& config, int ye
 
 // The element's figures a form shows and the core checks again at the save.
 struct ElementFigures {
-    long long stock = 0;     // AKTK (empty reads as 0)
+    long long stockHundredths = 0; // AKTK at its two stored places (empty reads as 0)
     long long lastItem = 0;  // RTTSZ (empty reads as 0)
     long long unitPrice = 0; // BAR
     bool operator==(const ElementFigures&) const = default;
 };
+
+// The figures of the element record the table stands on.
+ElementFigures figuresOf(const dbase::Table& element);
 
 // Reads the figures of the element of that name; nullopt when it is not found.
 std::optional<ElementFigures> readFigures(const WarehouseTables& t, const std::string& element);
@@ -94,8 +97,8 @@ struct StoreResult {
     QString message; // to show with `caption` (empty for Stored and LookupFailed)
     QString caption;
     ElementFigures fresh;                         // the figures read from the table
-    long long quantity = 0;                       // the quantity moved (a reversal's: the reversed item's)
-    long long stockAfter = 0;                     // AKTK after the movement
+    long long quantityHundredths = 0;             // moved (a reversal's: the reversed item's)
+    long long stockAfterHundredths = 0;           // AKTK after the movement
     long long stockValue = 0;                     // KERT after the movement
     std::string reversedSupplier, reversedReason; // a reversal: the reversed item's SZALL and KIVOK
 };

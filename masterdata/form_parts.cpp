@@ -7,6 +7,7 @@
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -121,6 +122,8 @@ int inputChars(const QWidget* input) {
     const QLineEdit* edit = qobject_cast<const QLineEdit*>(input);
     if (auto* combo = qobject_cast<const QComboBox*>(input)) edit = combo->lineEdit();
     if (!edit) return 0;
+    // A number input is as wide as its places, though it shows whatever is typed.
+    if (const int places = ui::numberPlaces(edit); places > 0) return places;
     // An empty masked input shows the whole mask, its blanks included.
     if (!edit->inputMask().isEmpty()) {
         QLineEdit probe;

@@ -89,8 +89,8 @@ void RecordAddForm::build() {
         case Kind::MaskEdit: {
             auto* e = new QLineEdit(this);
             if (in.kind == Kind::MaskEdit) e->setInputMask(qtInputMask(in.mask));
-            if (isNumberInput(in)) ui::keepTypedText(e);
             if (in.maxLength > 0) e->setMaxLength(in.maxLength);
+            if (isNumberInput(in)) ui::keepTypedText(e);
             w = e;
             break;
         }
@@ -160,10 +160,8 @@ QWidget* RecordAddForm::input(const QString& name) const {
 QString RecordAddForm::text(const QString& name) const {
     QWidget* w = input(name);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e->inputMask().isEmpty()) return e->text();
-        for (const AddInput& in : d_.inputs)
-            if (in.name == name && isNumberInput(in)) return ui::maskedText(e);
-        return e->displayText();
+        if (ui::numberPlaces(e) > 0) return ui::maskedText(e);
+        return !e->inputMask().isEmpty() ? e->displayText() : e->text();
     }
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();

@@ -58,6 +58,7 @@ std::vector<ModifyInput> modifyInputsOf(const std::vector<RecordField>& fields,
         in.field = f.field;
         in.kind = isMemo(f) ? Kind::Memo : isLookup(f) ? Kind::Lookup : Kind::Edit;
         in.readOnly = f.readOnly;
+        in.places = f.places;
         if (isLookup(f)) in.lookup = {f.lookupTable, f.lookupField};
         in.required = std::find(required.begin(), required.end(), in.field) != required.end();
         out.push_back(in);

@@ -21,6 +21,7 @@ struct RecordField {
     const char* lookupTable = nullptr; // a lookup's list: table and column
     const char* lookupField = nullptr;
     bool readOnly = false; // changed only through a dialog or a run of its own
+    int places = 0;        // a whole number of at most that many digits (as on the add form); 0: no number
 };
 
 std::vector<BrowseField> browseFieldsOf(const std::vector<RecordField>& fields);

@@ -13,6 +13,7 @@
 #include "ui/focus_chain.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -73,6 +74,7 @@ void RecordModifyForm::build() {
         case Kind::Edit: {
             auto* e = new QLineEdit(this);
             e->setReadOnly(in.readOnly);
+            if (in.places > 0) ui::wholeNumberInput(e, in.places);
             w = e;
             break;
         }

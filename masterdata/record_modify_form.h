@@ -53,6 +53,7 @@ struct ModifyInput {
     Kind kind = Kind::Edit;
     bool readOnly = false; // changed only through a dialog of its own
     bool required = false; // required-input background
+    int places = 0;        // Edit: a whole number of at most that many digits, refused with its field message
     QStringList items;     // Combo
     LookupSource lookup;   // Lookup
     QString hint;

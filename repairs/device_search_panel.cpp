@@ -8,6 +8,7 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "ui/db_grid.h"
+#include "ui/digits_only.h"
 #include "ui/error_handler.h"
 #include "ui/hints.h"
 #include "ui/masked_input.h"
@@ -57,12 +58,11 @@ DeviceSearchPanel::DeviceSearchPanel(dbase::Table& devices, QWidget* parent)
         // is wired: setting a mask changes the text, and a search then would move the shared device
         // table to its first record whenever the panel's form is made.
         if (i == 0) box->setInputMask(masterdata::qtInputMask(QStringLiteral("99999999")));
-        // The serial box keeps what is typed: "1 5" or "1,5" is refused, not searched as 15, and a
-        // character it has no place for is refused as it is typed (once the box has kept it).
+        // The serial box shows what is typed: "1 5", "1,5" or a ninth digit is refused with the
+        // box's digits-only message as it is typed, and nothing is searched for it.
         if (i == 0) {
             ui::keepTypedText(box);
-            connect(box, &QLineEdit::inputRejected, this, ui::guarded(box, [this] { search(0); }),
-                    Qt::QueuedConnection);
+            ui::setRefusalMessage(box, ui::digitsOnlyMessage());
         }
         boxes_[std::size_t(i)] = box;
         searchLayout->addWidget(radios_[std::size_t(i)], 0, i);

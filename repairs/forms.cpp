@@ -16,8 +16,10 @@ namespace {
 
 // A typed repair date that is no day of the calendar is refused by its field with the words of the
 // date check, so "2024.13.45" never reaches the key.
-constexpr ui::FieldMessage kDateMessages[] = {
+// The work hours take the add form's three digits: anything else is refused with its words.
+constexpr ui::FieldMessage kFieldMessages[] = {
     {form_name::RepairModify, "DBEdit9", "Jav_karb.DAT", kDateFormatMessage},
+    {form_name::RepairModify, "DBEdit11", "Jav_karb.FMUNKO", "Hibás a felhasznált munkaóra adat !!!"},
 };
 
 } // namespace
@@ -26,7 +28,7 @@ void createForms(ui::FormHost& host) {
     registerReports();
     createViewForms(host);
     createRecordForms(host);
-    ui::registerFieldMessages(kDateMessages);
+    ui::registerFieldMessages(kFieldMessages);
 }
 
 } // namespace repairs

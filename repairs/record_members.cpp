@@ -364,6 +364,7 @@ masterdata::RecordModifyFormDef modifyMember() {
         const char* field;
         bool readOnly;
         ModifyInput::Kind kind;
+        int places = 0; // a whole number, as on the add form
     } inputs[] = {
         {"DBEdit1", "Sorszám", "SORSZ", true, ModifyInput::Kind::Edit},
         {"DBEdit2", "Megnevezés", "MEGNEV", true, ModifyInput::Kind::Edit},
@@ -375,7 +376,7 @@ masterdata::RecordModifyFormDef modifyMember() {
         {"DBEdit8", "Felhasználás helye - Iroda", "FHI", true, ModifyInput::Kind::Edit},
         {"DBEdit9", "Dátum", "DAT", false, ModifyInput::Kind::Edit},
         {"DBEdit10", "Helyszín", "HELYSZ", false, ModifyInput::Kind::Edit},
-        {"DBEdit11", "Felhasznált munkaóra", "FMUNKO", false, ModifyInput::Kind::Edit},
+        {"DBEdit11", "Felhasznált munkaóra", "FMUNKO", false, ModifyInput::Kind::Edit, 3},
         {"DBEdit12", "Egyéb - A", "EA", false, ModifyInput::Kind::Edit},
         {"DBEdit13", "Egyéb - B", "EB", false, ModifyInput::Kind::Edit},
         {"DBEdit14", "Egyéb - C", "EC", false, ModifyInput::Kind::Edit},
@@ -389,6 +390,7 @@ masterdata::RecordModifyFormDef modifyMember() {
         m.field = in.field;
         m.kind = in.kind;
         m.readOnly = in.readOnly;
+        m.places = in.places;
         m.required = std::string(in.field) == "DAT" || std::string(in.field) == "HELYSZ";
         d.inputs.push_back(m);
     }

@@ -19,6 +19,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/read_only_lookup.h"
 #include "ui/table_events.h"
 
@@ -92,7 +93,9 @@ QWidget* RecordView::makeControl(const SoftwareField& f) {
     } else {
         auto* e = new QLineEdit(form_);
         e->setReadOnly(!editing || f.readOnly);
-        if (editing && f.maxLength > 0) e->setMaxLength(f.maxLength);
+        // A number shows what is typed; the binding refuses more digits than its places, or anything but
+        // digits, with its field message.
+        if (editing && f.places > 0) ui::wholeNumberInput(e, f.places);
         w = e;
     }
     w->setObjectName(QString::fromLatin1(f.control));

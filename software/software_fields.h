@@ -15,7 +15,7 @@ struct SoftwareField {
     const char* lookupField = nullptr;
     bool readOnly = false; // never typed into: SORSZ, the update source, the current value
     bool required = false; // required-input background on the editing forms
-    int maxLength = 0;     // characters at most on the editing forms; 0: the field's width
+    int places = 0;        // a whole number of at most that many digits (as on the add form); 0: no number
 };
 
 const std::vector<SoftwareField>& softwareFields();

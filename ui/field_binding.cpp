@@ -2,6 +2,8 @@
 
 #include "conversion.h"
 #include "error_handler.h"
+#include "errors.h"
+#include "masked_input.h"
 #include "number_text.h"
 #include "table_events.h"
 
@@ -67,6 +69,12 @@ void writeFieldText(dbase::Table& table, const std::string& field, const QString
     case 'I':
     case '+':
     case 'O': {
+        // A whole-number input takes digits only, no more than its places: "-1", "1 5" or a tenth
+        // digit in nine places is refused with the input's message, never stored.
+        const auto* number = qobject_cast<const QLineEdit*>(editor);
+        if (isWholeNumberInput(number) && !acceptsWholeNumber(number, text))
+            throw ConversionError(QStringLiteral("'%1' nem érvényes egész szám !").arg(text.trimmed()),
+                                  editor);
         if (text.trimmed().isEmpty()) {
             table.clear(field);
         } else if (f.type == 'I' || f.type == '+' || (f.type != 'O' && f.decimals == 0)) {

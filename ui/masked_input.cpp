@@ -9,16 +9,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <algorithm>
-#include <vector>
-
 namespace ui {
 
 namespace {
 
-constexpr const char* kKeptAt = "kelvaroKeptAt";       // places of the characters kept, in typing order
-constexpr const char* kKeptChars = "kelvaroKeptChars"; // the characters, in the same order
-constexpr const char* kDecimalComma = "kelvaroDecimalComma";
+constexpr const char* kPlaces = "kelvaroNumberPlaces";
+constexpr const char* kWhole = "kelvaroWholeNumber";
+constexpr const char* kRefusal = "kelvaroRefusalMessage";
+constexpr int kNoLimit = 32767; // QLineEdit's own default length limit
 
 // The character a mask shows its empty places with: what follows its last ';' (a blank by default).
 QChar blankOf(const QLineEdit* edit) {
@@ -27,123 +25,118 @@ QChar blankOf(const QLineEdit* edit) {
     return semicolon >= 0 && semicolon + 1 < mask.size() ? mask.at(semicolon + 1) : QChar(u' ');
 }
 
-void forget(QLineEdit* edit) {
-    if (edit->property(kKeptChars).toString().isEmpty()) return;
-    edit->setProperty(kKeptAt, QVariant());
-    edit->setProperty(kKeptChars, QVariant());
+// The digit places of a mask of digits only ("99999999", "000;_", "99;1; "); 0 for any other mask.
+int digitPlaces(const QString& mask) {
+    const qsizetype semicolon = mask.indexOf(u';');
+    const QString places = semicolon < 0 ? mask : mask.left(semicolon);
+    for (QChar c : places)
+        if (c != u'9' && c != u'0') return 0;
+    return int(places.size());
 }
 
-void keep(QLineEdit* edit, int at, QChar c) {
-    QVariantList places = edit->property(kKeptAt).toList();
-    places << at;
-    edit->setProperty(kKeptAt, places);
-    edit->setProperty(kKeptChars, edit->property(kKeptChars).toString() + c);
-}
-
-class TypedText : public QObject {
+// A point or comma typed into an amount shows as the program's decimal comma.
+class DecimalComma : public QObject {
 public:
     using QObject::QObject;
-    static TypedText& instance() {
-        static auto* filter = new TypedText;
+    static DecimalComma& instance() {
+        static auto* filter = new DecimalComma;
         return *filter;
     }
-
-    void watch(QLineEdit* edit) {
-        if (edit->property("kelvaroTypedText").toBool()) return;
-        edit->setProperty("kelvaroTypedText", true);
-        edit->installEventFilter(this);
-        // Any change but a typed character (deleting, cutting, pasting, a new text) lets go of the kept ones.
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            if (!typing_) forget(edit);
-        });
-    }
-
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* edit = qobject_cast<QLineEdit*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        const QString typed = key->text();
-        if (!edit || edit->isReadOnly() || typed.size() != 1 || !typed.at(0).isPrint() ||
+        if (!edit || edit->isReadOnly() || (key->text() != u"." && key->text() != u",") ||
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
-        QChar c = typed.at(0);
-        if (edit->property(kDecimalComma).toBool() && (c == u'.' || c == u',')) c = decimalSeparator().at(0);
-        const bool masked = !edit->inputMask().isEmpty();
-        const QChar put = masked && c == u' ' ? blankOf(edit) : c; // a blank: an empty place
-
-        // Typing over a selection replaces what was shown: the characters kept beside it go with it.
-        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-        if (edit->hasSelectedText()) forget(edit);
-        typing_ = true;
-        edit->insert(QString(put));
-        typing_ = false;
-        // Taken: the character stands somewhere between where typing began and where the cursor is now
-        // (a mask moves the cursor over its separators).
-        const QString after = edit->displayText();
-        const int cursor = edit->cursorPosition();
-        bool taken = false;
-        for (int p = start; p < cursor && p < after.size(); ++p)
-            taken = taken || after.at(p).toCaseFolded() == put.toCaseFolded();
-        // A separator typed where the mask has just put its own (the cursor already stands past it).
-        if (!taken && masked && !put.isLetterOrNumber() && put != blankOf(edit) && cursor > 0 &&
-            cursor <= after.size())
-            taken = after.at(cursor - 1) == put;
-        if (!taken) keep(edit, cursor, c);
+        edit->insert(decimalSeparator());
         return true;
     }
-
-private:
-    bool typing_ = false;
 };
+
+// Shows what is typed: the mask and the length limit go, the places stay with the input.
+void showTyped(QLineEdit* edit, int places, bool whole) {
+    const QString text = edit->inputMask().isEmpty() ? edit->text() : maskedText(edit);
+    if (!edit->inputMask().isEmpty()) {
+        edit->setInputMask(QString());
+        edit->setText(text);
+    }
+    edit->setMaxLength(kNoLimit);
+    edit->setProperty(kPlaces, places);
+    edit->setProperty(kWhole, whole);
+}
+
+bool allDigits(const QString& text) {
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
 
 } // namespace
 
+void wholeNumberInput(QLineEdit* edit, int places) {
+    if (edit) showTyped(edit, places, true);
+}
+
+void keepTypedText(QLineEdit* edit) {
+    if (!edit) return;
+    if (numberPlaces(edit) > 0) return; // already one
+    const int places = edit->inputMask().isEmpty() ? (edit->maxLength() < kNoLimit ? edit->maxLength() : 0)
+                                                   : digitPlaces(edit->inputMask());
+    if (places > 0) wholeNumberInput(edit, places);
+}
+
+void decimalInput(QLineEdit* edit, int places) {
+    if (!edit) return;
+    showTyped(edit, places, false);
+    edit->installEventFilter(&DecimalComma::instance());
+}
+
+void takeDecimalComma(QLineEdit* edit) {
+    if (!edit) return;
+    decimalInput(edit, edit->maxLength() < kNoLimit ? edit->maxLength() : numberPlaces(edit));
+}
+
+int numberPlaces(const QLineEdit* edit) {
+    return edit ? edit->property(kPlaces).toInt() : 0;
+}
+
+bool isWholeNumberInput(const QLineEdit* edit) {
+    return edit && numberPlaces(edit) > 0 && edit->property(kWhole).toBool();
+}
+
+void setRefusalMessage(QLineEdit* edit, const QString& message) {
+    if (edit) edit->setProperty(kRefusal, message);
+}
+
 QString maskedText(const QLineEdit* edit) {
-    QString text = edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
-    if (!edit->inputMask().isEmpty()) text.replace(blankOf(edit), u' ');
-    const QVariantList places = edit->property(kKeptAt).toList();
-    const QString chars = edit->property(kKeptChars).toString();
-    // The kept characters at their places, the last place first so that the earlier places still hold.
-    std::vector<std::pair<int, int>> order; // place, typing order
-    for (int i = 0; i < int(places.size()) && i < int(chars.size()); ++i)
-        order.emplace_back(places.at(i).toInt(), i);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second > b.second;
-    });
-    for (const auto& [at, i] : order)
-        text.insert(std::clamp<qsizetype>(at, 0, text.size()), chars.at(i));
+    if (edit->inputMask().isEmpty()) return edit->text().trimmed();
+    QString text = edit->displayText();
+    text.replace(blankOf(edit), u' ');
     return text.trimmed();
 }
 
 bool typedPastLastPlace(const QLineEdit* edit) {
-    // The places: what a mask shows in full, or the length limit.
-    const int places = edit->inputMask().isEmpty() ? edit->maxLength() : int(edit->displayText().size());
-    const QVariantList at = edit->property(kKeptAt).toList();
-    const QString chars = edit->property(kKeptChars).toString();
-    for (int i = 0; i < int(at.size()) && i < int(chars.size()); ++i)
-        if (at.at(i).toInt() >= places && !chars.at(i).isSpace()) return true;
-    return false;
+    const int places = numberPlaces(edit);
+    return places > 0 && maskedText(edit).size() > places;
+}
+
+bool acceptsWholeNumber(const QLineEdit* edit, const QString& text) {
+    const QString t = text.trimmed();
+    const int places = numberPlaces(edit);
+    return allDigits(t) && (places == 0 || t.size() <= places);
 }
 
 std::optional<long long> typedWholeNumber(const QLineEdit* edit) {
     const QString text = maskedText(edit);
     if (text.isEmpty()) return std::nullopt;
     auto* editor = const_cast<QLineEdit*>(edit);
-    bool digits = !typedPastLastPlace(edit);
-    for (QChar c : text)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits) throw ConversionError(QStringLiteral("'%1' nem érvényes egész szám !").arg(text), editor);
+    if (!acceptsWholeNumber(edit, text)) {
+        const QString own = edit->property(kRefusal).toString();
+        throw ConversionError(
+            own.isEmpty() ? QStringLiteral("'%1' nem érvényes egész szám !").arg(text) : own, editor);
+    }
     return toInt(text, editor);
-}
-
-void keepTypedText(QLineEdit* edit) {
-    if (edit) TypedText::instance().watch(edit);
-}
-
-void takeDecimalComma(QLineEdit* edit) {
-    if (!edit) return;
-    edit->setProperty(kDecimalComma, true);
-    keepTypedText(edit);
 }
 
 } // namespace ui

@@ -10,8 +10,10 @@
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/typing.h"
+#include "ui/masked_input.h"
 #include "ui/table_events.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -238,6 +240,14 @@ TEST_F(DeviceAdd, BadInputsAreRefusedWithTheirMessages) {
         testsupport::press(form, "BitBtn3");
         fillDevice(form);
         type(form, c.input, q(c.text));
+        if (ui::numberPlaces(testsupport::child<QLineEdit>(form, c.input)) > 0) {
+            // A number input paints what was typed, and a screen reader hears the same.
+            auto* box = testsupport::child<QLineEdit>(form, c.input);
+            EXPECT_EQ(box->text(), q(c.text)) << c.input;
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(box);
+            ASSERT_TRUE(heard);
+            EXPECT_EQ(heard->text(QAccessible::Value), q(c.text)) << c.input;
+        }
         store(form);
         ASSERT_FALSE(fakeServices().messages.empty()) << c.input;
         EXPECT_EQ(fakeServices().messages.back().text, q(c.message)) << c.input;

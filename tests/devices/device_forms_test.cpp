@@ -184,6 +184,50 @@ TEST_F(DeviceModifyForm, EveryGivenDateMustBeACalendarDateAndTheOrderIsCheckedWh
     form.reject();
 }
 
+// The number inputs take the add form's places (year 4, prices 9 digits) and its refusals: ten digits,
+// a minus, a gap, a comma or a letter show as typed and are refused with the input's message.
+TEST_F(DeviceModifyForm, ANumberTypedPastItsPlacesOrWithAStrayCharacterIsRefused) {
+    struct Case {
+        const char* input;
+        const char* field;
+        const char* keys;
+        const char* message; // nullptr: stored as typed
+    };
+    const Case cases[] = {
+        {"DBEdit7", "BAR", "1234567890", "Hibás a beszerzési ár adat !!!"},
+        {"DBEdit7", "BAR", "-1", "Hibás a beszerzési ár adat !!!"},
+        {"DBEdit7", "BAR", "1 5", "Hibás a beszerzési ár adat !!!"},
+        {"DBEdit4", "GYARTEV", "20245", "Hibás a gyártás éve adat !!!"},
+        {"DBEdit4", "GYARTEV", "2,24", "Hibás a gyártás éve adat !!!"},
+        {"DBEdit10", "TERVEL", "-1", "Hibás a tervezett élettartam adat !!!"},
+        {"DBEdit13", "SZERT", "1a", "Hibás a számviteli érték adat !!!"},
+        {"DBEdit7", "BAR", "123456789", nullptr},
+        {"DBEdit4", "GYARTEV", "2024", nullptr},
+    };
+    addDevice(1, "Laptop");
+    auto& form = open();
+    auto& t = devicesTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " " + c.keys);
+        fakeServices().messages.clear();
+        const std::string before = t.asString(c.field);
+        type(form, c.input, q(c.keys));
+        EXPECT_EQ(testsupport::child<QLineEdit>(form, c.input)->text(), q(c.keys));
+        testsupport::press(form, "BitBtn2");
+        ASSERT_FALSE(fakeServices().messages.empty());
+        if (!c.message) {
+            EXPECT_EQ(lastMessage(), q("Az adatrekord módosítása megtörtént !!!"));
+            EXPECT_EQ(t.asString(c.field), c.keys);
+            continue;
+        }
+        EXPECT_EQ(fakeServices().messages.front().text, q(c.message));
+        EXPECT_EQ(lastMessage(), q(c.message));
+        ui::TableEvents::of(t).cancel();
+        EXPECT_EQ(t.asString(c.field), before);
+    }
+    form.reject();
+}
+
 TEST_F(DeviceModifyForm, ACharacteristicAddedStaysWhenTheRecordsChangesAreCancelled) {
     addDevice(1, "Laptop");
     addRecord(table("tbl_T_Heszkjtip"), {{"HESZKJTIP", "Processzor"}});

@@ -82,15 +82,22 @@ TEST_F(ElementModifyForm, ACharacteristicGoesToTheElementOnScreenOnly) {
     form.reject();
 }
 
+// The year takes the add form's four digits: a letter, a minus, a gap or a fifth digit shows as typed
+// and is refused with the register's words, nothing stored.
 TEST_F(ElementModifyForm, AYearThatIsNoNumberIsRefusedWithTheRegistersWords) {
     auto& form = showForm<masterdata::RecordModifyForm>(q(ElementModify));
-    testsupport::typeOver(testsupport::child<QWidget>(form, "DBEdit3"), q("19x5"));
-    form.navigator()->run(ui::NavigatorBar::Post);
-    ASSERT_FALSE(fakeServices().messages.empty());
-    EXPECT_EQ(fakeServices().messages.back().text, q("Hibás a gyártás éve adat !!!"));
-    EXPECT_EQ(fakeServices().messages.back().caption, q("Hiba történt:"));
-    form.navigator()->run(ui::NavigatorBar::Cancel);
-    EXPECT_TRUE(table("tbl_Hardver_elem").isBlank("GYARTEV"));
+    for (const char* keys : {"19x5", "-1", "19 5", "20245"}) {
+        SCOPED_TRACE(keys);
+        fakeServices().messages.clear();
+        testsupport::typeOver(testsupport::child<QWidget>(form, "DBEdit3"), q(keys));
+        EXPECT_EQ(testsupport::child<QLineEdit>(form, "DBEdit3")->text(), q(keys));
+        form.navigator()->run(ui::NavigatorBar::Post);
+        ASSERT_FALSE(fakeServices().messages.empty());
+        EXPECT_EQ(fakeServices().messages.back().text, q("Hibás a gyártás éve adat !!!"));
+        EXPECT_EQ(fakeServices().messages.back().caption, q("Hiba történt:"));
+        form.navigator()->run(ui::NavigatorBar::Cancel);
+        EXPECT_TRUE(table("tbl_Hardver_elem").isBlank("GYARTEV"));
+    }
     form.reject();
 }
 

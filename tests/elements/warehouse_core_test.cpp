@@ -199,7 +199,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     r.slipPrinted = true;
     StoreResult res = elements::store(tables, r, kToday);
     ASSERT_EQ(res.status, StoreStatus::Stored) << res.message.toStdString();
-    EXPECT_EQ(figures("Memória"), (ElementFigures{7, 1, 100}));
+    EXPECT_EQ(figures("Memória"), (ElementFigures{700, 1, 100}));
     EXPECT_EQ(stockValueOf("Memória"), 700);
     auto it = items("Memória");
     ASSERT_EQ(it.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     Movement i = movement(MovementType::Issue, "Memória", 4);
     i.reason = " Selejtezés ";
     ASSERT_EQ(elements::store(tables, i, kToday).status, StoreStatus::Stored);
-    EXPECT_EQ(figures("Memória"), (ElementFigures{6, 3, 150}));
+    EXPECT_EQ(figures("Memória"), (ElementFigures{600, 3, 150}));
     EXPECT_EQ(stockValueOf("Memória"), 900);
     it = items("Memória");
     EXPECT_EQ(it[2].kivok, "Selejtezés");
@@ -250,7 +250,7 @@ TEST_F(WarehouseCore, FourKindsWriteTheirItemsAndStock) {
     EXPECT_EQ(it[4].bevet, 4);
     EXPECT_EQ(it[4].bevbiz, "HE-0000005/2026");
     EXPECT_EQ(it[4].kivbiz, "");
-    EXPECT_EQ(figures("Memória").stock, 5);
+    EXPECT_EQ(figures("Memória").stockHundredths, 500);
     EXPECT_EQ(counter(), 5);
 }
 
@@ -291,6 +291,103 @@ TEST_F(WarehouseCore, AReceiptStoresItsNumbersWithAPointOnEveryDesktop) {
     EXPECT_EQ(files[0], files[1]);
 }
 
+// A stock stored with a fraction (by another program or an earlier build) is carried at its two places
+// through a receipt, an issue and the reversal of each: 2.50 and a receipt of 3 make 5.50, never 6.
+TEST_F(WarehouseCore, AStockWithAFractionMovesExactly) {
+    const auto right = [](const dbase::FieldDef& f, const std::string& text) {
+        return std::string(std::size_t(f.length) - text.size(), ' ') + text;
+    };
+    const dbase::Table& m = dm->tbl_Rakt_mozg;
+    const dbase::Table& e = dm->tbl_Hardver_elem;
+    // The figures of the last item and the element, as the bytes on the disk hold them.
+    const auto lastItem = [&] {
+        const std::vector<std::string> items = testsupport::recordsOnDisk(folder / "Rakt_mozg.DBF");
+        std::string out;
+        for (const char* field : {"KESZLE", "BEVET", "KIVET", "KESZL"})
+            out += testsupport::fieldBytes(items.back(), m.field(field)) + '|';
+        return out;
+    };
+    const auto element = [&](const char* field) {
+        return testsupport::fieldBytes(testsupport::recordsOnDisk(folder / "Hardver_elem.dbf").at(0),
+                                       e.field(field));
+    };
+    const auto row = [&](const char* before, const char* in, const char* out, const char* after) {
+        std::string s;
+        for (const auto& [field, text] :
+             {std::pair{"KESZLE", before}, {"BEVET", in}, {"KIVET", out}, {"KESZL", after}})
+            s += right(m.field(field), text) + '|';
+        return s;
+    };
+    for (const char* locale : testsupport::kTestLocales) {
+        SCOPED_TRACE(locale);
+        testsupport::CLocale desktop(locale);
+        ASSERT_TRUE(desktop.ok()) << locale << " is missing: scripts/setup generates it";
+        clearWarehouse();
+        addElement("Memória", 0, 0, 100);
+        dbase::Table& shared = dm->tbl_Hardver_elem;
+        shared.first();
+        shared.edit();
+        shared.setFloat("AKTK", 2.5); // a stock another program stored with a fraction
+        shared.post();
+        EXPECT_EQ(figures("Memória").stockHundredths, 250);
+
+        Movement r = movement(MovementType::Receipt, "Memória", 3);
+        StoreResult res = elements::store(tables, r, kToday);
+        ASSERT_EQ(res.status, StoreStatus::Stored) << res.message.toStdString();
+        EXPECT_EQ(lastItem(), row("2.50", "3.00", "0.00", "5.50"));
+        EXPECT_EQ(element("AKTK"), right(e.field("AKTK"), "5.50"));
+        EXPECT_EQ(element("KERT"), right(e.field("KERT"), "550")); // 5.50 at 100
+        EXPECT_EQ(figures("Memória").stockHundredths, 550);
+
+        // An issue takes whole pieces from it, and no more than is there.
+        Movement i = movement(MovementType::Issue, "Memória", 5);
+        ASSERT_EQ(elements::store(tables, i, kToday).status, StoreStatus::Stored);
+        EXPECT_EQ(lastItem(), row("5.50", "0.00", "5.00", "0.50"));
+        EXPECT_EQ(element("AKTK"), right(e.field("AKTK"), "0.50"));
+        EXPECT_EQ(element("KERT"), right(e.field("KERT"), "50"));
+        Movement tooMuch = movement(MovementType::Issue, "Memória", 1);
+        EXPECT_EQ(elements::store(tables, tooMuch, kToday).status, StoreStatus::Refused);
+
+        // Reversing the receipt of 3 would leave -2.50: refused; reversing the issue of 5 gives 5.50, and
+        // then the receipt's reversal leaves the 2.50 the element started with.
+        const auto it = items("Memória");
+        Movement rr = movement(MovementType::ReceiptReversal, "Memória");
+        rr.reversed = {it[0].recNo, "Memória", 1};
+        EXPECT_EQ(elements::store(tables, rr, kToday).status, StoreStatus::Refused);
+        Movement ir = movement(MovementType::IssueReversal, "Memória");
+        ir.reversed = {it[1].recNo, "Memória", 2};
+        ASSERT_EQ(elements::store(tables, ir, kToday).status, StoreStatus::Stored);
+        EXPECT_EQ(lastItem(), row("0.50", "5.00", "0.00", "5.50"));
+        rr = movement(MovementType::ReceiptReversal, "Memória");
+        rr.reversed = {it[0].recNo, "Memória", 1};
+        res = elements::store(tables, rr, kToday);
+        ASSERT_EQ(res.status, StoreStatus::Stored) << res.message.toStdString();
+        EXPECT_EQ(lastItem(), row("5.50", "0.00", "3.00", "2.50"));
+        EXPECT_EQ(element("AKTK"), right(e.field("AKTK"), "2.50"));
+        EXPECT_EQ(figures("Memória").stockHundredths, 250);
+    }
+}
+
+TEST(StoredHundredths, ReadsAStoredNumberAtItsTwoPlaces) {
+    const std::pair<const char*, std::optional<long long>> cases[] = {
+        {"      2.50", 250},
+        {"2,50", 250},
+        {" 3", 300},
+        {"3.", 300},
+        {"-1.5", -150},
+        {".05", 5},
+        {"0.125", 13},
+        {"-0.125", -13},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"2,5,0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, hundredths] : cases)
+        EXPECT_EQ(storedHundredths(text), hundredths) << "'" << text << "'";
+}
+
 TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
     addElement("Tápegység", 3, 4, 1000);
     addElement("Hűtő", 0, 0, 0);
@@ -323,7 +420,7 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
         {"stock changed meanwhile",
          [&] {
              Movement m = movement(MovementType::Issue, "Tápegység", 1);
-             m.shown.stock += 1;
+             m.shown.stockHundredths += 100;
              return m;
          },
          StoreStatus::Stale, stale},
@@ -351,7 +448,7 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
         {"over-issue on stale figures reports stale",
          [&] {
              Movement m = movement(MovementType::Issue, "Tápegység", 50);
-             m.shown.stock = 60;
+             m.shown.stockHundredths = 6000;
              return m;
          },
          StoreStatus::Stale, stale},
@@ -469,8 +566,9 @@ TEST(StockRules, DirectionRouteAndProducts) {
     EXPECT_EQ(receiptPrice(3, 1500), 4500);
     EXPECT_EQ(receiptPrice(99'999'999, 99'999'999), std::nullopt);
     EXPECT_EQ(receiptPrice(99'999, 100'000), 9'999'900'000);
-    EXPECT_EQ(stockValue(999'999, 99'999), 99'998'900'001);
-    EXPECT_EQ(stockValue(1'000'000, 100'000), std::nullopt);
+    EXPECT_EQ(stockValue(99'999'900, 9'999'900), 99'998'900'001);
+    EXPECT_EQ(stockValue(250, 150), 4); // 2.50 pieces at 1.50: 3.75, rounded
+    EXPECT_EQ(stockValue(100'000'000, 10'000'000), std::nullopt);
     EXPECT_EQ(checkedProduct(1LL << 40, 1LL << 40, 1LL << 62), std::nullopt); // past 64 bits
 }
 
@@ -513,18 +611,18 @@ TEST_F(WarehouseCore, RandomSequencesKeepTheStockRules) {
                 m.unitPrice = 1 + pick(300);
             } else if (what <= 5) {
                 m = movement(MovementType::Issue, name, 1 + pick(6));
-                expectStored = m.quantity <= shown.stock;
+                expectStored = m.quantity <= shown.stockHundredths / 100;
             } else if (what <= 7 && !mine.empty()) {
                 ModelItem& target = mine[pick(int(mine.size()))];
                 m = movement(target.incoming ? MovementType::ReceiptReversal : MovementType::IssueReversal,
                              name);
                 m.reversed = {target.recNo, name, target.ttsz};
                 expectStored = !target.reversed && !target.reversal &&
-                               (!target.incoming || shown.stock - target.quantity >= 0);
+                               (!target.incoming || shown.stockHundredths / 100 - target.quantity >= 0);
             } else if (what == 8) {
                 m = movement(MovementType::Receipt, name, 1 + pick(3));
                 if (pick(2))
-                    m.shown.stock += 1;
+                    m.shown.stockHundredths += 100;
                 else
                     m.document.counter -= 1 + pick(2);
                 expectStored = false;
@@ -582,11 +680,11 @@ TEST_F(WarehouseCore, RandomSequencesKeepTheStockRules) {
                     ++documentUses[i.bevbiz + i.kivbiz];
                 }
                 const ElementFigures f = figures(n);
-                ASSERT_EQ(f.stock, previous) << n;
-                ASSERT_EQ(f.stock, in - out) << n;
-                ASSERT_GE(f.stock, 0) << n;
+                ASSERT_EQ(f.stockHundredths / 100, previous) << n;
+                ASSERT_EQ(f.stockHundredths / 100, in - out) << n;
+                ASSERT_GE(f.stockHundredths / 100, 0) << n;
                 ASSERT_EQ(f.lastItem, static_cast<long long>(it.size())) << n;
-                ASSERT_EQ(stockValueOf(n), f.stock * f.unitPrice) << n;
+                ASSERT_EQ(stockValueOf(n), f.stockHundredths / 100 * f.unitPrice) << n;
                 ASSERT_EQ(reversals, reversed) << n;
             }
             ASSERT_EQ(counter(), storedOps == 0 ? 0 : storedOps);

@@ -21,6 +21,7 @@
 #include "ui/report/document.h"
 #include "ui/report/preview.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -166,7 +167,7 @@ TEST_F(WarehouseForms, AReceiptOfThreeIntoFourStoresAndPrintsFourAndSeven) {
     EXPECT_EQ(slipValue(slip, q("Gyári szám:")), q("SN-1"));
     EXPECT_TRUE(slip.pages[0].find(q("HE-0000001/2026")));
 
-    EXPECT_EQ(figures("Memória"), (ElementFigures{7, 1, 1500}));
+    EXPECT_EQ(figures("Memória"), (ElementFigures{700, 1, 1500}));
     EXPECT_EQ(itemCount(), 1);
     EXPECT_EQ(lastRemarks(), "első sor\r\nmásodik"); // CR LF, as every memo is stored
     // The form is reset for the next receipt.
@@ -234,12 +235,145 @@ TEST_F(WarehouseForms, TheSaveRefusesBadInputInItsOrder) {
     EXPECT_TRUE(grid->itemDelegateForColumn(2));
     EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled());
     EXPECT_TRUE(child<QLineEdit>(form, "Edit2")->isEnabled());
-    // A letter never reaches a quantity: the mask shows "12", the letter is kept where it was typed,
-    // and the save refuses the quantity instead of storing 12.
+    // A letter typed into a quantity stays in the box where it was typed, for the save to refuse.
     press(form, "BitBtn3");
     typeOver(edit(form, "MaskEdit1"), q("1a2"));
-    EXPECT_EQ(edit(form, "MaskEdit1")->text(), q("12"));
+    EXPECT_EQ(edit(form, "MaskEdit1")->text(), q("1a2"));
     EXPECT_EQ(maskedText(edit(form, "MaskEdit1")), q("1a2"));
+}
+
+// The quantity and the unit price hold eight digits. What is typed into them stays in the box as typed
+// (painted and read out alike), and the save refuses a digit past the eighth place, a gap, a comma,
+// point, minus or letter with that input's own message: never stored as the digits left, and no price
+// is proposed from such a quantity.
+TEST_F(WarehouseForms, ATypedNumberShowsAsTypedAndIsRefusedByItsOwnInput) {
+    const QString receiptQuantity =
+        q("Hibás formátumú a bevételezendő mennyiség adat (helyes formátum: 999999999,99) !!!");
+    const QString issueQuantity =
+        q("Hibás formátumú a kivételezendő mennyiség adat (helyes formátum: 999999999,99) !!!");
+    const QString unitPrice = q("Hibás formátumú az egység ár adat (helyes formátum: 999999999,99) !!!");
+    struct Case {
+        const char* form;
+        const char* quantity;
+        const char* unit; // receipt: typed, then left; the price is left as the form fills it
+        const QString* message;
+    };
+    const Case cases[] = {
+        {form_name::Receipt, "123456789", "1", &receiptQuantity},
+        {form_name::Receipt, "1234567891", "1", &receiptQuantity},
+        {form_name::Receipt, "1 5", "1", &receiptQuantity},
+        {form_name::Receipt, "1,5", "1", &receiptQuantity},
+        {form_name::Receipt, "1.5", "1", &receiptQuantity},
+        {form_name::Receipt, "-1", "1", &receiptQuantity},
+        {form_name::Receipt, "1a", "1", &receiptQuantity},
+        {form_name::Receipt, "3", "1 5", &unitPrice},
+        {form_name::Receipt, "3", "1a", &unitPrice},
+        {form_name::Receipt, "3", "123456789", &unitPrice},
+        {form_name::Issue, "123456789", nullptr, &issueQuantity},
+        {form_name::Issue, "1 5", nullptr, &issueQuantity},
+        {form_name::Issue, "-1", nullptr, &issueQuantity},
+        {form_name::Issue, "1a", nullptr, &issueQuantity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.quantity + " / " + (c.unit ? c.unit : ""));
+        QDialog& form = showForm(c.form);
+        ASSERT_TRUE(testsupport::activate(&form));
+        press(form, "BitBtn3");
+        pick(form, q("Memória"));
+        QLineEdit* quantity = edit(form, "MaskEdit1");
+        typeOver(quantity, q(c.quantity));
+        EXPECT_EQ(quantity->text(), q(c.quantity));
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(quantity);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->text(QAccessible::Value), q(c.quantity));
+        if (c.unit) {
+            typeOver(edit(form, "MaskEdit2"), q(c.unit));
+            EXPECT_EQ(edit(form, "MaskEdit2")->text(), q(c.unit));
+            QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+            EXPECT_EQ(edit(form, "MaskEdit3")->text(), q("")) << "no price from a refused input";
+        }
+        fakeServices().messages.clear();
+        press(form, "BitBtn2");
+        ASSERT_EQ(fakeServices().messages.size(), 1u);
+        EXPECT_EQ(fakeServices().messages[0].text, *c.message);
+        EXPECT_EQ(itemCount(), 0);
+        EXPECT_EQ(figures("Memória").stockHundredths, 400);
+        form.close();
+    }
+}
+
+// A stock stored with a fraction shows as the grids show it and moves exactly: 2,5 and a receipt of 3
+// make 5,5, an issue of 6 is refused and one of 5 leaves 0,5; the chooser shows the same stock.
+TEST_F(WarehouseForms, AStockWithAFractionShowsAndMovesExactly) {
+    dbase::Table& e = dm->tbl_Hardver_elem;
+    e.setIndexName("MEGNEV");
+    ASSERT_TRUE(e.findKey(std::string("Memória")));
+    e.edit();
+    e.setFloat("AKTK", 2.5);
+    e.post();
+    const auto lastItem = [this](const char* field) {
+        std::unique_ptr<dbase::Table> items = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
+        items->setMasterSource(nullptr);
+        items->setIndexName("");
+        items->last();
+        return items->asString(field);
+    };
+
+    QDialog& receipt = showForm(form_name::Receipt);
+    ASSERT_TRUE(testsupport::activate(&receipt));
+    pick(receipt, q("Memória"));
+    EXPECT_EQ(edit(receipt, "Edit12")->text(), q("2,5"));
+    typeOver(edit(receipt, "MaskEdit1"), q("3"));
+    typeOver(edit(receipt, "MaskEdit2"), q("100"));
+    typeOver(edit(receipt, "MaskEdit3"), q("300"));
+    fakeServices().answer({Button::Yes});
+    press(receipt, "BitBtn2");
+    ASSERT_EQ(slips.size(), 1u);
+    EXPECT_EQ(slipValue(slips[0], q("Készlet a művelet előtt:")), q("2,5"));
+    EXPECT_EQ(slipValue(slips[0], q("Készlet a művelet után:")), q("5,5"));
+    EXPECT_EQ(lastItem("KESZLE"), "2.50");
+    EXPECT_EQ(lastItem("BEVET"), "3.00");
+    EXPECT_EQ(lastItem("KESZL"), "5.50");
+    EXPECT_EQ(figures("Memória").stockHundredths, 550);
+    receipt.close();
+
+    QDialog& issue = showForm(form_name::Issue);
+    ASSERT_TRUE(testsupport::activate(&issue));
+    pick(issue, q("Memória"));
+    EXPECT_EQ(edit(issue, "Edit12")->text(), q("5,5"));
+    typeOver(edit(issue, "MaskEdit1"), q("6"));
+    fakeServices().messages.clear();
+    press(issue, "BitBtn2");
+    ASSERT_EQ(fakeServices().messages.size(), 1u);
+    EXPECT_EQ(fakeServices().messages[0].text,
+              q("A kivételezendő mennyiség nem lehet nagyobb, mint az aktuális készlet a raktárban !!!"));
+    typeOver(edit(issue, "MaskEdit1"), q("5"));
+    fakeServices().answer({Button::No});
+    press(issue, "BitBtn2");
+    EXPECT_EQ(lastItem("KESZLE"), "5.50");
+    EXPECT_EQ(lastItem("KIVET"), "5.00");
+    EXPECT_EQ(lastItem("KESZL"), "0.50");
+    EXPECT_EQ(figures("Memória").stockHundredths, 50);
+    issue.close();
+
+    QDialog& chooser = showForm(form_name::ReversalChooser);
+    pick(chooser, q("Memória"));
+    EXPECT_EQ(edit(chooser, "Edit12")->text(), q("0,5"));
+    // Reversing the issue of 5 brings the stock back to 5,5.
+    auto* grid = child<ui::DbGrid>(chooser, "DBGrid2");
+    const QRect second = grid->visualRect(grid->model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(host->isShowing(q("Form54")));
+    QDialog& reversal = *host->form(q("Form54"));
+    EXPECT_EQ(edit(reversal, "Edit19")->text(), q("5"));
+    EXPECT_EQ(edit(reversal, "Edit16")->text(), q("5,5"));
+    fakeServices().answer({Button::No});
+    press(reversal, "BitBtn2");
+    EXPECT_EQ(figures("Memória").stockHundredths, 550);
+    EXPECT_EQ(lastItem("KESZLE"), "0.50");
+    EXPECT_EQ(lastItem("KESZL"), "5.50");
+    EXPECT_EQ(edit(chooser, "Edit12")->text(), q("5,5"));
 }
 
 // The unit price and the price are stored with decimals: typed with the decimal comma or a point, shown
@@ -323,7 +457,7 @@ TEST_F(WarehouseForms, AReceiptTakesDecimalPricesAndRefusesADecimalQuantity) {
         EXPECT_EQ(fakeServices().messages[0].text, q(c.message)) << c.quantity << " / " << c.unit;
     }
     EXPECT_EQ(itemCount(), 4);
-    EXPECT_EQ(figures("Memória").stock, stock);
+    EXPECT_EQ(figures("Memória").stockHundredths, stock * 100);
 }
 
 TEST_F(WarehouseForms, AQuantityTypedWithTheSpaceBarKeepsItsGapAndIsRefused) {
@@ -351,7 +485,7 @@ TEST_F(WarehouseForms, AQuantityTypedWithTheSpaceBarKeepsItsGapAndIsRefused) {
         ASSERT_EQ(fakeServices().messages.size(), 1u) << c.form;
         EXPECT_EQ(fakeServices().messages[0].text, q(c.message)) << c.form;
         EXPECT_EQ(itemCount(), 0) << c.form;
-        EXPECT_EQ(figures("Memória").stock, 4) << c.form;
+        EXPECT_EQ(figures("Memória").stockHundredths, 400) << c.form;
         form.close();
     }
 }
@@ -459,7 +593,7 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
     fakeServices().answer({Button::No});
     press(form, "BitBtn2");
     EXPECT_EQ(itemCount(), 0);
-    EXPECT_EQ(figures("Memória").stock, 4);
+    EXPECT_EQ(figures("Memória").stockHundredths, 400);
     ASSERT_GE(fakeServices().messages.size(), 2u);
     EXPECT_TRUE(fakeServices().messages.back().text.contains(q("Rakt_mozg")))
         << fakeServices().messages.back().text.toStdString();
@@ -469,7 +603,7 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
     fakeServices().answer({Button::No});
     press(form, "BitBtn2");
     EXPECT_EQ(itemCount(), 1);
-    EXPECT_EQ(figures("Memória").stock, 2);
+    EXPECT_EQ(figures("Memória").stockHundredths, 200);
 }
 
 TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {
@@ -494,7 +628,7 @@ TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {
     typeOver(edit(form, "MaskEdit1"), q("1"));
     fakeServices().answer({Button::No});
     press(form, "BitBtn2");
-    EXPECT_EQ(figures("Memória").stock, 3);
+    EXPECT_EQ(figures("Memória").stockHundredths, 300);
     std::unique_ptr<dbase::Table> items = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
     items->setMasterSource(nullptr);
     items->first();
@@ -548,7 +682,7 @@ TEST_F(WarehouseForms, AnIssueIsReversedIntoTheStockAndTheChooserShowsIt) {
     // The reason of the reversed issue prints under both headings.
     EXPECT_EQ(slipValue(slips[0], q("Kivételezés oka:"), 0), q("Selejtezés"));
     EXPECT_EQ(slipValue(slips[0], q("Kivételezés oka:"), 1), q("Selejtezés"));
-    EXPECT_EQ(figures("Memória").stock, 4);
+    EXPECT_EQ(figures("Memória").stockHundredths, 400);
     EXPECT_EQ(lastRemarks(), "téves\r\nkivét");
     EXPECT_EQ(edit(chooser, "Edit12")->text(), q("4"));
     // The search panel stays fixed on the element until "Elvet".
@@ -707,7 +841,7 @@ TEST_F(WarehouseForms, ASecondSaveWhileTheSlipIsOpenStartsNothing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(movement.waitingForSlip());
     EXPECT_EQ(itemCount(), 1);
-    EXPECT_EQ(figures("Memória").stock, 6);
+    EXPECT_EQ(figures("Memória").stockHundredths, 600);
 }
 
 TEST_F(WarehouseForms, TheHandOverListsTheElementsSoftwareAndClearsEveryMark) {
@@ -778,7 +912,7 @@ TEST_F(WarehouseForms, TheHandOverListsTheElementsSoftwareAndClearsEveryMark) {
     EXPECT_EQ(dm->tbl_Szoftver_elem_tmp.recordCount(), 0u);
     EXPECT_EQ(links.filter(), linkFilter);
     EXPECT_EQ(links.masterSource(), &dm->tbl_Szoftver);
-    EXPECT_EQ(figures("Memória").stock, 3);
+    EXPECT_EQ(figures("Memória").stockHundredths, 300);
 }
 
 } // namespace

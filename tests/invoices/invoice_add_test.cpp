@@ -6,6 +6,7 @@
 
 #include "tests/invoices/invoice_fixture.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -212,6 +213,12 @@ TEST_F(InvoiceAdd, EveryAmountWithAGapOrAStrayCharacterIsRefusedWithItsOwnMessag
                 enter(f, amount, "1");
             fakeServices().reset();
             enter(f, input, typed); // typed with the keys, the space bar for a blank
+            // The box paints what was typed ("ÁFA %" too, past its two places), and is heard the same.
+            auto* box = child<QLineEdit>(f, input);
+            EXPECT_EQ(box->text(), q(typed)) << input;
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(box);
+            ASSERT_TRUE(heard);
+            EXPECT_EQ(heard->text(QAccessible::Value), q(typed)) << input;
             QTest::keyClick(child<QLineEdit>(f, input), Qt::Key_Tab);
             if (trailingBlank) {
                 EXPECT_TRUE(fakeServices().messages.empty()) << input;

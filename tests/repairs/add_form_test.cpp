@@ -233,7 +233,8 @@ TEST_F(AddForm, AnEmptiedSerialBoxSearchesNothing) {
 }
 
 // The serial box searches the number typed; a gap, a sign, a comma or point, or a digit past its eight
-// places is refused with the box's message as it is typed, never searched as the digits left.
+// places shows in the box as typed and is refused with the box's own message, never searched as the
+// digits left.
 TEST_F(AddForm, TheSerialBoxRefusesWhatIsNoWholeNumber) {
     open();
     dbase::Table& devices = table("tbl_Hardver");
@@ -266,7 +267,8 @@ TEST_F(AddForm, TheSerialBoxRefusesWhatIsNoWholeNumber) {
             continue;
         }
         ASSERT_FALSE(fakeServices().messages.empty());
-        EXPECT_EQ(lastMessage(), QStringLiteral("'%1' nem érvényes egész szám !").arg(q(c.refused)));
+        EXPECT_EQ(lastMessage(), QStringLiteral("Hibás a karakter (csak numerikus karakter adható meg) !!!"));
+        EXPECT_EQ(serial->text(), q(c.refused));
     }
     form->reject();
 }

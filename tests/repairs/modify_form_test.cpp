@@ -113,6 +113,27 @@ TEST_F(ModifyForm, DatesMustBeCalendarDaysAndOneRecordPerDeviceAndDay) {
     form->reject();
 }
 
+// The work hours take the add form's three digits: what else is typed shows as typed and is refused
+// with the add form's words, nothing stored.
+TEST_F(ModifyForm, WorkHoursTakeThreeDigitsAsOnTheAddForm) {
+    addRepair("2024.03.01", 5, {2});
+    open();
+    for (const char* keys : {"1000", "-1", "1 5", "1,5", "1a"}) {
+        SCOPED_TRACE(keys);
+        type("DBEdit11", q(keys));
+        EXPECT_EQ(w<QLineEdit>("DBEdit11")->text(), q(keys));
+        modify();
+        EXPECT_EQ(lastMessage(), q("Hibás a felhasznált munkaóra adat !!!"));
+        w<ui::NavigatorBar>("DBNavigator1")->run(ui::NavigatorBar::Cancel);
+        EXPECT_TRUE(repairsTable().isBlank("FMUNKO"));
+    }
+    type("DBEdit11", q("120"));
+    modify();
+    EXPECT_EQ(lastMessage(), q("Az adatok módosítása megtörtént !!!"));
+    EXPECT_EQ(repairsTable().asInt("FMUNKO"), 120);
+    form->reject();
+}
+
 TEST_F(ModifyForm, OperationsAreWrittenAtOnceAndTheConditionFollows) {
     addRepair("2024.03.01", 5, {2});
     open();

@@ -131,6 +131,54 @@ TEST_F(SoftwareModify, NoToTheLicenceWarningKeepsTheEditOpen) {
     form.reject();
 }
 
+// The number inputs follow the add form's rule: a digit past their places, a gap, a comma, point, minus
+// or letter shows in the box as typed and is refused with the input's message; nothing is stored, not
+// even the digits that would fit.
+TEST_F(SoftwareModify, ANumberTypedPastItsPlacesOrWithAStrayCharacterIsRefused) {
+    struct Case {
+        const char* input;
+        const char* field;
+        const char* keys;
+        const char* message; // nullptr: stored as typed
+    };
+    const Case cases[] = {
+        {"DBEdit7", "LICSZ", "1234567890", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "123456789", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "-1", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "1 5", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "1,5", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "1a", "Hibás a licencek száma adat !!!"},
+        {"DBEdit10", "BAR", "1234567890", "Hibás a beszerzési ár adat !!!"},
+        {"DBEdit10", "BAR", "-1", "Hibás a beszerzési ár adat !!!"},
+        {"DBEdit13", "TERVEL", "12345", "Hibás a tervezett élettartam adat !!!"},
+        {"DBEdit16", "SZERT", "1.5", "Hibás a számviteli érték adat !!!"},
+        {"DBEdit7", "LICSZ", "12345678", nullptr},
+        {"DBEdit10", "BAR", "123456789", nullptr},
+    };
+    auto& form = open(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " " + c.keys);
+        fake().messages.clear();
+        const std::string before = stored(1, c.field);
+        type(form, c.input, q(c.keys));
+        EXPECT_EQ(testsupport::child<QLineEdit>(form, c.input)->text(), q(c.keys));
+        fake().answer({ui::Button::Yes});
+        testsupport::press(form, "BitBtn2");
+        ASSERT_NE(fake().lastMessage(), nullptr);
+        if (!c.message) {
+            EXPECT_EQ(fake().lastMessage()->text, q("Az adatrekord módosítása megtörtént !!!"));
+            EXPECT_EQ(stored(1, c.field), c.keys);
+            continue;
+        }
+        EXPECT_EQ(fake().messages.front().text, q(c.message));
+        EXPECT_EQ(fake().lastMessage()->text, q(c.message));
+        EXPECT_EQ(stored(1, c.field), before);
+        QTest::mouseClick(form.navigator()->button(ui::NavigatorBar::Cancel), Qt::LeftButton);
+        EXPECT_FALSE(editing());
+    }
+    form.reject();
+}
+
 TEST_F(SoftwareModify, ChecksRunInOrderAndStoreNothing) {
     struct Case {
         const char* input;

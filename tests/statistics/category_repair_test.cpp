@@ -258,7 +258,7 @@ TEST_F(RepairCategories, RefusedBoundsInEachFormsOrder) {
          "A kategória alsó és felső értékét is meg kell adni !!!",
          false},
         {Days,
-         {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {3, "3", 2}, {4, "30", 0}},
+         {{1, "1", 0}, {2, "1", 0}, {3, "1 3", 0}, {4, "30", 0}},
          "A kategória csak numerikus karaktereket tartalmazhat (0 - 9) !!!",
          false},
         // A digit past the three places, a comma or a minus is refused, not read as 12, 15 or 20.

@@ -390,7 +390,6 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         const char* form;
         std::map<int, std::pair<QString, int>> keys; // edit -> keys typed, start position
         const char* message; // under "Hiba:", or a bound's conversion error ("'…' nem érvényes …")
-        int blankAt = -1;    // a digit of MaskEdit1 deleted there, leaving a blank between digits
     };
     const Case cases[] = {
         {names::DevicePurchaseDateRanges, {}, "Nincs megadva dátum kategória !!!"},
@@ -417,7 +416,7 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
          {{1, {"10", 0}}, {2, {"5", 0}}},
          "Az érték kategória alsó értéke nem lehet nagyobb mint a felső érték !!!"},
         {names::DeviceBookValueRanges, {}, "Nincs megadva érték kategória !!!"},
-        {names::DevicePriceRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, "'1 3' nem érvényes egész szám !", 1},
+        {names::DevicePriceRanges, {{1, {"1 3", 0}}, {2, {"200", 0}}}, "'1 3' nem érvényes egész szám !"},
         // What a number bound's mask has no place for is refused, not dropped from the number.
         {names::DevicePriceRanges,
          {{1, {"123456789 1", 0}}, {2, {"999999999", 0}}},
@@ -439,7 +438,7 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         {names::InvoiceGrossRanges,
          {{3, {"100", 0}}, {4, {"99", 0}}},
          "Az összeg kategória alsó értéke nem lehet nagyobb mint a felso érték !!!"},
-        {names::InvoiceVatRanges, {{1, {"123", 0}}, {2, {"200", 0}}}, "'1 3' nem érvényes egész szám !", 1},
+        {names::InvoiceVatRanges, {{1, {"1 3", 0}}, {2, {"200", 0}}}, "'1 3' nem érvényes egész szám !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + c.message);
@@ -447,11 +446,6 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         auto& f = open(c.form);
         for (const auto& [edit, k] : c.keys)
             type(f, edit, k.first, k.second);
-        if (c.blankAt >= 0) {
-            auto* e = child<QLineEdit>(f, "MaskEdit1");
-            e->setCursorPosition(c.blankAt);
-            QTest::keyClick(e, Qt::Key_Delete);
-        }
         make(f);
         ASSERT_EQ(fakeServices().messages.size(), 1u);
         EXPECT_EQ(fakeServices().messages[0].text, q(c.message));
