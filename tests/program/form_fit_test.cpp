@@ -882,6 +882,32 @@ TEST_F(FormsFitTheScreen, UpdateSourceNameReadsBesideItsSpeedButtons) {
     form->close();
 }
 
+// The receipt and issue forms give the width to the element grid, not to the inputs beside it: on
+// a 1280×800 screen the grid shows every column without scrolling sideways, and the inputs stay
+// narrower than the grid.
+TEST_F(FormsFitTheScreen, ReceiptAndIssueGridsTakeTheWidthBesideTheirInputs) {
+    ui::FormHost& host = program->mainWindow().forms();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char* name : {"Form47", "Form49"}) {
+        SCOPED_TRACE(name);
+        QDialog* form = host.form(QString::fromLatin1(name));
+        ASSERT_NE(form, nullptr);
+        host.show(*form);
+        QApplication::processEvents();
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        if (screen.width() >= 1280)
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the element grid scrolls sideways";
+        for (const char* input : {"Edit6", "Edit11", "Edit15", "Edit16"}) {
+            auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(input));
+            ASSERT_NE(e, nullptr) << input;
+            EXPECT_LT(e->width(), grid->width() / 2) << input << " takes the grid's width";
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPaints) {
     shell::TForm1& window = program->mainWindow();
     window.updateCommands();

@@ -228,6 +228,36 @@ TEST_F(SoftwareAdd, EqualDatesPassAndAFullVersionWithASourceIsRefused) {
     form.reject();
 }
 
+// "✕" beside the update source's name empties the source chosen through "…", as on the modify form;
+// with no source it says so. A software stored after it has no update source.
+TEST_F(SoftwareAdd, TheRemoveButtonEmptiesTheUpdateSource) {
+    addSoftware(7, "Forrás");
+    auto& form = open();
+    fillSoftware(form);
+    QTest::mouseClick(testsupport::child<QRadioButton>(form, "RadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(testsupport::child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
+    auto& sourcePicker = hostForm<software::PickerForm>(q(software::form_name::SourcePickerForAdd));
+    testsupport::press(sourcePicker, "BitBtn2");
+    testsupport::press(sourcePicker, "BitBtn1");
+    ASSERT_EQ(text(form, "Edit9"), "Forrás");
+
+    auto* remove = testsupport::child<QToolButton>(form, "SpeedButton3");
+    EXPECT_EQ(remove->text(), QStringLiteral("\u2715"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(text(form, "Edit11"), "");
+    EXPECT_EQ(text(form, "Edit9"), "");
+    const std::size_t messages = fake().messages.size();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(fake().messages.size(), messages + 1);
+    EXPECT_EQ(fake().lastMessage()->text, q("Nincs megadva a frissítés forrása !!!"));
+
+    store(form);
+    EXPECT_EQ(field(8, "MEGNEV"), "Irodai csomag");
+    EXPECT_EQ(field(8, "FERROLSSZ"), "");
+    EXPECT_EQ(field(8, "FERROLMEGN"), "");
+    form.reject();
+}
+
 TEST_F(SoftwareAdd, NoToTheLicenceQuestionStoresNothing) {
     auto& form = open();
     fillSoftware(form, "Per device");
