@@ -77,6 +77,14 @@ protected:
         testsupport::press(elementPicker, "BitBtn1");
     }
     void store(QWidget& form) { testsupport::press(form, "BitBtn2"); }
+    // "Frissítés", then the first software of the source picker through "…".
+    void chooseUpdateSource(QWidget& form) {
+        QTest::mouseClick(testsupport::child<QRadioButton>(form, "RadioButton2"), Qt::LeftButton);
+        QTest::mouseClick(testsupport::child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
+        auto& sourcePicker = hostForm<software::PickerForm>(q(software::form_name::SourcePickerForAdd));
+        testsupport::press(sourcePicker, "BitBtn2");
+        testsupport::press(sourcePicker, "BitBtn1");
+    }
     std::string field(int serial, const char* name) {
         const std::unique_ptr<dbase::Table> own = dbase::Table::cursorOf(table("tbl_Szoftver"));
         own->setFiltered(false);
@@ -102,11 +110,7 @@ TEST_P(SoftwareAddCopies, ConsecutiveSerialsAndOnlyTheFirstGetsItsOwnData) {
         fillSoftware(form);
         type(form, "Edit5", q("L-1"));
         stageAssociations(form);
-        QTest::mouseClick(testsupport::child<QRadioButton>(form, "RadioButton2"), Qt::LeftButton);
-        QTest::mouseClick(testsupport::child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
-        auto& sourcePicker = hostForm<software::PickerForm>(q(software::form_name::SourcePickerForAdd));
-        testsupport::press(sourcePicker, "BitBtn2");
-        testsupport::press(sourcePicker, "BitBtn1");
+        chooseUpdateSource(form);
         EXPECT_EQ(text(form, "Edit11"), "7");
         EXPECT_EQ(text(form, "Edit9"), "Forrás");
         type(form, "MaskEdit8", q(c.copies));
@@ -234,11 +238,7 @@ TEST_F(SoftwareAdd, TheRemoveButtonEmptiesTheUpdateSource) {
     addSoftware(7, "Forrás");
     auto& form = open();
     fillSoftware(form);
-    QTest::mouseClick(testsupport::child<QRadioButton>(form, "RadioButton2"), Qt::LeftButton);
-    QTest::mouseClick(testsupport::child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
-    auto& sourcePicker = hostForm<software::PickerForm>(q(software::form_name::SourcePickerForAdd));
-    testsupport::press(sourcePicker, "BitBtn2");
-    testsupport::press(sourcePicker, "BitBtn1");
+    chooseUpdateSource(form);
     ASSERT_EQ(text(form, "Edit9"), "Forrás");
 
     auto* remove = testsupport::child<QToolButton>(form, "SpeedButton3");
