@@ -908,6 +908,32 @@ TEST_F(FormsFitTheScreen, ReceiptAndIssueGridsTakeTheWidthBesideTheirInputs) {
     }
 }
 
+// The repair browse form opens as tall as its pages' least sizes need, not as tall as the grid on
+// its hidden second page would like; when that page shows, the window grows for its grid.
+TEST_F(FormsFitTheScreen, RepairBrowseFormGrowsForThePageThatShows) {
+    ui::FormHost& host = program->mainWindow().forms();
+    QDialog* form = host.form(QStringLiteral("Form158"));
+    ASSERT_NE(form, nullptr);
+    host.show(*form);
+    QApplication::processEvents();
+    auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_LE(tabs->height(), tabs->minimumSizeHint().height() + 10)
+        << "room left empty below the first page";
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid2"));
+    ASSERT_NE(grid, nullptr);
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->isVisible());
+    const int columns = grid->horizontalHeader()->length();
+    if (form->frameGeometry().width() < QGuiApplication::primaryScreen()->availableGeometry().width() - 2)
+        EXPECT_GE(grid->viewport()->width(), columns) << "the grid's columns show";
+    for (const std::string& f : wholeRowFaultsOf(*form))
+        ADD_FAILURE() << f;
+    form->close();
+}
+
 TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPaints) {
     shell::TForm1& window = program->mainWindow();
     window.updateCommands();
