@@ -601,6 +601,15 @@ protected:
     }
     void TearDown() override { program.reset(); }
 
+    // The host's form of that instance name, shown (nullptr when the host has none).
+    QDialog* showForm(const char* name) {
+        QDialog* form = program->mainWindow().forms().form(QString::fromLatin1(name));
+        if (!form) return nullptr;
+        program->mainWindow().forms().show(*form);
+        QApplication::processEvents();
+        return form;
+    }
+
     // Every visible window but the main one, checked and closed.
     void checkShownWindows(const std::string& openedBy) {
         QApplication::processEvents();
@@ -809,14 +818,11 @@ TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAndItsNumbersAsPaintedAfterIt
 // association grids, so it fits a 1280×800 screen without scrolling; the update source's name has
 // the modify form's two speed buttons beside it, a symbol each.
 TEST_F(FormsFitTheScreen, SoftwareAddFormFitsAsTheModifyFormDoes) {
-    ui::FormHost& host = program->mainWindow().forms();
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const char* name : {"Form37", "Form41"}) {
         SCOPED_TRACE(name);
-        QDialog* form = host.form(QString::fromLatin1(name));
+        QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
-        host.show(*form);
-        QApplication::processEvents();
         if (screen.width() >= 1280) EXPECT_EQ(contentScroller(*form), nullptr) << "the form scrolls";
         EXPECT_LE(form->frameGeometry().height(), screen.height());
         auto* source = form->findChild<QLineEdit*>(
@@ -886,14 +892,11 @@ TEST_F(FormsFitTheScreen, UpdateSourceNameReadsBesideItsSpeedButtons) {
 // a 1280×800 screen the grid shows every column without scrolling sideways, and the inputs stay
 // narrower than the grid.
 TEST_F(FormsFitTheScreen, ReceiptAndIssueGridsTakeTheWidthBesideTheirInputs) {
-    ui::FormHost& host = program->mainWindow().forms();
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const char* name : {"Form47", "Form49"}) {
         SCOPED_TRACE(name);
-        QDialog* form = host.form(QString::fromLatin1(name));
+        QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
-        host.show(*form);
-        QApplication::processEvents();
         auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
         ASSERT_NE(grid, nullptr);
         if (screen.width() >= 1280)
@@ -911,11 +914,8 @@ TEST_F(FormsFitTheScreen, ReceiptAndIssueGridsTakeTheWidthBesideTheirInputs) {
 // The repair browse form opens as tall as its pages' least sizes need, not as tall as the grid on
 // its hidden second page would like; when that page shows, the window grows for its grid.
 TEST_F(FormsFitTheScreen, RepairBrowseFormGrowsForThePageThatShows) {
-    ui::FormHost& host = program->mainWindow().forms();
-    QDialog* form = host.form(QStringLiteral("Form158"));
+    QDialog* form = showForm("Form158");
     ASSERT_NE(form, nullptr);
-    host.show(*form);
-    QApplication::processEvents();
     auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->currentIndex(), 0);
