@@ -163,7 +163,8 @@ void MovementForm::build() {
     auto* memoLabel = new QLabel(QStringLiteral("Megjegyzés a mozgáshoz"), this);
     memoLabel->setBuddy(Memo1);
     grid->addLayout(masterdata::labelledInput(memoLabel, Memo1), row, 0, 1, 2);
-    body->addLayout(grid, 1);
+    // The inputs keep their own widths; the element grid takes the width the window gives.
+    body->addLayout(grid);
     root->addLayout(body, 1);
 
     // Tab order: the top panel's buttons, the search panel, the inputs, "Gyártó" last.

@@ -4,6 +4,7 @@
 #include "software/associate_form.h"
 #include "software/form_names.h"
 #include "software/licence_check.h"
+#include "software/record_layout.h"
 #include "software/record_view.h"
 #include "software/software_fields.h"
 
@@ -34,6 +35,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFont>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -262,23 +265,49 @@ void addGrid(masterdata::RecordAddForm& form, QBoxLayout& layout, const char* bu
     layout.addWidget(grid, 1);
 }
 
-void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages& pages, ui::FormHost* host) {
-    for (const char* readOnly : {"Edit1", "Edit11", "Edit9", "MaskEdit6", "MaskEdit7"})
-        lineEdit(form, readOnly)->setReadOnly(true);
-    devices::attachInvoicePrompt(form.input(QStringLiteral("Edit8")));
+// The grid the add form laid its fields out in, one under the other.
+QGridLayout* fieldsGridOf(masterdata::RecordAddForm& form) {
+    QWidget* first = form.input(QStringLiteral("Edit2"));
+    const std::function<QGridLayout*(QLayout*)> holding = [&](QLayout* l) -> QGridLayout* {
+        if (auto* g = qobject_cast<QGridLayout*>(l); g && g->indexOf(first) >= 0) return g;
+        for (int i = 0; l && i < l->count(); ++i)
+            if (QGridLayout* g = holding(l->itemAt(i)->layout())) return g;
+        return nullptr;
+    };
+    QTabWidget* tabs = form.tabs();
+    return holding(tabs->widget(0)->layout());
+}
 
-    // Full version or update, and the update source's button.
+// The label beside `input` in the add form's grid of fields, taken out of it.
+QLabel* takeLabelOf(QGridLayout& fields, QWidget* input) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    fields.getItemPosition(fields.indexOf(input), &row, &column, &rows, &columns);
+    QLayoutItem* item = fields.itemAtPosition(row, 0);
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    if (label) fields.removeWidget(label);
+    return label;
+}
+
+// "Teljes" or "Frissítés", full version first; the first button.
+QRadioButton* addVersionChoice(masterdata::RecordAddForm& form, FieldColumns& columns) {
     auto* choice = new QHBoxLayout;
     auto* full = new QRadioButton(QStringLiteral("Teljes"), &form);
     full->setObjectName(QStringLiteral("RadioButton1"));
     auto* update = new QRadioButton(QStringLiteral("Frissítés"), &form);
     update->setObjectName(QStringLiteral("RadioButton2"));
     full->setChecked(true);
-    auto* source = masterdata::hintSpeedButton(
-        &form, QStringLiteral("SpeedButton2"),
-        QStringLiteral("Frissítés forrásának kiválasztása |Frissítés forrásának kiválasztása !"));
+    choice->addWidget(full);
+    choice->addWidget(update);
+    choice->addStretch();
+    columns.add(nullptr, choice);
+    return full;
+}
+
+// The update source's speed buttons: "…" opens the picker for an update, "✕" empties the source.
+void connectUpdateSource(masterdata::RecordAddForm& form, ui::FormHost* host) {
+    auto* choose = form.findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
     QObject::connect(
-        source, &QToolButton::clicked, &form, ui::guarded(source, [&form, host](bool) {
+        choose, &QToolButton::clicked, &form, ui::guarded(choose, [&form, host](bool) {
             if (fullChosen(form)) {
                 ui::services().message(QStringLiteral("Teljes szoftver verziót választott, így a "
                                                       "frissítés forrása nem adható meg !!!"),
@@ -287,28 +316,62 @@ void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages&
             }
             if (host) masterdata::showHostForm(*host, QString::fromLatin1(form_name::SourcePickerForAdd));
         }));
-    choice->addWidget(full);
-    choice->addWidget(update);
-    choice->addWidget(source);
-    choice->addStretch();
-    pages.fieldsPage->addLayout(choice);
-    QWidget::setTabOrder(lineEdit(form, "Edit10"), full);
-    QWidget::setTabOrder(full, update);
+    auto* remove = form.findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+    QObject::connect(remove, &QToolButton::clicked, &form, ui::guarded(remove, [&form](bool) {
+                         QLineEdit* serial = lineEdit(form, "Edit11");
+                         QLineEdit* name = lineEdit(form, "Edit9");
+                         if (serial->text().trimmed().isEmpty() && name->text().trimmed().isEmpty()) {
+                             ui::services().message(QStringLiteral("Nincs megadva a frissítés forrása !!!"),
+                                                    kWarning);
+                             return;
+                         }
+                         serial->clear();
+                         name->clear();
+                     }));
+}
 
-    auto* associations = new QHBoxLayout;
-    auto* devicesPart = new QVBoxLayout;
-    auto* elementsPart = new QVBoxLayout;
-    addGrid(form, *devicesPart, "BitBtn4", "Társítás hardver eszközhöz",
+void extendAddForm(masterdata::RecordAddForm& form, const masterdata::FormPages& pages, ui::FormHost* host) {
+    for (const char* readOnly : {"Edit1", "Edit11", "Edit9", "MaskEdit6", "MaskEdit7"})
+        lineEdit(form, readOnly)->setReadOnly(true);
+    devices::attachInvoicePrompt(form.input(QStringLiteral("Edit8")));
+
+    // The fields stand as on the modify form: in columns of label-over-input cells, the choice of a
+    // full version or an update after the serial number, the update source's name with its speed
+    // buttons beside it, the association grids in a column of their own.
+    QGridLayout* single = fieldsGridOf(form);
+    auto* grid = new QGridLayout;
+    FieldColumns columns(grid);
+    QRadioButton* full = nullptr;
+    for (const AddInput& in : form.descriptor().inputs) {
+        if (in.kind == masterdata::AddInput::Kind::Memo) continue;
+        QWidget* w = form.input(in.name);
+        QLabel* label = takeLabelOf(*single, w);
+        single->removeWidget(w);
+        if (in.name == QLatin1String("Edit9"))
+            columns.add(label, updateSourceRow(&form, w));
+        else
+            columns.add(label, w);
+        if (in.name == QLatin1String("Edit10")) full = addVersionChoice(form, columns);
+    }
+    pages.fieldsPage->removeItem(single);
+    delete single;
+    QWidget::setTabOrder(lineEdit(form, "Edit10"), full);
+    QWidget::setTabOrder(full, radio(form, "RadioButton2"));
+    connectUpdateSource(form, host);
+
+    auto* associations = new QVBoxLayout;
+    addGrid(form, *associations, "BitBtn4", "Társítás hardver eszközhöz",
             "Szoftver társítása hardver eszközhöz !", "DBGrid2", "tbl_Szoftver_szg_tmp",
             {{"SZGSORSZ", QStringLiteral("Sorszám")}, {"SZGMEGN", QStringLiteral("Eszk. megnevezése")}},
             "rls2", "Nincs társított hardver eszköz !!!", form_name::DevicePickerForAdd, host);
-    addGrid(form, *elementsPart, "BitBtn5", "Társítás hardver elemhez",
+    addGrid(form, *associations, "BitBtn5", "Társítás hardver elemhez",
             "Szoftver társítása hardver elemhez !", "DBGrid1", "tbl_Szoftver_elem_tmp",
             {{"ELEMMEGN", QStringLiteral("Elem megnevezése")}}, "rls1", "Nincs társított hardver elem !!!",
             form_name::ElementPickerForAdd, host);
-    associations->addLayout(devicesPart);
-    associations->addLayout(elementsPart);
-    pages.fieldsPage->addLayout(associations, 1);
+    auto* general = new QHBoxLayout;
+    general->addLayout(grid, 3);
+    general->addLayout(associations, 2);
+    pages.fieldsPage->addLayout(general, 1);
 
     auto* hidden = new QLabel(&form);
     hidden->setObjectName(QStringLiteral("Image1"));

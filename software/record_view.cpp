@@ -2,6 +2,7 @@
 #include "software/record_view.h"
 
 #include "software/form_names.h"
+#include "software/record_layout.h"
 #include "software/software_fields.h"
 
 #include "devices/device_parts.h"
@@ -41,19 +42,6 @@ namespace {
 
 const QString kGridHint = QStringLiteral("Jobb klikk: Törlés|Jobb klikk: Jellemző törlése !");
 const QString kRemoveHint = QStringLiteral("Társítás törlése !");
-
-// The update source's name shows at least this many characters beside its buttons.
-constexpr int kSourceNameChars = 20;
-const QString kRemoveGlyph = QStringLiteral("\u2715"); // ✕
-const QString kChooseGlyph = QStringLiteral("\u2026"); // …
-
-// A speed button showing a symbol, its hint's short part as tooltip and accessible name.
-QToolButton* glyphSpeedButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint) {
-    QToolButton* b = masterdata::hintSpeedButton(parent, QString::fromLatin1(name), hint);
-    b->setText(glyph);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 bool isLookup(const SoftwareField& f) {
     return f.lookupTable != nullptr;
@@ -121,8 +109,7 @@ void RecordView::build() {
     // The fields in two columns of label-over-input pairs, in tab order down the first column.
     auto* grid = new QGridLayout;
     const std::vector<SoftwareField>& fields = softwareFields();
-    const int perColumn = 14;
-    int placed = 0;
+    FieldColumns columns(grid);
     QWidget* previous = nullptr;
     for (const SoftwareField& f : fields) {
         QWidget* w = makeControl(f);
@@ -132,33 +119,13 @@ void RecordView::build() {
             otherLayout->addWidget(label);
             otherLayout->addWidget(w);
         } else {
-            auto* cell = new QVBoxLayout;
-            cell->setSpacing(1);
-            if (!isCheck(f)) {
-                auto* label = new QLabel(QString::fromUtf8(f.label), general);
-                label->setBuddy(w);
-                cell->addWidget(label);
-            }
+            QLabel* label = isCheck(f) ? nullptr : new QLabel(QString::fromUtf8(f.label), general);
             if (mode_ == Mode::Editing && QLatin1String(f.field) == QLatin1String("FERROLMEGN")) {
-                // The update source's speed buttons stand beside its name: a symbol each, their
-                // hints as tooltip and accessible name; the name keeps room to be read.
-                auto* row = new QHBoxLayout;
-                row->setSpacing(2);
-                w->setMinimumWidth(masterdata::inputWidthFor(w, kSourceNameChars));
-                row->addWidget(w, 1);
-                row->addWidget(glyphSpeedButton(
-                    form_, "SpeedButton3", kRemoveGlyph,
-                    QStringLiteral("Frissítés forrásának törlése|Frissítés forrásának törlése !")));
-                row->addWidget(glyphSpeedButton(
-                    form_, "SpeedButton2", kChooseGlyph,
-                    QStringLiteral(
-                        "Frissítés forrásának kiválasztása |Frissítés forrásának kiválasztása !")));
-                cell->addLayout(row);
+                if (label) label->setBuddy(w);
+                columns.add(label, updateSourceRow(form_, w));
             } else {
-                cell->addWidget(w);
+                columns.add(label, w);
             }
-            grid->addLayout(cell, placed % perColumn, placed / perColumn);
-            ++placed;
         }
         if (isLookup(f)) {
             if (mode_ == Mode::Editing) {
@@ -171,7 +138,6 @@ void RecordView::build() {
         ui::bind(w, *table_, f.field);
         masterdata::chainTab(previous, w);
     }
-    grid->setRowStretch(perColumn, 1);
     generalLayout->addLayout(grid, 3);
     auto* associations = new QVBoxLayout;
     buildAssociations(*associations);

@@ -7,6 +7,7 @@
 #include "ui/chart_view.h"
 #include "ui/db_grid.h"
 #include "ui/error_handler.h"
+#include "ui/form_fit.h"
 #include "ui/hints.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -138,14 +139,11 @@ StockChartForm::StockChartForm(StockChartDef def, QWidget* parent) : QDialog(par
         columns.push_back({c.field, 'C', 1});
     empty_ = ResultTable(columns).open();
     detachGrid();
-    // The movements' grid shows whole rows under its titles, a sideways scroll bar below them; the
-    // window grows by what that takes beyond the designed 64 pixels, so the chart keeps its room.
+    // The movements' grid shows whole rows under its titles, and a sideways scroll bar below them
+    // only when it shows one (the chart takes the bar's room otherwise); the window grows by what
+    // that takes beyond the designed 64 pixels, so the chart keeps its room.
     constexpr int kGridRows = 5;
-    const int gridHeight = DBGrid1->horizontalHeader()->sizeHint().height() +
-                           kGridRows * DBGrid1->verticalHeader()->defaultSectionSize() +
-                           DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DBGrid1) +
-                           2 * DBGrid1->frameWidth();
-    DBGrid1->setFixedHeight(gridHeight);
+    const int gridHeight = ui::fixGridRows(*DBGrid1, kGridRows);
     setFixedDialog(this, 801, 513 - 64 + std::max(64, gridHeight));
 }
 

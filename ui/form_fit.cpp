@@ -28,7 +28,8 @@ namespace ui {
 
 namespace {
 
-// A column is as wide as its values up to this width; a longer value is cut.
+// A column is as wide as its values up to this width; a longer value is cut. A grid's last column
+// may take what the screen gives beyond it.
 constexpr int kColumnValueLimit = 320;
 // A column is never narrower than this many digits (with the cell's margins).
 constexpr int kColumnMinDigits = 4;
@@ -106,16 +107,42 @@ int valuesWidth(QAbstractItemView* v, int column) {
     return widest;
 }
 
-// The width a column takes: its title and its values, at least a few digits, values cut at the limit.
-int fittedColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column) {
+// The width a column takes: its title and its values, at least a few digits, values cut at `limit`.
+int fittedColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column, int limit) {
     const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
     const int least = v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
     const int title = titles->isHidden() ? 0 : titles->sectionSizeHint(column);
-    return std::max({least, title, std::min(kColumnValueLimit, valuesWidth(v, column))});
+    return std::max({least, title, std::min(limit, valuesWidth(v, column))});
 }
 
+// The last column the grid shows (by position), -1 for none.
+int lastShownColumn(QHeaderView* titles) {
+    for (int visual = titles->count() - 1; visual >= 0; --visual) {
+        const int i = titles->logicalIndex(visual);
+        if (!titles->isSectionHidden(i) && titles->sectionSize(i) > 0) return i;
+    }
+    return -1;
+}
+
+// The width the grid's last column can take on the screen: the window as wide as the screen allows,
+// less what stands beside the grid's cells and the grid's other columns.
+int lastColumnRoom(QAbstractItemView* v, QHeaderView* titles, int last) {
+    const QWidget* window = v->window();
+    const int beside = window->width() - v->viewport()->width() +
+                       (v->verticalScrollBar()->isVisible()
+                            ? 0
+                            : v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v));
+    int others = 0;
+    for (int i = 0; i < titles->count(); ++i)
+        if (i != last && !titles->isSectionHidden(i)) others += titles->sectionSize(i);
+    return screenRoom(*window).width() - beside - others;
+}
+
+void keepWholeRows(QDialog& form);
+
 // Keeps a grid's columns fitted to their content while its form shows: at the show and whenever its
-// rows are read anew. A column the user (or the form) gave another width since keeps it.
+// rows are read anew (the window then keeps its grids' rows whole). A column the user (or the form) gave
+// another width since keeps it.
 class ColumnFit : public QObject {
 public:
     static ColumnFit& of(QAbstractItemView* v) {
@@ -129,20 +156,52 @@ public:
         QHeaderView* titles = titlesOf(view_);
         if (!titles || !view_->model()) return;
         if (titles->count() != int(set_.size())) set_.assign(std::size_t(titles->count()), -1);
-        for (int i = 0; i < titles->count(); ++i) {
+        const int last = lastShownColumn(titles);
+        // The last column after the others: its room is what they leave.
+        std::vector<int> order;
+        for (int i = 0; i < titles->count(); ++i)
+            if (i != last) order.push_back(i);
+        if (last >= 0) order.push_back(last);
+        for (const int i : order) {
             if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
             const QHeaderView::ResizeMode mode = titles->sectionResizeMode(i);
             if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents) continue;
             int& mine = set_[std::size_t(i)];
             if (mine >= 0 && titles->sectionSize(i) != mine) continue; // given another width since
-            mine = fittedColumnWidth(view_, titles, i);
+            const int limit =
+                i == last ? std::max(kColumnValueLimit, lastColumnRoom(view_, titles, i)) : kColumnValueLimit;
+            mine = fittedColumnWidth(view_, titles, i, limit);
             if (titles->sectionSize(i) != mine) titles->resizeSection(i, mine);
             mine = titles->sectionSize(i);
         }
     }
 
+protected:
+    // A view makes a selection model, its child, for every model it is given; the child is not yet
+    // made when it is added, so any child added has the model looked at once the event loop runs.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::ChildAdded && !checkQueued_) {
+            checkQueued_ = true;
+            QMetaObject::invokeMethod(this, [this] { modelChanged(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
 private:
-    explicit ColumnFit(QAbstractItemView* v) : QObject(v), view_(v) {}
+    explicit ColumnFit(QAbstractItemView* v) : QObject(v), view_(v) { v->installEventFilter(this); }
+
+    bool shown() const { return view_->isVisible() && view_->window()->property("fitsOnShow").toBool(); }
+
+    // A new model while the form shows: its columns are fitted, and the window grows for them.
+    void modelChanged() {
+        checkQueued_ = false;
+        if (view_->model() == model_ || !shown()) return;
+        if (auto* form = qobject_cast<QDialog*>(view_->window())) {
+            growForGrids(*form);
+            if (view_->model() == model_) return; // fitted with the window's other grids
+        }
+        fit();
+    }
 
     // Refits when the grid's rows are read anew; a new model starts from its own widths.
     void follow() {
@@ -155,7 +214,9 @@ private:
         model_ = model;
         if (!model) return;
         auto refit = [this] {
-            if (view_->isVisible() && view_->window()->property("fitsOnShow").toBool()) fit();
+            if (!shown()) return;
+            fit();
+            if (auto* form = qobject_cast<QDialog*>(view_->window())) keepWholeRows(*form);
         };
         // Queued: the grid's own handlers (its column widths, its current row) run first.
         connections_ << connect(model, &QAbstractItemModel::modelReset, this, refit, Qt::QueuedConnection)
@@ -167,6 +228,7 @@ private:
     QPointer<QAbstractItemModel> model_;
     QList<QMetaObject::Connection> connections_;
     std::vector<int> set_; // the width last given to each section, -1 before the first
+    bool checkQueued_ = false;
 };
 
 // The widgets a layout item lays out (directly, or through its layouts).
@@ -225,12 +287,26 @@ public:
         QCoreApplication::sendEvent(watched, event);
         watched->setProperty("showing", false);
         delivering_ = false;
-        fitShownForm(*static_cast<QDialog*>(watched));
+        auto& form = *static_cast<QDialog*>(watched);
+        fitShownForm(form);
+        followPages(form);
         return true;
     }
 
 private:
+    // A page that shows (its tab chosen) has the window grow for its grids.
+    void followPages(QDialog& form) {
+        for (QTabWidget* tabs : form.findChildren<QTabWidget*>())
+            if (!followed_.contains(tabs)) {
+                followed_ << tabs;
+                connect(tabs, &QTabWidget::currentChanged, this, [&form] {
+                    if (form.isVisible()) growForGrids(form);
+                });
+            }
+    }
+
     bool delivering_ = false;
+    QList<QPointer<QTabWidget>> followed_;
 };
 
 } // namespace
@@ -360,6 +436,90 @@ void growWith(QDialog& form, const std::function<void(QSize)>& apply) {
     }
 }
 
+// The height of a grid's rows (its first row's), 0 without rows.
+int rowHeightOf(QAbstractItemView* v) {
+    const QModelIndex first = v->model()->index(0, 0, v->rootIndex());
+    if (!first.isValid()) return 0;
+    if (auto* t = qobject_cast<QTableView*>(v)) return t->rowHeight(0);
+    return v->visualRect(first).height();
+}
+
+// The height a grid's cells get at its present size: what its frame, its title row and a sideways
+// scroll bar (where its columns are wider than it) leave. Worked out rather than read off the cells,
+// which follow a change of the columns' widths only once the event loop runs.
+int cellsHeight(QAbstractItemView* v, int rowsHeight) {
+    QHeaderView* titles = titlesOf(v);
+    const int frame = 2 * v->frameWidth();
+    const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+    int width = v->width() - frame;
+    if (auto* t = qobject_cast<QTableView*>(v); t && !t->verticalHeader()->isHidden())
+        width -= t->verticalHeader()->width();
+    const int height =
+        v->height() - frame -
+        (titles->isHidden() ? 0 : std::max(titles->minimumHeight(), titles->sizeHint().height()));
+    auto shows = [](Qt::ScrollBarPolicy policy, bool needed) {
+        return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && needed);
+    };
+    bool down = shows(v->verticalScrollBarPolicy(), rowsHeight > height);
+    const bool sideways = shows(v->horizontalScrollBarPolicy(), titles->length() > width - (down ? bar : 0));
+    return height - (sideways ? bar : 0);
+}
+
+// The part of a row a grid shows below its last whole one: 0 when it shows whole rows, or all its rows.
+int cutRow(QAbstractItemView* v) {
+    const int height = rowHeightOf(v);
+    if (height <= 0) return 0;
+    const int rows = v->model()->rowCount(v->rootIndex()) * height;
+    const int shown = cellsHeight(v, rows);
+    return rows <= shown ? 0 : shown % height;
+}
+
+// Makes the form's grids show whole rows: of the heights within two rows of the present one, the
+// window takes the one at which the fewest grids cut a row at their bottom, the nearest of those (a
+// window with one grid, or grids that share its height in step, ends with none cut).
+void showWholeRows(QDialog& form, const std::function<void(QSize)>& apply) {
+    const std::vector<QAbstractItemView*> grids = visibleGrids(form);
+    auto cuts = [&] {
+        int n = 0;
+        for (QAbstractItemView* v : grids)
+            n += cutRow(v) != 0 ? 1 : 0;
+        return n;
+    };
+    int reach = 0;
+    for (QAbstractItemView* v : grids)
+        reach = std::max(reach, 2 * rowHeightOf(v));
+    int best = cuts();
+    if (best == 0) return;
+    const QSize before = form.size();
+    int bestChange = 0;
+    for (int distance = 1; distance <= reach && best > 0; ++distance)
+        for (const int change : {distance, -distance}) {
+            apply(before + QSize(0, change));
+                    if (form.height() != before.height() + change) continue; // beyond the room or the least size
+            if (const int n = cuts(); n < best) {
+                best = n;
+                bestChange = change;
+                if (n == 0) break;
+            }
+        }
+    apply(before + QSize(0, bestChange));
+}
+
+// The size the form's layout asks for with the pages its tabs show: a hidden page's wish (a grid's
+// room) waits until the page shows; every page's least size still counts (the form's need).
+QSize shownPagesHint(QDialog& form) {
+    QSize hint = form.sizeHint();
+    for (QTabWidget* tabs : form.findChildren<QTabWidget*>()) {
+        const QWidget* shown = tabs->currentWidget();
+        if (!tabs->isVisibleTo(&form) || !shown) continue;
+        QSize largest = shown->sizeHint();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i)) largest = largest.expandedTo(tabs->widget(i)->sizeHint());
+        hint -= largest - largest.boundedTo(shown->sizeHint().expandedTo(shown->minimumSizeHint()));
+    }
+    return hint;
+}
+
 } // namespace
 
 void fitShownForm(QDialog& form) {
@@ -384,7 +544,7 @@ void fitShownForm(QDialog& form) {
     const QSize was = form.size();
     const QSize need = contentNeed(form).boundedTo(room);
     QSize size = was.expandedTo(need);
-    if (form.layout()) size = size.expandedTo(form.sizeHint());
+    if (form.layout()) size = size.expandedTo(shownPagesHint(form));
     auto apply = [&](QSize s) {
         s = s.boundedTo(room);
         if (resizable) {
@@ -397,24 +557,83 @@ void fitShownForm(QDialog& form) {
         if (QLayout* l = form.layout()) l->activate();
     };
     apply(size);
-    if (grids) growWith(form, apply);
+    if (grids) {
+        growWith(form, apply);
+        showWholeRows(form, apply);
+    }
     place(form, form.size() != was);
 }
 
-void growForGrids(QDialog& form) {
-    if (form.property("showing").toBool()) return; // the show's fit follows
-    fitGridColumns(form);
-    const QSize room = screenRoom(form);
-    const QSize was = form.size();
-    growWith(form, [&](QSize s) {
+namespace {
+
+// Resizes a shown form within the room and its least size. Its layout is given the new size at once
+// (a shown window hears of its new size from the window system only later), so the grids' sizes can
+// be read off.
+std::function<void(QSize)> resizeShown(QDialog& form) {
+    return [&form, room = screenRoom(form)](QSize s) {
         s = s.boundedTo(room).expandedTo(form.minimumSize());
         if (isFixed(form))
             form.setFixedSize(s);
         else
             form.resize(s);
-        if (QLayout* l = form.layout()) l->activate();
-    });
+        if (QLayout* l = form.layout()) {
+            l->activate();
+            l->setGeometry(form.rect());
+        }
+    };
+}
+
+void keepWholeRows(QDialog& form) {
+    if (form.property("showing").toBool()) return; // the show's fit follows
+    const QSize was = form.size();
+    showWholeRows(form, resizeShown(form));
     if (form.size() != was) place(form, false);
+}
+
+} // namespace
+
+void growForGrids(QDialog& form) {
+    if (form.property("showing").toBool()) return; // the show's fit follows
+    fitGridColumns(form);
+    const QSize was = form.size();
+    const std::function<void(QSize)> apply = resizeShown(form);
+    growWith(form, apply);
+    showWholeRows(form, apply);
+    if (form.size() != was) place(form, false);
+}
+
+namespace {
+
+// Keeps a grid of a fixed number of rows as tall as its rows, titles and, while it shows, its
+// sideways scroll bar.
+class RowsHeight : public QObject {
+public:
+    RowsHeight(QTableView& grid, int rows) : QObject(&grid), grid_(grid), rows_(rows) {
+        grid.horizontalScrollBar()->installEventFilter(this);
+        apply();
+    }
+    int withBar() const { return height(true); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) apply();
+        return false;
+    }
+
+private:
+    int height(bool bar) const {
+        return grid_.horizontalHeader()->sizeHint().height() +
+               rows_ * grid_.verticalHeader()->defaultSectionSize() + 2 * grid_.frameWidth() +
+               (bar ? grid_.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid_) : 0);
+    }
+    void apply() { grid_.setFixedHeight(height(grid_.horizontalScrollBar()->isVisible())); }
+
+    QTableView& grid_;
+    int rows_;
+};
+
+} // namespace
+
+int fixGridRows(QTableView& grid, int rows) {
+    return (new RowsHeight(grid, rows))->withBar();
 }
 
 void fitOnShow(QDialog& form) {

@@ -9,6 +9,7 @@
 #include <QSize>
 
 class QDialog;
+class QTableView;
 class QWidget;
 
 namespace ui {
@@ -32,5 +33,9 @@ void fitShownForm(QDialog& form);
 // Grows a shown form until its grids show their columns (fitted first) and a few rows, within the
 // screen, only as far as its grids receive the growth (a form whose grids filled after it opened).
 void growForGrids(QDialog& form);
+
+// Fixes the height of `grid` to show `rows` whole rows under its titles, with room for its sideways
+// scroll bar only while the bar shows; returns the height with the bar.
+int fixGridRows(QTableView& grid, int rows);
 
 } // namespace ui

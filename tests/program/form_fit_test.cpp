@@ -89,13 +89,21 @@ std::string sampleValue(const dbase::FieldDef& f, int i) {
             top *= 10;
         return std::to_string((i * 7919 + 13) % top);
     }
+    // A long text field is filled, as a diary entry's text often is.
+    if (f.length >= 40) {
+        QString text =
+            QStringLiteral("Mentés ellenőrzése a szerveren és a mentőlemezen, %1. alkalom").arg(i + 1);
+        while (text.size() < f.length)
+            text += QStringLiteral(" és újra");
+        return text.left(f.length).toStdString();
+    }
     std::string text = "Minta " + f.name + " " + std::to_string(i + 1) + " szövege";
     if (int(text.size()) > f.length) text.resize(std::size_t(f.length));
     return text;
 }
 
 // The generated folder: a few hundred rows in each register the generator fills, and made-up rows in
-// every other table it leaves empty (diary, addresses, users, properties, ...).
+// every other table it leaves empty (diary, addresses, users, properties, ...), long texts filled.
 fs::path fullDataFolder(const QTemporaryDir& dir) {
     const fs::path folder = fs::path(dir.path().toStdString()) / "data";
     gendata::Sizes sizes;
@@ -340,21 +348,41 @@ std::vector<std::string> scrollFaultsOf(QWidget& window) {
     return faults;
 }
 
-// A grid column is as wide as its title and values need (at most the value limit), no wider.
+// The last column a grid shows (by position), -1 for none.
+int lastShownColumn(const QHeaderView& header) {
+    for (int visual = header.count() - 1; visual >= 0; --visual) {
+        const int i = header.logicalIndex(visual);
+        if (!header.isSectionHidden(i) && header.sectionSize(i) > 0) return i;
+    }
+    return -1;
+}
+
+// The grids of records a window shows: Qt's own views (a calendar's days) and a fixed matrix of
+// inputs are none.
+std::vector<QTableView*> recordGridsOf(QWidget& window) {
+    std::vector<QTableView*> out;
+    for (QTableView* v : window.findChildren<QTableView*>())
+        if (v->isVisibleTo(&window) && v->model() && !v->objectName().startsWith(QLatin1String("qt_")) &&
+            v->minimumSize() != v->maximumSize())
+            out.push_back(v);
+    return out;
+}
+
+// A grid column is as wide as its title and values need (at most the value limit, the last column
+// at most its values), no wider.
 std::vector<std::string> columnFaultsOf(QWidget& window) {
     std::vector<std::string> faults;
-    for (QTableView* view : window.findChildren<QTableView*>()) {
-        if (!view->isVisibleTo(&window) || !view->model() || view->minimumSize() == view->maximumSize())
-            continue;
+    for (QTableView* view : recordGridsOf(window)) {
         QHeaderView* header = view->horizontalHeader();
         const int least = view->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
+        const int last = lastShownColumn(*header);
         for (int i = 0; i < header->count(); ++i) {
             if (header->isSectionHidden(i) || header->sectionSize(i) == 0) continue;
             if (header->sectionResizeMode(i) != QHeaderView::Interactive) continue;
             if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1) continue;
             const int title = header->isHidden() ? 0 : header->sectionSizeHint(i);
-            const int need = std::max(
-                {least, title, std::min(320, static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i))});
+            const int values = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i);
+            const int need = std::max({least, title, i == last ? values : std::min(320, values)});
             if (header->sectionSize(i) > need + 2)
                 faults.push_back(
                     QStringLiteral("%1 column \"%2\" %3 wide, its title and values need %4")
@@ -363,6 +391,73 @@ std::vector<std::string> columnFaultsOf(QWidget& window) {
                         .arg(need)
                         .toStdString());
         }
+    }
+    return faults;
+}
+
+// Whether a grid's height follows its window's: a grid whose height its neighbours set (a column of
+// inputs beside it) cannot be given whole rows by the window.
+bool followsWindowHeight(QWidget& window, QTableView* view) {
+    const QSize was = window.size();
+    const int before = view->height();
+    window.resize(was.width(), was.height() + 2 * view->rowHeight(0));
+    QApplication::processEvents();
+    const bool follows = view->height() != before;
+    window.resize(was);
+    QApplication::processEvents();
+    return follows;
+}
+
+// A grid shows whole rows: its rows all show, or its cells' height is a whole number of rows (no
+// row cut at the bottom). Where several grids that scroll share the window's height, a window height
+// seldom gives every one of them whole rows: at least one has them; a grid whose height does not
+// follow the window's is left to its neighbours.
+std::vector<std::string> wholeRowFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    int scrolling = 0;
+    for (QTableView* view : recordGridsOf(window)) {
+        const int rows = view->model()->rowCount(view->rootIndex());
+        if (rows == 0 || view->rowHeight(0) <= 0) continue;
+        const int row = view->rowHeight(0);
+        const int shown = view->viewport()->height();
+        if (rows * row <= shown) continue;
+        ++scrolling;
+        if (shown % row != 0 && followsWindowHeight(window, view))
+            faults.push_back(QStringLiteral("%1 shows %2 rows and %3 px of another (%4 rows of %5 px)")
+                                 .arg(describe(view))
+                                 .arg(shown / row)
+                                 .arg(shown % row)
+                                 .arg(rows)
+                                 .arg(row)
+                                 .toStdString());
+    }
+    if (scrolling > 1 && int(faults.size()) < scrolling) faults.clear();
+    return faults;
+}
+
+// A grid's last column, when it is a long text, shows whole while the window has room to grow:
+// the column as wide as its values, and inside the grid's cells.
+std::vector<std::string> lastColumnFaultsOf(QWidget& window) {
+    std::vector<std::string> faults;
+    const QRect screen = window.screen()->availableGeometry();
+    if (window.frameGeometry().width() >= screen.width() - 2) return faults; // no room left
+    for (QTableView* view : recordGridsOf(window)) {
+        QHeaderView* header = view->horizontalHeader();
+        const int last = lastShownColumn(*header);
+        if (last < 0 || view->model()->rowCount(view->rootIndex()) == 0 ||
+            header->sectionResizeMode(last) != QHeaderView::Interactive)
+            continue;
+        const int values = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(last);
+        const int end = header->sectionViewportPosition(last) + header->sectionSize(last);
+        if (values <= 320) continue; // a short column is the column check's
+        if (header->sectionSize(last) < values || end > view->viewport()->width())
+            faults.push_back(
+                QStringLiteral("%1 last column \"%2\" cut: %3 wide (%4 shown), its values need %5")
+                    .arg(describe(view), view->model()->headerData(last, Qt::Horizontal).toString())
+                    .arg(header->sectionSize(last))
+                    .arg(std::max(0, view->viewport()->width() - header->sectionViewportPosition(last)))
+                    .arg(values)
+                    .toStdString());
     }
     return faults;
 }
@@ -506,6 +601,15 @@ protected:
     }
     void TearDown() override { program.reset(); }
 
+    // The host's form of that instance name, shown (nullptr when the host has none).
+    QDialog* showForm(const char* name) {
+        QDialog* form = program->mainWindow().forms().form(QString::fromLatin1(name));
+        if (!form) return nullptr;
+        program->mainWindow().forms().show(*form);
+        QApplication::processEvents();
+        return form;
+    }
+
     // Every visible window but the main one, checked and closed.
     void checkShownWindows(const std::string& openedBy) {
         QApplication::processEvents();
@@ -515,8 +619,9 @@ protected:
             const std::string name = w->objectName().toStdString();
             checked.insert(name);
             if (contentScroller(*w)) scrolled.insert(name);
-            for (const std::string& f : faultsOf(*w))
-                ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
+            for (const auto& faultsOfKind : {faultsOf(*w), wholeRowFaultsOf(*w), lastColumnFaultsOf(*w)})
+                for (const std::string& f : faultsOfKind)
+                    ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (const std::string& f : growthFaultsOf(*w))
                 ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (const auto& faultsOfKind :
@@ -563,14 +668,16 @@ TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOther
     EXPECT_GT(alone, 0);
     // The record forms taller than the screen were among them: their command bars were checked in view
     // over their scrolled fields.
-    for (const char* form : {"Form30", "Form37"})
+    for (const char* form : {"Form30"})
         EXPECT_TRUE(scrolled.count(form))
             << form << " fits the screen: no command bar over scrolled fields was checked";
 }
 
 // Every grid a form shows names its columns and shows its numbers in the shown form, reading what it
-// paints: its title row shows, after the form's collection ("Elkészít" with a range typed into its
-// first bounds, "Adatgyűjtés") where it has one, and on every form that opens from there.
+// paints, and its columns are as wide as their titles and values, its rows whole and its long last
+// column whole while the window has room: its title row shows, after the form's collection
+// ("Elkészít" with a range typed into its first bounds, "Adatgyűjtés") or choice ("Kiválaszt") where
+// it has one, and on every form that opens from there.
 class GridTitles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -591,8 +698,9 @@ protected:
     }
 
     // Types a range into the first pair of bounds and presses the collection button, when the form
-    // has one that is enabled.
-    static void collect(QWidget& window) {
+    // has one that is enabled; else presses "Kiválaszt" on the row a list of choices starts at.
+    // True when it pressed one.
+    static bool collect(QWidget& window) {
         for (QPushButton* b : window.findChildren<QPushButton*>()) {
             const QString text = plainButtonText(*b);
             if (text != QStringLiteral("Elkészít") && text != QStringLiteral("Adatgyűjtés")) continue;
@@ -609,8 +717,16 @@ protected:
             }
             QTest::mouseClick(b, Qt::LeftButton);
             QApplication::processEvents();
-            return;
+            return true;
         }
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
+            if (plainButtonText(*b) != QStringLiteral("Kiválaszt") || !b->isVisible() || !b->isEnabled())
+                continue;
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+            return true;
+        }
+        return false;
     }
 
     // Every grid of every shown window without its title row, and every number cell read other than
@@ -618,8 +734,10 @@ protected:
     void checkGrids(const std::string& openedBy) {
         for (QWidget* w : shownWindows()) {
             const std::string name = w->objectName().toStdString();
-            for (const std::string& f : numberCellFaultsOf(*w))
-                ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
+            for (const auto& faultsOfKind :
+                 {numberCellFaultsOf(*w), columnFaultsOf(*w), wholeRowFaultsOf(*w), lastColumnFaultsOf(*w)})
+                for (const std::string& f : faultsOfKind)
+                    ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (auto* model : w->findChildren<ui::TableModel*>())
                 if (model->table().active() && model->rowCount() > 0) gridsWithRows.insert(name);
             for (QTableView* grid : w->findChildren<QTableView*>()) {
@@ -645,6 +763,7 @@ protected:
     std::unique_ptr<shell::Program> program;
     std::set<std::string> checkedGrids;
     std::set<std::string> gridsWithRows; // the windows whose grids showed rows to read
+    std::set<std::string> collected;     // the windows whose collection or choice was pressed
 };
 
 TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAndItsNumbersAsPaintedAfterItsCollection) {
@@ -657,7 +776,7 @@ TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAndItsNumbersAsPaintedAfterIt
             opened.insert(w->objectName().toStdString());
         const std::vector<QWidget*> first = shownWindows();
         for (QWidget* w : first)
-            collect(*w);
+            if (collect(*w)) collected.insert(w->objectName().toStdString());
         checkGrids(openedBy);
         closeAll();
     };
@@ -687,6 +806,52 @@ TEST_F(GridTitles, EveryShowingGridShowsItsTitleRowAndItsNumbersAsPaintedAfterIt
     // The range results' numbers were read after "Elkészít", the software views' after their collection.
     for (const char* form : {"Form216", "Form223", "Form127", "Form130"})
         EXPECT_TRUE(gridsWithRows.count(form)) << form << " showed no rows to read";
+    // The reversal chooser's items, the diary's list and the inventory were checked with their rows:
+    // an element chosen ("Kiválaszt") on the chooser, the receipt and the issue form.
+    for (const char* form : {"Form51", "Form47", "Form49"})
+        EXPECT_TRUE(collected.count(form)) << form << ": \"Kiválaszt\" not pressed";
+    for (const char* form : {"Form51", "Form173", "Form133"})
+        EXPECT_TRUE(gridsWithRows.count(form)) << form << " showed no rows to read";
+}
+
+// The software add form stands as the modify form does: its fields in columns beside the
+// association grids, so it fits a 1280×800 screen without scrolling; the update source's name has
+// the modify form's two speed buttons beside it, a symbol each.
+TEST_F(FormsFitTheScreen, SoftwareAddFormFitsAsTheModifyFormDoes) {
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char* name : {"Form37", "Form41"}) {
+        SCOPED_TRACE(name);
+        QDialog* form = showForm(name);
+        ASSERT_NE(form, nullptr);
+        if (screen.width() >= 1280) EXPECT_EQ(contentScroller(*form), nullptr) << "the form scrolls";
+        EXPECT_LE(form->frameGeometry().height(), screen.height());
+        auto* source = form->findChild<QLineEdit*>(
+            QString::fromLatin1(std::string(name) == "Form37" ? "Edit9" : "DBEdit6"));
+        ASSERT_NE(source, nullptr);
+        const QRect nameBox(source->mapTo(form, QPoint()), source->size());
+        for (const char* button : {"SpeedButton3", "SpeedButton2"}) {
+            auto* b = form->findChild<QToolButton*>(QString::fromLatin1(button));
+            ASSERT_NE(b, nullptr) << button;
+            EXPECT_EQ(b->text().size(), 1) << button << " \"" << b->text().toStdString() << "\"";
+            const QRect box(b->mapTo(form, QPoint()), b->size());
+            EXPECT_GT(box.left(), nameBox.right()) << button << " beside the name";
+            EXPECT_LT(box.left() - nameBox.right(), 3 * b->width()) << button << " close to the name";
+            EXPECT_TRUE(nameBox.top() <= box.center().y() && box.center().y() <= nameBox.bottom()) << button;
+        }
+        // The same pages: the fields and the associations on the first, the description and the
+        // photo on the second.
+        auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("Általános adatok"));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("Egyéb adatok"));
+        for (const char* grid : {"DBGrid1", "DBGrid2"}) {
+            auto* g = form->findChild<QTableView*>(QString::fromLatin1(grid));
+            ASSERT_NE(g, nullptr);
+            EXPECT_TRUE(tabs->widget(0)->isAncestorOf(g)) << grid;
+        }
+        form->close();
+        QApplication::processEvents();
+    }
 }
 
 // The software modify form's update source: its name box shows a name beside the two speed buttons,
@@ -720,6 +885,52 @@ TEST_F(FormsFitTheScreen, UpdateSourceNameReadsBesideItsSpeedButtons) {
         EXPECT_GT(buttonBox.left(), nameBox.right()) << "beside the name";
         EXPECT_TRUE(nameBox.top() <= buttonBox.center().y() && buttonBox.center().y() <= nameBox.bottom());
     }
+    form->close();
+}
+
+// The receipt and issue forms give the width to the element grid, not to the inputs beside it: on
+// a 1280×800 screen the grid shows every column without scrolling sideways, and the inputs stay
+// narrower than the grid.
+TEST_F(FormsFitTheScreen, ReceiptAndIssueGridsTakeTheWidthBesideTheirInputs) {
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char* name : {"Form47", "Form49"}) {
+        SCOPED_TRACE(name);
+        QDialog* form = showForm(name);
+        ASSERT_NE(form, nullptr);
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        if (screen.width() >= 1280)
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the element grid scrolls sideways";
+        for (const char* input : {"Edit6", "Edit11", "Edit15", "Edit16"}) {
+            auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(input));
+            ASSERT_NE(e, nullptr) << input;
+            EXPECT_LT(e->width(), grid->width() / 2) << input << " takes the grid's width";
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+}
+
+// The repair browse form opens as tall as its pages' least sizes need, not as tall as the grid on
+// its hidden second page would like; when that page shows, the window grows for its grid.
+TEST_F(FormsFitTheScreen, RepairBrowseFormGrowsForThePageThatShows) {
+    QDialog* form = showForm("Form158");
+    ASSERT_NE(form, nullptr);
+    auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_LE(tabs->height(), tabs->minimumSizeHint().height() + 10)
+        << "room left empty below the first page";
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid2"));
+    ASSERT_NE(grid, nullptr);
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->isVisible());
+    const int columns = grid->horizontalHeader()->length();
+    if (form->frameGeometry().width() < QGuiApplication::primaryScreen()->availableGeometry().width() - 2)
+        EXPECT_GE(grid->viewport()->width(), columns) << "the grid's columns show";
+    for (const std::string& f : wholeRowFaultsOf(*form))
+        ADD_FAILURE() << f;
     form->close();
 }
 

@@ -77,6 +77,14 @@ protected:
         testsupport::press(elementPicker, "BitBtn1");
     }
     void store(QWidget& form) { testsupport::press(form, "BitBtn2"); }
+    // "Frissítés", then the first software of the source picker through "…".
+    void chooseUpdateSource(QWidget& form) {
+        QTest::mouseClick(testsupport::child<QRadioButton>(form, "RadioButton2"), Qt::LeftButton);
+        QTest::mouseClick(testsupport::child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
+        auto& sourcePicker = hostForm<software::PickerForm>(q(software::form_name::SourcePickerForAdd));
+        testsupport::press(sourcePicker, "BitBtn2");
+        testsupport::press(sourcePicker, "BitBtn1");
+    }
     std::string field(int serial, const char* name) {
         const std::unique_ptr<dbase::Table> own = dbase::Table::cursorOf(table("tbl_Szoftver"));
         own->setFiltered(false);
@@ -102,11 +110,7 @@ TEST_P(SoftwareAddCopies, ConsecutiveSerialsAndOnlyTheFirstGetsItsOwnData) {
         fillSoftware(form);
         type(form, "Edit5", q("L-1"));
         stageAssociations(form);
-        QTest::mouseClick(testsupport::child<QRadioButton>(form, "RadioButton2"), Qt::LeftButton);
-        QTest::mouseClick(testsupport::child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
-        auto& sourcePicker = hostForm<software::PickerForm>(q(software::form_name::SourcePickerForAdd));
-        testsupport::press(sourcePicker, "BitBtn2");
-        testsupport::press(sourcePicker, "BitBtn1");
+        chooseUpdateSource(form);
         EXPECT_EQ(text(form, "Edit11"), "7");
         EXPECT_EQ(text(form, "Edit9"), "Forrás");
         type(form, "MaskEdit8", q(c.copies));
@@ -225,6 +229,32 @@ TEST_F(SoftwareAdd, EqualDatesPassAndAFullVersionWithASourceIsRefused) {
     EXPECT_EQ(field(1, "TPF"), "T");
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(text(form, "Edit1"), "2");
+    form.reject();
+}
+
+// "✕" beside the update source's name empties the source chosen through "…", as on the modify form;
+// with no source it says so. A software stored after it has no update source.
+TEST_F(SoftwareAdd, TheRemoveButtonEmptiesTheUpdateSource) {
+    addSoftware(7, "Forrás");
+    auto& form = open();
+    fillSoftware(form);
+    chooseUpdateSource(form);
+    ASSERT_EQ(text(form, "Edit9"), "Forrás");
+
+    auto* remove = testsupport::child<QToolButton>(form, "SpeedButton3");
+    EXPECT_EQ(remove->text(), QStringLiteral("\u2715"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(text(form, "Edit11"), "");
+    EXPECT_EQ(text(form, "Edit9"), "");
+    const std::size_t messages = fake().messages.size();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(fake().messages.size(), messages + 1);
+    EXPECT_EQ(fake().lastMessage()->text, q("Nincs megadva a frissítés forrása !!!"));
+
+    store(form);
+    EXPECT_EQ(field(8, "MEGNEV"), "Irodai csomag");
+    EXPECT_EQ(field(8, "FERROLSSZ"), "");
+    EXPECT_EQ(field(8, "FERROLMEGN"), "");
     form.reject();
 }
 
