@@ -47,8 +47,7 @@ constexpr EngineMessage kEngineMessages[] = {
     {"DBIERR_READERR", "%F fájl nem olvasható."},
     {"DBIERR_WRITEERR", "%F fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog)."},
     {"DBIERR_TABLEREADONLY", "%F adattábla csak olvasható, nem módosítható."},
-    {"DBIERR_READONLYDIR",
-     "Nincs írási joga ehhez a könyvtárhoz vagy fájlhoz, ezért a program nem tud bele menteni: %P"},
+    {"DBIERR_READONLYDIR", "%F könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."},
     {"DBIERR_HEADERCORRUPT", "%F adattábla sérült: a fejléce nem egyezik a tartalmával."},
     {"DBIERR_MEMOCORRUPT", "%F adattábla megjegyzésfájlja sérült vagy hiányzik."},
     {"DBIERR_JOURNALCORRUPT", "%F naplófájl sérült: a félbeszakadt művelet nem állítható helyre."},
@@ -161,11 +160,11 @@ QString engineErrorSentence(std::string_view name, const QString& file) {
 }
 
 QString engineErrorText(const dbase::Error& error) {
-    const QString file = fileOf(error);
+    // A folder is named in full: its name alone would not say which one is meant.
+    const QString file = error.code() == dbase::ErrorCode::ReadOnlyDir ? QDir::toNativeSeparators(pathOf(error))
+                                                                       : fileOf(error);
     QString sentence = engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
-    // "%P": the folder or file in full, where the name alone would not say which one is meant.
-    sentence.replace(QStringLiteral("%P"), QDir::toNativeSeparators(pathOf(error)));
     return sentence + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
 }
 
