@@ -92,7 +92,10 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
     }
     // There now, or the open says why not.
     commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, file_modes::NewFile);
-    if (commitFd_ >= 0) return std::nullopt;
+    if (commitFd_ >= 0) {
+        file_modes::widenOwn(commitFd_, dir);
+        return std::nullopt;
+    }
     const int err = errno;
     if (!file_modes::lacksRight(err)) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(err));
     if (fs::exists(path, ec)) return MissingRight{path, false, err};

@@ -34,9 +34,11 @@ void raiseNotMade(const std::filesystem::path& file, int err) {
     raise(ErrorCode::WriteErr, file.string() + ": " + std::strerror(err));
 }
 
+namespace {
+
 // The umask is read from the process's status, never set: setting it, even back at once, would
 // change what a file another thread makes meanwhile gets.
-mode_t newFileBits() {
+mode_t processUmask() {
     mode_t mask = 022;
     if (FILE* status = std::fopen("/proc/self/status", "re")) {
         char line[128];
@@ -48,7 +50,23 @@ mode_t newFileBits() {
             }
         std::fclose(status);
     }
-    return NewFile & ~mask;
+    return mask;
+}
+
+} // namespace
+
+mode_t newFileBits() {
+    return NewFile & ~processUmask();
+}
+
+void widenOwn(int fd, const std::filesystem::path& folder) {
+    const mode_t mask = processUmask();
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & NewFile & ~mask) != (NewFile & ~mask))
+        (void)!fchmod(fd, (st.st_mode & 07777) | (NewFile & ~mask));
+    if (::stat(folder.c_str(), &st) == 0 && st.st_uid == geteuid() &&
+        (st.st_mode & NewFolder & ~mask) != (NewFolder & ~mask))
+        (void)!::chmod(folder.c_str(), (st.st_mode & 07777) | (NewFolder & ~mask));
 }
 
 void followFile(int fd, int original) {

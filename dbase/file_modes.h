@@ -27,6 +27,11 @@ bool lacksRight(int err);
 // The permission bits a new file gets from this process: NewFile narrowed by its umask.
 mode_t newFileBits();
 
+// The engine's own file `fd` in `folder` (the commit lock in the hidden folder), where this account
+// owns them and made them narrower than it makes new ones now (an earlier build made them 0644 and
+// 0755): each gets the bits its umask gives added, so the folder's other accounts may take the lock.
+void widenOwn(int fd, const std::filesystem::path& folder);
+
 // Gives the open new file `fd` the permission bits and group of the open file `original`. A group
 // this account is no member of stays as the system made it; nothing is raised.
 void followFile(int fd, int original);

@@ -239,7 +239,8 @@ TEST(ReadOnlyFiles, ALockFileThatMayNotBeWrittenIsNamed) {
     EXPECT_NE(seen.find("\nmissing " + lock + " folder 0\n"), std::string::npos) << seen;
 }
 
-// Every new file and folder takes the umask (0666 / 0777 before it); a table a pack or an empty
+// Every new file and folder takes the umask (0666 / 0777 before it); the commit lock and its folder,
+// left narrower by an earlier build, are widened to it by their owner; a table a pack or an empty
 // rewrites keeps the mode and group of the file it replaces.
 TEST(NewFiles, TakeTheUmaskAndARewrittenTableKeepsItsMode) {
     struct Umask {
@@ -253,6 +254,10 @@ TEST(NewFiles, TakeTheUmaskAndARewrittenTableKeepsItsMode) {
     db.createTable("Gep.dbf", {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
     EXPECT_EQ(modeOf(data / "Gep.dbf"), 0664u);
     EXPECT_EQ(modeOf(data / "Gep.dbt"), 0664u);
+    fs::create_directory(data / ".kelvaro-index");
+    chmod((data / ".kelvaro-index").c_str(), 0755);
+    std::ofstream(data / ".kelvaro-index" / "kelvaro.lck").put('\0');
+    chmod((data / ".kelvaro-index" / "kelvaro.lck").c_str(), 0644);
     {
         Table t(db, "Gep.dbf", {{"NEV", {"NEV"}}});
         t.open();
