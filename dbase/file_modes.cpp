@@ -3,8 +3,8 @@
 #include "error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,21 +20,6 @@ void takeFrom(int fd, const struct stat& was) {
     if (now.st_gid != was.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), was.st_gid);
     if ((now.st_mode & 0777) != (was.st_mode & 0777)) (void)!fchmod(fd, was.st_mode & 0777);
 }
-
-} // namespace
-
-bool lacksRight(int err) {
-    return err == EACCES || err == EPERM || err == EROFS;
-}
-
-void raiseNotMade(const std::filesystem::path& file, int err) {
-    if (lacksRight(err))
-        raise(ErrorCode::ReadOnlyDir, file.parent_path().string() + ": no right to make a file in the folder (" +
-                                          std::strerror(err) + ")");
-    raise(ErrorCode::WriteErr, file.string() + ": " + std::strerror(err));
-}
-
-namespace {
 
 // The umask is read from the process's status, never set: setting it, even back at once, would
 // change what a file another thread makes meanwhile gets.
@@ -54,6 +39,17 @@ mode_t processUmask() {
 }
 
 } // namespace
+
+bool lacksRight(int err) {
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+void raiseNotMade(const std::filesystem::path& file, int err) {
+    if (lacksRight(err))
+        raise(ErrorCode::ReadOnlyDir, file.parent_path().string() + ": no right to make a file in the folder (" +
+                                          std::strerror(err) + ")");
+    raise(ErrorCode::WriteErr, file.string() + ": " + std::strerror(err));
+}
 
 mode_t newFileBits() {
     return NewFile & ~processUmask();
