@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "error.h"
 #include "file_lock.h"
+#include "file_modes.h"
 #include "journal.h"
 #include "layout.h"
 #include "table_file.h"
@@ -65,15 +66,47 @@ void Database::lockCommit() {
         ++commitDepth_;
         return;
     }
-    const fs::path path = folder_ / tag_file::kFolder / "kelvaro.lck";
-    if (commitFd_ < 0) {
-        ::mkdir(path.parent_path().c_str(), 0755); // there already, or the open says why not
-        commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (commitFd_ < 0) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(errno));
+    if (const std::optional<MissingRight> missing = openCommitLock()) {
+        if (missing->folder)
+            raise(ErrorCode::ReadOnlyDir, missing->path.string() + ": no right to make a file in the folder (" +
+                                              std::strerror(missing->error) + ")");
+        raise(ErrorCode::ReadOnlyDir,
+              missing->path.string() + ": no write permission (" + std::strerror(missing->error) + ")");
     }
+    const fs::path path = folder_ / tag_file::kFolder / "kelvaro.lck";
     if (!lockInTurn(commitFd_, lock_byte::Commit, lock_byte::CommitTurn, LockKind::Exclusive, lockWaitMs_))
         raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
     commitDepth_ = 1;
+}
+
+// The lock file, and the hidden folder it lies in, are made with the modes of file_modes.h, so every
+// account that may write the folder's tables may take the lock too.
+std::optional<Database::MissingRight> Database::openCommitLock() {
+    if (commitFd_ >= 0) return std::nullopt;
+    const fs::path dir = folder_ / tag_file::kFolder;
+    const fs::path path = dir / "kelvaro.lck";
+    std::error_code ec;
+    if (::mkdir(dir.c_str(), file_modes::NewFolder) != 0) {
+        const int err = errno;
+        if (file_modes::lacksRight(err) && !fs::is_directory(dir, ec)) return MissingRight{folder_, true, err};
+    }
+    // There now, or the open says why not.
+    commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, file_modes::NewFile);
+    if (commitFd_ >= 0) {
+        file_modes::widenOwn(commitFd_, dir);
+        return std::nullopt;
+    }
+    const int err = errno;
+    if (!file_modes::lacksRight(err)) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(err));
+    if (fs::exists(path, ec)) return MissingRight{path, false, err};
+    if (fs::is_directory(dir, ec)) return MissingRight{dir, true, err};
+    return MissingRight{folder_, true, err};
+}
+
+std::optional<Database::MissingRight> Database::missingWriteRight() {
+    if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && file_modes::lacksRight(errno))
+        return MissingRight{folder_, true, errno};
+    return openCommitLock();
 }
 
 void Database::unlockCommit() {
@@ -204,8 +237,8 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     const fs::path path = folder_ / std::string(fileName);
     auto writeFile = [](const fs::path& target, const std::string& bytes) {
         const fs::path tmp = target.string() + ".new";
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(errno));
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
+        if (fd < 0) file_modes::raiseNotMade(tmp, errno);
         bool ok =
             ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
         ::close(fd);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ public:
     // no such file exists yet.
     std::filesystem::path resolve(std::string_view fileName) const;
     bool exists(std::string_view fileName) const;
+
+    // A right this account lacks that saving in the folder needs: to make files in the folder (the
+    // journal of a unit of work, a pack's new files), or to make or write the commit lock in the
+    // engine's hidden folder (which this call makes when missing). Tables are read without any of
+    // them; a unit of work then raises ReadOnlyDir. Nothing when every right is there.
+    struct MissingRight {
+        std::filesystem::path path; // the folder, or the lock file when it exists but may not be written
+        bool folder = true;
+        int error = 0; // the errno the system gave
+    };
+    std::optional<MissingRight> missingWriteRight();
 
     // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one).
     // Fails when a file of that name exists.
@@ -71,7 +83,8 @@ public:
     Journal& journal() { return *journal_; }
     // The open file of a path in this folder, nullptr when none.
     TableFile* openFileAt(const std::filesystem::path& path) const;
-    // The folder's commit lock (counted); raises FileLocked when it cannot be had in time.
+    // The folder's commit lock (counted); raises FileLocked when it cannot be had in time, ReadOnlyDir
+    // when this account may not make or write the lock file.
     void lockCommit();
     void unlockCommit();
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
@@ -93,6 +106,7 @@ private:
     std::uint32_t keptTagMinimum_ = 20000;
     int commitFd_ = -1;
     int commitDepth_ = 0;
+    std::optional<MissingRight> openCommitLock();
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
     void releaseHeld();
 };

@@ -40,6 +40,8 @@ const char* errorName(ErrorCode code) {
         return "DBIERR_QRYSYNTERR";
     case ErrorCode::TableReadOnly:
         return "DBIERR_TABLEREADONLY";
+    case ErrorCode::ReadOnlyDir:
+        return "DBIERR_READONLYDIR";
     case ErrorCode::InvalidRecNo:
         return "DBIERR_INVALIDRECNO";
     case ErrorCode::JournalCorrupt:

@@ -28,6 +28,7 @@ enum class ErrorCode : std::uint16_t {
     NumOverflow = 0x2F03,
     QrySyntErr = 0x2E02,
     TableReadOnly = 0x2715,
+    ReadOnlyDir = 0x2904, // no right to make a file in a folder (or to write a file the engine keeps)
     InvalidRecNo = 0x2F04,
     JournalCorrupt = 0x2F05,
     FileLocked = 0x2703,   // a table or file lock not obtained within the wait

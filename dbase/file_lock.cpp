@@ -133,9 +133,18 @@ bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs) {
 bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs) {
     const short type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-    // Another process holding the turn waits for the lock already: it goes first.
-    if (setLock(fd, turn, F_WRLCK) != 0) {
-        if (!busy(errno) || waitMs <= 0 || !blockUntil(fd, turn, F_WRLCK, deadline)) return false;
+    // Another process holding the turn waits for the lock already: it goes first. A file opened
+    // without write access (a reader of a file it may not write) can hold no exclusive lock: it takes
+    // the turn shared, which still waits behind the one in line and keeps the next writer from
+    // passing it; readers waiting together share the turn as they share the lock.
+    short turnType = F_WRLCK;
+    int taken = setLock(fd, turn, turnType);
+    if (taken != 0 && errno == EBADF && type == F_RDLCK) {
+        turnType = F_RDLCK;
+        taken = setLock(fd, turn, turnType);
+    }
+    if (taken != 0) {
+        if (!busy(errno) || waitMs <= 0 || !blockUntil(fd, turn, turnType, deadline)) return false;
     }
     bool held = setLock(fd, byte, type) == 0;
     if (!held && busy(errno) && waitMs > 0) held = blockUntil(fd, byte, type, deadline);

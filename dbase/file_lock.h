@@ -33,6 +33,8 @@ bool tryLock(int fd, off_t byte, LockKind kind);
 bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs);
 // The same wait served in turn: a waiter first takes `turn`, which the one holding it keeps until it
 // holds `byte`, so a process that lets go of `byte` and asks again waits behind the one in line.
+// A descriptor opened read-only takes the turn shared (it can hold no exclusive lock) and can only
+// ask for a shared lock.
 bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs);
 void unlock(int fd, off_t byte);
 // The handler of the timer signal (installSignalHandlers() in signals.h installs it at start).

@@ -11,6 +11,7 @@
 #include "error.h"
 #include "fault.h"
 #include "file_lock.h"
+#include "file_modes.h"
 #include "layout.h"
 #include "table_file.h"
 
@@ -312,8 +313,9 @@ void Journal::forget(TableFile* file) {
 
 void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
-        ownFd_ = ::open(ownPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (ownFd_ < 0) raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
+        // Any account that may write the folder finishes the journal if this process dies.
+        ownFd_ = ::open(ownPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
+        if (ownFd_ < 0) file_modes::raiseNotMade(ownPath_, errno);
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
             ::close(ownFd_);
             ownFd_ = -1;

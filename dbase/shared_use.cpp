@@ -38,6 +38,7 @@ bool TableFile::sameAsDisk(const unsigned char* h) const {
 
 void TableFile::lockWrite() {
     if (memoryOnly_) return;
+    if (readOnlyFile_) raise(ErrorCode::TableReadOnly, path_.string() + ": no write permission");
     if (writeDepth_ == 0) {
         if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0))
             raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");

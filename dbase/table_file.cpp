@@ -24,6 +24,7 @@
 #include "error.h"
 #include "fault.h"
 #include "file_lock.h"
+#include "file_modes.h"
 #include "file_writes.h"
 #include "journal.h"
 #include "layout.h"
@@ -141,6 +142,9 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         if (errno == ENOENT) raise(ErrorCode::NoSuchTable, path.string());
         raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
     }
+    // Sole use is an exclusive lock, which a descriptor opened read-only cannot hold.
+    if (exclusive && t->readOnlyFile_)
+        raise(ErrorCode::TableReadOnly, path.string() + ": no write permission, so not for sole use");
     if (!tryLock(t->fd_, lock_byte::Open, exclusive ? LockKind::Exclusive : LockKind::Shared)) {
         if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
         raise(ErrorCode::Locked, path.string());
@@ -654,10 +658,12 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
     Replacement r;
-    auto writeNew = [&r](const fs::path& p, const std::string& bytes, bool keepOpen) {
+    // Each new file takes the mode and group of the file it replaces.
+    auto writeNew = [&r](const fs::path& p, const std::string& bytes, bool keepOpen, int replaces) {
         r.made.push_back(p);
-        int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
+        int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
+        if (fd < 0) file_modes::raiseNotMade(p, errno);
+        file_modes::followFile(fd, replaces);
         try {
             if (keepOpen && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
                              !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
@@ -673,9 +679,9 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
         return -1;
     };
     try {
-        r.fd = writeNew(tmp, out, true);
+        r.fd = writeNew(tmp, out, true, fd_);
         if (memoFd_ >= 0) {
-            writeNew(memoTmp, memoOut, false);
+            writeNew(memoTmp, memoOut, false, memoFd_);
             r.renames.emplace_back(memoTmp, memoPath_);
         }
         r.renames.emplace_back(tmp, path_);

@@ -15,6 +15,7 @@
 // file damaged in a way its hash misses cannot give a wrong or dangerous tag.
 #include "tag_file.h"
 
+#include "file_modes.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     const fs::path tmp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
     if (fd < 0) return false;
     bool ok = true;
     for (std::size_t done = 0; ok && done < out.size();) {

@@ -2,6 +2,7 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/file_modes.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 
@@ -172,6 +173,9 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int tfd = ::mkstemp(tmpl.data());
     if (tfd < 0) throw ArchiveError(target.string() + ": " + std::strerror(errno));
+    // Not mkstemp's 0600: an archive replacing another keeps its mode and group, a new one is made
+    // as any new file (the writing below keeps the mode of the file it writes into).
+    if (::fchmod(tfd, dbase::file_modes::newFileBits()) == 0) dbase::file_modes::followFile(tfd, target);
     ::close(tfd);
     const fs::path tmp = tmpl;
     struct RemoveTmp {
@@ -424,8 +428,10 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     std::uint64_t doneAll = 0;
     for (const auto& j : jobs) {
         const fs::path dest = staging.path / j.realName;
-        int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, dbase::file_modes::NewFile);
         if (fd < 0) return refused({}, dest.string() + ": " + std::strerror(errno));
+        // The file it will replace gives it its mode and group.
+        dbase::file_modes::followFile(fd, db.folder() / j.realName);
         std::uint64_t doneItem = 0;
         report(progress.item, 0);
         const int rc = readEntry(

@@ -5,6 +5,7 @@
 #include "store/config.h"
 #include "store/data_module.h"
 #include "store/report_registry.h"
+#include "dbase/file_view.h"
 #include "ui/error_handler.h"
 #include "ui/value_text.h"
 #include "ui/form_host.h"
@@ -429,10 +430,13 @@ void TForm1::FormShow() {
     const QString dir = folder.empty() ? QDir::currentPath() : QString::fromStdString(folder.string());
     ProgramDir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     if (!dm) return;
-    // 3. Its configuration entry. A failure is reported and start-up goes on.
-    ui::guard(this, [&] {
-        store::storeText(dm->tbl_Config, store::config_key::ProgramDir, ProgramDir.toStdString());
-    });
+    // 3. Its configuration entry. A failure is reported and start-up goes on; a configuration the
+    // user may only read was named at the start, and keeps the entry it has.
+    const dbase::FileView config = dm->tbl_Config.fileView();
+    if (!config || !config.readOnly())
+        ui::guard(this, [&] {
+            store::storeText(dm->tbl_Config, store::config_key::ProgramDir, ProgramDir.toStdString());
+        });
     // 4. Today's open diary tasks, once the window is on the screen (see event()).
     todayTasksPending_ = true;
 }

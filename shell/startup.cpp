@@ -45,16 +45,25 @@ QString damageText(const dbase::FileView& file) {
     return QStringLiteral("%1: ismeretlen sérülés").arg(name);
 }
 
+// The line `line` gives for each open file of the data module, empty ones left out; a file several
+// components share is asked once.
+template <class Line> QStringList linesOfFiles(const store::TDataModule2& dataModule, Line line) {
+    QStringList lines;
+    std::set<const void*> asked;
+    for (const dbase::Table* t : dataModule.tables()) {
+        const dbase::FileView file = t->fileView();
+        if (!file || !asked.insert(file.identity()).second) continue;
+        if (QString text = line(file); !text.isEmpty()) lines << text;
+    }
+    return lines;
+}
+
 // A table the engine found damaged opens read-only and refuses every save: the user hears it once,
 // at the start, with the tables named and what brings them back, rather than at each refused save.
 void tellDamagedTables(const store::TDataModule2& dataModule) {
-    QStringList lines;
-    std::set<const void*> told; // a file several components share is named once
-    for (const dbase::Table* t : dataModule.tables()) {
-        const dbase::FileView file = t->fileView();
-        if (!file || file.damage().empty() || !told.insert(file.identity()).second) continue;
-        lines << damageText(file);
-    }
+    const QStringList lines = linesOfFiles(dataModule, [](const dbase::FileView& file) {
+        return file.damage().empty() ? QString() : damageText(file);
+    });
     if (lines.isEmpty()) return;
     ui::services().message(
         QStringLiteral("Sérült adatállomány, csak olvasható, módosítás nem menthető bele:\n\n") +
@@ -62,6 +71,23 @@ void tellDamagedTables(const store::TDataModule2& dataModule) {
             QStringLiteral("\n\nÁllítsa vissza egy biztonsági mentésből (Archiválás / Visszaállítás), "
                            "majd futtassa az újraindexelést és a törlés véglegesítést (Adatbázis "
                            "karbantartás / Újraindexelés, Törlés véglegesítés) !"),
+        QStringLiteral("Figyelem:"), ui::Button::Ok, ui::Icon::Warning);
+}
+
+// A table whose file this account may read but not write (a backup copy, files of another account, a
+// read-only share) opens read-only: the user hears once, at the start, which tables take no changes.
+void tellReadOnlyTables(const store::TDataModule2& dataModule) {
+    const QStringList names = linesOfFiles(dataModule, [](const dbase::FileView& file) {
+        return file.readOnly() && file.damage().empty() ? QString::fromStdString(file.path().filename().string())
+                                                         : QString();
+    });
+    if (names.isEmpty()) return;
+    ui::services().message(
+        QStringLiteral("Ezekhez az adatállományokhoz nincs írási joga, ezért csak olvashatók, módosítás nem "
+                       "menthető beléjük:\n\n") +
+            names.join(QStringLiteral("\n")) +
+            QStringLiteral("\n\nHa módosítani szeretne bennük, kérjen írási jogot a fájlokra (vagy másolja "
+                           "őket egy írható adatkönyvtárba) !"),
         QStringLiteral("Figyelem:"), ui::Button::Ok, ui::Icon::Warning);
 }
 
@@ -85,6 +111,7 @@ Program::Program(const std::filesystem::path& folder, const std::vector<FormFact
     tableEvents_->rebind();
     mainWindow_->updateCommands();
     tellDamagedTables(*dataModule_);
+    tellReadOnlyTables(*dataModule_);
 }
 
 Program::~Program() {

@@ -6,6 +6,7 @@
 
 #include "dbase/codepage.h"
 #include "dbase/database.h"
+#include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
@@ -15,6 +16,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -212,6 +215,34 @@ void widenScratchTables(const fs::path& folder) {
     }
 }
 
+// Each running copy makes files in the folder (its own scratch tables, the journal of a save) and
+// takes the commit lock in the engine's hidden folder: without those rights it cannot work there at
+// all. Tables it may only read are no obstacle: they open read-only and the user is told at start.
+bool mayWorkIn(const fs::path& folder, ui::Services& services) {
+    std::optional<dbase::Database::MissingRight> missing;
+    try {
+        missing = dbase::Database(folder).missingWriteRight();
+    } catch (const dbase::Error&) {
+        return true; // the lock file cannot be had for another reason: the first save says which
+    }
+    if (!missing) return true;
+    const QString where = native(missing->path);
+    const QString readOnlyDisk =
+        missing->error == EROFS ? QStringLiteral("\nA könyvtár csak olvasható lemezen vagy megosztáson van.")
+                                : QString();
+    services.message(
+        (missing->folder
+             ? QStringLiteral("Ebben a könyvtárban nincs joga fájlt létrehozni: %1\nHiányzó jog: írási jog a "
+                              "könyvtárra (új fájl létrehozása).")
+             : QStringLiteral("Ehhez a fájlhoz nincs írási joga: %1\nHiányzó jog: írási jog a fájlra."))
+                .arg(where) +
+            readOnlyDisk +
+            QStringLiteral("\n\nA program minden futáskor saját munkafájlokat és a mentések naplóját hozza "
+                           "létre az adatkönyvtárban, ezért írási jog nélkül nem indítható !!!"),
+        QStringLiteral("Hiba történt:"), ui::Button::Ok, ui::Icon::Critical);
+    return false;
+}
+
 } // namespace
 
 fs::path dataFolderPath() {
@@ -284,6 +315,7 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
     }
     const std::vector<std::string> missing = missingDataFiles(folder);
     if (missing.empty()) {
+        if (!mayWorkIn(folder, services)) return false;
         widenScratchTables(folder);
         return true;
     }

@@ -27,7 +27,9 @@ void createShippedDataSet(const std::filesystem::path& folder);
 // a folder with all files is used as it is. A first start that stopped part way is finished, or
 // cleaned up and run again. A folder lacking some files (or one holding other things but none of
 // the tables) gets one message listing the missing files (and the leftovers of a first start that
-// could not be finished), and nothing is written; a folder that cannot be read is reported as such.
+// could not be finished), and nothing is written; a folder that cannot be read is reported as such, and
+// so is a folder in which this account may make no file (or the commit lock it may not write): the
+// message names the folder or file and the missing right. Tables it may only read are no obstacle.
 // False when the program must stop (after the message).
 bool prepareDataFolder(const std::filesystem::path& folder, ui::Services& services);
 

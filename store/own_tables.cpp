@@ -3,6 +3,7 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/file_modes.h"
 #include "dbase/journal.h"
 
 #include <cerrno>
@@ -98,7 +99,8 @@ void OwnTables::claim(dbase::Database& db) {
     // A copy that clears dead ones at this moment may take the claim file for a dead copy's and
     // remove it before it is locked; then the claim is made again.
     for (int attempt = 0; lockFd_ < 0; ++attempt) {
-        const int fd = ::open(claimPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+        const int fd =
+            ::open(claimPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, dbase::file_modes::NewFile);
         if (fd < 0 && errno == EEXIST && attempt < 9) {
             ::usleep(10000); // the clearing copy has not removed it yet
             continue;

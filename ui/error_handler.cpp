@@ -6,6 +6,7 @@
 #include "dbase/error.h"
 
 #include <QAbstractSpinBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QObject>
 #include <QTimer>
@@ -46,6 +47,7 @@ constexpr EngineMessage kEngineMessages[] = {
     {"DBIERR_READERR", "%F fájl nem olvasható."},
     {"DBIERR_WRITEERR", "%F fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog)."},
     {"DBIERR_TABLEREADONLY", "%F adattábla csak olvasható, nem módosítható."},
+    {"DBIERR_READONLYDIR", "%F könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."},
     {"DBIERR_HEADERCORRUPT", "%F adattábla sérült: a fejléce nem egyezik a tartalmával."},
     {"DBIERR_MEMOCORRUPT", "%F adattábla megjegyzésfájlja sérült vagy hiányzik."},
     {"DBIERR_JOURNALCORRUPT", "%F naplófájl sérült: a félbeszakadt művelet nem állítható helyre."},
@@ -89,13 +91,18 @@ QString fillSentence(const char* sentence, const QString& file) {
     return s;
 }
 
-// The file an engine error names: its text is "NAME: file: details", the file as a name or a path.
-QString fileOf(const dbase::Error& e) {
+// The path an engine error names: its text is "NAME: path: details", the path as given.
+QString pathOf(const dbase::Error& e) {
     QString detail = QString::fromUtf8(e.what());
     const QString prefix = QString::fromLatin1(e.name()) + QStringLiteral(": ");
     if (detail.startsWith(prefix)) detail = detail.mid(prefix.size());
     const int end = detail.indexOf(QStringLiteral(": "));
-    QString file = end < 0 ? detail : detail.left(end);
+    return end < 0 ? detail : detail.left(end);
+}
+
+// The file an engine error names, without its folder.
+QString fileOf(const dbase::Error& e) {
+    QString file = pathOf(e);
     file = file.mid(file.lastIndexOf(u'/') + 1);
     if (file.isEmpty() || file.contains(u' ') || !file.contains(u'.') || file.startsWith(u'\'')) return {};
     return file;
@@ -153,7 +160,9 @@ QString engineErrorSentence(std::string_view name, const QString& file) {
 }
 
 QString engineErrorText(const dbase::Error& error) {
-    const QString file = fileOf(error);
+    // A folder is named in full: its name alone would not say which one is meant.
+    const QString file = error.code() == dbase::ErrorCode::ReadOnlyDir ? QDir::toNativeSeparators(pathOf(error))
+                                                                       : fileOf(error);
     QString sentence = engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';

@@ -6,6 +6,7 @@
 #include "store/config.h"
 #include "store/data_folder.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/other_account.h"
 
 #include "dbase/table.h"
 #include "dbase/table_file.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -289,6 +291,56 @@ TEST_F(Startup, ADamagedTableIsNamedOnceInHungarianWithWhatBringsItBack) {
     fake().reset();
     shell::Program program(path(cases[0].what), {});
     EXPECT_TRUE(program.dataModule().tbl_T_Eszktip.fileData()->readOnly());
+}
+
+// Tables the user may read but not write (here: made 0444 in a folder the user may write) open
+// read-only: the program starts, names them once in Hungarian, and leaves them as they are. The
+// program runs as "nobody" in this test program started again (see rerunAs).
+TEST_F(Startup, TablesTheUserMayOnlyReadAreNamedOnceAndTheProgramStarts) {
+    if (const char* folder = testsupport::accountPart()) {
+        std::string out;
+        shell::Program program(folder, {});
+        out += "at start:\n" + fake().messageTexts().join("\n--\n").toStdString() + "\n";
+        fake().reset();
+        fake().clock = fifthOfMarch;
+        program.mainWindow().show();
+        out += QTest::qWaitFor([&] { return program.mainWindow().todayTasksOffered(); }) ? "shown\n" : "not shown\n";
+        out += "after:\n" + fake().messageTexts().join("\n--\n").toStdString() + "\n";
+        store::TDataModule2& dm = program.dataModule();
+        try {
+            dm.tbl_T_Gyarto.insert();
+            out += "saved into Gyarto.DBF\n";
+        } catch (const dbase::Error& e) {
+            out += std::string(e.name()) + "\n";
+        }
+        addRecord(dm.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+        out += "saved into T_Eszktip.dbf: " + std::to_string(dm.tbl_T_Eszktip.recordCount()) + "\n";
+        testsupport::reportToParent(out);
+        return;
+    }
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    fs::remove_all(folder / ".kelvaro-index"); // as a copy of the files would come
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    for (const auto& e : fs::directory_iterator(folder))
+        ASSERT_EQ(chmod(e.path().c_str(), 0666), 0);
+    for (const char* name : {"Config.DBF", "Gyarto.DBF", "Hardver.dbt"})
+        ASSERT_EQ(chmod((folder / name).c_str(), 0444), 0);
+
+    const std::string seen = testsupport::rerunAs(
+        testsupport::nobody(), "Startup.TablesTheUserMayOnlyReadAreNamedOnceAndTheProgramStarts", folder.string());
+    EXPECT_EQ(seen, "at start:\n"
+                    "Ezekhez az adatállományokhoz nincs írási joga, ezért csak olvashatók, módosítás nem menthető "
+                    "beléjük:\n\nConfig.DBF\nHardver.dbf\nGyarto.DBF\n\nHa módosítani szeretne bennük, kérjen "
+                    "írási jogot a fájlokra (vagy másolja őket egy írható adatkönyvtárba) !\n"
+                    "shown\n"
+                    "after:\n" +
+                        noTasks.toStdString() +
+                        "\n"
+                        "DBIERR_TABLEREADONLY\n"
+                        "saved into T_Eszktip.dbf: 1\n");
 }
 
 TEST_F(Startup, AFolderThatCannotBeOpenedRaises) {

@@ -2,6 +2,7 @@
 #include "store/data_folder.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
+#include "tests/support/other_account.h"
 
 #include "dbase/database.h"
 #include "dbase/table.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -177,4 +179,72 @@ TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
     }
     std::ifstream hw2(folder() / "Hardver.dbf", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hw2), {}), hardver);
+}
+
+// Every copy makes files of its own in the folder and takes the commit lock in the engine's hidden
+// folder: where the user may not, the message names the folder or file and the right missing, and
+// the program does not start. Tables the user may only read are no obstacle.
+TEST_F(InterruptedStart, AFolderWhereNoFileMayBeMadeIsNamedWithTheMissingRight) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+    const fs::path index = folder() / ".kelvaro-index";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange; // as root, after the set is copied in
+        bool starts;
+        QString named;  // the path the message names
+        QString first;  // the message's first words
+        QString right;  // the right it names
+    };
+    const auto native = [](const fs::path& p) { return QString::fromStdString(p.string()); };
+    const std::vector<Case> cases = {
+        {"a folder the user may not write", [&] { chmod(folder().c_str(), 0555); }, false, native(folder()),
+         "Ebben a könyvtárban nincs joga fájlt létrehozni", "írási jog a könyvtárra"},
+        {"the hidden folder of another account, 0755",
+         [&] {
+             chmod(folder().c_str(), 0777);
+             fs::create_directory(index);
+             chmod(index.c_str(), 0755);
+         },
+         false, native(index), "Ebben a könyvtárban nincs joga fájlt létrehozni", "írási jog a könyvtárra"},
+        {"the commit lock file of another account, 0644",
+         [&] {
+             chmod(folder().c_str(), 0777);
+             fs::create_directory(index);
+             chmod(index.c_str(), 0777);
+             std::ofstream(index / "kelvaro.lck").put('\0');
+             chmod((index / "kelvaro.lck").c_str(), 0644);
+         },
+         false, native(index / "kelvaro.lck"), "Ehhez a fájlhoz nincs írási joga", "írási jog a fájlra"},
+        {"a writable folder of tables the user may only read",
+         [&] {
+             chmod(folder().c_str(), 0777);
+             for (const fs::path& f : files)
+                 chmod((folder() / f).c_str(), 0444);
+         },
+         true, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        for (const fs::path& f : files)
+            fs::copy_file(whole() / f, folder() / f);
+        c.arrange();
+        fake().reset();
+        const std::string seen = testsupport::asAccount(testsupport::nobody(), [&] {
+            const bool ok = store::prepareDataFolder(folder(), fake());
+            return std::string(ok ? "starts" : "stops") + "\n" + fake().messageTexts().join("\n--\n").toStdString();
+        });
+        const QString text = QString::fromStdString(seen);
+        if (c.starts) {
+            EXPECT_EQ(seen, "starts\n");
+            continue;
+        }
+        EXPECT_TRUE(text.startsWith("stops\n" + c.first + ": " + c.named + "\n")) << seen;
+        EXPECT_TRUE(text.contains("Hiányzó jog: " + c.right)) << seen;
+        EXPECT_TRUE(text.endsWith("nem indítható !!!")) << seen;
+        EXPECT_FALSE(text.contains("--")) << "one message";
+        chmod(folder().c_str(), 0755);
+    }
 }

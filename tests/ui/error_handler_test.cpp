@@ -223,6 +223,9 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
         {dbase::ErrorCode::WriteErr, "/tmp/d/Hardver.dbf: No space left on device",
          "A Hardver.dbf fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási "
          "jog).\n(DBIERR_WRITEERR)"},
+        {dbase::ErrorCode::ReadOnlyDir, "/home/x/adat: no right to make a file in the folder (Permission denied)",
+         "A /home/x/adat könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."
+         "\n(DBIERR_READONLYDIR)"},
         {dbase::ErrorCode::NumOverflow, "Szamla.DBF: SUMBR cannot hold 1e+20",
          "A megadott szám nem fér el a Szamla.DBF adattábla mezőjében.\n(DBIERR_NUMOVERFLOW)"},
         {dbase::ErrorCode::InvalidParam, "'abc' is not a number for BAR",

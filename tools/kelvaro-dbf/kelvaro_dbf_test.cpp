@@ -5,6 +5,7 @@
 #include "dbase/file_lock.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
+#include "tests/support/other_account.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -214,6 +216,34 @@ TEST_F(KelvaroDbfTest, WritesNothing) {
     EXPECT_NE(r.err.find(dbase::Journal::kFileName), std::string::npos) << r.err;
     EXPECT_EQ(readFile(data_ / dbase::Journal::kFileName), journal);
     EXPECT_EQ(readFile(data_ / "Eszkoz.dbf"), dbf);
+}
+
+// An ordinary user reads a backup copy with files 0444, or another account's files in a folder the
+// user may not write, as any other table: the tool counts and dumps and changes nothing.
+TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    chmod(dir_.c_str(), 0777); // the tool's output lands there
+    struct Case {
+        const char* what;
+        mode_t files, folder;
+    } cases[] = {{"a backup copy, files 0444", 0444, 0777}, {"another account's files, 0644", 0644, 0555}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"Eszkoz.dbf", "Eszkoz.dbt"})
+            chmod((data_ / name).c_str(), c.files);
+        chmod(data_.c_str(), c.folder);
+        const std::string dbf = readFile(data_ / "Eszkoz.dbf"), dbt = readFile(data_ / "Eszkoz.dbt");
+        const std::string seen = testsupport::asAccount(testsupport::nobody(), [&] {
+            const ToolRun count = run({"count", table()});
+            const ToolRun dump = run({"dump", table(), "--index", "SORSZ"});
+            return std::to_string(count.status) + " " + count.out + count.err + std::to_string(dump.status) +
+                   " " + dump.out + dump.err;
+        });
+        EXPECT_EQ(seen, std::string("0 2\n0 ") + kHeader + kFlood + kGiraffe);
+        EXPECT_EQ(readFile(data_ / "Eszkoz.dbf"), dbf);
+        EXPECT_EQ(readFile(data_ / "Eszkoz.dbt"), dbt);
+        chmod(data_.c_str(), 0755);
+    }
 }
 
 // A file the engine finds damaged (records past its header's count) shows what it can, names the
