@@ -15,7 +15,6 @@
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,7 +75,6 @@ ElementSearchPanel::ElementSearchPanel(dbase::Table& elements, ui::FormHost* hos
     top->addWidget(Edit2, 1, 1);
     layout->addLayout(top);
 
-    auto* row = new QHBoxLayout;
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
@@ -95,9 +93,10 @@ ElementSearchPanel::ElementSearchPanel(dbase::Table& elements, ui::FormHost* hos
     BitBtn4 = new QPushButton(QStringLiteral("Kiválaszt"), this);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     ui::setHint(BitBtn4, pickHint);
-    row->addWidget(DBGrid1, 1);
-    row->addWidget(BitBtn4, 0, Qt::AlignTop);
-    layout->addLayout(row, 1);
+    // The pick button stands beside the search box over the grid's right end: the grid takes the
+    // panel's whole width, so the inputs beside the panel leave it room for its columns.
+    top->addWidget(BitBtn4, 1, 2);
+    layout->addWidget(DBGrid1, 1);
 
     setTabOrder(RadioButton1, Edit1);
     setTabOrder(Edit1, Edit2);

@@ -889,18 +889,20 @@ TEST_F(FormsFitTheScreen, UpdateSourceNameReadsBesideItsSpeedButtons) {
 }
 
 // The receipt and issue forms give the width to the element grid, not to the inputs beside it: on
-// a 1280×800 screen the grid shows every column without scrolling sideways, and the inputs stay
-// narrower than the grid.
+// either screen the grid shows every column without scrolling sideways, with nothing beside it cut,
+// and the inputs stay narrower than the grid.
 TEST_F(FormsFitTheScreen, ReceiptAndIssueGridsTakeTheWidthBesideTheirInputs) {
-    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const char* name : {"Form47", "Form49"}) {
         SCOPED_TRACE(name);
         QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
         auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
         ASSERT_NE(grid, nullptr);
-        if (screen.width() >= 1280)
-            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the element grid scrolls sideways";
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the element grid scrolls sideways";
+        EXPECT_GE(grid->viewport()->width(), grid->horizontalHeader()->length()) << "its columns are cut";
+        // Nor for a label, a button or an input cut beside it.
+        for (const std::string& f : faultsOf(*form))
+            ADD_FAILURE() << f;
         for (const char* input : {"Edit6", "Edit11", "Edit15", "Edit16"}) {
             auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(input));
             ASSERT_NE(e, nullptr) << input;
