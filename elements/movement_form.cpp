@@ -65,20 +65,14 @@ QLineEdit* addAmount(QWidget* form, QGridLayout* grid, int row, int column, cons
     return e;
 }
 
-bool onlyDigits(const QString& s) {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
 // Hundredths of an amount typed as "1234", "1234,5" or "1234,56" with at most `digits` whole digits
 // (a point typed shows as the comma); nullopt for any other text.
 std::optional<long long> hundredthsOf(const QString& text, int digits) {
     const qsizetype comma = text.indexOf(ui::decimalSeparator());
     const QString whole = comma < 0 ? text : text.left(comma);
     const QString fraction = comma < 0 ? QString() : text.mid(comma + 1);
-    if (whole.isEmpty() || whole.size() > digits || !onlyDigits(whole)) return std::nullopt;
-    if (comma >= 0 && (fraction.isEmpty() || fraction.size() > 2 || !onlyDigits(fraction)))
+    if (whole.isEmpty() || whole.size() > digits || !ui::allDigits(whole)) return std::nullopt;
+    if (comma >= 0 && (fraction.isEmpty() || fraction.size() > 2 || !ui::allDigits(fraction)))
         return std::nullopt;
     return whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
 }

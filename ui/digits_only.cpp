@@ -2,6 +2,7 @@
 
 #include "enter_to_next.h"
 #include "focus_chain.h"
+#include "masked_input.h"
 #include "services.h"
 
 #include <QKeyEvent>
@@ -11,12 +12,6 @@
 namespace ui {
 
 namespace {
-
-bool allDigits(const QString& s) {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
 
 void refuse() {
     services().message(digitsOnlyMessage(), QStringLiteral("Figyelem:"), Button::Ok);

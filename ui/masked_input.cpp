@@ -66,13 +66,13 @@ void showTyped(QLineEdit* edit, int places, bool whole) {
     edit->setProperty(kWhole, whole);
 }
 
+} // namespace
+
 bool allDigits(const QString& text) {
     for (QChar c : text)
         if (c < u'0' || c > u'9') return false;
     return true;
 }
-
-} // namespace
 
 void wholeNumberInput(QLineEdit* edit, int places) {
     if (edit) showTyped(edit, places, true);

@@ -48,6 +48,9 @@ QString maskedText(const QLineEdit* edit);
 // input, or anything after one).
 bool typedPastLastPlace(const QLineEdit* edit);
 
+// Whether `text` holds ASCII digits only (an empty text does).
+bool allDigits(const QString& text);
+
 // Whether `text` is a whole number the input takes: digits only, no more than its places.
 bool acceptsWholeNumber(const QLineEdit* edit, const QString& text);
 
