@@ -477,14 +477,17 @@ int cutRow(QAbstractItemView* v) {
 // Makes the form's grids show whole rows: of the heights within two rows of the present one, the
 // window takes the one at which the fewest grids cut a row at their bottom, the nearest of those (a
 // window with one grid, or grids that share its height in step, ends with none cut).
+// The number of the grids that cut a row at their bottom.
+int gridsCuttingARow(const std::vector<QAbstractItemView*>& grids) {
+    int n = 0;
+    for (QAbstractItemView* v : grids)
+        n += cutRow(v) != 0 ? 1 : 0;
+    return n;
+}
+
 void showWholeRows(QDialog& form, const std::function<void(QSize)>& apply) {
     const std::vector<QAbstractItemView*> grids = visibleGrids(form);
-    auto cuts = [&] {
-        int n = 0;
-        for (QAbstractItemView* v : grids)
-            n += cutRow(v) != 0 ? 1 : 0;
-        return n;
-    };
+    auto cuts = [&] { return gridsCuttingARow(grids); };
     int reach = 0;
     for (QAbstractItemView* v : grids)
         reach = std::max(reach, 2 * rowHeightOf(v));
@@ -495,7 +498,7 @@ void showWholeRows(QDialog& form, const std::function<void(QSize)>& apply) {
     for (int distance = 1; distance <= reach && best > 0; ++distance)
         for (const int change : {distance, -distance}) {
             apply(before + QSize(0, change));
-                    if (form.height() != before.height() + change) continue; // beyond the room or the least size
+            if (form.height() != before.height() + change) continue; // beyond the room or the least size
             if (const int n = cuts(); n < best) {
                 best = n;
                 bestChange = change;
@@ -583,10 +586,22 @@ std::function<void(QSize)> resizeShown(QDialog& form) {
     };
 }
 
+// Where the last search for whole rows after a reading of rows ended with some grid still cutting a
+// row: the window's size and how many cut one. Rows read again at that size, with as many grids
+// cutting a row, would only repeat the search (each step a resize of the shown window).
+constexpr const char* kSettledSize = "kelvaroRowsSettledSize";
+constexpr const char* kSettledCuts = "kelvaroRowsSettledCuts";
+
 void keepWholeRows(QDialog& form) {
     if (form.property("showing").toBool()) return; // the show's fit follows
     const QSize was = form.size();
+    const int cuts = gridsCuttingARow(visibleGrids(form));
+    const bool settled =
+        form.property(kSettledSize).toSize() == was && form.property(kSettledCuts).toInt() == cuts;
+    if (cuts == 0 || settled) return;
     showWholeRows(form, resizeShown(form));
+    form.setProperty(kSettledSize, form.size());
+    form.setProperty(kSettledCuts, gridsCuttingARow(visibleGrids(form)));
     if (form.size() != was) place(form, false);
 }
 
