@@ -95,7 +95,7 @@ private:
 
 // An amount as typed; a text that is no whole number ("1 5", "12,5", "-3") raises the amount's field
 // message.
-std::optional<long long> amountOf(QLineEdit* e) {
+std::optional<long long> amountOf(const QLineEdit* e) {
     return ui::typedWholeNumber(e);
 }
 
@@ -323,7 +323,7 @@ void InvoiceForm::buildItems(QVBoxLayout* main) {
     // The item calculator runs on leaving the name or any amount.
     masterdata::onExitGuarded(name, [this] { itemExit(); });
     for (QLineEdit* e : amounts_)
-        masterdata::onExitGuarded(e, [this] { itemExit(); });
+        masterdata::onExitGuarded(e, [this, e] { itemExit(e); });
 
     auto* gridGroup = new QGroupBox(QStringLiteral(" Rögzített számla tételek "), this);
     auto* gl = new QVBoxLayout(gridGroup);
@@ -458,7 +458,9 @@ bool InvoiceForm::datesValid() const {
     return true;
 }
 
-ItemAmounts InvoiceForm::readAmounts() const {
+ItemAmounts InvoiceForm::readAmounts(const QLineEdit* first) const {
+    // The amount named first is read first: a fault of its own is the one reported.
+    if (first) amountOf(first);
     ItemAmounts a;
     a.quantity = amountOf(amounts_[0]);
     a.unitPrice = amountOf(amounts_[1]);
@@ -623,8 +625,10 @@ void InvoiceForm::DBLookupComboBox1Exit() {
             ->setText(QString::fromStdString(suppliers.asString(kSupplierSource[i])));
 }
 
-void InvoiceForm::itemExit() {
-    const ItemAmounts typed = readAmounts();
+void InvoiceForm::itemExit(const QLineEdit* left) {
+    // The amount left is checked first; the calculator then needs the others, and one that holds a
+    // refused text is named with its own message and takes the focus.
+    const ItemAmounts typed = readAmounts(left);
     const CalcResult r = calculateItem(typed);
     if (r.refusal != CalcRefusal::None) {
         message(refusalText(r.refusal));
@@ -687,12 +691,13 @@ void InvoiceForm::itemStoreClick() {
         message(QStringLiteral("A szállító, a számla szám és a fizetés módja kötelezően megadandó !!!"));
         return;
     }
+    // Every amount is read before a row is touched: a bad one leaves the staged rows as they were,
+    // and is refused with its own message rather than counted as missing.
+    const ItemAmounts amounts = readAmounts();
     if (!itemGiven()) {
         message(QStringLiteral("Nincsenek megadva a számla tétel szükséges adatai !!!"));
         return;
     }
-    // Every amount is read before a row is touched: a bad one leaves the staged rows as they were.
-    const ItemAmounts amounts = readAmounts();
     storeItem(amounts);
     clearItemInputs();
     endItemEdit();

@@ -95,7 +95,8 @@ public:
 
     // --- Handlers shared by both forms.
     void DBLookupComboBox1Exit(); // supplier lookup, on entering and on leaving the box
-    void itemExit();              // the item calculator, on leaving the name or an amount
+    // The item calculator, on leaving the name or an amount (`left`, checked first).
+    void itemExit(const QLineEdit* left = nullptr);
     void PopupMenu1Popup();
     void Mdosts1Click(); // popup "Módosítás": the row into the item inputs
     void rls1Click();    // popup "Törlés"
@@ -150,8 +151,9 @@ protected:
     // The checks of the head before an item is stored and before the save.
     bool headGiven() const;
     bool datesValid() const;
-    // The amounts of the item inputs as numbers (ConversionError naming the input for a bad one).
-    ItemAmounts readAmounts() const;
+    // The amounts of the item inputs as numbers (ConversionError naming the input for a bad one);
+    // `first`, one of them, is read before the others.
+    ItemAmounts readAmounts(const QLineEdit* first = nullptr) const;
     // Every required item input given.
     bool itemGiven() const;
     // Writes the item inputs, with the head's supplier and number when `link`, into the current

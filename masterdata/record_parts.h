@@ -94,7 +94,8 @@ void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* in
                  const std::map<QString, QToolButton*>& beside, QWidget*& previous);
 
 // Runs `handler` when `control` loses the focus to another control (not when its window is
-// deactivated or a popup opens), as an exit handler does.
+// deactivated or a popup opens, nor when the error handler gives the focus back to an input that
+// refused its text), as an exit handler does.
 void onExit(QWidget* control, std::function<void()> handler);
 // The same with the handler's errors reported against the control; nothing without a control.
 void onExitGuarded(QWidget* control, std::function<void()> handler);

@@ -17,7 +17,7 @@ const std::vector<SoftwareField>& softwareFields() {
         {"DBEdit5", "Frissítés esetén frissítés erről", "FERROLSSZ", nullptr, nullptr, true},
         {"DBEdit6", "", "FERROLMEGN", nullptr, nullptr, true},
         {"DBLookupComboBox9", "Licenc típus", "LICTIP", "tbl_T_Szoftv_lictip", "LICTIP", false, true},
-        {"DBEdit7", "Licencek száma", "LICSZ", nullptr, nullptr, false, true, 8},
+        {"DBEdit7", "Licencek száma", "LICSZ", nullptr, nullptr, false, true, 4},
         {"DBLookupComboBox7", "Mérték egység", "MEGYS", kUnitTable, kUnitField, false, true},
         {"DBLookupComboBox8", "Licenc konstrukció", "LKONSTR", "tbl_T_Szoftv_lkonstr", "LKONSTR", false,
          true},

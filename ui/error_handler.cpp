@@ -6,7 +6,9 @@
 #include "dbase/error.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QObject>
 #include <QTimer>
@@ -115,14 +117,70 @@ bool insideForm(const QObject* o, const char* form) {
     return false;
 }
 
+// A mouse press that took the focus from an input which then refused its text goes no further:
+// the button under it is not clicked, the grid row not changed, so the user reads the input's
+// message alone and not a second one from what the press would have done. The press is delivered
+// right after the focus change it caused (after the message, when the message box waits), and its
+// release, when the button is still held, after it; the filter lets go of both, and at the latest
+// when the event loop runs again.
+class DropPress : public QObject {
+public:
+    static void install() {
+        auto* filter = new DropPress;
+        qApp->installEventFilter(filter);
+        QTimer::singleShot(0, filter, [filter] { filter->finish(); });
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (pressDropped_) return false;
+            pressDropped_ = true;
+            // Released while the message was shown: nothing more to drop.
+            if (QGuiApplication::mouseButtons() == Qt::NoButton) finish();
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!pressDropped_) return false;
+            finish();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void finish() {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    bool pressDropped_ = false;
+};
+
+// Whether the error arose while `sender` lost the focus to a mouse press: the widget that takes the
+// focus is already the application's focus widget while the sender's exit runs.
+bool leftByPress(const QObject* sender) {
+    const QWidget* taking = QApplication::focusWidget();
+    return qobject_cast<const QWidget*>(sender) && taking && taking != sender &&
+           QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
 // The input keeps the focus, its text selected, so the user can correct it. Done once the event
 // at hand is over: the error usually arises while the input is losing the focus, and that has
 // to finish first.
+bool& givingBack() {
+    static bool back = false;
+    return back;
+}
+
 void keepFocus(QWidget* input) {
     if (!input) return;
     QTimer::singleShot(0, input, [input] {
         if (!input->isVisible()) return;
+        givingBack() = true;
         input->setFocus(Qt::OtherFocusReason);
+        givingBack() = false;
         if (auto* edit = qobject_cast<QLineEdit*>(input))
             edit->selectAll();
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(input))
@@ -131,6 +189,10 @@ void keepFocus(QWidget* input) {
 }
 
 } // namespace
+
+bool givingFocusBack() {
+    return givingBack();
+}
 
 void registerFieldMessages(std::span<const FieldMessage> messages) {
     std::vector<FieldMessage>& table = registered();
@@ -181,17 +243,19 @@ void handleError(QObject* sender, std::exception_ptr error) {
     } catch (const Abort&) {
         // A cancelled operation ends silently.
     } catch (const ConversionError& e) {
-        // The input whose exit raised it is the sender; on a post through a button, the error
-        // names the input.
-        const FieldMessage* m = fieldMessageFor(sender);
-        if (!m) m = fieldMessageFor(e.editor());
+        // The input that holds the refused text gives the message and takes the focus, whichever
+        // input was being left (an exit that reads several inputs) or button pressed (a post). The
+        // sender stands in only when the error names no input.
+        QWidget* input = e.editor();
+        if (!input && (qobject_cast<QLineEdit*>(sender) || qobject_cast<QAbstractSpinBox*>(sender)))
+            input = static_cast<QWidget*>(sender);
+        const FieldMessage* m = fieldMessageFor(e.editor() ? e.editor() : sender);
+        const bool pressed = leftByPress(sender);
         if (m)
             services().message(QString::fromUtf8(m->message), QStringLiteral("Hiba történt:"), Button::Ok);
         else
             services().message(e.text(), applicationTitle(), Button::Ok);
-        QWidget* input = e.editor();
-        if (!input && (qobject_cast<QLineEdit*>(sender) || qobject_cast<QAbstractSpinBox*>(sender)))
-            input = static_cast<QWidget*>(sender);
+        if (pressed) DropPress::install();
         keepFocus(input);
     } catch (const dbase::Error& e) {
         services().message(engineErrorText(e), applicationTitle(), Button::Ok);

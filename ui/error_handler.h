@@ -47,9 +47,16 @@ QString engineErrorSentence(std::string_view name, const QString& file);
 QString errorText(const std::exception& error);
 
 // Reports an error raised while `sender` (the object whose event was being handled) worked.
-// After a conversion error the input keeps the focus with its text selected (as soon as the
-// event loop runs again).
+// A conversion error is named by the input that holds the refused text (the error's editor; the
+// sender when it names none): its field message is shown, and it keeps the focus with its text
+// selected (as soon as the event loop runs again). A mouse press that took the focus from the
+// sender to cause the error goes no further, so one refusal gives one message.
 void handleError(QObject* sender, std::exception_ptr error);
+
+// Whether the handler is giving the focus back to an input that refused its text: the control that
+// loses it now took it only on the way (by the Tab or click the refusal answered), so its exit
+// handlers do not run.
+bool givingFocusBack();
 
 // Runs f; an exception it raises goes to the handler. Returns false when one did.
 template <class F> bool guard(QObject* sender, F&& f) {

@@ -192,6 +192,41 @@ TEST_F(InvoiceAdd, AnAmountWithABlankAmongItsDigitsChangesNoRow) {
     EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV", "EGYSAR"}), (std::vector<Strings>{{"első", "1000"}}));
 }
 
+TEST_F(InvoiceAdd, ARefusalNamesTheAmountThatHoldsTheRefusedText) {
+    InvoiceAddForm& f = show();
+    refusalNamesTheInputThatHoldsIt(f);
+}
+
+// One refusal, one message. "Tárolás" clicked with the mouse from an amount holding a refused text:
+// the amount's message alone; the press ends there (nothing is stored) and the focus stays in the
+// amount. "Tárolás" reached otherwise afterwards: the amount is named again, not counted as missing.
+TEST_F(InvoiceAdd, ARefusedAmountGivesOneMessageAtTheItemStore) {
+    InvoiceAddForm& f = show();
+    head(f, "Alfa Kft.", "A-1");
+    enter(f, "Edit15", "első");
+    enter(f, "MaskEdit4", "3");
+    enter(f, "MaskEdit5", "1 5");
+    fakeServices().reset();
+    QTest::mouseClick(child<QPushButton>(f, "BitBtn2"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QStringList once{q("Hibás az egység ár adat !!!")};
+    EXPECT_EQ(fakeServices().messageTexts(), once);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(f, "MaskEdit5"));
+    fakeServices().reset();
+    press(f, "BitBtn2");
+    EXPECT_EQ(fakeServices().messageTexts(), once);
+    EXPECT_TRUE(live("tbl_Szla_Tet_tmp", {"MEGNEV"}).empty());
+    // Corrected, the amount lets the next click through: the item is stored without a word.
+    fakeServices().reset();
+    enter(f, "MaskEdit5", "5");
+    enter(f, "MaskEdit7", "27");
+    QTest::mouseClick(child<QPushButton>(f, "BitBtn2"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fakeServices().messages.empty());
+    EXPECT_EQ(live("tbl_Szla_Tet_tmp", {"MEGNEV", "NETTAR", "BRAR"}),
+              (std::vector<Strings>{{"első", "15", "19"}}));
+}
+
 // Every amount is a whole number: a gap anywhere (also at the last of the two places of "ÁFA %"), a
 // comma, point or minus its digits-only mask cannot take, or a digit past its last place, is refused
 // with the amount's own message,

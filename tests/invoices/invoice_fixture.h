@@ -14,16 +14,20 @@
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace invoicetest {
@@ -87,6 +91,41 @@ protected:
         box->setCurrentIndex(box->findText(q(method)));
     }
     static QString label(QWidget& form, const char* name) { return child<QLabel>(form, name)->text(); }
+
+    // A unit price of thirteen digits pasted and refused; then the net price and the VAT % typed with
+    // values they take and left with Tab. Each time the one message names the unit price, the input
+    // that holds the refused text, and the focus goes back to it with its text selected; the good
+    // values stay as typed.
+    static void refusalNamesTheInputThatHoldsIt(QWidget& form) {
+        const QString pasted = QStringLiteral("1234567890123");
+        testsupport::activate(&form); // back from a popup menu
+        auto* unit = child<QLineEdit>(form, "MaskEdit5");
+        unit->setFocus(Qt::TabFocusReason);
+        unit->clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(unit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(unit->text(), pasted);
+        testsupport::fakeServices().reset();
+        QTest::keyClick(unit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::fakeServices().messageTexts(), QStringList{q("Hibás az egység ár adat !!!")});
+        for (const auto& [input, typed] : {std::pair{"MaskEdit6", "123456789"}, {"MaskEdit7", "12"}}) {
+            SCOPED_TRACE(input);
+            auto* e = child<QLineEdit>(form, input);
+            e->setFocus(Qt::TabFocusReason);
+            e->clear();
+            testsupport::fakeServices().reset();
+            testsupport::typeText(e, q(typed));
+            QTest::keyClick(e, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(testsupport::fakeServices().messageTexts(),
+                      QStringList{q("Hibás az egység ár adat !!!")});
+            EXPECT_EQ(testsupport::fakeServices().messages[0].caption, q("Hiba történt:"));
+            EXPECT_EQ(QApplication::focusWidget(), unit);
+            EXPECT_EQ(unit->selectedText(), pasted);
+            EXPECT_EQ(e->text(), q(typed));
+        }
+    }
 
     // Runs a popup entry of the staging grid as the user does: the popup opens, the entry is chosen.
     static void popup(invoices::InvoiceForm& form, const char* entry) {

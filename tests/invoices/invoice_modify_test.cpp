@@ -78,6 +78,12 @@ protected:
     }
 };
 
+TEST_F(InvoiceModify, ARefusalNamesTheAmountThatHoldsTheRefusedText) {
+    InvoiceModifyForm& f = modify("A-1");
+    popup(f, "Mdosts1");
+    refusalNamesTheInputThatHoldsIt(f);
+}
+
 TEST_F(InvoiceModify, LoadsTheCurrentInvoice) {
     InvoiceModifyForm& f = modify("A-1");
     EXPECT_EQ(child<QComboBox>(f, "DBLookupComboBox1")->currentText(), "Alfa Kft.");

@@ -193,6 +193,7 @@ TEST_F(SoftwareAdd, EachFailingCheckGivesItsMessageAndStoresNothing) {
         {"MaskEdit8", "2,", "Hibás a létrehozandó szoftver adatrekordok száma adat !!!", "Hiba történt:"},
         {"MaskEdit8", "1000", "Hibás a létrehozandó szoftver adatrekordok száma adat !!!", "Hiba történt:"},
         {"MaskEdit5", "12345", "Hibás a licencek száma adat !!!", "Hiba történt:"},
+        {"MaskEdit5", "12345678", "Hibás a licencek száma adat !!!", "Hiba történt:"},
         {"MaskEdit1", "2024.02.30", "Hibás a beszerzés dátuma adat !!!", "Hiba történt:"},
         {"MaskEdit3", "2024.1", "Hibás a haználatba vétel dátuma adat !!!", "Hiba történt:"},
         {"MaskEdit3", "2024.04.30",
@@ -213,6 +214,16 @@ TEST_F(SoftwareAdd, EachFailingCheckGivesItsMessageAndStoresNothing) {
         EXPECT_EQ(counter(), -1);
         form.reject();
     }
+}
+
+// The licence count takes the field's four digits, as on the modify form.
+TEST_F(SoftwareAdd, AFourDigitLicenceCountIsStored) {
+    auto& form = open();
+    fillSoftware(form);
+    type(form, "MaskEdit5", q("9999"));
+    store(form);
+    EXPECT_EQ(field(1, "LICSZ"), "9999");
+    form.reject();
 }
 
 TEST_F(SoftwareAdd, EqualDatesPassAndAFullVersionWithASourceIsRefused) {

@@ -14,12 +14,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -152,7 +154,9 @@ TEST_F(SoftwareModify, ANumberTypedPastItsPlacesOrWithAStrayCharacterIsRefused) 
         {"DBEdit10", "BAR", "-1", "Hibás a beszerzési ár adat !!!"},
         {"DBEdit13", "TERVEL", "12345", "Hibás a tervezett élettartam adat !!!"},
         {"DBEdit16", "SZERT", "1.5", "Hibás a számviteli érték adat !!!"},
-        {"DBEdit7", "LICSZ", "12345678", nullptr},
+        {"DBEdit7", "LICSZ", "12345678", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "12345", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "9999", nullptr},
         {"DBEdit10", "BAR", "123456789", nullptr},
     };
     auto& form = open(1);
@@ -175,6 +179,56 @@ TEST_F(SoftwareModify, ANumberTypedPastItsPlacesOrWithAStrayCharacterIsRefused) 
         EXPECT_EQ(stored(1, c.field), before);
         QTest::mouseClick(form.navigator()->button(ui::NavigatorBar::Cancel), Qt::LeftButton);
         EXPECT_FALSE(editing());
+    }
+    form.reject();
+}
+
+// One refusal, one message, naming the input that holds the refused text: the licence count past its
+// four digits (as the add form takes it) and a price with a gap, left by a mouse click on "Módosít" or on
+// another number input, or with Tab. The press ends there, the focus goes back to the input with its
+// text selected, and nothing is stored.
+TEST_F(SoftwareModify, ARefusedNumberGivesOneMessageAndKeepsTheFocus) {
+    struct Case {
+        const char* input;
+        const char* field;
+        const char* keys;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"DBEdit7", "LICSZ", "12345678", "Hibás a licencek száma adat !!!"},
+        {"DBEdit7", "LICSZ", "12345", "Hibás a licencek száma adat !!!"},
+        {"DBEdit10", "BAR", "1 5", "Hibás a beszerzési ár adat !!!"},
+        {"DBEdit16", "SZERT", "12,5", "Hibás a számviteli érték adat !!!"},
+    };
+    using Leave = std::function<void(QWidget&, QLineEdit*)>;
+    const std::pair<const char*, Leave> leaves[] = {
+        {"a click on Módosít",
+         [](QWidget& f, QLineEdit*) {
+             QTest::mouseClick(testsupport::child<QPushButton>(f, "BitBtn2"), Qt::LeftButton);
+         }},
+        {"a click on another number input",
+         [](QWidget& f, QLineEdit*) {
+             QTest::mouseClick(testsupport::child<QLineEdit>(f, "DBEdit13"), Qt::LeftButton);
+         }},
+        {"Tab", [](QWidget&, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); }},
+    };
+    auto& form = open(2);
+    for (const Case& c : cases) {
+        for (const auto& [how, leave] : leaves) {
+            SCOPED_TRACE(std::string(c.input) + " " + c.keys + ", left by " + how);
+            const std::string before = stored(2, c.field);
+            auto* input = testsupport::child<QLineEdit>(form, c.input);
+            type(form, c.input, q(c.keys));
+            fake().reset();
+            leave(form, input);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(fake().messageTexts(), QStringList{q(c.message)});
+            EXPECT_EQ(QApplication::focusWidget(), input);
+            EXPECT_EQ(input->selectedText(), q(c.keys));
+            EXPECT_EQ(stored(2, c.field), before);
+            QTest::mouseClick(form.navigator()->button(ui::NavigatorBar::Cancel), Qt::LeftButton);
+            EXPECT_FALSE(editing());
+        }
     }
     form.reject();
 }
