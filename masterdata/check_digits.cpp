@@ -1,14 +1,12 @@
 #include "masterdata/check_digits.h"
 
+#include "ui/masked_input.h"
+
 namespace masterdata {
 
 namespace {
 
 constexpr int kWeights[] = {9, 7, 3, 1};
-
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // The text as the mask shows it: blank-padded to the mask's length. Empty when it is longer, which
 // no mask lets through.
@@ -25,12 +23,6 @@ bool nothingTyped(QStringView masked, QStringView literalsTrimmed) {
     return t.isEmpty() || t == literalsTrimmed;
 }
 
-bool allDigits(QStringView s) {
-    for (QChar c : s)
-        if (!isAsciiDigit(c)) return false;
-    return true;
-}
-
 bool allBlank(QStringView s) {
     for (QChar c : s)
         if (c != u' ') return false;
@@ -44,11 +36,10 @@ bool checks(QStringView digits, QChar expected) {
 } // namespace
 
 int checkDigit(QStringView digits) {
+    if (!ui::allDigits(digits)) return -1;
     int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (!isAsciiDigit(digits[i])) return -1;
+    for (qsizetype i = 0; i < digits.size(); ++i)
         sum += digits[i].digitValue() * kWeights[i % 4];
-    }
     const int r = sum % 10;
     return r == 0 ? 0 : 10 - r;
 }
@@ -58,7 +49,7 @@ CheckResult checkTaxNumber(QStringView masked) {
     const QString s = padded(masked, kTaxNumberLength);
     if (s.isEmpty() || s[8] != u'-' || s[10] != u'-') return CheckResult::Invalid;
     const QStringView v(s);
-    if (!allDigits(v.mid(0, 8)) || !allDigits(v.mid(9, 1)) || !allDigits(v.mid(11, 2)))
+    if (!ui::allDigits(v.mid(0, 8)) || !ui::allDigits(v.mid(9, 1)) || !ui::allDigits(v.mid(11, 2)))
         return CheckResult::Invalid;
     return checks(v.mid(0, 7), v[7]) ? CheckResult::Valid : CheckResult::Invalid;
 }
@@ -70,9 +61,9 @@ CheckResult checkBankAccount(QStringView masked) {
     const QStringView v(s);
     const QStringView a = v.mid(0, 8), b = v.mid(9, 8), c = v.mid(18, 8);
     // Block C is either all digits or all blank; A and B must be full.
-    if (!allDigits(a) || !allDigits(b)) return CheckResult::Invalid;
+    if (!ui::allDigits(a) || !ui::allDigits(b)) return CheckResult::Invalid;
     const bool sixteen = allBlank(c);
-    if (!sixteen && !allDigits(c)) return CheckResult::Invalid;
+    if (!sixteen && !ui::allDigits(c)) return CheckResult::Invalid;
 
     if (!checks(a.first(7), a[7])) return CheckResult::Invalid;
     if (sixteen) return checks(b.first(7), b[7]) ? CheckResult::Valid : CheckResult::Invalid;

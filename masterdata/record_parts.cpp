@@ -10,6 +10,7 @@
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/services.h"
 
 #include "dbase/table.h"
@@ -159,9 +160,7 @@ AddInput addMemo(const char* name, const char* label, const char* field) {
 CheckResult digitsOnly(QStringView text) {
     const QStringView t = text.trimmed();
     if (t.isEmpty()) return CheckResult::Blank;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return CheckResult::Invalid;
-    return CheckResult::Valid;
+    return ui::allDigits(t) ? CheckResult::Valid : CheckResult::Invalid;
 }
 
 QLineEdit* lineEdit(const QWidget& form, const char* name) {

@@ -8,6 +8,7 @@
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/masked_input.h"
 #include "ui/navigator_bar.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -77,9 +78,10 @@ void SearchDialog::build() {
     bool anyLabel = false;
     for (const SearchChoice& c : member_.choices)
         anyLabel = anyLabel || !c.label.isEmpty();
+    // No length limit: the box shows every character typed, and a text longer than the search key
+    // takes is refused with a message (Edit1Change), never cut to its first characters.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(first.width);
     ui::setHint(Edit1, member_.editHint);
     if (anyLabel) {
         Label3 = new QLabel(first.label, this);
@@ -193,10 +195,24 @@ void SearchDialog::chooseSearch(int choice) {
     useIndex(c.index);
     if (Label3) Label3->setText(c.label);
     Edit1->clear();
-    Edit1->setMaxLength(c.width);
+}
+
+QString SearchDialog::refusal(const QString& text) const {
+    const SearchChoice& c = member_.choices[std::size_t(choice_)];
+    if (member_.digitsOnly && !ui::allDigits(text)) return ui::digitsOnlyMessage();
+    if (text.size() <= c.width) return {};
+    return QStringLiteral("A keresési feltétel legfeljebb %1 %2 lehet !!!")
+        .arg(c.width)
+        .arg(member_.digitsOnly ? QStringLiteral("számjegy") : QStringLiteral("karakter"));
 }
 
 void SearchDialog::Edit1Change() {
+    // A text the search key cannot hold is refused and not searched: the table stays where the last
+    // search put it.
+    if (const QString why = refusal(Edit1->text()); !why.isEmpty()) {
+        ui::services().message(why, member_.errorCaption, ui::Button::Ok);
+        return;
+    }
     try {
         useIndex(member_.choices[std::size_t(choice_)].index);
         table_->findNearest(Edit1->text().toStdString());

@@ -38,7 +38,7 @@ namespace masterdata {
 struct SearchChoice {
     std::string index; // index tag searched
     QString label;     // text of Label3 naming what to type; empty: no label
-    int width = 20;    // most characters the search field takes
+    int width = 20;    // most characters searched for; a longer text is refused with a message
     QString radio;     // radio button caption (members with a choice only)
     QString radioName; // its object name, "RadioButton2"
 };
@@ -106,6 +106,9 @@ protected:
 private:
     void build();
     void useIndex(const std::string& name);
+    // Why the way of searching in force cannot search for `text` (too long, or no digits for a
+    // digits-only member); empty when it can.
+    QString refusal(const QString& text) const;
     void openView();
 
     // Reached from outside by their object names.

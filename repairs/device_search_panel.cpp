@@ -144,6 +144,7 @@ void DeviceSearchPanel::chooseSearch(int way) {
         ui::TableEvents::of(devices_).refresh();
     }
     clearing_ = true;
+    refused_ = false;
     for (int i = 0; i < 3; ++i) {
         boxes_[std::size_t(i)]->clear();
         boxes_[std::size_t(i)]->setEnabled(i == way);
@@ -159,8 +160,10 @@ void DeviceSearchPanel::chooseSearch(int way) {
 void DeviceSearchPanel::search(int way) {
     const QString text = boxes_[std::size_t(way)]->text().trimmed();
     // The serial as typed; a gap, any other character among its digits or a digit past its eight places
-    // raises the box's message.
+    // raises the box's message, and no device may be chosen until the box holds a serial again.
+    refused_ = way == 0;
     const std::optional<long long> serial = way == 0 ? ui::typedWholeNumber(boxes_[0]) : std::nullopt;
+    refused_ = false;
     try {
         devices_.setIndexName(kIndexes[way]);
         // An emptied serial box looks for nothing and leaves the device where it is; the name and
@@ -198,6 +201,12 @@ void DeviceSearchPanel::Edit3Change() {
 void DeviceSearchPanel::BitBtn4Click() {
     if (!chosen_) {
         if (!devices_.active() || devices_.recNo() == 0) return; // no device to choose
+        // The grid stands where the last serial searched for put it, not on the text refused: the
+        // box's refusal is given again, and no device is taken.
+        if (refused_) {
+            ui::typedWholeNumber(boxes_[0]);
+            return;
+        }
         for (int i = 0; i < 8; ++i)
             fields_[std::size_t(i)]->setText(QString::fromStdString(devices_.asString(kFields[i])));
         chosen_ = true;

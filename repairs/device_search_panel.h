@@ -61,6 +61,7 @@ private:
     dbase::Table& devices_;
     bool chosen_ = false;
     bool clearing_ = false;
+    bool refused_ = false; // the serial box holds a text it refused: "Kiválaszt" takes no device
     std::array<QRadioButton*, 3> radios_{};
     std::array<QLineEdit*, 3> boxes_{};
     ui::DbGrid* DBGrid1 = nullptr;

@@ -77,10 +77,6 @@ void showInLookup(QComboBox* combo, const QString& value) {
     combo->setCurrentIndex(i);
 }
 
-bool isDigit(const QString& text) {
-    return text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9';
-}
-
 // The checks of "Módosít" before the family's own.
 bool beforeModify(masterdata::RecordModifyForm& form) {
     OperationEditor* editor = editorOf(form);
@@ -256,7 +252,7 @@ void OperationEditor::SpeedButton1Click() {
     if (place.isEmpty()) return (void)refuse("A helyszín nincs megadva !!!");
     if (operation.isEmpty())
         return (void)refuse("Az elvégzett javítási / karbantartási művelet megadása kötelező !!!");
-    if (!result.isEmpty() && !isDigit(result))
+    if (!result.isEmpty() && !oneDigit(result))
         return (void)refuse("A művelet eredménye csak numerikus adatot tartalmazhat (0 - 9) !!!");
 
     // An operation stored again with the element it had has had its issue offered already.

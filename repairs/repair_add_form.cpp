@@ -84,10 +84,6 @@ QVBoxLayout* labelled(QWidget* form, const QString& caption, QWidget* input) {
     return masterdata::labelledInput(label, input);
 }
 
-bool isDigit(const QString& text) {
-    return text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9';
-}
-
 } // namespace
 
 RepairAddForm::RepairAddForm(ui::FormHost* host, QWidget* parent)
@@ -399,7 +395,7 @@ void RepairAddForm::SpeedButton1Click() {
     if (Edit12->text().trimmed().isEmpty()) return (void)refuse("A helyszín nincs megadva !!!");
     if (operation.isEmpty())
         return (void)refuse("Az elvégzett javítási / karbantartási művelet megadása kötelező !!!");
-    if (!result.isEmpty() && !isDigit(result))
+    if (!result.isEmpty() && !oneDigit(result))
         return (void)refuse("A művelet eredménye csak numerikus adatot tartalmazhat (0 - 9) !!!");
 
     if (!element.isEmpty()) offerIssue(host_, element, panel_->value(0), dateText());
@@ -459,7 +455,7 @@ bool RepairAddForm::inputsAccepted() {
     if (Edit12->text().trimmed().isEmpty()) return refuse("A helyszín nincs megadva !!!");
     if (condition.isEmpty())
         return refuse("A javítás / karbantartás utáni általános állapot megadása kötelező !!!");
-    if (!isDigit(condition))
+    if (!oneDigit(condition))
         return refuse("A javítás / karbantartás utáni általános állapot csak numerikus adatot "
                       "tartalmazhat (0 - 9) !!!");
     // Blanks between the digits of a mask make no number: refused before anything is asked.

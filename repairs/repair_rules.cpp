@@ -3,6 +3,8 @@
 
 #include "masterdata/staging.h"
 
+#include "ui/masked_input.h"
+
 #include "dbase/database.h"
 #include "dbase/table.h"
 
@@ -48,10 +50,11 @@ bool repairDateAccepted(const QString& text) {
 }
 
 bool countTextAccepted(const QString& text) {
-    const QString t = text.trimmed();
-    for (const QChar c : t)
-        if (c < u'0' || c > u'9') return false;
-    return true;
+    return ui::allDigits(text.trimmed());
+}
+
+bool oneDigit(const QString& text) {
+    return text.size() == 1 && ui::allDigits(text);
 }
 
 namespace {

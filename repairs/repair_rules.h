@@ -1,7 +1,7 @@
 // The rules of the repair log that need no window: the repair key, the proposed condition, the
-// follow-up date, the checks of typed dates and day counts, and the writes that touch several
-// rows (re-keying a record's operations, the one-record-per-device-and-day lookup). The forms call
-// these; tests and the benchmark call them without a window.
+// follow-up date, the checks of typed dates, day counts and one-digit results, and the writes that
+// touch several rows (re-keying a record's operations, the one-record-per-device-and-day lookup). The
+// forms call these; tests and the benchmark call them without a window.
 #pragma once
 
 #include <QDate>
@@ -42,6 +42,9 @@ inline constexpr char kDateFormatMessage[] = "Hibás a dátum formátuma (helyes
 // The text of a three-digit count input (hours, follow-up days): empty, or digits with no blank
 // between them. Outer blanks (the mask's placeholders) are allowed.
 bool countTextAccepted(const QString& text);
+
+// A result or a condition chosen or typed: one digit, 0 to 9.
+bool oneDigit(const QString& text);
 
 // Record numbers of the operations of one repair key, read before any is changed.
 std::vector<std::uint32_t> operationsOf(dbase::Table& operations, const std::string& key);

@@ -68,7 +68,7 @@ void showTyped(QLineEdit* edit, int places, bool whole) {
 
 } // namespace
 
-bool allDigits(const QString& text) {
+bool allDigits(QStringView text) {
     for (QChar c : text)
         if (c < u'0' || c > u'9') return false;
     return true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -48,8 +49,9 @@ QString maskedText(const QLineEdit* edit);
 // input, or anything after one).
 bool typedPastLastPlace(const QLineEdit* edit);
 
-// Whether `text` holds ASCII digits only (an empty text does).
-bool allDigits(const QString& text);
+// Whether `text` holds ASCII digits only (an empty text does): the one digits check of the program's
+// number inputs, search boxes, masks and check digits.
+bool allDigits(QStringView text);
 
 // Whether `text` is a whole number the input takes: digits only, no more than its places.
 bool acceptsWholeNumber(const QLineEdit* edit, const QString& text);

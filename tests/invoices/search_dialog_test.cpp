@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -172,9 +173,58 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
     numbers.reject();
 }
 
+// The box has no length limit: a character past the width the search key takes is shown, refused with a
+// message naming the width and not searched for; the table stays where the text within the width put it,
+// and deleting the surplus searches again. On the integer index the width counts digits.
+TEST_F(Search, ATextPastTheWidthIsShownAndRefusedWithAMessage) {
+    struct Case {
+        const char* index;
+        bool digits;
+        const char* within; // typed first: found, no message
+        const char* past;   // typed after it: shown, refused, not searched
+        const char* stays;  // the record the text within put the table on
+        const char* message;
+    };
+    const Case cases[] = {
+        // "Koz" would find Kozma Ödön.
+        {"NAME", false, "Ko", "z", "Kóbor Péter", "A keresési feltétel legfeljebb 2 karakter lehet !!!"},
+        // 1000 would find Zöld Zoltán.
+        {"NUM", true, "100", "0", "Ábel Ádám", "A keresési feltétel legfeljebb 3 számjegy lehet !!!"},
+        {"NUM", true, "100", "01", "Ábel Ádám", "A keresési feltétel legfeljebb 3 számjegy lehet !!!"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " " + c.within + c.past);
+        SearchDialogDef m = owner(c.index, int(std::strlen(c.within)));
+        m.form = QStringLiteral("FormWidth%1").arg(++n);
+        m.digitsOnly = c.digits;
+        SearchDialog& d = make(m);
+        host.show(d);
+        auto* box = child<QLineEdit>(d, "Edit1");
+        fake.reset();
+        testsupport::typeText(box, q(c.within));
+        EXPECT_TRUE(fake.messages.empty());
+        EXPECT_EQ(current(), c.stays);
+        testsupport::typeText(box, q(c.past));
+        EXPECT_EQ(box->text(), q(c.within) + q(c.past)) << "every character typed is shown";
+        ASSERT_EQ(fake.messages.size(), std::strlen(c.past)) << "one message for each character refused";
+        EXPECT_EQ(fake.messages[0].text, q(c.message));
+        EXPECT_EQ(fake.messages[0].caption, q("Keresés:"));
+        EXPECT_EQ(current(), c.stays) << "nothing is searched for the refused text";
+        fake.reset();
+        box->setCursorPosition(box->text().size());
+        for (std::size_t i = 0; i < std::strlen(c.past); ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), q(c.within));
+        EXPECT_EQ(current(), c.stays);
+        EXPECT_EQ(fake.messages.size(), std::strlen(c.past) - 1)
+            << "only the texts still too long are refused";
+        d.reject();
+    }
+}
+
 TEST_F(Search, ShowClearsTheFieldAndCountsAndCloseEveryWayPutsTheIndexBack) {
     SearchDialog& d = make(owner());
-    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->maxLength(), 30);
     EXPECT_EQ(child<QLabel>(d, "Label3")->text(), q("Keresendő név:"));
     EXPECT_EQ(child<QLabel>(d, "Label3")->buddy(), child<QLineEdit>(d, "Edit1"));
 
@@ -324,10 +374,17 @@ TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
     EXPECT_EQ(d.choice(), 1);
     EXPECT_EQ(table->indexName(), "CODE");
     EXPECT_EQ(child<QLabel>(d, "Label3")->text(), q("Keresendő kód"));
-    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->maxLength(), 4);
     EXPECT_TRUE(child<QLineEdit>(d, "Edit1")->text().isEmpty());
     child<QLineEdit>(d, "Edit1")->setText(q("O02"));
     EXPECT_EQ(current(), "Ördög Ottó");
+    // The code's width holds four characters: a fifth is refused and not searched for.
+    fake.reset();
+    child<QLineEdit>(d, "Edit1")->setText(q("K000"));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(current(), "Kóbor Péter");
+    testsupport::typeText(child<QLineEdit>(d, "Edit1"), q("1"));
+    EXPECT_EQ(fake.messageTexts(), QStringList{q("A keresési feltétel legfeljebb 4 karakter lehet !!!")});
+    EXPECT_EQ(current(), "Kóbor Péter");
 
     // A key on the checked button chooses it again: the field is cleared.
     QTest::keyClick(child<QRadioButton>(d, "RadioButton1"), Qt::Key_A);
@@ -340,8 +397,11 @@ TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
     host.show(d);
     EXPECT_TRUE(child<QRadioButton>(d, "RadioButton2")->isChecked());
     EXPECT_EQ(child<QLabel>(d, "Label3")->text(), q("Keresendő név"));
-    EXPECT_EQ(child<QLineEdit>(d, "Edit1")->maxLength(), 30);
     EXPECT_EQ(current(), "Ábel Ádám");
+    fake.reset();
+    child<QLineEdit>(d, "Edit1")->setText(q("Ördög Ottó"));
+    EXPECT_TRUE(fake.messages.empty()) << "the name's width is back";
+    EXPECT_EQ(current(), "Ördög Ottó");
     d.reject();
 }
 

@@ -61,6 +61,21 @@ protected:
         t.first();
     }
     SearchDialog& form(const char* name) { return hostForm<SearchDialog>(q(name)); }
+    // The most characters the search box searches for, found by typing: one more is refused with a
+    // message. The box gets its text back afterwards.
+    int widthOf(SearchDialog& f) {
+        auto* box = child<QLineEdit>(f, "Edit1");
+        const QString before = box->text();
+        int width = 0;
+        fake.reset();
+        for (int n = 1; n <= 60 && fake.messages.empty(); ++n) {
+            box->setText(QString(n, u'9'));
+            if (fake.messages.empty()) width = n;
+        }
+        fake.reset();
+        box->setText(before);
+        return width;
+    }
 
     testsupport::FakeServices& fake = testsupport::fakeServices();
 };
@@ -98,7 +113,7 @@ TEST_F(MasterSearch, Members) {
         EXPECT_EQ(f.windowTitle(), q(e.caption));
         EXPECT_EQ(&f.table(), dm->table(e.table));
         EXPECT_EQ(m.choices.front().index, e.index);
-        EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), e.width);
+        EXPECT_EQ(widthOf(f), e.width);
         const auto* label3 = f.findChild<QLabel*>("Label3");
         EXPECT_EQ(label3 ? label3->text() : QString(), q(e.label));
         EXPECT_EQ(m.viewForm, q(e.opens));
@@ -201,7 +216,7 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
     child<QLineEdit>(f, "Edit1")->setText(q("Győr"));
     QTest::mouseClick(child<QRadioButton>(f, "RadioButton1"), Qt::LeftButton);
     EXPECT_TRUE(child<QLineEdit>(f, "Edit1")->text().isEmpty());
-    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), 4);
+    EXPECT_EQ(widthOf(f), 4);
     EXPECT_EQ(child<QLabel>(f, "Label3")->text(), q("Keresendő irányítószám"));
     EXPECT_EQ(t.indexName(), "IRSZ");
     child<QLineEdit>(f, "Edit1")->setText(q("4336"));
@@ -217,7 +232,7 @@ TEST_F(MasterSearch, PostalCodesBySettlementOrCodeAndTheIndexPutBack) {
     t.setIndexName("TELEP");
     host->show(f);
     EXPECT_TRUE(child<QRadioButton>(f, "RadioButton2")->isChecked()) << "shown again: by settlement";
-    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), 38);
+    EXPECT_EQ(widthOf(f), 38);
     child<QLineEdit>(f, "Edit1")->setText(q("Győr"));
     f.reject();
     EXPECT_EQ(t.indexName(), "TELEP");
@@ -234,7 +249,7 @@ TEST_F(MasterSearch, CountriesByNameOrCode) {
     EXPECT_EQ(t.asString("MEGNEV"), "Omán");
     f.chooseSearch(1);
     EXPECT_EQ(child<QLabel>(f, "Label3")->text(), q("Keresendő ország kód"));
-    EXPECT_EQ(child<QLineEdit>(f, "Edit1")->maxLength(), 3);
+    EXPECT_EQ(widthOf(f), 3);
     child<QLineEdit>(f, "Edit1")->setText(q("HUN"));
     EXPECT_EQ(t.asString("MEGNEV"), "Magyarország");
     f.reject();

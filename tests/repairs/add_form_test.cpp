@@ -273,6 +273,37 @@ TEST_F(AddForm, TheSerialBoxRefusesWhatIsNoWholeNumber) {
     form->reject();
 }
 
+// After a refused serial text "Kiválaszt" takes no device, although the grid still stands where the
+// digits before the refusal put it (device 17 for "1 7", the last device for a ninth digit): the box's
+// message is given again and the focus goes to the box. A serial typed again is taken.
+TEST_F(AddForm, AfterARefusedSerialKivalasztTakesNoDevice) {
+    open();
+    auto* serial = w<QLineEdit>("MaskEdit1");
+    auto typeSerial = [serial](const char* keys) {
+        serial->setFocus();
+        serial->selectAll();
+        QTest::keyClick(serial, Qt::Key_Delete);
+        QTest::keyClicks(serial, q(keys));
+        QApplication::processEvents();
+    };
+    for (const char* keys : {"1 7", "123456789"}) {
+        SCOPED_TRACE(keys);
+        typeSerial(keys);
+        fakeServices().messages.clear();
+        QTest::mouseClick(w<QPushButton>("BitBtn4"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(fakeServices().messageTexts(),
+                  QStringList{QStringLiteral("Hibás a karakter (csak numerikus karakter adható meg) !!!")});
+        EXPECT_TRUE(w<QLineEdit>("Edit4")->text().isEmpty()) << "no device taken";
+        EXPECT_EQ(w<QPushButton>("BitBtn4")->text(), q("Kiválaszt"));
+        EXPECT_EQ(QApplication::focusWidget(), serial);
+    }
+    typeSerial("18");
+    QTest::mouseClick(w<QPushButton>("BitBtn4"), Qt::LeftButton);
+    EXPECT_EQ(w<QLineEdit>("Edit4")->text(), q("18"));
+    form->reject();
+}
+
 TEST_F(AddForm, FollowUpDueDatesAndNoWritesNoTask) {
     const struct {
         const char* days;
