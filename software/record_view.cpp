@@ -106,18 +106,18 @@ void RecordView::build() {
     tabs_->addTab(general, QStringLiteral("Általános adatok"));
     tabs_->addTab(other, QStringLiteral("Egyéb adatok"));
 
-    // The fields in two columns of label-over-input pairs, in tab order down the first column.
+    // The fields in two columns of label-over-input pairs, in tab order down the first column; the
+    // memo on the second page with its label beside it, as the record forms place a memo.
     auto* grid = new QGridLayout;
+    auto* memos = new QGridLayout;
+    otherLayout->addLayout(memos);
     const std::vector<SoftwareField>& fields = softwareFields();
     FieldColumns columns(grid);
     QWidget* previous = nullptr;
     for (const SoftwareField& f : fields) {
         QWidget* w = makeControl(f);
         if (isMemo(f)) {
-            auto* label = new QLabel(QString::fromUtf8(f.label), other);
-            label->setBuddy(w);
-            otherLayout->addWidget(label);
-            otherLayout->addWidget(w);
+            masterdata::addInputRow(memos, 0, QString::fromUtf8(f.label), w, true, {}, previous);
         } else {
             QLabel* label = isCheck(f) ? nullptr : new QLabel(QString::fromUtf8(f.label), general);
             if (mode_ == Mode::Editing && QLatin1String(f.field) == QLatin1String("FERROLMEGN")) {
@@ -126,6 +126,7 @@ void RecordView::build() {
             } else {
                 columns.add(label, w);
             }
+            masterdata::chainTab(previous, w);
         }
         if (isLookup(f)) {
             if (mode_ == Mode::Editing) {
@@ -136,7 +137,6 @@ void RecordView::build() {
             }
         }
         ui::bind(w, *table_, f.field);
-        masterdata::chainTab(previous, w);
     }
     generalLayout->addLayout(grid, 3);
     auto* associations = new QVBoxLayout;

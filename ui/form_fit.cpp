@@ -28,11 +28,13 @@ namespace ui {
 
 namespace {
 
-// A column is as wide as its values up to this width; a longer value is cut. A grid's last column
-// may take what the screen gives beyond it.
+// A column is as wide as its values up to this width; a longer value is cut. A long text column
+// (values wider than this) may take what the screen gives beyond it.
 constexpr int kColumnValueLimit = 320;
 // A column is never narrower than this many digits (with the cell's margins).
 constexpr int kColumnMinDigits = 4;
+// A text column cut for a grid that lacks room keeps at least this many digits' width.
+constexpr int kGivingDigits = 12;
 // The rows whose values a column is fitted to: from the first the grid shows, at most this many.
 constexpr int kFittedRows = 60;
 // The rows a grid shows at least when it holds that many.
@@ -107,26 +109,16 @@ int valuesWidth(QAbstractItemView* v, int column) {
     return widest;
 }
 
-// The width a column takes: its title and its values, at least a few digits, values cut at `limit`.
-int fittedColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column, int limit) {
+// The width a column takes short of its values: its title, at least a few digits.
+int leastColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column) {
     const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
     const int least = v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
-    const int title = titles->isHidden() ? 0 : titles->sectionSizeHint(column);
-    return std::max({least, title, std::min(limit, valuesWidth(v, column))});
+    return std::max(least, titles->isHidden() ? 0 : titles->sectionSizeHint(column));
 }
 
-// The last column the grid shows (by position), -1 for none.
-int lastShownColumn(QHeaderView* titles) {
-    for (int visual = titles->count() - 1; visual >= 0; --visual) {
-        const int i = titles->logicalIndex(visual);
-        if (!titles->isSectionHidden(i) && titles->sectionSize(i) > 0) return i;
-    }
-    return -1;
-}
-
-// The width the grid's last column can take on the screen: the window as wide as the screen allows,
-// less what stands beside the grid's cells and the grid's other columns.
-int lastColumnRoom(QAbstractItemView* v, QHeaderView* titles, int last) {
+// The width the grid's column can take on the screen: the window as wide as the screen allows, less
+// what stands beside the grid's cells and the grid's other columns.
+int columnRoom(QAbstractItemView* v, QHeaderView* titles, int column) {
     const QWidget* window = v->window();
     const int beside = window->width() - v->viewport()->width() +
                        (v->verticalScrollBar()->isVisible()
@@ -134,11 +126,14 @@ int lastColumnRoom(QAbstractItemView* v, QHeaderView* titles, int last) {
                             : v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v));
     int others = 0;
     for (int i = 0; i < titles->count(); ++i)
-        if (i != last && !titles->isSectionHidden(i)) others += titles->sectionSize(i);
+        if (i != column && !titles->isSectionHidden(i)) others += titles->sectionSize(i);
     return screenRoom(*window).width() - beside - others;
 }
 
 void keepWholeRows(QDialog& form);
+void giveGridsTheirLack(QWidget& form);
+void growForShownPage(QDialog& form);
+QSize shownPagesHint(QDialog& form);
 
 // Keeps a grid's columns fitted to their content while its form shows: at the show and whenever its
 // rows are read anew (the window then keeps its grids' rows whole). A column the user (or the form) gave
@@ -151,28 +146,73 @@ public:
         return *new ColumnFit(v);
     }
 
+    // Every column to its title and its values cut at the limit; then the long text columns, in the
+    // order they stand, each as wide as its values up to what the screen leaves beside the others.
     void fit() {
         follow();
         QHeaderView* titles = titlesOf(view_);
         if (!titles || !view_->model()) return;
         if (titles->count() != int(set_.size())) set_.assign(std::size_t(titles->count()), -1);
-        const int last = lastShownColumn(titles);
-        // The last column after the others: its room is what they leave.
-        std::vector<int> order;
-        for (int i = 0; i < titles->count(); ++i)
-            if (i != last) order.push_back(i);
-        if (last >= 0) order.push_back(last);
-        for (const int i : order) {
-            if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
-            const QHeaderView::ResizeMode mode = titles->sectionResizeMode(i);
-            if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents) continue;
-            int& mine = set_[std::size_t(i)];
-            if (mine >= 0 && titles->sectionSize(i) != mine) continue; // given another width since
-            const int limit =
-                i == last ? std::max(kColumnValueLimit, lastColumnRoom(view_, titles, i)) : kColumnValueLimit;
-            mine = fittedColumnWidth(view_, titles, i, limit);
-            if (titles->sectionSize(i) != mine) titles->resizeSection(i, mine);
-            mine = titles->sectionSize(i);
+        std::vector<std::pair<int, int>> longColumns; // column, its values' width
+        for (int visual = 0; visual < titles->count(); ++visual) {
+            const int i = titles->logicalIndex(visual);
+            if (!fitted(titles, i)) continue;
+            const int values = valuesWidth(view_, i);
+            resize(titles, i,
+                   std::max(leastColumnWidth(view_, titles, i), std::min(kColumnValueLimit, values)));
+            if (values > kColumnValueLimit) longColumns.emplace_back(i, values);
+        }
+        for (const auto& [i, values] : longColumns)
+            resize(titles, i,
+                   std::max(leastColumnWidth(view_, titles, i),
+                            std::min(values, std::max(kColumnValueLimit, columnRoom(view_, titles, i)))));
+    }
+
+    // Where the window is as wide as the screen and the grid's columns are wider than its cells by no
+    // more than its long text columns can give, they give it: the widest are cut first, down to one
+    // width, none below its title or a dozen digits. The grid then shows every column without
+    // scrolling sideways.
+    void giveLack() {
+        QHeaderView* titles = titlesOf(view_);
+        if (!titles || !view_->model() || int(set_.size()) != titles->count()) return;
+        if (view_->window()->width() < screenRoom(*view_->window()).width()) return;
+        const int lack = titles->length() - cellsWidth();
+        if (lack <= 0) return;
+        struct Giver {
+            int column;
+            int width;
+            int floor;
+        };
+        std::vector<Giver> givers;
+        int canGive = 0;
+        int widest = 0;
+        for (int i = 0; i < titles->count(); ++i) {
+            if (!fitted(titles, i) || !isText(i)) continue;
+            const int floor = std::max(leastColumnWidth(view_, titles, i), leastGivingWidth());
+            if (titles->sectionSize(i) <= floor) continue;
+            givers.push_back({i, titles->sectionSize(i), floor});
+            canGive += titles->sectionSize(i) - floor;
+            widest = std::max(widest, titles->sectionSize(i));
+        }
+        if (lack > canGive) return;
+        // The one width the widest columns are cut to: the largest that gives the lack.
+        auto given = [&givers](int level) {
+            int sum = 0;
+            for (const Giver& g : givers)
+                sum += std::max(0, g.width - std::max(level, g.floor));
+            return sum;
+        };
+        int level = widest;
+        while (given(level) < lack)
+            --level;
+        int over = given(level) - lack; // given back a pixel a column
+        for (const Giver& g : givers) {
+            int width = std::min(g.width, std::max(level, g.floor));
+            if (over > 0 && width < g.width) {
+                ++width;
+                --over;
+            }
+            resize(titles, g.column, width);
         }
     }
 
@@ -189,6 +229,56 @@ protected:
 
 private:
     explicit ColumnFit(QAbstractItemView* v) : QObject(v), view_(v) { v->installEventFilter(this); }
+
+    // Whether the column is fitted here: shown, not stretched or sized by the view itself, and not
+    // given another width (by the user or the form) since it was last fitted.
+    bool fitted(QHeaderView* titles, int i) const {
+        if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) return false;
+        const QHeaderView::ResizeMode mode = titles->sectionResizeMode(i);
+        if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents) return false;
+        const int mine = set_[std::size_t(i)];
+        return mine < 0 || titles->sectionSize(i) == mine;
+    }
+
+    // Whether the column shows text: its values are not aligned to the right, as numbers are.
+    bool isText(int column) const {
+        QAbstractItemModel* model = view_->model();
+        const QModelIndex first = model->index(0, column, view_->rootIndex());
+        if (!first.isValid()) return false;
+        const QVariant a = first.data(Qt::TextAlignmentRole);
+        const Qt::Alignment alignment =
+            a.userType() == QMetaType::Int ? Qt::Alignment(a.toInt()) : a.value<Qt::Alignment>();
+        return !(alignment & Qt::AlignRight);
+    }
+
+    // The narrowest a long text column is cut to for a grid's lack.
+    int leastGivingWidth() const {
+        return view_->fontMetrics().horizontalAdvance(QString(kGivingDigits, QLatin1Char('0')));
+    }
+
+    void resize(QHeaderView* titles, int i, int width) {
+        if (titles->sectionSize(i) != width) titles->resizeSection(i, width);
+        set_[std::size_t(i)] = titles->sectionSize(i);
+    }
+
+    // The width the grid's cells have for its columns: its frame, its row titles and a vertical
+    // scroll bar (where its rows are taller than its cells) taken off. Worked out rather than read
+    // off the cells, which follow a resize only once the event loop runs.
+    int cellsWidth() const {
+        int width = view_->width() - 2 * view_->frameWidth();
+        int rows = 0;
+        if (auto* t = qobject_cast<QTableView*>(view_)) {
+            if (!t->verticalHeader()->isHidden()) width -= t->verticalHeader()->width();
+            rows = t->verticalHeader()->length();
+        }
+        QHeaderView* titles = titlesOf(view_);
+        const int height = view_->height() - 2 * view_->frameWidth() -
+                           (titles->isHidden() ? 0 : titles->sizeHint().height());
+        const Qt::ScrollBarPolicy policy = view_->verticalScrollBarPolicy();
+        if (policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && rows > height))
+            width -= view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+        return width;
+    }
 
     bool shown() const { return view_->isVisible() && view_->window()->property("fitsOnShow").toBool(); }
 
@@ -216,6 +306,7 @@ private:
         auto refit = [this] {
             if (!shown()) return;
             fit();
+            giveLack();
             if (auto* form = qobject_cast<QDialog*>(view_->window())) keepWholeRows(*form);
         };
         // Queued: the grid's own handlers (its column widths, its current row) run first.
@@ -256,6 +347,98 @@ bool isCommandBar(QLayoutItem* item) {
     return button;
 }
 
+// Moves what `from` holds (but `keep`) into `to`: its layout with what it lays out, and its other
+// widgets, each shown or hidden as it was.
+void moveContent(QWidget& from, QWidget& to, const std::vector<QWidget*>& keep) {
+    std::vector<std::pair<QWidget*, bool>> children;
+    for (QObject* o : from.children())
+        if (auto* w = qobject_cast<QWidget*>(o);
+            w && !w->isWindow() && std::find(keep.begin(), keep.end(), w) == keep.end())
+            children.emplace_back(w, !w->isHidden());
+    if (QLayout* l = from.layout()) to.setLayout(l); // taken from `from` with what it lays out
+    for (auto [w, shown] : children) {
+        w->setParent(&to);
+        w->setVisible(shown);
+    }
+}
+
+// The least height of a tab page whose content scrolls, in lines of its font.
+constexpr int kLeastPageLines = 8;
+
+// The scroll area of a tab page: it asks for its content's size, and for at least its content's
+// width beside its vertical scroll bar, so the page scrolls down, never sideways.
+class PageScroller : public QScrollArea {
+public:
+    explicit PageScroller(QWidget* page) : QScrollArea(page) {
+        setObjectName(QStringLiteral("PageScrollBox"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false); // the page's own background shows
+    }
+    QSize sizeHint() const override {
+        return widget() ? widget()->sizeHint() + QSize(bar(), 0) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        if (!widget()) return QScrollArea::minimumSizeHint();
+        const QSize least = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+        return {least.width() + bar(), std::min(least.height(), leastHeight())};
+    }
+    int leastHeight() const { return kLeastPageLines * fontMetrics().height(); }
+
+private:
+    int bar() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
+};
+
+// The tab widgets of the form that no other tab widget or scroll area holds.
+std::vector<QTabWidget*> outerTabs(QWidget& form) {
+    std::vector<QTabWidget*> out;
+    for (QTabWidget* tabs : form.findChildren<QTabWidget*>()) {
+        bool inner = false;
+        for (QWidget* p = tabs->parentWidget(); p && p != &form; p = p->parentWidget())
+            inner = inner || qobject_cast<QTabWidget*>(p) || qobject_cast<QAbstractScrollArea*>(p);
+        if (!inner && tabs->isVisibleTo(&form)) out.push_back(tabs);
+    }
+    return out;
+}
+
+// Where the form's content is taller than `room` for its tab pages, and would fit with pages that
+// scroll, puts each page's content in a scroll area of its own on the page: the tabs stay in view
+// and the window is sized by the page that shows. True when it did.
+bool scrollPages(QDialog& form, QSize room) {
+    const std::vector<QTabWidget*> tabs = outerTabs(form);
+    const QSize need = form.layout() ? form.layout()->totalMinimumSize() : form.minimumSize();
+    int spared = 0; // the height the pages give up when they scroll
+    for (QTabWidget* t : tabs) {
+        int tallest = 0;
+        for (int i = 0; i < t->count(); ++i)
+            if (QLayout* l = t->widget(i)->layout()) tallest = std::max(tallest, layoutNeed(*l).height());
+        spared += std::max(0, tallest - kLeastPageLines * t->fontMetrics().height());
+    }
+    if (need.width() > room.width() || need.height() - spared > room.height()) return false;
+    for (QTabWidget* t : tabs)
+        for (int i = 0; i < t->count(); ++i) {
+            QWidget* page = t->widget(i);
+            if (!page->layout()) continue;
+            auto* content = new QWidget;
+            content->setObjectName(QStringLiteral("PageContent"));
+            moveContent(*page, *content, {});
+            content->setAutoFillBackground(false);
+            auto* area = new PageScroller(page);
+            area->setWidget(content);
+            auto* box = new QVBoxLayout(page);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(area);
+            page->updateGeometry();
+        }
+    // The tabs and what holds them ask anew for their pages' sizes (a hidden page does not tell them).
+    for (QTabWidget* t : tabs)
+        for (QWidget* w = t; w && w != &form; w = w->parentWidget()) {
+            w->updateGeometry();
+            if (QLayout* l = w->parentWidget() ? w->parentWidget()->layout() : nullptr) l->invalidate();
+        }
+    return !tabs.empty();
+}
+
 void place(QDialog& form, bool recentre) {
     QScreen* screen = form.parentWidget() ? form.parentWidget()->screen() : form.screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -294,13 +477,13 @@ public:
     }
 
 private:
-    // A page that shows (its tab chosen) has the window grow for its grids.
+    // A page that shows (its tab chosen) has the window grow for it and for its grids.
     void followPages(QDialog& form) {
         for (QTabWidget* tabs : form.findChildren<QTabWidget*>())
             if (!followed_.contains(tabs)) {
                 followed_ << tabs;
                 connect(tabs, &QTabWidget::currentChanged, this, [&form] {
-                    if (form.isVisible()) growForGrids(form);
+                    if (form.isVisible()) growForShownPage(form);
                 });
             }
     }
@@ -326,10 +509,37 @@ void fitGridColumns(QWidget& form) {
         ColumnFit::of(v).fit();
 }
 
+namespace {
+
+void giveGridsTheirLack(QWidget& form) {
+    for (QAbstractItemView* v : visibleGrids(form))
+        ColumnFit::of(v).giveLack();
+}
+
+} // namespace
+
 bool scrollWhenTooLarge(QDialog& form, QSize room) {
     if (form.property("scrolledContent").toBool()) return false;
-    const QSize need = contentNeed(form);
+    QSize need = contentNeed(form);
     if (need.width() <= room.width() && need.height() <= room.height()) return false;
+    // Tab pages too tall for the room scroll on their pages, under their tabs; the form then fits.
+    if (scrollPages(form, room)) {
+        // The form is sized by the page that shows: a layout of a fixed size takes its pages' wishes
+        // for its least size.
+        if (QLayout* l = form.layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
+            l->setSizeConstraint(QLayout::SetMinimumSize);
+            form.setMinimumSize(0, 0);
+            form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        if (QLayout* l = form.layout()) l->activate();
+        form.setProperty("scrolledContent", true);
+        need = contentNeed(form);
+        if (need.width() <= room.width() && need.height() <= room.height()) {
+            form.resize(shownPagesHint(form).expandedTo(need).boundedTo(room));
+            return true;
+        }
+        form.setProperty("scrolledContent", false);
+    }
 
     // A command bar at the top of the form stays in view above the content that scrolls.
     QLayout* l = form.layout();
@@ -347,13 +557,8 @@ bool scrollWhenTooLarge(QDialog& form, QSize room) {
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScrolledContent"));
-    std::vector<std::pair<QWidget*, bool>> children;
-    for (QObject* o : form.children())
-        if (auto* w = qobject_cast<QWidget*>(o);
-            w && !w->isWindow() && std::find(barWidgets.begin(), barWidgets.end(), w) == barWidgets.end())
-            children.emplace_back(w, !w->isHidden());
+    moveContent(form, *content, barWidgets);
     if (l) {
-        content->setLayout(l); // taken from the form with what it lays out
         // The content keeps at least its own size and grows with the window (its grids take the room).
         if (l->sizeConstraint() == QLayout::SetFixedSize) {
             l->setSizeConstraint(QLayout::SetNoConstraint);
@@ -362,10 +567,6 @@ bool scrollWhenTooLarge(QDialog& form, QSize room) {
         }
     } else
         content->setFixedSize(need);
-    for (auto [w, shown] : children) {
-        w->setParent(content);
-        w->setVisible(shown);
-    }
 
     form.setMinimumSize(0, 0);
     form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -562,6 +763,7 @@ void fitShownForm(QDialog& form) {
     apply(size);
     if (grids) {
         growWith(form, apply);
+        giveGridsTheirLack(form);
         showWholeRows(form, apply);
     }
     place(form, form.size() != was);
@@ -607,12 +809,27 @@ void keepWholeRows(QDialog& form) {
 
 } // namespace
 
+namespace {
+
+// Grows a shown form for the page its tabs show now and for that page's grids.
+void growForShownPage(QDialog& form) {
+    if (form.property("showing").toBool()) return; // the show's fit follows
+    const QSize was = form.size();
+    const QSize hint = shownPagesHint(form);
+    if (hint.width() > was.width() || hint.height() > was.height()) resizeShown(form)(was.expandedTo(hint));
+    growForGrids(form);
+    if (form.size() != was) place(form, false);
+}
+
+} // namespace
+
 void growForGrids(QDialog& form) {
     if (form.property("showing").toBool()) return; // the show's fit follows
     fitGridColumns(form);
     const QSize was = form.size();
     const std::function<void(QSize)> apply = resizeShown(form);
     growWith(form, apply);
+    giveGridsTheirLack(form);
     showWholeRows(form, apply);
     if (form.size() != was) place(form, false);
 }

@@ -2,15 +2,16 @@
 // on a 1024×768 one (the offscreen screens of tests/program/screen-*.json, set by this folder's test
 // registrations): each window fits the screen, none of its visible controls lies outside it, no
 // caption, button text or column title is cut, content that scrolls never scrolls sideways and keeps
-// the command bar in view, a grid column is no wider than its title and values need, a window with a
-// grid is no larger than its content and grids need and can be made larger, its grid growing with it,
-// and a window with nothing that scrolls keeps its size.
+// the command bar and the page tabs in view, a grid column is no wider than its title and values need,
+// a window with a grid is no larger than its content and grids need and can be made larger, its grid
+// growing with it, and a window with nothing that scrolls keeps its size.
 // Forms are opened twice over: through every menu command and tool button, as a user opens them, and
 // each instance name of the form host on its own, which reaches the forms opened from other forms.
 #include "program/subsystems.h"
 #include "shell/commands.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "store/data_module.h"
 #include "tests/support/accessibility.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
@@ -33,6 +34,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
@@ -40,6 +42,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -317,18 +320,33 @@ bool hasScrollingContent(QWidget& window) {
     return false;
 }
 
-// The form's own scroll area (content too large for the screen), nullptr when it has none.
-QAbstractScrollArea* contentScroller(QWidget& window) {
-    return window.findChild<QAbstractScrollArea*>(QStringLiteral("ScrollBox"));
+// The form's own scroll areas (content too large for the screen): the one around its content, or one
+// on each tab page; none when its content fits.
+std::vector<QAbstractScrollArea*> contentScrollers(QWidget& window) {
+    std::vector<QAbstractScrollArea*> out;
+    for (QAbstractScrollArea* a : window.findChildren<QAbstractScrollArea*>())
+        if (a->objectName() == QLatin1String("ScrollBox") ||
+            a->objectName() == QLatin1String("PageScrollBox"))
+            out.push_back(a);
+    return out;
 }
 
-// Content too large for the screen scrolls down, never sideways, and the command bar stays in view:
-// "Befejezés" and the push buttons beside it show whole with no scrolling.
+// Content too large for the screen scrolls down, never sideways, and the command bar and the page tabs
+// stay in view: "Befejezés" and the push buttons beside it show whole with no scrolling.
 std::vector<std::string> scrollFaultsOf(QWidget& window) {
     std::vector<std::string> faults;
     auto fault = [&](const QString& what) { faults.push_back(what.toStdString()); };
-    if (QAbstractScrollArea* box = contentScroller(window); box && box->horizontalScrollBar()->maximum() > 0)
-        fault(QStringLiteral("content scrolls sideways by %1").arg(box->horizontalScrollBar()->maximum()));
+    for (QAbstractScrollArea* box : contentScrollers(window))
+        if (box->isVisibleTo(&window) && box->horizontalScrollBar()->maximum() > 0)
+            fault(
+                QStringLiteral("content scrolls sideways by %1").arg(box->horizontalScrollBar()->maximum()));
+    // Page tabs stay in view: what scrolls is the page under them.
+    for (QTabBar* tabs : window.findChildren<QTabBar*>()) {
+        if (!tabs->isVisibleTo(&window)) continue;
+        for (QWidget* p = tabs->parentWidget(); p && p != &window; p = p->parentWidget())
+            if (auto* a = qobject_cast<QAbstractScrollArea*>(p); a && a->verticalScrollBar()->maximum() > 0)
+                fault(QStringLiteral("the tabs \"%1\" scroll with the content").arg(tabs->tabText(0)));
+    }
     std::set<QWidget*> bars;
     for (QPushButton* b : window.findChildren<QPushButton*>())
         if (b->isVisibleTo(&window) && plainButtonText(*b) == QStringLiteral("Befejezés"))
@@ -348,15 +366,6 @@ std::vector<std::string> scrollFaultsOf(QWidget& window) {
     return faults;
 }
 
-// The last column a grid shows (by position), -1 for none.
-int lastShownColumn(const QHeaderView& header) {
-    for (int visual = header.count() - 1; visual >= 0; --visual) {
-        const int i = header.logicalIndex(visual);
-        if (!header.isSectionHidden(i) && header.sectionSize(i) > 0) return i;
-    }
-    return -1;
-}
-
 // The grids of records a window shows: Qt's own views (a calendar's days) and a fixed matrix of
 // inputs are none.
 std::vector<QTableView*> recordGridsOf(QWidget& window) {
@@ -368,21 +377,20 @@ std::vector<QTableView*> recordGridsOf(QWidget& window) {
     return out;
 }
 
-// A grid column is as wide as its title and values need (at most the value limit, the last column
-// at most its values), no wider.
+// A grid column is as wide as its title and values need (a long text column at most its values), no
+// wider.
 std::vector<std::string> columnFaultsOf(QWidget& window) {
     std::vector<std::string> faults;
     for (QTableView* view : recordGridsOf(window)) {
         QHeaderView* header = view->horizontalHeader();
         const int least = view->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
-        const int last = lastShownColumn(*header);
         for (int i = 0; i < header->count(); ++i) {
             if (header->isSectionHidden(i) || header->sectionSize(i) == 0) continue;
             if (header->sectionResizeMode(i) != QHeaderView::Interactive) continue;
             if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1) continue;
             const int title = header->isHidden() ? 0 : header->sectionSizeHint(i);
             const int values = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i);
-            const int need = std::max({least, title, i == last ? values : std::min(320, values)});
+            const int need = std::max({least, title, values});
             if (header->sectionSize(i) > need + 2)
                 faults.push_back(
                     QStringLiteral("%1 column \"%2\" %3 wide, its title and values need %4")
@@ -435,29 +443,32 @@ std::vector<std::string> wholeRowFaultsOf(QWidget& window) {
     return faults;
 }
 
-// A grid's last column, when it is a long text, shows whole while the window has room to grow:
-// the column as wide as its values, and inside the grid's cells.
-std::vector<std::string> lastColumnFaultsOf(QWidget& window) {
+// A grid's long text column, the last one or another, shows whole while the window has room to
+// grow: the column as wide as its values, and inside the grid's cells.
+std::vector<std::string> longColumnFaultsOf(QWidget& window) {
     std::vector<std::string> faults;
     const QRect screen = window.screen()->availableGeometry();
     if (window.frameGeometry().width() >= screen.width() - 2) return faults; // no room left
     for (QTableView* view : recordGridsOf(window)) {
         QHeaderView* header = view->horizontalHeader();
-        const int last = lastShownColumn(*header);
-        if (last < 0 || view->model()->rowCount(view->rootIndex()) == 0 ||
-            header->sectionResizeMode(last) != QHeaderView::Interactive)
-            continue;
-        const int values = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(last);
-        const int end = header->sectionViewportPosition(last) + header->sectionSize(last);
-        if (values <= 320) continue; // a short column is the column check's
-        if (header->sectionSize(last) < values || end > view->viewport()->width())
-            faults.push_back(
-                QStringLiteral("%1 last column \"%2\" cut: %3 wide (%4 shown), its values need %5")
-                    .arg(describe(view), view->model()->headerData(last, Qt::Horizontal).toString())
-                    .arg(header->sectionSize(last))
-                    .arg(std::max(0, view->viewport()->width() - header->sectionViewportPosition(last)))
-                    .arg(values)
-                    .toStdString());
+        if (view->model()->rowCount(view->rootIndex()) == 0) continue;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0 ||
+                header->sectionResizeMode(i) != QHeaderView::Interactive)
+                continue;
+            const int values = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i);
+            if (values <= 320) continue; // a short column is the column check's
+            const int start = header->sectionViewportPosition(i);
+            if (header->sectionSize(i) < values || start < 0 ||
+                start + header->sectionSize(i) > view->viewport()->width())
+                faults.push_back(
+                    QStringLiteral("%1 long column \"%2\" cut: %3 wide (%4 shown), its values need %5")
+                        .arg(describe(view), view->model()->headerData(i, Qt::Horizontal).toString())
+                        .arg(header->sectionSize(i))
+                        .arg(std::max(0, view->viewport()->width() - start))
+                        .arg(values)
+                        .toStdString());
+        }
     }
     return faults;
 }
@@ -475,7 +486,7 @@ std::vector<std::string> sizeFaultsOf(QWidget& window, QSize designed) {
     std::vector<QTableView*> grids;
     for (QTableView* v : window.findChildren<QTableView*>())
         if (v->isVisibleTo(&window) && v->model() && v->minimumSize() != v->maximumSize()) grids.push_back(v);
-    if (grids.empty() || contentScroller(window)) return faults;
+    if (grids.empty() || !contentScrollers(window).empty()) return faults;
     const QSize was = window.size();
     const QSize hint = window.layout() ? window.layout()->totalSizeHint() : window.minimumSize();
     constexpr int step = 24;
@@ -618,8 +629,8 @@ protected:
             if (!qobject_cast<QDialog*>(w) || qobject_cast<QMessageBox*>(w)) continue;
             const std::string name = w->objectName().toStdString();
             checked.insert(name);
-            if (contentScroller(*w)) scrolled.insert(name);
-            for (const auto& faultsOfKind : {faultsOf(*w), wholeRowFaultsOf(*w), lastColumnFaultsOf(*w)})
+            if (!contentScrollers(*w).empty()) scrolled.insert(name);
+            for (const auto& faultsOfKind : {faultsOf(*w), wholeRowFaultsOf(*w), longColumnFaultsOf(*w)})
                 for (const std::string& f : faultsOfKind)
                     ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (const std::string& f : growthFaultsOf(*w))
@@ -674,7 +685,7 @@ TEST_F(FormsFitTheScreen, EveryFormOpenedFromTheMenusAndToolButtonsAndEveryOther
 }
 
 // Every grid a form shows names its columns and shows its numbers in the shown form, reading what it
-// paints, and its columns are as wide as their titles and values, its rows whole and its long last
+// paints, and its columns are as wide as their titles and values, its rows whole and its long text
 // column whole while the window has room: its title row shows, after the form's collection
 // ("Elkészít" with a range typed into its first bounds, "Adatgyűjtés") or choice ("Kiválaszt") where
 // it has one, and on every form that opens from there.
@@ -735,7 +746,7 @@ protected:
         for (QWidget* w : shownWindows()) {
             const std::string name = w->objectName().toStdString();
             for (const auto& faultsOfKind :
-                 {numberCellFaultsOf(*w), columnFaultsOf(*w), wholeRowFaultsOf(*w), lastColumnFaultsOf(*w)})
+                 {numberCellFaultsOf(*w), columnFaultsOf(*w), wholeRowFaultsOf(*w), longColumnFaultsOf(*w)})
                 for (const std::string& f : faultsOfKind)
                     ADD_FAILURE() << openedBy << " -> " << name << ": " << f;
             for (auto* model : w->findChildren<ui::TableModel*>())
@@ -823,7 +834,7 @@ TEST_F(FormsFitTheScreen, SoftwareAddFormFitsAsTheModifyFormDoes) {
         SCOPED_TRACE(name);
         QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
-        if (screen.width() >= 1280) EXPECT_EQ(contentScroller(*form), nullptr) << "the form scrolls";
+        if (screen.width() >= 1280) EXPECT_TRUE(contentScrollers(*form).empty()) << "the form scrolls";
         EXPECT_LE(form->frameGeometry().height(), screen.height());
         auto* source = form->findChild<QLineEdit*>(
             QString::fromLatin1(std::string(name) == "Form37" ? "Edit9" : "DBEdit6"));
@@ -934,6 +945,154 @@ TEST_F(FormsFitTheScreen, RepairBrowseFormGrowsForThePageThatShows) {
     for (const std::string& f : wholeRowFaultsOf(*form))
         ADD_FAILURE() << f;
     form->close();
+}
+
+// The diary's day list shows an entry's text whole while the window has room: "Szöveg" takes the room
+// though the untitled settled column stands after it.
+TEST_F(FormsFitTheScreen, DiaryTextShowsWholeBeforeTheSettledColumn) {
+    // The diary opens at the day of an entry (its text the folder's long one).
+    testsupport::fakeServices().clock = QDateTime(QDate(2010, 1, 1), QTime(9, 0));
+    dbase::Table& diary = store::DataModule2().tbl_HInaplo;
+    diary.first();
+    diary.edit();
+    diary.setString("DAT", "2010.01.01");
+    diary.post();
+    QDialog* form = showForm("Form176");
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    QHeaderView* titles = grid->horizontalHeader();
+    int text = -1;
+    for (int i = 0; i < titles->count(); ++i)
+        if (grid->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Szöveg")) text = i;
+    ASSERT_GE(text, 0);
+    ASSERT_LT(titles->visualIndex(text), titles->count() - 1) << "a column stands after the text";
+    const int need = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(text);
+    ASSERT_GT(need, 320);
+    EXPECT_GE(titles->sectionSize(text), need) << "the text is cut";
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+    for (const std::string& f : longColumnFaultsOf(*form))
+        ADD_FAILURE() << f;
+    form->close();
+}
+
+// The repair modify form opens as tall as its first page needs, not screen-tall, and grows for its
+// second page; the page tabs lie in nothing that scrolls: a page taller than the window scrolls under
+// them, down only.
+TEST_F(FormsFitTheScreen, RepairModifyFormIsSizedByItsShowingPageAndKeepsItsTabsInView) {
+    QDialog* form = showForm("Form181");
+    ASSERT_NE(form, nullptr);
+    auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    QTabBar* bar = tabs->tabBar();
+    auto scrollerOf = [form](QWidget* w) -> QAbstractScrollArea* {
+        for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+            if (auto* a = qobject_cast<QAbstractScrollArea*>(p)) return a;
+        return nullptr;
+    };
+    EXPECT_EQ(scrollerOf(bar), nullptr) << "the tabs scroll with the fields";
+
+    // The first page shows its fields whole with no band of empty room below them.
+    QWidget* first = tabs->widget(0);
+    int bottom = 0;
+    for (QWidget* w : first->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(first) || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w))) continue;
+        EXPECT_EQ(w->visibleRegion(), QRegion(w->rect())) << describe(w).toStdString() << " not shown whole";
+        bottom = std::max(bottom, w->mapTo(first, QPoint(0, w->height())).y());
+    }
+    EXPECT_LE(first->height() - bottom, 30) << "empty room below the first page's fields";
+
+    // The second page: the window grows for it; scrolled to its end, the tabs stay where they were.
+    const int heightBefore = form->height();
+    const QPoint barAt = bar->mapTo(form, QPoint());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QApplication::processEvents();
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    EXPECT_GT(form->height(), heightBefore) << "the window does not grow for the second page";
+    QWidget* second = tabs->widget(1);
+    if (QAbstractScrollArea* page =
+            scrollerOf(second->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo2")))) {
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "the page scrolls sideways";
+        if (page->verticalScrollBar()->maximum() > 0)
+            EXPECT_GE(form->frameGeometry().height(),
+                      QGuiApplication::primaryScreen()->availableGeometry().height() - 2)
+                << "the page scrolls in a window that could grow";
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(scrollerOf(bar), nullptr);
+    EXPECT_EQ(bar->mapTo(form, QPoint()), barAt) << "the tabs moved";
+    EXPECT_EQ(bar->visibleRegion(), QRegion(bar->rect())) << "the tabs are not shown whole";
+    for (const std::string& f : faultsOf(*form))
+        ADD_FAILURE() << f;
+    form->close();
+}
+
+// The software add and modify forms place the description memo's label ("Egyéb leírás") as every
+// record form places a memo's label: left of the box, level with its top.
+TEST_F(FormsFitTheScreen, SoftwareMemoLabelStandsAsOnTheOtherRecordForms) {
+    const struct {
+        const char* form;
+        const char* memo;
+    } cases[] = {{"Form37", "Memo1"}, {"Form41", "DBMemo1"}, {"Form30", "Memo1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        QDialog* form = showForm(c.form);
+        ASSERT_NE(form, nullptr);
+        auto* memo = form->findChild<QPlainTextEdit*>(QString::fromLatin1(c.memo));
+        ASSERT_NE(memo, nullptr);
+        if (auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+            QTabBar* bar = tabs->tabBar();
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(memo))
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(memo->isVisible());
+        QLabel* label = nullptr;
+        for (QLabel* l : form->findChildren<QLabel*>())
+            if (l->buddy() == memo) label = l;
+        ASSERT_NE(label, nullptr) << "the memo has no label";
+        const QRect box(memo->mapTo(form, QPoint()), memo->size());
+        const QRect name(label->mapTo(form, QPoint()), label->size());
+        EXPECT_LT(name.right(), box.left()) << "the label is not left of the box";
+        EXPECT_LE(std::abs(name.top() - box.top()), 4) << "the label is not level with the box's top";
+        form->close();
+        QApplication::processEvents();
+    }
+}
+
+// Grids short of a few pixels of the width their columns take get them from their long text columns
+// (on a 1024×768 screen: the reversal chooser's items after "Kiválaszt", the element table, the
+// directory search): every column shows whole, the grid does not scroll sideways, no title is cut at
+// its edge, and its rows stay whole.
+TEST_F(FormsFitTheScreen, GridsShortOfAFewPixelsTakeThemFromTheirLongTextColumns) {
+    for (const char* name : {"Form51", "Form122", "Form195"}) {
+        SCOPED_TRACE(name);
+        QDialog* form = showForm(name);
+        ASSERT_NE(form, nullptr);
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            if (plainButtonText(*b) == QStringLiteral("Kiválaszt") && b->isVisible() && b->isEnabled()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+        const std::vector<QTableView*> grids = recordGridsOf(*form);
+        int rows = 0;
+        for (QTableView* grid : grids) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            rows += grid->model()->rowCount();
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+            EXPECT_GE(grid->viewport()->width(), grid->horizontalHeader()->length()) << "a column is cut";
+        }
+        EXPECT_GT(rows, 0) << "no grid shows rows";
+        for (const auto& faultsOfKind : {faultsOf(*form), wholeRowFaultsOf(*form), columnFaultsOf(*form)})
+            for (const std::string& f : faultsOfKind)
+                ADD_FAILURE() << f;
+        form->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPaints) {

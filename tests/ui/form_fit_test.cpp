@@ -1,8 +1,9 @@
 // How the host sizes a form as it shows: grid columns fitted to their titles and values (and again
-// when the rows change or the grid gets a new model, a column the user dragged kept), a grid's last,
-// long column as wide as the screen lets it be, grids showing whole rows, a window grown only as far
-// as its grids use the growth, content too tall for the screen scrolling under a command bar that
-// stays in view, and a window with nothing that scrolls kept at its size.
+// when the rows change or the grid gets a new model, a column the user dragged kept), a grid's long
+// text column as wide as the screen lets it be and giving a grid the few pixels it lacks, grids
+// showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
+// screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
+// tabs, and a window with nothing that scrolls kept at its size.
 #include "ui/form_host.h"
 
 #include <QApplication>
@@ -16,7 +17,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -108,7 +112,7 @@ TEST_F(FormFit, ColumnsFitTitleAndValuesNotTheirDesignedWidth) {
     const std::vector<Case> cases{
         {0, std::max({title0, valuesWidth(v, 0), least}) + 2, title0}, // a short number: its title
         {1, std::max({h->sectionSizeHint(1), valuesWidth(v, 1), least}) + 2, valuesWidth(v, 1)}, // short
-        {2, 320, 320}, // a long value: cut at the limit
+        {2, valuesWidth(v, 2), 320}, // a long value: what the screen gives, at least the limit
         {3, std::max(h->sectionSizeHint(3), least) + 2, h->sectionSizeHint(3)}, // empty values: its title
     };
     for (const Case& c : cases) {
@@ -117,12 +121,13 @@ TEST_F(FormFit, ColumnsFitTitleAndValuesNotTheirDesignedWidth) {
     }
     EXPECT_LT(columnsWidth(v), 4 * 300) << "the designed widths are no floor";
 
-    // Rows read anew with longer values: the columns follow them, but one the user dragged stays.
+    // Rows read anew with longer values: the columns follow them (the long one giving them room), but
+    // one the user dragged stays.
     h->resizeSection(1, 150);
     auto* model = static_cast<QStandardItemModel*>(v->model());
     model->appendRow({new QStandardItem(QStringLiteral("123456789012")),
                       new QStandardItem(QStringLiteral("N")), new QStandardItem(QStringLiteral("y")),
-                      new QStandardItem(QString(30, QLatin1Char('M')))});
+                      new QStandardItem(QString(12, QLatin1Char('M')))});
     QApplication::processEvents();
     EXPECT_GE(h->sectionSize(0), valuesWidth(v, 0));
     EXPECT_EQ(h->sectionSize(1), 150);
@@ -274,17 +279,20 @@ TEST_F(FormFit, ColumnsFitANewModelGivenAfterTheFormShows) {
     f.close();
 }
 
-// A grid's long text column: the last one takes the width the screen gives (the window growing for
-// it, cut only where the screen ends); one before others is cut at the value limit.
-TEST_F(FormFit, LastLongTextColumnTakesTheWidthTheScreenGives) {
+// A grid's long text column, the last one or another, takes the width the screen gives (the window
+// growing for it, cut only where the screen ends); of two, the first takes the room first.
+TEST_F(FormFit, LongTextColumnTakesTheWidthTheScreenGives) {
     struct Case {
         const char* name;
         int textChars;
         bool last;
+        bool secondText; // a second long text column after the first
     };
     const QString word = QStringLiteral("Mentés ellenőrzése a szerveren ");
-    for (const Case c : {Case{"a long last column", 90, true}, Case{"longer than the screen", 400, true},
-                         Case{"a long column before another", 90, false}}) {
+    for (const Case c :
+         {Case{"a long last column", 50, true, false}, Case{"longer than the screen", 400, true, false},
+          Case{"a long column before another", 50, false, false},
+          Case{"two long columns", 50, false, true}}) {
         SCOPED_TRACE(c.name);
         QString text;
         while (text.size() < c.textChars)
@@ -296,6 +304,10 @@ TEST_F(FormFit, LastLongTextColumnTakesTheWidthTheScreenGives) {
             titles << QStringLiteral("Kész");
             row << QStringLiteral("I");
         }
+        if (c.secondText) {
+            titles << QStringLiteral("Leírás");
+            row << text + text;
+        }
         auto form = std::make_unique<QDialog>();
         QTableView* v = grid(form.get(), titles, {row, row}, 100);
         (new QVBoxLayout(form.get()))->addWidget(v);
@@ -304,8 +316,9 @@ TEST_F(FormFit, LastLongTextColumnTakesTheWidthTheScreenGives) {
         const int need = valuesWidth(v, 2);
         ASSERT_GT(need, 320);
         EXPECT_LE(f.frameGeometry().width(), screen().width());
-        if (!c.last) {
-            EXPECT_EQ(textColumn, 320);
+        if (c.secondText) {
+            EXPECT_GE(textColumn, v->horizontalHeader()->sectionSize(4)) << "the first takes the room first";
+            EXPECT_GE(v->viewport()->width(), v->horizontalHeader()->length()) << "the grid shows both";
         } else if (c.textChars < 100) {
             EXPECT_GE(textColumn, need) << "the text shows whole";
             EXPECT_GE(v->viewport()->width(), v->horizontalHeader()->length()) << "and the grid shows it";
@@ -316,6 +329,123 @@ TEST_F(FormFit, LastLongTextColumnTakesTheWidthTheScreenGives) {
         }
         f.close();
     }
+}
+
+// A grid whose columns are wider than the screen lets it have by a few pixels gets them from its long
+// text columns, which stay no narrower than their titles and a dozen digits: it shows every column
+// without scrolling sideways. A number column gives nothing; a grid that lacks more than the text
+// columns can give keeps their widths.
+TEST_F(FormFit, LongTextColumnsGiveAGridTheFewPixelsItLacks) {
+    const QString text(60, QLatin1Char('W')); // wider than the value limit
+    // The two long text columns, then `numbers` number columns of `digits` digits between them.
+    auto form = [&](int numbers, int digits) {
+        QStringList titles{QStringLiteral("Megjegyzés"), QStringLiteral("Leírás")};
+        QStringList row{text, text};
+        for (int i = 1; i <= numbers; ++i) {
+            titles << QStringLiteral("Tétel sz. %1").arg(i);
+            row << QString(digits / numbers, QLatin1Char('0'));
+        }
+        auto f = std::make_unique<QDialog>();
+        QTableView* v = grid(f.get(), titles, {row}, 100);
+        // Numbers, aligned to the right: they give nothing.
+        for (int i = 0; i < numbers; ++i)
+            static_cast<QStandardItemModel*>(v->model())->item(0, 2 + i)->setTextAlignment(Qt::AlignRight);
+        v->verticalHeader()->hide();
+        (new QVBoxLayout(f.get()))->addWidget(v);
+        return f;
+    };
+    // The cells' width in a window as wide as the screen, and a digit's.
+    QDialog& probe = show(form(1, 1));
+    auto* probeGrid = probe.findChild<QTableView*>();
+    const int cells = probeGrid->viewport()->width();
+    const int digit = probeGrid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    ASSERT_GE(probe.frameGeometry().width(), screen().width() - 8);
+    probe.close();
+
+    struct Case {
+        const char* name;
+        int lack; // what the columns fitted to their values lack of the cells' width
+        int numbers;
+        bool given;
+    };
+    for (const Case c :
+         {Case{"a few pixels", 14, 1, true}, Case{"more than the long columns give", 600, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        QDialog& f = show(form(c.numbers, (cells - 2 * 320 + c.lack) / digit));
+        auto* v = f.findChild<QTableView*>();
+        QHeaderView* h = v->horizontalHeader();
+        int fitted = 2 * 320;
+        for (int i = 2; i < 2 + c.numbers; ++i) {
+            ASSERT_LE(valuesWidth(v, i), 320) << "a number column under the limit";
+            fitted += std::max(h->sectionSizeHint(i), valuesWidth(v, i));
+        }
+        ASSERT_GT(fitted - v->viewport()->width(), c.lack / 2) << "the case lacks too little";
+        ASSERT_LT(fitted - v->viewport()->width(), c.lack + 30) << "the case lacks too much";
+        if (c.given) {
+            EXPECT_LE(h->length(), v->viewport()->width()) << "a column is cut";
+            EXPECT_EQ(v->horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+            for (int i = 0; i < 2; ++i)
+                EXPECT_GE(h->sectionSize(i), 12 * digit) << "column " << i;
+            EXPECT_GE(h->sectionSize(2), valuesWidth(v, 2)) << "the number column keeps its values";
+        } else {
+            EXPECT_EQ(h->sectionSize(0), 320);
+            EXPECT_EQ(h->sectionSize(1), 320);
+        }
+        f.close();
+    }
+}
+
+// A form with tab pages too tall for the screen: each page scrolls under its tabs, which stay in
+// view; the window is as tall as the page that shows needs, and grows for a taller page.
+TEST_F(FormFit, TallTabPagesScrollUnderTheirTabs) {
+    auto form = std::make_unique<QDialog>();
+    auto* root = new QVBoxLayout(form.get());
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QPushButton(QStringLiteral("Befejezés"), form.get()));
+    root->addLayout(bar);
+    auto* tabs = new QTabWidget(form.get());
+    root->addWidget(tabs, 1);
+    auto page = [&](const QString& title, int rows) {
+        auto* p = new QWidget(tabs);
+        auto* l = new QVBoxLayout(p);
+        for (int i = 0; i < rows; ++i) {
+            l->addWidget(new QLabel(QStringLiteral("Mező %1").arg(i), p));
+            l->addWidget(new QLineEdit(p));
+        }
+        l->addStretch();
+        tabs->addTab(p, title);
+    };
+    page(QStringLiteral("Általános adatok"), 4);
+    const int rows = screen().height() / 20 + 10;
+    page(QStringLiteral("Egyéb adatok"), rows);
+    QDialog& f = show(std::move(form));
+
+    EXPECT_LE(f.frameGeometry().height(), screen().height());
+    EXPECT_EQ(f.findChild<QScrollArea*>(QStringLiteral("ScrollBox")), nullptr) << "the tabs scroll";
+    for (QWidget* p = tabs->parentWidget(); p != &f; p = p->parentWidget())
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(p), nullptr) << "the tabs scroll";
+    QWidget* first = tabs->widget(0);
+    const QList<QLineEdit*> firstInputs = first->findChildren<QLineEdit*>();
+    const QLineEdit* last = firstInputs.back();
+    EXPECT_EQ(last->visibleRegion(), QRegion(last->rect())) << "the first page does not show whole";
+    EXPECT_LE(first->height() - last->mapTo(first, QPoint(0, last->height())).y(), 30)
+        << "empty room below the first page's fields";
+
+    const int before = f.height();
+    const QPoint tabsAt = tabs->tabBar()->mapTo(&f, QPoint());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QApplication::processEvents();
+    EXPECT_GT(f.height(), before) << "the window grows for the taller page";
+    EXPECT_LE(f.frameGeometry().height(), screen().height());
+    auto* box = tabs->widget(1)->findChild<QScrollArea*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->tabBar()->mapTo(&f, QPoint()), tabsAt) << "the tabs moved";
+    EXPECT_EQ(tabs->tabBar()->visibleRegion(), QRegion(tabs->tabBar()->rect()));
+    f.close();
 }
 
 // A grid opens showing whole rows: no row cut in half at its bottom, or all its rows when they fit;
