@@ -16,7 +16,7 @@
 //
 // What may lie past the records the header on the disk counts, at any cut (a previous save's
 // unsynced step 3 included: at most one save's, since every save's first sync makes the one
-// before it durable):
+// before it durable, and a unit of work syncs its tables before it ends):
 //   - nothing, the end mark, or the first byte of a kept copy cut off ('*', left until the next
 //     append writes over it);
 //   - after the end mark, or from a kept copy's start on ('*' and its magic, as much of it as
@@ -32,11 +32,34 @@
 // One function, examine() (TableFile::leftOnDisk), tells which, for open, load, refresh and the
 // write lock.
 //
+// Units of work on the same tables (journal.cpp):
+//   - A unit's first write to a table takes the write lock, which finishes (synced) any save a stop
+//     left. So when a unit starts, a single save before it is whole on the disk but for its step 3
+//     (the header clearing the mark, the kept copy's cut), which the unit's journal sync does not
+//     make durable: a cut in the unit may leave that save's mark and kept copy beside the unit's
+//     synced journal and any part of its writes to the table.
+//   - The unit's journal (file and folder synced) is on the disk before any of its writes to a
+//     table, and the header it writes (always, with every record) carries no mark. The first writable
+//     open replays a whole journal before it looks at a table, so the header the replay writes
+//     clears the earlier save's mark; a journal on the disk is later than every mark and kept copy
+//     on its tables, since a save after a unit starts only once the unit's journal is removed (its
+//     folder synced).
+//   - Hence the old image in a kept copy goes back only under a mark on the disk; without one the
+//     copy is cut off: the mark was cleared after the record was synced (by the save's step 3, by
+//     recovery, or by a later unit's header, replayed or not), or never reached the disk, and then
+//     neither did the record.
+//   - A single save after a unit: the unit synced its tables and removed its journal (folder
+//     synced) before it ended; only the clearing of its unfinished flag is not synced, and the
+//     save's mark, written as bytes 4 to 27 with the flag clear, makes that durable at its first
+//     sync. A flag without a journal is cleared by the next writer.
+// So a unit after a single save, or a single save after a unit, cut anywhere, leaves each record
+// as the earlier or the later of them made it.
+//
 // Recovery, under the exclusive write lock, of a mark or a kept copy left behind
 // (finishInterruptedSave):
 //   - an append's record past the count is counted when it hashes to the mark's hash, else cut off;
-//   - then a whole kept copy after the counted records: the record is kept when it hashes to the new
-//     image, else the old image goes back (synced);
+//   - then, under a mark, a whole kept copy after the counted records: the record is kept when it
+//     hashes to the new image, else the old image goes back (synced);
 //   - a 'K' 'e' mark without a whole kept copy: the save stopped before its record was touched.
 // Then the file is cut to the counted records and the end mark (synced), and last the header is
 // cleared (synced), so a cut during recovery leaves what the next recovery finishes the same way.
@@ -173,16 +196,19 @@ bool keptStarts(int fd, std::uint64_t at, std::uint64_t size) {
     return true;
 }
 
-// What lies past the records header `h` counts, in a file of `size` bytes; with `settle`, also what
-// finishing it keeps (an append's record when it hashes to the mark's hash, unless `undo`, and the
+// What examine() finds besides the kind of leftover: nothing more, or what finishing it keeps (an
+// append's record when it hashes to the mark's hash, unless the save is undone, and under a mark the
 // kept copy after the counted records).
+enum class Examine { KindOnly, Recover, Undo };
+
 struct OnDisk {
     TableFile::Leftover left;
-    std::uint32_t count = 0; // with settle: the records counted once the save is finished
+    std::uint32_t count = 0; // when finishing: the records counted once the save is finished
     std::optional<KeptImage> kept;
 };
 
-OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, bool undo) {
+// What lies past the records header `h` counts, in a file of `size` bytes.
+OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, Examine what) {
     using Kind = TableFile::Leftover::Kind;
     OnDisk d;
     const bool marked = writeMarked(h);
@@ -223,13 +249,18 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
         if (!marked) return d; // less than a record no save of ours wrote: left alone
     }
     d.left.kind = Kind::Save;
-    if (!settle) return d;
-    if (h[WriteMarkAt + 1] == AppendMark[1] && !undo && past >= recLen) {
+    if (what == Examine::KindOnly) return d;
+    if (h[WriteMarkAt + 1] == AppendMark[1] && what != Examine::Undo && past >= recLen) {
         std::string rec(recLen, '\0');
         if (readExactly(fd, rec.data(), recLen, need) && tag_file::hashBytes(rec) == le64(h + SavedHashAt))
             ++d.count;
     }
-    d.kept = readKept(fd, std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen, size, recLen, d.count);
+    // Without a mark a kept copy's old image never goes back: the mark was cleared after the record
+    // was synced (by the save's own header, by recovery, or by a later unit's header), or it never
+    // reached the disk and neither did the record. The copy is only cut off.
+    if (marked)
+        d.kept =
+            readKept(fd, std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen, size, recLen, d.count);
     return d;
 }
 
@@ -243,12 +274,20 @@ TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h) const {
 
 TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h, std::uint64_t size) const {
     if (memoryOnly_ || fd_ < 0) return {};
-    return examine(fd_, h, size, false, false).left;
+    return examine(fd_, h, size, Examine::KindOnly).left;
 }
 
-void TableFile::syncData(bool memo) {
+void TableFile::syncDataFile() {
+    syncWritten(fd_, path_);
+}
+
+void TableFile::syncMemoFile() {
+    syncWritten(memoFd_, memoPath_);
+}
+
+void TableFile::syncWritten(int fd, const std::filesystem::path& path) {
     if (memoryOnly_ || !db_ || !db_->syncWrites() || db_->inWork()) return;
-    syncFile(memo ? memoFd_ : fd_, memo ? memoPath_ : path_);
+    syncFile(fd, path);
     if (save_hooks::afterStep) save_hooks::afterStep();
 }
 
@@ -288,10 +327,10 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         putLe32(mark + (ChangeCounterAt - RecordCountAt), changes_);
         putLe64(mark + (SavedHashAt - RecordCountAt), newHash);
         writeAt(false, RecordCountAt, std::string_view(mark, sizeof mark));
-        syncData(false);
+        syncDataFile();
         // 2. The record, synced: the save is durable.
         writeAt(false, at + from, bytes);
-        syncData(false);
+        syncDataFile();
         // 3. The header that clears the mark, not synced.
         writeHeader(append ? count_ + 1 : count_, !append);
     } catch (...) {
@@ -320,7 +359,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    const OnDisk d = examine(fd_, h, size, true, how == Finish::Undo);
+    const OnDisk d = examine(fd_, h, size, how == Finish::Undo ? Examine::Undo : Examine::Recover);
     if (d.left.kind == Leftover::Kind::Damage && marked)
         raise(ErrorCode::HeaderCorrupt,
               name + ": the file holds more records past its count than a save leaves");
