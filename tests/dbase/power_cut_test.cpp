@@ -326,10 +326,10 @@ struct Recorded {
     std::vector<std::size_t> durableFrom;
 };
 
-// A kept old copy as the engine writes it: a deleted record's flag and the copy's magic.
+// A kept old copy as the engine writes it: pieces of deleted records, and the end mark.
 bool isKeptCopy(const Op& op) {
     return op.kind == Op::Kind::Write && op.bytes.size() > 9 && op.bytes[0] == '*' &&
-           op.bytes.compare(1, 8, "KvRecOld") == 0;
+           op.bytes.back() == '\x1A';
 }
 
 class PowerCut : public ::testing::Test {
