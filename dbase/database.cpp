@@ -4,6 +4,7 @@
 #include "error.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_writes.h"
 #include "journal.h"
 #include "layout.h"
 #include "table_file.h"
@@ -143,7 +144,7 @@ void Database::settleUnfinished(TableFile& file) {
                 raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
             // The unit that set it was applied whole and its journal removed: only the flag is left.
             const char zero = 0;
-            (void)!pwrite(file.fd_, &zero, 1, layout::UnfinishedFlagAt);
+            (void)!file_writes::write(file.fd_, &zero, 1, layout::UnfinishedFlagAt);
         }
     } catch (...) {
         if (!hadCommit) unlockCommit();

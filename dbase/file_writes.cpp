@@ -1,9 +1,12 @@
+// The one layer of the engine's writes, syncs and truncations, and its journal file's making and
+// removal (file_writes.h).
 #include "file_writes.h"
 
 #include "error.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace dbase::file_writes {
@@ -26,6 +29,18 @@ int sync(int fd) {
 
 int truncate(int fd, off_t length) {
     return current ? current->truncate(fd, length) : ::ftruncate(fd, length);
+}
+
+int make(int dirFd, const char* name, int flags, mode_t mode) {
+    return current ? current->make(dirFd, name, flags, mode) : ::openat(dirFd, name, flags | O_CREAT, mode);
+}
+
+int remove(int dirFd, const char* name) {
+    return current ? current->remove(dirFd, name) : ::unlinkat(dirFd, name, 0);
+}
+
+int syncFolder(int fd) {
+    return current ? current->syncFolder(fd) : ::fsync(fd);
 }
 
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,

@@ -1,7 +1,8 @@
-// The writes, syncs and truncations the engine makes to a table's data and memo files pass through
-// one layer: the system's calls unless a test puts a layer of its own in place (one that keeps a
-// list of what reached the disk and when, to make the disk a power cut would leave). The program
-// never sets one.
+// The writes, syncs and truncations the engine makes to a table's data and memo files and to a unit
+// of work's journal, and the journal file's making and removal and the folder syncs that make those
+// durable, pass through one layer: the system's calls unless a test puts a layer of its own in place
+// (one that keeps a list of what reached the disk and when, to make the disk a power cut would
+// leave). The program never sets one.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,11 @@ public:
     virtual ssize_t write(int fd, const void* data, std::size_t len, off_t offset) = 0;
     virtual int sync(int fd) = 0;
     virtual int truncate(int fd, off_t length) = 0;
+    // As openat with O_CREAT (a file made, or opened where it is), unlinkat of a file, and fsync of
+    // an open folder: a name made or removed is durable once its folder is synced after it.
+    virtual int make(int dirFd, const char* name, int flags, mode_t mode) = 0;
+    virtual int remove(int dirFd, const char* name) = 0;
+    virtual int syncFolder(int fd) = 0;
 };
 
 // The layer from now on (nullptr: the system's calls). Not for use while another thread writes.
@@ -26,6 +32,9 @@ void setLayer(Layer* layer);
 ssize_t write(int fd, const void* data, std::size_t len, off_t offset);
 int sync(int fd);
 int truncate(int fd, off_t length);
+int make(int dirFd, const char* name, int flags, mode_t mode);
+int remove(int dirFd, const char* name);
+int syncFolder(int fd);
 
 // Writes all the bytes at `offset` through the layer; raises DBIERR_WRITEERR naming `path`.
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,

@@ -12,6 +12,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_writes.h"
 #include "layout.h"
 #include "table_file.h"
 
@@ -83,18 +84,12 @@ std::string lower(std::string s) {
 
 // Writes the pieces one after the other from the start of the file, then syncs it.
 void writeAll(int fd, const std::vector<std::string_view>& pieces, const fs::path& path) {
-    off_t at = 0;
+    std::uint64_t at = 0;
     for (std::string_view piece : pieces) {
-        std::size_t done = 0;
-        while (done < piece.size()) {
-            ssize_t n = ::pwrite(fd, piece.data() + done, piece.size() - done, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-            done += static_cast<std::size_t>(n);
-            at += n;
-        }
+        file_writes::writeAll(fd, piece.data(), piece.size(), at, path);
+        at += piece.size();
     }
-    if (fsync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+    if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
 }
 
 std::string readAll(int fd) {
@@ -184,7 +179,11 @@ std::string tableOf(const std::string& name) {
 
 void setUnfinished(int fd, bool on) {
     const char flag = on ? 1 : 0;
-    (void)!::pwrite(fd, &flag, 1, 14);
+    (void)!file_writes::write(fd, &flag, 1, layout::UnfinishedFlagAt);
+}
+
+void removeFile(const fs::path& path) {
+    (void)file_writes::remove(AT_FDCWD, path.c_str());
 }
 
 } // namespace
@@ -192,7 +191,7 @@ void setUnfinished(int fd, bool on) {
 void syncDirectory(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        fsync(fd);
+        (void)file_writes::syncFolder(fd);
         ::close(fd);
     }
 }
@@ -314,7 +313,8 @@ void Journal::forget(TableFile* file) {
 void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
         // Any account that may write the folder finishes the journal if this process dies.
-        ownFd_ = ::open(ownPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
+        ownFd_ =
+            file_writes::make(AT_FDCWD, ownPath_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
         if (ownFd_ < 0) file_modes::raiseNotMade(ownPath_, errno);
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
             ::close(ownFd_);
@@ -323,7 +323,7 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         }
     }
     try {
-        if (ftruncate(ownFd_, 0) != 0)
+        if (file_writes::truncate(ownFd_, 0) != 0)
             raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
         writeAll(ownFd_, pieces, ownPath_);
     } catch (...) {
@@ -334,7 +334,7 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
 }
 
 void Journal::removeOwn() {
-    ::unlink(ownPath_.c_str());
+    removeFile(ownPath_);
     syncDirectory(folder_);
     if (ownFd_ >= 0) ::close(ownFd_);
     ownFd_ = -1;
@@ -403,7 +403,7 @@ void Journal::commit() {
                     p = patched.data();
                 }
                 while (len > 0) {
-                    ssize_t n = pwrite(fd, p, len, static_cast<off_t>(off));
+                    ssize_t n = file_writes::write(fd, p, len, static_cast<off_t>(off));
                     if (n < 0 && errno == EINTR) continue;
                     if (n <= 0)
                         raise(ErrorCode::WriteErr, (f.memo ? f.file->memoPath_ : f.file->path_).string() +
@@ -419,7 +419,7 @@ void Journal::commit() {
             fds.emplace(fd, f.file);
         }
         for (auto [fd, file] : fds)
-            if (fsync(fd) != 0)
+            if (file_writes::sync(fd) != 0)
                 raise(ErrorCode::WriteErr, file->path_.string() + ": " + std::strerror(errno) +
                                                " (the journal finishes it later)");
     } catch (...) {
@@ -489,7 +489,7 @@ bool Journal::recover() {
             continue;
         }
         auto remove = [&] {
-            ::unlink(jpath.c_str());
+            removeFile(jpath);
             syncDirectory(folder_);
         };
         try {
@@ -581,17 +581,15 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
         }
         for (const auto& e : entries) {
             if (e.kind == '\x01') {
-                int f = fdFor(e.name);
-                if (pwrite(f, e.bytes.data(), e.bytes.size(), static_cast<off_t>(e.offset)) !=
-                    static_cast<ssize_t>(e.bytes.size()))
-                    raise(ErrorCode::WriteErr, (folder_ / e.name).string());
+                file_writes::writeAll(fdFor(e.name), e.bytes.data(), e.bytes.size(), e.offset,
+                                      folder_ / e.name);
             } else {
                 std::error_code ec;
                 if (fs::exists(folder_ / e.name, ec)) fs::rename(folder_ / e.name, folder_ / e.target, ec);
             }
         }
         for (auto& [n, f] : fds)
-            fsync(f);
+            (void)file_writes::sync(f);
         syncDirectory(folder_);
         remove();
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
@@ -605,8 +603,9 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
             putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), changes);
             h[UnfinishedFlagAt] = 0;
             // The flag and the counter in one write: bytes 14 to 19.
-            (void)!pwrite(f, h + UnfinishedFlagAt, ChangeCounterAt + 4 - UnfinishedFlagAt, UnfinishedFlagAt);
-            fsync(f);
+            (void)!file_writes::write(f, h + UnfinishedFlagAt, ChangeCounterAt + 4 - UnfinishedFlagAt,
+                                      UnfinishedFlagAt);
+            (void)file_writes::sync(f);
         }
     } catch (...) {
         release();

@@ -206,14 +206,14 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     // The blocks reach the disk before the next free block past them, and both before the record
     // that names them is saved.
     writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
-    syncData(true);
+    syncMemoFile();
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
     memoFileSize_ = std::max<std::uint64_t>(memoFileSize_, std::uint64_t(memoNextFree_) * memoBlockSize_);
     memoWindow_.bytes.clear(); // the header block changed and the new blocks may fall inside it
     char head[4];
     putLe32(head, memoNextFree_);
     writeAt(true, 0, std::string_view(head, 4));
-    syncData(true);
+    syncMemoFile();
     if (db_ && db_->inWork()) pendingMemo_[first] = std::string(bytes);
     return first;
 }

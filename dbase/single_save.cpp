@@ -16,7 +16,7 @@
 //
 // What may lie past the records the header on the disk counts, at any cut (a previous save's
 // unsynced step 3 included: at most one save's, since every save's first sync makes the one
-// before it durable):
+// before it durable, and a unit of work syncs its tables before it ends):
 //   - nothing, the end mark, or the first byte of a kept copy cut off ('*', left until the next
 //     append writes over it);
 //   - after the end mark, or from a kept copy's start on ('*' and its magic, as much of it as
@@ -32,11 +32,34 @@
 // One function, examine() (TableFile::leftOnDisk), tells which, for open, load, refresh and the
 // write lock.
 //
+// Units of work on the same tables (journal.cpp):
+//   - A unit's first write to a table takes the write lock, which finishes (synced) any save a stop
+//     left. So when a unit starts, a single save before it is whole on the disk but for its step 3
+//     (the header clearing the mark, the kept copy's cut), which the unit's journal sync does not
+//     make durable: a cut in the unit may leave that save's mark and kept copy beside the unit's
+//     synced journal and any part of its writes to the table.
+//   - The unit's journal (file and folder synced) is on the disk before any of its writes to a
+//     table, and the header it writes (always, with every record) carries no mark. The first writable
+//     open replays a whole journal before it looks at a table, so the header the replay writes
+//     clears the earlier save's mark; a journal on the disk is later than every mark and kept copy
+//     on its tables, since a save after a unit starts only once the unit's journal is removed (its
+//     folder synced).
+//   - Hence the old image in a kept copy goes back only under a mark on the disk; without one the
+//     copy is cut off: the mark was cleared after the record was synced (by the save's step 3, by
+//     recovery, or by a later unit's header, replayed or not), or never reached the disk, and then
+//     neither did the record.
+//   - A single save after a unit: the unit synced its tables and removed its journal (folder
+//     synced) before it ended; only the clearing of its unfinished flag is not synced, and the
+//     save's mark, written as bytes 4 to 27 with the flag clear, makes that durable at its first
+//     sync. A flag without a journal is cleared by the next writer.
+// So a unit after a single save, or a single save after a unit, cut anywhere, leaves each record
+// as the earlier or the later of them made it.
+//
 // Recovery, under the exclusive write lock, of a mark or a kept copy left behind
 // (finishInterruptedSave):
 //   - an append's record past the count is counted when it hashes to the mark's hash, else cut off;
-//   - then a whole kept copy after the counted records: the record is kept when it hashes to the new
-//     image, else the old image goes back (synced);
+//   - then, under a mark, a whole kept copy after the counted records: the record is kept when it
+//     hashes to the new image, else the old image goes back (synced);
 //   - a 'K' 'e' mark without a whole kept copy: the save stopped before its record was touched.
 // Then the file is cut to the counted records and the end mark (synced), and last the header is
 // cleared (synced), so a cut during recovery leaves what the next recovery finishes the same way.
@@ -63,28 +86,152 @@ namespace {
 using namespace layout;
 
 // The kept copy after the counted records, laid out as deleted records, so that a reader that reads
-// to the file's end and skips deleted records (pgdbf, dbfread) shows none of it: pieces of the
-// record's length, each '*' and the next bytes of its content (the last one padded with zeros), and
-// the end mark after them. The content: the magic, the record number, the record length, the hash
-// of the new image, the old image, and the hash of all that. Earlier builds wrote the content
-// straight after the end mark; such a copy a cut left is still read.
+// to the file's end and skips deleted records (pgdbf) shows none of it: pieces of the record's
+// length, each '*' and then the table's fields, and the end mark after them. The content (the magic,
+// the record number, the record length, the hash of the new image, the old image, and the hash of
+// all that) goes into the character fields as two hex digits a byte and into the number fields (N,
+// F) as three decimal digits a byte, in field order, the last piece padded with zeros; every other
+// field is blank (dates, logicals, memo pointers) or zero (binary fields). So a reader that parses
+// every record to the end mark, deleted ones included (dbfread's load and .deleted), reads each
+// piece as a deleted record of sound values. Where those fields hold less than a quarter of the
+// record, each piece holds the content's next bytes straight after its '*', as earlier builds laid
+// out every copy. Such a copy a cut left is still read, and so is the content an earlier build wrote
+// straight after the end mark.
 constexpr char kKeptMagic[8] = {'K', 'v', 'R', 'e', 'c', 'O', 'l', 'd'};
 constexpr std::size_t kKeptFront = sizeof kKeptMagic + 4 + 4 + 8; // before the old image
 
 std::size_t contentSize(std::uint32_t recLen) {
     return kKeptFront + recLen + 8;
 }
-std::size_t keptPieces(std::uint32_t recLen) {
-    return (contentSize(recLen) + recLen - 2) / (recLen - 1);
-}
-std::size_t keptSize(std::uint32_t recLen) {
-    return keptPieces(recLen) * recLen + 1;
-}
 std::size_t earlierKeptSize(std::uint32_t recLen) {
     return 1 + contentSize(recLen);
 }
 
-std::string keptCopy(std::uint32_t recNo, std::uint32_t recLen, std::uint64_t newHash, std::string_view old) {
+// Where a piece carries the content: spans of the piece, each with the bytes it holds.
+struct PieceLayout {
+    enum class Code { Raw, Hex, Decimal };
+    struct Span {
+        std::size_t at;    // in the piece
+        std::size_t bytes; // of content
+        Code code;
+    };
+    std::uint32_t recLen = 0;
+    std::string blank; // a piece that carries nothing
+    std::vector<Span> spans;
+    std::size_t carried = 0; // content bytes a piece carries
+
+    std::size_t pieces() const { return (contentSize(recLen) + carried - 1) / carried; }
+    std::size_t size() const { return pieces() * recLen + 1; }
+};
+
+PieceLayout rawPieces(std::uint32_t recLen) {
+    PieceLayout l;
+    l.recLen = recLen;
+    l.blank.assign(recLen, '\0');
+    l.blank[0] = '*';
+    l.spans.push_back({1, recLen - 1, PieceLayout::Code::Raw});
+    l.carried = recLen - 1;
+    return l;
+}
+
+PieceLayout piecesFor(const Schema& schema, std::uint32_t recLen) {
+    PieceLayout l;
+    l.recLen = recLen;
+    l.blank.assign(recLen, ' ');
+    l.blank[0] = '*';
+    for (const FieldDef& f : schema.fields) {
+        const std::size_t at = static_cast<std::size_t>(f.offset), len = static_cast<std::size_t>(f.length);
+        if (at < 1 || at + len > recLen) return rawPieces(recLen);
+        if (f.type == 'C' && len >= 2) {
+            l.spans.push_back({at, len / 2, PieceLayout::Code::Hex});
+        } else if ((f.type == 'N' || f.type == 'F') && len >= 3) {
+            l.spans.push_back({at, len / 3, PieceLayout::Code::Decimal});
+        } else if (!std::strchr("CNFDL", f.type) && !(f.isMemo() && len == 10)) {
+            std::fill_n(l.blank.begin() + static_cast<std::ptrdiff_t>(at), len, '\0'); // binary
+            continue;
+        } else {
+            continue;
+        }
+        l.carried += l.spans.back().bytes;
+    }
+    if (l.carried * 4 < recLen - 1u) return rawPieces(recLen);
+    return l;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void encode(char* out, const unsigned char* in, std::size_t n, PieceLayout::Code code) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned b = in[i];
+        switch (code) {
+        case PieceLayout::Code::Raw:
+            out[i] = static_cast<char>(b);
+            break;
+        case PieceLayout::Code::Hex:
+            out[2 * i] = kHexDigits[b >> 4];
+            out[2 * i + 1] = kHexDigits[b & 15];
+            break;
+        case PieceLayout::Code::Decimal:
+            out[3 * i] = static_cast<char>('0' + b / 100);
+            out[3 * i + 1] = static_cast<char>('0' + b / 10 % 10);
+            out[3 * i + 2] = static_cast<char>('0' + b % 10);
+            break;
+        }
+    }
+}
+
+int digitOf(char c, int base) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    return d < base ? d : -1;
+}
+
+// The bytes `in` carries, or false where it holds no digits of the code.
+bool decode(std::string& out, const char* in, std::size_t n, PieceLayout::Code code) {
+    for (std::size_t i = 0; i < n; ++i) {
+        int b = 0;
+        switch (code) {
+        case PieceLayout::Code::Raw:
+            b = static_cast<unsigned char>(in[i]);
+            break;
+        case PieceLayout::Code::Hex: {
+            const int hi = digitOf(in[2 * i], 16), lo = digitOf(in[2 * i + 1], 16);
+            if (hi < 0 || lo < 0) return false;
+            b = hi * 16 + lo;
+            break;
+        }
+        case PieceLayout::Code::Decimal: {
+            const int d0 = digitOf(in[3 * i], 10), d1 = digitOf(in[3 * i + 1], 10),
+                      d2 = digitOf(in[3 * i + 2], 10);
+            if (d0 < 0 || d1 < 0 || d2 < 0) return false;
+            b = d0 * 100 + d1 * 10 + d2;
+            if (b > 255) return false;
+            break;
+        }
+        }
+        out += static_cast<char>(b);
+    }
+    return true;
+}
+
+// The pieces of `content`, without the end mark.
+std::string piecesOf(const PieceLayout& l, std::string content) {
+    content.resize(l.pieces() * l.carried, '\0');
+    std::string out;
+    out.reserve(l.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(content.data());
+    for (std::size_t piece = 0; piece < l.pieces(); ++piece) {
+        const std::size_t first = out.size();
+        out += l.blank;
+        for (const auto& span : l.spans) {
+            encode(out.data() + first + span.at, in, span.bytes, span.code);
+            in += span.bytes;
+        }
+    }
+    return out;
+}
+
+std::string keptCopy(const PieceLayout& l, std::uint32_t recNo, std::uint64_t newHash, std::string_view old) {
+    const std::uint32_t recLen = l.recLen;
     std::string content(contentSize(recLen), '\0');
     std::memcpy(content.data(), kKeptMagic, sizeof kKeptMagic);
     putLe32(content.data() + sizeof kKeptMagic, recNo);
@@ -93,15 +240,18 @@ std::string keptCopy(std::uint32_t recNo, std::uint32_t recLen, std::uint64_t ne
     std::memcpy(content.data() + kKeptFront, old.data(), recLen);
     putLe64(content.data() + kKeptFront + recLen,
             tag_file::hashBytes(std::string_view(content).substr(0, kKeptFront + recLen)));
-    content.resize(keptPieces(recLen) * (recLen - 1), '\0');
-    std::string out;
-    out.reserve(keptSize(recLen));
-    for (std::size_t at = 0; at < content.size(); at += recLen - 1) {
-        out += '*';
-        out.append(content, at, recLen - 1);
-    }
+    std::string out = piecesOf(l, std::move(content));
     out += static_cast<char>(EndOfFile);
     return out;
+}
+
+// The layouts a kept copy of this table may have: this build's, and the one of earlier builds.
+std::vector<PieceLayout> layoutsOf(const Schema& schema, std::uint32_t recLen) {
+    std::vector<PieceLayout> all;
+    if (static_cast<std::uint32_t>(schema.recordLength) == recLen) all.push_back(piecesFor(schema, recLen));
+    if (all.empty() || all.front().spans.front().code != PieceLayout::Code::Raw)
+        all.push_back(rawPieces(recLen));
+    return all;
 }
 
 struct KeptImage {
@@ -127,24 +277,32 @@ void syncFile(int fd, const std::filesystem::path& path) {
 }
 
 // The kept copy at `at` when it is there whole and ends the file, for a record of the `count`.
-std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, std::uint32_t recLen,
-                                  std::uint32_t count) {
+std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, const Schema& schema,
+                                  std::uint32_t recLen, std::uint32_t count) {
     std::string content;
-    if (size == at + keptSize(recLen)) {
-        std::string bytes(keptSize(recLen), '\0');
+    bool found = false;
+    for (const PieceLayout& l : layoutsOf(schema, recLen)) {
+        if (size != at + l.size()) continue;
+        std::string bytes(l.size(), '\0');
         if (!readExactly(fd, bytes.data(), bytes.size(), at) || bytes.back() != static_cast<char>(EndOfFile))
             return std::nullopt;
-        for (std::size_t piece = 0; piece + 1 < bytes.size(); piece += recLen) {
-            if (bytes[piece] != '*') return std::nullopt;
-            content.append(bytes, piece + 1, recLen - 1);
+        bool whole = true;
+        for (std::size_t piece = 0; whole && piece + 1 < bytes.size(); piece += recLen) {
+            whole = bytes[piece] == '*';
+            for (const auto& span : l.spans)
+                whole = whole && decode(content, bytes.data() + piece + span.at, span.bytes, span.code);
         }
-    } else if (size == at + earlierKeptSize(recLen)) {
+        if (!whole) return std::nullopt;
+        found = true;
+        break;
+    }
+    if (!found && size == at + earlierKeptSize(recLen)) {
         content.assign(earlierKeptSize(recLen), '\0');
         if (!readExactly(fd, content.data(), content.size(), at) ||
             content[0] != static_cast<char>(EndOfFile))
             return std::nullopt;
         content.erase(0, 1);
-    } else {
+    } else if (!found) {
         return std::nullopt;
     }
     const auto* p = reinterpret_cast<const unsigned char*>(content.data());
@@ -160,29 +318,47 @@ std::optional<KeptImage> readKept(int fd, std::uint64_t at, std::uint64_t size, 
     return k;
 }
 
-// A kept copy, or what reached the disk of its first piece, starts at `at`: '*' and then each byte
-// of the magic as written, or zero (not arrived, or cut off with the copy before), or past the
-// file's end. A deleted record of another program's has its fields there.
-bool keptStarts(int fd, std::uint64_t at, std::uint64_t size) {
-    char b[1 + sizeof kKeptMagic] = {};
-    const std::size_t n =
-        at < size ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof b, size - at)) : 0;
-    if (n == 0 || !readExactly(fd, b, n, at) || b[0] != '*') return false;
-    for (std::size_t i = 1; i < n; ++i)
-        if (b[i] != kKeptMagic[i - 1] && b[i] != 0) return false;
-    return true;
+// A kept copy, or what reached the disk of its first piece, starts at `at`: '*' and then, in one of
+// the layouts, each byte up to the magic's last as written, or zero (not arrived, or cut off with
+// the copy before), or past the file's end. A deleted record of another program's has its fields
+// there.
+bool keptStarts(int fd, std::uint64_t at, std::uint64_t size, const Schema& schema, std::uint32_t recLen) {
+    if (at >= size) return false;
+    for (const PieceLayout& l : layoutsOf(schema, recLen)) {
+        const std::string first = piecesOf(l, std::string(kKeptMagic, sizeof kKeptMagic)).substr(0, recLen);
+        std::size_t end = 0, left = sizeof kKeptMagic; // the end of the magic's digits in the piece
+        for (const auto& span : l.spans) {
+            const std::size_t n = std::min(left, span.bytes);
+            const std::size_t width = span.code == PieceLayout::Code::Raw   ? 1
+                                      : span.code == PieceLayout::Code::Hex ? 2
+                                                                            : 3;
+            end = span.at + n * width;
+            left -= n;
+            if (left == 0) break;
+        }
+        std::string b(static_cast<std::size_t>(std::min<std::uint64_t>(end, size - at)), '\0');
+        if (!readExactly(fd, b.data(), b.size(), at) || b[0] != '*') return false;
+        bool same = true;
+        for (std::size_t i = 1; same && i < b.size(); ++i)
+            same = b[i] == first[i] || b[i] == 0;
+        if (same) return true;
+    }
+    return false;
 }
 
-// What lies past the records header `h` counts, in a file of `size` bytes; with `settle`, also what
-// finishing it keeps (an append's record when it hashes to the mark's hash, unless `undo`, and the
+// What examine() finds besides the kind of leftover: nothing more, or what finishing it keeps (an
+// append's record when it hashes to the mark's hash, unless the save is undone, and under a mark the
 // kept copy after the counted records).
+enum class Examine { KindOnly, Recover, Undo };
+
 struct OnDisk {
     TableFile::Leftover left;
-    std::uint32_t count = 0; // with settle: the records counted once the save is finished
+    std::uint32_t count = 0; // when finishing: the records counted once the save is finished
     std::optional<KeptImage> kept;
 };
 
-OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, bool undo) {
+// What lies past the records header `h` counts, in a file of `size` bytes.
+OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema& schema, Examine what) {
     using Kind = TableFile::Leftover::Kind;
     OnDisk d;
     const bool marked = writeMarked(h);
@@ -204,14 +380,14 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
     };
     const int first = past > 0 ? byteAt(need) : -1;
     // The end mark or a kept copy: what follows is never records.
-    const bool endMark = first == EndOfFile || keptStarts(fd, need, size);
+    const bool endMark = first == EndOfFile || keptStarts(fd, need, size, schema, recLen);
     bool saveLeft = past == 0 || endMark;
     if (!saveLeft && marked) {
         if (h[WriteMarkAt + 1] == InPlaceMark[1])
             saveLeft = first == 0 || past < recLen; // the kept copy's first sector not arrived
         else // an append's record, and after its end mark what a later save left
             saveLeft = past <= std::uint64_t(recLen) + 1 || byteAt(need + recLen) == EndOfFile ||
-                       keptStarts(fd, need + recLen, size);
+                       keptStarts(fd, need + recLen, size, schema, recLen);
     }
     if (!saveLeft) {
         const bool lastIsEnd = byteAt(size - 1) == EndOfFile;
@@ -223,13 +399,18 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, bool settle, 
         if (!marked) return d; // less than a record no save of ours wrote: left alone
     }
     d.left.kind = Kind::Save;
-    if (!settle) return d;
-    if (h[WriteMarkAt + 1] == AppendMark[1] && !undo && past >= recLen) {
+    if (what == Examine::KindOnly) return d;
+    if (h[WriteMarkAt + 1] == AppendMark[1] && what != Examine::Undo && past >= recLen) {
         std::string rec(recLen, '\0');
         if (readExactly(fd, rec.data(), recLen, need) && tag_file::hashBytes(rec) == le64(h + SavedHashAt))
             ++d.count;
     }
-    d.kept = readKept(fd, std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen, size, recLen, d.count);
+    // Without a mark a kept copy's old image never goes back: the mark was cleared after the record
+    // was synced (by the save's own header, by recovery, or by a later unit's header), or it never
+    // reached the disk and neither did the record. The copy is only cut off.
+    if (marked)
+        d.kept = readKept(fd, std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen, size, schema,
+                          recLen, d.count);
     return d;
 }
 
@@ -243,12 +424,20 @@ TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h) const {
 
 TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h, std::uint64_t size) const {
     if (memoryOnly_ || fd_ < 0) return {};
-    return examine(fd_, h, size, false, false).left;
+    return examine(fd_, h, size, schema_, Examine::KindOnly).left;
 }
 
-void TableFile::syncData(bool memo) {
+void TableFile::syncDataFile() {
+    syncWritten(fd_, path_);
+}
+
+void TableFile::syncMemoFile() {
+    syncWritten(memoFd_, memoPath_);
+}
+
+void TableFile::syncWritten(int fd, const std::filesystem::path& path) {
     if (memoryOnly_ || !db_ || !db_->syncWrites() || db_->inWork()) return;
-    syncFile(memo ? memoFd_ : fd_, memo ? memoPath_ : path_);
+    syncFile(fd, path);
     if (save_hooks::afterStep) save_hooks::afterStep();
 }
 
@@ -273,7 +462,7 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
             if (!readExactly(fd_, old.data(), recLen_, at))
                 raise(ErrorCode::ReadErr,
                       path_.string() + ": record " + std::to_string(recNo) + " unreadable");
-            writeAt(false, end, keptCopy(recNo, recLen_, newHash, old));
+            writeAt(false, end, keptCopy(piecesFor(schema_, recLen_), recNo, newHash, old));
         }
         // Bytes 4 to 27: the count, the header and record lengths as they are, the mark, the
         // unfinished-unit flag (clear: the write lock settled it), the byte after it, the change
@@ -288,10 +477,10 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         putLe32(mark + (ChangeCounterAt - RecordCountAt), changes_);
         putLe64(mark + (SavedHashAt - RecordCountAt), newHash);
         writeAt(false, RecordCountAt, std::string_view(mark, sizeof mark));
-        syncData(false);
+        syncDataFile();
         // 2. The record, synced: the save is durable.
         writeAt(false, at + from, bytes);
-        syncData(false);
+        syncDataFile();
         // 3. The header that clears the mark, not synced.
         writeHeader(append ? count_ + 1 : count_, !append);
     } catch (...) {
@@ -320,7 +509,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    const OnDisk d = examine(fd_, h, size, true, how == Finish::Undo);
+    const OnDisk d = examine(fd_, h, size, schema_, how == Finish::Undo ? Examine::Undo : Examine::Recover);
     if (d.left.kind == Leftover::Kind::Damage && marked)
         raise(ErrorCode::HeaderCorrupt,
               name + ": the file holds more records past its count than a save leaves");

@@ -392,7 +392,8 @@ void TableFile::refuseWrite(bool memo) const {
         raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
 }
 
-// Writes `bytes` at `offset` (inside a unit of work: into its journal); the caller syncs (syncData).
+// Writes `bytes` at `offset` (inside a unit of work: into its journal); the caller syncs (syncDataFile,
+// syncMemoFile).
 void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
     if (memoryOnly_) return;
     refuseWrite(memo);

@@ -252,8 +252,10 @@ private:
     void writeHeader(std::uint32_t count, bool inPlace);
     // Writes bytes to the data (or memo) file, or into the open unit of work's journal. Not synced.
     void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
-    // Syncs the data (or memo) file when the database syncs its writes, outside a unit of work.
-    void syncData(bool memo);
+    // Sync the data file, or the memo file, when the database syncs its writes, outside a unit of work.
+    void syncDataFile();
+    void syncMemoFile();
+    void syncWritten(int fd, const std::filesystem::path& path);
     // Sharing with other processes.
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -189,8 +190,18 @@ TEST_F(CrashedSave, AReaderLeavesWhatAStoppedSaveLeftByteForByte) {
 
 // A reader that reads the records to the file's end and skips the deleted ones (pgdbf does: it
 // shows every whole record-length piece after the header whose flag is not '*') sees the rows as
-// before or as after the save at every stop, never a kept old copy as one more row.
+// before or as after the save at every stop, never a kept old copy as one more row. And one that
+// parses every record up to the end mark, deleted ones included (dbfread's load), reads each piece
+// of a kept copy as a deleted record of sound values of the table's fields.
 TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
+    auto outputOf = [](const std::string& cmd) { // the command's status and what it printed
+        FILE* out = ::popen(cmd.c_str(), "r");
+        std::string text;
+        char buf[4096];
+        for (std::size_t n; out && (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
+            text.append(buf, n);
+        return std::pair<int, std::string>(out ? ::pclose(out) : -1, text);
+    };
     auto shownToTheEnd = [](const std::string& file) {
         const auto* h = reinterpret_cast<const unsigned char*>(file.data());
         const std::size_t headerLen = layout::le16(h + layout::HeaderLengthAt);
@@ -205,6 +216,12 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
             std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r[0] != '*'; }));
     };
     const bool pgdbf = fs::exists("/usr/bin/pgdbf");
+    const bool dbfread = std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0;
+    const fs::path script = work.path().parent_path() / "kelvaro-read-all.py";
+    std::ofstream(script) << "import sys, dbfread\n"
+                             "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict',\n"
+                             "                load=True)\n"
+                             "print(len(t.records), len(t.deleted))\n";
     const std::vector<std::string> before = rowsIn(original.path());
     int kept = 0;
     for (const Save& save : saves()) {
@@ -222,20 +239,15 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
             copyFolder(original.path(), work.path());
             if (!crashAt(work.path(), save, stopAt)) break;
             const std::string file = bytesOf(work.path() / kTable);
-            kept += file.find("KvRecOld") != std::string::npos;
+            const bool keptHere = keptCopyIn(file);
+            kept += keptHere;
             const std::size_t shown = shownToTheEnd(file);
             EXPECT_TRUE(shown == live(before) || shown == live(after)) << shown << " rows shown";
             if (pgdbf) { // the reader itself, where it is installed: one line a row
                 const std::string cmd = "/usr/bin/pgdbf -C -D -T -m '" +
                                         (work.path() / "Hardver.dbt").string() + "' '" +
                                         (work.path() / kTable).string() + "' 2>/dev/null";
-                FILE* out = ::popen(cmd.c_str(), "r");
-                ASSERT_NE(out, nullptr);
-                std::string text;
-                char buf[4096];
-                for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
-                    text.append(buf, n);
-                ::pclose(out);
+                const std::string text = outputOf(cmd).second;
                 const std::size_t from = text.find("FROM STDIN\n"), to = text.rfind("\\.\n");
                 ASSERT_NE(from, std::string::npos) << text;
                 ASSERT_NE(to, std::string::npos) << text;
@@ -244,13 +256,22 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
                           shown)
                     << "pgdbf: " << text.substr(from);
             }
+            if (dbfread && keptHere) {
+                // The records and the deleted ones (record 4 and the copy's pieces) all parse.
+                const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" +
+                                        (work.path() / kTable).string() + "' 2>&1";
+                const auto [status, text] = outputOf(cmd);
+                EXPECT_EQ(status, 0) << "dbfread: " << text;
+                EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(shown)) << "dbfread: " << text;
+            }
         }
     }
     EXPECT_GT(kept, 3) << "stops with a kept copy on the disk";
 }
 
-// A kept old copy an earlier build left after a cut (the end mark, then the copy's content) is still
-// read: a record torn by the cut gets its old image back, a record written whole stays.
+// A kept old copy an earlier build left after a cut (the end mark, then the copy's content; or pieces
+// each '*' and the next bytes of the content) is still read: a record torn by the cut gets its old
+// image back, a record written whole stays.
 TEST_F(CrashedSave, AKeptCopyAnEarlierBuildLeftIsStillRead) {
     const std::vector<std::string> before = rowsIn(original.path());
     const std::string start = bytesOf(original.path() / kTable);
@@ -262,34 +283,43 @@ TEST_F(CrashedSave, AKeptCopyAnEarlierBuildLeftIsStillRead) {
     std::string now = old;
     now.replace(1 + 11 + 35, 12, "NEW TYPE 123");       // TIP of row 2
     now.replace(1 + 11 + 35 + 200, 12, "NEW VALUE 12"); // its ERT, past the torn write's 60 bytes
-    for (const bool whole : {false, true}) {
-        SCOPED_TRACE(whole ? "the record written whole" : "the record torn");
-        std::string file = start.substr(0, need);
-        std::string kept(1, '\x1A');
-        kept += "KvRecOld";
-        char num[8];
-        layout::putLe32(num, 2);
-        kept.append(num, 4);
-        layout::putLe32(num, static_cast<std::uint32_t>(recLen));
-        kept.append(num, 4);
-        layout::putLe64(num, tag_file::hashBytes(now));
-        kept.append(num, 8);
-        kept += old;
-        layout::putLe64(num, tag_file::hashBytes(std::string_view(kept).substr(1)));
-        kept.append(num, 8);
-        file += kept;
-        file[layout::WriteMarkAt] = 'K';
-        file[layout::WriteMarkAt + 1] = 'e';
-        layout::putLe64(file.data() + layout::SavedHashAt, tag_file::hashBytes(now));
-        file.replace(second, whole ? recLen : 60, now.substr(0, whole ? recLen : 60));
-        copyFolder(original.path(), work.path());
-        { std::ofstream(work.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
-        std::vector<std::string> expected = before;
-        if (whole)
-            expected[1] = " 2|Második|NEW TYPE 123" + tipOf(2).substr(12) + "|NEW VALUE 12" +
-                          std::string(143, ',') + "|";
-        expectOneOfAndWritable(work.path(), {expected}, nullptr);
-    }
+    for (const bool inPieces : {false, true})
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(inPieces ? "in pieces, " : "after the end mark, ") +
+                         (whole ? "the record written whole" : "the record torn"));
+            std::string file = start.substr(0, need);
+            std::string kept(1, '\x1A');
+            kept += "KvRecOld";
+            char num[8];
+            layout::putLe32(num, 2);
+            kept.append(num, 4);
+            layout::putLe32(num, static_cast<std::uint32_t>(recLen));
+            kept.append(num, 4);
+            layout::putLe64(num, tag_file::hashBytes(now));
+            kept.append(num, 8);
+            kept += old;
+            layout::putLe64(num, tag_file::hashBytes(std::string_view(kept).substr(1)));
+            kept.append(num, 8);
+            if (inPieces) {
+                const std::string content = kept.substr(1) + std::string(recLen - 2, '\0');
+                kept.clear();
+                for (std::size_t at = 0; at + recLen - 1 <= content.size(); at += recLen - 1)
+                    kept += '*' + content.substr(at, recLen - 1);
+                kept += '\x1A';
+            }
+            file += kept;
+            file[layout::WriteMarkAt] = 'K';
+            file[layout::WriteMarkAt + 1] = 'e';
+            layout::putLe64(file.data() + layout::SavedHashAt, tag_file::hashBytes(now));
+            file.replace(second, whole ? recLen : 60, now.substr(0, whole ? recLen : 60));
+            copyFolder(original.path(), work.path());
+            { std::ofstream(work.path() / kTable, std::ios::binary | std::ios::trunc) << file; }
+            std::vector<std::string> expected = before;
+            if (whole)
+                expected[1] = " 2|Második|NEW TYPE 123" + tipOf(2).substr(12) + "|NEW VALUE 12" +
+                              std::string(143, ',') + "|";
+            expectOneOfAndWritable(work.path(), {expected}, nullptr);
+        }
 }
 
 // A table cut short by another program while it is open: every operation either works on what the

@@ -8,9 +8,13 @@
 // Two saves in a row meet what the first left unsynced (its header, the cut of its kept copy): the
 // cuts in the second one, with the first one's tail pending, must leave the table before the
 // second save or after it, never losing the first. And a cut during the recovery of such a disk
-// must leave what the next recovery finishes the same way.
+// must leave what the next recovery finishes the same way. A unit of work is one of the saves too:
+// its journal's writes and syncs pass through the same layer, and so do the journal file's making
+// and removal and the folder's syncs, which make those durable: a name made or removed and not
+// followed by a folder sync is there on the disk or not, both tried.
 #include "dbase/database.h"
 #include "dbase/file_writes.h"
+#include "dbase/journal.h"
 #include "dbase/layout.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,10 +45,13 @@ namespace {
 constexpr std::uint64_t kSector = 512;
 
 struct Op {
-    enum class Kind { Write, Sync, Truncate } kind;
-    std::string file;         // the file's name
+    // Make and Remove change the folder: durable at the next FolderSync.
+    enum class Kind { Write, Sync, Truncate, Make, Remove, FolderSync } kind;
+    std::string file;         // the file's name (none for a folder sync: there is one folder)
     std::uint64_t offset = 0; // a write's offset, a truncation's length
     std::string bytes;
+
+    bool ofFolder() const { return kind == Kind::Make || kind == Kind::Remove; }
 };
 
 // Passes every call to the system and notes it.
@@ -65,6 +73,23 @@ public:
     int truncate(int fd, off_t length) override {
         ops.push_back({Op::Kind::Truncate, nameOf(fd), static_cast<std::uint64_t>(length), {}});
         return ::ftruncate(fd, length);
+    }
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const bool fresh = ::faccessat(dirFd, name, F_OK, 0) != 0;
+        const int fd = ::openat(dirFd, name, flags | O_CREAT, mode);
+        if (fd >= 0 && fresh) ops.push_back({Op::Kind::Make, fs::path(name).filename().string(), 0, {}});
+        if (fd >= 0 && !fresh && (flags & O_TRUNC))
+            ops.push_back({Op::Kind::Truncate, fs::path(name).filename().string(), 0, {}});
+        return fd;
+    }
+    int remove(int dirFd, const char* name) override {
+        const int r = ::unlinkat(dirFd, name, 0);
+        if (r == 0) ops.push_back({Op::Kind::Remove, fs::path(name).filename().string(), 0, {}});
+        return r;
+    }
+    int syncFolder(int fd) override {
+        ops.push_back({Op::Kind::FolderSync, {}, 0, {}});
+        return ::fsync(fd);
     }
 
 private:
@@ -135,7 +160,11 @@ void put(std::string& file, std::uint64_t at, std::string_view bytes) {
 }
 
 void apply(std::string& file, const Op& op, const Fate& fate) {
-    if (fate.kind == Fate::Kind::Lost || op.kind == Op::Kind::Sync) return;
+    if (fate.kind == Fate::Kind::Lost || op.kind == Op::Kind::Sync || op.kind == Op::Kind::FolderSync) return;
+    if (op.kind == Op::Kind::Make) { // a new file: the name the engine makes is never one in use
+        file.clear();
+        return;
+    }
     if (op.kind == Op::Kind::Truncate) {
         file.resize(op.offset, '\0');
         return;
@@ -164,20 +193,39 @@ void apply(std::string& file, const Op& op, const Fate& fate) {
 // The disks a cut after the first `cut` operations can leave: the files as they were before the
 // save with every synced operation applied, then each choice of fates for the operations not
 // synced. All choices while they are few; else a seeded sample and, for each torn write, the
-// choices where only its last sector is missing or only its last sector arrived.
+// choices where only its last sector is missing or only its last sector arrived. A file's bytes
+// follow its writes, syncs and truncations; whether its name is in the folder follows the makes
+// and removals, synced by the folder's syncs; a disk holds the files whose names are there.
 std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::string, std::string>& start,
                                                            const std::vector<Op>& ops, std::size_t cut) {
     std::map<std::string, std::string> durable = start;
+    std::set<std::string> named; // the names in the folder once the durable operations are applied
+    for (const auto& [name, bytes] : start)
+        named.insert(name);
     std::map<std::string, std::size_t> lastSync; // file -> index of its last sync before the cut
-    for (std::size_t i = 0; i < cut; ++i)
+    std::size_t lastFolderSync = 0;
+    for (std::size_t i = 0; i < cut; ++i) {
         if (ops[i].kind == Op::Kind::Sync) lastSync[ops[i].file] = i + 1;
+        if (ops[i].kind == Op::Kind::FolderSync) lastFolderSync = i + 1;
+    }
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < cut; ++i) {
-        if (ops[i].kind == Op::Kind::Sync) continue;
-        if (i < lastSync[ops[i].file])
-            apply(durable[ops[i].file], ops[i], {Fate::Kind::Whole});
-        else
+        const Op& op = ops[i];
+        if (op.kind == Op::Kind::Sync || op.kind == Op::Kind::FolderSync) continue;
+        if (op.ofFolder()) {
+            // A new file's bytes start empty whether or not its name reached the disk.
+            if (op.kind == Op::Kind::Make) apply(durable[op.file], op, {Fate::Kind::Whole});
+            if (i >= lastFolderSync)
+                pending.push_back(i);
+            else if (op.kind == Op::Kind::Make)
+                named.insert(op.file);
+            else
+                named.erase(op.file);
+        } else if (i < lastSync[op.file]) {
+            apply(durable[op.file], op, {Fate::Kind::Whole});
+        } else {
             pending.push_back(i);
+        }
     }
     std::vector<std::vector<Fate>> fates;
     {
@@ -187,7 +235,7 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
         for (std::size_t i : pending) {
             fates.push_back(fatesOf(ops[i], size[ops[i].file]));
             const Op& op = ops[i];
-            size[op.file] = op.kind == Op::Kind::Truncate
+            size[op.file] = op.kind == Op::Kind::Truncate || op.kind == Op::Kind::Make
                                 ? op.offset
                                 : std::max<std::uint64_t>(size[op.file], op.offset + op.bytes.size());
         }
@@ -230,8 +278,19 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
     std::vector<std::map<std::string, std::string>> disks;
     for (const auto& c : choices) {
         std::map<std::string, std::string> disk = durable;
-        for (std::size_t j = 0; j < pending.size(); ++j)
-            apply(disk[ops[pending[j]].file], ops[pending[j]], fates[j][c[j]]);
+        std::set<std::string> names = named;
+        for (std::size_t j = 0; j < pending.size(); ++j) {
+            const Op& op = ops[pending[j]];
+            if (!op.ofFolder()) {
+                apply(disk[op.file], op, fates[j][c[j]]);
+            } else if (fates[j][c[j]].kind == Fate::Kind::Whole) {
+                if (op.kind == Op::Kind::Make)
+                    names.insert(op.file);
+                else
+                    names.erase(op.file);
+            }
+        }
+        std::erase_if(disk, [&names](const auto& file) { return !names.count(file.first); });
         disks.push_back(std::move(disk));
     }
     return disks;
@@ -262,12 +321,15 @@ struct Recorded {
     std::vector<Op> ops;
     std::vector<std::size_t> firstOp;  // each save's first operation
     std::vector<std::size_t> lastSync; // the operations up to each save's last sync (its record's)
+    // The operations up to the point where each save stands: its last sync, or for a unit of work
+    // the folder sync after its journal was made (from there the journal finishes it).
+    std::vector<std::size_t> durableFrom;
 };
 
-// A kept old copy as the engine writes it: a deleted record's flag and the copy's magic.
+// A kept old copy as the engine writes it: pieces of deleted records, and the end mark.
 bool isKeptCopy(const Op& op) {
     return op.kind == Op::Kind::Write && op.bytes.size() > 9 && op.bytes[0] == '*' &&
-           op.bytes.compare(1, 8, "KvRecOld") == 0;
+           op.bytes.back() == '\x1A';
 }
 
 class PowerCut : public ::testing::Test {
@@ -290,10 +352,16 @@ protected:
         for (const Save& save : run) {
             r.firstOp.push_back(recorder.ops.size());
             save.run(t);
-            std::size_t last = 0;
-            for (std::size_t i = r.firstOp.back(); i < recorder.ops.size(); ++i)
-                if (recorder.ops[i].kind == Op::Kind::Sync) last = i + 1;
+            std::size_t last = 0, journalStands = 0;
+            bool made = false;
+            for (std::size_t i = r.firstOp.back(); i < recorder.ops.size(); ++i) {
+                const Op::Kind kind = recorder.ops[i].kind;
+                if (kind == Op::Kind::Sync) last = i + 1;
+                made = made || kind == Op::Kind::Make;
+                if (made && kind == Op::Kind::FolderSync && !journalStands) journalStands = i + 1;
+            }
             r.lastSync.push_back(last);
+            r.durableFrom.push_back(journalStands ? journalStands : last);
         }
         file_writes::setLayer(nullptr);
         r.ops = recorder.ops;
@@ -341,7 +409,7 @@ protected:
                          std::to_string(r.ops.size()));
             std::size_t durable = 0, started = 0;
             for (std::size_t k = 0; k < run.size(); ++k) {
-                durable += r.lastSync[k] <= cut;
+                durable += r.durableFrom[k] <= cut;
                 started += r.firstOp[k] < cut;
             }
             const std::vector<std::vector<std::string>> allowed(states.begin() + durable,
@@ -352,6 +420,7 @@ protected:
                 if (recoveryEvery && n % recoveryEvery == 0) recovered += cutRecovery(files, allowed);
                 writeFolder(disk.path(), files);
                 expectOneOfAndWritable(disk.path(), allowed, nullptr);
+                EXPECT_FALSE(Journal::anyIn(disk.path())) << "a journal left after its replay";
                 if (HasFailure()) return; // one disk is enough to read
                 ++n;
             }
@@ -382,6 +451,7 @@ protected:
             for (const auto& again : disksAfter(files, recorder.ops, cut)) {
                 writeFolder(disk.path(), again);
                 expectOneOfAndWritable(disk.path(), allowed, nullptr);
+                EXPECT_FALSE(Journal::anyIn(disk.path())) << "a journal left after its replay";
                 if (HasFailure()) return tried;
                 ++tried;
             }
@@ -469,6 +539,46 @@ const Save editSecondAgain{"edit of row 2 again", [](Table& t) {
                                t.post();
                            }};
 
+// Units of work: the writes of `body` in one unit.
+Save unitOf(const char* what, std::function<void(Table&)> body) {
+    return {what, [body](Table& t) {
+                UnitOfWork unit(*t.database());
+                body(t);
+                unit.commit();
+            }};
+}
+void editInUnit(Table& t, std::uint32_t recNo) {
+    t.gotoRecNo(recNo);
+    t.edit();
+    t.setString("TIP", "egységben" + std::string(150, '~'));
+    t.setString("ERT", "egység értéke" + std::string(150, '^'));
+    t.post();
+}
+// As a receipt: the element's row changed and a movement added to a table of its own.
+const char* const kMovements = "Mozgas.dbf";
+const Save receiptOfSecond = unitOf("unit: row 2 edited and a movement appended", [](Table& t) {
+    editInUnit(t, 2);
+    Table movements(*t.database(), kMovements);
+    movements.open();
+    movements.insert();
+    movements.setInt("SORSZ", 2);
+    movements.setString("MEGJ", "bevételezés");
+    movements.post();
+});
+const Save unitEditAndAppend = unitOf("unit: row 2 edited and a row appended", [](Table& t) {
+    editInUnit(t, 2);
+    addRow(t, 6, "Hatodik", "egység leírása");
+});
+const Save unitEditSecond = unitOf("unit: row 2 edited", [](Table& t) { editInUnit(t, 2); });
+const Save unitEditAppended = unitOf("unit: row 5 edited", [](Table& t) { editInUnit(t, 5); });
+const Save unitMemoEditFirst = unitOf("unit: row 1's name and memo edited", [](Table& t) {
+    t.gotoRecNo(1);
+    t.edit();
+    t.setString("MEGNEV", "Egység neve");
+    t.setMemo("LEIRAS", longText('u'));
+    t.post();
+});
+
 TEST_F(PowerCut, ASecondSaveCutWithTheFirstOnesTailPendingKeepsTheFirst) {
     const std::vector<std::vector<Save>> sequences = {
         {saveNamed("append"), saveNamed("edit")},
@@ -489,14 +599,37 @@ TEST_F(PowerCut, ASecondSaveCutWithTheFirstOnesTailPendingKeepsTheFirst) {
     }
 }
 
+// A single save and a unit of work on one record, in either order: a cut in the second, the first
+// one's unsynced writes pending, leaves the record as the first or the second made it.
+TEST_F(PowerCut, AUnitOfWorkAndASingleSaveOfOneRecordInEitherOrder) {
+    {
+        Database db(original.path());
+        db.createTable(kMovements, {{"SORSZ", 'N', 11, 0}, {"MEGJ", 'C', 40, 0}});
+    }
+    const std::vector<std::vector<Save>> sequences = {
+        {saveNamed("edit"), receiptOfSecond},        {saveNamed("edit"), unitEditSecond},
+        {saveNamed("edit"), unitEditAndAppend},      {saveNamed("append"), unitEditAppended},
+        {saveNamed("memo edit"), unitMemoEditFirst}, {unitEditSecond, editSecondAgain},
+        {receiptOfSecond, saveNamed("edit")},        {unitEditAndAppend, editAppended},
+        {unitMemoEditFirst, saveNamed("memo edit")},
+    };
+    for (const auto& run : sequences) {
+        SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
+        cutLastSave(original.path(), run, 0);
+        if (HasFailure()) return;
+    }
+}
+
 // The disks such a cut leaves, cut again while the next open recovers them.
 TEST_F(PowerCut, ACutDuringRecoveryIsFinishedByTheNextOne) {
     for (const auto& run :
          std::vector<std::vector<Save>>{{saveNamed("append"), editAppended},
                                         {saveNamed("append with a memo"), saveNamed("memo edit")},
-                                        {saveNamed("edit"), saveNamed("delete")}}) {
+                                        {saveNamed("edit"), saveNamed("delete")},
+                                        {saveNamed("edit"), unitEditSecond}}) {
         SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
-        cutLastSave(original.path(), run, 3);
+        // A replay's recovery has many more operations: fewer of its disks are cut again.
+        cutLastSave(original.path(), run, run[1].what == unitEditSecond.what ? 40 : 3);
         if (HasFailure()) return;
     }
 }

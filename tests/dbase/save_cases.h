@@ -126,6 +126,16 @@ inline std::string bytesOf(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A kept old copy lies past the records the header counts: more than an appended record and its end
+// mark (the most a save leaves there without one).
+inline bool keptCopyIn(const std::string& file) {
+    const auto* h = reinterpret_cast<const unsigned char*>(file.data());
+    const std::size_t recLen = dbase::layout::le16(h + dbase::layout::RecordLengthAt);
+    return file.size() > dbase::layout::le16(h + dbase::layout::HeaderLengthAt) +
+                             std::size_t(dbase::layout::le32(h + dbase::layout::RecordCountAt) + 1) * recLen +
+                             1;
+}
+
 struct Save {
     const char* what;
     std::function<void(dbase::Table&)> run;
