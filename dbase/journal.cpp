@@ -305,11 +305,14 @@ bool Journal::anyIn(const fs::path& folder) {
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
+    const Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return out;
     for (const auto& p : journalFiles(folder)) {
-        int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (tryLock(fd, lock_byte::Journal, LockKind::Shared)) out.push_back(p);
-        ::close(fd);
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir.fd, p.filename().string(), writable, st)};
+        // One this account cannot open is pending all the same: whose it is, nobody here can tell.
+        if (j.fd < 0 ? errno != ENOENT : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
     return out;
 }
@@ -589,8 +592,10 @@ bool Journal::recover() {
         struct stat st {};
         const Descriptor j{openJournal(dir.fd, name, writable, st)};
         if (j.fd < 0) {
+            if (errno == ENOENT) continue; // gone meanwhile
             // Pending all the same: another account's journal this one may not read, or a link.
-            const auto why = errno == ELOOP ? SaveCutError::Why::Foreign : SaveCutError::Why::NoRight;
+            const auto why =
+                file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight : SaveCutError::Why::Foreign;
             blocked_.push_back({jpath, ownerName(st.st_uid), why, false, {}});
             continue;
         }
@@ -682,9 +687,9 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
         const std::string cut =
             "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
         if (j.fd < 0) {
-            const bool link = errno == ELOOP;
-            if (!flagged) continue;
-            if (link) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file");
+            const bool noRight = file_modes::lacksRight(errno);
+            if (!flagged || errno == ENOENT) continue;
+            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file");
             refuse(SaveCutError::Why::NoRight, "a save of " + ownerName(st.st_uid) +
                                                    " was cut, and its journal " + name +
                                                    " cannot be read by this account; nothing read");

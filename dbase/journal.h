@@ -49,7 +49,8 @@ public:
     static constexpr const char* kFileName = "kelvaro.jnl";
     static bool isJournalName(std::string_view fileName);
     static bool anyIn(const std::filesystem::path& folder);
-    // Journals in the folder whose process is gone; looks only, writes nothing.
+    // Journals in the folder whose process is gone, and those this account cannot open (pending all
+    // the same); looks only, writes nothing.
     static std::vector<std::filesystem::path> orphans(const std::filesystem::path& folder);
 
     // The restore staging folder of the data folder: a rename's source may lie in it.

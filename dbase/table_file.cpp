@@ -159,7 +159,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         throw;
     }
     unlock(t->fd_, lock_byte::Write);
-    if (!t->readOnlyFile_) t->removeLeftovers();
+    if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
     t->mapHeader();
     return t;
 }
