@@ -138,8 +138,12 @@ void Database::settleUnfinished(TableFile& file) {
         journal_->finishPending();
         journal_->recover();
         unsigned char h[layout::HeaderSize];
-        if (pread(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
-            h[layout::UnfinishedFlagAt] != 0) {
+        const bool flagged = pread(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+                             h[layout::UnfinishedFlagAt] != 0;
+        // A journal left as it is (another account's this one may not read, a foreign one) is pending:
+        // the table takes no write that it could later be replayed over, and its flag stays.
+        journal_->refuseBlocked(file.path_.filename().string(), flagged);
+        if (flagged) {
             if (journal_->livePendingFor(file.path_.filename().string()))
                 raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
             // The unit that set it was applied whole and its journal removed: only the flag is left.

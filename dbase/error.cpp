@@ -50,9 +50,16 @@ const char* errorName(ErrorCode code) {
         return "DBIERR_FILELOCKED";
     case ErrorCode::OptRecLocked:
         return "DBIERR_OPTRECLOCKED";
+    case ErrorCode::SaveCut:
+        return "DBIERR_SAVECUT";
     }
     return "DBIERR_UNKNOWN";
 }
+
+SaveCutError::SaveCutError(Why why, std::string table, std::string journal, std::string owner,
+                           const std::string& what)
+    : Error(ErrorCode::SaveCut, std::string(errorName(ErrorCode::SaveCut)) + ": " + what), why_(why),
+      table_(std::move(table)), journal_(std::move(journal)), owner_(std::move(owner)) {}
 
 void raise(ErrorCode code, const std::string& what) {
     throw Error(code, std::string(errorName(code)) + ": " + what);

@@ -33,6 +33,7 @@ enum class ErrorCode : std::uint16_t {
     JournalCorrupt = 0x2F05,
     FileLocked = 0x2703,   // a table or file lock not obtained within the wait
     OptRecLocked = 0x2711, // the record was changed by another user since the edit began
+    SaveCut = 0x2F06,      // a save another process left unfinished that this one may not finish or show
 };
 
 // "DBIERR_NEEDEXCLACCESS" and the like.
@@ -46,6 +47,28 @@ public:
 
 private:
     ErrorCode code_;
+};
+
+// SaveCut: a unit of work another process left unfinished, whose journal this process may not
+// replay (it cannot read it, or may not write what it names, or the journal names files that are no
+// tables of the folder), or a reader that may not write and cannot show the tables as a writer would
+// finish them. It names the table, and the journal and its owner where they are known.
+class SaveCutError : public Error {
+public:
+    enum class Why {
+        NoRight, // the journal cannot be read, or what it names cannot be written, by this account
+        Foreign, // the journal names files that are no tables of this folder: it is left as it is
+        Reader,  // a reader that may not write cannot show it finished: a writer finishes it
+    };
+    SaveCutError(Why why, std::string table, std::string journal, std::string owner, const std::string& what);
+    Why why() const noexcept { return why_; }
+    const std::string& table() const noexcept { return table_; }     // the table's file name
+    const std::string& journal() const noexcept { return journal_; } // its file name; may be empty
+    const std::string& owner() const noexcept { return owner_; }     // a user name; may be empty
+
+private:
+    Why why_;
+    std::string table_, journal_, owner_;
 };
 
 [[noreturn]] void raise(ErrorCode code, const std::string& what);

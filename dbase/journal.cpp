@@ -24,7 +24,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <pwd.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbase {
@@ -80,6 +82,60 @@ bool getName(std::string_view& in, std::string& name, bool oneDown = false) {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
+}
+
+// A plain name of a data or memo file.
+bool tableName(std::string_view name) {
+    if (!plainName(name)) return false;
+    const std::string l = lower(std::string(name));
+    return l.size() > 4 &&
+           (l.compare(l.size() - 4, 4, ".dbf") == 0 || l.compare(l.size() - 4, 4, ".dbt") == 0);
+}
+
+// Nothing, or a plain file, at `name` of the folder `dirfd` (a link is neither).
+bool plainFileOrNothing(int dirfd, const std::string& name) {
+    struct stat st {};
+    if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+std::string ownerName(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[2048];
+    if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
+    return std::to_string(uid);
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens the journal `name` of the folder `dirfd` without following a link: for reading and writing
+// where this account may (`write`), else for reading. -1 where it cannot, errno ELOOP for a link or
+// anything but a plain file; `st` then holds what the folder says of the name (its owner).
+int openJournal(int dirfd, const std::string& name, bool& write, struct stat& st) {
+    int fd = -1;
+    if (write) fd = ::openat(dirfd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (!write || errno == EACCES || errno == EPERM || errno == EROFS)) {
+        write = false;
+        fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        const int err = errno;
+        if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) st = {};
+        errno = err;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+    return fd;
 }
 
 // Writes the pieces one after the other from the start of the file, then syncs it.
@@ -160,6 +216,46 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
     return true;
 }
 
+enum class Parsed { Torn, Whole, Malformed };
+
+// A whole journal, one cut off (never applied: it is dropped), or one whose hash holds but whose
+// entries are not ours (names out of the folder).
+Parsed parse(std::string_view all, std::vector<Entry>& out, const fs::path& jpath) {
+    try {
+        return parseJournal(all, out, jpath) ? Parsed::Whole : Parsed::Torn;
+    } catch (const Error&) {
+        return Parsed::Malformed;
+    }
+}
+
+// The first name of the entries that is no table of the folder `dirfd` as the rule of journal.h
+// has it, empty when there is none. A write names a plain data or memo file of the folder; a rename
+// names one as its target (or nothing there yet), and as its source a plain file of the folder or of
+// the restore staging folder, itself a folder and not a link (or nothing: the rename was made).
+std::string foreignName(int dirfd, const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) {
+        if (e.kind == '\x01') {
+            struct stat st {};
+            if (!tableName(e.name) || fstatat(dirfd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode))
+                return e.name;
+            continue;
+        }
+        if (!tableName(e.target) || !plainFileOrNothing(dirfd, e.target)) return e.target;
+        const auto slash = e.name.find('/');
+        if (slash == std::string::npos) {
+            if (!plainFileOrNothing(dirfd, e.name)) return e.name;
+            continue;
+        }
+        const std::string inside = e.name.substr(slash + 1);
+        if (e.name.compare(0, slash, Journal::kStagingFolder) != 0 || !tableName(inside)) return e.name;
+        const Descriptor staging{
+            ::openat(dirfd, Journal::kStagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        if (staging.fd < 0 ? errno != ENOENT : !plainFileOrNothing(staging.fd, inside)) return e.name;
+    }
+    return {};
+}
+
 std::vector<fs::path> journalFiles(const fs::path& folder) {
     std::vector<fs::path> out;
     std::error_code ec;
@@ -208,11 +304,14 @@ bool Journal::anyIn(const fs::path& folder) {
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
+    const Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return out;
     for (const auto& p : journalFiles(folder)) {
-        int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (tryLock(fd, lock_byte::Journal, LockKind::Shared)) out.push_back(p);
-        ::close(fd);
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir.fd, p.filename().string(), writable, st)};
+        // One this account cannot open is pending all the same: whose it is, nobody here can tell.
+        if (j.fd < 0 ? errno != ENOENT : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
     return out;
 }
@@ -343,7 +442,11 @@ void Journal::removeOwn() {
 void Journal::finishPending() {
     if (!pending_ || ownFd_ < 0) return;
     const std::string buf = readAll(ownFd_);
-    if (!replay(buf, ownPath_, [this] { removeOwn(); })) removeOwn();
+    try {
+        if (!replay(buf, ownPath_, [this] { removeOwn(); })) removeOwn();
+    } catch (const NotReplayable& n) {
+        raise(ErrorCode::JournalCorrupt, ownPath_.string() + ": " + n.detail + " cannot be finished");
+    }
     pending_ = false;
 }
 
@@ -478,43 +581,156 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
 }
 
 bool Journal::recover() {
+    blocked_.clear();
     bool applied = false;
+    const Descriptor dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return false;
     for (const auto& jpath : journalFiles(folder_)) {
         if (jpath == ownPath_) continue;
-        int fd = ::open(jpath.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
-        // A journal whose lock another process holds is that process's business.
-        if (!tryLock(fd, lock_byte::Journal, LockKind::Exclusive)) {
-            ::close(fd);
+        const std::string name = jpath.filename().string();
+        bool writable = true;
+        struct stat st {};
+        const Descriptor j{openJournal(dir.fd, name, writable, st)};
+        if (j.fd < 0) {
+            if (errno == ENOENT) continue; // gone meanwhile
+            // Pending all the same: another account's journal this one may not read, or a link.
+            const auto why =
+                file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight : SaveCutError::Why::Foreign;
+            blocked_.push_back({jpath, ownerName(st.st_uid), why, false, {}});
             continue;
         }
+        // A journal whose lock another process holds is that process's business. One this account
+        // may only read is held shared while it is replayed (the commit lock keeps other replays out).
+        if (writable ? !tryLock(j.fd, lock_byte::Journal, LockKind::Exclusive)
+                     : heldElsewhere(j.fd, lock_byte::Journal) ||
+                           !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
+            continue;
+        const std::string buf = readAll(j.fd);
+        std::vector<Entry> entries;
+        const Parsed parsed = parse(buf, entries, jpath);
+        if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
+            ::unlinkat(dir.fd, name.c_str(), 0);
+            syncDirectory(folder_);
+            continue;
+        }
+        Blocked blocked{jpath, ownerName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
+        for (const Entry& e : entries)
+            blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
+        if (parsed == Parsed::Malformed) {
+            blocked_.push_back(std::move(blocked));
+            continue;
+        }
+        // Removing it needs the right to write the folder only.
         auto remove = [&] {
-            removeFile(jpath);
+            if (file_writes::remove(dir.fd, name.c_str()) != 0)
+                raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
+                                               std::strerror(errno) + ")");
             syncDirectory(folder_);
         };
         try {
-            const std::string buf = readAll(fd);
-            if (replay(buf, jpath, remove))
-                applied = true;
-            else
-                remove();
-        } catch (...) {
-            ::close(fd);
-            throw;
+            replay(buf, jpath, remove);
+            applied = true;
+        } catch (const NotReplayable& n) {
+            blocked.why = n.why;
+            blocked_.push_back(std::move(blocked));
         }
-        ::close(fd);
     }
     return applied;
 }
 
+void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
+    const std::string want = lower(fileName);
+    for (const Blocked& b : blocked_) {
+        if (b.named ? !b.tables.count(want) : !flagged) continue;
+        const std::string journal = b.path.filename().string();
+        const std::string table = (folder_ / fileName).string();
+        if (b.why == SaveCutError::Why::Foreign)
+            throw SaveCutError(b.why, fileName, journal, b.owner,
+                               table + ": the journal " + journal + " of " + b.owner +
+                                   " names files that are no tables of this folder; it is left as it "
+                                   "is, and the table takes no save meanwhile");
+        throw SaveCutError(b.why, fileName, journal, b.owner,
+                           table + ": a save of " + b.owner + " was cut, and its journal " + journal +
+                               " cannot be read or finished by this account; the table takes no save "
+                               "until " +
+                               b.owner + " opens the folder again");
+    }
+}
+
+bool Journal::blocks(const std::string& fileName) const {
+    if (blocked_.empty()) return false;
+    const std::string want = lower(fileName);
+    return std::any_of(blocked_.begin(), blocked_.end(),
+                       [&](const Blocked& b) { return b.named && b.tables.count(want); });
+}
+
+std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder, const std::string& fileName,
+                                                          bool flagged) {
+    std::vector<PendingWrite> out;
+    const std::vector<fs::path> journals = journalFiles(folder);
+    if (journals.empty()) return out;
+    const Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return out;
+    const std::string want = lower(fileName);
+    const std::string table = (folder / fileName).string();
+    // A unit larger than this is not held in memory for a reader.
+    constexpr std::size_t kMost = std::size_t(256) << 20;
+    std::size_t held = 0;
+    for (const auto& jpath : journals) {
+        const std::string name = jpath.filename().string();
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir.fd, name, writable, st)};
+        auto refuse = [&](SaveCutError::Why why, const std::string& what) {
+            throw SaveCutError(why, fileName, name, ownerName(st.st_uid), table + ": " + what);
+        };
+        const std::string cut =
+            "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
+        if (j.fd < 0) {
+            const bool noRight = file_modes::lacksRight(errno);
+            if (!flagged || errno == ENOENT) continue;
+            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file");
+            refuse(SaveCutError::Why::NoRight, "a save of " + ownerName(st.st_uid) +
+                                                   " was cut, and its journal " + name +
+                                                   " cannot be read by this account; nothing read");
+        }
+        const std::string buf = readAll(j.fd);
+        std::vector<Entry> entries;
+        const Parsed parsed = parse(buf, entries, jpath);
+        if (parsed == Parsed::Torn) continue; // never applied: a writer drops it
+        bool names = parsed == Parsed::Malformed && flagged, renames = false;
+        for (const Entry& e : entries) {
+            const bool here = lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||
+                              (e.kind != '\x01' && lower(fs::path(e.name).filename().string()) == want);
+            names = names || here;
+            renames = renames || (here && e.kind != '\x01');
+        }
+        if (!names) continue;
+        if (parsed == Parsed::Malformed || !foreignName(dir.fd, entries).empty())
+            refuse(SaveCutError::Why::Foreign,
+                   "the journal " + name + " of " + ownerName(st.st_uid) +
+                       " names files that are no tables of this folder; nothing read");
+        if (renames) refuse(SaveCutError::Why::Reader, cut);
+        for (const Entry& e : entries) {
+            if (e.kind != '\x01' || lower(tableOf(e.name)) != want) continue;
+            held += e.bytes.size();
+            if (held > kMost) refuse(SaveCutError::Why::Reader, cut);
+            out.push_back({lower(e.name) != want, e.offset, std::string(e.bytes)});
+        }
+    }
+    return out;
+}
+
 bool Journal::livePendingFor(const std::string& fileName) {
     const std::string want = lower(fileName);
+    const Descriptor dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     for (const auto& jpath : journalFiles(folder_)) {
         if (jpath == ownPath_) continue;
-        int fd = ::open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        const std::string buf = readAll(fd);
-        ::close(fd);
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{dir.fd < 0 ? -1 : openJournal(dir.fd, jpath.filename().string(), writable, st)};
+        if (j.fd < 0) return true; // one it cannot read may name the table: pending all the same
+        const std::string buf = readAll(j.fd);
         std::vector<Entry> entries;
         try {
             if (!parseJournal(buf, entries, jpath)) continue;
@@ -531,6 +747,10 @@ bool Journal::livePendingFor(const std::string& fileName) {
 bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
+    const Descriptor dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) raise(ErrorCode::ReadErr, folder_.string() + ": " + std::strerror(errno));
+    if (const std::string foreign = foreignName(dir.fd, entries); !foreign.empty())
+        throw NotReplayable{SaveCutError::Why::Foreign, foreign};
 
     // The write lock of every table the journal writes: this process's open file takes its own
     // (it may hold it already), any other table is opened here for the time of the replay.
@@ -550,16 +770,28 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
         for (auto& [n, f] : fds)
             ::close(f);
     };
+    // A plain file of the folder, never through a link; one this account may not write leaves the
+    // journal to an account that may.
     auto fdFor = [&](const std::string& name) {
         auto it = fds.find(name);
         if (it != fds.end()) return it->second;
-        int f = ::open((folder_ / name).c_str(), O_RDWR | O_CLOEXEC);
+        int f = ::openat(dir.fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (f >= 0 && (fstat(f, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(f);
+            throw NotReplayable{SaveCutError::Why::Foreign, name};
+        }
         if (f < 0)
-            raise(ErrorCode::JournalCorrupt, (folder_ / name).string() + ": cannot finish the journal");
+            throw NotReplayable{file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight
+                                                              : SaveCutError::Why::Foreign,
+                                name};
         fds[name] = f;
         return f;
     };
     try {
+        // Every file it writes is opened before anything is written.
+        for (const auto& e : entries)
+            if (e.kind == '\x01') fdFor(e.name);
         for (const auto& e : entries) {
             if (e.kind != '\x01') continue;
             const std::string table = tableOf(e.name);
@@ -584,8 +816,18 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
                 file_writes::writeAll(fdFor(e.name), e.bytes.data(), e.bytes.size(), e.offset,
                                       folder_ / e.name);
             } else {
-                std::error_code ec;
-                if (fs::exists(folder_ / e.name, ec)) fs::rename(folder_ / e.name, folder_ / e.target, ec);
+                // From the folder, or from the staging folder opened without following a link.
+                const auto slash = e.name.find('/');
+                const Descriptor staging{slash == std::string::npos
+                                             ? -1
+                                             : ::openat(dir.fd, e.name.substr(0, slash).c_str(),
+                                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+                const int from = slash == std::string::npos ? dir.fd : staging.fd;
+                const std::string source = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
+                struct stat st {};
+                if (from >= 0 && fstatat(from, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(st.st_mode))
+                    (void)!::renameat(from, source.c_str(), dir.fd, e.target.c_str());
             }
         }
         for (auto& [n, f] : fds)

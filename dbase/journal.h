@@ -13,7 +13,16 @@
 // process keeps a lock on its journal file while it exists. While a commit applies its writes the
 // tables carry the unfinished-unit flag (header byte 14), so another process that finds the flag
 // under a table's write lock knows the writer died half-way and replays its journal first.
+//
+// A journal is replayed only when every name in it is a table of the folder (a plain name of a data
+// or memo file; a rename's source may lie in the restore staging folder, itself a real folder) and
+// each file it opens is a plain file, opened without following a link. A journal this process may
+// not replay (it cannot read it, may not write what it names, or the journal names anything else)
+// stays as it is and counts as pending: the tables it names, or where it cannot be read the tables
+// whose unfinished-unit flag is set, refuse every write (SaveCutError naming it and its owner).
 #pragma once
+
+#include "error.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,14 +49,38 @@ public:
     static constexpr const char* kFileName = "kelvaro.jnl";
     static bool isJournalName(std::string_view fileName);
     static bool anyIn(const std::filesystem::path& folder);
-    // Journals in the folder whose process is gone; looks only, writes nothing.
+    // Journals in the folder whose process is gone, and those this account cannot open (pending all
+    // the same); looks only, writes nothing.
     static std::vector<std::filesystem::path> orphans(const std::filesystem::path& folder);
 
+    // The restore staging folder of the data folder: a rename's source may lie in it.
+    static constexpr const char* kStagingFolder = ".kelvaro-restore";
+
     // Replays the journals of processes that are gone (the caller holds the commit lock); returns
-    // true when one was applied.
+    // true when one was applied. The journals it may not replay are noted and left as they are.
     bool recover();
     // A journal of a live process, still to be finished, writes to the file of this name.
     bool livePendingFor(const std::string& fileName);
+    // Raises SaveCutError when a journal the last recover() could not replay blocks writes to the
+    // table `fileName`: one that names it, or, where the table's unfinished flag is set (`flagged`),
+    // one whose names are not known.
+    void refuseBlocked(const std::string& fileName, bool flagged) const;
+    // A journal the last recover() could not replay names the table.
+    bool blocks(const std::string& fileName) const;
+
+    // What a reader that may not write shows of the table `fileName` of `folder`: the writes to it
+    // and its memo file of the whole journals naming it, in the order recovery replays them (the
+    // unit's after images). Raises SaveCutError where it cannot show what a writer would finish: a
+    // journal naming the table (or, for a table whose unfinished flag is set, any journal) that it
+    // cannot read or that names anything but tables of the folder, one that renames the table, or
+    // writes too large to hold in memory.
+    struct PendingWrite {
+        bool memo;
+        std::uint64_t offset;
+        std::string bytes;
+    };
+    static std::vector<PendingWrite> pendingWrites(const std::filesystem::path& folder,
+                                                   const std::string& fileName, bool flagged);
 
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return files_.empty(); }
@@ -80,6 +113,16 @@ private:
     std::vector<std::string> spare_; // emptied buffers of earlier units, for the next one
     std::set<TableFile*> touched_;
     bool pending_ = false;
+    // The journals the last recover() left as they are: the tables they name (lower-case data file
+    // names; unknown when it could not be read), their owner and why.
+    struct Blocked {
+        std::filesystem::path path;
+        std::string owner;
+        SaveCutError::Why why;
+        bool named = false;
+        std::set<std::string> tables;
+    };
+    std::vector<Blocked> blocked_;
 
     // Writes the pieces one after the other to this process's journal file, locked, and syncs it.
     void writeOwn(const std::vector<std::string_view>& pieces);
@@ -88,6 +131,11 @@ private:
     void removeOwn();
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
     // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
+    // A journal it may not replay raises NotReplayable before anything is written.
+    struct NotReplayable {
+        SaveCutError::Why why;
+        std::string detail;
+    };
     bool replay(const std::string& buf, const std::filesystem::path& jpath,
                 const std::function<void()>& remove);
 };

@@ -36,16 +36,7 @@ using namespace layout;
 
 std::size_t TableFile::readMemoBytes(MemoWindow& w, char* dst, std::size_t len, std::uint64_t offset) const {
     constexpr std::size_t kWindow = 1 << 20;
-    auto direct = [&](char* to, std::size_t n, std::uint64_t off) {
-        std::size_t done = 0;
-        while (done < n) {
-            ssize_t got = pread(memoFd_, to + done, n - done, static_cast<off_t>(off + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        return done;
-    };
+    auto direct = [&](char* to, std::size_t n, std::uint64_t off) { return readView(true, to, n, off); };
     constexpr std::size_t kSmallWindow = 16 << 10;
     if (len > kWindow / 2) return direct(dst, len, offset);
     const std::uint64_t windowEnd = w.start + w.bytes.size();
@@ -157,15 +148,7 @@ void TableFile::prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint3
         w.bytes.reserve(size + size / 2);
     }
     w.bytes.resize(size);
-    std::size_t done = 0;
-    while (done < w.bytes.size()) {
-        ssize_t got =
-            pread(memoFd_, w.bytes.data() + done, w.bytes.size() - done, static_cast<off_t>(from + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    w.bytes.resize(done);
+    w.bytes.resize(readView(true, w.bytes.data(), w.bytes.size(), from));
     w.start = from;
     w.exact = true;
 }

@@ -140,6 +140,11 @@ void TableFile::dropBlocks(std::uint32_t fromRecord) {
 void TableFile::readRecords(char* dst, std::uint32_t first, std::uint32_t n) const {
     const std::size_t len = std::size_t(n) * recLen_;
     const std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(first - 1) * recLen_;
+    if (readerView_) { // a reader's view of what a writer would finish
+        if (readView(false, dst, len, off) < len)
+            raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
+        return;
+    }
     std::size_t done = 0;
     while (done < len) {
         ssize_t got = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
@@ -276,6 +281,14 @@ void TableFile::readBlocks(const std::vector<std::pair<std::uint32_t, std::int32
     }
     if (parts.empty()) return;
     std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(taken.front().first) * perBlock_ * recLen_;
+    if (readerView_) { // a reader's view of what a writer would finish, block by block
+        for (const iovec& v : parts) {
+            if (readView(false, static_cast<char*>(v.iov_base), v.iov_len, off) < v.iov_len)
+                raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
+            off += v.iov_len;
+        }
+        return;
+    }
     std::size_t at = 0; // first part not filled yet
     while (total > 0) {
         const ssize_t got = preadv(fd_, parts.data() + at,

@@ -93,6 +93,8 @@ void TableFile::syncWithDisk() {
         raise(ErrorCode::HeaderCorrupt,
               path_.string() + ": the file is shorter than the " + std::to_string(count_) +
                   " records it held (cut short by another program); nothing written");
+    // A journal this process could not replay names the table: it is asked again, and refuses.
+    if (db_ && db_->journal().blocks(path_.filename().string())) db_->settleUnfinished(*this);
     if (sameAsDisk(h)) return;
     if (h[UnfinishedFlagAt] != 0 && db_) {
         // A unit of work was left unfinished: finished (or refused) before this view is trusted.
@@ -106,6 +108,8 @@ void TableFile::syncWithDisk() {
 void TableFile::refresh() {
     if (memoryOnly_ || exclusive_ || writeDepth_ > 0 || fd_ < 0) return;
     unsigned char scratch[32];
+    // A reader's view stands while the disk is as it was made from.
+    if (readerView_ && std::memcmp(diskHeader(scratch), readerView_->disk, HeaderSize) == 0) return;
     if (sameAsDisk(diskHeader(scratch))) return;
     // Read while no writer is half-way; a writer busy longer keeps this view until the next check.
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 20)) return;
@@ -115,9 +119,14 @@ void TableFile::refresh() {
     } unlockLater{fd_};
     const unsigned char* h = diskHeader(scratch);
     const Leftover::Kind left = leftOnDisk(h).kind;
+    // A reader that may not write shows what a writer would finish, made afresh from the disk now;
+    // and once a writer finished what its view showed, the file as it is.
+    if (readerView_ || ((left == Leftover::Kind::Unit || left == Leftover::Kind::Save) && mayNotWrite())) {
+        reloadView();
+        return;
+    }
     if (left == Leftover::Kind::Unit || left == Leftover::Kind::Save) {
-        // Finished by a writer only: a reader (a read-only database) leaves the file as it is.
-        if (readOnlyFile_ || !db_ || db_->readOnly()) return;
+        if (!db_) return;
         unlock(fd_, lock_byte::Write);
         try {
             lockWrite(); // finishes what the other process left, then catches up

@@ -159,7 +159,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         throw;
     }
     unlock(t->fd_, lock_byte::Write);
-    if (!t->readOnlyFile_) t->removeLeftovers();
+    if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
     t->mapHeader();
     return t;
 }
@@ -221,6 +221,12 @@ void TableFile::load() {
             readAt(buf.data() + HeaderSize, hl - HeaderSize, HeaderSize);
         }
     }
+    // A reader that may not write reads what a writer would finish: the view laid over the file. A
+    // writer's table left half-applied under a journal it could not replay is refused as such.
+    std::uint64_t viewSize = fileSize;
+    makeReaderView(buf, viewSize);
+    if (db_ && !readerView_ && buf[UnfinishedFlagAt] != 0)
+        db_->journal().refuseBlocked(path_.filename().string(), true);
     const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
     version_ = h[VersionAt];
     const int level = version_ & 0x07;
@@ -287,12 +293,13 @@ void TableFile::load() {
     schema_.recordLength = static_cast<int>(recLen_);
 
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
-    if (need > fileSize)
+    if (need > viewSize)
         raise(ErrorCode::HeaderCorrupt,
               name + ": record count " + std::to_string(count_) + " larger than the file");
     // What a save that stopped half-way left past the count is finished at the first write lock;
-    // whole records no save leaves are damage: an append would overwrite them.
-    const Leftover left = leftOnDisk(h, fileSize);
+    // whole records no save leaves are damage: an append would overwrite them. (A reader's view is
+    // what that finishing leaves.)
+    const Leftover left = readerView_ ? Leftover{} : leftOnDisk(h, fileSize);
     if (left.kind == Leftover::Kind::Damage) {
         damageCode_ = ErrorCode::HeaderCorrupt;
         damage_ = "the file holds " + std::to_string(left.uncounted) + " records past the " +
@@ -343,7 +350,7 @@ void TableFile::load() {
 
 void TableFile::loadMemoHeader() {
     unsigned char h[512] = {};
-    ssize_t n = pread(memoFd_, h, sizeof h, 0);
+    const std::size_t n = readView(true, reinterpret_cast<char*>(h), sizeof h, 0);
     if (n < 24) raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": truncated memo header");
     memoNextFree_ = le32(h + MemoNextFreeAt);
     memoDb4_ = version_ != VersionLevel3Memo;
@@ -355,6 +362,7 @@ void TableFile::loadMemoHeader() {
     struct stat st {};
     fstat(memoFd_, &st);
     memoFileSize_ = static_cast<std::uint64_t>(st.st_size);
+    if (readerView_) memoFileSize_ = std::max(memoFileSize_, readerView_->memoEnd);
     memoWindow_.bytes.clear();
     std::uint64_t blocksInFile = (memoFileSize_ + memoBlockSize_ - 1) / memoBlockSize_;
     if (memoNextFree_ > blocksInFile) {

@@ -276,6 +276,28 @@ private:
     enum class Finish { Recover, Undo };
     void finishInterruptedSave(bool raiseCounter, Finish how);
     void undoSave() noexcept;
+    // A reader that may not write (a read-only database, a file without write permission) shows
+    // what a writer's recovery would leave (single_save.cpp): a pending unit's journal writes, or a
+    // torn single save's old record and count, laid over the files in memory; nothing is written.
+    struct ReaderView {
+        struct Extent {
+            std::uint64_t offset;
+            std::string bytes;
+        };
+        std::vector<Extent> data, memo; // in the order they are laid over the files, later ones winning
+        std::uint64_t dataSize = 0;     // the data file's size with them
+        std::uint64_t memoEnd = 0;      // the end of the last memo extent
+        unsigned char disk[32] = {};    // the header on the disk the view was made from
+    };
+    std::unique_ptr<ReaderView> readerView_;
+    bool mayNotWrite() const;
+    // At load: the view over the header `header` (as read, patched in place) and the file's size;
+    // none where nothing was left to finish. Raises SaveCutError where it cannot be shown.
+    void makeReaderView(std::string& header, std::uint64_t& fileSize);
+    // Reads the data (or memo) file with the reader's view laid over it; the bytes the view holds.
+    std::size_t readView(bool memo, char* dst, std::size_t len, std::uint64_t offset) const;
+    // A reader's view given up for the file as it is now (a writer finished what it showed).
+    void reloadView();
     void catchUp(const unsigned char* h);
     void mapHeader();
     void unmapHeader();

@@ -2,6 +2,7 @@
 // archive back into a data folder through a staging folder, all or nothing. No Qt and no forms here.
 #pragma once
 
+#include "dbase/journal.h"
 #include "dbase/schema.h"
 
 #include <filesystem>
@@ -67,8 +68,9 @@ struct RestoreResult {
     std::string detail;   // why, for diagnostics
 };
 
-// The name of the hidden staging folder inside the data folder.
-inline constexpr const char* kStagingFolder = ".kelvaro-restore";
+// The name of the hidden staging folder inside the data folder (the one a journal's rename may
+// come from).
+inline constexpr const char* kStagingFolder = dbase::Journal::kStagingFolder;
 
 // Brings the archive's files of `tables` back into the folder of `db`: checks every entry name
 // first (bare names of the set only, no links, no names equal but for case, every data file

@@ -63,6 +63,9 @@ constexpr EngineMessage kEngineMessages[] = {
     {"DBIERR_QRYSYNTERR", "Hibás a lekérdezés."},
     {"DBIERR_INVALIDHNDL", "%F adattábla nincs megnyitva."},
     {"DBIERR_INVALIDPARAM", "A művelet nem hajtható végre %f adattáblán."},
+    {"DBIERR_SAVECUT",
+     "%F adattáblán egy mentés félbeszakadt. Nyissa meg az adatkönyvtárat írási joggal, a program így "
+     "befejezi a mentést."},
 };
 
 constexpr const char* kUnknownEngineError = "Adatbázis-hiba történt %f adattábla kezelése közben.";
@@ -188,6 +191,37 @@ void keepFocus(QWidget* input) {
     });
 }
 
+// A save cut half way that this account may not finish or show: the table, and the journal and
+// the account that owns it.
+QString saveCutText(const dbase::SaveCutError& cut) {
+    const QString table = QString::fromStdString(cut.table());
+    const QString journal = QString::fromStdString(cut.journal());
+    const QString owner = QString::fromStdString(cut.owner());
+    switch (cut.why()) {
+    case dbase::SaveCutError::Why::NoRight:
+        return QStringLiteral(
+                   "%1 %2 adattáblán %3 %4 felhasználó egyik mentése félbeszakadt. A mentés naplóját "
+                   "(%5) Ön nem olvashatja vagy nem fejezheti be, ezért amíg %3 %4 felhasználó újra "
+                   "el nem indítja a programot ezen az adatkönyvtáron, az adattábla nem "
+                   "használható: így a mentés befejezése sem írhat felül újabb adatot.")
+            .arg(article(table, true), table, article(owner, false), owner, journal);
+    case dbase::SaveCutError::Why::Foreign:
+        return QStringLiteral(
+                   "%1 %2 naplófájl (tulajdonosa: %3) nem ennek az adatkönyvtárnak az adattábláira "
+                   "hivatkozik, ezért a program nem hajtja végre és nem is törli. Amíg ott van, %4 "
+                   "%5 adattábla nem módosítható. Nézze meg a fájlt, és ha nem a programé, "
+                   "távolítsa el!")
+            .arg(article(journal, true), journal, owner, article(table, false), table);
+    case dbase::SaveCutError::Why::Reader:
+        break;
+    }
+    return QStringLiteral(
+               "%1 %2 adattáblán egy mentés félbeszakadt, és csak olvasási joggal nem mutatható meg "
+               "befejezve. Nyissa meg az adatkönyvtárat írási joggal (a program így indítva "
+               "befejezi a mentést), és próbálja újra.")
+        .arg(article(table, true), table);
+}
+
 } // namespace
 
 bool givingFocusBack() {
@@ -222,6 +256,8 @@ QString engineErrorSentence(std::string_view name, const QString& file) {
 }
 
 QString engineErrorText(const dbase::Error& error) {
+    if (const auto* cut = dynamic_cast<const dbase::SaveCutError*>(&error))
+        return saveCutText(*cut) + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
     // A folder is named in full: its name alone would not say which one is meant.
     const QString file = error.code() == dbase::ErrorCode::ReadOnlyDir ? QDir::toNativeSeparators(pathOf(error))
                                                                        : fileOf(error);

@@ -8,6 +8,7 @@
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "dbase/tag_file.h"
+#include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,6 +30,7 @@
 namespace fs = std::filesystem;
 using namespace dbase;
 using namespace savecases;
+using cutsaves::crashSaveAt;
 
 namespace {
 
@@ -37,34 +39,6 @@ using testsupport::TempDir;
 class CrashedSave : public ::testing::Test {
 protected:
     void SetUp() override { fillTable(original.path()); }
-    // Runs the save in a child process that dies right after its `stopAt`th write or sync; false
-    // when the save finished before it got there.
-    static bool crashAt(const fs::path& dir, const Save& save, int stopAt) {
-        const pid_t child = fork();
-        if (child == 0) {
-            static int steps = 0;
-            static int stop = 0;
-            steps = 0;
-            stop = stopAt;
-            try {
-                Database db(dir);
-                Table t(db, kTable, tags());
-                t.open();
-                save_hooks::afterStep = [] {
-                    if (++steps == stop) _exit(0);
-                };
-                save.run(t);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(1);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_NE(WEXITSTATUS(status), 2) << "the save failed";
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
     void TearDown() override { save_hooks::afterStep = nullptr; }
 
     TempDir original, work;
@@ -88,7 +62,7 @@ TEST_F(CrashedSave, EveryStopLeavesTheTableBeforeOrAfterAndWritable) {
             SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
             // The next save made by a fresh open, then by a copy that had the table open all along.
             copyFolder(original.path(), work.path());
-            if (!crashAt(work.path(), save, stopAt)) break;
+            if (!crashSaveAt(work.path(), save, stopAt)) break;
             ++stops;
             expectBeforeOrAfterAndWritable(work.path(), before, after, nullptr);
 
@@ -97,7 +71,7 @@ TEST_F(CrashedSave, EveryStopLeavesTheTableBeforeOrAfterAndWritable) {
             Table held(mine, kTable, tags());
             held.open();
             held.first();
-            ASSERT_TRUE(crashAt(work.path(), save, stopAt));
+            ASSERT_TRUE(crashSaveAt(work.path(), save, stopAt));
             expectBeforeOrAfterAndWritable(work.path(), before, after, &held);
         }
         EXPECT_GE(stops, 3) << "a save writes the mark, its record and the header";
@@ -159,7 +133,7 @@ TEST_F(CrashedSave, AReaderLeavesWhatAStoppedSaveLeftByteForByte) {
         for (int stopAt = 1;; ++stopAt) {
             SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
             copyFolder(original.path(), work.path());
-            if (!crashAt(work.path(), save, stopAt)) break;
+            if (!crashSaveAt(work.path(), save, stopAt)) break;
             const auto before = filesOf(work.path());
             const std::string& data = before.at(kTable);
             const auto* h = reinterpret_cast<const unsigned char*>(data.data());
@@ -237,7 +211,7 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
         for (int stopAt = 1;; ++stopAt) {
             SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
             copyFolder(original.path(), work.path());
-            if (!crashAt(work.path(), save, stopAt)) break;
+            if (!crashSaveAt(work.path(), save, stopAt)) break;
             const std::string file = bytesOf(work.path() / kTable);
             const bool keptHere = keptCopyIn(file);
             kept += keptHere;

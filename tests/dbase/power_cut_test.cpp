@@ -634,6 +634,39 @@ TEST_F(PowerCut, ACutDuringRecoveryIsFinishedByTheNextOne) {
     }
 }
 
+// Every disk a cut in a single save can leave, read by a database opened read-only (as kelvaro-dbf
+// reads): the rows a writable open of the same disk recovers, never a mixed row (the memo edit's
+// record torn: the new name beside the old memo), and no byte written.
+TEST_F(PowerCut, AReaderShowsEveryCutDiskAsAWriterRecoversIt) {
+    const std::map<std::string, std::string> start = filesIn(original.path());
+    std::size_t disks = 0;
+    for (const Save& save : saves()) {
+        SCOPED_TRACE(save.what);
+        copyFolder(original.path(), work.path());
+        const std::vector<Op> ops = record(work.path(), save);
+        for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
+            std::size_t n = 0;
+            for (const auto& files : disksAfter(start, ops, cut)) {
+                SCOPED_TRACE("disk " + std::to_string(n++));
+                writeFolder(disk.path(), files);
+                std::vector<std::string> shown;
+                {
+                    Database db(disk.path(), /*readOnly=*/true);
+                    Table t(db, kTable, tags());
+                    t.open();
+                    shown = rowsOf(t);
+                }
+                EXPECT_TRUE(filesIn(disk.path()) == files) << "the reader wrote";
+                EXPECT_EQ(shown, rowsIn(disk.path()));
+                if (HasFailure()) return;
+                ++disks;
+            }
+        }
+    }
+    EXPECT_GT(disks, 100u);
+}
+
 // Records of 1219 bytes: the kept copy spans three sectors or more, and a disk that lost only a
 // middle one of them is among those tried (every tear of a write of up to ten sectors is).
 TEST_F(PowerCut, AKeptCopyOverThreeSectorsTornInTheMiddle) {

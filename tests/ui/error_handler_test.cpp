@@ -245,6 +245,39 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
     EXPECT_EQ(ui::errorText(std::runtime_error("negatív")), QStringLiteral("negatív"));
 }
 
+// A save cut half way that this account may not finish or show: the table, the journal and the
+// account that owns it are named, with what to do.
+TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
+    using Why = dbase::SaveCutError::Why;
+    const struct {
+        Why why;
+        const char* shown;
+    } cases[] = {
+        {Why::NoRight,
+         "A Hardver.dbf adattáblán az ildiko felhasználó egyik mentése félbeszakadt. A mentés naplóját "
+         "(kelvaro-12-ab.jnl) Ön nem olvashatja vagy nem fejezheti be, ezért amíg az ildiko felhasználó újra "
+         "el "
+         "nem indítja a programot ezen az adatkönyvtáron, az adattábla nem használható: így a mentés "
+         "befejezése "
+         "sem írhat felül újabb adatot.\n(DBIERR_SAVECUT)"},
+        {Why::Foreign,
+         "A kelvaro-12-ab.jnl naplófájl (tulajdonosa: ildiko) nem ennek az adatkönyvtárnak az adattábláira "
+         "hivatkozik, ezért a program nem hajtja végre és nem is törli. Amíg ott van, a Hardver.dbf "
+         "adattábla "
+         "nem módosítható. Nézze meg a fájlt, és ha nem a programé, távolítsa el!\n(DBIERR_SAVECUT)"},
+        {Why::Reader,
+         "A Hardver.dbf adattáblán egy mentés félbeszakadt, és csak olvasási joggal nem mutatható meg "
+         "befejezve. Nyissa meg az adatkönyvtárat írási joggal (a program így indítva befejezi a mentést), "
+         "és "
+         "próbálja újra.\n(DBIERR_SAVECUT)"},
+    };
+    for (const auto& c : cases) {
+        const dbase::SaveCutError e(c.why, "Hardver.dbf", "kelvaro-12-ab.jnl", "ildiko",
+                                    "/d/Hardver.dbf: cut");
+        EXPECT_EQ(ui::errorText(e), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST(QtTranslation, QtsOwnTextsAreHungarian) {
     auto* app = qobject_cast<ui::Application*>(QCoreApplication::instance());
     ASSERT_TRUE(app);

@@ -5,6 +5,8 @@
 #include "dbase/file_lock.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
 #include "tests/support/other_account.h"
 
 #include <gtest/gtest.h>
@@ -208,14 +210,71 @@ TEST_F(KelvaroDbfTest, WritesNothing) {
     EXPECT_EQ(fs::last_write_time(data_ / "Eszkoz.dbf"), stamp);
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data_), fs::directory_iterator()).size(), 2u);
 
-    // An unfinished unit of work would be replayed (written) by opening the folder: left alone.
-    const std::string journal = "not replayed here";
+    // A journal cut off before it was whole was never applied: the table reads as it is, and the
+    // journal, which the program drops, is left alone.
+    const std::string journal = "cut off before it was whole";
     std::ofstream(data_ / dbase::Journal::kFileName, std::ios::binary) << journal;
-    const ToolRun r = run({"dump", table()});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(dbase::Journal::kFileName), std::string::npos) << r.err;
+    const ToolRun r = run({"count", table()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
     EXPECT_EQ(readFile(data_ / dbase::Journal::kFileName), journal);
     EXPECT_EQ(readFile(data_ / "Eszkoz.dbf"), dbf);
+}
+
+// A save left unfinished - the memo edit a power cut tore (the new name beside the old memo), a unit
+// of work over two tables killed after each of its writes - dumps as the program finishes it: the
+// same output as a dump of a copy a writable open recovered. Nothing is written.
+TEST_F(KelvaroDbfTest, AnUnfinishedSaveDumpsAsTheProgramFinishesIt) {
+    const fs::path original = dir_ / "original", pending = dir_ / "pending", writer = dir_ / "writer";
+    for (const fs::path& p : {original, pending, writer})
+        fs::create_directories(p);
+    savecases::fillTable(original);
+    cutsaves::fillMoves(original);
+    auto dumps = [&](const fs::path& folder) {
+        std::string out;
+        for (const char* name : {savecases::kTable, cutsaves::kMoves}) {
+            const ToolRun r = run({"dump", (folder / name).string(), "--deleted"});
+            out += std::to_string(r.status) + " " + r.out + r.err;
+        }
+        return out;
+    };
+    auto same = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        savecases::copyFolder(pending, writer);
+        {
+            dbase::Database db(writer); // the writable open finishes it
+            (void)cutsaves::rowsOfBoth(db);
+        }
+        const std::string dbf = readFile(pending / savecases::kTable);
+        const std::string shown = dumps(pending);
+        EXPECT_EQ(shown, dumps(writer));
+        EXPECT_EQ(shown.rfind("0 ", 0), 0u) << shown;
+        EXPECT_EQ(readFile(pending / savecases::kTable), dbf) << "nothing written";
+    };
+    savecases::copyFolder(original, pending);
+    cutsaves::tearMemoEdit(pending);
+    same("a torn memo edit");
+    int kills = 0;
+    for (std::size_t stopAfter = 1;; ++stopAfter) {
+        savecases::copyFolder(original, pending);
+        if (!cutsaves::killUnitAt(pending, stopAfter)) break;
+        ++kills;
+        same("a unit killed after write " + std::to_string(stopAfter));
+    }
+    EXPECT_GE(kills, 3);
+
+    // Where it cannot be shown (a pack stopped between its renames), a save was cut and a writable
+    // open finishes it: nothing read.
+    savecases::copyFolder(original, pending);
+    ASSERT_TRUE(cutsaves::killUnitAt(pending, 1));
+    cutsaves::writeBytes(
+        pending / cutsaves::journalsIn(pending).at(0),
+        cutsaves::journalBytes({{true, std::string(savecases::kTable) + ".new", savecases::kTable, 0, {}}}));
+    const ToolRun r = run({"dump", (pending / savecases::kTable).string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("a save was cut"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("opening the folder with write access finishes it"), std::string::npos) << r.err;
 }
 
 // An ordinary user reads a backup copy with files 0444, or another account's files in a folder the
@@ -267,7 +326,7 @@ TEST_F(KelvaroDbfTest, ADamagedFileIsNamedOnStderrWithItsOwnStatus) {
 
 // Another copy of the program at work in the folder: its table open, a journal of its own still
 // there (its process holds the journal's lock). The tool reads the table all the same and leaves
-// the journal alone; only a journal whose process is gone stops it.
+// the journal alone.
 TEST_F(KelvaroDbfTest, ALiveProcesssTableAndJournalDoNotStopIt) {
     const fs::path live = data_ / "kelvaro-4242-live.jnl";
     std::ofstream(live, std::ios::binary) << "a running program's unit";
@@ -294,10 +353,11 @@ TEST_F(KelvaroDbfTest, ALiveProcesssTableAndJournalDoNotStopIt) {
     EXPECT_EQ(r.out, "2\n");
     EXPECT_EQ(readFile(live), "a running program's unit");
 
-    // Its process gone, the same journal waits for the program.
+    // Its process gone, the same journal (never whole: the program drops it) changes nothing read.
     const ToolRun after = run({"count", table()});
-    EXPECT_EQ(after.status, 2);
-    EXPECT_NE(after.err.find(live.filename().string()), std::string::npos) << after.err;
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, "2\n");
+    EXPECT_EQ(readFile(live), "a running program's unit");
 }
 
 // A table large enough to be cut into pieces: texts with ';', '"' and accents, memos empty, short,

@@ -13,7 +13,11 @@
 //
 // Nothing is written: the file is opened shared and read whole under its shared lock (no write of
 // another process is seen half-way), then closed; another running copy of the program may go on
-// using the folder meanwhile. Exit status: 0 done, 1 wrong use,
+// using the folder meanwhile. A save another process left unfinished (a unit of work's journal, a
+// single save cut by a power loss) is shown as the program finishes it, from the journal and the
+// kept old record, in memory; where that cannot be shown (a journal it may not read, a pack's
+// renames) it says a save was cut and that opening the folder with write access finishes it, and
+// reads nothing. Exit status: 0 done, 1 wrong use,
 // 2 a file it cannot read, a bad expression or a failed write of the output, 3 a damaged file (the
 // engine reads it read-only, e.g. records past its header's count): what it could read is printed
 // and the damage is named on stderr.
@@ -22,7 +26,6 @@
 #include "dbase/error.h"
 #include "dbase/file_view.h"
 #include "dbase/filter.h"
-#include "dbase/journal.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/signals.h"
@@ -547,15 +550,8 @@ int run(const Options& opt) {
     const fs::path path(opt.file);
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    // A unit of work a gone process left unfinished is the program's to replay (a write): the tables
-    // may be half-written until then. A running program's journal is its own business: the table is
-    // read whole under its shared lock all the same.
-    const auto orphans = dbase::Journal::orphans(folder);
-    if (!orphans.empty())
-        return failure(folder.string() + ": an unfinished unit of work (" +
-                       orphans.front().filename().string() +
-                       ") waits to be replayed by the program; nothing read");
-
+    // A save another process left unfinished is the program's to finish (a write): the engine shows
+    // it as the program would finish it, or refuses (a save was cut) where it cannot.
     dbase::Database db(folder, /*readOnly=*/true);
     std::vector<dbase::IndexDef> indexes;
     if (opt.hasIndex) indexes.push_back(dbase::IndexDef{opt.index, splitTagFields(opt.index)});

@@ -1,0 +1,217 @@
+// Saves left unfinished on the disk, for the tests of what readers and writers make of them: the memo
+// edit of save_cases.h torn by a power cut while its record was written, a unit of work over two
+// tables killed after any of its applied writes, and journals made by hand (a foreign account's, a
+// planted one).
+#pragma once
+
+#include "dbase/database.h"
+#include "dbase/journal.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "dbase/table_file.h"
+#include "tests/dbase/save_cases.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace cutsaves {
+
+namespace fs = std::filesystem;
+using namespace savecases;
+
+// The second table the unit of work writes, beside the register's.
+inline const char* const kMoves = "Mozgas.dbf";
+
+inline void fillMoves(const fs::path& dir) {
+    dbase::Database db(dir);
+    db.createTable(kMoves, {{"SORSZ", 'N', 11, 0}, {"MEGJ", 'C', 40, 0}});
+    dbase::Table t(db, kMoves);
+    t.open();
+    for (int n : {1, 2}) {
+        t.insert();
+        t.setInt("SORSZ", n);
+        t.setString("MEGJ", "mozgás " + std::to_string(n));
+        t.post();
+    }
+}
+
+// The register's rows and the moves' rows, as a database opened on `dir` shows them.
+inline std::vector<std::string> rowsOfBoth(dbase::Database& db) {
+    dbase::Table h(db, kTable, tags());
+    h.open();
+    std::vector<std::string> rows = rowsOf(h);
+    dbase::Table m(db, kMoves);
+    m.open();
+    for (m.first(); !m.eof(); m.next())
+        rows.push_back(m.asString("SORSZ") + "|" + m.asString("MEGJ"));
+    return rows;
+}
+
+// Runs `body` in a child process, which the body's hook may end at a step with _exit(0); false when
+// the body ran to its end first. A body that throws is a test's fault.
+inline bool stoppedInChild(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        try {
+            body();
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the save failed";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One unit of work: an edit of row 2 of the register, an append with a memo, and an append to the
+// moves. Run in a child process on `dir`, which dies right after the unit's `stopAfter`th applied
+// write; false when the unit was whole before it got there (0: never stopped).
+inline bool killUnitAt(const fs::path& dir, std::size_t stopAfter) {
+    static std::size_t stop = 0;
+    stop = stopAfter;
+    return stoppedInChild([&] {
+        dbase::Database db(dir);
+        dbase::Table h(db, kTable, tags());
+        h.open();
+        dbase::Table m(db, kMoves);
+        m.open();
+        dbase::journal_hooks::afterApplyingWrite = [](std::size_t written) {
+            if (written == stop) _exit(0);
+        };
+        dbase::UnitOfWork unit(db);
+        h.gotoRecNo(2);
+        h.edit();
+        h.setString("MEGNEV", "Második, a mozgással");
+        h.post();
+        addRow(h, 5, "Ötödik", longText('u'));
+        m.insert();
+        m.setInt("SORSZ", 3);
+        m.setString("MEGJ", "mozgás 3, az ötödikhez");
+        m.post();
+        unit.commit();
+    });
+}
+
+// Runs `save` on the register in a child process that dies right after its `stopAt`th write or
+// sync; false when the save finished before it got there.
+inline bool crashSaveAt(const fs::path& dir, const Save& save, int stopAt) {
+    static int steps = 0, stop = 0;
+    steps = 0;
+    stop = stopAt;
+    return stoppedInChild([&] {
+        dbase::Database db(dir);
+        dbase::Table t(db, kTable, tags());
+        t.open();
+        dbase::save_hooks::afterStep = [] {
+            if (++steps == stop) _exit(0);
+        };
+        save.run(t);
+    });
+}
+
+inline void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The memo edit of save_cases.h (row 1: a new name and a new memo) cut by a power loss while its
+// record was written, into `dir` (which holds the register as fillTable leaves it): the mark and the
+// kept copy on the disk, the record's first 512-byte sector new (the new name), the rest old (the
+// old memo's block number). A writable open puts the old record back.
+inline void tearMemoEdit(const fs::path& dir) {
+    const Save& edit = saves()[3];
+    const fs::path whole = dir.string() + "-whole";
+    fs::create_directories(whole);
+    copyFolder(dir, whole);
+    {
+        dbase::Database db(whole);
+        dbase::Table t(db, kTable, tags());
+        t.open();
+        edit.run(t);
+    }
+    const std::string after = bytesOf(whole / kTable);
+    const fs::path scratch = dir.string() + "-stopped";
+    fs::create_directories(scratch);
+    // The last stop before the record is touched: marked, the kept copy there, the record old.
+    std::string stopped;
+    const std::string before = bytesOf(dir / kTable);
+    const auto* h = reinterpret_cast<const unsigned char*>(before.data());
+    const std::size_t at = dbase::layout::le16(h + dbase::layout::HeaderLengthAt);
+    const std::size_t len = dbase::layout::le16(h + dbase::layout::RecordLengthAt);
+    for (int stopAt = 1; stopAt < 40; ++stopAt) {
+        copyFolder(dir, scratch);
+        if (!crashSaveAt(scratch, edit, stopAt)) break;
+        const std::string now = bytesOf(scratch / kTable);
+        if (!dbase::layout::writeMarked(reinterpret_cast<const unsigned char*>(now.data())) ||
+            now.compare(at, len, before, at, len) != 0)
+            continue;
+        stopped = now;
+        copyFolder(scratch, whole); // its memo file too
+    }
+    fs::remove_all(scratch);
+    if (stopped.empty()) return;
+    stopped.replace(at, 512 - at, after, at, 512 - at);
+    copyFolder(whole, dir);
+    writeBytes(dir / kTable, stopped);
+    fs::remove_all(whole);
+}
+
+// A journal as the engine writes it: "KVJNL001", the entries, "END!", their count and the FNV-1a
+// hash of all before it. A write names a file, an offset and bytes; a rename a source and a target.
+struct JournalEntry {
+    bool rename;
+    std::string name, target; // a rename's source and target
+    std::uint64_t offset = 0;
+    std::string bytes;
+};
+
+inline std::string journalBytes(const std::vector<JournalEntry>& entries) {
+    auto put = [](std::string& out, std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string out = "KVJNL001";
+    for (const JournalEntry& e : entries) {
+        out += e.rename ? '\x02' : '\x01';
+        put(out, e.name.size(), 2);
+        out += e.name;
+        if (e.rename) {
+            put(out, e.target.size(), 2);
+            out += e.target;
+        } else {
+            put(out, e.offset, 8);
+            put(out, e.bytes.size(), 4);
+            out += e.bytes;
+        }
+    }
+    out += "END!";
+    put(out, entries.size(), 8);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : out) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    put(out, hash, 8);
+    return out;
+}
+
+// The journal files in the folder, by name.
+inline std::vector<std::string> journalsIn(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (dbase::Journal::isJournalName(e.path().filename().string()))
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+} // namespace cutsaves
