@@ -50,6 +50,8 @@ const char* errorName(ErrorCode code) {
         return "DBIERR_FILELOCKED";
     case ErrorCode::OptRecLocked:
         return "DBIERR_OPTRECLOCKED";
+    case ErrorCode::NotPlainFile:
+        return "DBIERR_NOTPLAINFILE";
     }
     return "DBIERR_UNKNOWN";
 }

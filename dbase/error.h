@@ -33,6 +33,7 @@ enum class ErrorCode : std::uint16_t {
     JournalCorrupt = 0x2F05,
     FileLocked = 0x2703,   // a table or file lock not obtained within the wait
     OptRecLocked = 0x2711, // the record was changed by another user since the edit began
+    NotPlainFile = 0x2F06, // a link or another kind of entry where the engine expects a plain file or folder
 };
 
 // "DBIERR_NEEDEXCLACCESS" and the like.

@@ -12,18 +12,17 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "folder_files.h"
 #include "layout.h"
 #include "table_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <random>
 #include <unistd.h>
 
 namespace dbase {
@@ -165,13 +164,28 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
     return true;
 }
 
-std::vector<fs::path> journalFiles(const fs::path& folder) {
+std::vector<fs::path> journalFiles(const FolderFiles& folder) {
     std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (Journal::isJournalName(e.path().filename().string())) out.push_back(e.path());
+    for (const std::string& name : folder.names())
+        if (Journal::isJournalName(name)) out.push_back(folder.pathOf(name));
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<fs::path> journalFiles(const fs::path& folder) {
+    int err = 0;
+    const std::optional<FolderFiles> files = FolderFiles::tryOpen(folder, err);
+    return files ? journalFiles(*files) : std::vector<fs::path>();
+}
+
+// A journal file of the folder, open, or -1; a link or other entry at a journal's name is left as it
+// is (never followed).
+int openJournal(const FolderFiles& folder, const fs::path& jpath, int flags) {
+    try {
+        return folder.openFile(jpath.filename().string(), flags);
+    } catch (const Error&) {
+        return -1;
+    }
 }
 
 // The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
@@ -188,6 +202,26 @@ void setUnfinished(int fd, bool on) {
 }
 
 } // namespace
+
+// Renames the prepared file `from` (in the data folder or one folder down, whose descriptor `staging`
+// keeps once opened) over `to` of the data folder.
+static std::error_code renameInto(const FolderFiles& data, std::optional<FolderFiles>& staging,
+                                  const fs::path& from, const fs::path& to) {
+    const FolderFiles* source = &data;
+    if (from.parent_path().lexically_normal() != data.path().lexically_normal()) {
+        if (!staging || staging->path().filename() != from.parent_path().filename()) {
+            try {
+                staging = data.openFolder(from.parent_path().filename().string());
+            } catch (const Error&) {
+                return std::error_code(ELOOP, std::generic_category()); // a link where the folder was
+            }
+            if (!staging) return std::error_code(errno, std::generic_category());
+        }
+        source = &*staging;
+    }
+    const int err = data.renameFrom(*source, from.filename().string(), to.filename().string());
+    return std::error_code(err, std::generic_category());
+}
 
 void syncDirectory(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -209,8 +243,11 @@ bool Journal::anyIn(const fs::path& folder) {
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
-    for (const auto& p : journalFiles(folder)) {
-        int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = 0;
+    const std::optional<FolderFiles> files = FolderFiles::tryOpen(folder, err);
+    if (!files) return out;
+    for (const auto& p : journalFiles(*files)) {
+        int fd = openJournal(*files, p, O_RDONLY);
         if (fd < 0) continue;
         if (tryLock(fd, lock_byte::Journal, LockKind::Shared)) out.push_back(p);
         ::close(fd);
@@ -218,13 +255,7 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     return out;
 }
 
-Journal::Journal(Database& db) : db_(db), folder_(db.folder()) {
-    const auto nonce = std::random_device{}() ^
-                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char name[64];
-    std::snprintf(name, sizeof name, "kelvaro-%ld-%08x.jnl", static_cast<long>(getpid()), nonce);
-    ownPath_ = folder_ / name;
-}
+Journal::Journal(Database& db) : db_(db), folder_(db.folder()) {}
 
 Journal::~Journal() {
     if (ownFd_ >= 0) ::close(ownFd_); // a pending journal stays for the next process to finish
@@ -313,13 +344,17 @@ void Journal::forget(TableFile* file) {
 
 void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
-        // Any account that may write the folder finishes the journal if this process dies.
-        ownFd_ = ::open(ownPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
-        if (ownFd_ < 0) file_modes::raiseNotMade(ownPath_, errno);
+        // A new file under a fresh name for every unit, with the folder's rights: any account that
+        // may write the folder finishes the journal if this process dies.
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "kelvaro-%ld-", static_cast<long>(getpid()));
+        FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl");
+        ownFd_ = made.fd;
+        ownPath_ = folder_ / made.name;
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
-            ::close(ownFd_);
-            ownFd_ = -1;
-            raise(ErrorCode::FileLocked, ownPath_.string());
+            const std::string path = ownPath_.string();
+            removeOwn();
+            raise(ErrorCode::FileLocked, path);
         }
     }
     try {
@@ -330,14 +365,17 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         removeOwn();
         throw;
     }
-    syncDirectory(folder_);
+    db_.files().sync();
 }
 
 void Journal::removeOwn() {
-    ::unlink(ownPath_.c_str());
-    syncDirectory(folder_);
-    if (ownFd_ >= 0) ::close(ownFd_);
+    if (ownFd_ >= 0) {
+        db_.files().remove(ownPath_.filename().string());
+        db_.files().sync();
+        ::close(ownFd_);
+    }
     ownFd_ = -1;
+    ownPath_.clear();
 }
 
 void Journal::finishPending() {
@@ -459,10 +497,12 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
     }
     sealJournal(body, renames.size());
     writeOwn({body});
+    const FolderFiles& data = db_.files();
+    std::optional<FolderFiles> staging; // the folder one down the new files come from, if any
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
         std::error_code ec = fault::injected(fault::Step::Rename, to);
-        if (!ec) fs::rename(from, to, ec);
+        if (!ec) ec = renameInto(data, staging, from, to);
         if (!ec) continue;
         if (i == 0) {
             // Nothing replaced yet: the old files stand, and the journal goes.
@@ -473,15 +513,16 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         pending_ = true;
         raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + " (the journal finishes it later)");
     }
-    syncDirectory(folder_);
+    data.sync();
     removeOwn();
 }
 
 bool Journal::recover() {
     bool applied = false;
-    for (const auto& jpath : journalFiles(folder_)) {
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
         if (jpath == ownPath_) continue;
-        int fd = ::open(jpath.c_str(), O_RDWR | O_CLOEXEC);
+        int fd = openJournal(data, jpath, O_RDWR);
         if (fd < 0) continue;
         // A journal whose lock another process holds is that process's business.
         if (!tryLock(fd, lock_byte::Journal, LockKind::Exclusive)) {
@@ -489,8 +530,8 @@ bool Journal::recover() {
             continue;
         }
         auto remove = [&] {
-            ::unlink(jpath.c_str());
-            syncDirectory(folder_);
+            data.remove(jpath.filename().string());
+            data.sync();
         };
         try {
             const std::string buf = readAll(fd);
@@ -509,9 +550,10 @@ bool Journal::recover() {
 
 bool Journal::livePendingFor(const std::string& fileName) {
     const std::string want = lower(fileName);
-    for (const auto& jpath : journalFiles(folder_)) {
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
         if (jpath == ownPath_) continue;
-        int fd = ::open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = openJournal(data, jpath, O_RDONLY);
         if (fd < 0) continue;
         const std::string buf = readAll(fd);
         ::close(fd);
@@ -553,7 +595,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
     auto fdFor = [&](const std::string& name) {
         auto it = fds.find(name);
         if (it != fds.end()) return it->second;
-        int f = ::open((folder_ / name).c_str(), O_RDWR | O_CLOEXEC);
+        int f = db_.files().openFile(name, O_RDWR);
         if (f < 0)
             raise(ErrorCode::JournalCorrupt, (folder_ / name).string() + ": cannot finish the journal");
         fds[name] = f;
@@ -586,13 +628,18 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
                     static_cast<ssize_t>(e.bytes.size()))
                     raise(ErrorCode::WriteErr, (folder_ / e.name).string());
             } else {
-                std::error_code ec;
-                if (fs::exists(folder_ / e.name, ec)) fs::rename(folder_ / e.name, folder_ / e.target, ec);
+                const FolderFiles& data = db_.files();
+                const auto slash = e.name.find('/');
+                std::optional<FolderFiles> down;
+                if (slash != std::string::npos) down = data.openFolder(e.name.substr(0, slash));
+                const FolderFiles* from = slash == std::string::npos ? &data : down ? &*down : nullptr;
+                const std::string name = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
+                if (from && from->entry(name)) data.renameFrom(*from, name, e.target);
             }
         }
         for (auto& [n, f] : fds)
             fsync(f);
-        syncDirectory(folder_);
+        db_.files().sync();
         remove();
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
         // the journal is gone: it is never replayed over later writes).
