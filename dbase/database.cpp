@@ -68,6 +68,9 @@ void Database::lockCommit() {
         return;
     }
     if (const std::optional<MissingRight> missing = openCommitLock()) {
+        if (missing->rights & MissingRight::Read)
+            raise(ErrorCode::ReadOnlyDir, missing->path.string() + ": no right to read it (" +
+                                              std::strerror(missing->error) + ")");
         if (missing->folder)
             raise(ErrorCode::ReadOnlyDir, missing->path.string() + ": no right to make a file in the folder (" +
                                               std::strerror(missing->error) + ")");
@@ -80,33 +83,75 @@ void Database::lockCommit() {
     commitDepth_ = 1;
 }
 
-// The lock file, and the hidden folder it lies in, are made with the modes of file_modes.h, so every
-// account that may write the folder's tables may take the lock too.
-std::optional<Database::MissingRight> Database::openCommitLock() {
-    if (commitFd_ >= 0) return std::nullopt;
-    const fs::path dir = folder_ / tag_file::kFolder;
-    const fs::path path = dir / "kelvaro.lck";
-    std::error_code ec;
-    if (::mkdir(dir.c_str(), file_modes::NewFolder) != 0) {
-        const int err = errno;
-        if (file_modes::lacksRight(err) && !fs::is_directory(dir, ec)) return MissingRight{folder_, true, err};
+const FolderFiles& Database::files() const {
+    if (!files_) files_.emplace(FolderFiles::open(folder_));
+    return *files_;
+}
+
+const FolderFiles* Database::indexFolder(bool make) const {
+    if (!index_) {
+        std::optional<FolderFiles> dir =
+            make ? files().makeFolder(tag_file::kFolder) : files().openFolder(tag_file::kFolder);
+        if (!dir) return nullptr;
+        index_.emplace(std::move(*dir));
     }
-    // There now, or the open says why not.
-    commitFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, file_modes::NewFile);
+    return &*index_;
+}
+
+namespace {
+
+uid_t ownerOf(const FolderFiles& folder, const std::string& name) {
+    const std::optional<struct stat> st = folder.entry(name);
+    return st ? st->st_uid : 0;
+}
+
+} // namespace
+
+// The lock file and the hidden folder it lies in take their rights from the data folder, so every
+// account that may write the folder's tables may take the lock too. Made by an earlier build with
+// the rights its account's umask gave (0644, 0755, 2700), they are brought to that rule by the
+// account that owns them, through their descriptors.
+std::optional<Database::MissingRight> Database::openCommitLock() {
+    using R = MissingRight::Right;
+    if (commitFd_ >= 0) return std::nullopt;
+    const FolderFiles& data = files();
+    const fs::path dir = folder_ / tag_file::kFolder;
+    const FolderFiles* index = indexFolder(true);
+    if (!index) {
+        const int err = errno;
+        if (!file_modes::lacksRight(err)) raise(ErrorCode::FileLocked, dir.string() + ": " + std::strerror(err));
+        if (data.entry(tag_file::kFolder))
+            return MissingRight{dir, true, err, R::Read, ownerOf(data, tag_file::kFolder)};
+        return MissingRight{folder_, true, err, R::MakeFiles, data.entry(".") ? data.entry(".")->st_uid : 0};
+    }
+    data.giveRights(index->fd(), true);
+    commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
+    if (commitFd_ < 0 && errno == ENOENT) {
+        commitFd_ = index->makeExact("kelvaro.lck", O_RDWR);
+        if (commitFd_ < 0 && errno == EEXIST) commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
+    }
     if (commitFd_ >= 0) {
-        file_modes::widenOwn(commitFd_, dir);
+        index->giveRights(commitFd_, false);
         return std::nullopt;
     }
     const int err = errno;
+    const fs::path path = dir / "kelvaro.lck";
     if (!file_modes::lacksRight(err)) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(err));
-    if (fs::exists(path, ec)) return MissingRight{path, false, err};
-    if (fs::is_directory(dir, ec)) return MissingRight{dir, true, err};
-    return MissingRight{folder_, true, err};
+    if (index->entry("kelvaro.lck")) {
+        const bool readable = faccessat(index->fd(), "kelvaro.lck", R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+        return MissingRight{path, false, err, readable ? unsigned(R::Write) : unsigned(R::Read | R::Write),
+                            ownerOf(*index, "kelvaro.lck")};
+    }
+    return MissingRight{dir, true, err, R::MakeFiles, ownerOf(data, tag_file::kFolder)};
 }
 
 std::optional<Database::MissingRight> Database::missingWriteRight() {
-    if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && file_modes::lacksRight(errno))
-        return MissingRight{folder_, true, errno};
+    if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && file_modes::lacksRight(errno)) {
+        const int err = errno;
+        struct stat st {};
+        const uid_t owner = ::stat(folder_.c_str(), &st) == 0 ? st.st_uid : 0;
+        return MissingRight{folder_, true, err, MissingRight::MakeFiles, owner};
+    }
     return openCommitLock();
 }
 
@@ -175,20 +220,28 @@ void Database::forgetFile(TableFile* file) {
     std::erase(held_, file);
 }
 
+// A link at the name is found as any entry (never followed), so the open that follows refuses it.
 fs::path Database::resolve(std::string_view fileName) const {
     fs::path direct = folder_ / std::string(fileName);
-    std::error_code ec;
-    if (fs::exists(direct, ec)) return direct;
-    const std::string want = lower(std::string(fileName));
-    for (const auto& e : fs::directory_iterator(folder_, ec)) {
-        if (lower(e.path().filename().string()) == want) return e.path();
+    const FolderFiles* data = nullptr;
+    try {
+        data = &files();
+    } catch (const Error&) {
+        return direct;
     }
+    if (data->entry(fileName)) return direct;
+    const std::string want = lower(std::string(fileName));
+    for (const std::string& name : data->names())
+        if (lower(name) == want) return folder_ / name;
     return direct;
 }
 
 bool Database::exists(std::string_view fileName) const {
-    std::error_code ec;
-    return fs::exists(resolve(fileName), ec);
+    try {
+        return files().entry(resolve(fileName).filename().string()).has_value();
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields) {
@@ -240,15 +293,20 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     out += static_cast<char>(EndOfFile);
 
     const fs::path path = folder_ / std::string(fileName);
-    auto writeFile = [](const fs::path& target, const std::string& bytes) {
-        const fs::path tmp = target.string() + ".new";
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
-        if (fd < 0) file_modes::raiseNotMade(tmp, errno);
-        bool ok =
-            ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
-        ::close(fd);
-        if (!ok) raise(ErrorCode::WriteErr, target.string());
-        fs::rename(tmp, target);
+    // Written under a fresh name, then renamed into place: nothing another account put at a name
+    // is written through.
+    const FolderFiles& data = files();
+    auto writeFile = [&data](const fs::path& target, const std::string& bytes) {
+        const std::string name = target.filename().string();
+        const FolderFiles::Made tmp = data.makeFresh(name + ".", ".new", O_WRONLY);
+        bool ok = ::write(tmp.fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                  fsync(tmp.fd) == 0;
+        ::close(tmp.fd);
+        const int err = ok ? data.rename(tmp.name, name) : 0;
+        if (!ok || err != 0) {
+            data.remove(tmp.name);
+            raise(ErrorCode::WriteErr, target.string() + (err ? std::string(": ") + std::strerror(err) : ""));
+        }
     };
     if (memo) {
         std::string m(512, '\0');
@@ -263,7 +321,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
     }
     writeFile(path, out);
-    syncDirectory(folder_);
+    data.sync();
 }
 
 std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool exclusive) {

@@ -2,6 +2,7 @@
 // cursors share one open file) and the journal that makes a multi-record operation all or nothing.
 #pragma once
 
+#include "folder_files.h"
 #include "schema.h"
 
 #include <filesystem>
@@ -35,13 +36,16 @@ public:
     bool exists(std::string_view fileName) const;
 
     // A right this account lacks that saving in the folder needs: to make files in the folder (the
-    // journal of a unit of work, a pack's new files), or to make or write the commit lock in the
-    // engine's hidden folder (which this call makes when missing). Tables are read without any of
-    // them; a unit of work then raises ReadOnlyDir. Nothing when every right is there.
+    // journal of a unit of work, a pack's new files), or to reach, make or write the commit lock in
+    // the engine's hidden folder (which this call makes when missing). Tables are read without any
+    // of them; a unit of work then raises ReadOnlyDir. Nothing when every right is there.
     struct MissingRight {
+        enum Right : unsigned { Read = 1, Write = 2, MakeFiles = 4 };
         std::filesystem::path path; // the folder, or the lock file when it exists but may not be written
         bool folder = true;
-        int error = 0; // the errno the system gave
+        int error = 0;       // the errno the system gave
+        unsigned rights = 0; // the rights missing on `path`
+        uid_t owner = 0;     // whose `path` is (the account that made it)
     };
     std::optional<MissingRight> missingWriteRight();
 
@@ -78,6 +82,13 @@ public:
     void setLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
     int lockWait() const { return lockWaitMs_; }
 
+    // Every file and folder of the data folder is reached through this (never through a link);
+    // raises when the folder itself cannot be opened.
+    const FolderFiles& files() const;
+    // The engine's hidden folder, made (with the folder's rights) when `make` and missing; nullptr
+    // when it is not there or cannot be had. A link at its name raises NotPlainFile.
+    const FolderFiles* indexFolder(bool make) const;
+
     // Engine internals: the shared open file of a table.
     std::shared_ptr<TableFile> openFile(std::string_view fileName, bool exclusive);
     Journal& journal() { return *journal_; }
@@ -95,6 +106,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    mutable std::optional<FolderFiles> files_, index_;
     std::map<std::string, std::weak_ptr<TableFile>> open_; // by lower-case resolved path
     std::unique_ptr<Journal> journal_;
     int workDepth_ = 0;

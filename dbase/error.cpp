@@ -52,6 +52,8 @@ const char* errorName(ErrorCode code) {
         return "DBIERR_OPTRECLOCKED";
     case ErrorCode::SaveCut:
         return "DBIERR_SAVECUT";
+    case ErrorCode::NotPlainFile:
+        return "DBIERR_NOTPLAINFILE";
     }
     return "DBIERR_UNKNOWN";
 }

@@ -34,6 +34,7 @@ enum class ErrorCode : std::uint16_t {
     FileLocked = 0x2703,   // a table or file lock not obtained within the wait
     OptRecLocked = 0x2711, // the record was changed by another user since the edit began
     SaveCut = 0x2F06,      // a save another process left unfinished that this one may not finish or show
+    NotPlainFile = 0x2F07, // a link or another kind of entry where the engine expects a plain file or folder
 };
 
 // "DBIERR_NEEDEXCLACCESS" and the like.

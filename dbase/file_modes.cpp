@@ -55,24 +55,10 @@ mode_t newFileBits() {
     return NewFile & ~processUmask();
 }
 
-void widenOwn(int fd, const std::filesystem::path& folder) {
-    const mode_t mask = processUmask();
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & NewFile & ~mask) != (NewFile & ~mask))
-        (void)!fchmod(fd, (st.st_mode & 07777) | (NewFile & ~mask));
-    if (::stat(folder.c_str(), &st) == 0 && st.st_uid == geteuid() &&
-        (st.st_mode & NewFolder & ~mask) != (NewFolder & ~mask))
-        (void)!::chmod(folder.c_str(), (st.st_mode & 07777) | (NewFolder & ~mask));
-}
-
-void followFile(int fd, int original) {
-    struct stat was {};
-    if (fstat(original, &was) == 0) takeFrom(fd, was);
-}
-
 void followFile(int fd, const std::filesystem::path& original) {
     struct stat was {};
-    if (::stat(original.c_str(), &was) == 0) takeFrom(fd, was);
+    if (::fstatat(AT_FDCWD, original.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(was.st_mode))
+        takeFrom(fd, was);
 }
 
 } // namespace dbase::file_modes

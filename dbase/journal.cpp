@@ -13,13 +13,13 @@
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
+#include "folder_files.h"
 #include "layout.h"
 #include "table_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -106,6 +106,11 @@ std::string ownerName(uid_t uid) {
     if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
     return std::to_string(uid);
 }
+
+// The folder's own descriptor, which the database keeps open.
+struct FolderFd {
+    int fd;
+};
 
 struct Descriptor {
     int fd;
@@ -256,13 +261,23 @@ std::string foreignName(int dirfd, const std::vector<Entry>& entries) {
     return {};
 }
 
-std::vector<fs::path> journalFiles(const fs::path& folder) {
+std::vector<fs::path> journalFiles(const FolderFiles& folder) {
     std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (Journal::isJournalName(e.path().filename().string())) out.push_back(e.path());
+    for (const std::string& name : folder.names())
+        if (Journal::isJournalName(name)) out.push_back(folder.pathOf(name));
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The journals of the folder at `folder`, for a reader that has no database of its own open on it.
+std::vector<fs::path> journalFiles(const fs::path& folder) {
+    int err = 0;
+    try {
+        const std::optional<FolderFiles> files = FolderFiles::tryOpen(folder, err);
+        return files ? journalFiles(*files) : std::vector<fs::path>{};
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 // The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
@@ -283,6 +298,26 @@ void removeFile(const fs::path& path) {
 }
 
 } // namespace
+
+// Renames the prepared file `from` (in the data folder or one folder down, whose descriptor `staging`
+// keeps once opened) over `to` of the data folder.
+static std::error_code renameInto(const FolderFiles& data, std::optional<FolderFiles>& staging,
+                                  const fs::path& from, const fs::path& to) {
+    const FolderFiles* source = &data;
+    if (from.parent_path().lexically_normal() != data.path().lexically_normal()) {
+        if (!staging || staging->path().filename() != from.parent_path().filename()) {
+            try {
+                staging = data.openFolder(from.parent_path().filename().string());
+            } catch (const Error&) {
+                return std::error_code(ELOOP, std::generic_category()); // a link where the folder was
+            }
+            if (!staging) return std::error_code(errno, std::generic_category());
+        }
+        source = &*staging;
+    }
+    const int err = data.renameFrom(*source, from.filename().string(), to.filename().string());
+    return std::error_code(err, std::generic_category());
+}
 
 void syncDirectory(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -316,13 +351,7 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     return out;
 }
 
-Journal::Journal(Database& db) : db_(db), folder_(db.folder()) {
-    const auto nonce = std::random_device{}() ^
-                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char name[64];
-    std::snprintf(name, sizeof name, "kelvaro-%ld-%08x.jnl", static_cast<long>(getpid()), nonce);
-    ownPath_ = folder_ / name;
-}
+Journal::Journal(Database& db) : db_(db), folder_(db.folder()) {}
 
 Journal::~Journal() {
     if (ownFd_ >= 0) ::close(ownFd_); // a pending journal stays for the next process to finish
@@ -411,14 +440,17 @@ void Journal::forget(TableFile* file) {
 
 void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
-        // Any account that may write the folder finishes the journal if this process dies.
-        ownFd_ =
-            file_writes::make(AT_FDCWD, ownPath_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
-        if (ownFd_ < 0) file_modes::raiseNotMade(ownPath_, errno);
+        // A new file under a fresh name for every unit, with the folder's rights: any account that
+        // may write the folder finishes the journal if this process dies.
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "kelvaro-%ld-", static_cast<long>(getpid()));
+        FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl");
+        ownFd_ = made.fd;
+        ownPath_ = folder_ / made.name;
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
-            ::close(ownFd_);
-            ownFd_ = -1;
-            raise(ErrorCode::FileLocked, ownPath_.string());
+            const std::string path = ownPath_.string();
+            removeOwn();
+            raise(ErrorCode::FileLocked, path);
         }
     }
     try {
@@ -429,14 +461,17 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         removeOwn();
         throw;
     }
-    syncDirectory(folder_);
+    db_.files().sync();
 }
 
 void Journal::removeOwn() {
-    removeFile(ownPath_);
-    syncDirectory(folder_);
-    if (ownFd_ >= 0) ::close(ownFd_);
+    if (ownFd_ >= 0) {
+        db_.files().remove(ownPath_.filename().string());
+        db_.files().sync();
+        ::close(ownFd_);
+    }
     ownFd_ = -1;
+    ownPath_.clear();
 }
 
 void Journal::finishPending() {
@@ -562,10 +597,12 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
     }
     sealJournal(body, renames.size());
     writeOwn({body});
+    const FolderFiles& data = db_.files();
+    std::optional<FolderFiles> staging; // the folder one down the new files come from, if any
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
         std::error_code ec = fault::injected(fault::Step::Rename, to);
-        if (!ec) fs::rename(from, to, ec);
+        if (!ec) ec = renameInto(data, staging, from, to);
         if (!ec) continue;
         if (i == 0) {
             // Nothing replaced yet: the old files stand, and the journal goes.
@@ -576,16 +613,16 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         pending_ = true;
         raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + " (the journal finishes it later)");
     }
-    syncDirectory(folder_);
+    data.sync();
     removeOwn();
 }
 
 bool Journal::recover() {
     blocked_.clear();
     bool applied = false;
-    const Descriptor dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const FolderFd dir{db_.files().fd()};
     if (dir.fd < 0) return false;
-    for (const auto& jpath : journalFiles(folder_)) {
+    for (const auto& jpath : journalFiles(db_.files())) {
         if (jpath == ownPath_) continue;
         const std::string name = jpath.filename().string();
         bool writable = true;
@@ -609,8 +646,8 @@ bool Journal::recover() {
         std::vector<Entry> entries;
         const Parsed parsed = parse(buf, entries, jpath);
         if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
-            ::unlinkat(dir.fd, name.c_str(), 0);
-            syncDirectory(folder_);
+            (void)file_writes::remove(dir.fd, name.c_str());
+            db_.files().sync();
             continue;
         }
         Blocked blocked{jpath, ownerName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
@@ -625,7 +662,7 @@ bool Journal::recover() {
             if (file_writes::remove(dir.fd, name.c_str()) != 0)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
                                                std::strerror(errno) + ")");
-            syncDirectory(folder_);
+            db_.files().sync();
         };
         try {
             replay(buf, jpath, remove);
@@ -723,8 +760,8 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
 
 bool Journal::livePendingFor(const std::string& fileName) {
     const std::string want = lower(fileName);
-    const Descriptor dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    for (const auto& jpath : journalFiles(folder_)) {
+    const FolderFd dir{db_.files().fd()};
+    for (const auto& jpath : journalFiles(db_.files())) {
         if (jpath == ownPath_) continue;
         bool writable = false;
         struct stat st {};
@@ -747,8 +784,7 @@ bool Journal::livePendingFor(const std::string& fileName) {
 bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
-    const Descriptor dir{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) raise(ErrorCode::ReadErr, folder_.string() + ": " + std::strerror(errno));
+    const FolderFd dir{db_.files().fd()};
     if (const std::string foreign = foreignName(dir.fd, entries); !foreign.empty())
         throw NotReplayable{SaveCutError::Why::Foreign, foreign};
 
@@ -832,7 +868,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
         }
         for (auto& [n, f] : fds)
             (void)file_writes::sync(f);
-        syncDirectory(folder_);
+        db_.files().sync();
         remove();
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
         // the journal is gone: it is never replayed over later writes).

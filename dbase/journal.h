@@ -1,6 +1,6 @@
-// The journal of a unit of work. Writes of the open unit are held here; commit writes them to this
-// process's own journal file in the data folder, syncs it, applies them to the table files and
-// removes the journal. A journal whose process is gone (its lock is free) is replayed when it is
+// The journal of a unit of work. Writes of the open unit are held here; commit writes them to a new
+// journal file of this process in the data folder (a fresh name for every unit), syncs it, applies
+// them to the table files and removes the journal. A journal whose process is gone (its lock is free) is replayed when it is
 // whole and dropped when it is not (then no table was touched yet); a live process's journal is
 // never touched.
 //
@@ -106,7 +106,7 @@ private:
     };
     Database& db_;
     std::filesystem::path folder_;
-    std::filesystem::path ownPath_;  // this process's journal file
+    std::filesystem::path ownPath_;  // this unit's journal file while it exists
     int ownFd_ = -1;                 // open and locked while the file exists
     std::vector<FileWrites> files_;  // in the order first written
     std::size_t lastFile_ = 0;       // where the last write went

@@ -590,7 +590,7 @@ void TableFile::makeReaderView(std::string& header, std::uint64_t& fileSize) {
                                path_.string() + ": a save was cut; opening the folder with write access "
                                                 "finishes it; nothing read");
     } else if (marked) {
-        const OnDisk d = examine(fd_, h, fileSize, true, false);
+        const OnDisk d = examine(fd_, h, fileSize, schema_, Examine::Recover);
         if (d.left.kind != Leftover::Kind::Save) return; // damage, reported as such
         const std::uint32_t headerLen = le16(h + HeaderLengthAt), recLen = le16(h + RecordLengthAt);
         if (d.kept) {

@@ -24,8 +24,8 @@
 #include "error.h"
 #include "fault.h"
 #include "file_lock.h"
-#include "file_modes.h"
 #include "file_writes.h"
+#include "folder_files.h"
 #include "journal.h"
 #include "layout.h"
 #include "record.h"
@@ -72,12 +72,11 @@ void writeFully(int fd, const char* data, std::size_t len, std::uint64_t offset,
     file_writes::writeAll(fd, data, len, offset, path);
 }
 
-fs::path findMemoFile(const fs::path& dbf) {
+fs::path findMemoFile(const FolderFiles& folder, const fs::path& dbf) {
     fs::path dir = dbf.parent_path();
     std::string stem = dbf.stem().string();
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir.empty() ? fs::path(".") : dir, ec)) {
-        std::string name = e.path().filename().string();
+    if (folder.entry(stem + ".dbt")) return dir / (stem + ".dbt");
+    for (const std::string& name : folder.names()) {
         if (name.size() != stem.size() + 4) continue;
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -85,7 +84,7 @@ fs::path findMemoFile(const fs::path& dbf) {
         std::string want = stem + ".dbt";
         std::transform(want.begin(), want.end(), want.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        if (lower == want) return e.path();
+        if (lower == want) return dir / name;
     }
     return dir / (stem + ".dbt");
 }
@@ -132,10 +131,13 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     t->db_ = db;
     t->path_ = path;
     t->exclusive_ = exclusive;
-    if (db) db->journal().finishPending(); // a pack stopped between its renames is finished first
-    t->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    db->journal().finishPending(); // a pack stopped between its renames is finished first
+    // Never through a link: a table must be a plain file of the folder.
+    const FolderFiles& folder = db->files();
+    const std::string name = path.filename().string();
+    t->fd_ = folder.openFile(name, O_RDWR);
     if (t->fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        t->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        t->fd_ = folder.openFile(name, O_RDONLY);
         t->readOnlyFile_ = t->fd_ >= 0;
     }
     if (t->fd_ < 0) {
@@ -150,7 +152,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         raise(ErrorCode::Locked, path.string());
     }
     // Read whole: no other process is half-way through a write meanwhile.
-    if (!lockWithin(t->fd_, lock_byte::Write, LockKind::Shared, db ? db->lockWait() : 0))
+    if (!lockWithin(t->fd_, lock_byte::Write, LockKind::Shared, db->lockWait()))
         raise(ErrorCode::FileLocked, path.string() + ": written by another user");
     try {
         t->load();
@@ -174,11 +176,22 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
 }
 
 // New files of a pack or empty that a crash stopped before they were renamed into place (a rename
-// the journal had begun is finished when the database opens). Nobody else is packing the file: that
-// needs the exclusive lock, and this open holds at least a shared one.
+// the journal had begun is finished when the database opens): "NAME.<16 hex digits>.new", and
+// "NAME.new" of earlier builds. Nobody else is packing the file: that needs the exclusive lock, and
+// this open holds at least a shared one. Only the entries go, never what a link points to.
 void TableFile::removeLeftovers() const {
+    const FolderFiles& folder = db_->files();
+    std::vector<std::string> mine;
     for (const fs::path& p : {path_, memoPath_})
-        if (!p.empty()) ::unlink((p.string() + ".new").c_str());
+        if (!p.empty()) mine.push_back(p.filename().string() + ".");
+    for (const std::string& name : folder.names())
+        for (const std::string& stem : mine)
+            if (name.size() >= stem.size() + 3 && name.compare(0, stem.size(), stem) == 0 &&
+                name.compare(name.size() - 4, 4, ".new") == 0 &&
+                (name.size() == stem.size() + 3 || name.size() == stem.size() + 16 + 4)) {
+                folder.remove(name);
+                break;
+            }
 }
 
 void TableFile::requireWritable(const std::string& who) const {
@@ -329,10 +342,12 @@ void TableFile::load() {
         memoFd_ = -1;
     }
     if (hasMemo) {
-        memoPath_ = findMemoFile(path_);
-        memoFd_ = ::open(memoPath_.c_str(), (readOnlyFile_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        const FolderFiles& folder = db_->files();
+        memoPath_ = findMemoFile(folder, path_);
+        const std::string memoName = memoPath_.filename().string();
+        memoFd_ = folder.openFile(memoName, readOnlyFile_ ? O_RDONLY : O_RDWR);
         if (memoFd_ < 0 && !readOnlyFile_ && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            memoFd_ = ::open(memoPath_.c_str(), O_RDONLY | O_CLOEXEC);
+            memoFd_ = folder.openFile(memoName, O_RDONLY);
             readOnlyFile_ = memoFd_ >= 0;
         }
         if (memoFd_ < 0)
@@ -499,7 +514,8 @@ void TableFile::emptyAll(const std::vector<TableFile*>& files) {
 
 // New files written beside a table's own, not yet renamed into place.
 struct TableFile::Replacement {
-    std::vector<fs::path> made;                         // removed when the replacement is given up
+    const FolderFiles* folder = nullptr;
+    std::vector<std::string> made;                      // removed when the replacement is given up
     std::vector<std::pair<fs::path, fs::path>> renames; // memo file first, data file last
     int fd = -1;                                        // the new data file, locked exclusively
 
@@ -507,8 +523,8 @@ struct TableFile::Replacement {
         if (fd >= 0) ::close(fd);
         fd = -1;
         if (removeFiles)
-            for (const fs::path& p : made)
-                ::unlink(p.c_str());
+            for (const std::string& name : made)
+                folder->remove(name);
     }
 };
 
@@ -577,17 +593,11 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
             renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
         }
         renaming = true;
-        if (db) {
-            db->journal().replaceFiles(renames);
-        } else {
-            for (auto& [from, to] : renames)
-                fs::rename(from, to);
-        }
+        db->journal().replaceFiles(renames);
     } catch (...) {
         // Once the first file is renamed the journal holds the rest and finishes it; before that the
         // old files stand and the new ones only take space.
-        std::error_code ec;
-        const bool noneReplaced = !renaming || fs::exists(renames.front().first, ec);
+        const bool noneReplaced = !renaming || db->files().entry(renames.front().first.filename().string());
         for (Replacement& r : ready)
             r.giveUp(noneReplaced);
         if (!noneReplaced)
@@ -623,8 +633,6 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
 // open it in between; the table keeps its descriptor afterwards. A failure removes what was written
 // (a full disk gets its space back).
 TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32_t>& keep) {
-    const fs::path tmp = path_.string() + ".new";
-    const fs::path memoTmp = memoPath_.empty() ? fs::path() : fs::path(memoPath_.string() + ".new");
     std::string out = header_;
     putLe32(out.data() + RecordCountAt, static_cast<std::uint32_t>(keep.size()));
     out[ProductionIndexAt] = 0;
@@ -667,12 +675,14 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
     Replacement r;
-    // Each new file takes the mode and group of the file it replaces.
-    auto writeNew = [&r](const fs::path& p, const std::string& bytes, bool keepOpen, int replaces) {
-        r.made.push_back(p);
-        int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
-        if (fd < 0) file_modes::raiseNotMade(p, errno);
-        file_modes::followFile(fd, replaces);
+    r.folder = &db_->files();
+    // Each new file is made under a fresh name with the folder's rights (folder_files.h), as every
+    // file made in the folder: a file another account put at a name is never written through.
+    auto writeNew = [&r](const fs::path& replaces, const std::string& bytes, bool keepOpen) {
+        const FolderFiles::Made made = r.folder->makeFresh(replaces.filename().string() + ".", ".new");
+        r.made.push_back(made.name);
+        const fs::path p = r.folder->pathOf(made.name);
+        const int fd = made.fd;
         try {
             if (keepOpen && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
                              !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
@@ -683,16 +693,14 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
             ::close(fd);
             throw;
         }
-        if (keepOpen) return fd;
+        if (keepOpen) return std::pair(fd, p);
         ::close(fd);
-        return -1;
+        return std::pair(-1, p);
     };
     try {
-        r.fd = writeNew(tmp, out, true, fd_);
-        if (memoFd_ >= 0) {
-            writeNew(memoTmp, memoOut, false, memoFd_);
-            r.renames.emplace_back(memoTmp, memoPath_);
-        }
+        fs::path tmp;
+        std::tie(r.fd, tmp) = writeNew(path_, out, true);
+        if (memoFd_ >= 0) r.renames.emplace_back(writeNew(memoPath_, memoOut, false).second, memoPath_);
         r.renames.emplace_back(tmp, path_);
     } catch (...) {
         r.giveUp(true);

@@ -191,8 +191,14 @@ bool TableFile::loadSaved(Tag& t) const {
     if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() ||
         stamp_ != stampAtRead_ || !damage_.empty())
         return false;
-    return tag_file::load(
-        tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t), [this] { return recordsHash(); }, t);
+    const FolderFiles* index = nullptr;
+    try {
+        index = db_->indexFolder(false);
+    } catch (const Error&) {
+        return false; // a link at the hidden folder's name: the tag is built
+    }
+    return index && tag_file::load(*index, tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t),
+                                   [this] { return recordsHash(); }, t);
 }
 
 void TableFile::loadOrBuild(Tag& t) const {
@@ -222,10 +228,11 @@ void TableFile::saveTags() noexcept {
                 if (!hash) hash = recordsHash();
                 return *hash;
             };
+            const FolderFiles* index = db_->indexFolder(true);
             for (auto& t : tags_) {
-                if (t->saved) continue;
+                if (t->saved || !index) continue;
                 t->settle();
-                t->saved = tag_file::save(tag_file::pathFor(path_, t->def.name), now, keyLayout(*t),
+                t->saved = tag_file::save(*index, tag_file::pathFor(path_, t->def.name), now, keyLayout(*t),
                                           recordsHashOnce, recent, *t);
             }
         }

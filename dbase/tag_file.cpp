@@ -15,7 +15,8 @@
 // file damaged in a way its hash misses cannot give a wrong or dangerous tag.
 #include "tag_file.h"
 
-#include "file_modes.h"
+#include "error.h"
+#include "folder_files.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -102,8 +103,14 @@ int compareKeys(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-bool readWhole(const fs::path& file, RecordBuffer& out) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// The file read whole from the index folder; a link or another entry at its name is not read.
+bool readWhole(const FolderFiles& index, const fs::path& file, RecordBuffer& out) {
+    int fd = -1;
+    try {
+        fd = index.openFile(file.filename().string(), O_RDONLY);
+    } catch (const Error&) {
+        return false;
+    }
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (std::int64_t(1) << 34);
@@ -170,10 +177,10 @@ fs::path pathFor(const fs::path& table, std::string_view tagName) {
     return table.parent_path() / kFolder / name;
 }
 
-bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
+bool load(const FolderFiles& index, const fs::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, Tag& t) {
     RecordBuffer buf; // not zeroed first: the read fills it
-    if (!readWhole(file, buf) || buf.size() < sizeof kMagic + 8) return false;
+    if (!readWhole(index, file, buf) || buf.size() < sizeof kMagic + 8) return false;
     const std::string_view all(buf.data(), buf.size());
     Reader trailer{all.substr(all.size() - 8)};
     if (trailer.get(8) != hashBytes(all.substr(0, all.size() - 8))) return false;
@@ -232,7 +239,7 @@ bool load(const fs::path& file, const FileStamp& stamp, std::string_view layout,
     return true;
 }
 
-bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
+bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t) {
     const auto n = static_cast<std::uint32_t>(t.entries.size());
     if (n != stamp.count || t.keyOff.size() != n || !t.unplaced.empty() || !t.displaced.empty()) return false;
@@ -273,11 +280,15 @@ bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
         put(out, e.recNo, 4);
     put(out, hashBytes(out), 8);
 
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    const fs::path tmp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_modes::NewFile);
-    if (fd < 0) return false;
+    // A fresh name nobody can guess, made new, then renamed over the old file (or whatever another
+    // account put at its name: the entry is replaced, never written through).
+    FolderFiles::Made tmp;
+    try {
+        tmp = index.makeFresh(file.filename().string() + ".", ".tmp", O_WRONLY);
+    } catch (const Error&) {
+        return false;
+    }
+    const int fd = tmp.fd;
     bool ok = true;
     for (std::size_t done = 0; ok && done < out.size();) {
         const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
@@ -288,8 +299,8 @@ bool save(const fs::path& file, const FileStamp& stamp, std::string_view layout,
             done += static_cast<std::size_t>(w);
     }
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok) ok = index.rename(tmp.name, file.filename().string()) == 0;
+    if (!ok) index.remove(tmp.name);
     return ok;
 }
 

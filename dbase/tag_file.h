@@ -17,6 +17,7 @@
 namespace dbase {
 
 class Tag;
+class FolderFiles;
 
 // What identifies one state of a table file.
 struct FileStamp {
@@ -30,7 +31,8 @@ namespace tag_file {
 
 inline constexpr const char* kFolder = ".kelvaro-index";
 
-// The index file of a tag of a table.
+// The index file of a tag of a table; `load` and `save` reach it through `index`, the hidden folder's
+// descriptor, by its name.
 std::filesystem::path pathFor(const std::filesystem::path& table, std::string_view tagName);
 
 // A fast 64-bit hash of bytes (damage and content checks, not secrecy).
@@ -40,13 +42,13 @@ std::uint64_t hashBytes(std::string_view bytes, std::uint64_t start = 0x6b656c76
 // was saved from the table in this state: `stamp` is the table's now, `layout` names the key's fields
 // as the table has them, `recordsHash` gives the hash of the table's records (asked only when the
 // file kept one). False, `t` unchanged, otherwise.
-bool load(const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
+bool load(const FolderFiles& index, const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, Tag& t);
 
 // Writes the tag (settled) to its file through a temporary file renamed over it. `hashRecords` asks
 // for the records' hash (`recordsHash()`) to be kept too, for a table changed so recently that another change could
 // leave its times as they are. False when it could not be written (a read-only folder): nothing else.
-bool save(const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
+bool save(const FolderFiles& index, const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t);
 
 } // namespace tag_file

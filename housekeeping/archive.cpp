@@ -3,6 +3,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/file_modes.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +72,8 @@ struct CountingSource {
         auto* s = static_cast<CountingSource*>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
+            // A link at a file's name is not read: it would put what it points to in the archive.
+            s->fd = ::open(s->path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (s->fd < 0) {
                 zip_error_set(&s->error, ZIP_ER_OPEN, errno);
                 return -1;
@@ -282,18 +285,25 @@ bool isLinkOrSpecial(zip_t* z, zip_uint64_t i) {
     return type != 0 && type != S_IFREG;
 }
 
-// The staging folder: made empty at the start, removed on every path.
+// The staging folder of the data folder: made afresh at the start (whatever stood at its name goes,
+// a link as a link), reached through its own descriptor, removed on every path.
 struct Staging {
+    const dbase::FolderFiles& data;
     fs::path path;
-    bool made = false;
-    explicit Staging(fs::path p) : path(std::move(p)) {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-        made = fs::create_directory(path, ec);
+    std::optional<dbase::FolderFiles> folder;
+    explicit Staging(const dbase::FolderFiles& d) : data(d), path(d.pathOf(kStagingFolder)) {
+        data.removeTree(kStagingFolder);
+        if (::mkdirat(data.fd(), kStagingFolder, 0700) != 0) return;
+        try {
+            folder = data.openFolder(kStagingFolder);
+        } catch (const dbase::Error&) {
+            return; // replaced by a link at once: not ours
+        }
+        if (folder) data.giveRights(folder->fd(), true);
     }
     ~Staging() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
+        folder.reset();
+        data.removeTree(kStagingFolder);
     }
 };
 
@@ -422,16 +432,15 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         whole += j.size;
 
     // Stage every entry whole.
-    Staging staging(db.folder() / kStagingFolder);
-    if (!staging.made) return refused({}, staging.path.string() + ": cannot be made");
+    Staging staging(db.files());
+    if (!staging.folder) return refused({}, staging.path.string() + ": cannot be made");
     std::vector<char> buf(kChunk);
     std::uint64_t doneAll = 0;
     for (const auto& j : jobs) {
         const fs::path dest = staging.path / j.realName;
-        int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, dbase::file_modes::NewFile);
+        // Made new, with the data folder's rights, as every file made there.
+        int fd = staging.folder->makeExact(j.realName, O_WRONLY);
         if (fd < 0) return refused({}, dest.string() + ": " + std::strerror(errno));
-        // The file it will replace gives it its mode and group.
-        dbase::file_modes::followFile(fd, db.folder() / j.realName);
         std::uint64_t doneItem = 0;
         report(progress.item, 0);
         const int rc = readEntry(
@@ -458,7 +467,7 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     z.reset();
     for (const auto& j : jobs) {
         const fs::path dest = staging.path / j.realName;
-        int fd = ::open(dest.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = staging.folder->openFile(j.realName, O_RDONLY);
         const bool synced = fd >= 0 && ::fsync(fd) == 0;
         if (fd >= 0) ::close(fd);
         if (!synced) return refused({}, dest.string() + ": cannot be written");

@@ -1,5 +1,6 @@
 #include "housekeeping/backup_set.h"
 
+#include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/file_lock.h"
 #include "dbase/journal.h"
@@ -148,14 +149,26 @@ ExclusiveFiles::ExclusiveFiles(store::TDataModule2& dm) {
     dbase::Database& db = dm.database();
     for (const auto& component : backupTableSet()) {
         const fs::path path = db.resolve(def(component).fileName);
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const std::string name = path.filename().string();
+        // A link at a table's name is refused; what is held so far is let go.
+        auto openAs = [&](int flags) {
+            try {
+                return db.files().openFile(name, flags);
+            } catch (...) {
+                for (int f : fds_)
+                    ::close(f);
+                fds_.clear();
+                throw;
+            }
+        };
+        int fd = openAs(O_RDWR);
         bool held = false;
         if (fd >= 0) {
             held = dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
         } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
             // A file without write permission cannot be locked exclusively: the shared lock keeps
             // sole users out, and any other open refuses the run.
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = openAs(O_RDONLY);
             held = fd >= 0 && dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
                    !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
         }

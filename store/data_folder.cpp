@@ -8,6 +8,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "ui/services.h"
@@ -17,6 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -115,43 +119,58 @@ QString native(const fs::path& p) {
     return QDir::toNativeSeparators(QString::fromStdString(p.string()));
 }
 
+// The staging folder of `folder`, never through a link (a link there raises NotPlainFile).
+dbase::FolderFiles stagingOf(const dbase::FolderFiles& folder) {
+    std::optional<dbase::FolderFiles> staging = folder.openFolder(kStaging);
+    if (!staging)
+        throw fs::filesystem_error("cannot open the staging folder", folder.pathOf(kStaging),
+                                   std::error_code(errno, std::generic_category()));
+    return std::move(*staging);
+}
+
 // Moves the data-set files of a whole staging folder up into `folder`, then removes the staging
-// folder. `moved` collects the files moved, so that a caller can take them back after a failure.
-void moveUp(const fs::path& staging, const fs::path& folder, std::vector<fs::path>& moved) {
+// folder. `moved` collects the names moved, so that a caller can take them back after a failure.
+void moveUp(const dbase::FolderFiles& folder, std::vector<std::string>& moved) {
     const std::set<std::string> ours = dataSetNames();
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(staging))
-        if (ours.count(lower(e.path().filename().string()))) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& from : files) {
-        const fs::path to = folder / from.filename();
-        std::error_code ec;
-        if (fs::exists(to, ec)) throw std::runtime_error(to.string() + " exists already");
-        ec = dbase::fault::injected(dbase::fault::Step::Rename, to);
-        if (!ec) fs::rename(from, to, ec);
-        if (ec) throw fs::filesystem_error("cannot move the new data file", from, to, ec);
-        moved.push_back(to);
+    std::vector<std::string> files;
+    {
+        const dbase::FolderFiles staging = stagingOf(folder);
+        for (const std::string& name : staging.names())
+            if (ours.count(lower(name))) files.push_back(name);
+        std::sort(files.begin(), files.end());
+        for (const std::string& name : files) {
+            const fs::path to = folder.pathOf(name);
+            if (folder.entry(name)) throw std::runtime_error(to.string() + " exists already");
+            std::error_code ec = dbase::fault::injected(dbase::fault::Step::Rename, to);
+            if (!ec) ec = std::error_code(folder.renameFrom(staging, name, name), std::generic_category());
+            if (ec) throw fs::filesystem_error("cannot move the new data file", staging.pathOf(name), to, ec);
+            moved.push_back(name);
+        }
     }
-    dbase::syncDirectory(folder);
-    fs::remove_all(staging);
+    folder.sync();
+    folder.removeTree(kStaging);
 }
 
 // Builds the data set in a hidden folder inside `folder` and moves the files up. A failure part way
 // takes back what it moved, so the folder is as before and the next start fills it again; a crash
 // part way is finished or cleaned up at the next start (finishInterruptedFill).
-void createInPlace(const fs::path& folder) {
-    fs::create_directories(folder);
-    const fs::path staging = folder / kStaging;
-    fs::remove_all(staging);
-    std::vector<fs::path> moved;
+void createInPlace(const fs::path& path) {
+    fs::create_directories(path);
+    const dbase::FolderFiles folder = dbase::FolderFiles::open(path);
+    folder.removeTree(kStaging);
+    std::vector<std::string> moved;
     try {
-        createShippedDataSet(staging);
-        moveUp(staging, folder, moved);
+        // Made here, so whatever another account put at the name is not taken for it.
+        if (::mkdirat(folder.fd(), kStaging, 0700) != 0)
+            throw fs::filesystem_error("cannot make the staging folder", folder.pathOf(kStaging),
+                                       std::error_code(errno, std::generic_category()));
+        folder.giveRights(stagingOf(folder).fd(), true);
+        createShippedDataSet(folder.pathOf(kStaging));
+        moveUp(folder, moved);
     } catch (...) {
-        std::error_code ec;
-        for (const fs::path& p : moved)
-            fs::remove(p, ec);
-        fs::remove_all(staging, ec);
+        for (const std::string& name : moved)
+            folder.remove(name);
+        folder.removeTree(kStaging);
         throw;
     }
 }
@@ -160,14 +179,15 @@ void createInPlace(const fs::path& folder) {
 // had been moved up yet, the staging folder goes and the fill runs again; when the moving had begun
 // (the set was whole by then) and the two folders together hold the whole set, the rest is moved up.
 // False when neither fits: the staging folder is left for the user to look at.
-bool finishInterruptedFill(const fs::path& folder) {
-    const fs::path staging = folder / kStaging;
-    std::error_code ec;
-    if (!fs::is_directory(staging, ec)) return true;
-    std::set<std::string> inFolder = entryNames(folder, ec);
-    if (ec) return false;
-    const std::set<std::string> staged = entryNames(staging, ec);
-    if (ec) return false;
+bool finishInterruptedFill(const fs::path& path) {
+    const dbase::FolderFiles folder = dbase::FolderFiles::open(path);
+    const std::optional<struct stat> there = folder.entry(kStaging);
+    if (!there) return true;
+    std::set<std::string> inFolder, staged;
+    for (const std::string& name : folder.names())
+        inFolder.insert(lower(name));
+    for (const std::string& name : stagingOf(folder).names()) // a link there raises: it is refused
+        staged.insert(lower(name));
     const std::set<std::string> ours = dataSetNames();
     std::size_t movedUp = 0, stagedOurs = 0;
     for (const std::string& n : ours) {
@@ -177,12 +197,12 @@ bool finishInterruptedFill(const fs::path& folder) {
         stagedOurs += here;
     }
     if (movedUp == 0) {
-        fs::remove_all(staging);
+        folder.removeTree(kStaging);
         return true;
     }
     if (movedUp + stagedOurs != ours.size()) return false;
-    std::vector<fs::path> moved;
-    moveUp(staging, folder, moved);
+    std::vector<std::string> moved;
+    moveUp(folder, moved);
     return true;
 }
 
@@ -208,11 +228,32 @@ void widenScratchTables(const fs::path& folder) {
             continue;
         }
         if (!narrow) continue;
-        const fs::path path = db.resolve(name);
-        std::error_code ec;
-        fs::remove(path, ec);
-        if (!ec) db.createTable(path.filename().string(), def->fields);
+        const std::string file = db.resolve(name).filename().string();
+        if (db.files().remove(file) == 0) db.createTable(file, def->fields);
     }
+}
+
+// The user name of an account, its number where the system knows no name for it.
+QString accountName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// A link (or another odd entry) where the engine keeps its own files: the program does not follow it,
+// so it cannot work in the folder until the entry is gone.
+QString notPlainMessage(const dbase::Error& e) {
+    QString path = QString::fromUtf8(e.what());
+    path = path.mid(path.indexOf(QStringLiteral(": ")) + 2);
+    path = path.left(path.indexOf(QStringLiteral(": ")));
+    return QStringLiteral("Az adatkönyvtárban ez nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) "
+                          "vagy más különleges bejegyzés: %1\nA program nem nyitja meg, és nem ír rajta "
+                          "keresztül. Valaki az adatkönyvtár egy nevére tette: nézze meg, és távolítsa el.\n\n"
+                          "A program nem indítható !!!")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 // Each running copy makes files in the folder (its own scratch tables, the journal of a save) and
@@ -222,23 +263,38 @@ bool mayWorkIn(const fs::path& folder, ui::Services& services) {
     std::optional<dbase::Database::MissingRight> missing;
     try {
         missing = dbase::Database(folder).missingWriteRight();
-    } catch (const dbase::Error&) {
-        return true; // the lock file cannot be had for another reason: the first save says which
+    } catch (const dbase::Error& e) {
+        if (e.code() != dbase::ErrorCode::NotPlainFile)
+            return true; // the lock file cannot be had for another reason: the first save says which
+        services.message(notPlainMessage(e), QStringLiteral("Hiba történt:"), ui::Button::Ok, ui::Icon::Critical);
+        return false;
     }
     if (!missing) return true;
+    using Right = dbase::Database::MissingRight;
     const QString where = native(missing->path);
     const QString readOnlyDisk =
         missing->error == EROFS ? QStringLiteral("\nA könyvtár csak olvasható lemezen vagy megosztáson van.")
                                 : QString();
+    QString what, right;
+    if (missing->rights & Right::Read) {
+        what = missing->folder ? QStringLiteral("Ezt a könyvtárat nem olvashatja: %1")
+                               : QStringLiteral("Ezt a fájlt nem olvashatja: %1");
+        right = missing->folder ? QStringLiteral("olvasási jog a könyvtárra")
+                : (missing->rights & Right::Write) ? QStringLiteral("olvasási és írási jog a fájlra")
+                                                   : QStringLiteral("olvasási jog a fájlra");
+    } else if (missing->folder) {
+        what = QStringLiteral("Ebben a könyvtárban nincs joga fájlt létrehozni: %1");
+        right = QStringLiteral("írási jog a könyvtárra (új fájl létrehozása)");
+    } else {
+        what = QStringLiteral("Ehhez a fájlhoz nincs írási joga: %1");
+        right = QStringLiteral("írási jog a fájlra");
+    }
     services.message(
-        (missing->folder
-             ? QStringLiteral("Ebben a könyvtárban nincs joga fájlt létrehozni: %1\nHiányzó jog: írási jog a "
-                              "könyvtárra (új fájl létrehozása).")
-             : QStringLiteral("Ehhez a fájlhoz nincs írási joga: %1\nHiányzó jog: írási jog a fájlra."))
-                .arg(where) +
-            readOnlyDisk +
-            QStringLiteral("\n\nA program minden futáskor saját munkafájlokat és a mentések naplóját hozza "
-                           "létre az adatkönyvtárban, ezért írási jog nélkül nem indítható !!!"),
+        what.arg(where) + QStringLiteral("\nTulajdonosa: %1").arg(accountName(missing->owner)) +
+            QStringLiteral("\nHiányzó jog: %1.").arg(right) + readOnlyDisk +
+            QStringLiteral("\n\nA jogot a tulajdonosa vagy a rendszergazda adhatja meg. A program minden "
+                           "futáskor saját munkafájlokat és a mentések naplóját hozza létre az "
+                           "adatkönyvtárban, ezért e jog nélkül nem indítható !!!"),
         QStringLiteral("Hiba történt:"), ui::Button::Ok, ui::Icon::Critical);
     return false;
 }

@@ -3,13 +3,14 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
-#include "dbase/file_modes.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -54,27 +55,38 @@ std::string newPrefix() {
     return name;
 }
 
-// Removes every file of the copy named by `prefix` but `keep`: its tables, memo files and kept tags.
-void removeFilesOf(const fs::path& folder, const std::string& prefix, const fs::path& keep) {
+// Removes every file of the copy named by `prefix` but `keep`: its tables, memo files and kept tags
+// (the entries themselves: a link among them is removed, never followed).
+void removeFilesOf(const dbase::FolderFiles& folder, const std::string& prefix, const std::string& keep) {
     const std::string mine = prefix + ".";
-    std::vector<fs::path> doomed;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (startsWith(it->path().filename().string(), mine) && it->path() != keep)
-            doomed.push_back(it->path());
+    for (const std::string& name : folder.names())
+        if (startsWith(name, mine) && name != keep) folder.remove(name);
+    std::optional<dbase::FolderFiles> index;
+    try {
+        index = folder.openFolder(kIndexFolder);
+    } catch (const dbase::Error&) {
+        return; // a link at the hidden folder's name: nothing of ours is there
+    }
+    if (!index) return;
     const std::string mineLower = lower(mine);
-    for (fs::directory_iterator it(folder / kIndexFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (startsWith(it->path().filename().string(), mineLower)) doomed.push_back(it->path());
-    for (const fs::path& p : doomed)
-        fs::remove(p, ec);
+    for (const std::string& name : index->names())
+        if (startsWith(name, mineLower)) index->remove(name);
 }
 
-// Whether the open file is still the one under `path` (not removed or replaced meanwhile).
-bool stillNamed(int fd, const fs::path& path) {
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+// Whether the open file is still the one named `name` (not removed or replaced meanwhile).
+bool stillNamed(int fd, const dbase::FolderFiles& folder, const std::string& name) {
+    struct stat open {};
+    const std::optional<struct stat> named = folder.entry(name);
+    return ::fstat(fd, &open) == 0 && named && open.st_dev == named->st_dev && open.st_ino == named->st_ino;
+}
+
+std::optional<dbase::FolderFiles> openFolder(const fs::path& folder) {
+    int err = 0;
+    try {
+        return dbase::FolderFiles::tryOpen(folder, err);
+    } catch (const dbase::Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -94,13 +106,14 @@ std::string OwnTables::fileName(const TableDef& def) const {
 void OwnTables::claim(dbase::Database& db) {
     if (claimed()) return;
     removeDeadCopies(folder_);
-    const fs::path claimPath = folder_ / (prefix_ + std::string(kClaim));
-    const fs::path lockPath = folder_ / (prefix_ + std::string(kLock));
+    const dbase::FolderFiles& folder = db.files();
+    const std::string claimName = prefix_ + std::string(kClaim), lockName = prefix_ + std::string(kLock);
+    const fs::path claimPath = folder_ / claimName;
+    const fs::path lockPath = folder_ / lockName;
     // A copy that clears dead ones at this moment may take the claim file for a dead copy's and
     // remove it before it is locked; then the claim is made again.
     for (int attempt = 0; lockFd_ < 0; ++attempt) {
-        const int fd =
-            ::open(claimPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, dbase::file_modes::NewFile);
+        const int fd = folder.makeExact(claimName, O_RDWR);
         if (fd < 0 && errno == EEXIST && attempt < 9) {
             ::usleep(10000); // the clearing copy has not removed it yet
             continue;
@@ -108,8 +121,8 @@ void OwnTables::claim(dbase::Database& db) {
         if (fd < 0)
             dbase::raise(dbase::ErrorCode::WriteErr,
                          claimPath.string() + ": cannot be created: " + std::strerror(errno));
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(claimPath.c_str(), lockPath.c_str()) == 0 &&
-            stillNamed(fd, lockPath)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && folder.rename(claimName, lockName) == 0 &&
+            stillNamed(fd, folder, lockName)) {
             lockFd_ = fd;
             break;
         }
@@ -131,33 +144,37 @@ void OwnTables::claim(dbase::Database& db) {
 }
 
 void OwnTables::removeOwnFiles() noexcept {
-    const fs::path lockPath = folder_ / (prefix_ + std::string(kLock));
-    removeFilesOf(folder_, prefix_, lockPath);
-    std::error_code ec;
-    fs::remove(lockPath, ec); // the lock file last: until it goes, no one takes the rest for a dead copy's
+    const std::optional<dbase::FolderFiles> folder = openFolder(folder_);
+    if (!folder) return;
+    const std::string lockName = prefix_ + std::string(kLock);
+    removeFilesOf(*folder, prefix_, lockName);
+    folder->remove(lockName); // the lock file last: until it goes, no one takes the rest for a dead copy's
 }
 
 int OwnTables::removeDeadCopies(const fs::path& folder) {
     // A dead process's journal is finished from the files it names: they stay until it is.
     if (!dbase::Journal::orphans(folder).empty()) return 0;
-    std::vector<fs::path> locks;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (startsWith(name, kTag) && (endsWith(name, kLock) || endsWith(name, kClaim)))
-            locks.push_back(it->path());
-    }
+    const std::optional<dbase::FolderFiles> files = openFolder(folder);
+    if (!files) return 0;
+    std::vector<std::string> locks;
+    for (const std::string& name : files->names())
+        if (startsWith(name, kTag) && (endsWith(name, kLock) || endsWith(name, kClaim))) locks.push_back(name);
     int removed = 0;
-    for (const fs::path& lock : locks) {
-        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    for (const std::string& name : locks) {
+        int fd = -1;
+        try {
+            fd = files->openFile(name, O_RDONLY);
+        } catch (const dbase::Error&) {
+            files->remove(name); // a link at a lock file's name is no copy's: the entry goes
+            continue;
+        }
         if (fd < 0) continue; // gone meanwhile
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, lock)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, *files, name)) {
             // Free: its copy is gone. Holding the lock, its files go first, the lock file last.
-            const std::string name = lock.filename().string();
             const std::string prefix =
                 name.substr(0, name.size() - (endsWith(name, kLock) ? kLock.size() : kClaim.size()));
-            removeFilesOf(folder, prefix, lock);
-            fs::remove(lock, ec);
+            removeFilesOf(*files, prefix, name);
+            files->remove(name);
             ++removed;
         }
         ::close(fd);

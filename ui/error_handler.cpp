@@ -50,6 +50,10 @@ constexpr EngineMessage kEngineMessages[] = {
     {"DBIERR_WRITEERR", "%F fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog)."},
     {"DBIERR_TABLEREADONLY", "%F adattábla csak olvasható, nem módosítható."},
     {"DBIERR_READONLYDIR", "%F könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."},
+    {"DBIERR_NOTPLAINFILE",
+     "%F nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más különleges bejegyzés, ezért a "
+     "program nem nyitja meg és nem ír rajta keresztül. Valaki az adatkönyvtár egy nevére tette: nézze meg, "
+     "és távolítsa el."},
     {"DBIERR_HEADERCORRUPT", "%F adattábla sérült: a fejléce nem egyezik a tartalmával."},
     {"DBIERR_MEMOCORRUPT", "%F adattábla megjegyzésfájlja sérült vagy hiányzik."},
     {"DBIERR_JOURNALCORRUPT", "%F naplófájl sérült: a félbeszakadt művelet nem állítható helyre."},
@@ -258,9 +262,10 @@ QString engineErrorSentence(std::string_view name, const QString& file) {
 QString engineErrorText(const dbase::Error& error) {
     if (const auto* cut = dynamic_cast<const dbase::SaveCutError*>(&error))
         return saveCutText(*cut) + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
-    // A folder is named in full: its name alone would not say which one is meant.
-    const QString file = error.code() == dbase::ErrorCode::ReadOnlyDir ? QDir::toNativeSeparators(pathOf(error))
-                                                                       : fileOf(error);
+    // A folder, and a link, are named in full: the name alone would not say which one is meant.
+    const bool wholePath =
+        error.code() == dbase::ErrorCode::ReadOnlyDir || error.code() == dbase::ErrorCode::NotPlainFile;
+    const QString file = wholePath ? QDir::toNativeSeparators(pathOf(error)) : fileOf(error);
     QString sentence = engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';

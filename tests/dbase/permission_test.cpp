@@ -239,62 +239,81 @@ TEST(ReadOnlyFiles, ALockFileThatMayNotBeWrittenIsNamed) {
     EXPECT_NE(seen.find("\nmissing " + lock + " folder 0\n"), std::string::npos) << seen;
 }
 
-// Every new file and folder takes the umask (0666 / 0777 before it); the commit lock and its folder,
-// left narrower by an earlier build, are widened to it by their owner; a table a pack or an empty
-// rewrites keeps the mode and group of the file it replaces.
-TEST(NewFiles, TakeTheUmaskAndARewrittenTableKeepsItsMode) {
-    struct Umask {
-        mode_t before = ::umask(002);
-        ~Umask() { ::umask(before); }
-    } umaskOf002;
-    Folder folder;
-    const fs::path data = folder.path();
-    Database db(data);
-    db.setKeepTags(true, 1);
-    db.createTable("Gep.dbf", {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
-    EXPECT_EQ(modeOf(data / "Gep.dbf"), 0664u);
-    EXPECT_EQ(modeOf(data / "Gep.dbt"), 0664u);
-    fs::create_directory(data / ".kelvaro-index");
-    chmod((data / ".kelvaro-index").c_str(), 0755);
-    std::ofstream(data / ".kelvaro-index" / "kelvaro.lck").put('\0');
-    chmod((data / ".kelvaro-index" / "kelvaro.lck").c_str(), 0644);
-    {
-        Table t(db, "Gep.dbf", {{"NEV", {"NEV"}}});
-        t.open();
-        UnitOfWork work(db);
-        for (const char* name : {"Gép", "Monitor"}) {
-            t.insert();
-            t.setString("NEV", name);
-            t.setMemo("MEGJ", name);
-            t.post();
+// Every new file and folder takes its rights from the data folder, whatever the umask: files the
+// folder's read and write bits, folders its bits with set-group-ID, both its group. The commit lock and
+// its folder, left narrower by an earlier build, are brought to that by their owner; a table a pack or
+// an empty rewrites takes the folder's rights too, not those of the file it replaces.
+TEST(NewFiles, TakeTheFoldersRightsWhateverTheUmask) {
+    struct Case {
+        const char* what;
+        mode_t folderMode, umask;
+        gid_t group;
+        mode_t file, folder;
+    };
+    const Case cases[] = {
+        {"a 0777 folder, umask 022", 0777, 022, 0, 0666, 0777},
+        {"a 0777 folder, umask 077", 0777, 077, 0, 0666, 0777},
+        {"a set-group-ID group folder, umask 077", 02775, 077, 60000, 0664, 02775},
+        {"a private folder, umask 002", 0700, 002, 0, 0600, 0700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const fs::path data = folder.path();
+        ASSERT_EQ(chown(data.c_str(), 0, c.group), 0);
+        ASSERT_EQ(chmod(data.c_str(), c.folderMode), 0);
+        struct Umask {
+            mode_t before;
+            ~Umask() { ::umask(before); }
+        } umaskOfCase{::umask(c.umask)};
+        auto expectRights = [&](const fs::path& p, mode_t mode) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
+            EXPECT_EQ(st.st_mode & 07777, mode) << p;
+            EXPECT_EQ(st.st_gid, c.group) << p;
+        };
+        Database db(data);
+        db.setKeepTags(true, 1);
+        db.createTable("Gep.dbf", {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
+        expectRights(data / "Gep.dbf", c.file);
+        expectRights(data / "Gep.dbt", c.file);
+        // What an earlier build left under a narrow umask.
+        fs::create_directory(data / ".kelvaro-index");
+        chmod((data / ".kelvaro-index").c_str(), 02700);
+        std::ofstream(data / ".kelvaro-index" / "kelvaro.lck").put('\0');
+        chmod((data / ".kelvaro-index" / "kelvaro.lck").c_str(), 0600);
+        {
+            Table t(db, "Gep.dbf", {{"NEV", {"NEV"}}});
+            t.open();
+            UnitOfWork work(db);
+            for (const char* name : {"Gép", "Monitor"}) {
+                t.insert();
+                t.setString("NEV", name);
+                t.setMemo("MEGJ", name);
+                t.post();
+            }
+            work.commit();
+            t.first();
+            t.remove();
         }
-        work.commit();
-        t.first();
-        t.remove();
-    }
-    EXPECT_EQ(modeOf(data / ".kelvaro-index"), 0775u);
-    EXPECT_EQ(modeOf(data / ".kelvaro-index" / "kelvaro.lck"), 0664u);
-    for (const auto& e : fs::directory_iterator(data / ".kelvaro-index"))
-        EXPECT_EQ(modeOf(e.path()), 0664u) << e.path() << " (a kept tag)";
+        expectRights(data / ".kelvaro-index", c.folder);
+        for (const auto& e : fs::directory_iterator(data / ".kelvaro-index"))
+            expectRights(e.path(), c.file); // the lock and the kept tag
 
-    // The folder's accounts share the table through group 60000, read-only for the rest.
-    for (const char* name : {"Gep.dbf", "Gep.dbt"}) {
-        ASSERT_EQ(chown((data / name).c_str(), 0, 60000), 0);
-        ASSERT_EQ(chmod((data / name).c_str(), 0660), 0);
+        // A table another tool narrowed: the pack's and the empty's new files follow the folder.
+        for (const char* name : {"Gep.dbf", "Gep.dbt"})
+            ASSERT_EQ(chmod((data / name).c_str(), 0640), 0);
+        Table t(db, "Gep.dbf");
+        t.setExclusive(true);
+        t.open();
+        t.pack();
+        EXPECT_EQ(t.recordCount(), 1u);
+        for (const char* name : {"Gep.dbf", "Gep.dbt"})
+            expectRights(data / name, c.file);
+        chmod((data / "Gep.dbf").c_str(), 0640);
+        t.emptyTable();
+        expectRights(data / "Gep.dbf", c.file);
     }
-    Table t(db, "Gep.dbf");
-    t.setExclusive(true);
-    t.open();
-    t.pack();
-    EXPECT_EQ(t.recordCount(), 1u);
-    for (const char* name : {"Gep.dbf", "Gep.dbt"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat((data / name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
-        EXPECT_EQ(st.st_gid, 60000u) << name;
-    }
-    t.emptyTable();
-    EXPECT_EQ(modeOf(data / "Gep.dbf"), 0660u);
 }
 
 } // namespace

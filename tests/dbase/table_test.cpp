@@ -632,8 +632,9 @@ TEST_F(TableTest, AJournalLeftByACrashIsReplayedAtTheNextOpen) {
         tt.post();
         // Make the table file unwritable for the apply step by closing its descriptor.
         for (int fd = 3; fd < 64; ++fd) {
-            // keep stdout/stderr; close every other descriptor so the apply writes fail
-            close(fd);
+            // keep stdout/stderr and the data folder's (the journal is made in it); close every
+            // other descriptor so the apply writes fail
+            if (fd != other.files().fd()) close(fd);
         }
         try {
             other.commitWork();

@@ -182,8 +182,9 @@ TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
 }
 
 // Every copy makes files of its own in the folder and takes the commit lock in the engine's hidden
-// folder: where the user may not, the message names the folder or file and the right missing, and
-// the program does not start. Tables the user may only read are no obstacle.
+// folder: where the user may not, the message names the folder or file, its owner and the right
+// missing (reading, where another account's umask made its hidden folder private), and the program
+// does not start. Tables the user may only read are no obstacle.
 TEST_F(InterruptedStart, AFolderWhereNoFileMayBeMadeIsNamedWithTheMissingRight) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
     ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
@@ -207,6 +208,13 @@ TEST_F(InterruptedStart, AFolderWhereNoFileMayBeMadeIsNamedWithTheMissingRight) 
              chmod(index.c_str(), 0755);
          },
          false, native(index), "Ebben a könyvtárban nincs joga fájlt létrehozni", "írási jog a könyvtárra"},
+        {"the hidden folder another account made under umask 077, 2700",
+         [&] {
+             chmod(folder().c_str(), 0777);
+             fs::create_directory(index);
+             chmod(index.c_str(), 02700);
+         },
+         false, native(index), "Ezt a könyvtárat nem olvashatja", "olvasási jog a könyvtárra"},
         {"the commit lock file of another account, 0644",
          [&] {
              chmod(folder().c_str(), 0777);
@@ -241,10 +249,46 @@ TEST_F(InterruptedStart, AFolderWhereNoFileMayBeMadeIsNamedWithTheMissingRight) 
             EXPECT_EQ(seen, "starts\n");
             continue;
         }
-        EXPECT_TRUE(text.startsWith("stops\n" + c.first + ": " + c.named + "\n")) << seen;
+        EXPECT_TRUE(text.startsWith("stops\n" + c.first + ": " + c.named + "\nTulajdonosa: root\n")) << seen;
         EXPECT_TRUE(text.contains("Hiányzó jog: " + c.right)) << seen;
         EXPECT_TRUE(text.endsWith("nem indítható !!!")) << seen;
         EXPECT_FALSE(text.contains("--")) << "one message";
         chmod(folder().c_str(), 0755);
+    }
+}
+
+// A link another account put at the engine's hidden folder or the first start's staging folder: the
+// program follows neither, names the link in the user's words and does not start; what the link
+// points to is left as it was.
+TEST_F(InterruptedStart, ALinkAtAFolderOfTheEngineIsNamedAndNotFollowed) {
+    const fs::path elsewhere = fs::path(tmp.path().toStdString()) / "private";
+    struct Case {
+        const char* what;
+        fs::path link;
+        QString first; // the message's first words
+    };
+    const Case cases[] = {
+        {"the hidden folder", folder() / ".kelvaro-index",
+         "stops\nAz adatkönyvtárban ez nem közönséges állomány vagy könyvtár, hanem hivatkozás (link)"},
+        {"the staging folder of a first start", staging(),
+         "stops\nAz adatkönyvtár félbeszakadt létrehozása nem fejezhető be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::remove_all(elsewhere);
+        fs::create_directories(folder());
+        fs::create_directories(elsewhere);
+        chmod(elsewhere.c_str(), 0700);
+        for (const fs::path& f : files)
+            fs::copy_file(whole() / f, folder() / f);
+        fs::create_directory_symlink(elsewhere, c.link);
+        fake().reset();
+        const bool ok = store::prepareDataFolder(folder(), fake());
+        const QString text = QString(ok ? "starts" : "stops") + "\n" + fake().messageTexts().join("\n--\n");
+        EXPECT_TRUE(text.startsWith(c.first)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(c.link.string()))) << text.toStdString();
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_all);
     }
 }

@@ -1,0 +1,235 @@
+// Files and folders of a data folder, relative to its descriptor and never through a link (see
+// folder_files.h).
+#include "folder_files.h"
+
+#include "error.h"
+#include "file_modes.h"
+#include "file_writes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The entry at `name` of `dirFd` that an open refused with `err`: a link, another kind of entry, or
+// something the caller hears of by errno.
+void refuseOddEntry(int dirFd, const fs::path& path, const std::string& name, int err, bool folderWanted) {
+    if (err == ELOOP) raiseNotPlain(path, true, folderWanted);
+    if (err != ENOTDIR && err != ENXIO && err != EISDIR) return;
+    struct stat st {};
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (S_ISLNK(st.st_mode)) raiseNotPlain(path, true, folderWanted);
+    if (folderWanted ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) raiseNotPlain(path, false, folderWanted);
+}
+
+} // namespace
+
+void raiseNotPlain(const fs::path& path, bool link, bool folderWanted) {
+    raise(ErrorCode::NotPlainFile,
+          path.string() + ": " +
+              (link ? std::string("a symbolic link, not a plain ") + (folderWanted ? "folder" : "file")
+                    : std::string(folderWanted ? "not a folder" : "not a plain file")) +
+              "; refused, nothing is written through it");
+}
+
+FolderFiles::FolderFiles(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+
+FolderFiles::FolderFiles(FolderFiles&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+FolderFiles& FolderFiles::operator=(FolderFiles&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FolderFiles::~FolderFiles() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<FolderFiles> FolderFiles::tryOpen(const fs::path& path, int& err) {
+    const int fd = ::open(path.c_str(), kFolderFlags);
+    if (fd >= 0) return FolderFiles(fd, path);
+    err = errno;
+    refuseOddEntry(AT_FDCWD, path, path.string(), err, true);
+    errno = err;
+    return std::nullopt;
+}
+
+FolderFiles FolderFiles::open(const fs::path& path) {
+    int err = 0;
+    std::optional<FolderFiles> f = tryOpen(path, err);
+    if (f) return std::move(*f);
+    if (err == ENOENT) raise(ErrorCode::NoSuchTable, path.string() + ": no such folder");
+    raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(err));
+}
+
+int FolderFiles::openFile(std::string_view name, int flags) const {
+    const std::string n(name);
+    // Non-blocking, so a pipe planted at the name cannot hold the open; a plain file ignores it.
+    const int fd = ::openat(fd_, n.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        refuseOddEntry(fd_, pathOf(n), n, err, false);
+        errno = err;
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        raiseNotPlain(pathOf(n), false, false);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<FolderFiles> FolderFiles::openFolder(std::string_view name) const {
+    const std::string n(name);
+    const int fd = ::openat(fd_, n.c_str(), kFolderFlags);
+    if (fd >= 0) return FolderFiles(fd, pathOf(n));
+    const int err = errno;
+    refuseOddEntry(fd_, pathOf(n), n, err, true);
+    errno = err;
+    return std::nullopt;
+}
+
+std::optional<FolderFiles> FolderFiles::makeFolder(std::string_view name) const {
+    const std::string n(name);
+    // Made narrow, then given the folder's rights through its own descriptor.
+    const bool made = ::mkdirat(fd_, n.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return std::nullopt;
+    std::optional<FolderFiles> f = openFolder(n);
+    if (f && made) giveRights(f->fd(), true);
+    return f;
+}
+
+std::string FolderFiles::randomName() {
+    unsigned char bytes[8] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(device());
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+int FolderFiles::makeExact(std::string_view name, int flags) const {
+    const std::string n(name);
+    // Through the write layer, so a test that models a power cut sees the file made.
+    const int fd = file_writes::make(fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) giveRights(fd, false);
+    return fd;
+}
+
+FolderFiles::Made FolderFiles::makeFresh(std::string_view prefix, std::string_view suffix, int flags) const {
+    for (int attempt = 0;; ++attempt) {
+        Made m;
+        m.name = std::string(prefix) + randomName() + std::string(suffix);
+        m.fd = makeExact(m.name, flags);
+        if (m.fd >= 0) return m;
+        if (errno == EEXIST && attempt < 8) continue;
+        file_modes::raiseNotMade(pathOf(m.name), errno);
+    }
+}
+
+int FolderFiles::renameFrom(const FolderFiles& source, std::string_view from, std::string_view to) const {
+    return ::renameat(source.fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) == 0 ? 0 : errno;
+}
+
+int FolderFiles::remove(std::string_view name) const {
+    return file_writes::remove(fd_, std::string(name).c_str()) == 0 ? 0 : errno;
+}
+
+int FolderFiles::removeTree(std::string_view name) const {
+    const std::string n(name);
+    std::optional<FolderFiles> sub;
+    try {
+        sub = openFolder(n);
+    } catch (const Error&) {
+        return remove(n); // a link or a file at the name: only the entry goes
+    }
+    if (!sub) return errno == ENOENT ? 0 : errno;
+    for (const std::string& child : sub->names()) {
+        const std::optional<struct stat> st = sub->entry(child);
+        if (st && S_ISDIR(st->st_mode))
+            sub->removeTree(child);
+        else
+            sub->remove(child);
+    }
+    return ::unlinkat(fd_, n.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> FolderFiles::names() const {
+    std::vector<std::string> out;
+    const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0) return out;
+    DIR* dir = ::fdopendir(dup);
+    if (!dir) {
+        ::close(dup);
+        return out;
+    }
+    ::rewinddir(dir); // the duplicate shares the position of an earlier listing
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..") out.emplace_back(n);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::optional<struct stat> FolderFiles::entry(std::string_view name) const {
+    struct stat st {};
+    if (fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return st;
+}
+
+void FolderFiles::sync() const {
+    (void)!file_writes::syncFolder(fd_);
+}
+
+mode_t FolderFiles::fileBits() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return 0600;
+    return st.st_mode & 0666;
+}
+
+mode_t FolderFiles::folderBits() const {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return 0700;
+    return st.st_mode & (0777 | S_ISGID);
+}
+
+void FolderFiles::giveRights(int fd, bool folder) const {
+    struct stat here {}, now {};
+    if (fstat(fd_, &here) != 0 || fstat(fd, &now) != 0 || now.st_uid != geteuid()) return;
+    // The group first: changing it may clear bits that the mode then puts back. A group this
+    // account is no member of stays as the system made it.
+    if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
+    const mode_t want = folder ? here.st_mode & (0777 | S_ISGID) : here.st_mode & 0666;
+    if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
+}
+
+} // namespace dbase

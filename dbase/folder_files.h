@@ -1,0 +1,102 @@
+// The one place where the engine and the program open, make, rename and remove files and folders in
+// a data folder, and give what they make its permission bits and group.
+//
+// A data folder is usually shared with other accounts, and any account that may write it can put a
+// symbolic link, a pipe or a folder at a name the engine is about to open or make. Followed, such a
+// link would make this account's program write its own private files. So every step here works
+// relative to the folder's descriptor and never through a link: an existing file is opened with
+// O_NOFOLLOW and must be a plain file; a folder of it (the hidden index folder, a staging folder) is
+// opened O_DIRECTORY|O_NOFOLLOW; a new file is made with O_EXCL under a fresh name nobody can guess
+// (random bytes, not the process number) and renamed into place, and a rename or removal names the
+// entry itself, never what it points to. A link or any other entry than the one expected is refused
+// with DBIERR_NOTPLAINFILE naming it, and nothing is written.
+//
+// What is made takes its rights from the folder itself, not from the umask of the account that
+// happens to come first: a file the folder's read and write bits (mode & 0666), a folder its bits with
+// set-group-ID kept, and both the folder's group (set-group-ID gives it; elsewhere fchown, where the
+// account is a member of it). They are given through the new entry's own descriptor, never by path.
+// So a shared folder stays shared and a private one private.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace dbase {
+
+class FolderFiles {
+public:
+    // Opens the folder at `path`; its last name must be a folder, not a link (DBIERR_NOTPLAINFILE).
+    // A missing or unreachable folder raises ReadErr (NoSuchTable when missing).
+    static FolderFiles open(const std::filesystem::path& path);
+    // The same, but nullopt with `err` set where it cannot be opened; a link or other entry still raises.
+    static std::optional<FolderFiles> tryOpen(const std::filesystem::path& path, int& err);
+
+    FolderFiles(FolderFiles&& other) noexcept;
+    FolderFiles& operator=(FolderFiles&& other) noexcept;
+    FolderFiles(const FolderFiles&) = delete;
+    FolderFiles& operator=(const FolderFiles&) = delete;
+    ~FolderFiles();
+
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path pathOf(std::string_view name) const { return path_ / std::string(name); }
+
+    // Opens the existing plain file `name` of the folder with `flags` (O_RDONLY, O_RDWR...). -1 with
+    // errno set when it is missing or may not be opened so; DBIERR_NOTPLAINFILE when it is a link or
+    // anything but a plain file.
+    int openFile(std::string_view name, int flags) const;
+    // The folder `name` of this one: nullopt with errno set when missing or unreachable.
+    std::optional<FolderFiles> openFolder(std::string_view name) const;
+    // The folder `name`, made with the folder's rights when missing. nullopt with errno set when it
+    // can be neither made nor opened.
+    std::optional<FolderFiles> makeFolder(std::string_view name) const;
+
+    // A new file named `prefix`, 16 random hex digits, `suffix`, made with O_EXCL and the folder's
+    // rights, open with `flags` (O_RDWR by default). Raises ReadOnlyDir (a right missing) or WriteErr.
+    struct Made {
+        int fd = -1;
+        std::string name;
+    };
+    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0) const;
+    // A new file of exactly this name, as makeFresh; -1 with errno set (EEXIST when something is there).
+    int makeExact(std::string_view name, int flags = 0) const;
+
+    // Renames the entry `from` of `source` (this folder, or one of it) to `to` of this one, replacing
+    // what is there; the entries themselves, never what a link points to. 0 or the errno.
+    int renameFrom(const FolderFiles& source, std::string_view from, std::string_view to) const;
+    int rename(std::string_view from, std::string_view to) const { return renameFrom(*this, from, to); }
+    // Removes the entry `name` (a link itself, never what it points to). 0 or the errno.
+    int remove(std::string_view name) const;
+    // Removes the folder `name` with everything in it, following no link. 0 or the errno.
+    int removeTree(std::string_view name) const;
+    // The names in the folder ("." and ".." left out); empty when it cannot be read.
+    std::vector<std::string> names() const;
+    // What the entry `name` is, not following a link: nullopt with errno when missing.
+    std::optional<struct stat> entry(std::string_view name) const;
+    void sync() const;
+
+    // The permission bits a file and a folder made in this folder get.
+    mode_t fileBits() const;
+    mode_t folderBits() const;
+    // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
+    // it takes from the folder, where it owns it: bits and group. Nothing is raised.
+    void giveRights(int fd, bool folder) const;
+
+    // 16 hex digits of random bytes.
+    static std::string randomName();
+
+private:
+    FolderFiles(int fd, std::filesystem::path path);
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+// Raises DBIERR_NOTPLAINFILE for `path`, which is a link (`link`) or another kind of entry.
+[[noreturn]] void raiseNotPlain(const std::filesystem::path& path, bool link, bool folderWanted);
+
+} // namespace dbase
