@@ -123,9 +123,9 @@ TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
     }
 }
 
-// Two accounts of one group share a set-group-ID folder. The first, with umask 077 (a 0600 journal
-// the other may not read) or 022 (a 0644 journal it may read), is killed half way through a unit of
-// work. The second opens the register: under the unreadable journal it is refused, naming the journal
+// Two accounts of one group share a set-group-ID folder. The first, its journal left 0600 (one the
+// other may not read, as an earlier build made it under umask 077) or 0644 (one it may read, under
+// 022), is killed half way through a unit of work. The second opens the register: under the unreadable journal it is refused, naming the journal
 // and its owner, and writes nothing (the flag stays); a table the unit did not touch takes its save.
 // A readable journal it replays, since it may write the tables. Then the first account starts again
 // and finishes its unit, the second saves, and no committed row is lost.
@@ -168,7 +168,10 @@ TEST(PendingJournal, AnotherAccountsUnreadableJournalRefusesItsTablesUntilItsOwn
         ASSERT_EQ(journals.size(), 1u);
         struct stat st {};
         ASSERT_EQ(stat((data / journals[0]).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, umask == 077 ? 0600u : 0644u);
+        // A journal takes the folder's rights whatever the umask, so the group may finish it; one an
+        // earlier build made under the umask (0600 or 0644) is what the second account meets here.
+        EXPECT_EQ(st.st_mode & 0777, 0664u);
+        chmod((data / journals[0]).c_str(), umask == 077 ? 0600 : 0644);
         const std::string held = bytesOf(data / kTable);
         ASSERT_TRUE(isFlagged(data / kTable));
 

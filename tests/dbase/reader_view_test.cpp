@@ -173,7 +173,11 @@ TEST_F(ReaderView, AReaderThatCannotShowItSaysASaveWasCut) {
     const auto files = filesOf(pending.path());
 
     if (testsupport::canChangeAccount()) {
+        // Tables the other account may read, made so by hand: the folder's own rights (0700 here)
+        // would keep that account out of them altogether.
         chmod(pending.path().c_str(), 0755);
+        for (const auto& e : fs::directory_iterator(pending.path()))
+            if (e.is_regular_file()) chmod(e.path().c_str(), 0644);
         chmod((pending.path() / journal).c_str(), 0600);
         const std::string seen = testsupport::asAccount(testsupport::nobody(), [&] {
             Database db(pending.path(), /*readOnly=*/true);
