@@ -191,6 +191,10 @@ TEST(PendingJournal, AnotherAccountsUnreadableJournalRefusesItsTablesUntilItsOwn
             EXPECT_EQ(bytesOf(data / kTable), held) << "nothing written over the half-applied unit";
             EXPECT_TRUE(isFlagged(data / kTable)) << "the flag stays under the pending journal";
             EXPECT_EQ(journalsIn(data), journals);
+            // The start's clean-up of gone copies' files waits for it too (the journal may write them).
+            EXPECT_EQ(
+                testsupport::asAccount(second, [&] { return std::to_string(Journal::orphans(data).size()); }),
+                "1");
 
             // Its owner starts again and finishes it; then the second account's save goes through.
             EXPECT_EQ(testsupport::asAccount(first,
