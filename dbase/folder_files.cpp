@@ -65,7 +65,9 @@ FolderFiles::~FolderFiles() {
 }
 
 std::optional<FolderFiles> FolderFiles::tryOpen(const fs::path& path, int& err) {
-    const int fd = ::open(path.c_str(), kFolderFlags);
+    int fd = ::open(path.c_str(), kFolderFlags);
+    // A folder this account may pass through but not list: its files are still reached by name.
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) return FolderFiles(fd, path);
     err = errno;
     refuseOddEntry(AT_FDCWD, path, path.string(), err, true);

@@ -189,6 +189,25 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     EXPECT_EQ(log.asString("DAT").size(), 19u); // "yyyy.MM.dd HH:mm:ss"
 }
 
+// Another account may put a link at the staging folder's name, pointing at a private folder of the
+// user: the restore removes the link (never what it points to), stages in a folder of its own and
+// brings the set back; the private folder stays empty and private.
+TEST_F(BackupTest, ALinkAtTheStagingFolderIsNotFollowed) {
+    ASSERT_TRUE(backup().finished);
+    const auto saved = setFiles();
+    addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}, {"MEGNEV", "Második gép"}});
+    const fs::path elsewhere = fs::path(out.path().toStdString()) / "private";
+    fs::create_directory(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory_symlink(elsewhere, folder / kStagingFolder);
+    fakeServices().reset();
+    EXPECT_TRUE(restore().finished);
+    EXPECT_EQ(setFiles(), saved);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / kStagingFolder)));
+}
+
 TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
     ASSERT_TRUE(backup().finished);
     int err = 0;

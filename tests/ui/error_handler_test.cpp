@@ -226,6 +226,11 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
         {dbase::ErrorCode::ReadOnlyDir, "/home/x/adat: no right to make a file in the folder (Permission denied)",
          "A /home/x/adat könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."
          "\n(DBIERR_READONLYDIR)"},
+        {dbase::ErrorCode::NotPlainFile,
+         "/home/x/adat/.kelvaro-index: a symbolic link, not a plain folder; refused, nothing is written through it",
+         "A /home/x/adat/.kelvaro-index nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más "
+         "különleges bejegyzés, ezért a program nem nyitja meg és nem ír rajta keresztül. Valaki az adatkönyvtár "
+         "egy nevére tette: nézze meg, és távolítsa el.\n(DBIERR_NOTPLAINFILE)"},
         {dbase::ErrorCode::NumOverflow, "Szamla.DBF: SUMBR cannot hold 1e+20",
          "A megadott szám nem fér el a Szamla.DBF adattábla mezőjében.\n(DBIERR_NUMOVERFLOW)"},
         {dbase::ErrorCode::InvalidParam, "'abc' is not a number for BAR",
