@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -232,6 +233,14 @@ void FolderFiles::giveRights(int fd, bool folder) const {
     if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
     const mode_t want = folder ? here.st_mode & (0777 | S_ISGID) : here.st_mode & 0666;
     if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
+}
+
+std::string accountName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
+    return std::to_string(uid);
 }
 
 } // namespace dbase

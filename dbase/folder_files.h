@@ -96,6 +96,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The user name of the account `uid`, its number where the system knows no name for it.
+std::string accountName(uid_t uid);
+
 // Raises DBIERR_NOTPLAINFILE for `path`, which is a link (`link`) or another kind of entry.
 [[noreturn]] void raiseNotPlain(const std::filesystem::path& path, bool link, bool folderWanted);
 

@@ -24,8 +24,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <pwd.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,25 +90,11 @@ bool tableName(std::string_view name) {
            (l.compare(l.size() - 4, 4, ".dbf") == 0 || l.compare(l.size() - 4, 4, ".dbt") == 0);
 }
 
-// Nothing, or a plain file, at `name` of the folder `dirfd` (a link is neither).
-bool plainFileOrNothing(int dirfd, const std::string& name) {
-    struct stat st {};
-    if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    return S_ISREG(st.st_mode);
+// Nothing, or a plain file, at `name` of `folder` (a link is neither).
+bool plainFileOrNothing(const FolderFiles& folder, const std::string& name) {
+    const std::optional<struct stat> st = folder.entry(name);
+    return st ? S_ISREG(st->st_mode) : errno == ENOENT;
 }
-
-std::string ownerName(uid_t uid) {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[2048];
-    if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
-    return std::to_string(uid);
-}
-
-// The folder's own descriptor, which the database keeps open.
-struct FolderFd {
-    int fd;
-};
 
 struct Descriptor {
     int fd;
@@ -233,30 +217,32 @@ Parsed parse(std::string_view all, std::vector<Entry>& out, const fs::path& jpat
     }
 }
 
-// The first name of the entries that is no table of the folder `dirfd` as the rule of journal.h
+// The first name of the entries that is no table of `folder` as the rule of journal.h
 // has it, empty when there is none. A write names a plain data or memo file of the folder; a rename
 // names one as its target (or nothing there yet), and as its source a plain file of the folder or of
 // the restore staging folder, itself a folder and not a link (or nothing: the rename was made).
-std::string foreignName(int dirfd, const std::vector<Entry>& entries) {
+std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
         if (e.kind == '\x01') {
-            struct stat st {};
-            if (!tableName(e.name) || fstatat(dirfd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(st.st_mode))
-                return e.name;
+            const std::optional<struct stat> st = tableName(e.name) ? folder.entry(e.name) : std::nullopt;
+            if (!st || !S_ISREG(st->st_mode)) return e.name;
             continue;
         }
-        if (!tableName(e.target) || !plainFileOrNothing(dirfd, e.target)) return e.target;
+        if (!tableName(e.target) || !plainFileOrNothing(folder, e.target)) return e.target;
         const auto slash = e.name.find('/');
         if (slash == std::string::npos) {
-            if (!plainFileOrNothing(dirfd, e.name)) return e.name;
+            if (!plainFileOrNothing(folder, e.name)) return e.name;
             continue;
         }
         const std::string inside = e.name.substr(slash + 1);
         if (e.name.compare(0, slash, Journal::kStagingFolder) != 0 || !tableName(inside)) return e.name;
-        const Descriptor staging{
-            ::openat(dirfd, Journal::kStagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-        if (staging.fd < 0 ? errno != ENOENT : !plainFileOrNothing(staging.fd, inside)) return e.name;
+        std::optional<FolderFiles> staging;
+        try {
+            staging = folder.openFolder(Journal::kStagingFolder);
+        } catch (const Error&) {
+            return e.name; // a link, or another entry, where the staging folder was
+        }
+        if (staging ? !plainFileOrNothing(*staging, inside) : errno != ENOENT) return e.name;
     }
     return {};
 }
@@ -269,14 +255,14 @@ std::vector<fs::path> journalFiles(const FolderFiles& folder) {
     return out;
 }
 
-// The journals of the folder at `folder`, for a reader that has no database of its own open on it.
-std::vector<fs::path> journalFiles(const fs::path& folder) {
+// The folder at `folder`, for a reader that has no database of its own open on it; nullopt where
+// it cannot be opened or is no folder.
+std::optional<FolderFiles> folderAt(const fs::path& folder) {
     int err = 0;
     try {
-        const std::optional<FolderFiles> files = FolderFiles::tryOpen(folder, err);
-        return files ? journalFiles(*files) : std::vector<fs::path>{};
+        return FolderFiles::tryOpen(folder, err);
     } catch (const Error&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -291,10 +277,6 @@ std::string tableOf(const std::string& name) {
 void setUnfinished(int fd, bool on) {
     const char flag = on ? 1 : 0;
     (void)!file_writes::write(fd, &flag, 1, layout::UnfinishedFlagAt);
-}
-
-void removeFile(const fs::path& path) {
-    (void)file_writes::remove(AT_FDCWD, path.c_str());
 }
 
 } // namespace
@@ -334,17 +316,18 @@ bool Journal::isJournalName(std::string_view fileName) {
 }
 
 bool Journal::anyIn(const fs::path& folder) {
-    return !journalFiles(folder).empty();
+    const std::optional<FolderFiles> dir = folderAt(folder);
+    return dir && !journalFiles(*dir).empty();
 }
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
-    const Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) return out;
-    for (const auto& p : journalFiles(folder)) {
+    const std::optional<FolderFiles> dir = folderAt(folder);
+    if (!dir) return out;
+    for (const auto& p : journalFiles(*dir)) {
         bool writable = false;
         struct stat st {};
-        const Descriptor j{openJournal(dir.fd, p.filename().string(), writable, st)};
+        const Descriptor j{openJournal(dir->fd(), p.filename().string(), writable, st)};
         // One this account cannot open is pending all the same: whose it is, nobody here can tell.
         if (j.fd < 0 ? errno != ENOENT : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
@@ -620,20 +603,19 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
 bool Journal::recover() {
     blocked_.clear();
     bool applied = false;
-    const FolderFd dir{db_.files().fd()};
-    if (dir.fd < 0) return false;
-    for (const auto& jpath : journalFiles(db_.files())) {
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
         if (jpath == ownPath_) continue;
         const std::string name = jpath.filename().string();
         bool writable = true;
         struct stat st {};
-        const Descriptor j{openJournal(dir.fd, name, writable, st)};
+        const Descriptor j{openJournal(data.fd(), name, writable, st)};
         if (j.fd < 0) {
             if (errno == ENOENT) continue; // gone meanwhile
             // Pending all the same: another account's journal this one may not read, or a link.
             const auto why =
                 file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight : SaveCutError::Why::Foreign;
-            blocked_.push_back({jpath, ownerName(st.st_uid), why, false, {}});
+            blocked_.push_back({jpath, accountName(st.st_uid), why, false, {}});
             continue;
         }
         // A journal whose lock another process holds is that process's business. One this account
@@ -646,11 +628,11 @@ bool Journal::recover() {
         std::vector<Entry> entries;
         const Parsed parsed = parse(buf, entries, jpath);
         if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
-            (void)file_writes::remove(dir.fd, name.c_str());
-            db_.files().sync();
+            (void)data.remove(name);
+            data.sync();
             continue;
         }
-        Blocked blocked{jpath, ownerName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
+        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
         for (const Entry& e : entries)
             blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
         if (parsed == Parsed::Malformed) {
@@ -659,10 +641,10 @@ bool Journal::recover() {
         }
         // Removing it needs the right to write the folder only.
         auto remove = [&] {
-            if (file_writes::remove(dir.fd, name.c_str()) != 0)
+            if (const int err = data.remove(name); err != 0)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
-                                               std::strerror(errno) + ")");
-            db_.files().sync();
+                                               std::strerror(err) + ")");
+            data.sync();
         };
         try {
             replay(buf, jpath, remove);
@@ -704,10 +686,10 @@ bool Journal::blocks(const std::string& fileName) const {
 std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder, const std::string& fileName,
                                                           bool flagged) {
     std::vector<PendingWrite> out;
-    const std::vector<fs::path> journals = journalFiles(folder);
+    const std::optional<FolderFiles> dir = folderAt(folder);
+    if (!dir) return out;
+    const std::vector<fs::path> journals = journalFiles(*dir);
     if (journals.empty()) return out;
-    const Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) return out;
     const std::string want = lower(fileName);
     const std::string table = (folder / fileName).string();
     // A unit larger than this is not held in memory for a reader.
@@ -717,9 +699,9 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
         const std::string name = jpath.filename().string();
         bool writable = false;
         struct stat st {};
-        const Descriptor j{openJournal(dir.fd, name, writable, st)};
+        const Descriptor j{openJournal(dir->fd(), name, writable, st)};
         auto refuse = [&](SaveCutError::Why why, const std::string& what) {
-            throw SaveCutError(why, fileName, name, ownerName(st.st_uid), table + ": " + what);
+            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what);
         };
         const std::string cut =
             "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
@@ -727,7 +709,7 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
             const bool noRight = file_modes::lacksRight(errno);
             if (!flagged || errno == ENOENT) continue;
             if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file");
-            refuse(SaveCutError::Why::NoRight, "a save of " + ownerName(st.st_uid) +
+            refuse(SaveCutError::Why::NoRight, "a save of " + accountName(st.st_uid) +
                                                    " was cut, and its journal " + name +
                                                    " cannot be read by this account; nothing read");
         }
@@ -743,9 +725,9 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
             renames = renames || (here && e.kind != '\x01');
         }
         if (!names) continue;
-        if (parsed == Parsed::Malformed || !foreignName(dir.fd, entries).empty())
+        if (parsed == Parsed::Malformed || !foreignName(*dir, entries).empty())
             refuse(SaveCutError::Why::Foreign,
-                   "the journal " + name + " of " + ownerName(st.st_uid) +
+                   "the journal " + name + " of " + accountName(st.st_uid) +
                        " names files that are no tables of this folder; nothing read");
         if (renames) refuse(SaveCutError::Why::Reader, cut);
         for (const Entry& e : entries) {
@@ -760,12 +742,12 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
 
 bool Journal::livePendingFor(const std::string& fileName) {
     const std::string want = lower(fileName);
-    const FolderFd dir{db_.files().fd()};
-    for (const auto& jpath : journalFiles(db_.files())) {
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
         if (jpath == ownPath_) continue;
         bool writable = false;
         struct stat st {};
-        const Descriptor j{dir.fd < 0 ? -1 : openJournal(dir.fd, jpath.filename().string(), writable, st)};
+        const Descriptor j{openJournal(data.fd(), jpath.filename().string(), writable, st)};
         if (j.fd < 0) return true; // one it cannot read may name the table: pending all the same
         const std::string buf = readAll(j.fd);
         std::vector<Entry> entries;
@@ -784,8 +766,8 @@ bool Journal::livePendingFor(const std::string& fileName) {
 bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
-    const FolderFd dir{db_.files().fd()};
-    if (const std::string foreign = foreignName(dir.fd, entries); !foreign.empty())
+    const FolderFiles& data = db_.files();
+    if (const std::string foreign = foreignName(data, entries); !foreign.empty())
         throw NotReplayable{SaveCutError::Why::Foreign, foreign};
 
     // The write lock of every table the journal writes: this process's open file takes its own
@@ -811,10 +793,10 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
     auto fdFor = [&](const std::string& name) {
         auto it = fds.find(name);
         if (it != fds.end()) return it->second;
-        int f = ::openat(dir.fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st {};
-        if (f >= 0 && (fstat(f, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(f);
+        int f = -1;
+        try {
+            f = data.openFile(name, O_RDWR);
+        } catch (const Error&) { // a link, or anything but a plain file
             throw NotReplayable{SaveCutError::Why::Foreign, name};
         }
         if (f < 0)
@@ -854,21 +836,20 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
             } else {
                 // From the folder, or from the staging folder opened without following a link.
                 const auto slash = e.name.find('/');
-                const Descriptor staging{slash == std::string::npos
-                                             ? -1
-                                             : ::openat(dir.fd, e.name.substr(0, slash).c_str(),
-                                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-                const int from = slash == std::string::npos ? dir.fd : staging.fd;
+                std::optional<FolderFiles> down;
+                if (slash != std::string::npos) try {
+                        down = data.openFolder(e.name.substr(0, slash));
+                    } catch (const Error&) {
+                    }
+                const FolderFiles* from = slash == std::string::npos ? &data : down ? &*down : nullptr;
                 const std::string source = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
-                struct stat st {};
-                if (from >= 0 && fstatat(from, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(st.st_mode))
-                    (void)!::renameat(from, source.c_str(), dir.fd, e.target.c_str());
+                const std::optional<struct stat> st = from ? from->entry(source) : std::nullopt;
+                if (st && S_ISREG(st->st_mode)) (void)data.renameFrom(*from, source, e.target);
             }
         }
         for (auto& [n, f] : fds)
             (void)file_writes::sync(f);
-        db_.files().sync();
+        data.sync();
         remove();
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
         // the journal is gone: it is never replayed over later writes).

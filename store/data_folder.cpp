@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <optional>
 #include <set>
@@ -235,12 +234,7 @@ void widenScratchTables(const fs::path& folder) {
 
 // The user name of an account, its number where the system knows no name for it.
 QString accountName(uid_t uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
+    return QString::fromLocal8Bit(dbase::accountName(uid).c_str());
 }
 
 // A link (or another odd entry) where the engine keeps its own files: the program does not follow it,
