@@ -348,11 +348,19 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         if (file_writes::write(tmp.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
             (lasting && file_writes::sync(tmp.fd) != 0))
             err = errno ? errno : EIO;
-        if (!err) err = fault::injected(fault::Step::PlaceNew, data.pathOf(tmp.name)).value();
-        if (!err) err = data.rename(tmp.name, name);
-        if (err != 0) {
+        auto dropFresh = [&] {
             ::close(tmp.fd);
             data.remove(tmp.name);
+        };
+        try {
+            if (!err) err = fault::injected(fault::Step::PlaceNew, data.pathOf(tmp.name)).value();
+        } catch (...) {
+            dropFresh();
+            throw;
+        }
+        if (!err) err = data.rename(tmp.name, name);
+        if (err != 0) {
+            dropFresh();
             raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
         }
         const std::optional<struct stat> there = stillTheFileAt(data, name, tmp.fd);
