@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "error.h"
+#include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
@@ -88,6 +89,30 @@ const FolderFiles& Database::files() const {
     return *files_;
 }
 
+bool Database::Listing::current(const struct stat& folder) const {
+    return made && folder.st_mtim.tv_sec == modified.tv_sec && folder.st_mtim.tv_nsec == modified.tv_nsec &&
+           folder.st_ctim.tv_sec == changed.tv_sec && folder.st_ctim.tv_nsec == changed.tv_nsec;
+}
+
+void Database::Listing::stamp(const struct stat& folder) {
+    modified = folder.st_mtim;
+    changed = folder.st_ctim;
+}
+
+const std::vector<std::string>& Database::folderNames() const {
+    const FolderFiles& data = files();
+    struct stat st {};
+    const bool stamped = ::fstat(data.fd(), &st) == 0;
+    if (!stamped || !listing_.current(st)) {
+        // The folder's times are taken before the listing: a change made while it runs moves them
+        // past what is kept, so the next call lists again.
+        listing_.names = data.names();
+        listing_.made = stamped;
+        listing_.stamp(st);
+    }
+    return listing_.names;
+}
+
 const FolderFiles* Database::indexFolder(bool make) const {
     if (!index_) {
         std::optional<FolderFiles> dir =
@@ -103,6 +128,20 @@ namespace {
 uid_t ownerOf(const FolderFiles& folder, const std::string& name) {
     const std::optional<struct stat> st = folder.entry(name);
     return st ? st->st_uid : 0;
+}
+
+// Nothing when the entry `name` of `folder` is the file open at `fd`; else what is at the name now
+// (a link, a pipe, another file) for the refusal to name.
+std::optional<struct stat> stillTheFileAt(const FolderFiles& folder, const std::string& name, int fd) {
+    struct stat open {};
+    std::optional<struct stat> named = folder.entry(name);
+    if (!named) {
+        struct stat none {};
+        return none; // removed meanwhile: no plain file either
+    }
+    if (::fstat(fd, &open) == 0 && open.st_dev == named->st_dev && open.st_ino == named->st_ino)
+        return std::nullopt;
+    return named;
 }
 
 } // namespace
@@ -231,8 +270,8 @@ fs::path Database::resolve(std::string_view fileName) const {
     }
     if (data->entry(fileName)) return direct;
     const std::string want = lower(std::string(fileName));
-    for (const std::string& name : data->names())
-        if (lower(name) == want) return folder_ / name;
+    for (const std::string& name : folderNames())
+        if (lower(name) == want && data->entry(name)) return folder_ / name;
     return direct;
 }
 
@@ -244,7 +283,7 @@ bool Database::exists(std::string_view fileName) const {
     }
 }
 
-void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields) {
+void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life) {
     if (exists(fileName)) raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
     if (fields.empty() || fields.size() > 255)
         raise(ErrorCode::InvalidParam, std::string(fileName) + ": no fields");
@@ -293,20 +332,48 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     out += static_cast<char>(EndOfFile);
 
     const fs::path path = folder_ / std::string(fileName);
+    const bool lasting = life == TableLife::Lasting;
     // Written under a fresh name, then renamed into place: nothing another account put at a name
-    // is written through.
+    // is written through, and the name is checked to hold the file written once it is in place.
     const FolderFiles& data = files();
-    auto writeFile = [&data](const fs::path& target, const std::string& bytes) {
+    // Whether the folder is as last listed: then the names made here join the listing without a new one.
+    struct stat before {};
+    const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.current(before);
+    std::vector<std::string> made;
+    auto writeFile = [&](const fs::path& target, const std::string& bytes) {
         const std::string name = target.filename().string();
         const FolderFiles::Made tmp = data.makeFresh(name + ".", ".new", O_WRONLY);
-        bool ok = ::write(tmp.fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                  fsync(tmp.fd) == 0;
-        ::close(tmp.fd);
-        const int err = ok ? data.rename(tmp.name, name) : 0;
-        if (!ok || err != 0) {
+        int err = 0;
+        errno = 0;
+        if (file_writes::write(tmp.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+            (lasting && file_writes::sync(tmp.fd) != 0))
+            err = errno ? errno : EIO;
+        auto dropFresh = [&] {
+            ::close(tmp.fd);
             data.remove(tmp.name);
-            raise(ErrorCode::WriteErr, target.string() + (err ? std::string(": ") + std::strerror(err) : ""));
+        };
+        try {
+            if (!err) err = fault::injected(fault::Step::PlaceNew, data.pathOf(tmp.name)).value();
+        } catch (...) {
+            dropFresh();
+            throw;
         }
+        if (!err) err = data.rename(tmp.name, name);
+        if (err != 0) {
+            dropFresh();
+            raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
+        }
+        const std::optional<struct stat> there = stillTheFileAt(data, name, tmp.fd);
+        ::close(tmp.fd);
+        if (there) {
+            // Whatever was renamed over the fresh name is left where it is (it is no file of this
+            // table, and nothing is written through it); the file written is gone with its name.
+            if (there->st_mode != 0 && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode), false);
+            raise(ErrorCode::WriteErr, target.string() +
+                                           ": another file took the place of the one written; refused, nothing "
+                                           "is written into it");
+        }
+        made.push_back(name);
     };
     if (memo) {
         std::string m(512, '\0');
@@ -321,7 +388,23 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
     }
     writeFile(path, out);
-    data.sync();
+    if (lasting)
+        data.sync();
+    else
+        unsynced_.insert(lower(path.string()));
+    struct stat after {};
+    if (listed && ::fstat(data.fd(), &after) == 0) {
+        listing_.names.insert(listing_.names.end(), made.begin(), made.end());
+        listing_.stamp(after);
+    }
+}
+
+bool Database::unsynced(const fs::path& path) const {
+    return !unsynced_.empty() && unsynced_.count(lower(path.string())) > 0;
+}
+
+void Database::synced(const fs::path& path) {
+    unsynced_.erase(lower(path.string()));
 }
 
 std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool exclusive) {

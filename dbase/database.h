@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace dbase {
@@ -49,9 +51,22 @@ public:
     };
     std::optional<MissingRight> missingWriteRight();
 
-    // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one).
-    // Fails when a file of that name exists.
-    void createTable(std::string_view fileName, std::vector<FieldDef> fields);
+    // How long a table made by createTable must last. A lasting one is synced to disk (its files and
+    // the folder) before createTable returns. A scratch table (a running copy's own, removed when the
+    // copy ends) is not: most runs never write into it. It is synced at its first write instead, so a
+    // unit of work that names it never meets it half-made after a power cut.
+    enum class TableLife { Lasting, Scratch };
+
+    // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one),
+    // each file under a fresh name, then renamed into place and checked to be still the file written
+    // (another account may rename an entry over the fresh name meanwhile: that is refused with
+    // NotPlainFile or WriteErr naming the entry, and nothing of it is used). Fails when a file of
+    // that name exists.
+    void createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life = TableLife::Lasting);
+    // Whether `path` is a scratch table this database made and nobody has synced yet; synced() when
+    // its first writer has.
+    bool unsynced(const std::filesystem::path& path) const;
+    void synced(const std::filesystem::path& path);
 
     // Unit of work: between begin and commit every write is held back; commit journals the record
     // images, syncs the journal, writes the tables and removes the journal. Rollback restores the
@@ -85,6 +100,13 @@ public:
     // Every file and folder of the data folder is reached through this (never through a link);
     // raises when the folder itself cannot be opened.
     const FolderFiles& files() const;
+    // The names in the data folder, listed once and shared by every lookup and every table's open
+    // (case-insensitive names, a pack's leftovers). Listed again only when the folder changed since
+    // (its modification or change time moved: a name made, removed or renamed by anyone); the files
+    // this database makes itself are added without a new listing. A name made by another process
+    // within the same clock tick as the listing may be missed until the folder changes again: such a
+    // name counts as made just after the lookup.
+    const std::vector<std::string>& folderNames() const;
     // The engine's hidden folder, made (with the folder's rights) when `make` and missing; nullptr
     // when it is not there or cannot be had. A link at its name raises NotPlainFile.
     const FolderFiles* indexFolder(bool make) const;
@@ -108,6 +130,15 @@ private:
     std::filesystem::path folder_;
     mutable std::optional<FolderFiles> files_, index_;
     std::map<std::string, std::weak_ptr<TableFile>> open_; // by lower-case resolved path
+    std::set<std::string> unsynced_;                        // scratch tables not yet synced, by lower-case path
+    struct Listing {
+        std::vector<std::string> names;
+        bool made = false;
+        struct timespec modified {}, changed {};
+        bool current(const struct stat& folder) const;
+        void stamp(const struct stat& folder);
+    };
+    mutable Listing listing_;
     std::unique_ptr<Journal> journal_;
     int workDepth_ = 0;
     bool rollbackOnly_ = false;

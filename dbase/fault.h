@@ -9,7 +9,9 @@
 
 namespace dbase::fault {
 
-enum class Step { Rename };
+// Rename: a packed or restored file renamed into place. PlaceNew: a new table's file, written under
+// its fresh name, about to be renamed to the table's name (the target is the fresh name).
+enum class Step { Rename, PlaceNew };
 
 // Returns the error the step fails with, or an empty error code to let it run.
 using Hook = std::function<std::error_code(Step, const std::filesystem::path& target)>;

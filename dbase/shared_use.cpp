@@ -5,6 +5,8 @@
 #include "table_file_parts.h"
 
 #include "database.h"
+#include "error.h"
+#include "file_writes.h"
 #include "file_lock.h"
 #include "journal.h"
 #include "layout.h"
@@ -44,6 +46,7 @@ void TableFile::lockWrite() {
             raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
         writeDepth_ = 1;
         try {
+            if (unsynced_) syncMade();
             syncWithDisk();
         } catch (...) {
             writeDepth_ = 0;
@@ -60,6 +63,17 @@ void TableFile::lockWrite() {
         ++writeDepth_;
         db_->holdUntilWorkEnds(this);
     }
+}
+
+// A scratch table is made without a sync (most runs never write into it). Before its first write it
+// reaches the disk, its name in the folder too: a journal that names it is never replayed over a file
+// a power cut left half-made.
+void TableFile::syncMade() {
+    if (file_writes::sync(fd_) != 0 || (memoFd_ >= 0 && file_writes::sync(memoFd_) != 0))
+        raise(ErrorCode::WriteErr, path_.string() + ": " + std::strerror(errno));
+    db_->files().sync();
+    db_->synced(path_);
+    unsynced_ = false;
 }
 
 void TableFile::unlockWrite() {

@@ -72,21 +72,9 @@ void writeFully(int fd, const char* data, std::size_t len, std::uint64_t offset,
     file_writes::writeAll(fd, data, len, offset, path);
 }
 
-fs::path findMemoFile(const FolderFiles& folder, const fs::path& dbf) {
-    fs::path dir = dbf.parent_path();
-    std::string stem = dbf.stem().string();
-    if (folder.entry(stem + ".dbt")) return dir / (stem + ".dbt");
-    for (const std::string& name : folder.names()) {
-        if (name.size() != stem.size() + 4) continue;
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        std::string want = stem + ".dbt";
-        std::transform(want.begin(), want.end(), want.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (lower == want) return dir / name;
-    }
-    return dir / (stem + ".dbt");
+// The memo file of a table: its name with ".dbt", matched case-insensitively.
+fs::path findMemoFile(const Database& db, const fs::path& dbf) {
+    return db.resolve(dbf.stem().string() + ".dbt");
 }
 
 } // namespace
@@ -161,6 +149,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         throw;
     }
     unlock(t->fd_, lock_byte::Write);
+    t->unsynced_ = db->unsynced(path);
     if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
     t->mapHeader();
     return t;
@@ -184,7 +173,7 @@ void TableFile::removeLeftovers() const {
     std::vector<std::string> mine;
     for (const fs::path& p : {path_, memoPath_})
         if (!p.empty()) mine.push_back(p.filename().string() + ".");
-    for (const std::string& name : folder.names())
+    for (const std::string& name : db_->folderNames())
         for (const std::string& stem : mine)
             if (name.size() >= stem.size() + 3 && name.compare(0, stem.size(), stem) == 0 &&
                 name.compare(name.size() - 4, 4, ".new") == 0 &&
@@ -343,7 +332,7 @@ void TableFile::load() {
     }
     if (hasMemo) {
         const FolderFiles& folder = db_->files();
-        memoPath_ = findMemoFile(folder, path_);
+        memoPath_ = findMemoFile(*db_, path_);
         const std::string memoName = memoPath_.filename().string();
         memoFd_ = folder.openFile(memoName, readOnlyFile_ ? O_RDONLY : O_RDWR);
         if (memoFd_ < 0 && !readOnlyFile_ && (errno == EACCES || errno == EROFS || errno == EPERM)) {

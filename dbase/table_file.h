@@ -197,6 +197,7 @@ public:
     // lock stays held until the unit ends.
     void lockWrite();
     void unlockWrite();
+    void syncMade();
     class WriteLock {
     public:
         explicit WriteLock(TableFile& f) : f_(f) { f_.lockWrite(); }
@@ -315,6 +316,7 @@ private:
     bool exclusive_ = false;
     bool memoryOnly_ = false;
     bool readOnlyFile_ = false; // opened without write permission: readable, every write refused
+    bool unsynced_ = false;     // a scratch table not yet synced since it was made: synced at the first write
     std::string damage_;
     ErrorCode damageCode_ = ErrorCode::HeaderCorrupt;
     Damage damageFacts_;

@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,6 +291,8 @@ bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
         return false;
     }
     const int fd = tmp.fd;
+    // Held while the file is written: a start that finds the file unlocked knows its writer is gone.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     bool ok = true;
     for (std::size_t done = 0; ok && done < out.size();) {
         const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
@@ -302,6 +306,48 @@ bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
     if (ok) ok = index.rename(tmp.name, file.filename().string()) == 0;
     if (!ok) index.remove(tmp.name);
     return ok;
+}
+
+namespace {
+
+bool allOf(std::string_view s, int (*is)(int)) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [is](unsigned char c) { return is(c) != 0; });
+}
+
+} // namespace
+
+int removeLeftovers(const FolderFiles& index) {
+    int removed = 0;
+    for (const std::string& name : index.names()) {
+        // "<table>.<tag>.kix.<16 hex digits>.tmp", or "<table>.<tag>.kix.<process>.tmp" of earlier builds.
+        constexpr std::string_view kix = ".kix.", tmp = ".tmp";
+        const std::size_t at = name.rfind(kix);
+        if (at == std::string::npos || name.size() < at + kix.size() + tmp.size() ||
+            name.compare(name.size() - tmp.size(), tmp.size(), tmp) != 0)
+            continue;
+        const std::string_view middle =
+            std::string_view(name).substr(at + kix.size(), name.size() - tmp.size() - at - kix.size());
+        bool gone = false;
+        if (middle.size() == 16 && allOf(middle, ::isxdigit)) {
+            // Its writer holds the lock while it lives.
+            int fd = -1;
+            try {
+                fd = index.openFile(name, O_RDONLY);
+            } catch (const Error&) {
+                gone = true; // a link or another entry: no writer's file, the entry goes
+            }
+            if (fd >= 0) {
+                gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                ::close(fd);
+            }
+        } else if (middle.size() <= 9 && allOf(middle, ::isdigit)) {
+            // An earlier build took no lock: its writer is gone when its process is.
+            const long pid = std::stol(std::string(middle));
+            gone = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        }
+        if (gone && index.remove(name) == 0) ++removed;
+    }
+    return removed;
 }
 
 } // namespace dbase::tag_file

@@ -51,5 +51,11 @@ bool load(const FolderFiles& index, const std::filesystem::path& file, const Fil
 bool save(const FolderFiles& index, const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t);
 
+// Removes the temporary files of saves whose writer is gone (a crash between making the file and
+// renaming it into place): one of this build is locked by its writer while it lives, one of an
+// earlier build names its writer's process. A link or another entry at such a name is removed too
+// (the entry, never what it points to). The number removed.
+int removeLeftovers(const FolderFiles& index);
+
 } // namespace tag_file
 } // namespace dbase

@@ -1,12 +1,12 @@
 // Kelvaro: the register of an organisation's computer assets.
 #include "dbase/signals.h"
 #include "imaging/sane_scanner.h"
+#include "program/start.h"
 #include "program/subsystems.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "store/data_folder.h"
 #include "ui/application.h"
-#include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/qt_services.h"
 
@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -52,9 +54,7 @@ private:
     bool done_ = false;
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv, std::filesystem::path& folder) {
     dbase::installSignalHandlers();
     ui::Application application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kelvaro"));
@@ -65,15 +65,11 @@ int main(int argc, char** argv) {
     services->setScanner(std::make_unique<imaging::SaneScanner>());
     ui::setServices(services.get());
 
-    const auto folder = store::dataFolderPath();
-    if (!store::prepareDataFolder(folder, *services)) return 1;
-
-    std::unique_ptr<shell::Program> program;
-    try {
-        // Each subsystem creates its forms and registers its reports.
-        program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
-    } catch (const std::exception& e) {
-        services->message(ui::errorText(e), ui::applicationTitle(), ui::Button::Ok, ui::Icon::Critical);
+    folder = store::dataFolderPath();
+    std::unique_ptr<shell::Program> program =
+        program::start(folder, *services, program::subsystemFormFactories());
+    if (!program) {
+        ui::setServices(nullptr);
         return 1;
     }
 
@@ -90,4 +86,20 @@ int main(int argc, char** argv) {
     program.reset();
     ui::setServices(nullptr);
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The start reports its own failures; this catches what escapes before a message can be shown
+    // (the application object itself) or after the window is gone, so the run still ends with a
+    // message and an exit code, never through std::terminate.
+    std::filesystem::path folder;
+    try {
+        return run(argc, argv, folder);
+    } catch (...) {
+        const QString text = program::startFailureText(std::current_exception(), folder);
+        std::fprintf(stderr, "Kelvaro: %s\n", text.toLocal8Bit().constData());
+        return 1;
+    }
 }

@@ -7,13 +7,22 @@
 #include "store/data_module.h"
 #include "ui/services.h"
 
+#include "dbase/error.h"
+#include "dbase/folder_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -26,6 +35,45 @@ char uuChar(unsigned v) {
 
 QByteArray labelled(const char* label, const QByteArray& value) {
     return QByteArray(label).leftJustified(16, ' ') + ": " + value;
+}
+
+// Writes update.nfo into the folder `dir` as every file of the data folder is written: under a fresh
+// name, then renamed over whatever is at its name (a link there is replaced, never followed), and
+// checked to be the file written once it is in place. Never extended, never half written. Raises
+// std::runtime_error with the text the user reads.
+void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
+    const QString info = QDir(dir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
+    auto fail = [&](const QString& why) {
+        throw std::runtime_error(QStringLiteral("Az %1 állomány nem írható: %2").arg(info, why).toStdString());
+    };
+    const auto reason = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
+    try {
+        const dbase::FolderFiles folder = dbase::FolderFiles::open(QFile::encodeName(dir).toStdString());
+        const dbase::FolderFiles::Made made =
+            folder.makeFresh(std::string(UpdateFileName) + ".", ".tmp", O_WRONLY);
+        int err = 0;
+        for (qsizetype done = 0; !err && done < bytes.size();) {
+            const ssize_t n = ::write(made.fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) err = n < 0 ? errno : EIO;
+            else done += n;
+        }
+        if (!err && ::fsync(made.fd) != 0) err = errno;
+        if (!err) err = folder.rename(made.name, UpdateFileName);
+        struct stat written {};
+        const std::optional<struct stat> named = folder.entry(UpdateFileName);
+        const bool same = !err && ::fstat(made.fd, &written) == 0 && named && named->st_dev == written.st_dev &&
+                          named->st_ino == written.st_ino;
+        ::close(made.fd);
+        if (err) {
+            folder.remove(made.name);
+            fail(reason(err));
+        }
+        if (!same) fail(QStringLiteral("más állomány került a helyére"));
+        folder.sync();
+    } catch (const dbase::Error& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 } // namespace
@@ -72,17 +120,14 @@ QByteArray updateInfoFile(const QString& ownFileName) {
     return out;
 }
 
-QString findManual(const QString& executableDir, const QString& programDir) {
-    for (const QString& dir : {executableDir, programDir}) {
-        if (dir.isEmpty()) continue;
-        const QFileInfo manual(QDir(dir), QString::fromUtf8(ManualFileName));
-        if (manual.isFile()) return manual.absoluteFilePath();
-    }
-    return {};
+QString findManual(const QString& executableDir) {
+    if (executableDir.isEmpty()) return {};
+    const QFileInfo manual(QDir(executableDir), QString::fromUtf8(ManualFileName));
+    return manual.isFile() ? manual.absoluteFilePath() : QString();
 }
 
-void openManual(ui::Services& services, const QString& executableDir, const QString& programDir) {
-    const QString manual = findManual(executableDir, programDir);
+void openManual(ui::Services& services, const QString& executableDir) {
+    const QString manual = findManual(executableDir);
     if (!manual.isEmpty() && services.openUrl(QUrl::fromLocalFile(manual))) return;
     services.message(
         QStringLiteral("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!"),
@@ -99,12 +144,7 @@ UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QStri
         return UpdateResult::NoProgramDir;
     }
     const QString info = QDir(programDir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
-    // Written beside and renamed over any earlier file: never extended, never half written.
-    QSaveFile file(info);
-    const QByteArray bytes = updateInfoFile(ownFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Az %1 állomány nem írható: %2").arg(info, file.errorString()).toStdString());
+    writeUpdateInfo(programDir, updateInfoFile(ownFileName));
     if (updaterPath.isEmpty() || !services.startProgram(updaterPath, {info})) {
         services.message(QStringLiteral("A frissítő program nem indítható el !!!"),
                          QStringLiteral("Hiba történt:"));
@@ -114,11 +154,8 @@ UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QStri
 }
 
 void registerHelpAndUpdate() {
-    registerAction(QString::fromLatin1(action::Help), [] {
-        const TForm1* window = Form1();
-        openManual(ui::services(), QCoreApplication::applicationDirPath(),
-                   window ? window->ProgramDir : QString());
-    });
+    registerAction(QString::fromLatin1(action::Help),
+                   [] { openManual(ui::services(), QCoreApplication::applicationDirPath()); });
     registerAction(QString::fromLatin1(action::Update), [] {
         TForm1* window = Form1();
         store::TDataModule2* dm = store::currentDataModule();

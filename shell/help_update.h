@@ -1,7 +1,8 @@
 // Help and update: the two commands that hand work to programs outside this one. Help opens the
-// manual "Leírás.pdf" with the desktop's viewer; update writes the update information file
-// "update.nfo" into the program directory and starts the updater "kelvaro-update", which then
-// replaces the program, so a started updater ends this run.
+// manual "Leírás.pdf" from beside the program with the desktop's viewer; update writes the update
+// information file "update.nfo" into the program directory (the data folder, through the folder's one
+// file layer) and starts the updater "kelvaro-update", which then replaces the program, so a started
+// updater ends this run.
 //
 // The updater is looked up beside the program's own executable only and started without a shell,
 // with the full path of update.nfo as its one argument; nothing here changes the current directory.
@@ -39,17 +40,19 @@ QList<QByteArray> updateInfoLines(const QString& ownFileName);
 // The whole file: each line encoded and followed by CR LF, nothing after the last.
 QByteArray updateInfoFile(const QString& ownFileName);
 
-// The manual beside the executable, else in the program directory; empty when neither has it.
-QString findManual(const QString& executableDir, const QString& programDir);
+// The manual beside the executable (where the build makes it and the installation puts it); empty
+// when it is not there. Never the data folder: another account of the group may write there.
+QString findManual(const QString& executableDir);
 
 // Help: opens the manual; a missing manual or no viewer shows the message under "Hiba történt:".
-void openManual(ui::Services& services, const QString& executableDir, const QString& programDir);
+void openManual(ui::Services& services, const QString& executableDir);
 
 enum class UpdateResult { NoProgramDir, NotStarted, Started };
 
 // Update: needs the configuration entry "PRDIR" (else its message, nothing written); writes
-// update.nfo into `programDir`, replacing any earlier one whole (a write error is raised with its own
-// text, and no updater is started); starts the updater at `updaterPath` with the file's full path.
+// update.nfo into `programDir`, replacing whatever is at its name whole (a link there is replaced, never
+// followed; a write error is raised with its own text, and no updater is started); starts the updater
+// at `updaterPath` with the file's full path.
 // An updater that cannot be started is reported and the program goes on; Started means the caller
 // ends the program, without a question.
 UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QString& programDir,

@@ -4,13 +4,14 @@
 #include "store/catalogue.h"
 #include "store/data_module.h"
 
+#include "dbase/database.h"
 #include "dbase/error.h"
-#include "dbase/table.h"
 #include "dbase/file_view.h"
-
-#include <QFileInfo>
+#include "dbase/table.h"
 
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 
 namespace statistics {
 
@@ -53,11 +54,19 @@ QString memoFileName(const QString& dataFile) {
 
 FileFacts fileFacts(store::TDataModule2& dm, const QString& name) {
     FileFacts f{name, std::nullopt, {}};
-    const std::filesystem::path path = dm.database().resolve(name.toStdString());
-    const QFileInfo info(QString::fromStdString(path.string()));
-    if (info.exists() && info.isFile()) {
-        f.size = info.size();
-        f.modified = info.lastModified();
+    // The entry itself, never what a link at its name points to: the engine opens no table through a
+    // link, so such an entry is no data file of the folder and counts as missing.
+    std::optional<struct stat> st;
+    try {
+        dbase::Database& db = dm.database();
+        st = db.files().entry(db.resolve(name.toStdString()).filename().string());
+    } catch (const dbase::Error&) {
+        return f; // the folder cannot be opened
+    }
+    if (st && S_ISREG(st->st_mode)) {
+        f.size = static_cast<std::int64_t>(st->st_size);
+        f.modified = QDateTime::fromMSecsSinceEpoch(std::int64_t(st->st_mtim.tv_sec) * 1000 +
+                                                    st->st_mtim.tv_nsec / 1000000);
     }
     return f;
 }

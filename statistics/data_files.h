@@ -2,7 +2,9 @@
 // data file and of its index and memo files, the stored, deleted and available records of its table,
 // and the totals over all tables of the data module. Counting reads the file's records; it never
 // switches a shared table's filter or link, so the table keeps its position. A missing file has no
-// size (it adds nothing to a total): the engine keeps its indexes in memory and writes no .mdx.
+// size (it adds nothing to a total): the engine keeps its indexes in memory and writes no .mdx. An
+// entry that is no plain file (a link another account put at a data file's name, a pipe) counts as
+// missing: its size and time are never read through it, and the engine opens no table through it.
 #pragma once
 
 #include <QDateTime>

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <optional>
@@ -293,6 +295,20 @@ bool mayWorkIn(const fs::path& folder, ui::Services& services) {
     return false;
 }
 
+// Why a step of the start failed, in words the user reads: a lack of memory and an error of no known
+// kind in Hungarian, any other error with its own text.
+QString reasonOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Nincs elég memória.");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Ismeretlen hiba.");
+    }
+}
+
 } // namespace
 
 fs::path dataFolderPath() {
@@ -344,10 +360,10 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
     if (exists) {
         try {
             leftovers = !finishInterruptedFill(folder);
-        } catch (const std::exception& e) {
+        } catch (...) {
             services.message(
                 QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
-                    .arg(native(folder), QString::fromLocal8Bit(e.what())),
+                    .arg(native(folder), reasonOf(std::current_exception())),
                 caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }
@@ -356,9 +372,9 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
         try {
             createInPlace(folder);
             return true;
-        } catch (const std::exception& e) {
+        } catch (...) {
             services.message(QStringLiteral("Az adatkönyvtár nem hozható létre: %1\n%2 !!!")
-                                 .arg(native(folder), QString::fromLocal8Bit(e.what())),
+                                 .arg(native(folder), reasonOf(std::current_exception())),
                              caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }

@@ -30,7 +30,8 @@ void createShippedDataSet(const std::filesystem::path& folder);
 // could not be finished), and nothing is written; a folder that cannot be read is reported as such, and
 // so is a folder in which this account may make no file (or the commit lock it may not write): the
 // message names the folder or file and the missing right. Tables it may only read are no obstacle.
-// False when the program must stop (after the message).
+// False when the program must stop (after the message). A failure no step foresees (an engine error
+// opening the folder's database, a lack of memory) is raised for the caller to report.
 bool prepareDataFolder(const std::filesystem::path& folder, ui::Services& services);
 
 } // namespace store

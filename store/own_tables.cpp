@@ -5,6 +5,7 @@
 #include "dbase/error.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
+#include "dbase/tag_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -106,6 +107,12 @@ std::string OwnTables::fileName(const TableDef& def) const {
 void OwnTables::claim(dbase::Database& db) {
     if (claimed()) return;
     removeDeadCopies(folder_);
+    // A kept tag's save that a crash stopped left its temporary file in the hidden folder.
+    try {
+        if (const dbase::FolderFiles* index = db.indexFolder(false)) dbase::tag_file::removeLeftovers(*index);
+    } catch (const dbase::Error&) {
+        // a link at the hidden folder's name: nothing of ours is there
+    }
     const dbase::FolderFiles& folder = db.files();
     const std::string claimName = prefix_ + std::string(kClaim), lockName = prefix_ + std::string(kLock);
     const fs::path claimPath = folder_ / claimName;
@@ -134,7 +141,8 @@ void OwnTables::claim(dbase::Database& db) {
     }
     try {
         for (const TableDef& def : catalogue())
-            if (def.perCopy && !db.exists(fileName(def))) db.createTable(fileName(def), def.fields);
+            if (def.perCopy && !db.exists(fileName(def)))
+                db.createTable(fileName(def), def.fields, dbase::Database::TableLife::Scratch);
     } catch (...) {
         removeOwnFiles();
         ::close(lockFd_);

@@ -38,8 +38,9 @@ public:
     // the data folder's for any other.
     std::string fileName(const TableDef& def) const;
 
-    // Once per run, before the tables open: takes the lock, removes the files of dead copies and
-    // makes this copy's tables that do not exist yet. Raises dbase::Error (the folder cannot be
+    // Once per run, before the tables open: takes the lock, removes the files of dead copies and the
+    // temporary files of kept tags' saves whose writer is gone, and makes this copy's tables (scratch
+    // tables: synced at their first write, not here). Raises dbase::Error (the folder cannot be
     // written).
     void claim(dbase::Database& db);
     bool claimed() const { return lockFd_ >= 0; }

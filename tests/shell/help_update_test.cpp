@@ -1,6 +1,6 @@
 // Help and update: the uuencoded lines against a standard decoder, the update information file, the
-// updater started without a shell (or reported when it cannot be), and the manual looked up beside the
-// executable and in the program directory only.
+// updater started without a shell (or reported when it cannot be), the file written through the data
+// folder's file layer, and the manual looked up beside the executable only.
 #include "shell/help_update.h"
 #include "shell/version.h"
 #include "shell_fixture.h"
@@ -9,10 +9,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +119,37 @@ TEST_F(Update, WritesTheTwelveEncodedLinesAndStartsTheUpdaterWithTheFilesPath) {
     EXPECT_EQ(QString::fromLatin1(shell::ProgramVersion), QStringLiteral("1.0.0.0"));
 }
 
+// Another member of the group puts a link at update.nfo in the shared folder, pointing at a private
+// file of the user, or a pipe: the entry is replaced by the file written, never followed or waited on.
+TEST_F(Update, AnEntryAtTheFilesNameIsReplacedNeverFollowed) {
+    ASSERT_TRUE(store::storeText(dm->tbl_Config, store::config_key::ProgramDir, target.path().toStdString()));
+    QTemporaryDir home;
+    const QString secret = QDir(home.path()).filePath(QStringLiteral("private.txt"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own bytes");
+    }
+    const std::function<bool()> plants[] = {
+        [&] { return QFile::link(secret, info); },
+        [&] { return ::mkfifo(QFile::encodeName(info).constData(), 0666) == 0; },
+    };
+    for (const auto& plant : plants) {
+        QFile::remove(info);
+        ASSERT_TRUE(plant());
+        fake().reset();
+        EXPECT_EQ(run(target.path()), shell::UpdateResult::Started);
+        EXPECT_FALSE(QFileInfo(info).isSymLink());
+        EXPECT_EQ(written(), shell::updateInfoFile(QStringLiteral("kelvaro")));
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own bytes"));
+    }
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("update.nfo")});
+}
+
 TEST_F(Update, WithoutTheProgramDirectoryEntryNothingIsWritten) {
     EXPECT_EQ(run(target.path()), shell::UpdateResult::NoProgramDir);
     EXPECT_EQ(fake().messageTexts(), QStringList{q("Program könyvtár nem állítható be !!!")});
@@ -170,39 +205,56 @@ TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
         << fake().messages[0].text.toStdString();
 }
 
-TEST(Manual, IsLookedUpBesideTheExecutableThenInTheProgramDirectory) {
-    QTemporaryDir exe, program, current;
+// The manual is the one beside the program only: a PDF in the data folder (which other accounts of the
+// group may write) or in the current directory is never opened as the manual.
+TEST(Manual, IsTakenOnlyFromBesideTheProgram) {
+    QTemporaryDir exe, data, current;
     const QString name = QString::fromUtf8(shell::ManualFileName);
     auto touch = [&](const QTemporaryDir& d) {
         QFile f(QDir(d.path()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     };
     touch(current);
+    touch(data);
     const QString before = QDir::currentPath();
     QDir::setCurrent(current.path());
-    EXPECT_EQ(shell::findManual(exe.path(), program.path()), QString()) << "never the current directory";
-    touch(program);
-    EXPECT_EQ(shell::findManual(exe.path(), program.path()), QDir(program.path()).filePath(name));
+    EXPECT_EQ(shell::findManual(exe.path()), QString()) << "never the current directory";
     touch(exe);
-    EXPECT_EQ(shell::findManual(exe.path(), program.path()), QDir(exe.path()).filePath(name));
+    EXPECT_EQ(shell::findManual(exe.path()), QDir(exe.path()).filePath(name));
     QDir::setCurrent(before);
 
     testsupport::FakeServices& services = fake();
     services.reset();
-    shell::openManual(services, exe.path(), program.path());
+    shell::openManual(services, exe.path());
     ASSERT_EQ(services.openedUrls.size(), 1u);
     EXPECT_EQ(services.openedUrls[0], QUrl::fromLocalFile(QDir(exe.path()).filePath(name)));
     EXPECT_TRUE(services.messages.empty());
 
     services.reset();
     services.openUrlResult = false; // no viewer
-    shell::openManual(services, exe.path(), program.path());
+    shell::openManual(services, exe.path());
     services.openUrlResult = true;
-    shell::openManual(services, QString(), QStringLiteral("/nincs/ilyen"));
+    shell::openManual(services, QString());
+    shell::openManual(services, QStringLiteral("/nincs/ilyen"));
     const QString missing =
         q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
-    EXPECT_EQ(services.messageTexts(), (QStringList{missing, missing}));
+    EXPECT_EQ(services.messageTexts(), (QStringList{missing, missing, missing}));
     EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
+}
+
+// Help from the menu, with the manual in the program directory (the data folder) and none beside the
+// program: the manual is reported missing; the PDF found there is not opened.
+TEST_F(UpdateCommand, HelpNeverOpensAManualFromTheDataFolder) {
+    if (QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(shell::ManualFileName))))
+        GTEST_SKIP() << "a manual lies beside the test program";
+    QFile planted(QDir(window->ProgramDir).filePath(QString::fromUtf8(shell::ManualFileName)));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    fake().reset();
+    window->menuItem(QStringLiteral("Segtsg1"))->trigger();
+    EXPECT_TRUE(fake().openedUrls.empty());
+    EXPECT_EQ(fake().messageTexts(),
+              QStringList{q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!")});
 }
 
 } // namespace

@@ -29,12 +29,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -458,6 +460,32 @@ TEST_F(StatisticsForms, TheTotalsTakeFortySixDataFilesAndFortyFourIndexes) {
             store::catalogueFileName(entry.path().filename().string()) == entry.path().filename().string())
             memoBytes += std::int64_t(entry.file_size());
     EXPECT_EQ(dataFileTotals(*dm).memoBytes, memoBytes);
+}
+
+// Another account puts links at the memo and index names of a table that has neither, pointing at a
+// file outside the data folder: nothing is read through them, they count as missing, and the totals
+// leave them out. The table's own plain file keeps its size.
+TEST_F(StatisticsForms, ALinkAtADataFilesNameIsNoDataFileOfTheFolder) {
+    const QString data = QString::fromStdString(store::findTable("tbl_Irsz")->fileName);
+    const DataFileTotals before = dataFileTotals(*dm);
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("private.bin"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'x'));
+    }
+    for (const QString& name : {memoFileName(data), indexFileName(data)})
+        ASSERT_TRUE(QFile::link(outside, QString::fromStdString((folder / name.toStdString()).string())));
+    EXPECT_EQ(fileFacts(*dm, memoFileName(data)).size, std::nullopt);
+    EXPECT_EQ(fileFacts(*dm, indexFileName(data)).size, std::nullopt);
+    const DataFileTotals after = dataFileTotals(*dm);
+    EXPECT_EQ(after.memoBytes, before.memoBytes);
+    EXPECT_EQ(after.indexBytes, before.indexBytes);
+    const FileFacts own = fileFacts(*dm, data);
+    ASSERT_TRUE(own.size);
+    EXPECT_EQ(*own.size, std::int64_t(std::filesystem::file_size(dm->database().resolve(data.toStdString()))));
+    EXPECT_TRUE(own.modified.isValid());
 }
 
 } // namespace

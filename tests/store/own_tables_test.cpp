@@ -7,6 +7,7 @@
 #include "store/data_module.h"
 #include "store/own_tables.h"
 #include "tests/support/data_module_fixture.h"
+#include "tests/support/file_events.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +133,34 @@ TEST_F(OwnTables, ACopysFilesGoWhenItEnds) {
     TearDown();
     EXPECT_TRUE(copyEntries(folder).empty());
     EXPECT_TRUE(store::missingDataFiles(folder).empty());
+}
+
+// A start on a filled folder writes its scratch tables without a sync: they are synced at their first
+// write (this copy's rows then last as any table's). It also removes a kept tag's temporary file that
+// a crashed save left, and leaves one whose save is still running.
+TEST_F(OwnTables, AStartSyncsNoScratchTableAndRemovesACrashedTagSavesFile) {
+    const fs::path index = folder / ".kelvaro-index";
+    fs::create_directories(index);
+    const std::string crashed = "hardver.dbf.sorsz.kix.0123456789abcdef.tmp";
+    const std::string saving = "hardver.dbf.sorsz.kix.fedcba9876543210.tmp";
+    std::ofstream(index / crashed) << "half a tag";
+    std::ofstream(index / saving) << "half a tag";
+    const int writer = ::open((index / saving).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    testsupport::FileEvents events;
+    {
+        testsupport::Recording on(events);
+        store::TDataModule2 second(folder);
+        EXPECT_EQ(events.count("sync "), 0u) << "no table written, none synced";
+        EXPECT_EQ(events.count("folder"), 0u);
+        const store::TableDef& def = *perCopyTables().front();
+        addRecord(*second.table(def.component), {{markField(def), "B"}});
+        EXPECT_GE(events.count("sync "), 1u) << "its first write";
+    }
+    EXPECT_FALSE(fs::exists(index / crashed));
+    EXPECT_TRUE(fs::exists(index / saving));
+    ::close(writer);
 }
 
 // The files of a copy that died are removed by the next start, with its kept index files; a live
