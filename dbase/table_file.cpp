@@ -121,6 +121,18 @@ void clearDiskOnlyBytes(std::string& header) {
     std::fill(header.begin() + SavedHashAt, header.begin() + SavedHashAt + 8, '\0');
 }
 
+bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset) {
+    while (len > 0) {
+        const ssize_t n = pread(fd, dst, len, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        dst += n;
+        len -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 } // namespace file_parts
 
 // ---------------------------------------------------------------------------------------------
