@@ -124,14 +124,14 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
             return MissingRight{dir, true, err, R::Read, ownerOf(data, tag_file::kFolder)};
         return MissingRight{folder_, true, err, R::MakeFiles, data.entry(".") ? data.entry(".")->st_uid : 0};
     }
-    data.giveRights(index->fd(), true);
+    data.giveRights(index->fd(), FolderFiles::Entry::Folder);
     commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
     if (commitFd_ < 0 && errno == ENOENT) {
         commitFd_ = index->makeExact("kelvaro.lck", O_RDWR);
         if (commitFd_ < 0 && errno == EEXIST) commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
     }
     if (commitFd_ >= 0) {
-        index->giveRights(commitFd_, false);
+        index->giveRights(commitFd_, FolderFiles::Entry::File);
         return std::nullopt;
     }
     const int err = errno;
@@ -299,8 +299,9 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     auto writeFile = [&data](const fs::path& target, const std::string& bytes) {
         const std::string name = target.filename().string();
         const FolderFiles::Made tmp = data.makeFresh(name + ".", ".new", O_WRONLY);
-        bool ok = ::write(tmp.fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                  fsync(tmp.fd) == 0;
+        bool ok =
+            file_writes::write(tmp.fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+            file_writes::sync(tmp.fd) == 0;
         ::close(tmp.fd);
         const int err = ok ? data.rename(tmp.name, name) : 0;
         if (!ok || err != 0) {

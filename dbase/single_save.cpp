@@ -90,14 +90,6 @@ namespace dbase {
 using namespace file_parts;
 using namespace layout;
 
-namespace {
-
-void syncFile(int fd, const std::filesystem::path& path) {
-    if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-}
-
-} // namespace
-
 namespace file_parts {
 
 OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema& schema, Examine what) {
@@ -180,7 +172,7 @@ void TableFile::syncMemoFile() {
 
 void TableFile::syncWritten(int fd, const std::filesystem::path& path) {
     if (memoryOnly_ || !db_ || !db_->syncWrites() || db_->inWork()) return;
-    syncFile(fd, path);
+    file_writes::syncAll(fd, path);
     if (save_hooks::afterStep) save_hooks::afterStep();
 }
 
@@ -266,7 +258,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
             if (how == Finish::Undo || !readExactly(fd_, rec.data(), recLen_, at) ||
                 tag_file::hashBytes(rec) != d.kept->newHash) {
                 file_writes::writeAll(fd_, d.kept->old.data(), recLen_, at, path_);
-                syncFile(fd_, path_);
+                file_writes::syncAll(fd_, path_);
             }
         }
         // (A change in place whose kept copy is not whole stopped before its record was written.)
@@ -275,7 +267,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
         file_writes::writeAll(fd_, &endMark, 1, keep - 1, path_);
         if (size > keep && file_writes::truncate(fd_, static_cast<off_t>(keep)) != 0)
             raise(ErrorCode::WriteErr, name + ": " + std::strerror(errno));
-        syncFile(fd_, path_);
+        file_writes::syncAll(fd_, path_);
     }
     if (!marked) return;
     putLe32(reinterpret_cast<char*>(h + RecordCountAt), d.count);
@@ -286,7 +278,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     // The count, the mark, the counter and the hash in one write: bytes 4 to 27.
     file_writes::writeAll(fd_, reinterpret_cast<const char*>(h + RecordCountAt),
                           SavedHashAt + 8 - RecordCountAt, RecordCountAt, path_);
-    syncFile(fd_, path_);
+    file_writes::syncAll(fd_, path_);
 }
 
 

@@ -309,6 +309,11 @@ private:
     static void rewriteAll(const std::vector<Rewrite>& jobs);
     void rewriteInMemory(const std::vector<std::uint32_t>& keep);
     Replacement writeReplacement(const std::vector<std::uint32_t>& keep);
+    Replacement copyOfOldFiles();
+    enum class FilePart { Data, Memo };
+    Replacement
+    writeNewFiles(const std::function<void(int fd, const std::filesystem::path&, FilePart)>& fill);
+    static std::vector<Replacement> putBack(const std::vector<Rewrite>& jobs);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;
