@@ -79,7 +79,8 @@ void TableFile::makeReaderView(std::string& header, std::uint64_t& fileSize) {
     readerView_ = std::move(view);
 }
 
-std::size_t TableFile::readView(bool memo, char* dst, std::size_t len, std::uint64_t offset) const {
+std::size_t TableFile::readView(FilePart part, char* dst, std::size_t len, std::uint64_t offset) const {
+    const bool memo = part == FilePart::Memo;
     const int fd = memo ? memoFd_ : fd_;
     std::size_t got = 0;
     while (got < len) {

@@ -184,11 +184,11 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
     std::string bytes(image.substr(from, len));
     if (append) bytes += static_cast<char>(EndOfFile);
     if (db_ && db_->inWork()) { // the unit's journal keeps its writes whole
-        writeAt(false, at + from, bytes);
+        writeAt(FilePart::Data, at + from, bytes);
         writeHeader(append ? count_ + 1 : count_, !append);
         return;
     }
-    refuseWrite(false);
+    refuseWrite(FilePart::Data);
     const std::uint64_t newHash = tag_file::hashBytes(image);
     try {
         // 1. The kept copy and the mark, synced.
@@ -197,7 +197,7 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
             if (!readExactly(fd_, old.data(), recLen_, at))
                 raise(ErrorCode::ReadErr,
                       path_.string() + ": record " + std::to_string(recNo) + " unreadable");
-            writeAt(false, end, kept_copy::make(schema_, recLen_, recNo, newHash, old));
+            writeAt(FilePart::Data, end, kept_copy::make(schema_, recLen_, recNo, newHash, old));
         }
         // Bytes 4 to 27: the count, the header and record lengths as they are, the mark, the
         // unfinished-unit flag (clear: the write lock settled it), the byte after it, the change
@@ -211,10 +211,10 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         mark[UnfinishedFlagAt - RecordCountAt] = 0;
         putLe32(mark + (ChangeCounterAt - RecordCountAt), changes_);
         putLe64(mark + (SavedHashAt - RecordCountAt), newHash);
-        writeAt(false, RecordCountAt, std::string_view(mark, sizeof mark));
+        writeAt(FilePart::Data, RecordCountAt, std::string_view(mark, sizeof mark));
         syncDataFile();
         // 2. The record, synced: the save is durable.
-        writeAt(false, at + from, bytes);
+        writeAt(FilePart::Data, at + from, bytes);
         syncDataFile();
         // 3. The header that clears the mark, not synced.
         writeHeader(append ? count_ + 1 : count_, !append);

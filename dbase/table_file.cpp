@@ -377,7 +377,7 @@ void TableFile::load() {
 
 void TableFile::loadMemoHeader() {
     unsigned char h[512] = {};
-    const std::size_t n = readView(true, reinterpret_cast<char*>(h), sizeof h, 0);
+    const std::size_t n = readView(FilePart::Memo, reinterpret_cast<char*>(h), sizeof h, 0);
     if (n < 24) raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": truncated memo header");
     memoNextFree_ = le32(h + MemoNextFreeAt);
     memoDb4_ = version_ != VersionLevel3Memo;
@@ -421,7 +421,8 @@ void TableFile::tellCursors(bool renumbered) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void TableFile::refuseWrite(bool memo) const {
+void TableFile::refuseWrite(FilePart part) const {
+    const bool memo = part == FilePart::Memo;
     if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
     if (readOnlyFile_)
         raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
@@ -429,9 +430,10 @@ void TableFile::refuseWrite(bool memo) const {
 
 // Writes `bytes` at `offset` (inside a unit of work: into its journal); the caller syncs (syncDataFile,
 // syncMemoFile).
-void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
+void TableFile::writeAt(FilePart part, std::uint64_t offset, std::string_view bytes) {
     if (memoryOnly_) return;
-    refuseWrite(memo);
+    refuseWrite(part);
+    const bool memo = part == FilePart::Memo;
     if (db_ && db_->inWork()) {
         db_->journal().add(this, memo, offset, bytes);
         return;
@@ -455,7 +457,7 @@ void TableFile::writeHeader(std::uint32_t count, bool inPlace) {
     const std::uint32_t changes = inPlace ? changes_ + 1 : changes_;
     putLe32(head.data() + ChangeCounterAt, changes);
     head[ProductionIndexAt] = 0; // no production index: nobody may trust a stale one
-    writeAt(false, 0, head);
+    writeAt(FilePart::Data, 0, head);
     header_.replace(0, HeaderSize, head);
     changes_ = changes;
 }
