@@ -130,20 +130,6 @@ uid_t ownerOf(const FolderFiles& folder, const std::string& name) {
     return st ? st->st_uid : 0;
 }
 
-// Nothing when the entry `name` of `folder` is the file open at `fd`; else what is at the name now
-// (a link, a pipe, another file) for the refusal to name.
-std::optional<struct stat> stillTheFileAt(const FolderFiles& folder, const std::string& name, int fd) {
-    struct stat open {};
-    std::optional<struct stat> named = folder.entry(name);
-    if (!named) {
-        struct stat none {};
-        return none; // removed meanwhile: no plain file either
-    }
-    if (::fstat(fd, &open) == 0 && open.st_dev == named->st_dev && open.st_ino == named->st_ino)
-        return std::nullopt;
-    return named;
-}
-
 } // namespace
 
 // The lock file and the hidden folder it lies in take their rights from the data folder, so every
@@ -163,14 +149,14 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
             return MissingRight{dir, true, err, R::Read, ownerOf(data, tag_file::kFolder)};
         return MissingRight{folder_, true, err, R::MakeFiles, data.entry(".") ? data.entry(".")->st_uid : 0};
     }
-    data.giveRights(index->fd(), true);
+    data.giveRights(index->fd(), FolderFiles::Entry::Folder);
     commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
     if (commitFd_ < 0 && errno == ENOENT) {
         commitFd_ = index->makeExact("kelvaro.lck", O_RDWR);
         if (commitFd_ < 0 && errno == EEXIST) commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
     }
     if (commitFd_ >= 0) {
-        index->giveRights(commitFd_, false);
+        index->giveRights(commitFd_, FolderFiles::Entry::File);
         return std::nullopt;
     }
     const int err = errno;
@@ -363,12 +349,13 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
             dropFresh();
             raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
         }
-        const std::optional<struct stat> there = stillTheFileAt(data, name, tmp.fd);
+        const bool same = data.isSame(name, tmp.fd);
         ::close(tmp.fd);
-        if (there) {
+        if (!same) {
             // Whatever was renamed over the fresh name is left where it is (it is no file of this
             // table, and nothing is written through it); the file written is gone with its name.
-            if (there->st_mode != 0 && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode), false);
+            const std::optional<struct stat> there = data.entry(name);
+            if (there && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode), false);
             raise(ErrorCode::WriteErr, target.string() +
                                            ": another file took the place of the one written; refused, nothing "
                                            "is written into it");

@@ -1,5 +1,5 @@
-// The one layer of the engine's writes, syncs and truncations, and its journal file's making and
-// removal (file_writes.h).
+// The one layer of the engine's writes, syncs and truncations, and of the making, renaming and
+// removal of its files (file_writes.h).
 #include "file_writes.h"
 
 #include "error.h"
@@ -39,6 +39,10 @@ int remove(int dirFd, const char* name) {
     return current ? current->remove(dirFd, name) : ::unlinkat(dirFd, name, 0);
 }
 
+int rename(int fromDir, const char* from, int toDir, const char* to) {
+    return current ? current->rename(fromDir, from, toDir, to) : ::renameat(fromDir, from, toDir, to);
+}
+
 int syncFolder(int fd) {
     return current ? current->syncFolder(fd) : ::fsync(fd);
 }
@@ -55,6 +59,10 @@ void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
         len -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
     }
+}
+
+void syncAll(int fd, const std::filesystem::path& path) {
+    if (sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
 }
 
 } // namespace dbase::file_writes

@@ -1,6 +1,7 @@
-// The writes, syncs and truncations the engine makes to a table's data and memo files and to a unit
-// of work's journal, and the journal file's making and removal and the folder syncs that make those
-// durable, pass through one layer: the system's calls unless a test puts a layer of its own in place
+// The writes, syncs and truncations the engine makes to the files of a data folder (a table's data
+// and memo files, a unit of work's journal, a new table, a packed or restored table, a kept tag),
+// and the making, renaming and removal of files there and the folder syncs that make those durable,
+// pass through one layer: the system's calls unless a test puts a layer of its own in place
 // (one that keeps a list of what reached the disk and when, to make the disk a power cut would
 // leave). The program never sets one.
 #pragma once
@@ -23,6 +24,9 @@ public:
     // an open folder: a name made or removed is durable once its folder is synced after it.
     virtual int make(int dirFd, const char* name, int flags, mode_t mode) = 0;
     virtual int remove(int dirFd, const char* name) = 0;
+    // As renameat: the entry `from` of the folder `fromDir` becomes `to` of `toDir`, replacing what
+    // is there; durable once `toDir` (and `fromDir`) is synced after it.
+    virtual int rename(int fromDir, const char* from, int toDir, const char* to) = 0;
     virtual int syncFolder(int fd) = 0;
 };
 
@@ -34,10 +38,13 @@ int sync(int fd);
 int truncate(int fd, off_t length);
 int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
+int rename(int fromDir, const char* from, int toDir, const char* to);
 int syncFolder(int fd);
 
 // Writes all the bytes at `offset` through the layer; raises DBIERR_WRITEERR naming `path`.
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
               const std::filesystem::path& path);
+// Syncs the file through the layer; raises DBIERR_WRITEERR naming `path`.
+void syncAll(int fd, const std::filesystem::path& path);
 
 } // namespace dbase::file_writes

@@ -113,13 +113,13 @@ std::optional<FolderFiles> FolderFiles::openFolder(std::string_view name) const 
     return std::nullopt;
 }
 
-std::optional<FolderFiles> FolderFiles::makeFolder(std::string_view name) const {
+std::optional<FolderFiles> FolderFiles::makeFolder(std::string_view name, Existing existing) const {
     const std::string n(name);
     // Made narrow, then given the folder's rights through its own descriptor.
     const bool made = ::mkdirat(fd_, n.c_str(), 0700) == 0;
-    if (!made && errno != EEXIST) return std::nullopt;
+    if (!made && (errno != EEXIST || existing == Existing::Refuse)) return std::nullopt;
     std::optional<FolderFiles> f = openFolder(n);
-    if (f && made) giveRights(f->fd(), true);
+    if (f && made) giveRights(f->fd(), Entry::Folder);
     return f;
 }
 
@@ -143,7 +143,7 @@ int FolderFiles::makeExact(std::string_view name, int flags) const {
     const std::string n(name);
     // Through the write layer, so a test that models a power cut sees the file made.
     const int fd = file_writes::make(fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) giveRights(fd, false);
+    if (fd >= 0) giveRights(fd, Entry::File);
     return fd;
 }
 
@@ -159,7 +159,16 @@ FolderFiles::Made FolderFiles::makeFresh(std::string_view prefix, std::string_vi
 }
 
 int FolderFiles::renameFrom(const FolderFiles& source, std::string_view from, std::string_view to) const {
-    return ::renameat(source.fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) == 0 ? 0 : errno;
+    return file_writes::rename(source.fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) == 0
+               ? 0
+               : errno;
+}
+
+bool FolderFiles::isSame(std::string_view name, int fd) const {
+    struct stat open {};
+    const std::optional<struct stat> named = entry(name);
+    return fd >= 0 && ::fstat(fd, &open) == 0 && named && open.st_dev == named->st_dev &&
+           open.st_ino == named->st_ino;
 }
 
 int FolderFiles::remove(std::string_view name) const {
@@ -213,25 +222,13 @@ void FolderFiles::sync() const {
     (void)!file_writes::syncFolder(fd_);
 }
 
-mode_t FolderFiles::fileBits() const {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) return 0600;
-    return st.st_mode & 0666;
-}
-
-mode_t FolderFiles::folderBits() const {
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) return 0700;
-    return st.st_mode & (0777 | S_ISGID);
-}
-
-void FolderFiles::giveRights(int fd, bool folder) const {
+void FolderFiles::giveRights(int fd, Entry entry) const {
     struct stat here {}, now {};
     if (fstat(fd_, &here) != 0 || fstat(fd, &now) != 0 || now.st_uid != geteuid()) return;
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
     if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
-    const mode_t want = folder ? here.st_mode & (0777 | S_ISGID) : here.st_mode & 0666;
+    const mode_t want = entry == Entry::Folder ? here.st_mode & (0777 | S_ISGID) : here.st_mode & 0666;
     if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
 }
 

@@ -52,9 +52,12 @@ public:
     int openFile(std::string_view name, int flags) const;
     // The folder `name` of this one: nullopt with errno set when missing or unreachable.
     std::optional<FolderFiles> openFolder(std::string_view name) const;
-    // The folder `name`, made with the folder's rights when missing. nullopt with errno set when it
-    // can be neither made nor opened.
-    std::optional<FolderFiles> makeFolder(std::string_view name) const;
+    // The folder `name`, made with the folder's rights when missing. With Existing::Refuse a folder
+    // already there is not taken (errno EEXIST): one this account must have made itself, as a staging
+    // folder, whose files another account must not have been able to put there first. nullopt with
+    // errno set when it can be neither made nor opened.
+    enum class Existing { Open, Refuse };
+    std::optional<FolderFiles> makeFolder(std::string_view name, Existing existing = Existing::Open) const;
 
     // A new file named `prefix`, 16 random hex digits, `suffix`, made with O_EXCL and the folder's
     // rights, open with `flags` (O_RDWR by default). Raises ReadOnlyDir (a right missing) or WriteErr.
@@ -67,9 +70,14 @@ public:
     int makeExact(std::string_view name, int flags = 0) const;
 
     // Renames the entry `from` of `source` (this folder, or one of it) to `to` of this one, replacing
-    // what is there; the entries themselves, never what a link points to. 0 or the errno.
+    // what is there; the entries themselves, never what a link points to. Through the write layer. 0
+    // or the errno.
     int renameFrom(const FolderFiles& source, std::string_view from, std::string_view to) const;
     int rename(std::string_view from, std::string_view to) const { return renameFrom(*this, from, to); }
+    // Whether the entry `name` is the open file `fd` (same device and inode): a name this account
+    // made, written through its descriptor and renamed, is re-checked so before it is trusted, since
+    // another account that may write the folder can rename anything over it meanwhile.
+    bool isSame(std::string_view name, int fd) const;
     // Removes the entry `name` (a link itself, never what it points to). 0 or the errno.
     int remove(std::string_view name) const;
     // Removes the folder `name` with everything in it, following no link. 0 or the errno.
@@ -80,12 +88,10 @@ public:
     std::optional<struct stat> entry(std::string_view name) const;
     void sync() const;
 
-    // The permission bits a file and a folder made in this folder get.
-    mode_t fileBits() const;
-    mode_t folderBits() const;
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
     // it takes from the folder, where it owns it: bits and group. Nothing is raised.
-    void giveRights(int fd, bool folder) const;
+    enum class Entry { File, Folder };
+    void giveRights(int fd, Entry entry) const;
 
     // 16 hex digits of random bytes.
     static std::string randomName();

@@ -36,7 +36,9 @@ using namespace layout;
 
 std::size_t TableFile::readMemoBytes(MemoWindow& w, char* dst, std::size_t len, std::uint64_t offset) const {
     constexpr std::size_t kWindow = 1 << 20;
-    auto direct = [&](char* to, std::size_t n, std::uint64_t off) { return readView(true, to, n, off); };
+    auto direct = [&](char* to, std::size_t n, std::uint64_t off) {
+        return readView(FilePart::Memo, to, n, off);
+    };
     constexpr std::size_t kSmallWindow = 16 << 10;
     if (len > kWindow / 2) return direct(dst, len, offset);
     const std::uint64_t windowEnd = w.start + w.bytes.size();
@@ -148,7 +150,7 @@ void TableFile::prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint3
         w.bytes.reserve(size + size / 2);
     }
     w.bytes.resize(size);
-    w.bytes.resize(readView(true, w.bytes.data(), w.bytes.size(), from));
+    w.bytes.resize(readView(FilePart::Memo, w.bytes.data(), w.bytes.size(), from));
     w.start = from;
     w.exact = true;
 }
@@ -188,14 +190,14 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     const std::uint32_t first = memoNextFree_;
     // The blocks reach the disk before the next free block past them, and both before the record
     // that names them is saved.
-    writeAt(true, std::uint64_t(first) * memoBlockSize_, block);
+    writeAt(FilePart::Memo, std::uint64_t(first) * memoBlockSize_, block);
     syncMemoFile();
     memoNextFree_ = first + static_cast<std::uint32_t>(blocks);
     memoFileSize_ = std::max<std::uint64_t>(memoFileSize_, std::uint64_t(memoNextFree_) * memoBlockSize_);
     memoWindow_.bytes.clear(); // the header block changed and the new blocks may fall inside it
     char head[4];
     putLe32(head, memoNextFree_);
-    writeAt(true, 0, std::string_view(head, 4));
+    writeAt(FilePart::Memo, 0, std::string_view(head, 4));
     syncMemoFile();
     if (db_ && db_->inWork()) pendingMemo_[first] = std::string(bytes);
     return first;

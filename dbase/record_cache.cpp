@@ -141,7 +141,7 @@ void TableFile::readRecords(char* dst, std::uint32_t first, std::uint32_t n) con
     const std::size_t len = std::size_t(n) * recLen_;
     const std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(first - 1) * recLen_;
     if (readerView_) { // a reader's view of what a writer would finish
-        if (readView(false, dst, len, off) < len)
+        if (readView(FilePart::Data, dst, len, off) < len)
             raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
         return;
     }
@@ -283,7 +283,7 @@ void TableFile::readBlocks(const std::vector<std::pair<std::uint32_t, std::int32
     std::uint64_t off = std::uint64_t(headerLen_) + std::uint64_t(taken.front().first) * perBlock_ * recLen_;
     if (readerView_) { // a reader's view of what a writer would finish, block by block
         for (const iovec& v : parts) {
-            if (readView(false, static_cast<char*>(v.iov_base), v.iov_len, off) < v.iov_len)
+            if (readView(FilePart::Data, static_cast<char*>(v.iov_base), v.iov_len, off) < v.iov_len)
                 raise(ErrorCode::ReadErr, path_.string() + ": file shorter than its header says");
             off += v.iov_len;
         }

@@ -109,6 +109,18 @@ void clearDiskOnlyBytes(std::string& header) {
     std::fill(header.begin() + SavedHashAt, header.begin() + SavedHashAt + 8, '\0');
 }
 
+bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset) {
+    while (len > 0) {
+        const ssize_t n = pread(fd, dst, len, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        dst += n;
+        len -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 } // namespace file_parts
 
 // ---------------------------------------------------------------------------------------------
@@ -354,7 +366,7 @@ void TableFile::load() {
 
 void TableFile::loadMemoHeader() {
     unsigned char h[512] = {};
-    const std::size_t n = readView(true, reinterpret_cast<char*>(h), sizeof h, 0);
+    const std::size_t n = readView(FilePart::Memo, reinterpret_cast<char*>(h), sizeof h, 0);
     if (n < 24) raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": truncated memo header");
     memoNextFree_ = le32(h + MemoNextFreeAt);
     memoDb4_ = version_ != VersionLevel3Memo;
@@ -398,7 +410,8 @@ void TableFile::tellCursors(bool renumbered) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void TableFile::refuseWrite(bool memo) const {
+void TableFile::refuseWrite(FilePart part) const {
+    const bool memo = part == FilePart::Memo;
     if (!damage_.empty()) raise(damageCode_, path_.string() + ": " + damage_);
     if (readOnlyFile_)
         raise(ErrorCode::TableReadOnly, (memo ? memoPath_ : path_).string() + ": no write permission");
@@ -406,9 +419,10 @@ void TableFile::refuseWrite(bool memo) const {
 
 // Writes `bytes` at `offset` (inside a unit of work: into its journal); the caller syncs (syncDataFile,
 // syncMemoFile).
-void TableFile::writeAt(bool memo, std::uint64_t offset, std::string_view bytes) {
+void TableFile::writeAt(FilePart part, std::uint64_t offset, std::string_view bytes) {
     if (memoryOnly_) return;
-    refuseWrite(memo);
+    refuseWrite(part);
+    const bool memo = part == FilePart::Memo;
     if (db_ && db_->inWork()) {
         db_->journal().add(this, memo, offset, bytes);
         return;
@@ -432,7 +446,7 @@ void TableFile::writeHeader(std::uint32_t count, bool inPlace) {
     const std::uint32_t changes = inPlace ? changes_ + 1 : changes_;
     putLe32(head.data() + ChangeCounterAt, changes);
     head[ProductionIndexAt] = 0; // no production index: nobody may trust a stale one
-    writeAt(false, 0, head);
+    writeAt(FilePart::Data, 0, head);
     header_.replace(0, HeaderSize, head);
     changes_ = changes;
 }
@@ -506,9 +520,23 @@ struct TableFile::Replacement {
     const FolderFiles* folder = nullptr;
     std::vector<std::string> made;                      // removed when the replacement is given up
     std::vector<std::pair<fs::path, fs::path>> renames; // memo file first, data file last
+    std::vector<int> written;                           // the file each rename puts in place, open
     int fd = -1;                                        // the new data file, locked exclusively
 
+    // The first name a rename put in place that is not the file written for it: another account
+    // renamed an entry over the new file between its writing and its rename. Empty when all are.
+    std::string notWritten() const {
+        for (std::size_t i = 0; i < renames.size(); ++i)
+            if (!folder->isSame(renames[i].second.filename().string(), written[i])) return renames[i].second;
+        return {};
+    }
+    void closeWritten() {
+        for (int w : written)
+            if (w != fd) ::close(w);
+        written.clear();
+    }
     void giveUp(bool removeFiles) {
+        closeWritten();
         if (fd >= 0) ::close(fd);
         fd = -1;
         if (removeFiles)
@@ -581,6 +609,9 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
             ready.push_back(job.file->writeReplacement(job.keep));
             renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
         }
+        // The new files' names on the disk before the journal that renames them: a journal found
+        // whole after a power cut must find every file it names.
+        db->files().sync();
         renaming = true;
         db->journal().replaceFiles(renames);
     } catch (...) {
@@ -599,6 +630,25 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
         throw;
     }
 
+    // A name is trusted only once it is the file written for it: another account may have renamed
+    // a link, a pipe or a file of its own over a new file meanwhile, and the journalled rename put
+    // that in the table's place. Then every table is written again as it was before, from the old
+    // files still open, and the rewrite is refused naming the entry; saves made afterwards go into
+    // the files under the tables' names, never into one no name reaches.
+    std::string foreign;
+    for (const Replacement& r : ready)
+        if (foreign.empty()) foreign = r.notWritten();
+    std::vector<Replacement> restored;
+    if (!foreign.empty()) {
+        for (Replacement& r : ready)
+            r.giveUp(false);
+        ready.clear();
+        restored = putBack(jobs);
+        ready.swap(restored);
+    }
+    for (Replacement& r : ready)
+        r.closeWritten();
+
     // Each new file under the lock mode its table had; the old files go with their locks.
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         TableFile* f = jobs[i].file;
@@ -615,6 +665,44 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     }
     for (const Rewrite& job : jobs)
         job.file->tellCursors(true);
+    if (!foreign.empty())
+        raise(ErrorCode::NotPlainFile,
+              foreign + ": another entry was put in place of the file the engine wrote; refused, the "
+                        "tables are kept as they were");
+}
+
+// The tables of `jobs` written again, byte for byte, from their old files (still open, whatever
+// stands at their names now), and renamed into place through one journal as a rewrite is; a table
+// whose name is still not its file then is left refusing every write (damage), so that no save goes
+// into a file no name reaches.
+std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite>& jobs) {
+    Database* db = jobs.front().file->db_;
+    std::vector<Replacement> ready;
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    try {
+        for (const Rewrite& job : jobs) {
+            ready.push_back(job.file->copyOfOldFiles());
+            renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
+        }
+        db->files().sync();
+        db->journal().replaceFiles(renames);
+    } catch (...) {
+        for (Replacement& r : ready)
+            r.giveUp(true);
+        throw;
+    }
+    std::string lost;
+    for (const Replacement& r : ready)
+        if (lost.empty()) lost = r.notWritten();
+    if (lost.empty()) return ready;
+    for (Replacement& r : ready)
+        r.giveUp(false);
+    for (const Rewrite& job : jobs) {
+        job.file->damageCode_ = ErrorCode::NotPlainFile;
+        job.file->damage_ = lost + ": another entry stands in place of the file the engine wrote";
+    }
+    raise(ErrorCode::NotPlainFile, lost + ": another entry stands in place of the file the engine wrote; the "
+                                          "tables take no writes until they are opened again");
 }
 
 // Writes a new data file (and memo file) holding the kept records beside the old ones. The new data
@@ -663,34 +751,61 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
     out += '\x1A';
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
+    return writeNewFiles([&](int fd, const fs::path& p, FilePart part) {
+        const std::string& bytes = part == FilePart::Memo ? memoOut : out;
+        writeFully(fd, bytes.data(), bytes.size(), 0, p);
+    });
+}
+
+// A copy of the table's files as they are on the disk, written beside them as a rewrite's.
+TableFile::Replacement TableFile::copyOfOldFiles() {
+    return writeNewFiles([this](int fd, const fs::path& p, FilePart part) {
+        const int from = part == FilePart::Memo ? memoFd_ : fd_;
+        const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
+        std::string chunk(std::size_t(1) << 20, '\0');
+        for (std::uint64_t at = 0;;) {
+            const ssize_t n = pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
+            if (n == 0) break;
+            writeFully(fd, chunk.data(), static_cast<std::size_t>(n), at, p);
+            at += static_cast<std::uint64_t>(n);
+        }
+    });
+}
+
+// The new data file (and memo file), each filled by `fill` and synced. Each is made under a fresh
+// name with the folder's rights (folder_files.h), as every file made in the folder: a file another
+// account put at a name is never written through. A failure removes what was written (a full disk
+// gets its space back).
+TableFile::Replacement
+TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart)>& fill) {
     Replacement r;
     r.folder = &db_->files();
-    // Each new file is made under a fresh name with the folder's rights (folder_files.h), as every
-    // file made in the folder: a file another account put at a name is never written through.
-    auto writeNew = [&r](const fs::path& replaces, const std::string& bytes, bool keepOpen) {
+    auto writeNew = [&r, &fill](const fs::path& replaces, FilePart part) {
         const FolderFiles::Made made = r.folder->makeFresh(replaces.filename().string() + ".", ".new");
         r.made.push_back(made.name);
         const fs::path p = r.folder->pathOf(made.name);
         const int fd = made.fd;
         try {
-            if (keepOpen && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
-                             !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
+            if (part == FilePart::Data && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
+                                           !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
                 raise(ErrorCode::FileLocked, p.string());
-            writeFully(fd, bytes.data(), bytes.size(), 0, p);
-            if (fsync(fd) != 0) raise(ErrorCode::WriteErr, p.string() + ": " + std::strerror(errno));
+            fill(fd, p, part);
+            file_writes::syncAll(fd, p);
         } catch (...) {
             ::close(fd);
             throw;
         }
-        if (keepOpen) return std::pair(fd, p);
-        ::close(fd);
-        return std::pair(-1, p);
+        // The memo file is renamed first, the data file last.
+        const auto at = part == FilePart::Memo ? 0 : r.renames.size();
+        r.renames.emplace(r.renames.begin() + static_cast<std::ptrdiff_t>(at), p, replaces);
+        r.written.insert(r.written.begin() + static_cast<std::ptrdiff_t>(at), fd);
+        return fd;
     };
     try {
-        fs::path tmp;
-        std::tie(r.fd, tmp) = writeNew(path_, out, true);
-        if (memoFd_ >= 0) r.renames.emplace_back(writeNew(memoPath_, memoOut, false).second, memoPath_);
-        r.renames.emplace_back(tmp, path_);
+        r.fd = writeNew(path_, FilePart::Data);
+        if (memoFd_ >= 0) writeNew(memoPath_, FilePart::Memo);
     } catch (...) {
         r.giveUp(true);
         throw;

@@ -252,7 +252,8 @@ private:
     // change counter one up. Not synced.
     void writeHeader(std::uint32_t count, bool inPlace);
     // Writes bytes to the data (or memo) file, or into the open unit of work's journal. Not synced.
-    void writeAt(bool memo, std::uint64_t offset, std::string_view bytes);
+    enum class FilePart { Data, Memo };
+    void writeAt(FilePart part, std::uint64_t offset, std::string_view bytes);
     // Sync the data file, or the memo file, when the database syncs its writes, outside a unit of work.
     void syncDataFile();
     void syncMemoFile();
@@ -262,7 +263,7 @@ private:
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
     // Raises why a write to the file (or its memo file) is refused: damage, no write permission.
-    void refuseWrite(bool memo) const;
+    void refuseWrite(FilePart part) const;
     // One single save (single_save.cpp): record `recNo` (count + 1: an append) becomes `image`, of
     // which the `len` bytes from `from` on are written. Its whole order of writes and syncs; inside a
     // unit of work the record and the header only, into the journal. A save that fails puts the file
@@ -296,7 +297,7 @@ private:
     // none where nothing was left to finish. Raises SaveCutError where it cannot be shown.
     void makeReaderView(std::string& header, std::uint64_t& fileSize);
     // Reads the data (or memo) file with the reader's view laid over it; the bytes the view holds.
-    std::size_t readView(bool memo, char* dst, std::size_t len, std::uint64_t offset) const;
+    std::size_t readView(FilePart part, char* dst, std::size_t len, std::uint64_t offset) const;
     // A reader's view given up for the file as it is now (a writer finished what it showed).
     void reloadView();
     void catchUp(const unsigned char* h);
@@ -310,6 +311,10 @@ private:
     static void rewriteAll(const std::vector<Rewrite>& jobs);
     void rewriteInMemory(const std::vector<std::uint32_t>& keep);
     Replacement writeReplacement(const std::vector<std::uint32_t>& keep);
+    Replacement copyOfOldFiles();
+    Replacement
+    writeNewFiles(const std::function<void(int fd, const std::filesystem::path&, FilePart)>& fill);
+    static std::vector<Replacement> putBack(const std::vector<Rewrite>& jobs);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;

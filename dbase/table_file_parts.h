@@ -1,13 +1,16 @@
 // What the units of the table file share, and nothing outside them includes: table_file.cpp (opening,
-// loading, writing), record_cache.cpp, table_tags.cpp, memo_blocks.cpp, header_map.cpp, shared_use.cpp
-// and single_save.cpp.
+// loading, writing), record_cache.cpp, table_tags.cpp, memo_blocks.cpp, header_map.cpp, shared_use.cpp,
+// single_save.cpp, kept_copy.cpp and reader_view.cpp.
 #pragma once
 
+#include "kept_copy.h"
+#include "schema.h"
 #include "table_file.h"
 #include "tag_file.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +38,23 @@ std::string memoBlocks(std::string_view text, bool db4, std::size_t blockSize);
 // The handler that keeps a read of the mapped header from ending the process (header_map.cpp);
 // installed once, by installSignalHandlers() or else when a header is first mapped.
 void installBusHandler();
+
+// Reads exactly `len` bytes at `offset`; false at the file's end or on an error.
+bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset);
+
+// What a single save left past the records a header counts (single_save.cpp): one function for open,
+// load, refresh, the write lock, recovery and a reader's view. Besides the kind of leftover it finds
+// nothing more (KindOnly), or what finishing it keeps: an append's record when it hashes to the
+// mark's hash, unless the save is undone, and under a mark the kept copy after the counted records.
+enum class Examine { KindOnly, Recover, Undo };
+
+struct OnDisk {
+    TableFile::Leftover left;
+    std::uint32_t count = 0; // when finishing: the records counted once the save is finished
+    std::optional<kept_copy::Image> kept;
+};
+
+// What lies past the records header `h` counts, in the open file `fd` of `size` bytes.
+OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema& schema, Examine what);
 
 } // namespace dbase::file_parts

@@ -16,6 +16,7 @@
 #include "tag_file.h"
 
 #include "error.h"
+#include "file_writes.h"
 #include "folder_files.h"
 #include "table_file.h"
 
@@ -294,13 +295,10 @@ bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
     // Held while the file is written: a start that finds the file unlocked knows its writer is gone.
     (void)::flock(fd, LOCK_EX | LOCK_NB);
     bool ok = true;
-    for (std::size_t done = 0; ok && done < out.size();) {
-        const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(w);
+    try {
+        file_writes::writeAll(fd, out.data(), out.size(), 0, index.pathOf(tmp.name));
+    } catch (const Error&) {
+        ok = false;
     }
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = index.rename(tmp.name, file.filename().string()) == 0;

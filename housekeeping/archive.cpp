@@ -3,6 +3,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/file_modes.h"
+#include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
@@ -293,30 +294,17 @@ struct Staging {
     std::optional<dbase::FolderFiles> folder;
     explicit Staging(const dbase::FolderFiles& d) : data(d), path(d.pathOf(kStagingFolder)) {
         data.removeTree(kStagingFolder);
-        if (::mkdirat(data.fd(), kStagingFolder, 0700) != 0) return;
         try {
-            folder = data.openFolder(kStagingFolder);
+            folder = data.makeFolder(kStagingFolder, dbase::FolderFiles::Existing::Refuse);
         } catch (const dbase::Error&) {
             return; // replaced by a link at once: not ours
         }
-        if (folder) data.giveRights(folder->fd(), true);
     }
     ~Staging() {
         folder.reset();
         data.removeTree(kStagingFolder);
     }
 };
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 bool startsAsZip(const fs::path& path) {
     char head[4] = {};
@@ -441,11 +429,20 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         // Made new, with the data folder's rights, as every file made there.
         int fd = staging.folder->makeExact(j.realName, O_WRONLY);
         if (fd < 0) return refused({}, dest.string() + ": " + std::strerror(errno));
-        std::uint64_t doneItem = 0;
+        std::uint64_t doneItem = 0, written = 0;
         report(progress.item, 0);
         const int rc = readEntry(
             z.get(), j.index, j.encrypted ? password : std::string(), buf,
-            [fd](const char* p, std::size_t n) { return writeAll(fd, p, n); }, j.size,
+            [&](const char* p, std::size_t n) {
+                try {
+                    dbase::file_writes::writeAll(fd, p, n, written, dest);
+                } catch (const dbase::Error&) {
+                    return false;
+                }
+                written += n;
+                return true;
+            },
+            j.size,
             [&](std::uint64_t n) {
                 doneItem += n;
                 doneAll += n;
@@ -468,10 +465,13 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     for (const auto& j : jobs) {
         const fs::path dest = staging.path / j.realName;
         int fd = staging.folder->openFile(j.realName, O_RDONLY);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const bool synced = fd >= 0 && dbase::file_writes::sync(fd) == 0;
         if (fd >= 0) ::close(fd);
         if (!synced) return refused({}, dest.string() + ": cannot be written");
     }
+    // Their names too: the journal's renames below find them after a power cut.
+    if (dbase::file_writes::syncFolder(staging.folder->fd()) != 0)
+        return refused({}, staging.path.string() + ": cannot be written");
 
     // Every staged table must open and hold the program's fields.
     {

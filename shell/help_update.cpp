@@ -60,10 +60,7 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
         }
         if (!err && ::fsync(made.fd) != 0) err = errno;
         if (!err) err = folder.rename(made.name, UpdateFileName);
-        struct stat written {};
-        const std::optional<struct stat> named = folder.entry(UpdateFileName);
-        const bool same = !err && ::fstat(made.fd, &written) == 0 && named && named->st_dev == written.st_dev &&
-                          named->st_ino == written.st_ino;
+        const bool same = !err && folder.isSame(UpdateFileName, made.fd);
         ::close(made.fd);
         if (err) {
             folder.remove(made.name);

@@ -162,10 +162,9 @@ void createInPlace(const fs::path& path) {
     std::vector<std::string> moved;
     try {
         // Made here, so whatever another account put at the name is not taken for it.
-        if (::mkdirat(folder.fd(), kStaging, 0700) != 0)
+        if (!folder.makeFolder(kStaging, dbase::FolderFiles::Existing::Refuse))
             throw fs::filesystem_error("cannot make the staging folder", folder.pathOf(kStaging),
                                        std::error_code(errno, std::generic_category()));
-        folder.giveRights(stagingOf(folder).fd(), true);
         createShippedDataSet(folder.pathOf(kStaging));
         moveUp(folder, moved);
     } catch (...) {

@@ -75,12 +75,6 @@ void removeFilesOf(const dbase::FolderFiles& folder, const std::string& prefix, 
 }
 
 // Whether the open file is still the one named `name` (not removed or replaced meanwhile).
-bool stillNamed(int fd, const dbase::FolderFiles& folder, const std::string& name) {
-    struct stat open {};
-    const std::optional<struct stat> named = folder.entry(name);
-    return ::fstat(fd, &open) == 0 && named && open.st_dev == named->st_dev && open.st_ino == named->st_ino;
-}
-
 std::optional<dbase::FolderFiles> openFolder(const fs::path& folder) {
     int err = 0;
     try {
@@ -129,7 +123,7 @@ void OwnTables::claim(dbase::Database& db) {
             dbase::raise(dbase::ErrorCode::WriteErr,
                          claimPath.string() + ": cannot be created: " + std::strerror(errno));
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && folder.rename(claimName, lockName) == 0 &&
-            stillNamed(fd, folder, lockName)) {
+            folder.isSame(lockName, fd)) {
             lockFd_ = fd;
             break;
         }
@@ -177,7 +171,7 @@ int OwnTables::removeDeadCopies(const fs::path& folder) {
             continue;
         }
         if (fd < 0) continue; // gone meanwhile
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, *files, name)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && files->isSame(name, fd)) {
             // Free: its copy is gone. Holding the lock, its files go first, the lock file last.
             const std::string prefix =
                 name.substr(0, name.size() - (endsWith(name, kLock) ? kLock.size() : kClaim.size()));

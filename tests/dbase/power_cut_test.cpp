@@ -11,13 +11,17 @@
 // must leave what the next recovery finishes the same way. A unit of work is one of the saves too:
 // its journal's writes and syncs pass through the same layer, and so do the journal file's making
 // and removal and the folder's syncs, which make those durable: a name made or removed and not
-// followed by a folder sync is there on the disk or not, both tried.
+// followed by a folder sync is there on the disk or not, both tried. So are the renames of a pack, an
+// emptying and a restore, which put new files in their tables' places through a journal of renames:
+// a cut anywhere in them leaves the old tables or the new ones.
 #include "dbase/database.h"
 #include "dbase/file_writes.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "dbase/tag_file.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -45,56 +50,81 @@ namespace {
 constexpr std::uint64_t kSector = 512;
 
 struct Op {
-    // Make and Remove change the folder: durable at the next FolderSync.
-    enum class Kind { Write, Sync, Truncate, Make, Remove, FolderSync } kind;
-    std::string file;         // the file's name (none for a folder sync: there is one folder)
+    // Make, Remove and Rename change a folder: durable at the next FolderSync of the folder the name
+    // is in (a rename's target).
+    enum class Kind { Write, Sync, Truncate, Make, Remove, Rename, FolderSync } kind;
+    std::string file;         // the file's name in the data folder ("sub/name" one down); a synced folder's
     std::uint64_t offset = 0; // a write's offset, a truncation's length
-    std::string bytes;
-
-    bool ofFolder() const { return kind == Kind::Make || kind == Kind::Remove; }
+    std::string bytes;        // a write's bytes; a rename's target
+    bool ofFolder() const { return kind == Kind::Make || kind == Kind::Remove || kind == Kind::Rename; }
+    // The folder whose sync makes this change of names durable.
+    std::string folder() const {
+        return fs::path(kind == Kind::Rename ? bytes : file).parent_path().string();
+    }
 };
 
-// Passes every call to the system and notes it.
+// Passes every call to the system and notes it, named relative to the data folder `root`. The
+// hidden index folder's files (kept tags, the commit lock) are no part of the tables: a tag that
+// does not fit its table is built again, so they are not noted.
 class Recorder : public file_writes::Layer {
 public:
+    explicit Recorder(const fs::path& root) : root_(fs::canonical(root)) {}
     std::vector<Op> ops;
 
     ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
         const ssize_t n = ::pwrite(fd, data, len, offset);
         if (n > 0)
-            ops.push_back({Op::Kind::Write, nameOf(fd), static_cast<std::uint64_t>(offset),
-                           std::string(static_cast<const char*>(data), static_cast<std::size_t>(n))});
+            note({Op::Kind::Write, nameOf(fd), static_cast<std::uint64_t>(offset),
+                  std::string(static_cast<const char*>(data), static_cast<std::size_t>(n))});
         return n;
     }
     int sync(int fd) override {
-        ops.push_back({Op::Kind::Sync, nameOf(fd), 0, {}});
+        note({Op::Kind::Sync, nameOf(fd), 0, {}});
         return ::fdatasync(fd);
     }
     int truncate(int fd, off_t length) override {
-        ops.push_back({Op::Kind::Truncate, nameOf(fd), static_cast<std::uint64_t>(length), {}});
+        note({Op::Kind::Truncate, nameOf(fd), static_cast<std::uint64_t>(length), {}});
         return ::ftruncate(fd, length);
     }
     int make(int dirFd, const char* name, int flags, mode_t mode) override {
         const bool fresh = ::faccessat(dirFd, name, F_OK, 0) != 0;
         const int fd = ::openat(dirFd, name, flags | O_CREAT, mode);
-        if (fd >= 0 && fresh) ops.push_back({Op::Kind::Make, fs::path(name).filename().string(), 0, {}});
-        if (fd >= 0 && !fresh && (flags & O_TRUNC))
-            ops.push_back({Op::Kind::Truncate, fs::path(name).filename().string(), 0, {}});
+        if (fd >= 0 && fresh) note({Op::Kind::Make, nameIn(dirFd, name), 0, {}});
+        if (fd >= 0 && !fresh && (flags & O_TRUNC)) note({Op::Kind::Truncate, nameIn(dirFd, name), 0, {}});
         return fd;
     }
     int remove(int dirFd, const char* name) override {
+        const std::string named = nameIn(dirFd, name);
         const int r = ::unlinkat(dirFd, name, 0);
-        if (r == 0) ops.push_back({Op::Kind::Remove, fs::path(name).filename().string(), 0, {}});
+        if (r == 0) note({Op::Kind::Remove, named, 0, {}});
+        return r;
+    }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        const std::string source = nameIn(fromDir, from);
+        const int r = ::renameat(fromDir, from, toDir, to);
+        if (r == 0) note({Op::Kind::Rename, source, 0, nameIn(toDir, to)});
         return r;
     }
     int syncFolder(int fd) override {
-        ops.push_back({Op::Kind::FolderSync, {}, 0, {}});
+        note({Op::Kind::FolderSync, nameOf(fd), 0, {}});
         return ::fsync(fd);
     }
 
 private:
-    static std::string nameOf(int fd) {
-        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).filename().string();
+    fs::path root_;
+
+    void note(Op op) {
+        if (op.file.rfind(tag_file::kFolder, 0) != 0) ops.push_back(std::move(op));
+    }
+    std::string relative(const fs::path& p) const {
+        const std::string r = p.lexically_relative(root_).string();
+        return r == "." ? std::string() : r;
+    }
+    std::string nameOf(int fd) const {
+        return relative(fs::read_symlink("/proc/self/fd/" + std::to_string(fd)));
+    }
+    std::string nameIn(int dirFd, const char* name) const {
+        return relative(fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)) / name);
     }
 };
 
@@ -196,6 +226,25 @@ void apply(std::string& file, const Op& op, const Fate& fate) {
 // choices where only its last sector is missing or only its last sector arrived. A file's bytes
 // follow its writes, syncs and truncations; whether its name is in the folder follows the makes
 // and removals, synced by the folder's syncs; a disk holds the files whose names are there.
+void changeNames(std::map<std::string, std::string>& files, std::set<std::string>& names, const Op& op) {
+    switch (op.kind) {
+    case Op::Kind::Make:
+        names.insert(op.file);
+        break;
+    case Op::Kind::Remove:
+        names.erase(op.file);
+        break;
+    case Op::Kind::Rename: // the file's bytes go with its name
+        if (!names.count(op.file)) break;
+        files[op.bytes] = files[op.file];
+        names.erase(op.file);
+        names.insert(op.bytes);
+        break;
+    default:
+        break;
+    }
+}
+
 std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::string, std::string>& start,
                                                            const std::vector<Op>& ops, std::size_t cut) {
     std::map<std::string, std::string> durable = start;
@@ -203,10 +252,10 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
     for (const auto& [name, bytes] : start)
         named.insert(name);
     std::map<std::string, std::size_t> lastSync; // file -> index of its last sync before the cut
-    std::size_t lastFolderSync = 0;
+    std::map<std::string, std::size_t> lastFolderSync; // folder -> the same
     for (std::size_t i = 0; i < cut; ++i) {
         if (ops[i].kind == Op::Kind::Sync) lastSync[ops[i].file] = i + 1;
-        if (ops[i].kind == Op::Kind::FolderSync) lastFolderSync = i + 1;
+        if (ops[i].kind == Op::Kind::FolderSync) lastFolderSync[ops[i].file] = i + 1;
     }
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < cut; ++i) {
@@ -215,12 +264,10 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
         if (op.ofFolder()) {
             // A new file's bytes start empty whether or not its name reached the disk.
             if (op.kind == Op::Kind::Make) apply(durable[op.file], op, {Fate::Kind::Whole});
-            if (i >= lastFolderSync)
+            if (i >= lastFolderSync[op.folder()])
                 pending.push_back(i);
-            else if (op.kind == Op::Kind::Make)
-                named.insert(op.file);
             else
-                named.erase(op.file);
+                changeNames(durable, named, op);
         } else if (i < lastSync[op.file]) {
             apply(durable[op.file], op, {Fate::Kind::Whole});
         } else {
@@ -235,9 +282,12 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
         for (std::size_t i : pending) {
             fates.push_back(fatesOf(ops[i], size[ops[i].file]));
             const Op& op = ops[i];
-            size[op.file] = op.kind == Op::Kind::Truncate || op.kind == Op::Kind::Make
-                                ? op.offset
-                                : std::max<std::uint64_t>(size[op.file], op.offset + op.bytes.size());
+            if (op.kind == Op::Kind::Rename)
+                size[op.bytes] = size[op.file];
+            else
+                size[op.file] = op.kind == Op::Kind::Truncate || op.kind == Op::Kind::Make
+                                    ? op.offset
+                                    : std::max<std::uint64_t>(size[op.file], op.offset + op.bytes.size());
         }
     }
     std::vector<std::vector<std::size_t>> choices; // a fate index for each pending operation
@@ -284,10 +334,7 @@ std::vector<std::map<std::string, std::string>> disksAfter(const std::map<std::s
             if (!op.ofFolder()) {
                 apply(disk[op.file], op, fates[j][c[j]]);
             } else if (fates[j][c[j]].kind == Fate::Kind::Whole) {
-                if (op.kind == Op::Kind::Make)
-                    names.insert(op.file);
-                else
-                    names.erase(op.file);
+                changeNames(disk, names, op);
             }
         }
         std::erase_if(disk, [&names](const auto& file) { return !names.count(file.first); });
@@ -306,8 +353,10 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
 void writeFolder(const fs::path& dir, const std::map<std::string, std::string>& files) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const auto& [name, bytes] : files)
+    for (const auto& [name, bytes] : files) {
+        fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
 }
 
 const Save& saveNamed(const std::string& what) {
@@ -343,7 +392,7 @@ protected:
     }
 
     static Recorded recordRun(const fs::path& dir, const std::vector<Save>& run) {
-        Recorder recorder;
+        Recorder recorder(dir);
         Recorded r;
         Database db(dir);
         Table t(db, kTable, tags());
@@ -435,7 +484,7 @@ protected:
     std::size_t cutRecovery(const std::map<std::string, std::string>& files,
                             const std::vector<std::vector<std::string>>& allowed) {
         writeFolder(disk.path(), files);
-        Recorder recorder;
+        Recorder recorder(disk.path());
         file_writes::setLayer(&recorder);
         {
             Database db(disk.path());
@@ -457,6 +506,34 @@ protected:
             }
         }
         return tried;
+    }
+
+    // Every disk a cut anywhere in `ops` (made on the files `start`) can leave holds `before` or
+    // `after` (from the operation `durableFrom` on `after` only), opens writable and keeps no journal.
+    void cutEverywhere(const std::map<std::string, std::string>& start, const std::vector<Op>& ops,
+                       const std::vector<std::string>& before, const std::vector<std::string>& after,
+                       std::size_t durableFrom) {
+        std::size_t disks = 0;
+        for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
+            std::size_t n = 0;
+            for (const auto& files : disksAfter(start, ops, cut)) {
+                SCOPED_TRACE("disk " + std::to_string(n++));
+                writeFolder(disk.path(), files);
+                try {
+                    expectBeforeOrAfterAndWritable(disk.path(), before, after, nullptr, cut >= durableFrom);
+                } catch (const std::exception& e) {
+                    std::string names;
+                    for (const auto& [name, bytes] : files)
+                        names += " " + name + " (" + std::to_string(bytes.size()) + ")";
+                    ADD_FAILURE() << e.what() << "\non the disk:" << names;
+                }
+                EXPECT_FALSE(Journal::anyIn(disk.path())) << "a journal left after its replay";
+                if (HasFailure()) return; // one disk is enough to read
+                ++disks;
+            }
+        }
+        EXPECT_GT(disks, ops.size()) << "the writes and renames not synced were varied";
     }
 
     // In memory: the recoveries sync, and many disks are checked.
@@ -488,19 +565,69 @@ TEST_F(PowerCut, EveryCutLeavesTheTableBeforeOrAfterAndWritable) {
         std::size_t lastSync = 0;
         for (std::size_t i = 0; i < ops.size(); ++i)
             if (ops[i].kind == Op::Kind::Sync) lastSync = i + 1;
-        std::size_t disks = 0;
-        for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
-            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
-            std::size_t n = 0;
-            for (const auto& files : disksAfter(start, ops, cut)) {
-                SCOPED_TRACE("disk " + std::to_string(n++));
-                writeFolder(disk.path(), files);
-                expectBeforeOrAfterAndWritable(disk.path(), before, after, nullptr, cut >= lastSync);
-                if (HasFailure()) return; // one disk is enough to read
-                ++disks;
-            }
+        cutEverywhere(start, ops, before, after, lastSync);
+        if (HasFailure()) return;
+    }
+}
+
+// A pack (row 4 is deleted) and an emptying write new files beside the table and rename them into
+// place through a journal of renames: a cut anywhere leaves the table as before or as after, and
+// once the journal is on the disk (its folder synced) as after. A staged copy of the table renamed
+// in from the folder one down, as a restore does, likewise.
+TEST_F(PowerCut, APackAnEmptyingOrARestoreCutAnywhereLeavesTheOldTableOrTheNew) {
+    const std::vector<std::string> before = rowsIn(original.path());
+    const std::map<std::string, std::string> start = filesIn(original.path());
+    // The restored table: the register with one more row, staged as a restore stages it.
+    testsupport::TempDir restored{"kelvaro-cut", true};
+    copyFolder(original.path(), restored.path());
+    {
+        Database db(restored.path());
+        Table t(db, kTable, tags());
+        t.open();
+        addRow(t, 7, "Visszaállított", "a mentésből");
+    }
+    const Save restore{"a restore's staged table renamed into place", [&restored](Table& t) {
+                           Database& db = *t.database();
+                           const std::optional<FolderFiles> staging =
+                               db.files().makeFolder(Journal::kStagingFolder, FolderFiles::Existing::Refuse);
+                           ASSERT_TRUE(staging);
+                           std::vector<std::pair<fs::path, fs::path>> renames;
+                           for (const char* name : {"Hardver.dbt", kTable}) {
+                               const std::string bytes = bytesOf(restored.path() / name);
+                               const int fd = staging->makeExact(name, O_WRONLY);
+                               ASSERT_GE(fd, 0);
+                               file_writes::writeAll(fd, bytes.data(), bytes.size(), 0,
+                                                     staging->pathOf(name));
+                               file_writes::syncAll(fd, staging->pathOf(name));
+                               ::close(fd);
+                               renames.emplace_back(staging->pathOf(name), db.folder() / name);
+                           }
+                           staging->sync();
+                           t.close();
+                           db.journal().replaceFiles(renames);
+                           db.files().removeTree(Journal::kStagingFolder);
+                       }};
+    for (const Save& save : {Save{"pack", [](Table& t) { t.pack(); }},
+                             Save{"emptying", [](Table& t) { t.emptyTable(); }}, restore}) {
+        SCOPED_TRACE(save.what);
+        copyFolder(original.path(), work.path());
+        const std::vector<Op> ops = record(work.path(), save);
+        const std::vector<std::string> after = rowsIn(work.path());
+        ASSERT_NE(after, before);
+        // From the journal's folder sync on, the journal finishes the renames.
+        std::size_t journalStands = 0;
+        bool journalMade = false;
+        for (std::size_t i = 0; i < ops.size() && !journalStands; ++i) {
+            journalMade =
+                journalMade || (ops[i].kind == Op::Kind::Make && fs::path(ops[i].file).extension() == ".jnl");
+            if (journalMade && ops[i].kind == Op::Kind::FolderSync && ops[i].file.empty())
+                journalStands = i + 1;
         }
-        EXPECT_GT(disks, ops.size()) << "the writes not synced were varied";
+        ASSERT_GT(journalStands, 0u);
+        ASSERT_TRUE(
+            std::any_of(ops.begin(), ops.end(), [](const Op& o) { return o.kind == Op::Kind::Rename; }));
+        cutEverywhere(start, ops, before, after, journalStands);
+        if (HasFailure()) return;
     }
 }
 

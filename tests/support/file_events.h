@@ -7,6 +7,7 @@
 #include "dbase/file_writes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,9 @@ public:
         return ::openat(dirFd, name, flags | O_CREAT, mode);
     }
     int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        return ::renameat(fromDir, from, toDir, to);
+    }
     int syncFolder(int fd) override {
         seen.push_back("folder");
         return ::fsync(fd);
