@@ -150,10 +150,12 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
         return MissingRight{folder_, true, err, R::MakeFiles, data.entry(".") ? data.entry(".")->st_uid : 0};
     }
     data.giveRights(index->fd(), FolderFiles::Entry::Folder);
-    commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
+    // One name only: its rights are changed below, and a second name could be a file of the user's.
+    commitFd_ = index->openFile("kelvaro.lck", O_RDWR, FolderFiles::Names::OnlyThis);
     if (commitFd_ < 0 && errno == ENOENT) {
         commitFd_ = index->makeExact("kelvaro.lck", O_RDWR);
-        if (commitFd_ < 0 && errno == EEXIST) commitFd_ = index->openFile("kelvaro.lck", O_RDWR);
+        if (commitFd_ < 0 && errno == EEXIST)
+            commitFd_ = index->openFile("kelvaro.lck", O_RDWR, FolderFiles::Names::OnlyThis);
     }
     if (commitFd_ >= 0) {
         index->giveRights(commitFd_, FolderFiles::Entry::File);

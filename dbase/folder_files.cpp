@@ -45,6 +45,11 @@ void raiseNotPlain(const fs::path& path, bool link, bool folderWanted) {
               "; refused, nothing is written through it");
 }
 
+void raiseMoreNames(const fs::path& path, nlink_t names) {
+    raise(ErrorCode::NotPlainFile, path.string() + ": a file of " + std::to_string(names) +
+                                       " names (hard links), not one; refused, nothing is written through it");
+}
+
 FolderFiles::FolderFiles(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
 FolderFiles::FolderFiles(FolderFiles&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
@@ -84,7 +89,7 @@ FolderFiles FolderFiles::open(const fs::path& path) {
     raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(err));
 }
 
-int FolderFiles::openFile(std::string_view name, int flags) const {
+int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
     const std::string n(name);
     // Non-blocking, so a pipe planted at the name cannot hold the open; a plain file ignores it.
     const int fd = ::openat(fd_, n.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -98,6 +103,10 @@ int FolderFiles::openFile(std::string_view name, int flags) const {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         raiseNotPlain(pathOf(n), false, false);
+    }
+    if (names == Names::OnlyThis && st.st_nlink != 1) {
+        ::close(fd);
+        raiseMoreNames(pathOf(n), st.st_nlink);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -225,6 +234,7 @@ void FolderFiles::sync() const {
 void FolderFiles::giveRights(int fd, Entry entry) const {
     struct stat here {}, now {};
     if (fstat(fd_, &here) != 0 || fstat(fd, &now) != 0 || now.st_uid != geteuid()) return;
+    if (entry == Entry::File && now.st_nlink != 1) return; // another name of it may be a file of the user's elsewhere
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
     if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);

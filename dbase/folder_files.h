@@ -46,10 +46,16 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path pathOf(std::string_view name) const { return path_ / std::string(name); }
 
+    // Whether a file opened may have other names (hard links) than the one it is opened by. A table
+    // of the user's may; a file the engine makes for itself and changes the rights of (the commit
+    // lock) may not: another account could have given it a second name in the folder that is in
+    // fact a file of the user's elsewhere.
+    enum class Names { Any, OnlyThis };
     // Opens the existing plain file `name` of the folder with `flags` (O_RDONLY, O_RDWR...). -1 with
     // errno set when it is missing or may not be opened so; DBIERR_NOTPLAINFILE when it is a link or
-    // anything but a plain file.
-    int openFile(std::string_view name, int flags) const;
+    // anything but a plain file, or (`names` OnlyThis) has other names too. The open never waits: a
+    // pipe or device at the name is refused, not read.
+    int openFile(std::string_view name, int flags, Names names = Names::Any) const;
     // The folder `name` of this one: nullopt with errno set when missing or unreachable.
     std::optional<FolderFiles> openFolder(std::string_view name) const;
     // The folder `name`, made with the folder's rights when missing. With Existing::Refuse a folder
@@ -89,7 +95,8 @@ public:
     void sync() const;
 
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
-    // it takes from the folder, where it owns it: bits and group. Nothing is raised.
+    // it takes from the folder, where it owns it: bits and group. A file with more than one name is
+    // left as it is: its other name may be a file of the user's outside the folder. Nothing is raised.
     enum class Entry { File, Folder };
     void giveRights(int fd, Entry entry) const;
 
@@ -107,5 +114,8 @@ std::string accountName(uid_t uid);
 
 // Raises DBIERR_NOTPLAINFILE for `path`, which is a link (`link`) or another kind of entry.
 [[noreturn]] void raiseNotPlain(const std::filesystem::path& path, bool link, bool folderWanted);
+// Raises DBIERR_NOTPLAINFILE for `path`, a file that has `names` names (hard links) where the engine
+// wants one.
+[[noreturn]] void raiseMoreNames(const std::filesystem::path& path, nlink_t names);
 
 } // namespace dbase

@@ -58,27 +58,35 @@ struct ZipFileCloser {
 };
 using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-// A file source that counts what libzip reads from it, for the current-file percent.
+// The file of the set a read failed on, and why: the run names it.
+struct ReadFault {
+    fs::path file;
+    int error = 0;
+};
+
+// A file source over an open descriptor that counts what libzip reads from it, for the
+// current-file percent. It reads from the start with pread and leaves the descriptor open.
 struct CountingSource {
     fs::path path;
+    int fd = -1;
     std::uint64_t size = 0;
     time_t mtime = 0;
     std::uint64_t done = 0;
     int shown = -1; // the percent reported last
-    int fd = -1;
     zip_error_t error;
     const ArchiveProgress* progress = nullptr;
+    ReadFault* fault = nullptr;
+
+    int fail(int zipError, int err) {
+        zip_error_set(&error, zipError, err);
+        if (fault->file.empty()) *fault = {path, err};
+        return -1;
+    }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto* s = static_cast<CountingSource*>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            // A link at a file's name is not read: it would put what it points to in the archive.
-            s->fd = ::open(s->path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (s->fd < 0) {
-                zip_error_set(&s->error, ZIP_ER_OPEN, errno);
-                return -1;
-            }
             s->done = 0;
             s->shown = 0;
             report(s->progress->item, 0);
@@ -86,12 +94,12 @@ struct CountingSource {
         case ZIP_SOURCE_READ: {
             ssize_t n;
             do
-                n = ::read(s->fd, data, len);
+                n = ::pread(s->fd, data, len, static_cast<off_t>(s->done));
             while (n < 0 && errno == EINTR);
-            if (n < 0) {
-                zip_error_set(&s->error, ZIP_ER_READ, errno);
-                return -1;
-            }
+            if (n < 0) return s->fail(ZIP_ER_READ, errno);
+            // Cut short or grown while it was read.
+            if ((n == 0 && s->done != s->size) || s->done + static_cast<std::uint64_t>(n) > s->size)
+                return s->fail(ZIP_ER_INCONS, 0);
             s->done += static_cast<std::uint64_t>(n);
             if (const int p = percent(s->done, s->size); p != s->shown) {
                 s->shown = p;
@@ -100,12 +108,8 @@ struct CountingSource {
             return n;
         }
         case ZIP_SOURCE_CLOSE:
-            if (s->fd >= 0) ::close(s->fd);
-            s->fd = -1;
-            if (s->done != s->size) {
-                zip_error_set(&s->error, ZIP_ER_INCONS, 0); // the file changed while it was read
-                return -1;
-            }
+            // The file changed while it was read.
+            if (s->done != s->size) return s->fail(ZIP_ER_INCONS, 0);
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
@@ -118,7 +122,6 @@ struct CountingSource {
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&s->error, data, len);
         case ZIP_SOURCE_FREE:
-            if (s->fd >= 0) ::close(s->fd);
             zip_error_fini(&s->error);
             delete s;
             return 0;
@@ -132,6 +135,50 @@ struct CountingSource {
     }
 };
 
+// The entries' files, each open for the run: the caller's descriptor, or one opened here through the
+// folder of the file (never a link, never waiting on a pipe; a plain file only), closed at the end.
+class OpenFiles {
+public:
+    explicit OpenFiles(const std::vector<ArchiveEntry>& entries) {
+        for (const auto& entry : entries) {
+            int fd = entry.fd;
+            if (fd < 0) {
+                fd = openAt(entry.path);
+                owned_.push_back(fd);
+            }
+            struct stat st {};
+            if (::fstat(fd, &st) != 0) throw ArchiveError(entry.path.string() + ": " + std::strerror(errno), entry.path);
+            if (!S_ISREG(st.st_mode)) throw ArchiveError(entry.path.string() + ": not a plain file", entry.path);
+            files_.push_back({fd, st});
+        }
+    }
+    ~OpenFiles() {
+        for (int fd : owned_)
+            ::close(fd);
+    }
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+
+    int fd(std::size_t i) const { return files_[i].first; }
+    const struct stat& stat(std::size_t i) const { return files_[i].second; }
+
+private:
+    static int openAt(const fs::path& path) {
+        try {
+            const dbase::FolderFiles folder =
+                dbase::FolderFiles::open(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+            const int fd = folder.openFile(path.filename().string(), O_RDONLY);
+            if (fd < 0) throw ArchiveError(path.string() + ": " + std::strerror(errno), path);
+            return fd;
+        } catch (const dbase::Error& e) {
+            throw ArchiveError(e.what(), path);
+        }
+    }
+
+    std::vector<std::pair<int, struct stat>> files_;
+    std::vector<int> owned_;
+};
+
 std::string zipMessage(zip_t* z) {
     return zip_strerror(z);
 }
@@ -141,8 +188,15 @@ void totalProgress(zip_t*, double done, void* state) {
     report(p->total, static_cast<int>(done * 100 + 0.5));
 }
 
+// Syncs the archive written at `path`: the name this run made, opened without waiting or following
+// a link should another account have put something else there.
 void fsyncPath(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        throw ArchiveError(path.string() + ": not a plain file");
+    }
     if (fd < 0) throw ArchiveError(path.string() + ": " + std::strerror(errno));
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
@@ -173,6 +227,8 @@ int readEntry(zip_t* z, zip_uint64_t index, const std::string& password, std::ve
 
 void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entries,
                   const std::string& password, const ArchiveProgress& progress) {
+    // Every file open and checked before anything is written.
+    const OpenFiles files(entries);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int tfd = ::mkstemp(tmpl.data());
@@ -201,15 +257,16 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
         throw ArchiveError(text);
     }
     std::vector<std::uint64_t> sizes;
-    for (const auto& entry : entries) {
-        struct stat st {};
-        if (::stat(entry.path.c_str(), &st) != 0)
-            throw ArchiveError(entry.path.string() + ": " + std::strerror(errno));
+    ReadFault fault;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ArchiveEntry& entry = entries[i];
         auto* s = new CountingSource;
         s->path = entry.path;
-        s->size = static_cast<std::uint64_t>(st.st_size);
-        s->mtime = st.st_mtime;
+        s->fd = files.fd(i);
+        s->size = static_cast<std::uint64_t>(files.stat(i).st_size);
+        s->mtime = files.stat(i).st_mtime;
         s->progress = &progress;
+        s->fault = &fault;
         zip_error_init(&s->error);
         sizes.push_back(s->size);
         zip_source_t* src = zip_source_function(z.get(), &CountingSource::callback, s);
@@ -223,14 +280,20 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
             zip_source_free(src);
             throw ArchiveError(entry.name + ": " + zipMessage(z.get()));
         }
-        const auto i = static_cast<zip_uint64_t>(idx);
-        if (zip_set_file_compression(z.get(), i, ZIP_CM_DEFLATE, 9) != 0 ||
-            (!password.empty() && zip_file_set_encryption(z.get(), i, ZIP_EM_AES_256, password.c_str()) != 0))
+        const auto at = static_cast<zip_uint64_t>(idx);
+        if (zip_set_file_compression(z.get(), at, ZIP_CM_DEFLATE, 9) != 0 ||
+            (!password.empty() && zip_file_set_encryption(z.get(), at, ZIP_EM_AES_256, password.c_str()) != 0))
             throw ArchiveError(entry.name + ": " + zipMessage(z.get()));
     }
     zip_register_progress_callback_with_state(z.get(), 0.01, totalProgress, nullptr,
                                               const_cast<ArchiveProgress*>(&progress));
-    if (zip_close(z.get()) != 0) throw ArchiveError(target.string() + ": " + zipMessage(z.get()));
+    if (zip_close(z.get()) != 0) {
+        if (!fault.file.empty())
+            throw ArchiveError(fault.file.string() + ": " +
+                                   (fault.error ? std::strerror(fault.error) : "changed while it was read"),
+                               fault.file);
+        throw ArchiveError(target.string() + ": " + zipMessage(z.get()));
+    }
     z.release();
 
     // Read back whole and compare with the set.

@@ -27,22 +27,33 @@ struct ArchiveProgress {
     std::function<void(int)> total;
 };
 
-// A failed archive write; the text names what failed (for the log, never a password).
+// A failed archive write; the text names what failed (for the log, never a password), and file()
+// the file of the set that could not be read, when the fault was one.
 class ArchiveError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ArchiveError(const std::string& text, std::filesystem::path file = {})
+        : std::runtime_error(text), file_(std::move(file)) {}
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
 };
 
-// A file to archive under a bare entry name.
+// A file to archive under a bare entry name: read through `fd` from its start when one is given
+// (the caller keeps it open and locked for the run, so what is archived is the file it holds, not
+// whatever the name meets meanwhile), else opened at `path` for the run, never through a link and
+// never waiting on a pipe or device there.
 struct ArchiveEntry {
     std::string name;
     std::filesystem::path path;
+    int fd = -1;
 };
 
 // Writes the files into a temporary file next to `target` (deflate level 9; AES-256 with a
 // non-empty password), reads it back whole (every entry decompressed, CRC and password checked,
 // names and sizes compared with the files) and only then renames it over `target`. Raises
-// ArchiveError; then nothing appears under `target` (an older file there stays).
+// ArchiveError; then nothing appears under `target` (an older file there stays) and the temporary
+// file is gone. Every file is opened and checked to be a plain file before anything is written.
 void writeArchive(const std::filesystem::path& target, const std::vector<ArchiveEntry>& entries,
                   const std::string& password, const ArchiveProgress& progress = {});
 

@@ -145,48 +145,57 @@ void ClosedDataTables::reopen() {
     if (first) std::rethrow_exception(first);
 }
 
+namespace {
+
+bool isMemoFile(const ArchiveEntry& f) {
+    return lowerName(f.path.extension().string()) == ".dbt";
+}
+
+} // namespace
+
 ExclusiveFiles::ExclusiveFiles(store::TDataModule2& dm) {
     dbase::Database& db = dm.database();
-    for (const auto& component : backupTableSet()) {
-        const fs::path path = db.resolve(def(component).fileName);
-        const std::string name = path.filename().string();
-        // A link at a table's name is refused; what is held so far is let go.
-        auto openAs = [&](int flags) {
-            try {
-                return db.files().openFile(name, flags);
-            } catch (...) {
-                for (int f : fds_)
-                    ::close(f);
-                fds_.clear();
-                throw;
+    files_ = backupFiles(db);
+    try {
+        for (ArchiveEntry& f : files_) {
+            // A link, pipe or device at a name of the set is refused by name, never waited on.
+            const std::string name = f.path.filename().string();
+            if (isMemoFile(f)) {
+                // Kept open so that the archive reads this file, whatever is put at its name meanwhile;
+                // its table's lock keeps every other open of the table out.
+                f.fd = db.files().openFile(name, O_RDONLY);
+                continue;
             }
-        };
-        int fd = openAs(O_RDWR);
-        bool held = false;
-        if (fd >= 0) {
-            held = dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
-        } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
-            // A file without write permission cannot be locked exclusively: the shared lock keeps
-            // sole users out, and any other open refuses the run.
-            fd = openAs(O_RDONLY);
-            held = fd >= 0 && dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
-                   !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
+            int fd = db.files().openFile(name, O_RDWR);
+            bool held = false;
+            if (fd >= 0) {
+                held = dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
+            } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
+                // A file without write permission cannot be locked exclusively: the shared lock keeps
+                // sole users out, and any other open refuses the run.
+                fd = db.files().openFile(name, O_RDONLY);
+                held = fd >= 0 && dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
+                       !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
+            }
+            if (fd < 0) continue; // a missing file fails the run where it is read
+            f.fd = fd;
+            if (!held) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
         }
-        if (fd < 0) continue; // a missing file fails the run where it is read
-        if (!held) {
-            ::close(fd);
-            for (int f : fds_)
-                ::close(f);
-            fds_.clear();
-            dbase::raise(dbase::ErrorCode::NeedExclAccess, path.string());
-        }
-        fds_.push_back(fd);
+    } catch (...) {
+        letGo();
+        throw;
+    }
+}
+
+void ExclusiveFiles::letGo() {
+    for (ArchiveEntry& f : files_) {
+        if (f.fd >= 0) ::close(f.fd); // lets go of the lock
+        f.fd = -1;
     }
 }
 
 ExclusiveFiles::~ExclusiveFiles() {
-    for (int f : fds_)
-        ::close(f); // lets go of the lock
+    letGo();
 }
 
 void appendLogRow(store::TDataModule2& dm, const LogRow& row) {

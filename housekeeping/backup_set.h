@@ -47,9 +47,11 @@ private:
     bool open_ = false;
 };
 
-// Holds every data file of the set for its lifetime with the engine's open lock taken exclusively,
-// the lock every open of a table holds shared. Raises dbase::Error DBIERR_NEEDEXCLACCESS, holding
-// nothing, when another copy of the program or another open of this one has a file.
+// Holds every file of the set for its lifetime: each data file with the engine's open lock taken
+// exclusively (the lock every open of a table holds shared), each memo file open beside it. Raises
+// dbase::Error, holding nothing: DBIERR_NEEDEXCLACCESS when another copy of the program or another
+// open of this one has a file, DBIERR_NOTPLAINFILE naming the entry when a link, pipe or other
+// special entry stands at a name of the set (none is waited on).
 class ExclusiveFiles {
 public:
     explicit ExclusiveFiles(store::TDataModule2& dm);
@@ -57,8 +59,13 @@ public:
     ExclusiveFiles(const ExclusiveFiles&) = delete;
     ExclusiveFiles& operator=(const ExclusiveFiles&) = delete;
 
+    // The files of the set as backupFiles() names them, each with the descriptor held (-1 for a file
+    // that is missing: the archive fails on it by name).
+    const std::vector<ArchiveEntry>& files() const { return files_; }
+
 private:
-    std::vector<int> fds_;
+    void letGo();
+    std::vector<ArchiveEntry> files_;
 };
 
 // One row of the backup log "M_naplo.DBF".

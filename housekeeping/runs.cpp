@@ -4,8 +4,10 @@
 #include "dbase/journal.h"
 #include "housekeeping/backup_set.h"
 #include "store/data_module.h"
+#include "ui/error_handler.h"
 #include "ui/services.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace housekeeping {
@@ -31,7 +33,11 @@ std::unique_ptr<ExclusiveFiles> holdExclusively(store::TDataModule2& dm) {
         dm.database().journal().finishPending();
         return std::make_unique<ExclusiveFiles>(dm);
     } catch (const dbase::Error& e) {
-        error(QStringLiteral("Hiba: %1 !!!").arg(QString::fromLatin1(e.name())));
+        QString message = QStringLiteral("Hiba: %1 !!!").arg(QString::fromLatin1(e.name()));
+        // An entry that is no file of the set is named, so the user can look at it and remove it.
+        if (e.code() == dbase::ErrorCode::NotPlainFile)
+            message += u'\n' + ui::engineErrorSentence(e.name(), QDir::toNativeSeparators(ui::engineErrorPath(e)));
+        error(message);
         return nullptr;
     }
 }
@@ -73,9 +79,16 @@ RunResult runBackup(store::TDataModule2& dm, const QString& archive, bool protec
 
     RunResult r;
     try {
-        const auto files = backupFiles(dm.database());
+        // The very files the run holds and locks are read, not whatever their names meet meanwhile.
+        const auto& files = hold->files();
         writeArchive(target, files, pw.toStdString(), hooks.progress);
         r.count = static_cast<int>(files.size());
+    } catch (const ArchiveError& e) {
+        QString message = q(text::ZipFailed);
+        if (!e.file().empty())
+            message += u'\n' + q(text::BadFile) + QDir::toNativeSeparators(QString::fromStdString(e.file().string()));
+        error(message);
+        r.count = 0;
     } catch (const std::exception&) {
         error(q(text::ZipFailed));
         r.count = 0;

@@ -27,6 +27,7 @@ inline const char* const WrongPassword = "Nincs megadva, vagy hibás a jelszó !
 inline const char* const Refused =
     "A tömörítvény sérült, vagy nem a program mentése: az adatállományok nem változtak !!!";
 inline const char* const BadEntry = "Hibás bejegyzés: ";
+inline const char* const BadFile = "Hibás állomány: ";
 inline const char* const BackupOperation = "Mentés készítése";
 inline const char* const RestoreOperation = "Mentés visszaállítása";
 } // namespace text

@@ -100,8 +100,9 @@ QString fillSentence(const char* sentence, const QString& file) {
     return s;
 }
 
-// The path an engine error names: its text is "NAME: path: details", the path as given.
-QString pathOf(const dbase::Error& e) {
+} // namespace
+
+QString engineErrorPath(const dbase::Error& e) {
     QString detail = QString::fromUtf8(e.what());
     const QString prefix = QString::fromLatin1(e.name()) + QStringLiteral(": ");
     if (detail.startsWith(prefix)) detail = detail.mid(prefix.size());
@@ -109,9 +110,11 @@ QString pathOf(const dbase::Error& e) {
     return end < 0 ? detail : detail.left(end);
 }
 
+namespace {
+
 // The file an engine error names, without its folder.
 QString fileOf(const dbase::Error& e) {
-    QString file = pathOf(e);
+    QString file = engineErrorPath(e);
     file = file.mid(file.lastIndexOf(u'/') + 1);
     if (file.isEmpty() || file.contains(u' ') || !file.contains(u'.') || file.startsWith(u'\'')) return {};
     return file;
@@ -265,7 +268,7 @@ QString engineErrorText(const dbase::Error& error) {
     // A folder, and a link, are named in full: the name alone would not say which one is meant.
     const bool wholePath =
         error.code() == dbase::ErrorCode::ReadOnlyDir || error.code() == dbase::ErrorCode::NotPlainFile;
-    const QString file = wholePath ? QDir::toNativeSeparators(pathOf(error)) : fileOf(error);
+    const QString file = wholePath ? QDir::toNativeSeparators(engineErrorPath(error)) : fileOf(error);
     QString sentence = engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';

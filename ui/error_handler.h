@@ -40,6 +40,8 @@ const FieldMessage* fieldMessageFor(const QObject* sender);
 // What the user reads for an engine error: a Hungarian sentence naming the file concerned, with
 // the engine's error name ("DBIERR_NOCURRREC") on a line of its own below.
 QString engineErrorText(const dbase::Error& error);
+// The path an engine error names (its text is "NAME: path: details"), as given.
+QString engineErrorPath(const dbase::Error& error);
 // The Hungarian sentence for an engine error name and the file it concerns (may be empty); an empty
 // text for a name the program does not know.
 QString engineErrorSentence(std::string_view name, const QString& file);

@@ -27,6 +27,11 @@ struct Account {
     mode_t umask = 022;         // as most desktops set it
 };
 
+// The account the suite runs as (root), for a piece that must run in a child of its own.
+inline Account sameAccount() {
+    return {geteuid(), getegid(), {}, 022};
+}
+
 // The system's "nobody" (uid and gid 65534).
 inline Account nobody(mode_t umask = 022, std::vector<gid_t> groups = {}) {
     return {65534, 65534, std::move(groups), umask};
@@ -39,8 +44,10 @@ inline bool canChangeAccount() {
 
 // Runs `piece` as `account` in a forked child and returns its text; an exception the piece lets out
 // gives "threw: " and its text. A child that dies or cannot take on the account gives a text saying
-// so. The folders the piece uses must be reachable by the account.
-inline std::string asAccount(const Account& account, const std::function<std::string()>& piece) {
+// so, one still at work after `seconds` too (it dies of SIGALRM), so a piece that would wait for ever
+// fails its test instead. The folders the piece uses must be reachable by the account.
+inline std::string asAccount(const Account& account, const std::function<std::string()>& piece,
+                             unsigned seconds = 60) {
     int out[2];
     if (pipe(out) != 0) return "no pipe";
     std::fflush(nullptr);
@@ -48,7 +55,7 @@ inline std::string asAccount(const Account& account, const std::function<std::st
     if (pid < 0) return "no fork";
     if (pid == 0) {
         close(out[0]);
-        alarm(60); // never outlives a test that went wrong
+        alarm(seconds); // never outlives a test that went wrong
         std::string said;
         if (setgroups(account.groups.size(), account.groups.data()) != 0 || setgid(account.gid) != 0 ||
             setuid(account.uid) != 0) {
