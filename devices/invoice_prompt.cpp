@@ -9,6 +9,7 @@
 #include "dbase/table.h"
 #include "ui/error_handler.h"
 #include "ui/form_host.h"
+#include "ui/input_exit.h"
 #include "ui/services.h"
 
 #include <QLineEdit>
@@ -52,7 +53,7 @@ void invoiceExistencePrompt(const QString& number) {
 }
 
 void attachInvoicePrompt(QWidget* field) {
-    masterdata::onExit(field, [field = QPointer<QWidget>(field)] {
+    ui::onExit(field, [field = QPointer<QWidget>(field)] {
         // Asked once the focus has settled on the control the user went to.
         QTimer::singleShot(0, field, [field] {
             if (auto* edit = qobject_cast<QLineEdit*>(field.data()))

@@ -9,14 +9,14 @@
 namespace devices {
 
 masterdata::SearchDialogDef keySearch(const RegisterSearches& r, const char* form, const char* by,
-                                      std::string key, const char* label, int width,
+                                      std::string key, const char* label,
                                       std::vector<ui::GridColumn> columns) {
     const QString records = QString::fromUtf8(r.records);
     masterdata::SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = records + QStringLiteral(" keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
     m.table = r.table;
-    m.choices = {masterdata::SearchChoice{std::move(key), QString::fromUtf8(label), width, {}, {}}};
+    m.choices = {masterdata::SearchChoice{std::move(key), QString::fromUtf8(label), {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.firstOnShow = r.firstOnShow;

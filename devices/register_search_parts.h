@@ -27,11 +27,11 @@ struct RegisterSearches {
     bool firstOnShow = false;
 };
 
-// The search by the index `key`: caption "<records> keresése /<by>/:", `label` over a search field of
-// `width` characters, the grid's `columns` (the key column first); the index is put back at close, the
-// field emptied at show, the count and the navigator shown.
+// The search by the index `key`: caption "<records> keresése /<by>/:", `label` over the search field,
+// the grid's `columns` (the key column first); the index is put back at close, the field emptied at
+// show, the count and the navigator shown.
 masterdata::SearchDialogDef keySearch(const RegisterSearches& r, const char* form, const char* by,
-                                      std::string key, const char* label, int width,
+                                      std::string key, const char* label,
                                       std::vector<ui::GridColumn> columns);
 
 // The sort-order dialog "<records> rendezettségének beállítása:" over `table`: by serial number, name,

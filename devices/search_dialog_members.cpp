@@ -42,9 +42,8 @@ const RegisterSearches& deviceSearches() {
     return searches;
 }
 
-SearchDialogDef deviceSearch(const char* form, const char* by, const std::string& key, const char* label,
-                             int width) {
-    return keySearch(deviceSearches(), form, by, key, label, width, deviceColumns(key));
+SearchDialogDef deviceSearch(const char* form, const char* by, const std::string& key, const char* label) {
+    return keySearch(deviceSearches(), form, by, key, label, deviceColumns(key));
 }
 
 } // namespace
@@ -60,18 +59,17 @@ std::vector<ui::GridColumn> deviceColumns(const std::string& keyFirst) {
 
 std::vector<SearchDialogDef> searchDialogMembers() {
     SearchDialogDef bySerial =
-        deviceSearch(form_name::DeviceSerialSearch, "sorszám alapján", "SORSZ", "Keresendő sorszám:", 8);
+        deviceSearch(form_name::DeviceSerialSearch, "sorszám alapján", "SORSZ", "Keresendő sorszám:");
     bySerial.digitsOnly = true;
     return {
         bySerial,
-        deviceSearch(form_name::DeviceNameSearch, "megnevezés alapján", "MEGNEV",
-                     "Keresendő megnevezés:", 35),
-        deviceSearch(form_name::DeviceMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:", 25),
+        deviceSearch(form_name::DeviceNameSearch, "megnevezés alapján", "MEGNEV", "Keresendő megnevezés:"),
+        deviceSearch(form_name::DeviceMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:"),
         deviceSearch(form_name::DevicePurchaseDateSearch, "beszerzés dátuma alapján", "BESZDAT",
-                     "Keresendő beszerzési dátum:", 10),
+                     "Keresendő beszerzési dátum:"),
         deviceSearch(form_name::DeviceInvoiceSearch, "beszerzési bizonylat száma alapján", "SZLASZ",
-                     "Keresendő számla szám:", 25),
-        deviceSearch(form_name::DeviceSupplierSearch, "szállító alapján", "SZALL", "Keresendő szállító:", 25),
+                     "Keresendő számla szám:"),
+        deviceSearch(form_name::DeviceSupplierSearch, "szállító alapján", "SZALL", "Keresendő szállító:"),
     };
 }
 

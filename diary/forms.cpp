@@ -24,7 +24,7 @@ masterdata::SearchDialogDef searchMember() {
     m.form = name(form_name::Search);
     m.caption = QStringLiteral("Naplóbejegyzés keresés (szöveg szerint):");
     m.table = "tbl_HInaplo";
-    m.choices = {masterdata::SearchChoice{"SZOV", QStringLiteral("Szöveg:"), 50, {}, {}}};
+    m.choices = {masterdata::SearchChoice{"SZOV", QStringLiteral("Szöveg:"), {}, {}}};
     m.saveIndex = true;
     m.filterOffWhileShown = true;
     m.editHint = QStringLiteral("Keresendő szöveg megadása !");

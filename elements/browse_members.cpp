@@ -54,14 +54,13 @@ std::vector<ui::GridColumn> columnsKeyFirst(const std::string& key) {
     return columns;
 }
 
-SearchDialogDef elementSearch(const char* form, const char* by, std::string key, const char* label,
-                              int width) {
+SearchDialogDef elementSearch(const char* form, const char* by, std::string key, const char* label) {
     SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption =
         QStringLiteral("Hardver elem adatok keresése /") + QString::fromUtf8(by) + QStringLiteral("/:");
     m.table = "tbl_Hardver_elem";
-    m.choices = {SearchChoice{key, QString::fromUtf8(label), width, {}, {}}};
+    m.choices = {SearchChoice{key, QString::fromUtf8(label), {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.showCount = true;
@@ -157,9 +156,8 @@ masterdata::FilterBuilderFormDef filterBuilderMember() {
 }
 
 std::vector<SearchDialogDef> searchDialogMembers() {
-    return {
-        elementSearch(form_name::ElementNameSearch, "megnevezés alapján", "MEGNEV", "Keresendő elemnév:", 35),
-        elementSearch(form_name::ElementMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:", 25)};
+    return {elementSearch(form_name::ElementNameSearch, "megnevezés alapján", "MEGNEV", "Keresendő elemnév:"),
+            elementSearch(form_name::ElementMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:")};
 }
 
 masterdata::SortDialogDef sortDialogMember() {

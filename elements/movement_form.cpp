@@ -19,6 +19,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/input_exit.h"
 #include "ui/masked_input.h"
 #include "ui/number_text.h"
 #include "ui/read_only_look.h"
@@ -284,7 +285,7 @@ void MovementForm::MaskEdit2Exit() {
 }
 
 bool MovementForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == MaskEdit2 && event->type() == QEvent::FocusOut)
+    if (watched == MaskEdit2 && ui::leavesInput(watched, event))
         ui::guard(MaskEdit2, [this] { MaskEdit2Exit(); });
     return QDialog::eventFilter(watched, event);
 }

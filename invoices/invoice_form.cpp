@@ -19,6 +19,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/input_exit.h"
 #include "ui/masked_input.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
@@ -247,7 +248,7 @@ void InvoiceForm::buildHead(QVBoxLayout* main) {
     }
     main->addWidget(supplierGroup);
     new EnterFilter(supplier_, [this] { DBLookupComboBox1Exit(); });
-    masterdata::onExitGuarded(supplier_, [this] { DBLookupComboBox1Exit(); });
+    ui::onExitGuarded(supplier_, [this] { DBLookupComboBox1Exit(); });
 
     auto* headGroup = new QGroupBox(QStringLiteral(" Számla adatok "), this);
     auto* hg = new QGridLayout(headGroup);
@@ -321,9 +322,9 @@ void InvoiceForm::buildItems(QVBoxLayout* main) {
     main->addWidget(itemGroup);
 
     // The item calculator runs on leaving the name or any amount.
-    masterdata::onExitGuarded(name, [this] { itemExit(); });
+    ui::onExitGuarded(name, [this] { itemExit(); });
     for (QLineEdit* e : amounts_)
-        masterdata::onExitGuarded(e, [this, e] { itemExit(e); });
+        ui::onExitGuarded(e, [this, e] { itemExit(e); });
 
     auto* gridGroup = new QGroupBox(QStringLiteral(" Rögzített számla tételek "), this);
     auto* gl = new QVBoxLayout(gridGroup);

@@ -36,12 +36,12 @@ std::vector<ui::GridColumn> headColumns(const std::string& key) {
     return c;
 }
 
-masterdata::SearchDialogDef invoiceSearch(const char* form, const char* caption, std::string key, int width) {
+masterdata::SearchDialogDef invoiceSearch(const char* form, const char* caption, std::string key) {
     masterdata::SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QString::fromUtf8(caption);
     m.table = kTable;
-    m.choices = {masterdata::SearchChoice{key, {}, width, {}, {}}};
+    m.choices = {masterdata::SearchChoice{key, {}, {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.showCount = true;
@@ -56,7 +56,7 @@ masterdata::SearchDialogDef invoiceSearch(const char* form, const char* caption,
 // The searches that pick the invoice to change or to delete.
 masterdata::SearchDialogDef pickSearch(const char* form, const char* caption, const char* opens,
                                        const char* button, const char* what, const char* emptyCaption) {
-    masterdata::SearchDialogDef m = invoiceSearch(form, caption, "SZLASZ", 20);
+    masterdata::SearchDialogDef m = invoiceSearch(form, caption, "SZLASZ");
     m.showCount = false;
     m.editHint = QStringLiteral("Keresendő számla számának megadása !");
     const QString hint = QStringLiteral("Dupla click: kiválasztott számla ") + QString::fromUtf8(what);
@@ -70,12 +70,11 @@ masterdata::SearchDialogDef pickSearch(const char* form, const char* caption, co
 
 std::vector<masterdata::SearchDialogDef> makeMembers() {
     std::vector<masterdata::SearchDialogDef> m;
-    m.push_back(invoiceSearch(form::SearchBySupplier, " Számla keresés /szállító alapján/:", "SZALL", 40));
-    m.push_back(invoiceSearch(form::SearchByNumber, " Számla keresés /számla szám alapján/:", "SZLASZ", 20));
-    m.push_back(
-        invoiceSearch(form::SearchByOrder, "Számla keresés /rendelés szám alapján/:", "RENDSZAM", 20));
+    m.push_back(invoiceSearch(form::SearchBySupplier, " Számla keresés /szállító alapján/:", "SZALL"));
+    m.push_back(invoiceSearch(form::SearchByNumber, " Számla keresés /számla szám alapján/:", "SZLASZ"));
+    m.push_back(invoiceSearch(form::SearchByOrder, "Számla keresés /rendelés szám alapján/:", "RENDSZAM"));
     m.push_back(invoiceSearch(form::SearchByDeliveryNote,
-                              " Számla keresés /szállítólevél szám alapján/:", "SZLEVSZ", 40));
+                              " Számla keresés /szállítólevél szám alapján/:", "SZLEVSZ"));
     m.push_back(pickSearch(form::ModifySearch, " Számla keresése módosításhoz:", form::InvoiceModify,
                            "Módosítás", "módosítása", "Számla módosítás:"));
     // The delete search puts the order back too, so that a sort order chosen earlier stays in force.

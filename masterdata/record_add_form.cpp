@@ -13,6 +13,7 @@
 #include "ui/field_binding.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/input_exit.h"
 #include "ui/masked_input.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -145,8 +146,8 @@ void RecordAddForm::build() {
     fillPages(*this, pages, {fields, memos}, d_.extend);
 
     if (d_.postal) {
-        onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
-        onExitGuarded(input(d_.postal->settlement), [this] { settlementExit(); });
+        ui::onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
+        ui::onExitGuarded(input(d_.postal->settlement), [this] { settlementExit(); });
     }
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);

@@ -13,6 +13,7 @@
 #include "ui/focus_chain.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/input_exit.h"
 #include "ui/masked_input.h"
 #include "ui/read_only_look.h"
 #include "ui/services.h"
@@ -142,8 +143,8 @@ void RecordModifyForm::build() {
     fillPages(*this, pages, {fields, memos}, d_.extend);
 
     if (d_.postal) {
-        onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
-        onExitGuarded(input(d_.postal->settlement), [this] { settlementExit(); });
+        ui::onExitGuarded(input(d_.postal->postalCode), [this] { postalCodeExit(); });
+        ui::onExitGuarded(input(d_.postal->settlement), [this] { settlementExit(); });
     }
     ui::enterToNextAll(this);
     ui::noDefaultButtons(this);

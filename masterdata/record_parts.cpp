@@ -32,30 +32,6 @@
 
 namespace masterdata {
 
-namespace {
-
-class ExitFilter : public QObject {
-public:
-    ExitFilter(QWidget* control, std::function<void()> handler)
-        : QObject(control), handler_(std::move(handler)) {
-        control->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                !ui::givingFocusBack())
-                handler_();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> handler_;
-};
-
-} // namespace
-
 QColor requiredColour() {
     return QToolTip::palette().color(QPalette::ToolTipBase);
 }
@@ -247,15 +223,6 @@ void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* in
     fields->addWidget(input, row, 1);
     if (auto it = beside.find(input->objectName()); it != beside.end()) fields->addWidget(it->second, row, 2);
     chainTab(previous, input);
-}
-
-void onExit(QWidget* control, std::function<void()> handler) {
-    new ExitFilter(control, std::move(handler));
-}
-
-void onExitGuarded(QWidget* control, std::function<void()> handler) {
-    if (!control) return;
-    onExit(control, [control, handler = std::move(handler)] { ui::guard(control, handler); });
 }
 
 void reportSearchError(const QString& caption) {

@@ -93,13 +93,6 @@ QPlainTextEdit* memoInput(QWidget* form);
 void addInputRow(QGridLayout* fields, int row, const QString& label, QWidget* input, bool memo,
                  const std::map<QString, QToolButton*>& beside, QWidget*& previous);
 
-// Runs `handler` when `control` loses the focus to another control (not when its window is
-// deactivated or a popup opens, nor when the error handler gives the focus back to an input that
-// refused its text), as an exit handler does.
-void onExit(QWidget* control, std::function<void()> handler);
-// The same with the handler's errors reported against the control; nothing without a control.
-void onExitGuarded(QWidget* control, std::function<void()> handler);
-
 // Shows "Hiba történt !!!" under `caption`: the common report of a failed search.
 void reportSearchError(const QString& caption);
 // Shows the failed postal-code search's message.

@@ -18,12 +18,34 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace masterdata {
+
+namespace {
+
+// The background of a search field holding a text its key cannot hold.
+const QColor kRefusedBackground(0xFF, 0xD8, 0xD8);
+constexpr const char* kPlainPalette = "kelvaroPlainPalette";
+
+// The characters a key field holds as the user types them: a date its "yyyy.MM.dd", a time stamp
+// its date and time, any other field its width.
+int keyChars(const dbase::FieldDef& f) {
+    switch (f.type) {
+    case 'D':
+        return 10;
+    case '@':
+        return 19;
+    default:
+        return f.length;
+    }
+}
+
+} // namespace
 
 SearchDialog::SearchDialog(SearchDialogDef member, dbase::Table& table, ui::FormHost* host, QWidget* parent)
     : QDialog(parent), member_(std::move(member)), table_(&table), host_(host) {
@@ -79,7 +101,7 @@ void SearchDialog::build() {
     for (const SearchChoice& c : member_.choices)
         anyLabel = anyLabel || !c.label.isEmpty();
     // No length limit: the box shows every character typed, and a text longer than the search key
-    // takes is refused with a message (Edit1Change), never cut to its first characters.
+    // holds is refused (Edit1Change), never cut to its first characters.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     ui::setHint(Edit1, member_.editHint);
@@ -197,25 +219,79 @@ void SearchDialog::chooseSearch(int choice) {
     Edit1->clear();
 }
 
+int SearchDialog::keyWidth() const {
+    const std::string& index = member_.choices[std::size_t(choice_)].index;
+    for (const dbase::IndexDef& tag : table_->indexDefs()) {
+        if (tag.name != index) continue;
+        int width = 0;
+        for (const std::string& field : tag.fields) {
+            if (table_->fieldIndex(field) < 0) return 0;
+            width += keyChars(table_->field(field));
+        }
+        return width;
+    }
+    return 0;
+}
+
 QString SearchDialog::refusal(const QString& text) const {
-    const SearchChoice& c = member_.choices[std::size_t(choice_)];
     if (member_.digitsOnly && !ui::allDigits(text)) return ui::digitsOnlyMessage();
-    if (text.size() <= c.width) return {};
+    const int width = keyWidth();
+    if (width <= 0 || text.size() <= width) return {};
     return QStringLiteral("A keresési feltétel legfeljebb %1 %2 lehet !!!")
-        .arg(c.width)
+        .arg(width)
         .arg(member_.digitsOnly ? QStringLiteral("számjegy") : QStringLiteral("karakter"));
+}
+
+void SearchDialog::markRefused(const QString& why) {
+    const bool refused = !why.isEmpty();
+    if (!refused && !refused_) return;
+    if (refused && !refused_) {
+        // The field's own palette is kept to be put back.
+        Edit1->setProperty(kPlainPalette, QVariant::fromValue(Edit1->palette()));
+        QPalette p = Edit1->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, QPalette::Base, kRefusedBackground);
+        Edit1->setPalette(p);
+    } else if (!refused) {
+        Edit1->setPalette(Edit1->property(kPlainPalette).value<QPalette>());
+        Edit1->setProperty(kPlainPalette, QVariant());
+    }
+    refused_ = refused;
+    // The reason stays on the field while it holds the text: its tool tip and what a screen reader
+    // reads out with it; the field's hint comes back with a text the key holds.
+    if (refused) {
+        Edit1->setToolTip(why);
+        Edit1->setAccessibleDescription(why);
+    } else {
+        ui::setHint(Edit1, member_.editHint);
+        Edit1->setAccessibleDescription(QString());
+    }
 }
 
 void SearchDialog::Edit1Change() {
     // A text the search key cannot hold is refused and not searched: the table stays where the last
-    // search put it.
-    if (const QString why = refusal(Edit1->text()); !why.isEmpty()) {
+    // search put it. The message comes once, as the text becomes one the key cannot hold (a key or a
+    // paste); while it stays so, the field shows it is refused, and keys that shorten it say nothing.
+    const QString text = Edit1->text();
+    if (const QString why = refusal(text); !why.isEmpty()) {
+        const bool told = refused_;
+        markRefused(why);
+        if (told) return;
         ui::services().message(why, member_.errorCaption, ui::Button::Ok);
+        // As every refused input: the field has the focus back, what it cannot hold selected.
+        const int width = keyWidth();
+        const bool tooLong = width > 0 && text.size() > width && (!member_.digitsOnly || ui::allDigits(text));
+        Edit1->setFocus(Qt::OtherFocusReason);
+        if (tooLong)
+            Edit1->setSelection(width, int(text.size()) - width);
+        else
+            Edit1->selectAll();
         return;
     }
+    markRefused({});
     try {
         useIndex(member_.choices[std::size_t(choice_)].index);
-        table_->findNearest(Edit1->text().toStdString());
+        table_->findNearest(text.toStdString());
     } catch (const dbase::Error&) {
         // The table stays where it was.
         ui::services().message(QStringLiteral("Hiba történt !!!"), member_.errorCaption, ui::Button::Ok);

@@ -34,11 +34,12 @@ class NavigatorBar;
 
 namespace masterdata {
 
-// One way of searching. Members with two ways choose between them with radio buttons.
+// One way of searching. Members with two ways choose between them with radio buttons. The most
+// characters searched for is what the tag's key holds, read from the table's fields: a longer text
+// is refused.
 struct SearchChoice {
     std::string index; // index tag searched
     QString label;     // text of Label3 naming what to type; empty: no label
-    int width = 20;    // most characters searched for; a longer text is refused with a message
     QString radio;     // radio button caption (members with a choice only)
     QString radioName; // its object name, "RadioButton2"
 };
@@ -88,6 +89,11 @@ public:
     dbase::Table& table() const { return *table_; }
     // The way of searching in force (index into member().choices).
     int choice() const { return choice_; }
+    // The characters the key of the way in force holds (the widths of the tag's fields, a date as
+    // "yyyy.MM.dd"); 0 when the table does not name the tag or its fields.
+    int keyWidth() const;
+    // Whether the search field holds a text the key cannot hold (shown as refused, not searched).
+    bool refusedText() const { return refused_; }
 
     void FormShow();
     void FormClose();
@@ -109,6 +115,8 @@ private:
     // Why the way of searching in force cannot search for `text` (too long, or no digits for a
     // digits-only member); empty when it can.
     QString refusal(const QString& text) const;
+    // Marks the search field as holding a refused text (`why`), or as not (an empty `why`).
+    void markRefused(const QString& why);
     void openView();
 
     // Reached from outside by their object names.
@@ -118,8 +126,8 @@ private:
     QLineEdit* Edit1 = nullptr;
     ui::DbGrid* DBGrid1 = nullptr;
     ui::NavigatorBar* DBNavigator1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // "Befejezés"
-    QPushButton* BitBtn2 = nullptr; // view, when the member has one
+    QPushButton* BitBtn1 = nullptr;          // "Befejezés"
+    QPushButton* BitBtn2 = nullptr;          // view, when the member has one
     std::vector<QRadioButton*> radioButtons; // RadioButton1, ... (or the choices' own names)
 
     SearchDialogDef member_;
@@ -127,6 +135,8 @@ private:
     ui::FormHost* host_;
     int choice_ = 0;
     bool shown_ = false;
+    // The search field's text is one the key cannot hold: refused once as it became so, then shown.
+    bool refused_ = false;
     // The index and filter switch put back at close, and the record found, which the table stays on.
     std::optional<dbase::TableStateGuard> kept_;
     std::uint32_t found_ = 0;

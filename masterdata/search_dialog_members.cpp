@@ -34,13 +34,13 @@ std::vector<GridColumn> companyColumns(const std::string& key, const QString& ke
 
 // The register searches: the key is the table's only index; shown, they start over at the top.
 SearchDialogDef registerSearch(QString form, QString caption, std::string table, std::string key,
-                               QString label, int width, std::vector<GridColumn> columns, QString what,
-                               QString viewForm, QString errorCaption) {
+                               QString label, std::vector<GridColumn> columns, QString what, QString viewForm,
+                               QString errorCaption) {
     SearchDialogDef m;
     m.form = std::move(form);
     m.caption = std::move(caption);
     m.table = std::move(table);
-    m.choices = {SearchChoice{std::move(key), std::move(label), width, {}, {}}};
+    m.choices = {SearchChoice{std::move(key), std::move(label), {}, {}}};
     m.clearOnShow = true;
     m.firstOnShow = true;
     m.showCount = true;
@@ -75,17 +75,17 @@ std::vector<SearchDialogDef> makeMembers() {
     std::vector<SearchDialogDef> m;
     m.push_back(registerSearch(
         QLatin1String(form::ManufacturerSearch), QStringLiteral("Gyártó adatok keresése:"), "tbl_T_Gyarto",
-        "GYART", QStringLiteral("Keresendő gyártó:"), 20, companyColumns("GYART", QStringLiteral("Gyártó")),
+        "GYART", QStringLiteral("Keresendő gyártó:"), companyColumns("GYART", QStringLiteral("Gyártó")),
         QStringLiteral("Gyártó adatok megtekintése"), QLatin1String(form::ManufacturerBrowse),
         QStringLiteral("Gyártó keresés:")));
     m.push_back(registerSearch(
         QLatin1String(form::SupplierSearch), QStringLiteral("Szállító adatok keresése:"), "tbl_T_Szall",
-        "SZALL", QStringLiteral("Keresendő szállító:"), 20,
-        companyColumns("SZALL", QStringLiteral("Szállító")), QStringLiteral("Szállító adatok megtekintése"),
-        QLatin1String(form::SupplierBrowse), QStringLiteral("Szállító keresés:")));
+        "SZALL", QStringLiteral("Keresendő szállító:"), companyColumns("SZALL", QStringLiteral("Szállító")),
+        QStringLiteral("Szállító adatok megtekintése"), QLatin1String(form::SupplierBrowse),
+        QStringLiteral("Szállító keresés:")));
     m.push_back(registerSearch(QLatin1String(form::UserSearch),
                                QStringLiteral("Felhasználó adatok keresése:"), "tbl_T_Felhaszn", "NEV",
-                               QStringLiteral("Keresendő felhasználó:"), 25,
+                               QStringLiteral("Keresendő felhasználó:"),
                                {{"NEV", QStringLiteral("Név")},
                                 {"BEOSZT", QStringLiteral("Beosztás")},
                                 {"TEL", QStringLiteral("Telefon")},
@@ -98,7 +98,7 @@ std::vector<SearchDialogDef> makeMembers() {
     cimtar.form = QLatin1String(form::DirectorySearch);
     cimtar.caption = QStringLiteral(" Címtár adat keresés:");
     cimtar.table = "tbl_Cimtar";
-    cimtar.choices = {SearchChoice{"NEV", QStringLiteral("Keresendő név:"), 40, {}, {}}};
+    cimtar.choices = {SearchChoice{"NEV", QStringLiteral("Keresendő név:"), {}, {}}};
     cimtar.columns = {{"NEV", QStringLiteral("Név")},       {"TIP", QStringLiteral("Típus")},
                       {"IRSZ", QStringLiteral("Ir. szám")}, {"TELEP", QStringLiteral("Település")},
                       {"UTCA", QStringLiteral("Utca")},     {"HAZSZ", QStringLiteral("Ház szám")},
@@ -112,9 +112,9 @@ std::vector<SearchDialogDef> makeMembers() {
 
     m.push_back(lookupSearch(QLatin1String(form::PostalCodeSearch),
                              QStringLiteral("Település adatok keresése:"), "tbl_Irsz",
-                             {SearchChoice{"TELEP", QStringLiteral("Keresendő település"), 38,
+                             {SearchChoice{"TELEP", QStringLiteral("Keresendő település"),
                                            QStringLiteral("Település"), QStringLiteral("RadioButton2")},
-                              SearchChoice{"IRSZ", QStringLiteral("Keresendő irányítószám"), 4,
+                              SearchChoice{"IRSZ", QStringLiteral("Keresendő irányítószám"),
                                            QStringLiteral("Irányító szám"), QStringLiteral("RadioButton1")}},
                              {{"IRSZ", QStringLiteral("Ir. sz.")},
                               {"TELEP", QStringLiteral("Település")},
@@ -122,9 +122,9 @@ std::vector<SearchDialogDef> makeMembers() {
                              QStringLiteral("Település keresés:")));
     m.push_back(lookupSearch(QLatin1String(form::CountrySearch), QStringLiteral("Ország adatok keresése:"),
                              "tbl_Orsz",
-                             {SearchChoice{"MEGNEV", QStringLiteral("Keresendő ország"), 31,
+                             {SearchChoice{"MEGNEV", QStringLiteral("Keresendő ország"),
                                            QStringLiteral("Ország"), QStringLiteral("RadioButton1")},
-                              SearchChoice{"KOD", QStringLiteral("Keresendő ország kód"), 3,
+                              SearchChoice{"KOD", QStringLiteral("Keresendő ország kód"),
                                            QStringLiteral("Ország kód"), QStringLiteral("RadioButton2")}},
                              {{"JEL", QStringLiteral("Orsz. jel")},
                               {"MEGNEV", QStringLiteral("Ország")},

@@ -74,14 +74,13 @@ masterdata::GridItem col(const char* field, const char* title, int width, bool c
     return item;
 }
 
-masterdata::SearchDialogDef search(const char* form, const char* by, const char* index, const char* label,
-                                   int width) {
+masterdata::SearchDialogDef search(const char* form, const char* by, const char* index, const char* label) {
     masterdata::SearchDialogDef m;
     m.form = QString::fromLatin1(form);
     m.caption = QStringLiteral("Javítás / karbantartás adatok keresése /") + QString::fromUtf8(by) +
                 QStringLiteral("/:");
     m.table = "tbl_Jav_karb";
-    m.choices = {masterdata::SearchChoice{index, QString::fromUtf8(label), width, {}, {}}};
+    m.choices = {masterdata::SearchChoice{index, QString::fromUtf8(label), {}, {}}};
     m.saveIndex = true;
     m.clearOnShow = true;
     m.firstOnShow = true;
@@ -245,13 +244,12 @@ masterdata::GridBrowseFormDef gridMember() {
 std::vector<masterdata::SearchDialogDef> searchMembers() {
     using namespace form_name;
     masterdata::SearchDialogDef bySerial =
-        search(RepairSerialSearch, "hardver eszköz sorszáma alapján", "SORSZ", "Keresendő sorszám:", 8);
+        search(RepairSerialSearch, "hardver eszköz sorszáma alapján", "SORSZ", "Keresendő sorszám:");
     bySerial.digitsOnly = true;
-    return {
-        bySerial,
-        search(RepairNameSearch, "hardver eszköz megnevezése alapján", "MEGNEV", "Keresendő megnevezés:", 35),
-        search(RepairDateSearch, "dátum alapján", "DAT", "Keresendő dátum:", 10),
-        search(RepairPlaceSearch, "helyszín alapján", "HELYSZ", "Keresendő helyszín:", 20)};
+    return {bySerial,
+            search(RepairNameSearch, "hardver eszköz megnevezése alapján", "MEGNEV", "Keresendő megnevezés:"),
+            search(RepairDateSearch, "dátum alapján", "DAT", "Keresendő dátum:"),
+            search(RepairPlaceSearch, "helyszín alapján", "HELYSZ", "Keresendő helyszín:")};
 }
 
 masterdata::FilterBuilderFormDef filterMember() {

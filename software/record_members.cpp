@@ -27,6 +27,7 @@
 #include "ui/errors.h"
 #include "ui/form_host.h"
 #include "ui/hints.h"
+#include "ui/input_exit.h"
 #include "ui/masked_input.h"
 #include "ui/navigator_bar.h"
 #include "ui/services.h"
@@ -538,8 +539,7 @@ void extendModifyForm(masterdata::RecordModifyForm& form, const masterdata::Form
     auto* view = new RecordView(RecordView::Mode::Editing, &form, host);
     pages.fieldsPage->addWidget(view, 1);
     devices::attachInvoicePrompt(view->control(QStringLiteral("DBEdit8")));
-    masterdata::onExitGuarded(view->control(QStringLiteral("DBCheckBox1")),
-                              [&form] { DBCheckBox1Exit(form); });
+    ui::onExitGuarded(view->control(QStringLiteral("DBCheckBox1")), [&form] { DBCheckBox1Exit(form); });
     auto* choose = form.findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
     auto* remove = form.findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
     QObject::connect(choose, &QToolButton::clicked, &form,

@@ -19,8 +19,8 @@ const devices::RegisterSearches& softwareSearches() {
 }
 
 SearchDialogDef softwareSearch(const char* form, const char* by, std::string key, const char* label,
-                               int width, const std::vector<std::string>& firstColumns) {
-    return devices::keySearch(softwareSearches(), form, by, std::move(key), label, width,
+                               const std::vector<std::string>& firstColumns) {
+    return devices::keySearch(softwareSearches(), form, by, std::move(key), label,
                               columnsWithFirst(firstColumns));
 }
 
@@ -28,22 +28,21 @@ SearchDialogDef softwareSearch(const char* form, const char* by, std::string key
 
 std::vector<SearchDialogDef> searchDialogMembers() {
     using namespace form_name;
-    SearchDialogDef bySerial =
-        softwareSearch(SoftwareSerialSearch, "sorszám alapján", "SORSZ", "Keresendő sorszám:", 8,
-                       {"SORSZ", "MEGNEV", "SZTIP", "GYARTO"});
+    SearchDialogDef bySerial = softwareSearch(SoftwareSerialSearch, "sorszám alapján", "SORSZ",
+                                              "Keresendő sorszám:", {"SORSZ", "MEGNEV", "SZTIP", "GYARTO"});
     bySerial.digitsOnly = true;
     return {
         bySerial,
-        softwareSearch(SoftwareMakerSearch, "gyártó alapján", "GYARTO", "Keresendő gyártó:", 25,
-                       {"GYARTO", "SORSZ", "MEGNEV", "SZTIP"}),
-        softwareSearch(SoftwareNameSearch, "megnevezés alapján", "MEGNEV", "Keresendő megnevezés:", 35,
-                       {"MEGNEV", "SORSZ", "GYARTO", "SZTIP"}),
+        softwareSearch(SoftwareMakerSearch, "gyártó alapján", "GYARTO",
+                       "Keresendő gyártó:", {"GYARTO", "SORSZ", "MEGNEV", "SZTIP"}),
+        softwareSearch(SoftwareNameSearch, "megnevezés alapján", "MEGNEV",
+                       "Keresendő megnevezés:", {"MEGNEV", "SORSZ", "GYARTO", "SZTIP"}),
         softwareSearch(SoftwarePurchaseDateSearch, "beszerzés dátuma alapján", "BESZDAT",
-                       "Keresendő beszerzési dátum:", 10, {"BESZDAT", "SORSZ", "GYARTO", "MEGNEV", "SZTIP"}),
+                       "Keresendő beszerzési dátum:", {"BESZDAT", "SORSZ", "GYARTO", "MEGNEV", "SZTIP"}),
         softwareSearch(SoftwareInvoiceSearch, "beszerzési bizonylat szám alapján", "SZLASZ",
-                       "Keresendő besz.-i biz. szám:", 25, {"SZLASZ", "SORSZ", "MEGNEV", "GYARTO", "SZTIP"}),
-        softwareSearch(SoftwareSupplierSearch, "szállító alapján", "SZALL", "Keresendő szállító:", 25,
-                       {"SZALL", "SORSZ", "MEGNEV", "GYARTO", "SZTIP"}),
+                       "Keresendő besz.-i biz. szám:", {"SZLASZ", "SORSZ", "MEGNEV", "GYARTO", "SZTIP"}),
+        softwareSearch(SoftwareSupplierSearch, "szállító alapján", "SZALL",
+                       "Keresendő szállító:", {"SZALL", "SORSZ", "MEGNEV", "GYARTO", "SZTIP"}),
     };
 }
 

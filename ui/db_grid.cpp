@@ -8,11 +8,13 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace ui {
 
@@ -42,7 +44,8 @@ namespace {
 // The column titles of a grid's model over no rows: what an unbound grid shows.
 class TitlesOnlyModel : public QAbstractTableModel {
 public:
-    TitlesOnlyModel(QAbstractItemModel* source, QObject* parent) : QAbstractTableModel(parent), source_(source) {
+    TitlesOnlyModel(QAbstractItemModel* source, QObject* parent)
+        : QAbstractTableModel(parent), source_(source) {
         connect(source, &QAbstractItemModel::modelReset, this, [this] { retitle(); });
         connect(source, &QAbstractItemModel::layoutChanged, this, [this] { retitle(); });
         for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
@@ -127,11 +130,11 @@ int DbGrid::fittedWidth(int modelColumn) const {
         if (t.fieldIndex(field) >= 0) {
             const dbase::FieldDef& f = t.field(field);
             // A logical field shows "True" or "False".
-            chars = f.isMemo()        ? kMaxColumnChars
-                    : f.type == 'D'   ? 10
-                    : f.type == '@'   ? 19
-                    : f.type == 'L'   ? int(logicalText(false).size())
-                                      : f.length;
+            chars = f.isMemo()      ? kMaxColumnChars
+                    : f.type == 'D' ? 10
+                    : f.type == '@' ? 19
+                    : f.type == 'L' ? int(logicalText(false).size())
+                                    : f.length;
         }
     }
     const int frame = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) * 2 + 8;
@@ -157,6 +160,52 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
 void DbGrid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) fitColumns();
+}
+
+QString DbGrid::cellText(const QModelIndex& index) const {
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (auto* d = qobject_cast<QStyledItemDelegate*>(itemDelegateForIndex(index)))
+        return d->displayText(value, locale());
+    return value.toString();
+}
+
+bool DbGrid::isCut(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    const QString text = cellText(index);
+    if (text.isEmpty()) return false;
+    if (text.contains(u'\n')) return true; // one line of it shows
+    // Where the style puts the text in the cell, less the margins it keeps on either side, and only
+    // as far as the grid shows the cell.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.index = index;
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    if (const QVariant font = index.data(Qt::FontRole); font.canConvert<QFont>()) {
+        option.font = font.value<QFont>();
+        option.fontMetrics = QFontMetrics(option.font);
+    }
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QRect textRect = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const QRect shown = textRect.intersected(viewport()->rect());
+    return option.fontMetrics.horizontalAdvance(text) > shown.width() - 2 * margin;
+}
+
+bool DbGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.data(Qt::ToolTipRole).isValid()) return QTableView::viewportEvent(event); // the model's own
+        if (isCut(index)) {
+            QToolTip::showText(help->globalPos(), cellText(index), viewport(), visualRect(index));
+            return true;
+        }
+        // A cell shown whole, or no cell: the grid's own hint, which the event finds on its way up.
+        event->ignore();
+        return false;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 TableModel& DbGrid::setTable(dbase::Table& table) {

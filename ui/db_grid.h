@@ -8,6 +8,9 @@
 // the table's pending input is written (a post, a move, an insert). When the table leaves edit state
 // otherwise (cancel), or the grid's rows are read again, the cell's editor closes without writing and
 // the grid keeps the keyboard.
+//
+// A cell whose text the grid cuts (its column too narrow, or the cell at the grid's edge) shows its
+// whole text as a tool tip where the pointer rests; over a cell shown whole the grid's own hint shows.
 #pragma once
 
 #include "table_model.h"
@@ -59,6 +62,9 @@ public:
     int fittedWidth(int modelColumn) const;
     // Width of one character of a field's text in this grid's font.
     int charWidth() const;
+    // The text a cell shows, as painted; and whether the grid shows less of it than the whole.
+    QString cellText(const QModelIndex& index) const;
+    bool isCut(const QModelIndex& index) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class CellDelegate;
@@ -88,7 +95,7 @@ private:
     QPointer<QWidget> editor_;
     QPersistentModelIndex editorIndex_;
     bool fitting_ = false;
-    QHash<QString, int> userWidths_; // field -> width the user dragged it to
+    QHash<QString, int> userWidths_;           // field -> width the user dragged it to
     QAbstractItemModel* titlesOnly_ = nullptr; // what an unbound grid shows
     QHeaderView* watchedHeader_ = nullptr;
     QMetaObject::Connection headerResized_;

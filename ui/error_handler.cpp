@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,7 +52,8 @@ constexpr EngineMessage kEngineMessages[] = {
     {"DBIERR_TABLEREADONLY", "%F adattábla csak olvasható, nem módosítható."},
     {"DBIERR_READONLYDIR", "%F könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."},
     {"DBIERR_NOTPLAINFILE",
-     "%F nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más különleges bejegyzés, ezért a "
+     "%F nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más különleges bejegyzés, ezért "
+     "a "
      "program nem nyitja meg és nem ír rajta keresztül. Valaki az adatkönyvtár egy nevére tette: nézze meg, "
      "és távolítsa el."},
     {"DBIERR_HEADERCORRUPT", "%F adattábla sérült: a fejléce nem egyezik a tartalmával."},
@@ -184,9 +186,17 @@ bool& givingBack() {
     return back;
 }
 
+// The input the focus is on its way back to, until it has it.
+QPointer<QWidget>& handingBack() {
+    static QPointer<QWidget> input;
+    return input;
+}
+
 void keepFocus(QWidget* input) {
     if (!input) return;
+    handingBack() = input;
     QTimer::singleShot(0, input, [input] {
+        if (handingBack() == input) handingBack() = nullptr;
         if (!input->isVisible()) return;
         givingBack() = true;
         input->setFocus(Qt::OtherFocusReason);
@@ -233,6 +243,10 @@ QString saveCutText(const dbase::SaveCutError& cut) {
 
 bool givingFocusBack() {
     return givingBack();
+}
+
+bool handingFocusBackTo(const QObject* input) {
+    return input && handingBack() == input;
 }
 
 void registerFieldMessages(std::span<const FieldMessage> messages) {

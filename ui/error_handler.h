@@ -59,6 +59,9 @@ void handleError(QObject* sender, std::exception_ptr error);
 // loses it now took it only on the way (by the Tab or click the refusal answered), so its exit
 // handlers do not run.
 bool givingFocusBack();
+// Whether the focus is on its way back to `input`, which refused its text (until the event loop gives
+// it back): another exit of the same leave would only refuse it again.
+bool handingFocusBackTo(const QObject* input);
 
 // Runs f; an exception it raises goes to the handler. Returns false when one did.
 template <class F> bool guard(QObject* sender, F&& f) {

@@ -3,6 +3,7 @@
 #include "conversion.h"
 #include "error_handler.h"
 #include "errors.h"
+#include "input_exit.h"
 #include "masked_input.h"
 #include "number_text.h"
 #include "table_events.h"
@@ -192,8 +193,9 @@ void FieldBinding::read() {
     QString text;
     if (record) {
         const dbase::FieldDef& f = table_->field(field_);
-        text = f.isMemo() ? (f.type == 'M' ? fromStored(QString::fromStdString(table_->memo(field_))) : QString())
-                          : shownFieldText(*table_, field_);
+        text = f.isMemo()
+                   ? (f.type == 'M' ? fromStored(QString::fromStdString(table_->memo(field_))) : QString())
+                   : shownFieldText(*table_, field_);
     }
     showText(text);
 }
@@ -234,12 +236,9 @@ void FieldBinding::write() {
 }
 
 bool FieldBinding::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == control_ && event->type() == QEvent::FocusOut) {
-        // Leaving the control writes it; a window losing activation is not leaving.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && modified_)
-            guard(control_, [this] { write(); });
-    }
+    // Leaving the control writes it; a window losing activation, a popup, or the focus passing
+    // through on its way back to a refusing input is not leaving.
+    if (watched == control_ && modified_ && leavesInput(watched, event)) guard(control_, [this] { write(); });
     return false;
 }
 

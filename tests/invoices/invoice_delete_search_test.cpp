@@ -7,6 +7,7 @@
 
 #include "tests/invoices/invoice_fixture.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -88,6 +89,33 @@ TEST_F(InvoiceDeleteSearch, SearchesPutTheChosenOrderBack) {
         testsupport::typeText(child<QLineEdit>(search, "Edit1"), q("B"));
         press(search, "BitBtn1");
         EXPECT_EQ(table("tbl_Szla").indexName(), "RENDSZAM") << name;
+    }
+}
+
+// Every invoice search takes what its key holds, the width of the searched field: the supplier's 25
+// characters, not the 40 of an older box, and a number's 20. A text that long is searched without a
+// word; typed on past it, it is refused with one message.
+TEST_F(InvoiceDeleteSearch, EverySearchTakesWhatItsKeyHolds) {
+    store("A-1", "R-2", 1);
+    const struct {
+        const char* form;
+        const char* field;
+        int width;
+    } cases[] = {{"Form71", "SZALL", 25},   {"Form73", "SZLASZ", 20}, {"Form74", "RENDSZAM", 20},
+                 {"Form75", "SZLEVSZ", 20}, {"Form26", "SZLASZ", 20}, {"Form28", "SZLASZ", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        auto& search = open<masterdata::SearchDialog>(c.form);
+        ASSERT_EQ(table("tbl_Szla").field(c.field).length, c.width);
+        EXPECT_EQ(search.keyWidth(), c.width);
+        auto* box = child<QLineEdit>(search, "Edit1");
+        fakeServices().reset();
+        testsupport::typeText(box, QString(c.width, u'Z'));
+        EXPECT_TRUE(fakeServices().messages.empty());
+        testsupport::typeText(box, q("ZZZZZ"));
+        EXPECT_EQ(fakeServices().messageTexts(),
+                  QStringList{q("A keresési feltétel legfeljebb %1 karakter lehet !!!").arg(c.width)});
+        press(search, "BitBtn1");
     }
 }
 

@@ -7,11 +7,14 @@
 #include "dbase/table.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/typing.h"
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,12 +62,12 @@ protected:
     }
 
     // The owner's way: the index noted at show and put back at close, the count shown.
-    SearchDialogDef owner(std::string index = "NAME", int width = 30) {
+    SearchDialogDef owner(std::string index = "NAME") {
         SearchDialogDef m;
         m.form = QStringLiteral("FormSearch");
         m.caption = q(" Keresés /név alapján/:");
         m.table = "people";
-        m.choices = {SearchChoice{std::move(index), q("Keresendő név:"), width, {}, {}}};
+        m.choices = {SearchChoice{std::move(index), q("Keresendő név:"), {}, {}}};
         m.saveIndex = true;
         m.clearOnShow = true;
         m.showCount = true;
@@ -141,7 +144,7 @@ TEST_F(Search, NearestKeysAsATable) {
 }
 
 TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
-    SearchDialogDef byCode = owner("CODE", 4);
+    SearchDialogDef byCode = owner("CODE");
     SearchDialog& codes = make(byCode);
     host.show(codes);
     child<QLineEdit>(codes, "Edit1")->setText(q("K0"));
@@ -150,7 +153,7 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
     EXPECT_EQ(current(), "Oláh Gábor");
     codes.reject();
 
-    SearchDialogDef byNumber = owner("NUM", 8);
+    SearchDialogDef byNumber = owner("NUM");
     byNumber.form = QStringLiteral("FormNumbers");
     byNumber.digitsOnly = true;
     SearchDialog& numbers = make(byNumber);
@@ -173,54 +176,121 @@ TEST_F(Search, SecondTextIndexAndTheIntegerIndex) {
     numbers.reject();
 }
 
-// The box has no length limit: a character past the width the search key takes is shown, refused with a
-// message naming the width and not searched for; the table stays where the text within the width put it,
-// and deleting the surplus searches again. On the integer index the width counts digits.
-TEST_F(Search, ATextPastTheWidthIsShownAndRefusedWithAMessage) {
+// The box has no length limit and the most it searches for is what the key holds, read from the
+// table's fields (NAME 30, CODE 4, NUM 8 digits). The character that makes the text too long gives one
+// message naming that width, with the focus in the box and what the key cannot hold selected; keys
+// typed after it give none. While the text is too long the box shows it is refused and nothing is
+// searched; keys that shorten it say nothing, and the text the key holds is searched again.
+TEST_F(Search, ATextPastTheKeyIsRefusedOnceShownAsRefusedAndNotSearched) {
     struct Case {
         const char* index;
         bool digits;
         const char* within; // typed first: found, no message
-        const char* past;   // typed after it: shown, refused, not searched
-        const char* stays;  // the record the text within put the table on
+        const char* past;   // typed after it: shown, refused once, not searched
+        const char* found;  // the record the text within finds
         const char* message;
     };
     const Case cases[] = {
-        // "Koz" would find Kozma Ödön.
-        {"NAME", false, "Ko", "z", "Kóbor Péter", "A keresési feltétel legfeljebb 2 karakter lehet !!!"},
-        // 1000 would find Zöld Zoltán.
-        {"NUM", true, "100", "0", "Ábel Ádám", "A keresési feltétel legfeljebb 3 számjegy lehet !!!"},
-        {"NUM", true, "100", "01", "Ábel Ádám", "A keresési feltétel legfeljebb 3 számjegy lehet !!!"},
+        {"CODE", false, "K000", "12", "Kóbor Péter", "A keresési feltétel legfeljebb 4 karakter lehet !!!"},
+        {"NUM", true, "00000100", "09", "Ábel Ádám", "A keresési feltétel legfeljebb 8 számjegy lehet !!!"},
+        // Thirty characters: "Kovács Béla" and blanks after it.
+        {"NAME", false, "Kovács Béla                   ", "xyz", "Kovács Béla",
+         "A keresési feltétel legfeljebb 30 karakter lehet !!!"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.index) + " " + c.within + c.past);
-        SearchDialogDef m = owner(c.index, int(std::strlen(c.within)));
+        SearchDialogDef m = owner(c.index);
         m.form = QStringLiteral("FormWidth%1").arg(++n);
         m.digitsOnly = c.digits;
         SearchDialog& d = make(m);
         host.show(d);
+        ASSERT_TRUE(testsupport::activate(&d));
         auto* box = child<QLineEdit>(d, "Edit1");
+        const QColor plain = box->palette().color(QPalette::Base);
+        EXPECT_EQ(d.keyWidth(), int(q(c.within).size()));
         fake.reset();
         testsupport::typeText(box, q(c.within));
         EXPECT_TRUE(fake.messages.empty());
-        EXPECT_EQ(current(), c.stays);
-        testsupport::typeText(box, q(c.past));
-        EXPECT_EQ(box->text(), q(c.within) + q(c.past)) << "every character typed is shown";
-        ASSERT_EQ(fake.messages.size(), std::strlen(c.past)) << "one message for each character refused";
-        EXPECT_EQ(fake.messages[0].text, q(c.message));
+        EXPECT_EQ(current(), c.found);
+        EXPECT_FALSE(d.refusedText());
+
+        // The first character past the key: one message, the character selected.
+        const QString first = q(c.past).left(1);
+        const QString rest = q(c.past).mid(1);
+        testsupport::typeText(box, first);
+        EXPECT_EQ(box->text(), q(c.within) + first) << "every character typed is shown";
+        ASSERT_EQ(fake.messageTexts(), QStringList{q(c.message)});
         EXPECT_EQ(fake.messages[0].caption, q("Keresés:"));
-        EXPECT_EQ(current(), c.stays) << "nothing is searched for the refused text";
-        fake.reset();
-        box->setCursorPosition(box->text().size());
-        for (std::size_t i = 0; i < std::strlen(c.past); ++i)
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->selectedText(), first) << "what the key cannot hold is selected";
+        EXPECT_TRUE(d.refusedText());
+        EXPECT_NE(box->palette().color(QPalette::Base), plain) << "the box shows the refusal";
+        EXPECT_EQ(box->toolTip(), q(c.message));
+        EXPECT_EQ(box->accessibleDescription(), q(c.message));
+
+        // Typing on, past the selection: no more messages, nothing searched.
+        table->last();
+        QTest::keyClick(box, Qt::Key_End);
+        testsupport::typeText(box, rest);
+        EXPECT_EQ(box->text(), q(c.within) + q(c.past));
+        EXPECT_EQ(fake.messages.size(), 1u) << "one message for the edit, not one a key";
+        EXPECT_EQ(current(), "Zöld Zoltán") << "nothing is searched for the refused text";
+        EXPECT_TRUE(d.refusedText());
+
+        // Shortening keys say nothing; back within the key the text is searched and the mark goes.
+        for (qsizetype i = 0; i < q(c.past).size(); ++i) {
+            EXPECT_TRUE(d.refusedText());
             QTest::keyClick(box, Qt::Key_Backspace);
+        }
         EXPECT_EQ(box->text(), q(c.within));
-        EXPECT_EQ(current(), c.stays);
-        EXPECT_EQ(fake.messages.size(), std::strlen(c.past) - 1)
-            << "only the texts still too long are refused";
+        EXPECT_EQ(fake.messages.size(), 1u) << "a key that shortens the text gave a message";
+        EXPECT_EQ(current(), c.found) << "the text the key holds is searched again";
+        EXPECT_FALSE(d.refusedText());
+        EXPECT_EQ(box->palette().color(QPalette::Base), plain);
+        EXPECT_EQ(box->toolTip(), q("Keresési feltétel megadása !"));
+        EXPECT_TRUE(box->accessibleDescription().isEmpty());
+
+        // Too long again: a new edit, a new message.
+        testsupport::typeText(box, first);
+        EXPECT_EQ(fake.messages.size(), 2u);
         d.reject();
     }
+}
+
+// A paste too long for the key is refused once, what the key cannot hold selected: one Backspace
+// takes that away and the rest is searched. Ended one key at a time, no key on the way gives a message.
+TEST_F(Search, APasteTooLongForTheKeyIsRefusedOnce) {
+    SearchDialog& d = make(owner());
+    host.show(d);
+    auto* box = child<QLineEdit>(d, "Edit1");
+    const QString kept = q("Oláh Gábor") + QString(20, u' '); // thirty characters
+    const QString pasted = kept + q("és társa, Budapest");
+    for (const bool wholeSelection : {true, false}) {
+        SCOPED_TRACE(wholeSelection ? "one Backspace" : "key by key");
+        box->clear();
+        table->first();
+        fake.reset();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(box->text(), pasted);
+        EXPECT_EQ(fake.messageTexts(),
+                  QStringList{q("A keresési feltétel legfeljebb 30 karakter lehet !!!")});
+        EXPECT_EQ(box->selectedText(), q("és társa, Budapest"));
+        EXPECT_EQ(current(), "Ábel Ádám") << "nothing is searched for the pasted text";
+        if (wholeSelection) {
+            QTest::keyClick(box, Qt::Key_Backspace);
+        } else {
+            QTest::keyClick(box, Qt::Key_End);
+            while (box->text().size() > kept.size())
+                QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        EXPECT_EQ(box->text(), kept);
+        EXPECT_EQ(fake.messages.size(), 1u);
+        EXPECT_EQ(current(), "Oláh Gábor");
+        EXPECT_FALSE(d.refusedText());
+    }
+    d.reject();
 }
 
 TEST_F(Search, ShowClearsTheFieldAndCountsAndCloseEveryWayPutsTheIndexBack) {
@@ -285,7 +355,7 @@ TEST_F(Search, FilterSwitchedOffWhileShownAndPutBack) {
 
 // A member without show and close handling sets its index at the first keystroke and leaves it.
 TEST_F(Search, WithoutShowHandlingTheIndexStaysSet) {
-    SearchDialogDef m = owner("CODE", 4);
+    SearchDialogDef m = owner("CODE");
     m.saveIndex = m.clearOnShow = m.showCount = false;
     SearchDialog& d = make(m);
     EXPECT_EQ(d.findChild<QLabel*>("Label2"), nullptr);
@@ -358,8 +428,8 @@ TEST_F(Search, RecordFormOfAnEmptyTableIsRefusedWithTheMembersMessage) {
 TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
     SearchDialogDef m = owner();
     m.firstOnShow = true;
-    m.choices = {SearchChoice{"NAME", q("Keresendő név"), 30, q("Név"), QStringLiteral("RadioButton2")},
-                 SearchChoice{"CODE", q("Keresendő kód"), 4, q("Kód"), QStringLiteral("RadioButton1")}};
+    m.choices = {SearchChoice{"NAME", q("Keresendő név"), q("Név"), QStringLiteral("RadioButton2")},
+                 SearchChoice{"CODE", q("Keresendő kód"), q("Kód"), QStringLiteral("RadioButton1")}};
     SearchDialog& d = make(m);
     const QList<QRadioButton*> radios = d.findChildren<QRadioButton*>();
     ASSERT_EQ(radios.size(), 2);
@@ -377,7 +447,7 @@ TEST_F(Search, RadioButtonsChooseTheIndexLabelAndWidth) {
     EXPECT_TRUE(child<QLineEdit>(d, "Edit1")->text().isEmpty());
     child<QLineEdit>(d, "Edit1")->setText(q("O02"));
     EXPECT_EQ(current(), "Ördög Ottó");
-    // The code's width holds four characters: a fifth is refused and not searched for.
+    // The code's key holds four characters: a fifth is refused and not searched for.
     fake.reset();
     child<QLineEdit>(d, "Edit1")->setText(q("K000"));
     EXPECT_TRUE(fake.messages.empty());

@@ -116,7 +116,7 @@ TEST_F(SortOrder, ChosenOrderStaysForTheRestOfTheRun) {
     masterdata::SearchDialogDef byNumber;
     byNumber.caption = q(" Számla keresés /számla szám alapján/:");
     byNumber.table = "tbl_Szla";
-    byNumber.choices = {masterdata::SearchChoice{"SZLASZ", {}, 20, {}, {}}};
+    byNumber.choices = {masterdata::SearchChoice{"SZLASZ", {}, {}, {}}};
     byNumber.saveIndex = byNumber.clearOnShow = byNumber.showCount = true;
     byNumber.errorCaption = q("Számla keresés:");
     auto& search = static_cast<masterdata::SearchDialog&>(host->add(

@@ -537,4 +537,29 @@ TEST_F(RecordModifyForms, LookupCombosWriteTheChoiceAndFollowTheTypeEditor) {
     directory.reject();
 }
 
+// The postal code has two exits, its completion (which writes the record) and its own binding: a text
+// the table cannot hold is refused once for the leave, the focus back on the code with its text
+// selected, and the record stays being edited.
+TEST_F(RecordModifyForms, APostalCodeTheTableCannotHoldIsRefusedOnceForItsTwoExits) {
+    for (const char* name : {"Form17", "Form187"}) {
+        SCOPED_TRACE(name);
+        RecordModifyForm& form = show(q(name));
+        const QString code = form.descriptor().postal ? form.descriptor().postal->postalCode : QString();
+        ASSERT_FALSE(code.isEmpty());
+        QLineEdit* box = edit(form, code.toLatin1().constData());
+        testsupport::typeOver(box, QStringLiteral("1中"));
+        fakeServices().reset();
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(
+            fakeServices().messageTexts(),
+            QStringList{QStringLiteral("A(z) „中” karakter (U+4E2D) nem tárolható az adattáblában !!!")});
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->selectedText(), QStringLiteral("1中"));
+        EXPECT_EQ(form.table().state(), dbase::State::Edit);
+        ui::TableEvents::of(form.table()).cancel();
+        form.reject();
+    }
+}
+
 } // namespace

@@ -92,9 +92,9 @@ TEST_F(MasterSearch, Members) {
         const char* error;
     };
     const Expected members[] = {
-        {"Form68", "Gyártó adatok keresése:", "tbl_T_Gyarto", "GYART", 20, "Keresendő gyártó:", "Form76",
+        {"Form68", "Gyártó adatok keresése:", "tbl_T_Gyarto", "GYART", 25, "Keresendő gyártó:", "Form76",
          "Gyártó keresés:"},
-        {"Form69", "Szállító adatok keresése:", "tbl_T_Szall", "SZALL", 20, "Keresendő szállító:", "Form79",
+        {"Form69", "Szállító adatok keresése:", "tbl_T_Szall", "SZALL", 25, "Keresendő szállító:", "Form79",
          "Szállító keresés:"},
         {"Form70", "Felhasználó adatok keresése:", "tbl_T_Felhaszn", "NEV", 25,
          "Keresendő felhasználó:", "Form81", "Felhasználó keresés:"},
@@ -142,6 +142,35 @@ TEST_F(MasterSearch, Members) {
     auto* navigator = child<ui::NavigatorBar>(form("Form70"), "DBNavigator1");
     EXPECT_FALSE(navigator->button(ui::NavigatorBar::Insert)->isVisibleTo(navigator));
     EXPECT_TRUE(navigator->button(ui::NavigatorBar::Last)->isVisibleTo(navigator));
+}
+
+// A name as long as its key is typed key by key and found without a word: a supplier of 21
+// characters, a manufacturer of 25 (the width of both keys). One character more is refused once.
+TEST_F(MasterSearch, NamesAsLongAsTheKeyAreSearchedAndOneMoreIsRefusedOnce) {
+    const struct {
+        const char* form;
+        dbase::Table* table;
+        const char* field;
+        const char* name;
+    } cases[] = {
+        {"Form69", &dm->tbl_T_Szall, "SZALL", "Alfa Számítástechnika"},
+        {"Form68", &dm->tbl_T_Gyarto, "GYART", "Európai Irodagépgyártó Rt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        add(*c.table, c.field, {"Alfa Bt.", c.name, "Zeta Kft."});
+        SearchDialog& f = form(c.form);
+        host->show(f);
+        auto* box = child<QLineEdit>(f, "Edit1");
+        fake.reset();
+        testsupport::typeText(box, q(c.name));
+        EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join(u'/').toStdString();
+        EXPECT_EQ(c.table->asString(c.field), c.name);
+        testsupport::typeText(box, q(" és fia"));
+        EXPECT_EQ(fake.messageTexts(), QStringList{q("A keresési feltétel legfeljebb 25 karakter lehet !!!")})
+            << "one message for the edit";
+        f.reject();
+    }
 }
 
 TEST_F(MasterSearch, UserSearchWithAccentsAndTheBrowseFormOnTheFoundUser) {

@@ -15,6 +15,7 @@
 #include "tests/support/accessibility.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
+#include "ui/db_grid.h"
 #include "ui/form_host.h"
 #include "ui/table_model.h"
 
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -49,6 +51,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -1065,11 +1068,11 @@ TEST_F(FormsFitTheScreen, SoftwareMemoLabelStandsAsOnTheOtherRecordForms) {
 }
 
 // Grids short of a few pixels of the width their columns take get them from their long text columns
-// (on a 1024×768 screen: the reversal chooser's items after "Kiválaszt", the element table, the
-// directory search): every column shows whole, the grid does not scroll sideways, no title is cut at
-// its edge, and its rows stay whole.
+// (on a 1024×768 screen: the reversal chooser's items after "Kiválaszt", the element table): every
+// column shows whole, the grid does not scroll sideways, no title is cut at its edge, and its rows stay
+// whole.
 TEST_F(FormsFitTheScreen, GridsShortOfAFewPixelsTakeThemFromTheirLongTextColumns) {
-    for (const char* name : {"Form51", "Form122", "Form195"}) {
+    for (const char* name : {"Form51", "Form122"}) {
         SCOPED_TRACE(name);
         QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
@@ -1093,6 +1096,74 @@ TEST_F(FormsFitTheScreen, GridsShortOfAFewPixelsTakeThemFromTheirLongTextColumns
         form->close();
         QApplication::processEvents();
     }
+}
+
+// The directory search (Információ › Címtár › Keresés) lacks more than its text columns can give
+// while they keep their usual values readable: every text column is at least as wide as its middle
+// value (up to 160 px) short of three characters, the grid scrolls sideways where its columns do not
+// fit, and the pointer resting on a cell shows its whole text where the grid cuts it (at its edge, or
+// a name in the column the user narrowed), the grid's hint where it shows it whole.
+TEST_F(FormsFitTheScreen, DirectorySearchKeepsUsualValuesReadableAndShowsACutOneAsATip) {
+    QDialog* form = showForm("Form195");
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<ui::DbGrid*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model()->rowCount(), 2);
+    QHeaderView* titles = grid->horizontalHeader();
+    const int spare = 3 * grid->fontMetrics().averageCharWidth();
+    for (int i = 0; i < titles->count(); ++i) {
+        const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+        std::vector<int> widths;
+        for (int r = 0; r < std::min(grid->model()->rowCount(), 60); ++r) {
+            const QModelIndex cell = grid->model()->index(r, i);
+            if (!cell.data().toString().trimmed().isEmpty())
+                widths.push_back(static_cast<QAbstractItemView*>(grid)->sizeHintForIndex(cell).width());
+        }
+        if (widths.empty()) continue;
+        std::sort(widths.begin(), widths.end());
+        EXPECT_GE(titles->sectionSize(i), std::min(widths[widths.size() / 2], 160) - spare)
+            << title.toStdString() << ": its usual value is cut";
+    }
+    const bool fits = titles->length() <= grid->viewport()->width();
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum() > 0, !fits) << "the grid scrolls sideways";
+
+    const QString hint = QStringLiteral("Dupla click: rekord megtekintése");
+    auto tipAt = [grid](QPoint at) {
+        QTest::mouseMove(grid->viewport(), at);
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::text();
+    };
+    // Every cell of the first rows the grid shows: cut ones show their text, whole ones the hint.
+    auto checkCells = [&](int column, int& cut, int& whole) {
+        for (int r = 0; r < std::min(grid->model()->rowCount(), 8); ++r) {
+            const QModelIndex cell = grid->model()->index(r, column);
+            const QRect shown = grid->visualRect(cell).intersected(grid->viewport()->rect());
+            if (shown.width() < 10) continue;
+            const int text = grid->fontMetrics().horizontalAdvance(grid->cellText(cell));
+            if (text > shown.width()) {
+                EXPECT_EQ(tipAt(shown.center()), grid->cellText(cell)) << r << "," << column;
+                ++cut;
+            } else if (text + 20 < shown.width()) {
+                EXPECT_EQ(tipAt(shown.center()), hint) << r << "," << column;
+                ++whole;
+            }
+        }
+    };
+    int cut = 0;
+    int whole = 0;
+    for (int i = 0; i < titles->count(); ++i)
+        checkCells(i, cut, whole);
+    EXPECT_GT(whole, 0) << "no cell is whole";
+    if (!fits) EXPECT_GT(cut, 0) << "no cell is cut at the grid's edge";
+    titles->resizeSection(0, titles->sectionSize(0) / 2); // the user narrows "Név"
+    QApplication::processEvents();
+    int names = 0;
+    whole = 0;
+    checkCells(0, names, whole);
+    EXPECT_GT(names, 0) << "no name is cut";
+    QToolTip::hideText();
+    form->close();
 }
 
 TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPaints) {

@@ -1,9 +1,11 @@
-// The grid as its user sees it: logical values in the program's words, a column without a title, and a
+// The grid as its user sees it: logical values in the program's words, a column without a title, a
 // grid unbound from its table, which shows the titles over no rows and follows nothing until it is
-// bound again. Qt's model tester watches what the grid shows.
+// bound again, and a cell cut by its column or the grid's edge showing its whole text where the
+// pointer rests. Qt's model tester watches what the grid shows.
 #include "tests/support/temp_database.h"
 
 #include "ui/db_grid.h"
+#include "ui/hints.h"
 #include "ui/table_events.h"
 #include "ui/table_model.h"
 
@@ -13,9 +15,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +47,8 @@ protected:
         auto* delegate = static_cast<QStyledItemDelegate*>(grid.itemDelegateForIndex(index));
         const QString painted = delegate->displayText(index.data(), grid.locale());
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
-        QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(row, column)
-                                                                      : nullptr;
+        QAccessibleInterface* cell =
+            table && table->tableInterface() ? table->tableInterface()->cellAt(row, column) : nullptr;
         const QString read = cell ? cell->text(QAccessible::Name) : QStringLiteral("(nothing read)");
         if (table) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
         return {painted, read};
@@ -57,7 +61,8 @@ protected:
 TEST_F(Grid, ALogicalFieldReadsTrueOrFalseAndItsColumnHoldsTheWord) {
     ui::DbGrid grid;
     ui::TableModel& m = grid.setTable(*table);
-    m.setColumns({{"SZOV", QStringLiteral("Szöveg")}, {"OK", QString(), true, false, Qt::AlignHCenter, true}});
+    m.setColumns(
+        {{"SZOV", QStringLiteral("Szöveg")}, {"OK", QString(), true, false, Qt::AlignHCenter, true}});
     QAbstractItemModelTester tester(grid.model(), kFatal);
     grid.show();
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Szöveg"));
@@ -142,6 +147,62 @@ TEST_F(Grid, AGridUnboundBeforeItShowsReadsNoRows) {
     grid.bind();
     EXPECT_EQ(grid.model()->rowCount(), 3);
     EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+// The pointer resting on a cell whose text the grid cuts shows the whole text as a tool tip; on a
+// cell shown whole, or below the last row, the grid's own hint shows. A text is cut by a narrow
+// column, or by the grid's right edge where the column runs past it.
+TEST_F(Grid, ACutCellShowsItsWholeTextWhereThePointerRestsAndAWholeOneTheGridsHint) {
+    testsupport::TempDatabase::append(*table, {"Mentés ellenőrzése", "T"});
+    table->first();
+    const QString hint = QStringLiteral("Dupla click: rekord megtekintése");
+    ui::DbGrid grid;
+    ui::TableModel& m = grid.setTable(*table);
+    m.setColumns({{"OK", QStringLiteral("Kész")}, {"SZOV", QStringLiteral("Szöveg")}});
+    grid.setReadOnly(true);
+    ui::setHint(&grid, hint + QStringLiteral("|") + hint + QStringLiteral(" !"));
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const int longText = grid.fontMetrics().horizontalAdvance(QStringLiteral("Mentés ellenőrzése"));
+    const int shortText = grid.fontMetrics().horizontalAdvance(QStringLiteral("Leltár"));
+
+    // What shows where the pointer rests: the tool tip's text.
+    auto tipAt = [&grid](QPoint at) {
+        QTest::mouseMove(grid.viewport(), at);
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &help);
+        return QToolTip::text();
+    };
+    struct Case {
+        const char* name;
+        int okWidth;   // the first column's width
+        int textWidth; // the text column's width
+        int row;       // 3: "Mentés ellenőrzése", 2: "Leltár"
+        bool cut;
+    };
+    const int room = grid.viewport()->width();
+    for (const Case& c :
+         {Case{"a narrow column cuts the long text", 60, longText / 2, 3, true},
+          Case{"a narrow column shows the short text whole", 60, shortText + 20, 2, false},
+          Case{"a wide column shows the long text whole", 60, longText + 30, 3, false},
+          Case{"the grid's edge cuts the long text", room - longText / 2, longText + 30, 3, true},
+          Case{"the short text before the edge is whole", room - shortText - 30, longText + 30, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        grid.setColumnWidth(0, c.okWidth);
+        grid.setColumnWidth(1, c.textWidth);
+        QApplication::processEvents();
+        const QModelIndex cell = grid.model()->index(c.row, 1);
+        ASSERT_LT(grid.visualRect(cell).left(), room) << "the cell does not show";
+        // The pointer on the part of the cell that shows.
+        const QRect shown = grid.visualRect(cell).intersected(grid.viewport()->rect());
+        EXPECT_EQ(grid.isCut(cell), c.cut);
+        EXPECT_EQ(tipAt(shown.center()), c.cut ? grid.cellText(cell) : hint);
+    }
+    // Below the last row: the grid's hint.
+    grid.setColumnWidth(1, 40);
+    EXPECT_EQ(tipAt(QPoint(10, grid.viewport()->height() - 5)), hint);
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -111,6 +111,23 @@ TEST_F(FieldBindingTest, TypingEditsLeavingWritesAndPostStores) {
     EXPECT_EQ(caption->text(), QStringLiteral("Excel"));
 }
 
+// An input refused on its exit gets the focus back with its text selected. The bound input the Tab
+// took the focus to on the way is not left by the user when the focus passes back through it: it
+// writes nothing then, though it holds text of its own not yet written (typed into it while it did not
+// have the focus), and the user reads the one message of the refusal.
+TEST_F(FieldBindingTest, AnInputTheFocusPassesOnItsWayBackToARefusingOneWritesNothing) {
+    QTest::keyClicks(rate, QStringLiteral("x"));
+    ASSERT_TRUE(ui::FieldBinding::of(rate)->modified());
+    type(price, QStringLiteral("12y"));
+    QTest::keyClick(price, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(fake.messages.size(), 1u) << fake.messageTexts().join(u'/').toStdString();
+    EXPECT_TRUE(price->hasFocus());
+    EXPECT_EQ(price->selectedText(), QStringLiteral("12y"));
+    EXPECT_TRUE(ui::FieldBinding::of(rate)->modified()) << "the input passed through wrote its text";
+    ui::TableEvents::of(*table).cancel();
+}
+
 // A number field shows the program's form and reads back what it shows: typed with a comma or a point,
 // shown with the comma, stored with the point; left unchanged, the stored value stays exactly. The same
 // under Qt's C default locale.

@@ -395,6 +395,47 @@ TEST_F(FormFit, LongTextColumnsGiveAGridTheFewPixelsItLacks) {
     }
 }
 
+// Text columns under the value limit, each as wide as its values: a grid that lacks more than they
+// can give while keeping their typical values readable keeps their widths and scrolls sideways (cut to a
+// dozen digits, "Budapesti Mű…", they would fit).
+TEST_F(FormFit, TextColumnsKeepTheirUsualValuesReadableAndTheGridScrollsInstead) {
+    const QString value = QStringLiteral("Budapesti Műszaki Egyetem K");
+    auto form = [&](int columns) {
+        QStringList titles;
+        QStringList row;
+        for (int i = 1; i <= columns; ++i) {
+            titles << QStringLiteral("Név %1").arg(i);
+            row << value;
+        }
+        auto f = std::make_unique<QDialog>();
+        QTableView* v = grid(f.get(), titles, {row, row, row}, 100);
+        v->verticalHeader()->hide();
+        (new QVBoxLayout(f.get()))->addWidget(v);
+        return f;
+    };
+    // The cells' width in a window as wide as the screen, and a column's as wide as its values.
+    QDialog& probe = show(form(1));
+    auto* probeGrid = probe.findChild<QTableView*>();
+    const int column = probeGrid->horizontalHeader()->sectionSize(0);
+    probe.close();
+    QDialog& wide = show(form(30));
+    const int cells = wide.findChild<QTableView*>()->viewport()->width();
+    wide.close();
+    ASSERT_LT(column, 320);
+    const int digits = probeGrid->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0')));
+
+    // Three columns more than the cells hold: a dozen digits each would fit.
+    const int many = cells / column + 3;
+    ASSERT_LT(many * digits, cells);
+    QDialog& f = show(form(many));
+    auto* v = f.findChild<QTableView*>();
+    QHeaderView* h = v->horizontalHeader();
+    EXPECT_GT(v->horizontalScrollBar()->maximum(), 0) << "the grid does not scroll sideways";
+    for (int i = 0; i < many; ++i)
+        EXPECT_GE(h->sectionSize(i), column - 3 * v->fontMetrics().averageCharWidth()) << "column " << i;
+    f.close();
+}
+
 // A form with tab pages too tall for the screen: each page scrolls under its tabs, which stay in
 // view; the window is as tall as the page that shows needs, and grows for a taller page.
 TEST_F(FormFit, TallTabPagesScrollUnderTheirTabs) {

@@ -1,0 +1,197 @@
+// What the form fit measures (see form_fit.h): the grids a form shows and what they lack, the widths
+// of a column's title and values, the room a column has on the screen, the heights of a grid's rows and
+// cells, and the least size of a form's content. Nothing here changes a widget.
+#include "form_fit.h"
+#include "form_fit_parts.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace ui::fit {
+
+namespace {
+
+// A column is never narrower than this many digits (with the cell's margins).
+constexpr int kColumnMinDigits = 4;
+// The rows whose values a column is fitted to: from the first the grid shows, at most this many.
+constexpr int kFittedRows = 60;
+// The rows a grid shows at least when it holds that many.
+constexpr int kGridRows = 8;
+
+// The widths of a column's values (blank ones left out when `blanks` is false), over the rows it
+// shows first, at most kFittedRows of them.
+std::vector<int> valueWidths(QAbstractItemView* v, int column, bool blanks) {
+    QAbstractItemModel* model = v->model();
+    const QModelIndex root = v->rootIndex();
+    const int rows = model->rowCount(root);
+    auto* table = qobject_cast<QTableView*>(v);
+    const int first = std::max(0, std::min(table ? std::max(0, table->rowAt(0)) : 0, rows - kFittedRows));
+    const int line = table && table->showGrid() ? 1 : 0;
+    std::vector<int> widths;
+    for (int r = first; r < std::min(rows, first + kFittedRows); ++r) {
+        const QModelIndex index = model->index(r, column, root);
+        if (!blanks && index.data().toString().trimmed().isEmpty()) continue;
+        widths.push_back(v->sizeHintForIndex(index).width() + line);
+    }
+    return widths;
+}
+
+// The height a grid's cells get at its present size: what its frame, its title row and a sideways
+// scroll bar (where its columns are wider than it) leave. Worked out rather than read off the cells,
+// which follow a change of the columns' widths only once the event loop runs.
+int cellsHeight(QAbstractItemView* v, int rowsHeight) {
+    QHeaderView* titles = titlesOf(v);
+    const int frame = 2 * v->frameWidth();
+    const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+    int width = v->width() - frame;
+    if (auto* t = qobject_cast<QTableView*>(v); t && !t->verticalHeader()->isHidden())
+        width -= t->verticalHeader()->width();
+    const int height =
+        v->height() - frame -
+        (titles->isHidden() ? 0 : std::max(titles->minimumHeight(), titles->sizeHint().height()));
+    auto shows = [](Qt::ScrollBarPolicy policy, bool needed) {
+        return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && needed);
+    };
+    bool down = shows(v->verticalScrollBarPolicy(), rowsHeight > height);
+    const bool sideways = shows(v->horizontalScrollBarPolicy(), titles->length() > width - (down ? bar : 0));
+    return height - (sideways ? bar : 0);
+}
+
+// The part of a row a grid shows below its last whole one: 0 when it shows whole rows, or all its rows.
+int cutRow(QAbstractItemView* v) {
+    const int height = rowHeightOf(v);
+    if (height <= 0) return 0;
+    const int rows = v->model()->rowCount(v->rootIndex()) * height;
+    const int shown = cellsHeight(v, rows);
+    return rows <= shown ? 0 : shown % height;
+}
+
+} // namespace
+
+QHeaderView* titlesOf(QAbstractItemView* view) {
+    if (auto* t = qobject_cast<QTableView*>(view)) return t->horizontalHeader();
+    if (auto* t = qobject_cast<QTreeView*>(view)) return t->header();
+    return nullptr;
+}
+
+bool isFixed(const QWidget& w) {
+    return w.minimumSize() == w.maximumSize();
+}
+
+// The grids a form shows; one of a fixed size (a small matrix of inputs) is a control like any other.
+std::vector<QAbstractItemView*> visibleGrids(QWidget& form) {
+    std::vector<QAbstractItemView*> out;
+    for (QAbstractItemView* v : form.findChildren<QAbstractItemView*>())
+        if (titlesOf(v) && v->model() && v->isVisibleTo(&form) && !isFixed(*v)) out.push_back(v);
+    return out;
+}
+
+std::vector<QSize> sizesOf(const std::vector<QAbstractItemView*>& grids) {
+    std::vector<QSize> out;
+    for (const QAbstractItemView* v : grids)
+        out.push_back(v->size());
+    return out;
+}
+
+// The smallest size a layout's content takes.
+QSize layoutNeed(const QLayout& l) {
+    return l.sizeConstraint() == QLayout::SetFixedSize ? l.totalSizeHint() : l.totalMinimumSize();
+}
+
+// The smallest size the form's content takes.
+QSize contentNeed(const QWidget& form) {
+    const QLayout* l = form.layout();
+    return l ? layoutNeed(*l) : form.minimumSize();
+}
+
+// What a grid lacks of the width its columns take and the height of a few rows (none: zero).
+QSize gridLack(QAbstractItemView* v) {
+    QHeaderView* titles = titlesOf(v);
+    const int frame = 2 * v->frameWidth();
+    const int bar = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+    int width = frame + titles->length() + bar;
+    int rowHeight = v->fontMetrics().height() + 6;
+    if (auto* t = qobject_cast<QTableView*>(v)) {
+        if (t->verticalHeader()->isVisible()) width += t->verticalHeader()->width();
+        rowHeight = t->verticalHeader()->defaultSectionSize();
+    }
+    const int rows = std::min(kGridRows, std::max(1, v->model()->rowCount(v->rootIndex())));
+    const int height = frame + (titles->isHidden() ? 0 : titles->height()) + rows * rowHeight + bar;
+    return QSize(width - v->width(), height - v->height()).expandedTo(QSize(0, 0));
+}
+
+// The width a column's values take, over the rows it shows first (0 without rows).
+int valuesWidth(QAbstractItemView* v, int column) {
+    const std::vector<int> widths = valueWidths(v, column, true);
+    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+}
+
+// The width of a typical value of a column: the middle one of its values that are not blank.
+int typicalValueWidth(QAbstractItemView* v, int column) {
+    std::vector<int> widths = valueWidths(v, column, false);
+    if (widths.empty()) return 0;
+    const auto middle = widths.begin() + std::ptrdiff_t(widths.size() / 2);
+    std::nth_element(widths.begin(), middle, widths.end());
+    return *middle;
+}
+
+// The width a column takes short of its values: its title, at least a few digits.
+int leastColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column) {
+    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const int least =
+        v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
+    return std::max(least, titles->isHidden() ? 0 : titles->sectionSizeHint(column));
+}
+
+// The width the grid's column can take on the screen: the window as wide as the screen allows, less
+// what stands beside the grid's cells and the grid's other columns.
+int columnRoom(QAbstractItemView* v, QHeaderView* titles, int column) {
+    const QWidget* window = v->window();
+    const int beside = window->width() - v->viewport()->width() +
+                       (v->verticalScrollBar()->isVisible()
+                            ? 0
+                            : v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v));
+    int others = 0;
+    for (int i = 0; i < titles->count(); ++i)
+        if (i != column && !titles->isSectionHidden(i)) others += titles->sectionSize(i);
+    return screenRoom(*window).width() - beside - others;
+}
+
+// The height of a grid's rows (its first row's), 0 without rows.
+int rowHeightOf(QAbstractItemView* v) {
+    const QModelIndex first = v->model()->index(0, 0, v->rootIndex());
+    if (!first.isValid()) return 0;
+    if (auto* t = qobject_cast<QTableView*>(v)) return t->rowHeight(0);
+    return v->visualRect(first).height();
+}
+
+// The number of the grids that cut a row at their bottom.
+int gridsCuttingARow(const std::vector<QAbstractItemView*>& grids) {
+    int n = 0;
+    for (QAbstractItemView* v : grids)
+        n += cutRow(v) != 0 ? 1 : 0;
+    return n;
+}
+
+} // namespace ui::fit
