@@ -1,0 +1,247 @@
+// The journals of other processes: replayed when whole and their process is gone, left as they are
+// (and their tables refused) when this account may not replay them (see journal.h).
+#include "journal.h"
+#include "journal_format.h"
+
+#include "database.h"
+#include "error.h"
+#include "fault.h"
+#include "file_lock.h"
+#include "file_modes.h"
+#include "file_writes.h"
+#include "folder_files.h"
+#include "layout.h"
+#include "table_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+using namespace journal_format;
+
+bool Journal::recover() {
+    blocked_.clear();
+    bool applied = false;
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
+        if (jpath == ownPath_) continue;
+        const std::string name = jpath.filename().string();
+        bool writable = true;
+        struct stat st {};
+        const Descriptor j{openJournal(data.fd(), name, writable, st)};
+        if (j.fd < 0) {
+            if (errno == ENOENT) continue; // gone meanwhile
+            // Pending all the same: another account's journal this one may not read, or a link.
+            const auto why =
+                file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight : SaveCutError::Why::Foreign;
+            blocked_.push_back({jpath, accountName(st.st_uid), why, false, {}});
+            continue;
+        }
+        // A journal whose lock another process holds is that process's business. One this account
+        // may only read is held shared while it is replayed (the commit lock keeps other replays out).
+        if (writable ? !tryLock(j.fd, lock_byte::Journal, LockKind::Exclusive)
+                     : heldElsewhere(j.fd, lock_byte::Journal) ||
+                           !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
+            continue;
+        const std::string buf = readAll(j.fd);
+        std::vector<Entry> entries;
+        const Parsed parsed = parse(buf, entries, jpath);
+        if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
+            (void)data.remove(name);
+            data.sync();
+            continue;
+        }
+        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
+        for (const Entry& e : entries)
+            blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
+        if (parsed == Parsed::Malformed) {
+            blocked_.push_back(std::move(blocked));
+            continue;
+        }
+        // Removing it needs the right to write the folder only.
+        auto remove = [&] {
+            if (const int err = data.remove(name); err != 0)
+                raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
+                                               std::strerror(err) + ")");
+            data.sync();
+        };
+        try {
+            replay(buf, jpath, remove);
+            applied = true;
+        } catch (const NotReplayable& n) {
+            blocked.why = n.why;
+            blocked_.push_back(std::move(blocked));
+        }
+    }
+    return applied;
+}
+
+void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
+    const std::string want = lower(fileName);
+    for (const Blocked& b : blocked_) {
+        if (b.named ? !b.tables.count(want) : !flagged) continue;
+        const std::string journal = b.path.filename().string();
+        const std::string table = (folder_ / fileName).string();
+        if (b.why == SaveCutError::Why::Foreign)
+            throw SaveCutError(b.why, fileName, journal, b.owner,
+                               table + ": the journal " + journal + " of " + b.owner +
+                                   " names files that are no tables of this folder; it is left as it "
+                                   "is, and the table takes no save meanwhile");
+        throw SaveCutError(b.why, fileName, journal, b.owner,
+                           table + ": a save of " + b.owner + " was cut, and its journal " + journal +
+                               " cannot be read or finished by this account; the table takes no save "
+                               "until " +
+                               b.owner + " opens the folder again");
+    }
+}
+
+bool Journal::blocks(const std::string& fileName) const {
+    if (blocked_.empty()) return false;
+    const std::string want = lower(fileName);
+    return std::any_of(blocked_.begin(), blocked_.end(),
+                       [&](const Blocked& b) { return b.named && b.tables.count(want); });
+}
+
+bool Journal::livePendingFor(const std::string& fileName) {
+    const std::string want = lower(fileName);
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
+        if (jpath == ownPath_) continue;
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(data.fd(), jpath.filename().string(), writable, st)};
+        if (j.fd < 0) return true; // one it cannot read may name the table: pending all the same
+        const std::string buf = readAll(j.fd);
+        std::vector<Entry> entries;
+        try {
+            if (!parseJournal(buf, entries, jpath)) continue;
+        } catch (const Error&) {
+            continue;
+        }
+        for (const auto& e : entries)
+            if (lower(tableOf(e.name)) == want || lower(tableOf(e.target)) == want) return true;
+    }
+    return false;
+}
+
+// A journal that is not whole was cut off before any table was touched: it is only dropped.
+bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
+    std::vector<Entry> entries;
+    if (!parseJournal(buf, entries, jpath)) return false;
+    const FolderFiles& data = db_.files();
+    if (const std::string foreign = foreignName(data, entries); !foreign.empty())
+        throw NotReplayable{SaveCutError::Why::Foreign, foreign};
+
+    // The write lock of every table the journal writes: this process's open file takes its own
+    // (it may hold it already), any other table is opened here for the time of the replay.
+    struct Locked {
+        TableFile* open = nullptr;
+        int fd = -1;
+        bool mine = false; // the lock was taken here
+        std::string file;  // the table's file name as it is in the folder
+    };
+    std::map<std::string, Locked> tables; // by table file name
+    std::map<std::string, int> fds;       // descriptors for the writes, by file name
+    auto release = [&] {
+        for (auto& [n, l] : tables) {
+            if (l.mine && l.fd >= 0) unlock(l.fd, lock_byte::Write);
+            if (l.open && l.mine) --l.open->writeDepth_;
+        }
+        for (auto& [n, f] : fds)
+            ::close(f);
+    };
+    // A plain file of the folder, never through a link; one this account may not write leaves the
+    // journal to an account that may.
+    auto fdFor = [&](const std::string& name) {
+        auto it = fds.find(name);
+        if (it != fds.end()) return it->second;
+        int f = -1;
+        try {
+            f = data.openFile(name, O_RDWR);
+        } catch (const Error&) { // a link, or anything but a plain file
+            throw NotReplayable{SaveCutError::Why::Foreign, name};
+        }
+        if (f < 0)
+            throw NotReplayable{file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight
+                                                              : SaveCutError::Why::Foreign,
+                                name};
+        fds[name] = f;
+        return f;
+    };
+    try {
+        // Every file it writes is opened before anything is written.
+        for (const auto& e : entries)
+            if (e.kind == '\x01') fdFor(e.name);
+        for (const auto& e : entries) {
+            if (e.kind != '\x01') continue;
+            const std::string table = tableOf(e.name);
+            if (tables.count(table)) continue;
+            Locked l;
+            const fs::path path = db_.resolve(table);
+            l.file = path.filename().string();
+            l.open = db_.openFileAt(path);
+            if (l.open && l.open->writeDepth_ > 0) {
+                tables[table] = l;
+                continue;
+            }
+            l.fd = l.open ? l.open->fd_ : fdFor(path.filename().string());
+            if (!lockWithin(l.fd, lock_byte::Write, LockKind::Exclusive, db_.lockWait()))
+                raise(ErrorCode::FileLocked, path.string() + ": in use by another user");
+            l.mine = true;
+            if (l.open) ++l.open->writeDepth_;
+            tables[table] = l;
+        }
+        for (const auto& e : entries) {
+            if (e.kind == '\x01') {
+                file_writes::writeAll(fdFor(e.name), e.bytes.data(), e.bytes.size(), e.offset,
+                                      folder_ / e.name);
+            } else {
+                // From the folder, or from the staging folder opened without following a link.
+                const auto slash = e.name.find('/');
+                std::optional<FolderFiles> down;
+                if (slash != std::string::npos) try {
+                        down = data.openFolder(e.name.substr(0, slash));
+                    } catch (const Error&) {
+                    }
+                const FolderFiles* from = slash == std::string::npos ? &data : down ? &*down : nullptr;
+                const std::string source = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
+                const std::optional<struct stat> st = from ? from->entry(source) : std::nullopt;
+                if (st && S_ISREG(st->st_mode)) (void)data.renameFrom(*from, source, e.target);
+            }
+        }
+        for (auto& [n, f] : fds)
+            (void)file_writes::sync(f);
+        data.sync();
+        remove();
+        // Whoever read the tables half-way sees them changed again; the flag goes (only now that
+        // the journal is gone: it is never replayed over later writes).
+        for (auto& [name, l] : tables) {
+            const int f = fdFor(l.file);
+            using namespace layout;
+            unsigned char h[HeaderSize];
+            if (pread(f, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) continue;
+            const std::uint32_t changes = le32(h + ChangeCounterAt) + 1;
+            putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), changes);
+            h[UnfinishedFlagAt] = 0;
+            // The flag and the counter in one write: bytes 14 to 19.
+            (void)!file_writes::write(f, h + UnfinishedFlagAt, ChangeCounterAt + 4 - UnfinishedFlagAt,
+                                      UnfinishedFlagAt);
+            (void)file_writes::sync(f);
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    return true;
+}
+
+} // namespace dbase
