@@ -29,9 +29,22 @@ using namespace journal_format;
 
 namespace {
 
-void setUnfinished(int fd, bool on) {
+// Sets or clears a table's unfinished-unit flag (header byte 14); false where the write failed.
+bool setUnfinished(int fd, bool on) {
     const char flag = on ? 1 : 0;
-    (void)!file_writes::write(fd, &flag, 1, layout::UnfinishedFlagAt);
+    return file_writes::write(fd, &flag, 1, layout::UnfinishedFlagAt) == 1;
+}
+
+// Flags the tables `fds` before a journal that names them is written; raises WriteErr naming the
+// table, with the flags set so far cleared again, where a flag cannot be written.
+void flagAll(const std::vector<std::pair<int, fs::path>>& fds) {
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (setUnfinished(fds[i].first, true)) continue;
+        const std::string why = std::strerror(errno);
+        for (std::size_t j = 0; j < i; ++j)
+            (void)setUnfinished(fds[j].first, false);
+        raise(ErrorCode::WriteErr, fds[i].second.string() + ": " + why + "; nothing written");
+    }
 }
 
 } // namespace
@@ -71,18 +84,18 @@ bool Journal::isJournalName(std::string_view fileName) {
 }
 
 bool Journal::anyIn(const fs::path& folder) {
-    const std::optional<FolderFiles> dir = folderAt(folder);
+    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
     return dir && !journalFiles(*dir).empty();
 }
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
-    const std::optional<FolderFiles> dir = folderAt(folder);
+    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
     if (!dir) return out;
     for (const auto& p : journalFiles(*dir)) {
         bool writable = false;
         struct stat st {};
-        const Descriptor j{openJournal(dir->fd(), p.filename().string(), writable, st)};
+        const Descriptor j{openJournal(*dir, p.filename().string(), writable, st)};
         // One this account cannot open is pending all the same: whose it is, nobody here can tell.
         if (j.fd < 0 ? errno != ENOENT : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
@@ -187,7 +200,7 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         ownPath_ = folder_ / made.name;
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
             const std::string path = ownPath_.string();
-            removeOwn();
+            dropOwn();
             raise(ErrorCode::FileLocked, path);
         }
     }
@@ -195,30 +208,45 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         if (file_writes::truncate(ownFd_, 0) != 0)
             raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
         writeAll(ownFd_, pieces, ownPath_);
+        if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(1);
+        // Its name too is on the disk before any table is written.
+        db_.files().sync();
+        if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(2);
     } catch (...) {
-        removeOwn();
+        dropOwn();
         throw;
     }
-    db_.files().sync();
 }
 
 void Journal::removeOwn() {
-    if (ownFd_ >= 0) {
-        db_.files().remove(ownPath_.filename().string());
-        db_.files().sync();
-        ::close(ownFd_);
-    }
+    if (ownFd_ < 0) return;
+    const std::string name = ownPath_.filename().string();
+    ::close(ownFd_);
     ownFd_ = -1;
     ownPath_.clear();
+    if (const int err = db_.files().remove(name); err != 0 && err != ENOENT)
+        raise(ErrorCode::WriteErr, (folder_ / name).string() + ": the finished journal cannot be removed (" +
+                                       std::strerror(err) + ")");
+    db_.files().sync();
+}
+
+void Journal::dropOwn() noexcept {
+    try {
+        removeOwn();
+    } catch (...) {
+        // The journal was not whole, or the unit is given up: a copy of it left behind is never
+        // replayed over the tables, whose flags stay until their next writer clears them.
+    }
 }
 
 void Journal::finishPending() {
     if (!pending_ || ownFd_ < 0) return;
-    const std::string buf = readAll(ownFd_);
+    std::string buf;
+    (void)readJournal(ownFd_, buf); // never larger than a commit writes
     try {
-        if (!replay(buf, ownPath_, [this] { removeOwn(); })) removeOwn();
+        if (!replay(buf, ownPath_, geteuid(), [this] { removeOwn(); })) removeOwn();
     } catch (const NotReplayable& n) {
-        raise(ErrorCode::JournalCorrupt, ownPath_.string() + ": " + n.detail + " cannot be finished");
+        raise(ErrorCode::JournalCorrupt, ownPath_.string() + " cannot be finished: " + n.detail);
     }
     pending_ = false;
 }
@@ -257,13 +285,31 @@ void Journal::commit() {
     }
     const std::string end = journalEnd(heads.size(), hash);
     pieces.push_back(end);
-    writeOwn(pieces);
+    std::uint64_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    if (size > kMostJournal)
+        raise(ErrorCode::WriteErr, folder_.string() + ": a unit of work of " + std::to_string(size) +
+                                       " bytes is larger than a journal may be; nothing written");
+
+    // The tables carry the flag before the journal exists: another copy that writes one of them
+    // meets the flag under its write lock and finishes this unit first, should this process die
+    // once the journal is whole. A flag without a journal is cleared by the next writer.
+    std::vector<std::pair<int, fs::path>> tables;
+    for (TableFile* f : touched_)
+        tables.emplace_back(f->fd_, f->path_);
+    flagAll(tables);
+    try {
+        writeOwn(pieces);
+    } catch (...) {
+        for (const auto& [fd, path] : tables)
+            (void)setUnfinished(fd, false);
+        throw;
+    }
 
     // From here the unit stands: the journal holds it whole. Until it is applied the tables say
     // so, and a header written on the way keeps saying so.
     try {
-        for (TableFile* f : touched_)
-            setUnfinished(f->fd_, true);
         std::map<int, const TableFile*> fds;
         std::string patched;
         std::size_t applied = 0;
@@ -308,7 +354,7 @@ void Journal::commit() {
     // Only after the journal is gone: a flag without a journal is cleared by the next writer, a
     // journal without a flag would be replayed over later writes.
     for (TableFile* f : touched_)
-        setUnfinished(f->fd_, false);
+        (void)setUnfinished(f->fd_, false);
     clearWrites();
     touched_.clear();
 }
@@ -334,8 +380,36 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         body += t;
     }
     sealJournal(body, renames.size());
-    writeOwn({body});
     const FolderFiles& data = db_.files();
+    // The tables whose names the renames take carry the flag first, as a unit's tables do: a copy
+    // that opens or writes one after this process died meets it and finishes the renames first.
+    std::vector<std::pair<int, fs::path>> tables;
+    struct Close {
+        std::vector<std::pair<int, fs::path>>& fds;
+        ~Close() {
+            for (const auto& [fd, path] : fds)
+                ::close(fd);
+        }
+    } close{tables};
+    for (const auto& [from, to] : renames) {
+        const std::string l = lower(to.filename().string());
+        if (l.size() <= 4 || l.compare(l.size() - 4, 4, ".dbf") != 0) continue;
+        int fd = -1;
+        try {
+            fd = data.openFile(to.filename().string(), O_RDWR);
+        } catch (const Error&) {
+            // A link or another entry where the table was: the rename replaces the entry itself.
+        }
+        if (fd >= 0) tables.emplace_back(fd, to);
+    }
+    flagAll(tables);
+    try {
+        writeOwn({body});
+    } catch (...) {
+        for (const auto& [fd, path] : tables)
+            (void)setUnfinished(fd, false);
+        throw;
+    }
     std::optional<FolderFiles> staging; // the folder one down the new files come from, if any
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
@@ -343,8 +417,10 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         if (!ec) ec = renameInto(data, staging, from, to);
         if (!ec) continue;
         if (i == 0) {
-            // Nothing replaced yet: the old files stand, and the journal goes.
-            removeOwn();
+            // Nothing replaced yet: the old files stand, and the journal goes before their flags.
+            dropOwn();
+            for (const auto& [fd, path] : tables)
+                (void)setUnfinished(fd, false);
             raise(ErrorCode::WriteErr, to.string() + ": " + ec.message());
         }
         // Part replaced: the journal finishes the rest before the next write or at the next start.

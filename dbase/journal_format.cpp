@@ -2,7 +2,9 @@
 #include "journal_format.h"
 
 #include "error.h"
+#include "file_modes.h"
 #include "file_writes.h"
+#include "layout.h"
 #include "folder_files.h"
 #include "journal.h"
 
@@ -10,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,22 +89,32 @@ bool tableName(std::string_view name) {
            (l.compare(l.size() - 4, 4, ".dbf") == 0 || l.compare(l.size() - 4, 4, ".dbt") == 0);
 }
 
-int openJournal(int dirfd, const std::string& name, bool& write, struct stat& st) {
+int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st) {
     int fd = -1;
-    if (write) fd = ::openat(dirfd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && (!write || errno == EACCES || errno == EPERM || errno == EROFS)) {
-        write = false;
-        fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    try {
+        if (write) fd = dir.openFile(name, O_RDWR);
+        if (fd < 0 && (!write || file_modes::lacksRight(errno))) {
+            write = false;
+            fd = dir.openFile(name, O_RDONLY);
+        }
+    } catch (const Error&) { // a link, or anything but a plain file
+        fd = -1;
+        errno = ELOOP;
     }
     if (fd < 0) {
         const int err = errno;
-        if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) st = {};
+        const std::optional<struct stat> there = dir.entry(name);
+        const struct stat none {};
+        st = there ? *there : none;
         errno = err;
         return -1;
     }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // The engine makes a journal under a fresh name and never links it: a second name is someone
+    // else's doing, and replaying it could write where that name leads.
+    if (fstat(fd, &st) != 0 || st.st_nlink != 1) {
+        const bool gone = st.st_nlink == 0;
         ::close(fd);
-        errno = ELOOP;
+        errno = gone ? ENOENT : ELOOP;
         return -1;
     }
     return fd;
@@ -117,17 +130,21 @@ void writeAll(int fd, const std::vector<std::string_view>& pieces, const fs::pat
     if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
 }
 
-std::string readAll(int fd) {
-    std::string buf;
-    char chunk[65536];
-    for (off_t off = 0;;) {
-        ssize_t n = ::pread(fd, chunk, sizeof chunk, off);
+bool readJournal(int fd, std::string& buf) {
+    buf.clear();
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMostJournal)
+        return false;
+    buf.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < buf.size()) { // what was there when it was looked at, never more
+        const ssize_t n = ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        buf.append(chunk, static_cast<std::size_t>(n));
-        off += n;
+        got += static_cast<std::size_t>(n);
     }
-    return buf;
+    buf.resize(got);
+    return true;
 }
 
 void sealJournal(std::string& body, std::uint64_t entries) {
@@ -225,23 +242,58 @@ std::vector<fs::path> journalFiles(const FolderFiles& folder) {
     return out;
 }
 
-// The folder at `folder`, for a reader that has no database of its own open on it; nullopt where
-// it cannot be opened or is no folder.
-std::optional<FolderFiles> folderAt(const fs::path& folder) {
-    int err = 0;
-    try {
-        return FolderFiles::tryOpen(folder, err);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
 // The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
 std::string tableOf(const std::string& name) {
     const std::string l = lower(name);
     if (l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0)
         return name.substr(0, name.size() - 4) + ".dbf";
     return name;
+}
+
+// The bytes of a file's start that a unit keeps as they are: a data file's version, its header and
+// record lengths and its field descriptors; a memo file's header past its next free block.
+static bool keptByUnits(std::uint64_t at, bool memo, std::uint64_t headerLen) {
+    using namespace layout;
+    if (memo) return at >= 4 && at < HeaderSize;
+    return at == VersionAt || (at >= HeaderLengthAt && at < RecordLengthAt + 2) ||
+           (at >= HeaderSize && at < headerLen);
+}
+
+std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<int(const std::string&)>& open,
+                       std::map<std::string, std::uint64_t>& grown) {
+    std::map<std::string, std::uint64_t> written; // the bytes the journal writes to each file
+    for (const Entry& e : entries)
+        if (e.kind == '\x01') written[e.name] += e.bytes.size();
+    for (const auto& [name, bytes] : written) {
+        const int fd = open(name);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) return name;
+        const std::string l = lower(name);
+        const bool memo = l.compare(l.size() - 4, 4, ".dbt") == 0;
+        // The start of the file as it is: the header of a data file, the first bytes of a memo file.
+        std::string start(layout::HeaderSize, '\0');
+        start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, start.data(), start.size(), 0))));
+        std::uint64_t headerLen = 0;
+        if (!memo && start.size() == layout::HeaderSize) {
+            headerLen = layout::le16(reinterpret_cast<const unsigned char*>(start.data()) + layout::HeaderLengthAt);
+            start.resize(headerLen > layout::HeaderSize ? headerLen : layout::HeaderSize);
+            start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, start.data(), start.size(), 0))));
+        }
+        // Records and memo blocks lie within the file or past its end by no more than the unit writes.
+        const std::uint64_t most = static_cast<std::uint64_t>(st.st_size) + grown[name] + bytes;
+        for (const Entry& e : entries) {
+            if (e.kind != '\x01' || e.name != name) continue;
+            const std::uint64_t end = e.offset + e.bytes.size();
+            if (end < e.offset || end > most) return name;
+            const std::uint64_t protectedEnd = std::min<std::uint64_t>(end, memo ? layout::HeaderSize : std::max<std::uint64_t>(headerLen, layout::HeaderSize));
+            for (std::uint64_t at = e.offset; at < protectedEnd; ++at)
+                if (keptByUnits(at, memo, headerLen) &&
+                    (at >= start.size() || start[static_cast<std::size_t>(at)] != e.bytes[static_cast<std::size_t>(at - e.offset)]))
+                    return name;
+        }
+        grown[name] += bytes;
+    }
+    return {};
 }
 
 } // namespace dbase::journal_format

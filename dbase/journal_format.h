@@ -15,6 +15,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -43,13 +46,19 @@ struct Descriptor {
     }
 };
 
-// Opens the journal `name` of the folder `dirfd` without following a link: for reading and writing
-// where this account may (`write`), else for reading. -1 where it cannot, errno ELOOP for a link or
-// anything but a plain file; `st` then holds what the folder says of the name (its owner).
-int openJournal(int dirfd, const std::string& name, bool& write, struct stat& st);
+// Opens the journal `name` of `dir` without following a link: for reading and writing where this
+// account may (`write`), else for reading. -1 where it cannot, errno ELOOP for a link, anything but
+// a plain file, or a file with more than one name; `st` then holds what the folder says of the
+// name (its owner).
+int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
 // Writes the pieces one after the other from the start of the file, then syncs it.
 void writeAll(int fd, const std::vector<std::string_view>& pieces, const std::filesystem::path& path);
-std::string readAll(int fd);
+// The largest journal this engine writes (a unit that would need more is refused before anything is
+// written): a larger one is not read, and counts as one the engine did not make.
+inline constexpr std::uint64_t kMostJournal = std::uint64_t(256) << 20;
+// The journal open at `fd` as it is now, when it is no larger than kMostJournal; false, and nothing
+// read, when it is larger.
+bool readJournal(int fd, std::string& buf);
 
 void sealJournal(std::string& body, std::uint64_t entries);
 // The trailer of a journal whose entries hash to `h` so far.
@@ -78,8 +87,14 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
 
 std::vector<std::filesystem::path> journalFiles(const FolderFiles& folder);
 
-// The folder at `folder`, for a reader that has no database of its own open on it; nullopt where
-// it cannot be opened or is no folder.
-std::optional<FolderFiles> folderAt(const std::filesystem::path& folder);
+// The first file the journal's writes name that a unit of this engine could not have written so,
+// empty when there is none. A unit writes a data file's header only as the engine lays it out (its
+// version, header and record lengths and field descriptors as the file has them), a memo file's
+// header only in its next free block, and records and memo blocks within the file or past its end
+// by no more than the bytes it writes to that file. `open` gives a descriptor of a named file (-1
+// where there is none); `grown` carries what earlier journals laid past the files' ends, for a
+// reader that lays several over the files, and gets this journal's.
+std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<int(const std::string&)>& open,
+                       std::map<std::string, std::uint64_t>& grown);
 
 } // namespace dbase::journal_format

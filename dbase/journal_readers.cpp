@@ -30,7 +30,7 @@ using namespace journal_format;
 std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder, const std::string& fileName,
                                                           bool flagged) {
     std::vector<PendingWrite> out;
-    const std::optional<FolderFiles> dir = folderAt(folder);
+    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
     if (!dir) return out;
     const std::vector<fs::path> journals = journalFiles(*dir);
     if (journals.empty()) return out;
@@ -39,11 +39,32 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
     // A unit larger than this is not held in memory for a reader.
     constexpr std::size_t kMost = std::size_t(256) << 20;
     std::size_t held = 0;
+    // The table's files, read-only, for the check of what each journal writes to them.
+    std::map<std::string, int> files;
+    struct CloseAll {
+        std::map<std::string, int>& fds;
+        ~CloseAll() {
+            for (auto& [n, fd] : fds)
+                if (fd >= 0) ::close(fd);
+        }
+    } closeAll{files};
+    auto open = [&](const std::string& name) {
+        auto it = files.find(name);
+        if (it != files.end()) return it->second;
+        int fd = -1;
+        try {
+            fd = dir->openFile(name, O_RDONLY);
+        } catch (const Error&) {
+        }
+        files[name] = fd;
+        return fd;
+    };
+    std::map<std::string, std::uint64_t> grown; // what earlier journals laid past the files' ends
     for (const auto& jpath : journals) {
         const std::string name = jpath.filename().string();
         bool writable = false;
         struct stat st {};
-        const Descriptor j{openJournal(dir->fd(), name, writable, st)};
+        const Descriptor j{openJournal(*dir, name, writable, st)};
         auto refuse = [&](SaveCutError::Why why, const std::string& what) {
             throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what);
         };
@@ -52,12 +73,17 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
         if (j.fd < 0) {
             const bool noRight = file_modes::lacksRight(errno);
             if (!flagged || errno == ENOENT) continue;
-            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file");
+            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file of one name");
             refuse(SaveCutError::Why::NoRight, "a save of " + accountName(st.st_uid) +
                                                    " was cut, and its journal " + name +
                                                    " cannot be read by this account; nothing read");
         }
-        const std::string buf = readAll(j.fd);
+        std::string buf;
+        if (!readJournal(j.fd, buf)) { // not read: which tables it names, nobody can tell
+            if (!flagged) continue;
+            refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) +
+                                                   " is larger than any journal this program writes; nothing read");
+        }
         std::vector<Entry> entries;
         const Parsed parsed = parse(buf, entries, jpath);
         if (parsed == Parsed::Torn) continue; // never applied: a writer drops it
@@ -74,6 +100,13 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
                    "the journal " + name + " of " + accountName(st.st_uid) +
                        " names files that are no tables of this folder; nothing read");
         if (renames) refuse(SaveCutError::Why::Reader, cut);
+        std::vector<Entry> mine;
+        for (const Entry& e : entries)
+            if (e.kind == '\x01' && lower(tableOf(e.name)) == want) mine.push_back(e);
+        if (const std::string odd = unlikeUnit(mine, open, grown); !odd.empty())
+            refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) +
+                                                   " writes to " + odd +
+                                                   " what no save of this program writes; nothing read");
         for (const Entry& e : entries) {
             if (e.kind != '\x01' || lower(tableOf(e.name)) != want) continue;
             held += e.bytes.size();

@@ -36,13 +36,16 @@ bool Journal::recover() {
         const std::string name = jpath.filename().string();
         bool writable = true;
         struct stat st {};
-        const Descriptor j{openJournal(data.fd(), name, writable, st)};
+        const Descriptor j{openJournal(data, name, writable, st)};
         if (j.fd < 0) {
             if (errno == ENOENT) continue; // gone meanwhile
-            // Pending all the same: another account's journal this one may not read, or a link.
-            const auto why =
-                file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight : SaveCutError::Why::Foreign;
-            blocked_.push_back({jpath, accountName(st.st_uid), why, false, {}});
+            // Pending all the same: another account's journal this one may not read, a link, or a
+            // file with a second name.
+            if (file_modes::lacksRight(errno))
+                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NoRight, false, {}, {}});
+            else
+                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
+                                    "it is no plain file of one name"});
             continue;
         }
         // A journal whose lock another process holds is that process's business. One this account
@@ -51,33 +54,42 @@ bool Journal::recover() {
                      : heldElsewhere(j.fd, lock_byte::Journal) ||
                            !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
             continue;
-        const std::string buf = readAll(j.fd);
+        std::string buf;
+        if (!readJournal(j.fd, buf)) { // larger than any unit: not read
+            blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
+                                "it is larger than any journal this program writes"});
+            continue;
+        }
         std::vector<Entry> entries;
         const Parsed parsed = parse(buf, entries, jpath);
         if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
-            (void)data.remove(name);
+            if (const int err = data.remove(name); err != 0 && err != ENOENT)
+                raise(ErrorCode::WriteErr, jpath.string() + ": the cut-off journal cannot be removed (" +
+                                               std::strerror(err) + ")");
             data.sync();
             continue;
         }
-        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
+        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}, {}};
         for (const Entry& e : entries)
             blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
         if (parsed == Parsed::Malformed) {
+            blocked.reason = "it names files that are no tables of this folder";
             blocked_.push_back(std::move(blocked));
             continue;
         }
         // Removing it needs the right to write the folder only.
         auto remove = [&] {
-            if (const int err = data.remove(name); err != 0)
+            if (const int err = data.remove(name); err != 0 && err != ENOENT)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
                                                std::strerror(err) + ")");
             data.sync();
         };
         try {
-            replay(buf, jpath, remove);
+            replay(buf, jpath, st.st_uid, remove);
             applied = true;
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
+            blocked.reason = n.detail;
             blocked_.push_back(std::move(blocked));
         }
     }
@@ -93,8 +105,8 @@ void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
         if (b.why == SaveCutError::Why::Foreign)
             throw SaveCutError(b.why, fileName, journal, b.owner,
                                table + ": the journal " + journal + " of " + b.owner +
-                                   " names files that are no tables of this folder; it is left as it "
-                                   "is, and the table takes no save meanwhile");
+                                   " is none this program wrote (" + b.reason +
+                                   "); it is left as it is, and the table takes no save meanwhile");
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": a save of " + b.owner + " was cut, and its journal " + journal +
                                " cannot be read or finished by this account; the table takes no save "
@@ -117,9 +129,10 @@ bool Journal::livePendingFor(const std::string& fileName) {
         if (jpath == ownPath_) continue;
         bool writable = false;
         struct stat st {};
-        const Descriptor j{openJournal(data.fd(), jpath.filename().string(), writable, st)};
-        if (j.fd < 0) return true; // one it cannot read may name the table: pending all the same
-        const std::string buf = readAll(j.fd);
+        const Descriptor j{openJournal(data, jpath.filename().string(), writable, st)};
+        if (j.fd < 0) return errno != ENOENT; // one it cannot read may name the table: pending all the same
+        std::string buf;
+        if (!readJournal(j.fd, buf)) return true; // too large to read: pending all the same
         std::vector<Entry> entries;
         try {
             if (!parseJournal(buf, entries, jpath)) continue;
@@ -133,12 +146,24 @@ bool Journal::livePendingFor(const std::string& fileName) {
 }
 
 // A journal that is not whole was cut off before any table was touched: it is only dropped.
-bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
+bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
+                     const std::function<void()>& remove) {
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
     const FolderFiles& data = db_.files();
     if (const std::string foreign = foreignName(data, entries); !foreign.empty())
-        throw NotReplayable{SaveCutError::Why::Foreign, foreign};
+        throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
+    // Another account's journal writes no file that has a second name (a hard link to a file of
+    // this account's, say) and moves none into a table's place. This account's own journals finish
+    // its units whatever names its tables have.
+    const bool othersJournal = owner != geteuid();
+    auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
+        struct stat st {};
+        const bool one = fd >= 0 ? fstat(fd, &st) == 0 && st.st_nlink <= 1
+                                 : !folder.entry(name) || folder.entry(name)->st_nlink <= 1;
+        if (othersJournal && !one)
+            throw NotReplayable{SaveCutError::Why::Foreign, "it would write " + name + ", which has more than one name"};
+    };
 
     // The write lock of every table the journal writes: this process's open file takes its own
     // (it may hold it already), any other table is opened here for the time of the replay.
@@ -167,19 +192,50 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
         try {
             f = data.openFile(name, O_RDWR);
         } catch (const Error&) { // a link, or anything but a plain file
-            throw NotReplayable{SaveCutError::Why::Foreign, name};
+            throw NotReplayable{SaveCutError::Why::Foreign, name + " is no plain file"};
         }
         if (f < 0)
             throw NotReplayable{file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight
                                                               : SaveCutError::Why::Foreign,
-                                name};
+                                name + " cannot be opened"};
         fds[name] = f;
+        try {
+            oneName(data, name, f);
+        } catch (...) {
+            fds.erase(name);
+            ::close(f);
+            throw;
+        }
         return f;
+    };
+    // The source of a rename: in the folder, or in the staging folder opened without following a link.
+    auto sourceOf = [&](const Entry& e, std::optional<FolderFiles>& down) -> const FolderFiles* {
+        const auto slash = e.name.find('/');
+        if (slash == std::string::npos) return &data;
+        try {
+            down = data.openFolder(e.name.substr(0, slash));
+        } catch (const Error&) {
+        }
+        return down ? &*down : nullptr;
+    };
+    auto sourceName = [](const Entry& e) {
+        const auto slash = e.name.find('/');
+        return slash == std::string::npos ? e.name : e.name.substr(slash + 1);
     };
     try {
         // Every file it writes is opened before anything is written.
         for (const auto& e : entries)
             if (e.kind == '\x01') fdFor(e.name);
+        // What it writes is what a unit of this engine writes, as the files are now.
+        std::map<std::string, std::uint64_t> grown;
+        if (const std::string odd = unlikeUnit(entries, fdFor, grown); !odd.empty())
+            throw NotReplayable{SaveCutError::Why::Foreign,
+                                "its writes to " + odd + " are none a save of this program makes"};
+        for (const auto& e : entries)
+            if (e.kind != '\x01') {
+                std::optional<FolderFiles> down;
+                if (const FolderFiles* from = sourceOf(e, down)) oneName(*from, sourceName(e), -1);
+            }
         for (const auto& e : entries) {
             if (e.kind != '\x01') continue;
             const std::string table = tableOf(e.name);
@@ -204,21 +260,25 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::f
                 file_writes::writeAll(fdFor(e.name), e.bytes.data(), e.bytes.size(), e.offset,
                                       folder_ / e.name);
             } else {
-                // From the folder, or from the staging folder opened without following a link.
-                const auto slash = e.name.find('/');
+                // A source that is gone was renamed already (the journal is being finished again).
                 std::optional<FolderFiles> down;
-                if (slash != std::string::npos) try {
-                        down = data.openFolder(e.name.substr(0, slash));
-                    } catch (const Error&) {
-                    }
-                const FolderFiles* from = slash == std::string::npos ? &data : down ? &*down : nullptr;
-                const std::string source = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
+                const FolderFiles* from = sourceOf(e, down);
+                const std::string source = sourceName(e);
                 const std::optional<struct stat> st = from ? from->entry(source) : std::nullopt;
-                if (st && S_ISREG(st->st_mode)) (void)data.renameFrom(*from, source, e.target);
+                if (!st || !S_ISREG(st->st_mode)) continue;
+                const std::error_code injected = fault::injected(fault::Step::Rename, folder_ / e.target);
+                if (const int err = injected ? injected.value() : data.renameFrom(*from, source, e.target); err != 0)
+                    raise(ErrorCode::WriteErr, (folder_ / e.target).string() + ": " + std::strerror(err) +
+                                                   " (the journal " + jpath.filename().string() +
+                                                   " stays and finishes it later)");
             }
         }
+        // All of it on the disk before the journal goes: a failed sync keeps the journal.
         for (auto& [n, f] : fds)
-            (void)file_writes::sync(f);
+            if (file_writes::sync(f) != 0)
+                raise(ErrorCode::WriteErr, (folder_ / n).string() + ": " + std::strerror(errno) +
+                                               " (the journal " + jpath.filename().string() +
+                                               " stays and finishes it later)");
         data.sync();
         remove();
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
