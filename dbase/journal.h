@@ -10,9 +10,15 @@
 // with are those the writes in their order would have left.
 //
 // Between processes: journals are written and replayed under the folder's commit lock, and each
-// process keeps a lock on its journal file while it exists. While a commit applies its writes the
-// tables carry the unfinished-unit flag (header byte 14), so another process that finds the flag
-// under a table's write lock knows the writer died half-way and replays its journal first.
+// process keeps a lock on its journal file while it exists. From before a commit makes its journal
+// until its writes are applied the tables carry the unfinished-unit flag (header byte 14), so another
+// process that finds the flag under a table's write lock knows the writer may have died with its
+// journal whole, and replays it first: no copy writes a table over which another's whole journal waits.
+//
+// A journal is believed only as far as a unit of this engine could have written it (journal_format.h,
+// unlikeUnit): no larger than a commit writes, the header's layout kept, records and memo blocks
+// within the files or just past their ends; with one name, and, when another account owns it,
+// writing no file with a second name. Anything else is foreign.
 //
 // A journal is replayed only when every name in it is a table of the folder (a plain name of a data
 // or memo file; a rename's source may lie in the restore staging folder, itself a real folder) and
