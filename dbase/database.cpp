@@ -414,8 +414,15 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     unsigned char scratch[32];
     const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
     if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit) {
-        file->lockWrite();
-        file->unlockWrite();
+        try {
+            file->lockWrite();
+            file->unlockWrite();
+        } catch (const Error&) {
+            if (!file->replacedOnDisk()) throw;
+            // The unit finished was another copy's pack or restore: the new file is opened.
+            file = TableFile::open(this, path, exclusive);
+            open_[key] = file;
+        }
     } else if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Save) {
         try {
             file->lockWrite();

@@ -81,6 +81,15 @@ std::optional<FolderFiles> FolderFiles::tryOpen(const fs::path& path, int& err) 
     return std::nullopt;
 }
 
+std::optional<FolderFiles> FolderFiles::lookAt(const fs::path& path) {
+    int err = 0;
+    try {
+        return tryOpen(path, err);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 FolderFiles FolderFiles::open(const fs::path& path) {
     int err = 0;
     std::optional<FolderFiles> f = tryOpen(path, err);
@@ -228,7 +237,8 @@ std::optional<struct stat> FolderFiles::entry(std::string_view name) const {
 }
 
 void FolderFiles::sync() const {
-    (void)!file_writes::syncFolder(fd_);
+    if (file_writes::syncFolder(fd_) != 0)
+        raise(ErrorCode::WriteErr, path_.string() + ": the folder cannot be synced (" + std::strerror(errno) + ")");
 }
 
 void FolderFiles::giveRights(int fd, Entry entry) const {

@@ -35,6 +35,9 @@ public:
     static FolderFiles open(const std::filesystem::path& path);
     // The same, but nullopt with `err` set where it cannot be opened; a link or other entry still raises.
     static std::optional<FolderFiles> tryOpen(const std::filesystem::path& path, int& err);
+    // The folder at `path` for a look that raises nothing: nullopt where it cannot be opened or is
+    // a link or no folder.
+    static std::optional<FolderFiles> lookAt(const std::filesystem::path& path);
 
     FolderFiles(FolderFiles&& other) noexcept;
     FolderFiles& operator=(FolderFiles&& other) noexcept;
@@ -92,6 +95,8 @@ public:
     std::vector<std::string> names() const;
     // What the entry `name` is, not following a link: nullopt with errno when missing.
     std::optional<struct stat> entry(std::string_view name) const;
+    // Makes the names made, renamed and removed in the folder durable; raises WriteErr naming the
+    // folder when the system cannot.
     void sync() const;
 
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights

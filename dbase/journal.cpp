@@ -1,11 +1,7 @@
-// Journal file layout: "KVJNL001", then entries, then "END!", the entry count (8 bytes) and an
-// FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename),
-// the file name length (2 bytes) and name, then for a write the offset (8 bytes), the length
-// (4 bytes) and the bytes; for a rename the target name length and name. Names are relative to
-// the data folder; the source of a rename may lie one folder down (a staging folder). All numbers
-// little-endian.
-
+// A unit of work's journal: the held writes, the commit that journals and applies them, and the
+// journalled renames of prepared files (see journal.h).
 #include "journal.h"
+#include "journal_format.h"
 
 #include "database.h"
 #include "error.h"
@@ -18,7 +14,6 @@
 #include "table_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,253 +25,26 @@
 namespace dbase {
 
 namespace fs = std::filesystem;
+using namespace journal_format;
 
 namespace {
 
-constexpr char kMagic[] = "KVJNL001";
-
-constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
-
-// FNV-1a, continued over `s` from `h`: the hash of pieces in a row is that of their concatenation.
-std::uint64_t fnv(std::string_view s, std::uint64_t h = kFnvStart) {
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-void putN(std::string& out, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-bool getN(std::string_view& in, std::uint64_t& v, int bytes) {
-    if (in.size() < static_cast<std::size_t>(bytes)) return false;
-    v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= std::uint64_t(static_cast<unsigned char>(in[i])) << (8 * i);
-    in.remove_prefix(static_cast<std::size_t>(bytes));
-    return true;
-}
-
-bool plainName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
-}
-
-// Only plain file names of the data folder; with `oneDown`, also "FOLDER/NAME" of a folder in it.
-bool getName(std::string_view& in, std::string& name, bool oneDown = false) {
-    std::uint64_t len;
-    if (!getN(in, len, 2) || in.size() < len) return false;
-    name.assign(in.substr(0, len));
-    in.remove_prefix(len);
-    const auto slash = name.find('/');
-    if (oneDown && slash != std::string::npos)
-        return plainName(std::string_view(name).substr(0, slash)) &&
-               plainName(std::string_view(name).substr(slash + 1));
-    return plainName(name);
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-// A plain name of a data or memo file.
-bool tableName(std::string_view name) {
-    if (!plainName(name)) return false;
-    const std::string l = lower(std::string(name));
-    return l.size() > 4 &&
-           (l.compare(l.size() - 4, 4, ".dbf") == 0 || l.compare(l.size() - 4, 4, ".dbt") == 0);
-}
-
-// Nothing, or a plain file, at `name` of `folder` (a link is neither).
-bool plainFileOrNothing(const FolderFiles& folder, const std::string& name) {
-    const std::optional<struct stat> st = folder.entry(name);
-    return st ? S_ISREG(st->st_mode) : errno == ENOENT;
-}
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// Opens the journal `name` of the folder `dirfd` without following a link: for reading and writing
-// where this account may (`write`), else for reading. -1 where it cannot, errno ELOOP for a link or
-// anything but a plain file; `st` then holds what the folder says of the name (its owner).
-int openJournal(int dirfd, const std::string& name, bool& write, struct stat& st) {
-    int fd = -1;
-    if (write) fd = ::openat(dirfd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && (!write || errno == EACCES || errno == EPERM || errno == EROFS)) {
-        write = false;
-        fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        const int err = errno;
-        if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) st = {};
-        errno = err;
-        return -1;
-    }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = ELOOP;
-        return -1;
-    }
-    return fd;
-}
-
-// Writes the pieces one after the other from the start of the file, then syncs it.
-void writeAll(int fd, const std::vector<std::string_view>& pieces, const fs::path& path) {
-    std::uint64_t at = 0;
-    for (std::string_view piece : pieces) {
-        file_writes::writeAll(fd, piece.data(), piece.size(), at, path);
-        at += piece.size();
-    }
-    if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-}
-
-std::string readAll(int fd) {
-    std::string buf;
-    char chunk[65536];
-    for (off_t off = 0;;) {
-        ssize_t n = ::pread(fd, chunk, sizeof chunk, off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        buf.append(chunk, static_cast<std::size_t>(n));
-        off += n;
-    }
-    return buf;
-}
-
-void sealJournal(std::string& body, std::uint64_t entries) {
-    body += "END!";
-    putN(body, entries, 8);
-    putN(body, fnv(body), 8);
-}
-
-// The trailer of a journal whose entries hash to `h` so far.
-std::string journalEnd(std::uint64_t entries, std::uint64_t h) {
-    std::string end = "END!";
-    putN(end, entries, 8);
-    putN(end, fnv(end, h), 8);
-    return end;
-}
-
-struct Entry {
-    char kind;
-    std::string name;
-    std::uint64_t offset = 0;
-    std::string_view bytes;
-    std::string target;
-};
-
-// The entries of a whole journal; false when it was cut off or is not one.
-bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path& jpath) {
-    out.clear();
-    if (all.size() < 8 + 4 + 16 || all.substr(0, 8) != std::string_view(kMagic, 8)) return false;
-    std::string_view trailer = all.substr(all.size() - 20);
-    std::uint64_t entries, hash;
-    std::string_view t = trailer.substr(4);
-    if (trailer.substr(0, 4) != "END!" || !getN(t, entries, 8) || !getN(t, hash, 8)) return false;
-    if (fnv(all.substr(0, all.size() - 8)) != hash) return false;
-    std::string_view in = all.substr(8, all.size() - 8 - 20);
-    for (std::uint64_t i = 0; i < entries; ++i) {
-        if (in.empty()) raise(ErrorCode::JournalCorrupt, jpath.string());
-        Entry e;
-        e.kind = in[0];
-        in.remove_prefix(1);
-        // A rename may come from one folder down (a staged restore).
-        if (!getName(in, e.name, e.kind == '\x02')) raise(ErrorCode::JournalCorrupt, jpath.string());
-        if (e.kind == '\x01') {
-            std::uint64_t len;
-            if (!getN(in, e.offset, 8) || !getN(in, len, 4) || in.size() < len)
-                raise(ErrorCode::JournalCorrupt, jpath.string());
-            e.bytes = in.substr(0, len);
-            in.remove_prefix(len);
-        } else if (e.kind == '\x02') {
-            if (!getName(in, e.target)) raise(ErrorCode::JournalCorrupt, jpath.string());
-        } else {
-            raise(ErrorCode::JournalCorrupt, jpath.string());
-        }
-        out.push_back(std::move(e));
-    }
-    return true;
-}
-
-enum class Parsed { Torn, Whole, Malformed };
-
-// A whole journal, one cut off (never applied: it is dropped), or one whose hash holds but whose
-// entries are not ours (names out of the folder).
-Parsed parse(std::string_view all, std::vector<Entry>& out, const fs::path& jpath) {
-    try {
-        return parseJournal(all, out, jpath) ? Parsed::Whole : Parsed::Torn;
-    } catch (const Error&) {
-        return Parsed::Malformed;
-    }
-}
-
-// The first name of the entries that is no table of `folder` as the rule of journal.h
-// has it, empty when there is none. A write names a plain data or memo file of the folder; a rename
-// names one as its target (or nothing there yet), and as its source a plain file of the folder or of
-// the restore staging folder, itself a folder and not a link (or nothing: the rename was made).
-std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries) {
-    for (const Entry& e : entries) {
-        if (e.kind == '\x01') {
-            const std::optional<struct stat> st = tableName(e.name) ? folder.entry(e.name) : std::nullopt;
-            if (!st || !S_ISREG(st->st_mode)) return e.name;
-            continue;
-        }
-        if (!tableName(e.target) || !plainFileOrNothing(folder, e.target)) return e.target;
-        const auto slash = e.name.find('/');
-        if (slash == std::string::npos) {
-            if (!plainFileOrNothing(folder, e.name)) return e.name;
-            continue;
-        }
-        const std::string inside = e.name.substr(slash + 1);
-        if (e.name.compare(0, slash, Journal::kStagingFolder) != 0 || !tableName(inside)) return e.name;
-        std::optional<FolderFiles> staging;
-        try {
-            staging = folder.openFolder(Journal::kStagingFolder);
-        } catch (const Error&) {
-            return e.name; // a link, or another entry, where the staging folder was
-        }
-        if (staging ? !plainFileOrNothing(*staging, inside) : errno != ENOENT) return e.name;
-    }
-    return {};
-}
-
-std::vector<fs::path> journalFiles(const FolderFiles& folder) {
-    std::vector<fs::path> out;
-    for (const std::string& name : folder.names())
-        if (Journal::isJournalName(name)) out.push_back(folder.pathOf(name));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// The folder at `folder`, for a reader that has no database of its own open on it; nullopt where
-// it cannot be opened or is no folder.
-std::optional<FolderFiles> folderAt(const fs::path& folder) {
-    int err = 0;
-    try {
-        return FolderFiles::tryOpen(folder, err);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
-// The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
-std::string tableOf(const std::string& name) {
-    const std::string l = lower(name);
-    if (l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0)
-        return name.substr(0, name.size() - 4) + ".dbf";
-    return name;
-}
-
-void setUnfinished(int fd, bool on) {
+// Sets or clears a table's unfinished-unit flag (header byte 14); false where the write failed.
+bool setUnfinished(int fd, bool on) {
     const char flag = on ? 1 : 0;
-    (void)!file_writes::write(fd, &flag, 1, layout::UnfinishedFlagAt);
+    return file_writes::write(fd, &flag, 1, layout::UnfinishedFlagAt) == 1;
+}
+
+// Flags the tables `fds` before a journal that names them is written; raises WriteErr naming the
+// table, with the flags set so far cleared again, where a flag cannot be written.
+void flagAll(const std::vector<std::pair<int, fs::path>>& fds) {
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (setUnfinished(fds[i].first, true)) continue;
+        const std::string why = std::strerror(errno);
+        for (std::size_t j = 0; j < i; ++j)
+            (void)setUnfinished(fds[j].first, false);
+        raise(ErrorCode::WriteErr, fds[i].second.string() + ": " + why + "; nothing written");
+    }
 }
 
 } // namespace
@@ -316,18 +84,18 @@ bool Journal::isJournalName(std::string_view fileName) {
 }
 
 bool Journal::anyIn(const fs::path& folder) {
-    const std::optional<FolderFiles> dir = folderAt(folder);
+    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
     return dir && !journalFiles(*dir).empty();
 }
 
 std::vector<fs::path> Journal::orphans(const fs::path& folder) {
     std::vector<fs::path> out;
-    const std::optional<FolderFiles> dir = folderAt(folder);
+    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
     if (!dir) return out;
     for (const auto& p : journalFiles(*dir)) {
         bool writable = false;
         struct stat st {};
-        const Descriptor j{openJournal(dir->fd(), p.filename().string(), writable, st)};
+        const Descriptor j{openJournal(*dir, p.filename().string(), writable, st)};
         // One this account cannot open is pending all the same: whose it is, nobody here can tell.
         if (j.fd < 0 ? errno != ENOENT : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
@@ -432,7 +200,7 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         ownPath_ = folder_ / made.name;
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
             const std::string path = ownPath_.string();
-            removeOwn();
+            dropOwn();
             raise(ErrorCode::FileLocked, path);
         }
     }
@@ -440,30 +208,45 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         if (file_writes::truncate(ownFd_, 0) != 0)
             raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
         writeAll(ownFd_, pieces, ownPath_);
+        if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(1);
+        // Its name too is on the disk before any table is written.
+        db_.files().sync();
+        if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(2);
     } catch (...) {
-        removeOwn();
+        dropOwn();
         throw;
     }
-    db_.files().sync();
 }
 
 void Journal::removeOwn() {
-    if (ownFd_ >= 0) {
-        db_.files().remove(ownPath_.filename().string());
-        db_.files().sync();
-        ::close(ownFd_);
-    }
+    if (ownFd_ < 0) return;
+    const std::string name = ownPath_.filename().string();
+    ::close(ownFd_);
     ownFd_ = -1;
     ownPath_.clear();
+    if (const int err = db_.files().remove(name); err != 0 && err != ENOENT)
+        raise(ErrorCode::WriteErr, (folder_ / name).string() + ": the finished journal cannot be removed (" +
+                                       std::strerror(err) + ")");
+    db_.files().sync();
+}
+
+void Journal::dropOwn() noexcept {
+    try {
+        removeOwn();
+    } catch (...) {
+        // The journal was not whole, or the unit is given up: a copy of it left behind is never
+        // replayed over the tables, whose flags stay until their next writer clears them.
+    }
 }
 
 void Journal::finishPending() {
     if (!pending_ || ownFd_ < 0) return;
-    const std::string buf = readAll(ownFd_);
+    std::string buf;
+    (void)readJournal(ownFd_, buf); // never larger than a commit writes
     try {
-        if (!replay(buf, ownPath_, [this] { removeOwn(); })) removeOwn();
+        if (!replay(buf, ownPath_, geteuid(), [this] { removeOwn(); })) removeOwn();
     } catch (const NotReplayable& n) {
-        raise(ErrorCode::JournalCorrupt, ownPath_.string() + ": " + n.detail + " cannot be finished");
+        raise(ErrorCode::JournalCorrupt, ownPath_.string() + " cannot be finished: " + n.detail);
     }
     pending_ = false;
 }
@@ -502,13 +285,31 @@ void Journal::commit() {
     }
     const std::string end = journalEnd(heads.size(), hash);
     pieces.push_back(end);
-    writeOwn(pieces);
+    std::uint64_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    if (size > kMostJournal)
+        raise(ErrorCode::WriteErr, folder_.string() + ": a unit of work of " + std::to_string(size) +
+                                       " bytes is larger than a journal may be; nothing written");
+
+    // The tables carry the flag before the journal exists: another copy that writes one of them
+    // meets the flag under its write lock and finishes this unit first, should this process die
+    // once the journal is whole. A flag without a journal is cleared by the next writer.
+    std::vector<std::pair<int, fs::path>> tables;
+    for (TableFile* f : touched_)
+        tables.emplace_back(f->fd_, f->path_);
+    flagAll(tables);
+    try {
+        writeOwn(pieces);
+    } catch (...) {
+        for (const auto& [fd, path] : tables)
+            (void)setUnfinished(fd, false);
+        throw;
+    }
 
     // From here the unit stands: the journal holds it whole. Until it is applied the tables say
     // so, and a header written on the way keeps saying so.
     try {
-        for (TableFile* f : touched_)
-            setUnfinished(f->fd_, true);
         std::map<int, const TableFile*> fds;
         std::string patched;
         std::size_t applied = 0;
@@ -553,7 +354,7 @@ void Journal::commit() {
     // Only after the journal is gone: a flag without a journal is cleared by the next writer, a
     // journal without a flag would be replayed over later writes.
     for (TableFile* f : touched_)
-        setUnfinished(f->fd_, false);
+        (void)setUnfinished(f->fd_, false);
     clearWrites();
     touched_.clear();
 }
@@ -579,8 +380,36 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         body += t;
     }
     sealJournal(body, renames.size());
-    writeOwn({body});
     const FolderFiles& data = db_.files();
+    // The tables whose names the renames take carry the flag first, as a unit's tables do: a copy
+    // that opens or writes one after this process died meets it and finishes the renames first.
+    std::vector<std::pair<int, fs::path>> tables;
+    struct Close {
+        std::vector<std::pair<int, fs::path>>& fds;
+        ~Close() {
+            for (const auto& [fd, path] : fds)
+                ::close(fd);
+        }
+    } close{tables};
+    for (const auto& [from, to] : renames) {
+        const std::string l = lower(to.filename().string());
+        if (l.size() <= 4 || l.compare(l.size() - 4, 4, ".dbf") != 0) continue;
+        int fd = -1;
+        try {
+            fd = data.openFile(to.filename().string(), O_RDWR);
+        } catch (const Error&) {
+            // A link or another entry where the table was: the rename replaces the entry itself.
+        }
+        if (fd >= 0) tables.emplace_back(fd, to);
+    }
+    flagAll(tables);
+    try {
+        writeOwn({body});
+    } catch (...) {
+        for (const auto& [fd, path] : tables)
+            (void)setUnfinished(fd, false);
+        throw;
+    }
     std::optional<FolderFiles> staging; // the folder one down the new files come from, if any
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
@@ -588,8 +417,10 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         if (!ec) ec = renameInto(data, staging, from, to);
         if (!ec) continue;
         if (i == 0) {
-            // Nothing replaced yet: the old files stand, and the journal goes.
-            removeOwn();
+            // Nothing replaced yet: the old files stand, and the journal goes before their flags.
+            dropOwn();
+            for (const auto& [fd, path] : tables)
+                (void)setUnfinished(fd, false);
             raise(ErrorCode::WriteErr, to.string() + ": " + ec.message());
         }
         // Part replaced: the journal finishes the rest before the next write or at the next start.
@@ -598,280 +429,6 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
     }
     data.sync();
     removeOwn();
-}
-
-bool Journal::recover() {
-    blocked_.clear();
-    bool applied = false;
-    const FolderFiles& data = db_.files();
-    for (const auto& jpath : journalFiles(data)) {
-        if (jpath == ownPath_) continue;
-        const std::string name = jpath.filename().string();
-        bool writable = true;
-        struct stat st {};
-        const Descriptor j{openJournal(data.fd(), name, writable, st)};
-        if (j.fd < 0) {
-            if (errno == ENOENT) continue; // gone meanwhile
-            // Pending all the same: another account's journal this one may not read, or a link.
-            const auto why =
-                file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight : SaveCutError::Why::Foreign;
-            blocked_.push_back({jpath, accountName(st.st_uid), why, false, {}});
-            continue;
-        }
-        // A journal whose lock another process holds is that process's business. One this account
-        // may only read is held shared while it is replayed (the commit lock keeps other replays out).
-        if (writable ? !tryLock(j.fd, lock_byte::Journal, LockKind::Exclusive)
-                     : heldElsewhere(j.fd, lock_byte::Journal) ||
-                           !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
-            continue;
-        const std::string buf = readAll(j.fd);
-        std::vector<Entry> entries;
-        const Parsed parsed = parse(buf, entries, jpath);
-        if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
-            (void)data.remove(name);
-            data.sync();
-            continue;
-        }
-        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}};
-        for (const Entry& e : entries)
-            blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
-        if (parsed == Parsed::Malformed) {
-            blocked_.push_back(std::move(blocked));
-            continue;
-        }
-        // Removing it needs the right to write the folder only.
-        auto remove = [&] {
-            if (const int err = data.remove(name); err != 0)
-                raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
-                                               std::strerror(err) + ")");
-            data.sync();
-        };
-        try {
-            replay(buf, jpath, remove);
-            applied = true;
-        } catch (const NotReplayable& n) {
-            blocked.why = n.why;
-            blocked_.push_back(std::move(blocked));
-        }
-    }
-    return applied;
-}
-
-void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
-    const std::string want = lower(fileName);
-    for (const Blocked& b : blocked_) {
-        if (b.named ? !b.tables.count(want) : !flagged) continue;
-        const std::string journal = b.path.filename().string();
-        const std::string table = (folder_ / fileName).string();
-        if (b.why == SaveCutError::Why::Foreign)
-            throw SaveCutError(b.why, fileName, journal, b.owner,
-                               table + ": the journal " + journal + " of " + b.owner +
-                                   " names files that are no tables of this folder; it is left as it "
-                                   "is, and the table takes no save meanwhile");
-        throw SaveCutError(b.why, fileName, journal, b.owner,
-                           table + ": a save of " + b.owner + " was cut, and its journal " + journal +
-                               " cannot be read or finished by this account; the table takes no save "
-                               "until " +
-                               b.owner + " opens the folder again");
-    }
-}
-
-bool Journal::blocks(const std::string& fileName) const {
-    if (blocked_.empty()) return false;
-    const std::string want = lower(fileName);
-    return std::any_of(blocked_.begin(), blocked_.end(),
-                       [&](const Blocked& b) { return b.named && b.tables.count(want); });
-}
-
-std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder, const std::string& fileName,
-                                                          bool flagged) {
-    std::vector<PendingWrite> out;
-    const std::optional<FolderFiles> dir = folderAt(folder);
-    if (!dir) return out;
-    const std::vector<fs::path> journals = journalFiles(*dir);
-    if (journals.empty()) return out;
-    const std::string want = lower(fileName);
-    const std::string table = (folder / fileName).string();
-    // A unit larger than this is not held in memory for a reader.
-    constexpr std::size_t kMost = std::size_t(256) << 20;
-    std::size_t held = 0;
-    for (const auto& jpath : journals) {
-        const std::string name = jpath.filename().string();
-        bool writable = false;
-        struct stat st {};
-        const Descriptor j{openJournal(dir->fd(), name, writable, st)};
-        auto refuse = [&](SaveCutError::Why why, const std::string& what) {
-            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what);
-        };
-        const std::string cut =
-            "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
-        if (j.fd < 0) {
-            const bool noRight = file_modes::lacksRight(errno);
-            if (!flagged || errno == ENOENT) continue;
-            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file");
-            refuse(SaveCutError::Why::NoRight, "a save of " + accountName(st.st_uid) +
-                                                   " was cut, and its journal " + name +
-                                                   " cannot be read by this account; nothing read");
-        }
-        const std::string buf = readAll(j.fd);
-        std::vector<Entry> entries;
-        const Parsed parsed = parse(buf, entries, jpath);
-        if (parsed == Parsed::Torn) continue; // never applied: a writer drops it
-        bool names = parsed == Parsed::Malformed && flagged, renames = false;
-        for (const Entry& e : entries) {
-            const bool here = lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||
-                              (e.kind != '\x01' && lower(fs::path(e.name).filename().string()) == want);
-            names = names || here;
-            renames = renames || (here && e.kind != '\x01');
-        }
-        if (!names) continue;
-        if (parsed == Parsed::Malformed || !foreignName(*dir, entries).empty())
-            refuse(SaveCutError::Why::Foreign,
-                   "the journal " + name + " of " + accountName(st.st_uid) +
-                       " names files that are no tables of this folder; nothing read");
-        if (renames) refuse(SaveCutError::Why::Reader, cut);
-        for (const Entry& e : entries) {
-            if (e.kind != '\x01' || lower(tableOf(e.name)) != want) continue;
-            held += e.bytes.size();
-            if (held > kMost) refuse(SaveCutError::Why::Reader, cut);
-            out.push_back({lower(e.name) != want, e.offset, std::string(e.bytes)});
-        }
-    }
-    return out;
-}
-
-bool Journal::livePendingFor(const std::string& fileName) {
-    const std::string want = lower(fileName);
-    const FolderFiles& data = db_.files();
-    for (const auto& jpath : journalFiles(data)) {
-        if (jpath == ownPath_) continue;
-        bool writable = false;
-        struct stat st {};
-        const Descriptor j{openJournal(data.fd(), jpath.filename().string(), writable, st)};
-        if (j.fd < 0) return true; // one it cannot read may name the table: pending all the same
-        const std::string buf = readAll(j.fd);
-        std::vector<Entry> entries;
-        try {
-            if (!parseJournal(buf, entries, jpath)) continue;
-        } catch (const Error&) {
-            continue;
-        }
-        for (const auto& e : entries)
-            if (lower(tableOf(e.name)) == want || lower(tableOf(e.target)) == want) return true;
-    }
-    return false;
-}
-
-// A journal that is not whole was cut off before any table was touched: it is only dropped.
-bool Journal::replay(const std::string& buf, const fs::path& jpath, const std::function<void()>& remove) {
-    std::vector<Entry> entries;
-    if (!parseJournal(buf, entries, jpath)) return false;
-    const FolderFiles& data = db_.files();
-    if (const std::string foreign = foreignName(data, entries); !foreign.empty())
-        throw NotReplayable{SaveCutError::Why::Foreign, foreign};
-
-    // The write lock of every table the journal writes: this process's open file takes its own
-    // (it may hold it already), any other table is opened here for the time of the replay.
-    struct Locked {
-        TableFile* open = nullptr;
-        int fd = -1;
-        bool mine = false; // the lock was taken here
-        std::string file;  // the table's file name as it is in the folder
-    };
-    std::map<std::string, Locked> tables; // by table file name
-    std::map<std::string, int> fds;       // descriptors for the writes, by file name
-    auto release = [&] {
-        for (auto& [n, l] : tables) {
-            if (l.mine && l.fd >= 0) unlock(l.fd, lock_byte::Write);
-            if (l.open && l.mine) --l.open->writeDepth_;
-        }
-        for (auto& [n, f] : fds)
-            ::close(f);
-    };
-    // A plain file of the folder, never through a link; one this account may not write leaves the
-    // journal to an account that may.
-    auto fdFor = [&](const std::string& name) {
-        auto it = fds.find(name);
-        if (it != fds.end()) return it->second;
-        int f = -1;
-        try {
-            f = data.openFile(name, O_RDWR);
-        } catch (const Error&) { // a link, or anything but a plain file
-            throw NotReplayable{SaveCutError::Why::Foreign, name};
-        }
-        if (f < 0)
-            throw NotReplayable{file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight
-                                                              : SaveCutError::Why::Foreign,
-                                name};
-        fds[name] = f;
-        return f;
-    };
-    try {
-        // Every file it writes is opened before anything is written.
-        for (const auto& e : entries)
-            if (e.kind == '\x01') fdFor(e.name);
-        for (const auto& e : entries) {
-            if (e.kind != '\x01') continue;
-            const std::string table = tableOf(e.name);
-            if (tables.count(table)) continue;
-            Locked l;
-            const fs::path path = db_.resolve(table);
-            l.file = path.filename().string();
-            l.open = db_.openFileAt(path);
-            if (l.open && l.open->writeDepth_ > 0) {
-                tables[table] = l;
-                continue;
-            }
-            l.fd = l.open ? l.open->fd_ : fdFor(path.filename().string());
-            if (!lockWithin(l.fd, lock_byte::Write, LockKind::Exclusive, db_.lockWait()))
-                raise(ErrorCode::FileLocked, path.string() + ": in use by another user");
-            l.mine = true;
-            if (l.open) ++l.open->writeDepth_;
-            tables[table] = l;
-        }
-        for (const auto& e : entries) {
-            if (e.kind == '\x01') {
-                file_writes::writeAll(fdFor(e.name), e.bytes.data(), e.bytes.size(), e.offset,
-                                      folder_ / e.name);
-            } else {
-                // From the folder, or from the staging folder opened without following a link.
-                const auto slash = e.name.find('/');
-                std::optional<FolderFiles> down;
-                if (slash != std::string::npos) try {
-                        down = data.openFolder(e.name.substr(0, slash));
-                    } catch (const Error&) {
-                    }
-                const FolderFiles* from = slash == std::string::npos ? &data : down ? &*down : nullptr;
-                const std::string source = slash == std::string::npos ? e.name : e.name.substr(slash + 1);
-                const std::optional<struct stat> st = from ? from->entry(source) : std::nullopt;
-                if (st && S_ISREG(st->st_mode)) (void)data.renameFrom(*from, source, e.target);
-            }
-        }
-        for (auto& [n, f] : fds)
-            (void)file_writes::sync(f);
-        data.sync();
-        remove();
-        // Whoever read the tables half-way sees them changed again; the flag goes (only now that
-        // the journal is gone: it is never replayed over later writes).
-        for (auto& [name, l] : tables) {
-            const int f = fdFor(l.file);
-            using namespace layout;
-            unsigned char h[HeaderSize];
-            if (pread(f, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) continue;
-            const std::uint32_t changes = le32(h + ChangeCounterAt) + 1;
-            putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), changes);
-            h[UnfinishedFlagAt] = 0;
-            // The flag and the counter in one write: bytes 14 to 19.
-            (void)!file_writes::write(f, h + UnfinishedFlagAt, ChangeCounterAt + 4 - UnfinishedFlagAt,
-                                      UnfinishedFlagAt);
-            (void)file_writes::sync(f);
-        }
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
-    return true;
 }
 
 } // namespace dbase

@@ -10,9 +10,15 @@
 // with are those the writes in their order would have left.
 //
 // Between processes: journals are written and replayed under the folder's commit lock, and each
-// process keeps a lock on its journal file while it exists. While a commit applies its writes the
-// tables carry the unfinished-unit flag (header byte 14), so another process that finds the flag
-// under a table's write lock knows the writer died half-way and replays its journal first.
+// process keeps a lock on its journal file while it exists. From before a commit makes its journal
+// until its writes are applied the tables carry the unfinished-unit flag (header byte 14), so another
+// process that finds the flag under a table's write lock knows the writer may have died with its
+// journal whole, and replays it first: no copy writes a table over which another's whole journal waits.
+//
+// A journal is believed only as far as a unit of this engine could have written it (journal_format.h,
+// unlikeUnit): no larger than a commit writes, the header's layout kept, records and memo blocks
+// within the files or just past their ends; with one name, and, when another account owns it,
+// writing no file with a second name. Anything else is foreign.
 //
 // A journal is replayed only when every name in it is a table of the folder (a plain name of a data
 // or memo file; a rename's source may lie in the restore staging folder, itself a real folder) and
@@ -31,6 +37,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace dbase {
@@ -121,6 +128,7 @@ private:
         SaveCutError::Why why;
         bool named = false;
         std::set<std::string> tables;
+        std::string reason; // why a foreign one is taken for none this program wrote
     };
     std::vector<Blocked> blocked_;
 
@@ -128,7 +136,10 @@ private:
     void writeOwn(const std::vector<std::string_view>& pieces);
     // Drops the held writes, keeping their largest buffers.
     void clearWrites();
+    // Removes this process's journal and syncs the folder; raises WriteErr where it cannot.
     void removeOwn();
+    // The same where a failure is already being raised: errors are not raised again.
+    void dropOwn() noexcept;
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
     // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
     // A journal it may not replay raises NotReplayable before anything is written.
@@ -136,7 +147,8 @@ private:
         SaveCutError::Why why;
         std::string detail;
     };
-    bool replay(const std::string& buf, const std::filesystem::path& jpath,
+    // `owner` is the journal's owner: another account's journal writes no file with a second name.
+    bool replay(const std::string& buf, const std::filesystem::path& jpath, uid_t owner,
                 const std::function<void()>& remove);
 };
 
@@ -146,6 +158,9 @@ namespace journal_hooks {
 // Called after each write (extent) a commit applies, with the number applied so far: the tests stop a
 // process there to see what another one makes of a half-applied unit.
 inline void (*afterApplyingWrite)(std::size_t written) = nullptr;
+// Called as a commit makes its journal whole, before any table is written: 1 once the journal
+// file is synced, 2 once the folder is.
+inline void (*afterJournalSync)(int step) = nullptr;
 } // namespace journal_hooks
 
 } // namespace dbase

@@ -14,6 +14,12 @@
 
 namespace dbase {
 
+namespace {
+// The longest memo text the engine writes or reads: a longer one read is the file's damage (a
+// dBASE III memo with no end mark, a length that runs on), never a reason to read without end.
+constexpr std::uint64_t kMostMemo = std::uint64_t(64) << 20;
+} // namespace
+
 std::string file_parts::memoBlocks(std::string_view text, bool db4, std::size_t blockSize) {
     std::string block;
     if (db4) {
@@ -103,7 +109,7 @@ std::string_view TableFile::memoText(MemoWindow& w, std::uint32_t block, std::st
     if (memoDb4_ && first.size() >= 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
         head[3] == 0x00) {
         const std::uint32_t len = le32(head + 4);
-        if (len < 8 || start + len > fileSize)
+        if (len < 8 || start + len > fileSize || len - 8 > kMostMemo)
             raise(ErrorCode::MemoCorrupt,
                   memoPath_.string() + ": memo block " + std::to_string(block) + " runs past the end");
         out.resize(len - 8);
@@ -124,6 +130,10 @@ std::string_view TableFile::memoText(MemoWindow& w, std::uint32_t block, std::st
             return out;
         }
         out.append(part);
+        if (out.size() > kMostMemo)
+            raise(ErrorCode::MemoCorrupt, memoPath_.string() + ": memo block " + std::to_string(block) +
+                                              " has no end mark within " + std::to_string(kMostMemo >> 20) +
+                                              " MB");
         off += chunk.size();
         if (chunk.empty() || off >= fileSize) break;
         chunk.assign(static_cast<std::size_t>(std::min<std::uint64_t>(memoBlockSize_, fileSize - off)), '\0');
@@ -161,6 +171,9 @@ void MemoReader::prefetch(std::uint32_t firstBlock, std::uint32_t lastBlock) {
 
 std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     if (memoryOnly_ || memoFd_ < 0) raise(ErrorCode::TableReadOnly, path_.string() + ": no memo file");
+    if (bytes.size() > kMostMemo)
+        raise(ErrorCode::InvalidParam, memoPath_.string() + ": a memo of " + std::to_string(bytes.size()) +
+                                           " bytes is longer than a memo may be; nothing written");
     WriteLock lock(*this);
     // The next free block as the memo file says now (another process may have added memos), or as
     // this process knows it when that is further (its own writes held in a unit of work).

@@ -7,6 +7,7 @@
 #include "database.h"
 #include "error.h"
 #include "file_writes.h"
+#include "folder_files.h"
 #include "file_lock.h"
 #include "journal.h"
 #include "layout.h"
@@ -113,10 +114,20 @@ void TableFile::syncWithDisk() {
     if (h[UnfinishedFlagAt] != 0 && db_) {
         // A unit of work was left unfinished: finished (or refused) before this view is trusted.
         db_->settleUnfinished(*this);
+        // Finished renames put another file in this one's place: nothing is written into the old.
+        if (replacedOnDisk())
+            raise(ErrorCode::Locked, path_.string() + ": replaced meanwhile by another user's pack or "
+                                                      "restore; open the table again");
         h = diskHeader(scratch);
         if (sameAsDisk(h)) return;
     }
     catchUp(h);
+}
+
+bool TableFile::replacedOnDisk() const {
+    struct stat open {};
+    const std::optional<struct stat> named = db_ ? db_->files().entry(path_.filename().string()) : std::nullopt;
+    return db_ && fstat(fd_, &open) == 0 && (!named || named->st_dev != open.st_dev || named->st_ino != open.st_ino);
 }
 
 void TableFile::refresh() {

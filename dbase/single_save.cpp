@@ -38,6 +38,11 @@
 //     (the header clearing the mark, the kept copy's cut), which the unit's journal sync does not
 //     make durable: a cut in the unit may leave that save's mark and kept copy beside the unit's
 //     synced journal and any part of its writes to the table.
+//   - Across processes: no copy writes a table over which another copy's whole journal waits. The
+//     unit flags its tables (header byte 14) before its journal exists, and every write, a single
+//     save's too, takes the write lock, which reads the header: a copy that meets the flag finishes
+//     the journal of a copy that died (or refuses the write by name) before it writes. A flag without
+//     a journal is cleared by the next writer.
 //   - The unit's journal (file and folder synced) is on the disk before any of its writes to a
 //     table, and the header it writes (always, with every record) carries no mark. The first writable
 //     open replays a whole journal before it looks at a table, so the header the replay writes

@@ -262,6 +262,9 @@ private:
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
+    // The file's name in the folder leads to another file than the one open here (another copy's
+    // pack or restore, finished by a replay, put a new file in its place).
+    bool replacedOnDisk() const;
     // Raises why a write to the file (or its memo file) is refused: damage, no write permission.
     void refuseWrite(FilePart part) const;
     // One single save (single_save.cpp): record `recNo` (count + 1: an append) becomes `image`, of

@@ -74,16 +74,6 @@ void removeFilesOf(const dbase::FolderFiles& folder, const std::string& prefix, 
         if (startsWith(name, mineLower)) index->remove(name);
 }
 
-// Whether the open file is still the one named `name` (not removed or replaced meanwhile).
-std::optional<dbase::FolderFiles> openFolder(const fs::path& folder) {
-    int err = 0;
-    try {
-        return dbase::FolderFiles::tryOpen(folder, err);
-    } catch (const dbase::Error&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 OwnTables::OwnTables(fs::path folder) : folder_(std::move(folder)), prefix_(newPrefix()) {}
@@ -146,7 +136,7 @@ void OwnTables::claim(dbase::Database& db) {
 }
 
 void OwnTables::removeOwnFiles() noexcept {
-    const std::optional<dbase::FolderFiles> folder = openFolder(folder_);
+    const std::optional<dbase::FolderFiles> folder = dbase::FolderFiles::lookAt(folder_);
     if (!folder) return;
     const std::string lockName = prefix_ + std::string(kLock);
     removeFilesOf(*folder, prefix_, lockName);
@@ -156,7 +146,7 @@ void OwnTables::removeOwnFiles() noexcept {
 int OwnTables::removeDeadCopies(const fs::path& folder) {
     // A dead process's journal is finished from the files it names: they stay until it is.
     if (!dbase::Journal::orphans(folder).empty()) return 0;
-    const std::optional<dbase::FolderFiles> files = openFolder(folder);
+    const std::optional<dbase::FolderFiles> files = dbase::FolderFiles::lookAt(folder);
     if (!files) return 0;
     std::vector<std::string> locks;
     for (const std::string& name : files->names())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dbase/database.h"
+#include "dbase/error.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
 #include "dbase/table.h"
@@ -212,6 +213,26 @@ inline std::vector<std::string> journalsIn(const fs::path& dir) {
         if (dbase::Journal::isJournalName(e.path().filename().string()))
             out.push_back(e.path().filename().string());
     return out;
+}
+
+// A refused save as "why|journal|owner".
+inline std::string refusal(const dbase::SaveCutError& e) {
+    return std::to_string(int(e.why())) + "|" + e.journal() + "|" + e.owner();
+}
+
+// One save of a row to the register; "saved", or what refused it.
+inline std::string saveRow(const fs::path& dir, long long n, const std::string& name) {
+    try {
+        dbase::Database db(dir);
+        dbase::Table t(db, kTable, tags());
+        t.open();
+        addRow(t, n, name);
+        return "saved";
+    } catch (const dbase::SaveCutError& e) {
+        return "refused|" + refusal(e);
+    } catch (const dbase::Error& e) {
+        return std::string("error: ") + e.what();
+    }
 }
 
 } // namespace cutsaves

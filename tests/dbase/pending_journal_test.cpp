@@ -30,25 +30,6 @@ namespace {
 
 using testsupport::TempDir;
 
-std::string refusal(const SaveCutError& e) {
-    return std::to_string(int(e.why())) + "|" + e.journal() + "|" + e.owner();
-}
-
-// One save of a row to the register; "saved", or what refused it.
-std::string saveRow(const fs::path& dir, long long n, const std::string& name) {
-    try {
-        Database db(dir);
-        Table t(db, kTable, tags());
-        t.open();
-        addRow(t, n, name);
-        return "saved";
-    } catch (const SaveCutError& e) {
-        return "refused|" + refusal(e);
-    } catch (const Error& e) {
-        return std::string("error: ") + e.what();
-    }
-}
-
 bool isFlagged(const fs::path& table) {
     const std::string bytes = bytesOf(table);
     return bytes.size() > layout::UnfinishedFlagAt && bytes[layout::UnfinishedFlagAt] != 0;

@@ -619,7 +619,7 @@ TEST_F(TableTest, AJournalLeftByACrashIsReplayedAtTheNextOpen) {
     addDevices(*t, {{1, "a", "", ""}});
     t->close();
     // A child process commits a unit of work but dies after the journal is synced and before the
-    // tables are written: simulate by writing the journal through a unit whose apply step fails.
+    // tables are written.
     pid_t child = fork();
     if (child == 0) {
         Database other(dir.path());
@@ -630,20 +630,18 @@ TEST_F(TableTest, AJournalLeftByACrashIsReplayedAtTheNextOpen) {
         tt.setInt("SORSZ", 2);
         tt.setString("MEGNEV", "journalled");
         tt.post();
-        // Make the table file unwritable for the apply step by closing its descriptor.
-        for (int fd = 3; fd < 64; ++fd) {
-            // keep stdout/stderr and the data folder's (the journal is made in it); close every
-            // other descriptor so the apply writes fail
-            if (fd != other.files().fd()) close(fd);
-        }
+        journal_hooks::afterJournalSync = [](int step) {
+            if (step == 2) _exit(0);
+        };
         try {
             other.commitWork();
         } catch (...) {
         }
-        _exit(0);
+        _exit(1);
     }
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stopped at the journal's sync";
     ASSERT_EQ(journalsIn(dir.path()), 1u);
     Database fresh(dir.path()); // replays
     EXPECT_EQ(journalsIn(dir.path()), 0u);

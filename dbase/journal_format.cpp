@@ -1,0 +1,299 @@
+// The journal file's format (see journal_format.h) and the rules for what a journal may name.
+#include "journal_format.h"
+
+#include "error.h"
+#include "file_modes.h"
+#include "file_writes.h"
+#include "layout.h"
+#include "folder_files.h"
+#include "journal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase::journal_format {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
+
+bool getN(std::string_view& in, std::uint64_t& v, int bytes) {
+    if (in.size() < static_cast<std::size_t>(bytes)) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(in[i])) << (8 * i);
+    in.remove_prefix(static_cast<std::size_t>(bytes));
+    return true;
+}
+
+bool plainName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+// Only plain file names of the data folder; with `oneDown`, also "FOLDER/NAME" of a folder in it.
+bool getName(std::string_view& in, std::string& name, bool oneDown = false) {
+    std::uint64_t len;
+    if (!getN(in, len, 2) || in.size() < len) return false;
+    name.assign(in.substr(0, len));
+    in.remove_prefix(len);
+    const auto slash = name.find('/');
+    if (oneDown && slash != std::string::npos)
+        return plainName(std::string_view(name).substr(0, slash)) &&
+               plainName(std::string_view(name).substr(slash + 1));
+    return plainName(name);
+}
+
+// Nothing, or a plain file, at `name` of `folder` (a link is neither).
+bool plainFileOrNothing(const FolderFiles& folder, const std::string& name) {
+    const std::optional<struct stat> st = folder.entry(name);
+    return st ? S_ISREG(st->st_mode) : errno == ENOENT;
+}
+
+} // namespace
+
+std::uint64_t fnv(std::string_view s) {
+    return fnv(s, kFnvStart);
+}
+
+std::uint64_t fnv(std::string_view s, std::uint64_t h) {
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void putN(std::string& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// A plain name of a data or memo file.
+bool tableName(std::string_view name) {
+    if (!plainName(name)) return false;
+    const std::string l = lower(std::string(name));
+    return l.size() > 4 &&
+           (l.compare(l.size() - 4, 4, ".dbf") == 0 || l.compare(l.size() - 4, 4, ".dbt") == 0);
+}
+
+int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st) {
+    int fd = -1;
+    try {
+        if (write) fd = dir.openFile(name, O_RDWR);
+        if (fd < 0 && (!write || file_modes::lacksRight(errno))) {
+            write = false;
+            fd = dir.openFile(name, O_RDONLY);
+        }
+    } catch (const Error&) { // a link, or anything but a plain file
+        fd = -1;
+        errno = ELOOP;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        const std::optional<struct stat> there = dir.entry(name);
+        const struct stat none {};
+        st = there ? *there : none;
+        errno = err;
+        return -1;
+    }
+    // The engine makes a journal under a fresh name and never links it: a second name is someone
+    // else's doing, and replaying it could write where that name leads.
+    if (fstat(fd, &st) != 0 || st.st_nlink != 1) {
+        const bool gone = st.st_nlink == 0;
+        ::close(fd);
+        errno = gone ? ENOENT : ELOOP;
+        return -1;
+    }
+    return fd;
+}
+
+// Writes the pieces one after the other from the start of the file, then syncs it.
+void writeAll(int fd, const std::vector<std::string_view>& pieces, const fs::path& path) {
+    std::uint64_t at = 0;
+    for (std::string_view piece : pieces) {
+        file_writes::writeAll(fd, piece.data(), piece.size(), at, path);
+        at += piece.size();
+    }
+    if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
+}
+
+bool readJournal(int fd, std::string& buf) {
+    buf.clear();
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMostJournal)
+        return false;
+    buf.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < buf.size()) { // what was there when it was looked at, never more
+        const ssize_t n = ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    buf.resize(got);
+    return true;
+}
+
+void sealJournal(std::string& body, std::uint64_t entries) {
+    body += "END!";
+    putN(body, entries, 8);
+    putN(body, fnv(body), 8);
+}
+
+// The trailer of a journal whose entries hash to `h` so far.
+std::string journalEnd(std::uint64_t entries, std::uint64_t h) {
+    std::string end = "END!";
+    putN(end, entries, 8);
+    putN(end, fnv(end, h), 8);
+    return end;
+}
+
+// The entries of a whole journal; false when it was cut off or is not one.
+bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path& jpath) {
+    out.clear();
+    if (all.size() < 8 + 4 + 16 || all.substr(0, 8) != std::string_view(kMagic, 8)) return false;
+    std::string_view trailer = all.substr(all.size() - 20);
+    std::uint64_t entries, hash;
+    std::string_view t = trailer.substr(4);
+    if (trailer.substr(0, 4) != "END!" || !getN(t, entries, 8) || !getN(t, hash, 8)) return false;
+    if (fnv(all.substr(0, all.size() - 8)) != hash) return false;
+    std::string_view in = all.substr(8, all.size() - 8 - 20);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        if (in.empty()) raise(ErrorCode::JournalCorrupt, jpath.string());
+        Entry e;
+        e.kind = in[0];
+        in.remove_prefix(1);
+        // A rename may come from one folder down (a staged restore).
+        if (!getName(in, e.name, e.kind == '\x02')) raise(ErrorCode::JournalCorrupt, jpath.string());
+        if (e.kind == '\x01') {
+            std::uint64_t len;
+            if (!getN(in, e.offset, 8) || !getN(in, len, 4) || in.size() < len)
+                raise(ErrorCode::JournalCorrupt, jpath.string());
+            e.bytes = in.substr(0, len);
+            in.remove_prefix(len);
+        } else if (e.kind == '\x02') {
+            if (!getName(in, e.target)) raise(ErrorCode::JournalCorrupt, jpath.string());
+        } else {
+            raise(ErrorCode::JournalCorrupt, jpath.string());
+        }
+        out.push_back(std::move(e));
+    }
+    return true;
+}
+
+// A whole journal, one cut off (never applied: it is dropped), or one whose hash holds but whose
+// entries are not ours (names out of the folder).
+Parsed parse(std::string_view all, std::vector<Entry>& out, const fs::path& jpath) {
+    try {
+        return parseJournal(all, out, jpath) ? Parsed::Whole : Parsed::Torn;
+    } catch (const Error&) {
+        return Parsed::Malformed;
+    }
+}
+
+// The first name of the entries that is no table of `folder` as the rule of journal.h
+// has it, empty when there is none. A write names a plain data or memo file of the folder; a rename
+// names one as its target (or nothing there yet), and as its source a plain file of the folder or of
+// the restore staging folder, itself a folder and not a link (or nothing: the rename was made).
+std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) {
+        if (e.kind == '\x01') {
+            const std::optional<struct stat> st = tableName(e.name) ? folder.entry(e.name) : std::nullopt;
+            if (!st || !S_ISREG(st->st_mode)) return e.name;
+            continue;
+        }
+        if (!tableName(e.target) || !plainFileOrNothing(folder, e.target)) return e.target;
+        const auto slash = e.name.find('/');
+        if (slash == std::string::npos) {
+            if (!plainFileOrNothing(folder, e.name)) return e.name;
+            continue;
+        }
+        const std::string inside = e.name.substr(slash + 1);
+        if (e.name.compare(0, slash, Journal::kStagingFolder) != 0 || !tableName(inside)) return e.name;
+        std::optional<FolderFiles> staging;
+        try {
+            staging = folder.openFolder(Journal::kStagingFolder);
+        } catch (const Error&) {
+            return e.name; // a link, or another entry, where the staging folder was
+        }
+        if (staging ? !plainFileOrNothing(*staging, inside) : errno != ENOENT) return e.name;
+    }
+    return {};
+}
+
+std::vector<fs::path> journalFiles(const FolderFiles& folder) {
+    std::vector<fs::path> out;
+    for (const std::string& name : folder.names())
+        if (Journal::isJournalName(name)) out.push_back(folder.pathOf(name));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
+std::string tableOf(const std::string& name) {
+    const std::string l = lower(name);
+    if (l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0)
+        return name.substr(0, name.size() - 4) + ".dbf";
+    return name;
+}
+
+// The bytes of a file's start that a unit keeps as they are: a data file's version, its header and
+// record lengths and its field descriptors; a memo file's header past its next free block.
+static bool keptByUnits(std::uint64_t at, bool memo, std::uint64_t headerLen) {
+    using namespace layout;
+    if (memo) return at >= 4 && at < HeaderSize;
+    return at == VersionAt || (at >= HeaderLengthAt && at < RecordLengthAt + 2) ||
+           (at >= HeaderSize && at < headerLen);
+}
+
+std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<int(const std::string&)>& open,
+                       std::map<std::string, std::uint64_t>& grown) {
+    std::map<std::string, std::uint64_t> written; // the bytes the journal writes to each file
+    for (const Entry& e : entries)
+        if (e.kind == '\x01') written[e.name] += e.bytes.size();
+    for (const auto& [name, bytes] : written) {
+        const int fd = open(name);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) return name;
+        const std::string l = lower(name);
+        const bool memo = l.compare(l.size() - 4, 4, ".dbt") == 0;
+        // The start of the file as it is: the header of a data file, the first bytes of a memo file.
+        std::string start(layout::HeaderSize, '\0');
+        start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, start.data(), start.size(), 0))));
+        std::uint64_t headerLen = 0;
+        if (!memo && start.size() == layout::HeaderSize) {
+            headerLen = layout::le16(reinterpret_cast<const unsigned char*>(start.data()) + layout::HeaderLengthAt);
+            start.resize(headerLen > layout::HeaderSize ? headerLen : layout::HeaderSize);
+            start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, start.data(), start.size(), 0))));
+        }
+        // Records and memo blocks lie within the file or past its end by no more than the unit writes.
+        const std::uint64_t most = static_cast<std::uint64_t>(st.st_size) + grown[name] + bytes;
+        for (const Entry& e : entries) {
+            if (e.kind != '\x01' || e.name != name) continue;
+            const std::uint64_t end = e.offset + e.bytes.size();
+            if (end < e.offset || end > most) return name;
+            const std::uint64_t protectedEnd = std::min<std::uint64_t>(end, memo ? layout::HeaderSize : std::max<std::uint64_t>(headerLen, layout::HeaderSize));
+            for (std::uint64_t at = e.offset; at < protectedEnd; ++at)
+                if (keptByUnits(at, memo, headerLen) &&
+                    (at >= start.size() || start[static_cast<std::size_t>(at)] != e.bytes[static_cast<std::size_t>(at - e.offset)]))
+                    return name;
+        }
+        grown[name] += bytes;
+    }
+    return {};
+}
+
+} // namespace dbase::journal_format

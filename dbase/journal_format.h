@@ -1,0 +1,100 @@
+// The journal file's format and the rules for what a journal may name, shared by the commit
+// (journal.cpp), the replay (journal_replay.cpp) and the readers' pending writes
+// (journal_readers.cpp).
+//
+// Journal file layout: "KVJNL001", then entries, then "END!", the entry count (8 bytes) and an
+// FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename),
+// the file name length (2 bytes) and name, then for a write the offset (8 bytes), the length
+// (4 bytes) and the bytes; for a rename the target name length and name. Names are relative to
+// the data folder; the source of a rename may lie one folder down (a staging folder). All numbers
+// little-endian.
+#pragma once
+
+#include "error.h"
+#include "folder_files.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace dbase::journal_format {
+
+inline constexpr char kMagic[] = "KVJNL001";
+
+// FNV-1a, continued over `s` from `h`: the hash of pieces in a row is that of their concatenation.
+std::uint64_t fnv(std::string_view s);
+std::uint64_t fnv(std::string_view s, std::uint64_t h);
+void putN(std::string& out, std::uint64_t v, int bytes);
+
+std::string lower(std::string s);
+// A plain name of a data or memo file.
+bool tableName(std::string_view name);
+// The data file a journalled file belongs to: a memo file's table has its name with ".dbf".
+std::string tableOf(const std::string& name);
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens the journal `name` of `dir` without following a link: for reading and writing where this
+// account may (`write`), else for reading. -1 where it cannot, errno ELOOP for a link, anything but
+// a plain file, or a file with more than one name; `st` then holds what the folder says of the
+// name (its owner).
+int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
+// Writes the pieces one after the other from the start of the file, then syncs it.
+void writeAll(int fd, const std::vector<std::string_view>& pieces, const std::filesystem::path& path);
+// The largest journal this engine writes (a unit that would need more is refused before anything is
+// written): a larger one is not read, and counts as one the engine did not make.
+inline constexpr std::uint64_t kMostJournal = std::uint64_t(256) << 20;
+// The journal open at `fd` as it is now, when it is no larger than kMostJournal; false, and nothing
+// read, when it is larger.
+bool readJournal(int fd, std::string& buf);
+
+void sealJournal(std::string& body, std::uint64_t entries);
+// The trailer of a journal whose entries hash to `h` so far.
+std::string journalEnd(std::uint64_t entries, std::uint64_t h);
+
+struct Entry {
+    char kind;
+    std::string name;
+    std::uint64_t offset = 0;
+    std::string_view bytes;
+    std::string target;
+};
+
+// The entries of a whole journal; false when it was cut off or is not one.
+bool parseJournal(std::string_view all, std::vector<Entry>& out, const std::filesystem::path& jpath);
+
+enum class Parsed { Torn, Whole, Malformed };
+
+// A whole journal, one cut off (never applied: it is dropped), or one whose hash holds but whose
+// entries are not ours (names out of the folder).
+Parsed parse(std::string_view all, std::vector<Entry>& out, const std::filesystem::path& jpath);
+
+// The first name of the entries that is no table of `folder` as the rule of journal.h
+// has it, empty when there is none.
+std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries);
+
+std::vector<std::filesystem::path> journalFiles(const FolderFiles& folder);
+
+// The first file the journal's writes name that a unit of this engine could not have written so,
+// empty when there is none. A unit writes a data file's header only as the engine lays it out (its
+// version, header and record lengths and field descriptors as the file has them), a memo file's
+// header only in its next free block, and records and memo blocks within the file or past its end
+// by no more than the bytes it writes to that file. `open` gives a descriptor of a named file (-1
+// where there is none); `grown` carries what earlier journals laid past the files' ends, for a
+// reader that lays several over the files, and gets this journal's.
+std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<int(const std::string&)>& open,
+                       std::map<std::string, std::uint64_t>& grown);
+
+} // namespace dbase::journal_format

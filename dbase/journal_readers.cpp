@@ -1,0 +1,120 @@
+// What a reader that may not write shows of a pending unit: the whole journals' writes to a table,
+// laid over its files in memory (see journal.h).
+#include "journal.h"
+#include "journal_format.h"
+
+#include "database.h"
+#include "error.h"
+#include "fault.h"
+#include "file_lock.h"
+#include "file_modes.h"
+#include "file_writes.h"
+#include "folder_files.h"
+#include "layout.h"
+#include "table_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+using namespace journal_format;
+
+std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder, const std::string& fileName,
+                                                          bool flagged) {
+    std::vector<PendingWrite> out;
+    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
+    if (!dir) return out;
+    const std::vector<fs::path> journals = journalFiles(*dir);
+    if (journals.empty()) return out;
+    const std::string want = lower(fileName);
+    const std::string table = (folder / fileName).string();
+    // A unit larger than this is not held in memory for a reader.
+    constexpr std::size_t kMost = std::size_t(256) << 20;
+    std::size_t held = 0;
+    // The table's files, read-only, for the check of what each journal writes to them.
+    std::map<std::string, int> files;
+    struct CloseAll {
+        std::map<std::string, int>& fds;
+        ~CloseAll() {
+            for (auto& [n, fd] : fds)
+                if (fd >= 0) ::close(fd);
+        }
+    } closeAll{files};
+    auto open = [&](const std::string& name) {
+        auto it = files.find(name);
+        if (it != files.end()) return it->second;
+        int fd = -1;
+        try {
+            fd = dir->openFile(name, O_RDONLY);
+        } catch (const Error&) {
+        }
+        files[name] = fd;
+        return fd;
+    };
+    std::map<std::string, std::uint64_t> grown; // what earlier journals laid past the files' ends
+    for (const auto& jpath : journals) {
+        const std::string name = jpath.filename().string();
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(*dir, name, writable, st)};
+        auto refuse = [&](SaveCutError::Why why, const std::string& what) {
+            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what);
+        };
+        const std::string cut =
+            "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
+        if (j.fd < 0) {
+            const bool noRight = file_modes::lacksRight(errno);
+            if (!flagged || errno == ENOENT) continue;
+            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file of one name");
+            refuse(SaveCutError::Why::NoRight, "a save of " + accountName(st.st_uid) +
+                                                   " was cut, and its journal " + name +
+                                                   " cannot be read by this account; nothing read");
+        }
+        std::string buf;
+        if (!readJournal(j.fd, buf)) { // not read: which tables it names, nobody can tell
+            if (!flagged) continue;
+            refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) +
+                                                   " is larger than any journal this program writes; nothing read");
+        }
+        std::vector<Entry> entries;
+        const Parsed parsed = parse(buf, entries, jpath);
+        if (parsed == Parsed::Torn) continue; // never applied: a writer drops it
+        bool names = parsed == Parsed::Malformed && flagged, renames = false;
+        for (const Entry& e : entries) {
+            const bool here = lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||
+                              (e.kind != '\x01' && lower(fs::path(e.name).filename().string()) == want);
+            names = names || here;
+            renames = renames || (here && e.kind != '\x01');
+        }
+        if (!names) continue;
+        if (parsed == Parsed::Malformed || !foreignName(*dir, entries).empty())
+            refuse(SaveCutError::Why::Foreign,
+                   "the journal " + name + " of " + accountName(st.st_uid) +
+                       " names files that are no tables of this folder; nothing read");
+        if (renames) refuse(SaveCutError::Why::Reader, cut);
+        std::vector<Entry> mine;
+        for (const Entry& e : entries)
+            if (e.kind == '\x01' && lower(tableOf(e.name)) == want) mine.push_back(e);
+        if (const std::string odd = unlikeUnit(mine, open, grown); !odd.empty())
+            refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) +
+                                                   " writes to " + odd +
+                                                   " what no save of this program writes; nothing read");
+        for (const Entry& e : entries) {
+            if (e.kind != '\x01' || lower(tableOf(e.name)) != want) continue;
+            held += e.bytes.size();
+            if (held > kMost) refuse(SaveCutError::Why::Reader, cut);
+            out.push_back({lower(e.name) != want, e.offset, std::string(e.bytes)});
+        }
+    }
+    return out;
+}
+
+} // namespace dbase

@@ -1,0 +1,307 @@
+// The journals of other processes: replayed when whole and their process is gone, left as they are
+// (and their tables refused) when this account may not replay them (see journal.h).
+#include "journal.h"
+#include "journal_format.h"
+
+#include "database.h"
+#include "error.h"
+#include "fault.h"
+#include "file_lock.h"
+#include "file_modes.h"
+#include "file_writes.h"
+#include "folder_files.h"
+#include "layout.h"
+#include "table_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+using namespace journal_format;
+
+bool Journal::recover() {
+    blocked_.clear();
+    bool applied = false;
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
+        if (jpath == ownPath_) continue;
+        const std::string name = jpath.filename().string();
+        bool writable = true;
+        struct stat st {};
+        const Descriptor j{openJournal(data, name, writable, st)};
+        if (j.fd < 0) {
+            if (errno == ENOENT) continue; // gone meanwhile
+            // Pending all the same: another account's journal this one may not read, a link, or a
+            // file with a second name.
+            if (file_modes::lacksRight(errno))
+                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NoRight, false, {}, {}});
+            else
+                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
+                                    "it is no plain file of one name"});
+            continue;
+        }
+        // A journal whose lock another process holds is that process's business. One this account
+        // may only read is held shared while it is replayed (the commit lock keeps other replays out).
+        if (writable ? !tryLock(j.fd, lock_byte::Journal, LockKind::Exclusive)
+                     : heldElsewhere(j.fd, lock_byte::Journal) ||
+                           !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
+            continue;
+        std::string buf;
+        if (!readJournal(j.fd, buf)) { // larger than any unit: not read
+            blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
+                                "it is larger than any journal this program writes"});
+            continue;
+        }
+        std::vector<Entry> entries;
+        const Parsed parsed = parse(buf, entries, jpath);
+        if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
+            if (const int err = data.remove(name); err != 0 && err != ENOENT)
+                raise(ErrorCode::WriteErr, jpath.string() + ": the cut-off journal cannot be removed (" +
+                                               std::strerror(err) + ")");
+            data.sync();
+            continue;
+        }
+        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}, {}};
+        for (const Entry& e : entries)
+            blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
+        if (parsed == Parsed::Malformed) {
+            blocked.reason = "it names files that are no tables of this folder";
+            blocked_.push_back(std::move(blocked));
+            continue;
+        }
+        // Removing it needs the right to write the folder only.
+        auto remove = [&] {
+            if (const int err = data.remove(name); err != 0 && err != ENOENT)
+                raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
+                                               std::strerror(err) + ")");
+            data.sync();
+        };
+        try {
+            replay(buf, jpath, st.st_uid, remove);
+            applied = true;
+        } catch (const NotReplayable& n) {
+            blocked.why = n.why;
+            blocked.reason = n.detail;
+            blocked_.push_back(std::move(blocked));
+        }
+    }
+    return applied;
+}
+
+void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
+    const std::string want = lower(fileName);
+    for (const Blocked& b : blocked_) {
+        if (b.named ? !b.tables.count(want) : !flagged) continue;
+        const std::string journal = b.path.filename().string();
+        const std::string table = (folder_ / fileName).string();
+        if (b.why == SaveCutError::Why::Foreign)
+            throw SaveCutError(b.why, fileName, journal, b.owner,
+                               table + ": the journal " + journal + " of " + b.owner +
+                                   " is none this program wrote (" + b.reason +
+                                   "); it is left as it is, and the table takes no save meanwhile");
+        throw SaveCutError(b.why, fileName, journal, b.owner,
+                           table + ": a save of " + b.owner + " was cut, and its journal " + journal +
+                               " cannot be read or finished by this account; the table takes no save "
+                               "until " +
+                               b.owner + " opens the folder again");
+    }
+}
+
+bool Journal::blocks(const std::string& fileName) const {
+    if (blocked_.empty()) return false;
+    const std::string want = lower(fileName);
+    return std::any_of(blocked_.begin(), blocked_.end(),
+                       [&](const Blocked& b) { return b.named && b.tables.count(want); });
+}
+
+bool Journal::livePendingFor(const std::string& fileName) {
+    const std::string want = lower(fileName);
+    const FolderFiles& data = db_.files();
+    for (const auto& jpath : journalFiles(data)) {
+        if (jpath == ownPath_) continue;
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(data, jpath.filename().string(), writable, st)};
+        if (j.fd < 0) return errno != ENOENT; // one it cannot read may name the table: pending all the same
+        std::string buf;
+        if (!readJournal(j.fd, buf)) return true; // too large to read: pending all the same
+        std::vector<Entry> entries;
+        try {
+            if (!parseJournal(buf, entries, jpath)) continue;
+        } catch (const Error&) {
+            continue;
+        }
+        for (const auto& e : entries)
+            if (lower(tableOf(e.name)) == want || lower(tableOf(e.target)) == want) return true;
+    }
+    return false;
+}
+
+// A journal that is not whole was cut off before any table was touched: it is only dropped.
+bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
+                     const std::function<void()>& remove) {
+    std::vector<Entry> entries;
+    if (!parseJournal(buf, entries, jpath)) return false;
+    const FolderFiles& data = db_.files();
+    if (const std::string foreign = foreignName(data, entries); !foreign.empty())
+        throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
+    // Another account's journal writes no file that has a second name (a hard link to a file of
+    // this account's, say) and moves none into a table's place. This account's own journals finish
+    // its units whatever names its tables have.
+    const bool othersJournal = owner != geteuid();
+    auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
+        struct stat st {};
+        const bool one = fd >= 0 ? fstat(fd, &st) == 0 && st.st_nlink <= 1
+                                 : !folder.entry(name) || folder.entry(name)->st_nlink <= 1;
+        if (othersJournal && !one)
+            throw NotReplayable{SaveCutError::Why::Foreign, "it would write " + name + ", which has more than one name"};
+    };
+
+    // The write lock of every table the journal writes: this process's open file takes its own
+    // (it may hold it already), any other table is opened here for the time of the replay.
+    struct Locked {
+        TableFile* open = nullptr;
+        int fd = -1;
+        bool mine = false; // the lock was taken here
+        std::string file;  // the table's file name as it is in the folder
+    };
+    std::map<std::string, Locked> tables; // by table file name
+    std::map<std::string, int> fds;       // descriptors for the writes, by file name
+    auto release = [&] {
+        for (auto& [n, l] : tables) {
+            if (l.mine && l.fd >= 0) unlock(l.fd, lock_byte::Write);
+            if (l.open && l.mine) --l.open->writeDepth_;
+        }
+        for (auto& [n, f] : fds)
+            ::close(f);
+    };
+    // A plain file of the folder, never through a link; one this account may not write leaves the
+    // journal to an account that may.
+    auto fdFor = [&](const std::string& name) {
+        auto it = fds.find(name);
+        if (it != fds.end()) return it->second;
+        int f = -1;
+        try {
+            f = data.openFile(name, O_RDWR);
+        } catch (const Error&) { // a link, or anything but a plain file
+            throw NotReplayable{SaveCutError::Why::Foreign, name + " is no plain file"};
+        }
+        if (f < 0)
+            throw NotReplayable{file_modes::lacksRight(errno) ? SaveCutError::Why::NoRight
+                                                              : SaveCutError::Why::Foreign,
+                                name + " cannot be opened"};
+        fds[name] = f;
+        try {
+            oneName(data, name, f);
+        } catch (...) {
+            fds.erase(name);
+            ::close(f);
+            throw;
+        }
+        return f;
+    };
+    // The source of a rename: in the folder, or in the staging folder opened without following a link.
+    auto sourceOf = [&](const Entry& e, std::optional<FolderFiles>& down) -> const FolderFiles* {
+        const auto slash = e.name.find('/');
+        if (slash == std::string::npos) return &data;
+        try {
+            down = data.openFolder(e.name.substr(0, slash));
+        } catch (const Error&) {
+        }
+        return down ? &*down : nullptr;
+    };
+    auto sourceName = [](const Entry& e) {
+        const auto slash = e.name.find('/');
+        return slash == std::string::npos ? e.name : e.name.substr(slash + 1);
+    };
+    try {
+        // Every file it writes is opened before anything is written.
+        for (const auto& e : entries)
+            if (e.kind == '\x01') fdFor(e.name);
+        // What it writes is what a unit of this engine writes, as the files are now.
+        std::map<std::string, std::uint64_t> grown;
+        if (const std::string odd = unlikeUnit(entries, fdFor, grown); !odd.empty())
+            throw NotReplayable{SaveCutError::Why::Foreign,
+                                "its writes to " + odd + " are none a save of this program makes"};
+        for (const auto& e : entries)
+            if (e.kind != '\x01') {
+                std::optional<FolderFiles> down;
+                if (const FolderFiles* from = sourceOf(e, down)) oneName(*from, sourceName(e), -1);
+            }
+        for (const auto& e : entries) {
+            if (e.kind != '\x01') continue;
+            const std::string table = tableOf(e.name);
+            if (tables.count(table)) continue;
+            Locked l;
+            const fs::path path = db_.resolve(table);
+            l.file = path.filename().string();
+            l.open = db_.openFileAt(path);
+            if (l.open && l.open->writeDepth_ > 0) {
+                tables[table] = l;
+                continue;
+            }
+            l.fd = l.open ? l.open->fd_ : fdFor(path.filename().string());
+            if (!lockWithin(l.fd, lock_byte::Write, LockKind::Exclusive, db_.lockWait()))
+                raise(ErrorCode::FileLocked, path.string() + ": in use by another user");
+            l.mine = true;
+            if (l.open) ++l.open->writeDepth_;
+            tables[table] = l;
+        }
+        for (const auto& e : entries) {
+            if (e.kind == '\x01') {
+                file_writes::writeAll(fdFor(e.name), e.bytes.data(), e.bytes.size(), e.offset,
+                                      folder_ / e.name);
+            } else {
+                // A source that is gone was renamed already (the journal is being finished again).
+                std::optional<FolderFiles> down;
+                const FolderFiles* from = sourceOf(e, down);
+                const std::string source = sourceName(e);
+                const std::optional<struct stat> st = from ? from->entry(source) : std::nullopt;
+                if (!st || !S_ISREG(st->st_mode)) continue;
+                const std::error_code injected = fault::injected(fault::Step::Rename, folder_ / e.target);
+                if (const int err = injected ? injected.value() : data.renameFrom(*from, source, e.target); err != 0)
+                    raise(ErrorCode::WriteErr, (folder_ / e.target).string() + ": " + std::strerror(err) +
+                                                   " (the journal " + jpath.filename().string() +
+                                                   " stays and finishes it later)");
+            }
+        }
+        // All of it on the disk before the journal goes: a failed sync keeps the journal.
+        for (auto& [n, f] : fds)
+            if (file_writes::sync(f) != 0)
+                raise(ErrorCode::WriteErr, (folder_ / n).string() + ": " + std::strerror(errno) +
+                                               " (the journal " + jpath.filename().string() +
+                                               " stays and finishes it later)");
+        data.sync();
+        remove();
+        // Whoever read the tables half-way sees them changed again; the flag goes (only now that
+        // the journal is gone: it is never replayed over later writes).
+        for (auto& [name, l] : tables) {
+            const int f = fdFor(l.file);
+            using namespace layout;
+            unsigned char h[HeaderSize];
+            if (pread(f, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) continue;
+            const std::uint32_t changes = le32(h + ChangeCounterAt) + 1;
+            putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), changes);
+            h[UnfinishedFlagAt] = 0;
+            // The flag and the counter in one write: bytes 14 to 19.
+            (void)!file_writes::write(f, h + UnfinishedFlagAt, ChangeCounterAt + 4 - UnfinishedFlagAt,
+                                      UnfinishedFlagAt);
+            (void)file_writes::sync(f);
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    return true;
+}
+
+} // namespace dbase
