@@ -10,6 +10,7 @@
 #include "dbase/tag_file.h"
 #include "tests/support/file_events.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,9 @@ using namespace dbase;
 
 namespace {
 
-const std::vector<FieldDef> kFields = {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}};
+using testsupport::bytesOf;
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+const std::vector<FieldDef> kFields = {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}};
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> out;

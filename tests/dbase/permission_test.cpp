@@ -7,6 +7,7 @@
 #include "dbase/file_view.h"
 #include "dbase/table.h"
 #include "tests/support/other_account.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ using testsupport::nobody;
 
 namespace {
 
+using testsupport::bytesOf;
+
 class Folder {
 public:
     Folder() {
@@ -48,13 +51,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 mode_t modeOf(const fs::path& p) {
     struct stat st {};

@@ -12,6 +12,7 @@
 #include "dbase/tag_file.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,14 @@ using testsupport::asAccount;
 
 namespace {
 
+using testsupport::bytesOf;
+
 constexpr gid_t kGroup = 60000;
 const char* const kSecret = "the user's own private bytes\n";
 
 // The other member of the group.
 Account neighbour() {
-    return {65534, 65534, {kGroup}, 002};
-}
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::nobody(002, {kGroup});
 }
 
 struct stat entryOf(const fs::path& p) {

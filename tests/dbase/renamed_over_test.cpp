@@ -11,6 +11,7 @@
 #include "dbase/table.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,15 @@ using testsupport::asAccount;
 
 namespace {
 
+using testsupport::bytesOf;
+
 constexpr gid_t kGroup = 60000;
 const char* const kSecret = "the user's own private bytes\n";
 const char* const kTable = "Eszkoz.dbf";
 
+// The other member of the group.
 Account neighbour() {
-    return {65534, 65534, {kGroup}, 002};
-}
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::nobody(002, {kGroup});
 }
 
 // Every row, deleted ones too, with its memo and its deleted mark.

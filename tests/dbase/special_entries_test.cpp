@@ -11,6 +11,7 @@
 #include "dbase/tag_file.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,10 @@ using testsupport::asAccount;
 
 namespace {
 
+using testsupport::bytesOf;
+
 // Long enough for any open on a loaded machine, short enough that a wait for ever fails quickly.
 constexpr unsigned kPromptly = 10;
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 mode_t modeOf(const fs::path& p) {
     struct stat st {};
@@ -238,7 +234,9 @@ TEST(HardLinks, RightsAreNeverGivenToAFileWithASecondName) {
         SCOPED_TRACE(secondName ? "two names" : "one name");
         std::ofstream(data / "x.dbf") << "x";
         ::chmod((data / "x.dbf").c_str(), 0600);
-        if (secondName) ASSERT_EQ(::link((data / "x.dbf").c_str(), own.c_str()), 0);
+        if (secondName) {
+            ASSERT_EQ(::link((data / "x.dbf").c_str(), own.c_str()), 0);
+        }
         const int fd = folder.openFile("x.dbf", O_RDWR);
         ASSERT_GE(fd, 0);
         folder.giveRights(fd, dbase::FolderFiles::Entry::File);
