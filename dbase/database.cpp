@@ -357,7 +357,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
             // Whatever was renamed over the fresh name is left where it is (it is no file of this
             // table, and nothing is written through it); the file written is gone with its name.
             const std::optional<struct stat> there = data.entry(name);
-            if (there && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode), false);
+            if (there && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind, FolderFiles::Entry::File);
             raise(ErrorCode::WriteErr, target.string() +
                                            ": another file took the place of the one written; refused, nothing "
                                            "is written into it");

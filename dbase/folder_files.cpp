@@ -26,22 +26,24 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The entry at `name` of `dirFd` that an open refused with `err`: a link, another kind of entry, or
 // something the caller hears of by errno.
-void refuseOddEntry(int dirFd, const fs::path& path, const std::string& name, int err, bool folderWanted) {
-    if (err == ELOOP) raiseNotPlain(path, true, folderWanted);
+void refuseOddEntry(int dirFd, const fs::path& path, const std::string& name, int err, FolderFiles::Entry wanted) {
+    if (err == ELOOP) raiseNotPlain(path, Found::Link, wanted);
     if (err != ENOTDIR && err != ENXIO && err != EISDIR) return;
     struct stat st {};
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-    if (S_ISLNK(st.st_mode)) raiseNotPlain(path, true, folderWanted);
-    if (folderWanted ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) raiseNotPlain(path, false, folderWanted);
+    if (S_ISLNK(st.st_mode)) raiseNotPlain(path, Found::Link, wanted);
+    if (wanted == FolderFiles::Entry::Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        raiseNotPlain(path, Found::OtherKind, wanted);
 }
 
 } // namespace
 
-void raiseNotPlain(const fs::path& path, bool link, bool folderWanted) {
+void raiseNotPlain(const fs::path& path, Found found, FolderFiles::Entry wanted) {
+    const bool folderWanted = wanted == FolderFiles::Entry::Folder;
     raise(ErrorCode::NotPlainFile,
           path.string() + ": " +
-              (link ? std::string("a symbolic link, not a plain ") + (folderWanted ? "folder" : "file")
-                    : std::string(folderWanted ? "not a folder" : "not a plain file")) +
+              (found == Found::Link ? std::string("a symbolic link, not a plain ") + (folderWanted ? "folder" : "file")
+                                    : std::string(folderWanted ? "not a folder" : "not a plain file")) +
               "; refused, nothing is written through it");
 }
 
@@ -76,7 +78,7 @@ std::optional<FolderFiles> FolderFiles::tryOpen(const fs::path& path, int& err) 
     if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) return FolderFiles(fd, path);
     err = errno;
-    refuseOddEntry(AT_FDCWD, path, path.string(), err, true);
+    refuseOddEntry(AT_FDCWD, path, path.string(), err, Entry::Folder);
     errno = err;
     return std::nullopt;
 }
@@ -104,14 +106,14 @@ int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
     const int fd = ::openat(fd_, n.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        refuseOddEntry(fd_, pathOf(n), n, err, false);
+        refuseOddEntry(fd_, pathOf(n), n, err, Entry::File);
         errno = err;
         return -1;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        raiseNotPlain(pathOf(n), false, false);
+        raiseNotPlain(pathOf(n), Found::OtherKind, Entry::File);
     }
     if (names == Names::OnlyThis && st.st_nlink != 1) {
         ::close(fd);
@@ -126,7 +128,7 @@ std::optional<FolderFiles> FolderFiles::openFolder(std::string_view name) const 
     const int fd = ::openat(fd_, n.c_str(), kFolderFlags);
     if (fd >= 0) return FolderFiles(fd, pathOf(n));
     const int err = errno;
-    refuseOddEntry(fd_, pathOf(n), n, err, true);
+    refuseOddEntry(fd_, pathOf(n), n, err, Entry::Folder);
     errno = err;
     return std::nullopt;
 }

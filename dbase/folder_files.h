@@ -117,8 +117,10 @@ private:
 // The user name of the account `uid`, its number where the system knows no name for it.
 std::string accountName(uid_t uid);
 
-// Raises DBIERR_NOTPLAINFILE for `path`, which is a link (`link`) or another kind of entry.
-[[noreturn]] void raiseNotPlain(const std::filesystem::path& path, bool link, bool folderWanted);
+// Raises DBIERR_NOTPLAINFILE for `path`, where a link or another kind of entry was `found` than the
+// file or folder `wanted`.
+enum class Found { Link, OtherKind };
+[[noreturn]] void raiseNotPlain(const std::filesystem::path& path, Found found, FolderFiles::Entry wanted);
 // Raises DBIERR_NOTPLAINFILE for `path`, a file that has `names` names (hard links) where the engine
 // wants one.
 [[noreturn]] void raiseMoreNames(const std::filesystem::path& path, nlink_t names);
