@@ -4,6 +4,8 @@
 #include "dbase/table_state.h"
 #include "ui/services.h"
 
+#include <QDir>
+
 #include <exception>
 
 namespace store {
@@ -23,6 +25,20 @@ void report(const dbase::Error& e, const QString& caption) {
         ui::services().message(
             QStringLiteral("Hiba: ") + QString::fromLatin1(e.name()) + QStringLiteral(" !!!"), caption);
         break;
+    case dbase::ErrorCode::NotPlainFile: {
+        // Another entry took the place of a file the rewrite made: nothing is written through it,
+        // and the table keeps its rows under its own name.
+        QString path = QString::fromUtf8(e.what());
+        path = path.mid(path.indexOf(QStringLiteral(": ")) + 2);
+        path = path.left(path.indexOf(QStringLiteral(": ")));
+        ui::services().message(
+            QStringLiteral("Az adatkönyvtárban más bejegyzés (hivatkozás, különleges bejegyzés vagy másik "
+                           "állomány) került a program által írt állomány helyére: %1\nA program nem ír rajta "
+                           "keresztül; a tábla sorai a helyükön maradtak. Nézze meg, és távolítsa el.\n(%2)")
+                .arg(QDir::toNativeSeparators(path), QString::fromLatin1(e.name())),
+            ui::applicationTitle(), ui::Button::Ok);
+        break;
+    }
     default:
         ui::services().message(QString::fromUtf8(e.what()), ui::applicationTitle(), ui::Button::Ok);
         break;

@@ -7,6 +7,7 @@
 #include "store/data_module.h"
 #include "store/pack.h"
 #include "tests/support/fake_services.h"
+#include "dbase/fault.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_process.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -200,6 +202,42 @@ TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
 
 // An error that is not the engine's (here: raised by a handler of the table's own events while the
 // table is open exclusively) reaches the caller, with the table open and shared again.
+// Another entry renamed over the rewrite's new file just before it goes into place: the refusal is
+// said in the user's words, naming the table's file, and every row stays.
+TEST_F(Pack, AnEntrySwappedOverTheNewFileIsRefusedInHungarianAndTheRowsStay) {
+    dbase::Table& t = dm->tbl_Cimtar;
+    addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
+    const fs::path file = dm->database().resolve(t.fileName());
+    for (const auto& [name, step] : kSteps) {
+        SCOPED_TRACE(name);
+        testsupport::fakeServices().reset();
+        const fs::path dir = folder();
+        const std::string newOf = file.filename().string() + ".";
+        std::ofstream(dir / "planted") << "not a table";
+        dbase::fault::setHook([dir, newOf, n = 0](dbase::fault::Step, const fs::path&) mutable {
+            if (++n != 1) return std::error_code();
+            for (const auto& e : fs::directory_iterator(dir)) {
+                const std::string entry = e.path().filename().string();
+                if (entry.rfind(newOf, 0) == 0 && entry.size() > 4 && entry.substr(entry.size() - 4) == ".new")
+                    fs::rename(dir / "planted", e.path());
+            }
+            return std::error_code();
+        });
+        const bool done = step(t, "Tmp_Cimtar:");
+        dbase::fault::setHook({});
+        EXPECT_FALSE(done);
+        ASSERT_EQ(messages().size(), 1u);
+        const QString text = messages()[0].text;
+        EXPECT_TRUE(text.startsWith("Az adatkönyvtárban más bejegyzés")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(file.filename().string()))) << text.toStdString();
+        EXPECT_TRUE(text.contains("DBIERR_NOTPLAINFILE")) << text.toStdString();
+        expectOpenShared(t, "NEV");
+        EXPECT_EQ(t.rawRecordCount(), 3u) << "nothing removed";
+        EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil"}));
+        fs::remove(dir / "planted");
+    }
+}
+
 TEST_F(Pack, AnErrorFromElsewhereStillLeavesTheTableOpenAndShared) {
     dbase::Table& t = dm->tbl_Cimtar;
     addNames(t, {"Aladár", "Béla"}, {"Béla"});
