@@ -91,7 +91,7 @@ void TableFile::syncWithDisk() {
     if (left.kind == Leftover::Kind::Save || left.kind == Leftover::Kind::Damage) {
         // A save stopped half-way (this process holds the write lock), or one left its kept copy;
         // a marked header over records no save leaves is refused.
-        finishInterruptedSave(true, Finish::Recover);
+        finishInterruptedSave(Counter::Raise, Finish::Recover);
         h = diskHeader(scratch);
         if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     }

@@ -190,7 +190,7 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
     if (append) bytes += static_cast<char>(EndOfFile);
     if (db_ && db_->inWork()) { // the unit's journal keeps its writes whole
         writeAt(FilePart::Data, at + from, bytes);
-        writeHeader(append ? count_ + 1 : count_, !append);
+        writeHeader(append ? count_ + 1 : count_, append ? Change::Append : Change::InPlace);
         return;
     }
     refuseWrite(FilePart::Data);
@@ -222,7 +222,7 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         writeAt(FilePart::Data, at + from, bytes);
         syncDataFile();
         // 3. The header that clears the mark, not synced.
-        writeHeader(append ? count_ + 1 : count_, !append);
+        writeHeader(append ? count_ + 1 : count_, append ? Change::Append : Change::InPlace);
     } catch (...) {
         undoSave(); // the kept copy, the mark or the record as far as they got
         throw;
@@ -241,7 +241,7 @@ void TableFile::dropKeptImage() noexcept {
     if (save_hooks::afterStep) save_hooks::afterStep();
 }
 
-void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
+void TableFile::finishInterruptedSave(Counter counter, Finish how) {
     unsigned char h[HeaderSize];
     if (pread(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) return;
     const bool marked = writeMarked(h);
@@ -276,7 +276,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
     }
     if (!marked) return;
     putLe32(reinterpret_cast<char*>(h + RecordCountAt), d.count);
-    if (raiseCounter) putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
+    if (counter == Counter::Raise) putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
     h[WriteMarkAt] = 0;
     h[WriteMarkAt + 1] = 0;
     std::memset(h + SavedHashAt, 0, 8);
@@ -289,7 +289,7 @@ void TableFile::finishInterruptedSave(bool raiseCounter, Finish how) {
 
 void TableFile::undoSave() noexcept {
     try {
-        finishInterruptedSave(false, Finish::Undo);
+        finishInterruptedSave(Counter::Keep, Finish::Undo);
     } catch (...) {
         // Left to the next write lock, which finishes it.
     }

@@ -433,7 +433,7 @@ void TableFile::writeAt(FilePart part, std::uint64_t offset, std::string_view by
 }
 
 // The file is written before the memory: a write that fails leaves both as they were.
-void TableFile::writeHeader(std::uint32_t count, bool inPlace) {
+void TableFile::writeHeader(std::uint32_t count, Change change) {
     if (header_.size() < HeaderSize) return;
     std::string head = header_.substr(0, HeaderSize);
     std::time_t now = std::time(nullptr);
@@ -443,7 +443,7 @@ void TableFile::writeHeader(std::uint32_t count, bool inPlace) {
     head[UpdateDateAt + 1] = static_cast<char>(tm.tm_mon + 1);
     head[UpdateDateAt + 2] = static_cast<char>(tm.tm_mday);
     putLe32(head.data() + RecordCountAt, count);
-    const std::uint32_t changes = inPlace ? changes_ + 1 : changes_;
+    const std::uint32_t changes = change == Change::InPlace ? changes_ + 1 : changes_;
     putLe32(head.data() + ChangeCounterAt, changes);
     head[ProductionIndexAt] = 0; // no production index: nobody may trust a stale one
     writeAt(FilePart::Data, 0, head);

@@ -250,7 +250,8 @@ private:
     void storeRecord(std::uint32_t recNo, const char* bytes, std::size_t len);
     // Writes the first 32 header bytes with the record count and, for a change in place, the
     // change counter one up. Not synced.
-    void writeHeader(std::uint32_t count, bool inPlace);
+    enum class Change { Append, InPlace };
+    void writeHeader(std::uint32_t count, Change change);
     // Writes bytes to the data (or memo) file, or into the open unit of work's journal. Not synced.
     enum class FilePart { Data, Memo };
     void writeAt(FilePart part, std::uint64_t offset, std::string_view bytes);
@@ -278,8 +279,10 @@ private:
     // What a save left behind (a mark, a kept copy past the end mark) is finished: Recover keeps a
     // record that reached the disk whole, Undo (a save of this process that failed) puts the file
     // back as it was. Under the exclusive write lock.
+    // Counter::Raise counts the finished save as a change for other copies (the change counter one up).
     enum class Finish { Recover, Undo };
-    void finishInterruptedSave(bool raiseCounter, Finish how);
+    enum class Counter { Keep, Raise };
+    void finishInterruptedSave(Counter counter, Finish how);
     void undoSave() noexcept;
     // A reader that may not write (a read-only database, a file without write permission) shows
     // what a writer's recovery would leave (single_save.cpp): a pending unit's journal writes, or a
