@@ -1,0 +1,16 @@
+# Runs kelvaro-initdata with options in an empty folder: --help answers with its usage and success,
+# an unknown option is refused, and neither leaves anything in the folder.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${TOOL}" --help WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE help OUTPUT_VARIABLE usage)
+if(NOT help EQUAL 0 OR NOT usage MATCHES "usage:")
+  message(FATAL_ERROR "--help: exit ${help}, output '${usage}'")
+endif()
+execute_process(COMMAND "${TOOL}" -x WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE unknown ERROR_QUIET)
+if(NOT unknown EQUAL 2)
+  message(FATAL_ERROR "-x: exit ${unknown}, wanted 2")
+endif()
+file(GLOB left "${WORK}/*" "${WORK}/.*")
+if(left)
+  message(FATAL_ERROR "an option made entries: ${left}")
+endif()
