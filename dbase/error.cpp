@@ -1,5 +1,7 @@
 #include "error.h"
 
+#include <string_view>
+
 namespace dbase {
 
 const char* errorName(ErrorCode code) {
@@ -62,6 +64,13 @@ SaveCutError::SaveCutError(Why why, std::string table, std::string journal, std:
                            const std::string& what)
     : Error(ErrorCode::SaveCut, std::string(errorName(ErrorCode::SaveCut)) + ": " + what), why_(why),
       table_(std::move(table)), journal_(std::move(journal)), owner_(std::move(owner)) {}
+
+std::string Error::path() const {
+    std::string_view detail = what();
+    const std::string prefix = std::string(name()) + ": ";
+    if (detail.substr(0, prefix.size()) == prefix) detail.remove_prefix(prefix.size());
+    return std::string(detail.substr(0, detail.find(": ")));
+}
 
 void raise(ErrorCode code, const std::string& what) {
     throw Error(code, std::string(errorName(code)) + ": " + what);

@@ -45,6 +45,8 @@ public:
     Error(ErrorCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
     ErrorCode code() const noexcept { return code_; }
     const char* name() const noexcept { return errorName(code_); }
+    // The file or folder the error names: its text after the name, up to the next ": ".
+    std::string path() const;
 
 private:
     ErrorCode code_;

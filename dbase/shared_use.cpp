@@ -125,9 +125,7 @@ void TableFile::syncWithDisk() {
 }
 
 bool TableFile::replacedOnDisk() const {
-    struct stat open {};
-    const std::optional<struct stat> named = db_ ? db_->files().entry(path_.filename().string()) : std::nullopt;
-    return db_ && fstat(fd_, &open) == 0 && (!named || named->st_dev != open.st_dev || named->st_ino != open.st_ino);
+    return db_ && !db_->files().isSame(path_.filename().string(), fd_);
 }
 
 void TableFile::refresh() {

@@ -241,9 +241,7 @@ QString accountName(uid_t uid) {
 // A link (or another odd entry) where the engine keeps its own files: the program does not follow it,
 // so it cannot work in the folder until the entry is gone.
 QString notPlainMessage(const dbase::Error& e) {
-    QString path = QString::fromUtf8(e.what());
-    path = path.mid(path.indexOf(QStringLiteral(": ")) + 2);
-    path = path.left(path.indexOf(QStringLiteral(": ")));
+    const QString path = QString::fromStdString(e.path());
     return QStringLiteral("Az adatkönyvtárban ez nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) "
                           "vagy más különleges bejegyzés: %1\nA program nem nyitja meg, és nem ír rajta "
                           "keresztül. Valaki az adatkönyvtár egy nevére tette: nézze meg, és távolítsa el.\n\n"

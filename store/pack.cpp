@@ -28,9 +28,7 @@ void report(const dbase::Error& e, const QString& caption) {
     case dbase::ErrorCode::NotPlainFile: {
         // Another entry took the place of a file the rewrite made: nothing is written through it,
         // and the table keeps its rows under its own name.
-        QString path = QString::fromUtf8(e.what());
-        path = path.mid(path.indexOf(QStringLiteral(": ")) + 2);
-        path = path.left(path.indexOf(QStringLiteral(": ")));
+        const QString path = QString::fromStdString(e.path());
         ui::services().message(
             QStringLiteral("Az adatkönyvtárban más bejegyzés (hivatkozás, különleges bejegyzés vagy másik "
                            "állomány) került a program által írt állomány helyére: %1\nA program nem ír rajta "

@@ -105,11 +105,7 @@ QString fillSentence(const char* sentence, const QString& file) {
 } // namespace
 
 QString engineErrorPath(const dbase::Error& e) {
-    QString detail = QString::fromUtf8(e.what());
-    const QString prefix = QString::fromLatin1(e.name()) + QStringLiteral(": ");
-    if (detail.startsWith(prefix)) detail = detail.mid(prefix.size());
-    const int end = detail.indexOf(QStringLiteral(": "));
-    return end < 0 ? detail : detail.left(end);
+    return QString::fromStdString(e.path());
 }
 
 namespace {

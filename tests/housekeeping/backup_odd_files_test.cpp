@@ -71,7 +71,7 @@ std::map<std::string, std::string> entriesOf(const fs::path& path) {
     return entries;
 }
 
-class BackupSpecialFiles : public testsupport::DataModuleTest {
+class BackupOddFiles : public testsupport::DataModuleTest {
 protected:
     void SetUp() override {
         DataModuleTest::SetUp();
@@ -91,7 +91,7 @@ protected:
 // A pipe at a table's or a memo file's name: the backup ends at once, refused with the entry named,
 // writes nothing beside the archive's name (an older archive stays) and no log row. The run goes in
 // a child, so one that waits on the pipe fails the test when the child's alarm ends it.
-TEST_F(BackupSpecialFiles, APipeAtATableOrMemoNameEndsTheRunAtOnceNamingIt) {
+TEST_F(BackupOddFiles, APipeAtATableOrMemoNameEndsTheRunAtOnceNamingIt) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "the run needs a child that may end it";
     for (const char* file : {"Hardver.dbf", "Hardver.dbt"}) {
         SCOPED_TRACE(file);
@@ -132,7 +132,7 @@ TEST_F(BackupSpecialFiles, APipeAtATableOrMemoNameEndsTheRunAtOnceNamingIt) {
 
 // A group member swaps plain files of its own in at a table's and a memo file's names while the run
 // reads the set: the archive holds the files the run locked, as they were, and says it saved them all.
-TEST_F(BackupSpecialFiles, FilesSwappedInDuringTheRunAreNotArchived) {
+TEST_F(BackupOddFiles, FilesSwappedInDuringTheRunAreNotArchived) {
     const fs::path table = named("Hardver.dbf"), memo = named("Hardver.dbt");
     const std::string tableBytes = readFile(table), memoBytes = readFile(memo);
     bool swapped = false;
@@ -161,7 +161,7 @@ TEST_F(BackupSpecialFiles, FilesSwappedInDuringTheRunAreNotArchived) {
 
 // A file of the set cut short while it is read (a memo file here, through another name of it): the
 // run fails, names the file in Hungarian, keeps the older archive and leaves no temporary file.
-TEST_F(BackupSpecialFiles, AFileCutShortWhileReadFailsTheRunNamingIt) {
+TEST_F(BackupOddFiles, AFileCutShortWhileReadFailsTheRunNamingIt) {
     const fs::path memo = named("Hardver.dbt");
     const std::string memoBytes = readFile(memo);
     writeFile(archive, "régi mentés");
@@ -185,7 +185,7 @@ TEST_F(BackupSpecialFiles, AFileCutShortWhileReadFailsTheRunNamingIt) {
 // Files given by name to the archive writer are opened through their folder: a pipe, a link or a
 // missing file is refused with ArchiveError naming it, at once, before anything is written beside the
 // archive. The writer goes in a child, so one that waits on the pipe fails the test.
-TEST_F(BackupSpecialFiles, TheWriterRefusesAPipeALinkOrAMissingFileByName) {
+TEST_F(BackupOddFiles, TheWriterRefusesAPipeALinkOrAMissingFileByName) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "the writer needs a child that may end it";
     const fs::path dir = fs::path(out.path().toStdString()) / "files";
     fs::create_directory(dir);

@@ -101,14 +101,14 @@ public:
     }
 
 private:
-    testsupport::TempDir root_{"kelvaro-special"};
+    testsupport::TempDir root_{"kelvaro-odd-entries"};
 };
 
 // A pipe at each name the engine opens, met by the account that may write the folder (root) and by
 // one that may only read it (nobody: every open falls back to reading, which is what a pipe holds).
 // Each ends at once, refused with the entry named where the engine needs that file, and a kept tag
 // at a pipe's name is simply built again.
-TEST(SpecialEntries, APipeAtAnyNameTheEngineOpensEndsAtOnceAndIsNamed) {
+TEST(OddEntries, APipeAtAnyNameTheEngineOpensEndsAtOnceAndIsNamed) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
     const auto openTable = [](Database& db) {
         Table t(db, "Eszkoz.dbf");
