@@ -133,7 +133,7 @@ private:
         SaveCutError::Why why;
         bool named = false;
         std::set<std::string> tables;
-        std::string reason; // why a foreign one is taken for none this program wrote
+        std::string reason; // why a foreign one is taken for none this program wrote, or was not read
     };
     std::vector<Blocked> blocked_;
     // The journals a reader last read, by file name (pendingWrites).

@@ -100,7 +100,7 @@ void planReads(const FolderFiles& dir, const std::vector<std::filesystem::path>&
 enum class Got { Torn, TooLarge, NotRead, Body };
 // Why a journal the look's bound left unread is left as it is.
 inline constexpr const char* notRead =
-    "it was not read: the folder's journals together are larger than one look at them reads (256 MB)";
+    "the folder's journals together are more than one look at them reads, 256 MB";
 Got readWithin(int fd, ReadBudget& budget, std::string& buf);
 
 void sealJournal(std::string& body, std::uint64_t entries);

@@ -113,7 +113,7 @@ void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
         if (b.why == SaveCutError::Why::Foreign)
             throw SaveCutError(b.why, fileName, journal, b.owner,
                                table + ": the journal " + journal + " of " + b.owner +
-                                   (b.reason == notRead ? " cannot be finished now (" : " is none this program wrote (") +
+                                   (b.reason == notRead ? " was not read (" : " is none this program wrote (") +
                                    b.reason +
                                    "); it is left as it is, and the table takes no save meanwhile");
         throw SaveCutError(b.why, fileName, journal, b.owner,
