@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@
 
 namespace dbase {
 
+namespace journal_format {
+struct Seen;
+}
 class Database;
 class TableFile;
 
@@ -81,13 +85,14 @@ public:
     // journal naming the table (or, for a table whose unfinished flag is set, any journal) that it
     // cannot read or that names anything but tables of the folder, one that renames the table, or
     // writes too large to hold in memory.
+    // Each journal is read once for all the tables a reader opens, and again only once the file
+    // changed; what one look reads over all journals is bounded (journal_format.h, ReadBudget).
     struct PendingWrite {
         bool memo;
         std::uint64_t offset;
         std::string bytes;
     };
-    static std::vector<PendingWrite> pendingWrites(const std::filesystem::path& folder,
-                                                   const std::string& fileName, bool flagged);
+    std::vector<PendingWrite> pendingWrites(const std::string& fileName, bool flagged);
 
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return files_.empty(); }
@@ -128,9 +133,11 @@ private:
         SaveCutError::Why why;
         bool named = false;
         std::set<std::string> tables;
-        std::string reason; // why a foreign one is taken for none this program wrote
+        std::string reason; // why a foreign one is taken for none this program wrote, or was not read
     };
     std::vector<Blocked> blocked_;
+    // The journals a reader last read, by file name (pendingWrites).
+    std::map<std::string, std::unique_ptr<journal_format::Seen>> seen_;
 
     // Writes the pieces one after the other to this process's journal file, locked, and syncs it.
     void writeOwn(const std::vector<std::string_view>& pieces);

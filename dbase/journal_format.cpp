@@ -9,6 +9,7 @@
 #include "journal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -130,21 +131,117 @@ void writeAll(int fd, const std::vector<std::string_view>& pieces, const fs::pat
     if (file_writes::sync(fd) != 0) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
 }
 
-bool readJournal(int fd, std::string& buf) {
-    buf.clear();
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMostJournal)
-        return false;
-    buf.resize(static_cast<std::size_t>(st.st_size));
+namespace {
+
+std::atomic<std::uint64_t> journalBytes{0};
+
+// Up to `len` bytes at `at`; fewer where the file ends sooner.
+std::size_t readAt(int fd, char* to, std::size_t len, std::uint64_t at) {
     std::size_t got = 0;
-    while (got < buf.size()) { // what was there when it was looked at, never more
-        const ssize_t n = ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(got));
+    while (got < len) {
+        const ssize_t n = ::pread(fd, to + got, len - got, static_cast<off_t>(at + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    buf.resize(got);
+    journalBytes += got;
+    return got;
+}
+
+// The body of `size` bytes, what was there when it was looked at, never more.
+void readBody(int fd, std::uint64_t size, std::string& buf) {
+    buf.resize(static_cast<std::size_t>(size));
+    buf.resize(readAt(fd, buf.data(), buf.size(), 0));
+}
+
+// The size fstat gives, or nothing where it gives none a journal could have.
+std::optional<std::uint64_t> sizeOf(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+constexpr std::size_t kMagicSize = 8, kTrailerSize = 4 + 8 + 8, kLeast = kMagicSize + kTrailerSize;
+
+} // namespace
+
+bool readJournal(int fd, std::string& buf) {
+    buf.clear();
+    const std::optional<std::uint64_t> size = sizeOf(fd);
+    if (!size || *size > kMostJournal) return false;
+    readBody(fd, *size, buf);
     return true;
+}
+
+std::uint64_t bytesRead() {
+    return journalBytes.load();
+}
+
+Ends lookAtEnds(int fd, std::uint64_t size) {
+    if (size > kMostJournal) return Ends::TooLarge;
+    if (size < kLeast) return Ends::Torn;
+    char magic[kMagicSize], end[4];
+    if (readAt(fd, magic, sizeof magic, 0) != sizeof magic || std::memcmp(magic, kMagic, sizeof magic) != 0)
+        return Ends::Torn;
+    if (readAt(fd, end, sizeof end, size - kTrailerSize) != sizeof end || std::memcmp(end, "END!", 4) != 0)
+        return Ends::Torn;
+    return Ends::Plausible;
+}
+
+bool ReadBudget::admits(std::uint64_t size) {
+    if (!largest_) {
+        // Smallest first, a size taken only with every journal as small: ties are read all or none.
+        std::sort(planned_.begin(), planned_.end());
+        std::uint64_t sum = 0;
+        largest_ = 0;
+        for (std::size_t i = 0; i < planned_.size();) {
+            std::size_t j = i;
+            while (j < planned_.size() && planned_[j] == planned_[i])
+                sum += planned_[j++];
+            if (sum > kMostJournal) break;
+            largest_ = planned_[i];
+            i = j;
+        }
+        // All of them within the bound: one that came since is read too, as far as the bound goes.
+        if (sum <= kMostJournal) largest_ = kMostJournal;
+    }
+    return size <= *largest_ && used_ + size <= kMostJournal;
+}
+
+void planReads(const FolderFiles& dir, const std::vector<fs::path>& journals, ReadBudget& budget,
+               const std::function<bool(const fs::path&, int)>& skip) {
+    for (const fs::path& p : journals) {
+        bool write = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir, p.filename().string(), write, st)};
+        if (j.fd < 0 || (skip && skip(p, j.fd))) continue;
+        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        if (lookAtEnds(j.fd, size) == Ends::Plausible) budget.plan(size);
+    }
+}
+
+Got readWithin(int fd, ReadBudget& budget, std::string& buf) {
+    buf.clear();
+    const std::optional<std::uint64_t> size = sizeOf(fd);
+    if (!size) return Got::TooLarge; // nobody can tell what it holds
+    switch (lookAtEnds(fd, *size)) {
+    case Ends::TooLarge:
+        return Got::TooLarge;
+    case Ends::Torn:
+        return Got::Torn;
+    case Ends::Plausible:
+        break;
+    }
+    if (!budget.admits(*size)) return Got::NotRead;
+    budget.take(*size);
+    readBody(fd, *size, buf);
+    return Got::Body;
+}
+
+bool Seen::same(const struct stat& now) const {
+    return st.st_dev == now.st_dev && st.st_ino == now.st_ino && st.st_size == now.st_size &&
+           st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+           st.st_ctim.tv_sec == now.st_ctim.tv_sec && st.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
 }
 
 void sealJournal(std::string& body, std::uint64_t entries) {

@@ -60,6 +60,49 @@ inline constexpr std::uint64_t kMostJournal = std::uint64_t(256) << 20;
 // read, when it is larger.
 bool readJournal(int fd, std::string& buf);
 
+// Every byte this process has read from journal files (their ends and their bodies): the tests
+// count what a look at a folder's journals reads.
+std::uint64_t bytesRead();
+
+// What a journal's ends say before its body is read: its size, its first 8 bytes (the magic) and
+// its last 20 (the trailer: "END!", the count, the hash). Shorter than a journal can be, another
+// magic or no trailer make it torn, as parse would find it, without its body being read; larger
+// than kMostJournal, it is none this engine wrote. Otherwise its body must be read for its hash.
+enum class Ends { Torn, TooLarge, Plausible };
+Ends lookAtEnds(int fd, std::uint64_t size);
+
+// What one look at a folder's journals (a start's or a writer's recovery, a reader's view of a
+// table, the check for a live unit) reads of their bodies, over all of them: at most kMostJournal
+// bytes. The journals whose ends are plausible are planned first; they are read smallest first as
+// far as their sizes sum within the bound, so a unit's journal is read whatever larger ones lie
+// beside it. A journal past that is not read, and counts as one that cannot be read (journal.h).
+class ReadBudget {
+public:
+    void plan(std::uint64_t size) { planned_.push_back(size); }
+    // Whether a body of `size` bytes is read (or, once read, held) in this look; `take` spends it.
+    bool admits(std::uint64_t size);
+    void take(std::uint64_t size) { used_ += size; }
+
+private:
+    std::vector<std::uint64_t> planned_;
+    std::optional<std::uint64_t> largest_; // the largest size read, fixed at the first question
+    std::uint64_t used_ = 0;
+};
+
+// Plans `budget` over the journals of `dir`: each is opened read-only and looked at by its ends.
+// Those `skip` leaves out (given the path and the open descriptor: a live process's, this one's own)
+// are not planned.
+void planReads(const FolderFiles& dir, const std::vector<std::filesystem::path>& journals, ReadBudget& budget,
+               const std::function<bool(const std::filesystem::path&, int)>& skip = {});
+
+// A journal read within a look: torn by its ends (nothing of its body read), too large, not read
+// because the look's bound is spent, or its body, read as the ends found it, never more.
+enum class Got { Torn, TooLarge, NotRead, Body };
+// Why a journal the look's bound left unread is left as it is.
+inline constexpr const char* notRead =
+    "the folder's journals together are more than one look at them reads, 256 MB";
+Got readWithin(int fd, ReadBudget& budget, std::string& buf);
+
 void sealJournal(std::string& body, std::uint64_t entries);
 // The trailer of a journal whose entries hash to `h` so far.
 std::string journalEnd(std::uint64_t entries, std::uint64_t h);
@@ -80,6 +123,21 @@ enum class Parsed { Torn, Whole, Malformed };
 // A whole journal, one cut off (never applied: it is dropped), or one whose hash holds but whose
 // entries are not ours (names out of the folder).
 Parsed parse(std::string_view all, std::vector<Entry>& out, const std::filesystem::path& jpath);
+
+// A journal as a reader's database last read it, kept while the file is the same and unchanged (its
+// device, inode, size, modification and change times): a reader reads a journal once, whatever
+// number of tables it opens. Held in place: the entries' bytes are views into the body.
+struct Seen {
+    struct stat st {};
+    Got got = Got::Torn;
+    Parsed parsed = Parsed::Torn;
+    std::string body;
+    std::vector<Entry> entries;
+    Seen() = default;
+    Seen(const Seen&) = delete;
+    Seen& operator=(const Seen&) = delete;
+    bool same(const struct stat& now) const;
+};
 
 // The first name of the entries that is no table of `folder` as the rule of journal.h
 // has it, empty when there is none.

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,15 +28,69 @@ namespace dbase {
 namespace fs = std::filesystem;
 using namespace journal_format;
 
-std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder, const std::string& fileName,
-                                                          bool flagged) {
+namespace {
+
+// The journal `jpath`, open at `fd` (`st` its fstat when opened), as this look reads it: the one
+// read before (kept in `read`) while the file is unchanged, else read now within `budget`; nullptr
+// where the bound leaves it unread.
+const Seen* look(std::map<std::string, std::unique_ptr<Seen>>& read, const fs::path& jpath, int fd,
+                 const struct stat& st, ReadBudget& budget) {
+    const std::string name = jpath.filename().string();
+    const auto it = read.find(name);
+    if (it != read.end() && it->second->same(st)) {
+        Seen* seen = it->second.get();
+        if (seen->got != Got::Body) return seen;
+        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        if (budget.admits(size)) {
+            budget.take(size);
+            return seen;
+        }
+        read.erase(it); // not held past the bound either
+        return nullptr;
+    }
+    auto fresh = std::make_unique<Seen>();
+    fresh->st = st;
+    fresh->got = readWithin(fd, budget, fresh->body);
+    if (fresh->got == Got::NotRead) {
+        read.erase(name);
+        return nullptr;
+    }
+    if (fresh->got == Got::Body) fresh->parsed = parse(fresh->body, fresh->entries, jpath);
+    if (fresh->parsed == Parsed::Torn) fresh->body = std::string(); // nothing of it is shown
+    Seen* seen = fresh.get();
+    read[name] = std::move(fresh);
+    return seen;
+}
+
+} // namespace
+
+std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fileName, bool flagged) {
     std::vector<PendingWrite> out;
-    const std::optional<FolderFiles> dir = FolderFiles::lookAt(folder);
-    if (!dir) return out;
+    const FolderFiles* dir = nullptr;
+    try {
+        dir = &db_.files();
+    } catch (const Error&) {
+        return out;
+    }
     const std::vector<fs::path> journals = journalFiles(*dir);
+    // A journal gone since it was read is forgotten.
+    std::set<std::string> listed;
+    for (const fs::path& jpath : journals)
+        listed.insert(jpath.filename().string());
+    std::erase_if(seen_, [&](const auto& s) { return !listed.count(s.first); });
     if (journals.empty()) return out;
+    // The look's bound: a journal read before and unchanged is planned as read (it is held), without
+    // its ends being read again.
+    ReadBudget budget;
+    planReads(*dir, journals, budget, [&](const fs::path& jpath, int fd) {
+        const auto it = seen_.find(jpath.filename().string());
+        struct stat now {};
+        if (it == seen_.end() || fstat(fd, &now) != 0 || !it->second->same(now)) return false;
+        if (it->second->got == Got::Body) budget.plan(static_cast<std::uint64_t>(now.st_size));
+        return true;
+    });
     const std::string want = lower(fileName);
-    const std::string table = (folder / fileName).string();
+    const std::string table = (folder_ / fileName).string();
     // A unit larger than this is not held in memory for a reader.
     constexpr std::size_t kMost = std::size_t(256) << 20;
     std::size_t held = 0;
@@ -78,15 +133,18 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const fs::path& folder
                                                    " was cut, and its journal " + name +
                                                    " cannot be read by this account; nothing read");
         }
-        std::string buf;
-        if (!readJournal(j.fd, buf)) { // not read: which tables it names, nobody can tell
+        const Seen* seen = look(seen_, jpath, j.fd, st, budget);
+        const Got got = seen ? seen->got : Got::NotRead;
+        if (got == Got::TooLarge || got == Got::NotRead) { // not read: which tables it names, nobody can tell
             if (!flagged) continue;
-            refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) +
-                                                   " is larger than any journal this program writes; nothing read");
+            refuse(SaveCutError::Why::Foreign,
+                   "the journal " + name + " of " + accountName(st.st_uid) +
+                       (got == Got::TooLarge ? " is larger than any journal this program writes; nothing read"
+                                             : " was not read (" + std::string(notRead) + "); nothing read"));
         }
-        std::vector<Entry> entries;
-        const Parsed parsed = parse(buf, entries, jpath);
-        if (parsed == Parsed::Torn) continue; // never applied: a writer drops it
+        if (got == Got::Torn || seen->parsed == Parsed::Torn) continue; // never applied: a writer drops it
+        const Parsed parsed = seen->parsed;
+        const std::vector<Entry>& entries = seen->entries;
         bool names = parsed == Parsed::Malformed && flagged, renames = false;
         for (const Entry& e : entries) {
             const bool here = lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||

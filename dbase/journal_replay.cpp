@@ -31,7 +31,13 @@ bool Journal::recover() {
     blocked_.clear();
     bool applied = false;
     const FolderFiles& data = db_.files();
-    for (const auto& jpath : journalFiles(data)) {
+    const std::vector<fs::path> journals = journalFiles(data);
+    // A live process's journal is its own business, and this process's own is finished apart.
+    ReadBudget budget;
+    planReads(data, journals, budget, [&](const fs::path& jpath, int fd) {
+        return jpath == ownPath_ || heldElsewhere(fd, lock_byte::Journal);
+    });
+    for (const auto& jpath : journals) {
         if (jpath == ownPath_) continue;
         const std::string name = jpath.filename().string();
         bool writable = true;
@@ -55,13 +61,15 @@ bool Journal::recover() {
                            !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
             continue;
         std::string buf;
-        if (!readJournal(j.fd, buf)) { // larger than any unit: not read
+        const Got got = readWithin(j.fd, budget, buf);
+        if (got == Got::TooLarge || got == Got::NotRead) { // not read: which tables it names, nobody can tell
             blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
-                                "it is larger than any journal this program writes"});
+                                got == Got::TooLarge ? "it is larger than any journal this program writes"
+                                                     : notRead});
             continue;
         }
         std::vector<Entry> entries;
-        const Parsed parsed = parse(buf, entries, jpath);
+        const Parsed parsed = got == Got::Torn ? Parsed::Torn : parse(buf, entries, jpath);
         if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
             if (const int err = data.remove(name); err != 0 && err != ENOENT)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the cut-off journal cannot be removed (" +
@@ -105,7 +113,8 @@ void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
         if (b.why == SaveCutError::Why::Foreign)
             throw SaveCutError(b.why, fileName, journal, b.owner,
                                table + ": the journal " + journal + " of " + b.owner +
-                                   " is none this program wrote (" + b.reason +
+                                   (b.reason == notRead ? " was not read (" : " is none this program wrote (") +
+                                   b.reason +
                                    "); it is left as it is, and the table takes no save meanwhile");
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": a save of " + b.owner + " was cut, and its journal " + journal +
@@ -125,14 +134,19 @@ bool Journal::blocks(const std::string& fileName) const {
 bool Journal::livePendingFor(const std::string& fileName) {
     const std::string want = lower(fileName);
     const FolderFiles& data = db_.files();
-    for (const auto& jpath : journalFiles(data)) {
+    const std::vector<fs::path> journals = journalFiles(data);
+    ReadBudget budget;
+    planReads(data, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
+    for (const auto& jpath : journals) {
         if (jpath == ownPath_) continue;
         bool writable = false;
         struct stat st {};
         const Descriptor j{openJournal(data, jpath.filename().string(), writable, st)};
         if (j.fd < 0) return errno != ENOENT; // one it cannot read may name the table: pending all the same
         std::string buf;
-        if (!readJournal(j.fd, buf)) return true; // too large to read: pending all the same
+        const Got got = readWithin(j.fd, budget, buf);
+        if (got == Got::TooLarge || got == Got::NotRead) return true; // not read: pending all the same
+        if (got == Got::Torn) continue;
         std::vector<Entry> entries;
         try {
             if (!parseJournal(buf, entries, jpath)) continue;

@@ -31,9 +31,8 @@ void TableFile::makeReaderView(std::string& header, std::uint64_t& fileSize) {
     auto* h = reinterpret_cast<unsigned char*>(header.data());
     const bool flagged = h[UnfinishedFlagAt] != 0, marked = writeMarked(h);
     // The journals first: a writer's open replays them before it finishes a single save.
-    const std::filesystem::path folder = path_.parent_path().empty() ? "." : path_.parent_path();
-    std::vector<Journal::PendingWrite> writes =
-        Journal::pendingWrites(folder, path_.filename().string(), flagged);
+    std::vector<Journal::PendingWrite> writes;
+    if (db_) writes = db_->journal().pendingWrites(path_.filename().string(), flagged);
     if (writes.empty() && !flagged && !marked) return;
     auto view = std::make_unique<ReaderView>();
     std::memcpy(view->disk, h, HeaderSize);

@@ -125,6 +125,13 @@ inline void writeBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Sets or clears the table's unfinished-unit flag (header byte 14) by hand.
+inline void setFlag(const fs::path& table, bool on) {
+    std::string bytes = bytesOf(table);
+    bytes[dbase::layout::UnfinishedFlagAt] = on ? 1 : 0;
+    writeBytes(table, bytes);
+}
+
 // The memo edit of save_cases.h (row 1: a new name and a new memo) cut by a power loss while its
 // record was written, into `dir` (which holds the register as fillTable leaves it): the mark and the
 // kept copy on the disk, the record's first 512-byte sector new (the new name), the rest old (the

@@ -55,12 +55,6 @@ std::string readRows(const fs::path& dir) {
     }
 }
 
-void setFlag(const fs::path& table, bool on) {
-    std::string bytes = bytesOf(table);
-    bytes[layout::UnfinishedFlagAt] = on ? 1 : 0;
-    writeBytes(table, bytes);
-}
-
 std::uint16_t le16At(const std::string& bytes, std::size_t at) {
     return dbase::layout::le16(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
 }

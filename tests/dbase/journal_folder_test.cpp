@@ -1,0 +1,242 @@
+// A folder full of journals under dead copies' names: large sparse files (they cost no disk) with
+// another file's header, the journal's magic only, or the magic and a trailer whose hash does not
+// hold. A start and a reader look at each journal's ends before its body; what one look reads of the
+// bodies over all journals is bounded (256 MB, smallest first); a reader reads each journal once for
+// every table it opens. What is read is counted (journal_format::bytesRead), never timed.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/journal.h"
+#include "dbase/journal_format.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr off_t kMB = off_t(1) << 20;
+
+enum class Planted {
+    Zeros,   // another file's header: nothing of a journal
+    Magic,   // a journal's magic, and no trailer
+    Trailer, // the magic and a trailer ("END!", a count, a hash the body does not have)
+};
+
+// A sparse file of `size` bytes at `path` that starts and ends as `kind` says.
+void plant(const fs::path& path, Planted kind, off_t size) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    if (kind != Planted::Zeros) ASSERT_EQ(::pwrite(fd, "KVJNL001", 8, 0), 8);
+    if (kind == Planted::Trailer) {
+        std::string end = "END!";
+        end += std::string("\x01\0\0\0\0\0\0\0", 8);
+        end += "notahash";
+        ASSERT_EQ(::pwrite(fd, end.data(), end.size(), size - off_t(end.size())), off_t(end.size()));
+    }
+    ::close(fd);
+}
+
+// A dead copy's journal name that sorts before those of a running copy.
+std::string deadName(int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "kelvaro-1%02d-00000000000000%02x.jnl", i, i);
+    return name;
+}
+
+// Twenty journals of 255 MB: seven of each of the first two kinds, and six with a trailer (`trailers`)
+// or three more of each.
+std::vector<std::string> plantTwenty(const fs::path& dir, bool trailers) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back(deadName(i));
+        const Planted kind = i < 14 ? (i < 7 ? Planted::Zeros : Planted::Magic)
+                             : trailers ? Planted::Trailer
+                                        : (i % 2 ? Planted::Zeros : Planted::Magic);
+        plant(dir / names.back(), kind, 255 * kMB);
+    }
+    return names;
+}
+
+std::uint64_t readSince(std::uint64_t before) {
+    return journal_format::bytesRead() - before;
+}
+
+// The register and the moves with a unit of work over both killed half-way: its whole journal waits.
+class JournalFolder : public ::testing::Test {
+protected:
+    TempDir dir, whole;
+    std::vector<std::string> rowsWhole;
+    std::string unitJournal;
+    std::uint64_t unitSize = 0;
+
+    void SetUp() override {
+        fillTable(dir.path());
+        fillMoves(dir.path());
+        copyFolder(dir.path(), whole.path());
+        ASSERT_FALSE(killUnitAt(whole.path(), 0));
+        {
+            Database db(whole.path());
+            rowsWhole = rowsOfBoth(db);
+        }
+        ASSERT_TRUE(killUnitAt(dir.path(), 2));
+        const std::vector<std::string> journals = journalsIn(dir.path());
+        ASSERT_EQ(journals.size(), 1u);
+        unitJournal = journals[0];
+        unitSize = fs::file_size(dir.path() / unitJournal);
+    }
+};
+
+// A reader opening both tables of the unit and a third shows the unit whole, reads the unit's journal
+// once and the twenty planted ones by their ends only (every planted body is 255 MB: before, each
+// table's open read all twenty whole). A second reader reads them again, once.
+TEST_F(JournalFolder, AReaderReadsTheEndsOfPlantedJournalsAndEachBodyOnce) {
+    plantTwenty(dir.path(), false);
+    {
+        Database db(whole.path()); // a writer on the folder would finish the unit
+        db.createTable("Egyeb.dbf", {{"SORSZ", 'N', 11, 0}});
+    }
+    fs::copy_file(whole.path() / "Egyeb.dbf", dir.path() / "Egyeb.dbf");
+    for (int reader = 0; reader < 2; ++reader) {
+        SCOPED_TRACE("reader " + std::to_string(reader));
+        const std::uint64_t before = journal_format::bytesRead();
+        Database db(dir.path(), /*readOnly=*/true);
+        EXPECT_EQ(rowsOfBoth(db), rowsWhole);
+        Table other(db, "Egyeb.dbf");
+        other.open();
+        EXPECT_EQ(rowsOfBoth(db), rowsWhole) << "opened again";
+        const std::uint64_t read = readSince(before);
+        EXPECT_GE(read, unitSize);
+        EXPECT_LT(read, unitSize + 2048) << "the unit's journal once, and the planted ones' ends";
+    }
+    EXPECT_EQ(journalsIn(dir.path()).size(), 21u) << "a reader removes nothing";
+}
+
+// A journal changed since a reader read it (another file now at its name, or the same file written
+// again) is read again at the next table the reader opens.
+TEST_F(JournalFolder, AReaderReadsAJournalAgainOnceItChanged) {
+    Database db(dir.path(), /*readOnly=*/true);
+    Table h(db, kTable, tags());
+    std::uint64_t before = journal_format::bytesRead();
+    h.open();
+    EXPECT_GE(readSince(before), unitSize);
+    EXPECT_LT(readSince(before), unitSize + 64) << "its ends, then its body once";
+    // The unit's journal replaced by one that only renames the moves (a pack cut half-way): a reader
+    // cannot show that, and must not show the unit it read before.
+    const fs::path journal = dir.path() / unitJournal;
+    const std::string rename = journalBytes({{true, std::string(kMoves) + ".new", kMoves, 0, {}}});
+    writeBytes(dir.path() / "staged", rename);
+    fs::rename(dir.path() / "staged", journal);
+    before = journal_format::bytesRead();
+    Table m(db, kMoves);
+    try {
+        m.open();
+        ADD_FAILURE() << "the unit read before was shown";
+    } catch (const SaveCutError& e) {
+        EXPECT_EQ(e.why(), SaveCutError::Why::Reader) << e.what();
+    }
+    EXPECT_GE(readSince(before), rename.size());
+    EXPECT_LT(readSince(before), rename.size() + 64);
+}
+
+// A writer's start with the twenty planted journals beside the unit's: it finishes the unit, drops
+// the journals whose ends say they were cut off without reading their bodies, and leaves the six
+// whose bodies the bound leaves unread (six of 255 MB are more than one look reads) as they are.
+TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
+    const std::vector<std::string> planted = plantTwenty(dir.path(), true);
+    const std::uint64_t before = journal_format::bytesRead();
+    {
+        Database db(dir.path());
+        const std::uint64_t read = readSince(before);
+        EXPECT_GE(read, unitSize);
+        EXPECT_LT(read, unitSize + 2048);
+        EXPECT_EQ(rowsOfBoth(db), rowsWhole) << "the unit finished";
+    }
+    std::vector<std::string> left = journalsIn(dir.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::string>(planted.begin() + 14, planted.end()));
+    for (const std::string& name : left)
+        EXPECT_EQ(fs::file_size(dir.path() / name), std::uintmax_t(255 * kMB)) << name;
+    // The register's flag went with the unit: it takes saves.
+    EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
+}
+
+// What the bound leaves unread is a journal that cannot be read: a table whose unfinished flag is
+// set is refused by a writer and a reader, naming the first such journal; its flag is never cleared
+// and no journal is removed. A table without the flag takes saves.
+TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
+    {
+        Database db(dir.path()); // the unit finished first
+    }
+    std::vector<std::string> planted;
+    for (int i = 0; i < 3; ++i) {
+        planted.push_back(deadName(i));
+        plant(dir.path() / planted.back(), Planted::Trailer, 200 * kMB);
+    }
+    const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign)) + "|" + planted[0] + "|root";
+    EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
+    setFlag(dir.path() / kTable, true);
+    const std::string flagged = bytesOf(dir.path() / kTable);
+    const std::uint64_t before = journal_format::bytesRead();
+    EXPECT_EQ(saveRow(dir.path(), 7, "Hetedik"), "refused|" + foreign);
+    {
+        Database db(dir.path(), /*readOnly=*/true);
+        Table t(db, kTable, tags());
+        try {
+            t.open();
+            ADD_FAILURE() << "read";
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(refusal(e), foreign);
+            EXPECT_NE(std::string(e.what()).find("not read"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_LT(readSince(before), std::uint64_t(kMB)) << "no planted body read";
+    EXPECT_EQ(bytesOf(dir.path() / kTable), flagged) << "the flag stays";
+    EXPECT_EQ(journalsIn(dir.path()).size(), planted.size());
+}
+
+// Journals whose ends are plausible are read smallest first as far as their sizes sum within the
+// bound: 100 and 120 MB are read (their hashes do not hold: cut off, dropped), 130 MB is not (left
+// as it is); the next start reads it.
+TEST_F(JournalFolder, BodiesAreReadSmallestFirstWithinTheBound) {
+    {
+        Database db(dir.path());
+    }
+    const std::string large = deadName(0), small = deadName(1), middle = deadName(2);
+    plant(dir.path() / large, Planted::Trailer, 130 * kMB);
+    plant(dir.path() / small, Planted::Trailer, 100 * kMB);
+    plant(dir.path() / middle, Planted::Trailer, 120 * kMB);
+    std::uint64_t before = journal_format::bytesRead();
+    {
+        Database db(dir.path());
+    }
+    EXPECT_GE(readSince(before), std::uint64_t(220 * kMB));
+    EXPECT_LT(readSince(before), std::uint64_t(221 * kMB));
+    EXPECT_EQ(journalsIn(dir.path()), std::vector<std::string>{large});
+    before = journal_format::bytesRead();
+    {
+        Database db(dir.path());
+    }
+    EXPECT_GE(readSince(before), std::uint64_t(130 * kMB));
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+} // namespace
