@@ -69,12 +69,12 @@ static std::error_code renameInto(const FolderFiles& data, std::optional<FolderF
     return std::error_code(err, std::generic_category());
 }
 
-void syncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)file_writes::syncFolder(fd);
-        ::close(fd);
-    }
+int syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = file_writes::syncFolder(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
 }
 
 bool Journal::isJournalName(std::string_view fileName) {

@@ -164,7 +164,9 @@ private:
                 const std::function<void()>& remove);
 };
 
-void syncDirectory(const std::filesystem::path& dir);
+// Syncs the folder at `dir` (the names made, renamed and removed in it); 0, or the errno where it
+// cannot be opened or synced.
+[[nodiscard]] int syncDirectory(const std::filesystem::path& dir);
 
 namespace journal_hooks {
 // Called after each write (extent) a commit applies, with the number applied so far: the tests stop a

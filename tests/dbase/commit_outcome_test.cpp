@@ -73,7 +73,9 @@ protected:
             out.how = "raised";
             out.error = e;
         }
-        if (out.error) EXPECT_EQ(out.error->code(), ErrorCode::WriteErr) << out.error->what();
+        if (out.error) {
+            EXPECT_EQ(out.error->code(), ErrorCode::WriteErr) << out.error->what();
+        }
         return out;
     }
     static bool flagged(const fs::path& folder) {

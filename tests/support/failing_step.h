@@ -1,8 +1,10 @@
-// A layer under the engine's writes (dbase::file_writes) that tells the steps of a unit of work's
-// commit apart and makes one of them fail with EIO, as a network share's disk does: the writes and
-// sync of the journal, the folder sync that makes its name durable, the writes and syncs of the
-// tables, the journal's removal and the folder sync after it. Plain C++, so the engine's tests use it
-// without Qt. In force while the test has it set (file_writes::setLayer).
+// Layers under the engine's writes (dbase::file_writes) that make chosen calls fail with EIO, as a
+// network share's disk does. SystemCalls passes every call to the system; a test's own layer
+// overrides the calls it makes fail. FailingStep tells the steps of a unit of work's commit apart and
+// fails one of them: the writes and sync of the journal, the folder sync that makes its name
+// durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
+// Plain C++, so the engine's tests use them without Qt. In force while the test has one set
+// (file_writes::setLayer).
 #pragma once
 
 #include "dbase/file_writes.h"
@@ -17,6 +19,30 @@
 #include <vector>
 
 namespace testsupport {
+
+class SystemCalls : public dbase::file_writes::Layer {
+public:
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        return ::pwrite(fd, data, len, offset);
+    }
+    int sync(int fd) override { return ::fdatasync(fd); }
+    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        return ::openat(dirFd, name, flags | O_CREAT, mode);
+    }
+    int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        return ::renameat(fromDir, from, toDir, to);
+    }
+    int syncFolder(int fd) override { return ::fsync(fd); }
+
+protected:
+    // A failed call, as the system reports one.
+    static int ioError() {
+        errno = EIO;
+        return -1;
+    }
+};
 
 // The steps of a commit, in their order, as the write layer sees them.
 enum class CommitStep {
@@ -37,7 +63,7 @@ inline const char* nameOf(CommitStep s) {
 
 // The system's calls, but the step `fail` of the commits fails with EIO (every time it comes, while
 // set); with `folders`, every folder sync fails. Notes "write <inode>" and "folder" as they come.
-class FailingStep : public dbase::file_writes::Layer {
+class FailingStep : public SystemCalls {
 public:
     std::optional<CommitStep> fail;
     bool folders = false;
@@ -48,16 +74,15 @@ public:
         seen.push_back("write " + inode(fd));
         if (fails(fd == journal_ ? CommitStep::JournalWrite : applying_ ? CommitStep::TableWrite : std::optional<CommitStep>()))
             return -1;
-        return ::pwrite(fd, data, len, offset);
+        return SystemCalls::write(fd, data, len, offset);
     }
     int sync(int fd) override {
         if (fails(fd == journal_ ? CommitStep::JournalSync : applying_ ? CommitStep::TableSync : std::optional<CommitStep>()))
             return -1;
-        return ::fdatasync(fd);
+        return SystemCalls::sync(fd);
     }
-    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
     int make(int dirFd, const char* name, int flags, mode_t mode) override {
-        const int fd = ::openat(dirFd, name, flags | O_CREAT, mode);
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
         if (dbase::Journal::isJournalName(name)) {
             journal_ = fd;
             applying_ = removed_ = false;
@@ -71,10 +96,7 @@ public:
             removed_ = true;
             journal_ = -1;
         }
-        return ::unlinkat(dirFd, name, 0);
-    }
-    int rename(int fromDir, const char* from, int toDir, const char* to) override {
-        return ::renameat(fromDir, from, toDir, to);
+        return SystemCalls::remove(dirFd, name);
     }
     int syncFolder(int fd) override {
         seen.push_back("folder");
@@ -83,12 +105,11 @@ public:
         if (removed_) step = CommitStep::LastFolderSync;
         if (folders || fails(step)) {
             failed = failed || step == fail;
-            errno = EIO;
-            return -1;
+            return ioError();
         }
         if (step == CommitStep::JournalFolderSync) applying_ = true;
         removed_ = false;
-        return ::fsync(fd);
+        return SystemCalls::syncFolder(fd);
     }
 
     static std::string inode(int fd) {
@@ -105,7 +126,7 @@ private:
     bool fails(std::optional<CommitStep> step) {
         if (!step || step != fail) return false;
         failed = true;
-        errno = EIO;
+        (void)ioError();
         return true;
     }
 };
