@@ -299,7 +299,11 @@ QString commitNoticeText(const dbase::Error& warning) {
 }
 
 void showCommitNotice(const dbase::Error& warning) {
-    services().message(commitNoticeText(warning), applicationTitle(), Button::Ok, Icon::Warning);
+    // Shown once the event that saved is over: the form that saved may still hold its tables' locks,
+    // which another copy waits on while the box is open.
+    QTimer::singleShot(0, qApp, [text = commitNoticeText(warning)] {
+        services().message(text, applicationTitle(), Button::Ok, Icon::Warning);
+    });
 }
 
 void handleError(QObject* sender, std::exception_ptr error) {

@@ -50,7 +50,8 @@ QString errorText(const std::exception& error);
 
 // Shows, as a warning, a unit of work that was stored though the disk is not yet all it says (the
 // engine's commit notice, dbase::setCommitNotice): the save is not reported as failed, so nobody
-// makes it a second time; the file or folder is named, and that the program finishes it.
+// makes it a second time; the file or folder is named, and that the program finishes it. The box
+// opens once the event that saved is over.
 void showCommitNotice(const dbase::Error& warning);
 // The text of that warning.
 QString commitNoticeText(const dbase::Error& warning);

@@ -627,6 +627,7 @@ TEST_F(WarehouseForms, AMovementStoredBeforeTheFolderFailsIsStoredOnceWithAWarni
     EXPECT_TRUE(layer.failed);
     EXPECT_EQ(itemCount(), 1);
     EXPECT_EQ(figures("Memória"), (ElementFigures{700, 1, 1500}));
+    QCoreApplication::processEvents(); // the warning opens once the save's event is over
     const auto& said = fakeServices().messages;
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back().icon, ui::Icon::Warning);
