@@ -26,6 +26,8 @@ namespace dbase {
 namespace fs = std::filesystem;
 
 namespace {
+void (*commitNotice)(const Error&) = nullptr;
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -219,6 +221,9 @@ void Database::settleUnfinished(TableFile& file) {
             if (journal_->livePendingFor(file.path_.filename().string()))
                 raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
             // The unit that set it was applied whole and its journal removed: only the flag is left.
+            // The removal is made durable first (its writer may have failed to sync the folder): a
+            // journal a power cut brought back would be replayed over what is written now.
+            files().sync();
             const char zero = 0;
             (void)!file_writes::write(file.fd_, &zero, 1, layout::UnfinishedFlagAt);
         }
@@ -445,37 +450,47 @@ bool Database::inWork() const {
     return workDepth_ > 0;
 }
 
-void Database::commitWork() {
+std::optional<Error> Database::commitWork() {
     if (workDepth_ == 0) raise(ErrorCode::InvalidParam, "commit without a unit of work");
-    if (--workDepth_ > 0) return;
+    if (--workDepth_ > 0) return std::nullopt;
     if (rollbackOnly_) {
         // An inner unit was rolled back: the whole unit goes, so nothing of it is half kept.
         ++workDepth_;
         rollbackWork();
         raise(ErrorCode::InvalidParam, "an inner unit of work was rolled back; nothing was written");
     }
-    struct EndOfUnit {
-        Database& db;
-        ~EndOfUnit() {
-            db.releaseHeld();
-            db.unlockCommit();
-        }
-    } end{*this};
-    try {
-        journal_->commit();
-    } catch (...) {
-        // Held writes left means the unit never reached the journal: the tables are as before.
-        // Otherwise it stands, and memory already shows it.
-        if (!journal_->empty())
+    std::optional<Error> unfinished;
+    {
+        struct EndOfUnit {
+            Database& db;
+            ~EndOfUnit() {
+                db.releaseHeld();
+                db.unlockCommit();
+            }
+        } end{*this};
+        try {
+            unfinished = journal_->commit();
+        } catch (...) {
+            // The unit never reached its journal: the tables are as before.
             for (TableFile* f : journal_->discard())
                 f->reload();
-        throw;
-    }
-    for (auto& [key, weak] : open_)
-        if (auto f = weak.lock()) {
-            f->pendingMemo_.clear();
-            f->unitApplied();
+            throw;
         }
+        // A unit still pending in its journal is not in the files yet: memory keeps showing it.
+        if (!journal_->pending())
+            for (auto& [key, weak] : open_)
+                if (auto f = weak.lock()) {
+                    f->pendingMemo_.clear();
+                    f->unitApplied();
+                }
+    }
+    // Told once the unit has let the folder go.
+    if (unfinished && commitNotice) commitNotice(*unfinished);
+    return unfinished;
+}
+
+void setCommitNotice(void (*notice)(const Error& warning)) {
+    commitNotice = notice;
 }
 
 void Database::rollbackWork() {
@@ -503,9 +518,9 @@ UnitOfWork::~UnitOfWork() {
     if (!done_) db_.rollbackWork();
 }
 
-void UnitOfWork::commit() {
+std::optional<Error> UnitOfWork::commit() {
     done_ = true;
-    db_.commitWork();
+    return db_.commitWork();
 }
 
 } // namespace dbase

@@ -2,6 +2,7 @@
 // cursors share one open file) and the journal that makes a multi-record operation all or nothing.
 #pragma once
 
+#include "error.h"
 #include "folder_files.h"
 #include "schema.h"
 
@@ -74,8 +75,13 @@ public:
     // the whole unit roll back (its commit then raises and writes nothing).
     // Between processes: the outermost begin takes the folder's commit lock (one unit at a time in
     // the folder) and each table keeps its write lock from its first write to the end of the unit.
+    // Once the unit's journal and its name are synced the unit stands and commit raises nothing:
+    // what the disk could not be brought to after that (a table not written or synced, the journal
+    // not removed, the folder not synced) is finished, or refuses the write, before the next write
+    // to those tables, and is returned as a warning (WriteErr naming the file or folder) and handed
+    // to the commit notice. A failure before that raises, and nothing of the unit is on the disk.
     void beginWork();
-    void commitWork();
+    std::optional<Error> commitWork();
     void rollbackWork();
     bool inWork() const;
 
@@ -154,12 +160,17 @@ private:
     void releaseHeld();
 };
 
+// Told, once the unit has let the folder go, of a unit of work that stands though the disk is not
+// yet all it says (commitWork's warning): the program shows it as a warning, never as a failed
+// save. None by default.
+void setCommitNotice(void (*notice)(const Error& warning));
+
 // RAII unit of work: rolls back unless committed.
 class UnitOfWork {
 public:
     explicit UnitOfWork(Database& db) : db_(db) { db_.beginWork(); }
     ~UnitOfWork();
-    void commit();
+    std::optional<Error> commit(); // as Database::commitWork
     UnitOfWork(const UnitOfWork&) = delete;
     UnitOfWork& operator=(const UnitOfWork&) = delete;
 

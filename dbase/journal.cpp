@@ -69,12 +69,12 @@ static std::error_code renameInto(const FolderFiles& data, std::optional<FolderF
     return std::error_code(err, std::generic_category());
 }
 
-void syncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)file_writes::syncFolder(fd);
-        ::close(fd);
-    }
+int syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = file_writes::syncFolder(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
 }
 
 bool Journal::isJournalName(std::string_view fileName) {
@@ -218,15 +218,21 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     }
 }
 
-void Journal::removeOwn() {
+void Journal::unlinkOwn() {
     if (ownFd_ < 0) return;
     const std::string name = ownPath_.filename().string();
-    ::close(ownFd_);
-    ownFd_ = -1;
-    ownPath_.clear();
+    // Removed while still open and locked: where it cannot be, it stays this process's.
     if (const int err = db_.files().remove(name); err != 0 && err != ENOENT)
         raise(ErrorCode::WriteErr, (folder_ / name).string() + ": the finished journal cannot be removed (" +
                                        std::strerror(err) + ")");
+    ::close(ownFd_);
+    ownFd_ = -1;
+    ownPath_.clear();
+}
+
+void Journal::removeOwn() {
+    if (ownFd_ < 0) return;
+    unlinkOwn();
     db_.files().sync();
 }
 
@@ -236,10 +242,19 @@ void Journal::dropOwn() noexcept {
     } catch (...) {
         // The journal was not whole, or the unit is given up: a copy of it left behind is never
         // replayed over the tables, whose flags stay until their next writer clears them.
+        if (ownFd_ >= 0) ::close(ownFd_);
+        ownFd_ = -1;
+        ownPath_.clear();
     }
 }
 
 void Journal::finishPending() {
+    if (folderOwed_) {
+        // The removal of the last unit's journal is made durable before anything is written over
+        // that unit: a journal a power cut brought back would be replayed over the later writes.
+        db_.files().sync();
+        folderOwed_ = false;
+    }
     if (!pending_ || ownFd_ < 0) return;
     std::string buf;
     (void)readJournal(ownFd_, buf); // never larger than a commit writes
@@ -251,10 +266,10 @@ void Journal::finishPending() {
     pending_ = false;
 }
 
-void Journal::commit() {
+std::optional<Error> Journal::commit() {
     if (files_.empty()) {
         touched_.clear();
-        return;
+        return std::nullopt;
     }
     finishPending(); // a journal still pending must not be overwritten by this one
     // An entry's length has four bytes: a longer extent is journalled in pieces.
@@ -307,7 +322,8 @@ void Journal::commit() {
         throw;
     }
 
-    // From here the unit stands: the journal holds it whole. Until it is applied the tables say
+    // From here the unit stands: the journal holds it whole and a replay would only finish it
+    // again, so nothing that fails now makes it a failed unit. Until it is applied the tables say
     // so, and a header written on the way keeps saying so.
     try {
         std::map<int, const TableFile*> fds;
@@ -344,19 +360,35 @@ void Journal::commit() {
             if (file_writes::sync(fd) != 0)
                 raise(ErrorCode::WriteErr, file->path_.string() + ": " + std::strerror(errno) +
                                                " (the journal finishes it later)");
-    } catch (...) {
+        // The journal is removed while still locked; where it cannot be, it is finished (again)
+        // and removed before the next write.
+        unlinkOwn();
+    } catch (const std::exception& e) {
         pending_ = true; // the journal file stays, locked by this process
         clearWrites();
         touched_.clear();
-        throw;
+        if (const auto* error = dynamic_cast<const Error*>(&e)) return *error;
+        return Error(ErrorCode::WriteErr, std::string(errorName(ErrorCode::WriteErr)) + ": " +
+                                              ownPath_.string() + ": " + e.what() +
+                                              " (the journal finishes it later)");
     }
-    removeOwn();
+    clearWrites();
+    try {
+        db_.files().sync();
+    } catch (const Error& e) {
+        // The journal's removal may not be durable: a power cut could bring it back, whole. The
+        // tables keep their flag, so no copy writes them before the folder is synced (a writer that
+        // finds a flag without a journal syncs the folder first); this process syncs it first too.
+        folderOwed_ = true;
+        touched_.clear();
+        return e;
+    }
     // Only after the journal is gone: a flag without a journal is cleared by the next writer, a
     // journal without a flag would be replayed over later writes.
     for (TableFile* f : touched_)
         (void)setUnfinished(f->fd_, false);
-    clearWrites();
     touched_.clear();
+    return std::nullopt;
 }
 
 void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& renames) {

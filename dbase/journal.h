@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -96,11 +97,18 @@ public:
 
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return files_.empty(); }
-    // Journals, syncs and applies the held writes. When applying fails after the journal is safe,
-    // the unit stands (memory keeps it) and the journal stays pending: finishPending replays it
-    // before the next write, so nothing is written over a half-applied table.
-    void commit();
+    // Journals, syncs and applies the held writes. A failure before the journal and its name are
+    // synced raises, with nothing of the unit left on the disk. From there the unit stands: what
+    // fails after is returned (WriteErr naming the file or folder), never raised. Where applying,
+    // syncing a table or removing the journal fails, memory keeps the unit and the journal stays
+    // pending (pending()): finishPending replays it before the next write, so nothing is written
+    // over a half-applied table. Where the last sync of the folder fails, the tables keep their
+    // unfinished flag and finishPending syncs the folder before the next write to them.
+    std::optional<Error> commit();
+    // Before a write: syncs the folder a commit could not, then replays this process's pending
+    // journal; raises (the write refused) where either fails.
     void finishPending();
+    bool pending() const { return pending_; }
     // Drops the held writes; returns the files whose memory state must be reloaded.
     std::set<TableFile*> discard();
     // Replaces files by renaming prepared new ones over them, journalled so that a crash between
@@ -125,6 +133,7 @@ private:
     std::vector<std::string> spare_; // emptied buffers of earlier units, for the next one
     std::set<TableFile*> touched_;
     bool pending_ = false;
+    bool folderOwed_ = false; // the last commit's removal of its journal is not known to be durable
     // The journals the last recover() left as they are: the tables they name (lower-case data file
     // names; unknown when it could not be read), their owner and why.
     struct Blocked {
@@ -145,6 +154,9 @@ private:
     void clearWrites();
     // Removes this process's journal and syncs the folder; raises WriteErr where it cannot.
     void removeOwn();
+    // Removes this process's journal file; raises WriteErr where it cannot, the file kept open and
+    // locked. Its removal is durable once the folder is synced.
+    void unlinkOwn();
     // The same where a failure is already being raised: errors are not raised again.
     void dropOwn() noexcept;
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
@@ -159,7 +171,9 @@ private:
                 const std::function<void()>& remove);
 };
 
-void syncDirectory(const std::filesystem::path& dir);
+// Syncs the folder at `dir` (the names made, renamed and removed in it); 0, or the errno where it
+// cannot be opened or synced.
+[[nodiscard]] int syncDirectory(const std::filesystem::path& dir);
 
 namespace journal_hooks {
 // Called after each write (extent) a commit applies, with the number applied so far: the tests stop a

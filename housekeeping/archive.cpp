@@ -320,7 +320,10 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
     fs::rename(tmp, target, ec);
     if (ec) throw ArchiveError(target.string() + ": " + ec.message());
     removeTmp.keep = true;
-    dbase::syncDirectory(dir);
+    // Until its folder is synced the archive's name may be lost at a power cut: not written safely.
+    if (const int err = dbase::syncDirectory(dir); err != 0)
+        throw ArchiveError(dir.string() + ": the folder cannot be synced (" + std::strerror(err) +
+                           "); the archive may not keep its name");
     report(progress.item, 100);
     report(progress.total, 100);
 }
@@ -371,7 +374,8 @@ struct Staging {
 
 bool startsAsZip(const fs::path& path) {
     char head[4] = {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waiting: a pipe chosen as the archive holds no ZIP.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool zip = ::read(fd, head, 4) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
     ::close(fd);

@@ -51,9 +51,10 @@ struct ArchiveEntry {
 
 // Writes the files into a temporary file next to `target` (deflate level 9; AES-256 with a
 // non-empty password), reads it back whole (every entry decompressed, CRC and password checked,
-// names and sizes compared with the files) and only then renames it over `target`. Raises
-// ArchiveError; then nothing appears under `target` (an older file there stays) and the temporary
-// file is gone. Every file is opened and checked to be a plain file before anything is written.
+// names and sizes compared with the files) and only then renames it over `target`, then syncs its
+// folder. Raises ArchiveError; then nothing appears under `target` (an older file there stays) and
+// the temporary file is gone, except where that last folder sync fails: the archive stands at its
+// name, but the run is not taken for done (a power cut may lose the name). Every file is opened and checked to be a plain file before anything is written.
 void writeArchive(const std::filesystem::path& target, const std::vector<ArchiveEntry>& entries,
                   const std::string& password, const ArchiveProgress& progress = {});
 

@@ -8,6 +8,7 @@
 #include "ui/services.h"
 
 #include "dbase/error.h"
+#include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ QByteArray labelled(const char* label, const QByteArray& value) {
 
 // Writes update.nfo into the folder `dir` as every file of the data folder is written: under a fresh
 // name, then renamed over whatever is at its name (a link there is replaced, never followed), and
-// checked to be the file written once it is in place. Never extended, never half written. Raises
+// checked to be the file written once it is in place, its folder synced. Never extended, never half
+// written; its writes, syncs and names go through dbase::file_writes. Raises
 // std::runtime_error with the text the user reads.
 void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
     const QString info = QDir(dir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
@@ -51,14 +53,17 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
         const dbase::FolderFiles folder = dbase::FolderFiles::open(QFile::encodeName(dir).toStdString());
         const dbase::FolderFiles::Made made =
             folder.makeFresh(std::string(UpdateFileName) + ".", ".tmp", O_WRONLY);
+        // Written and synced through the engine's write layer, as every file of the folder is: a
+        // sync that fails is a write that fails.
         int err = 0;
         for (qsizetype done = 0; !err && done < bytes.size();) {
-            const ssize_t n = ::write(made.fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            const ssize_t n = dbase::file_writes::write(made.fd, bytes.constData() + done,
+                                                        std::size_t(bytes.size() - done), off_t(done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) err = n < 0 ? errno : EIO;
             else done += n;
         }
-        if (!err && ::fsync(made.fd) != 0) err = errno;
+        if (!err && dbase::file_writes::sync(made.fd) != 0) err = errno;
         if (!err) err = folder.rename(made.name, UpdateFileName);
         const bool same = !err && folder.isSame(UpdateFileName, made.fd);
         ::close(made.fd);

@@ -2,6 +2,8 @@
 
 #include "error_handler.h"
 
+#include "dbase/database.h"
+
 #include <QComboBox>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -48,6 +50,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // shown follow Hungarian usage whatever the system is set to. Stored values do not depend on it:
     // the data files are written with a decimal point, and dates are "yyyy.MM.dd" texts.
     QLocale::setDefault(programLocale());
+    // A unit of work stored though the disk is not yet all it says is shown as a warning.
+    dbase::setCommitNotice(&showCommitNotice);
     // Qt's own texts ("Copy", "Paste", the print and file dialogs) in Hungarian. Without the
     // translation files they stay as Qt has them; nothing else depends on it.
     auto* qt = new QTranslator(this);

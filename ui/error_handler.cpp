@@ -290,6 +290,22 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+QString commitNoticeText(const dbase::Error& warning) {
+    const QString where = QDir::toNativeSeparators(engineErrorPath(warning));
+    return fillSentence("Az adatok mentése megtörtént, de %f lemezre írása nem fejeződött be. A program a "
+                        "következő írás előtt befejezi; a mentést nem kell megismételni.",
+                        where) +
+           QStringLiteral("\n(") + QString::fromLatin1(warning.name()) + u')';
+}
+
+void showCommitNotice(const dbase::Error& warning) {
+    // Shown once the event that saved is over: the form that saved may still hold its tables' locks,
+    // which another copy waits on while the box is open.
+    QTimer::singleShot(0, qApp, [text = commitNoticeText(warning)] {
+        services().message(text, applicationTitle(), Button::Ok, Icon::Warning);
+    });
+}
+
 void handleError(QObject* sender, std::exception_ptr error) {
     if (!error) return;
     try {

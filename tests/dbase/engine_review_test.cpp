@@ -256,7 +256,7 @@ TEST_F(EngineReview, SearchesOnCompositeAndNumericTags) {
 }
 
 // The apply step of a commit fails after the journal is safe (here: the file may not grow). The
-// unit is committed all the same; the journal finishes it before anything else is written, so a
+// unit is committed all the same (the commit warns, it does not fail); the journal finishes it before anything else is written, so a
 // later write is neither undone by the replay nor written over a half-applied table.
 TEST_F(EngineReview, AFailedApplyIsFinishedBeforeTheNextWrite) {
     for (int i = 0; i < 12; ++i)
@@ -277,8 +277,12 @@ TEST_F(EngineReview, AFailedApplyIsFinishedBeforeTheNextWrite) {
     struct rlimit lim = old;
     lim.rlim_cur = size; // the journal is smaller than the table; the table may not grow
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    EXPECT_THROW(db->commitWork(), Error);
+    // Not a failed save: the warning names the table the journal finishes later.
+    const std::optional<Error> warning = db->commitWork();
     setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->code(), ErrorCode::WriteErr);
+    EXPECT_NE(std::string(warning->what()).find("Tetel.dbf"), std::string::npos) << warning->what();
     std::signal(SIGXFSZ, oldHandler);
     std::vector<std::string> after = before;
     after.insert(after.end(), {"b", "c"});

@@ -11,9 +11,11 @@
 #include "elements/warehouse_forms.h"
 
 #include "dbase/error.h"
+#include "dbase/file_writes.h"
 #include "dbase/table.h"
 #include "store/config.h"
 #include "tests/support/data_module_fixture.h"
+#include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/typing.h"
@@ -604,6 +606,43 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
     press(form, "BitBtn2");
     EXPECT_EQ(itemCount(), 1);
     EXPECT_EQ(figures("Memória").stockHundredths, 200);
+}
+
+// The folder cannot be synced once the movement's journal is removed (a network share's disk error):
+// the movement is stored, and the user reads a warning that says so, never a failed save that would
+// make them store it again. The next movement goes through once the disk works.
+TEST_F(WarehouseForms, AMovementStoredBeforeTheFolderFailsIsStoredOnceWithAWarning) {
+    QDialog& form = showForm(form_name::Receipt);
+    ASSERT_TRUE(testsupport::activate(&form));
+    pick(form, q("Memória"));
+    typeOver(edit(form, "MaskEdit1"), q("3"));
+    typeOver(edit(form, "MaskEdit2"), q("1500"));
+    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    testsupport::FailingStep layer;
+    layer.fail = testsupport::CommitStep::LastFolderSync;
+    dbase::file_writes::setLayer(&layer);
+    fakeServices().answer({Button::No});
+    press(form, "BitBtn2");
+    dbase::file_writes::setLayer(nullptr);
+    EXPECT_TRUE(layer.failed);
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(figures("Memória"), (ElementFigures{700, 1, 1500}));
+    QCoreApplication::processEvents(); // the warning opens once the save's event is over
+    const auto& said = fakeServices().messages;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().icon, ui::Icon::Warning);
+    EXPECT_TRUE(said.back().text.contains(q("mentése megtörtént"))) << said.back().text.toStdString();
+    EXPECT_TRUE(said.back().text.contains(q("nem kell megismételni"))) << said.back().text.toStdString();
+    EXPECT_TRUE(edit(form, "Edit6")->text().isEmpty()) << "the form is reset as after any stored movement";
+
+    pick(form, q("Memória"));
+    typeOver(edit(form, "MaskEdit1"), q("2"));
+    typeOver(edit(form, "MaskEdit2"), q("1500"));
+    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    fakeServices().answer({Button::No});
+    press(form, "BitBtn2");
+    EXPECT_EQ(itemCount(), 2);
+    EXPECT_EQ(figures("Memória").stockHundredths, 900);
 }
 
 TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {

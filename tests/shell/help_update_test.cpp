@@ -5,6 +5,9 @@
 #include "shell/version.h"
 #include "shell_fixture.h"
 #include "store/config.h"
+#include "tests/support/failing_step.h"
+
+#include "dbase/file_writes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,6 +168,42 @@ TEST_F(Update, AnUpdaterThatCannotStartIsReported) {
     EXPECT_EQ(fake().messageTexts(), QStringList{q("A frissítő program nem indítható el !!!")});
     EXPECT_EQ(fake().messages[0].caption, q("Hiba történt:"));
     EXPECT_TRUE(QFile::exists(info));
+}
+
+// The file's write, its sync or its folder's sync fails (a full disk, a network share's error): the
+// update stops with the file named, no update.nfo and no temporary file left, no updater started.
+TEST_F(Update, AFailedWriteOrSyncOfTheFileStopsTheUpdate) {
+    ASSERT_TRUE(store::storeText(dm->tbl_Config, store::config_key::ProgramDir, target.path().toStdString()));
+    struct Failing : testsupport::SystemCalls {
+        enum class Call { Write, Sync, FolderSync } call = Call::Write;
+        ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+            return call == Call::Write ? ioError() : SystemCalls::write(fd, data, len, offset);
+        }
+        int sync(int fd) override { return call == Call::Sync ? ioError() : SystemCalls::sync(fd); }
+        int syncFolder(int fd) override {
+            return call == Call::FolderSync ? ioError() : SystemCalls::syncFolder(fd);
+        }
+    } layer;
+    for (const auto call : {Failing::Call::Write, Failing::Call::Sync, Failing::Call::FolderSync}) {
+        SCOPED_TRACE(int(call));
+        QFile::remove(info);
+        fake().reset();
+        layer.call = call;
+        dbase::file_writes::setLayer(&layer);
+        try {
+            run(target.path());
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()).indexOf(q("Az ") + info + q(" állomány nem írható: ")), 0)
+                << e.what();
+        }
+        dbase::file_writes::setLayer(nullptr);
+        EXPECT_TRUE(fake().startedPrograms.empty());
+        // A folder sync comes last: the file is in place, the update not taken for done.
+        const QStringList left =
+            QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, call == Failing::Call::FolderSync ? QStringList{q("update.nfo")} : QStringList{});
+    }
 }
 
 class UpdateCommand : public ShellCommandsTest {

@@ -305,6 +305,39 @@ TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {
     }
 }
 
+// A colleague's save cut short, its journal (0600) unreadable to the user: the tool refuses the
+// flagged table naming the journal's owner, by name where the system knows one and by number where
+// it does not (an account of a directory service), never dying on the lookup.
+TEST_F(KelvaroDbfTest, ACutSaveOfAnyAccountIsRefusedNamingItsOwner) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give files to other accounts";
+    chmod(dir_.c_str(), 0777); // the tool's output lands there
+    {
+        std::fstream dbf(data_ / "Eszkoz.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        dbf.seekp(14);
+        dbf.put('\x01'); // the unit had flagged the table before its journal was made
+    }
+    const fs::path journal = data_ / "kelvaro-4242-00000000000000ab.jnl";
+    std::ofstream(journal, std::ios::binary) << "a colleague's unit";
+    chmod(journal.c_str(), 0600);
+    struct Case {
+        uid_t owner;
+        const char* named;
+    } cases[] = {{65534, "nobody"}, {54321, "54321"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        ASSERT_EQ(chown(journal.c_str(), c.owner, c.owner), 0);
+        // The user: an account of its own, neither root nor the journal's owner.
+        const std::string seen = testsupport::asAccount({54320, 54320, {}}, [&] {
+            const ToolRun r = run({"count", table()});
+            return std::to_string(r.status) + " " + r.out + r.err;
+        });
+        EXPECT_EQ(seen.rfind("2 kelvaro-dbf: DBIERR_SAVECUT", 0), 0u) << seen;
+        EXPECT_NE(seen.find(std::string("a save of ") + c.named + " was cut"), std::string::npos) << seen;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 1) << seen;
+    }
+    EXPECT_EQ(readFile(journal), "a colleague's unit");
+}
+
 // A file the engine finds damaged (records past its header's count) shows what it can, names the
 // damage on stderr and ends with status 3, never as if the output were the whole table.
 TEST_F(KelvaroDbfTest, ADamagedFileIsNamedOnStderrWithItsOwnStatus) {

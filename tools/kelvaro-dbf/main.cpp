@@ -17,7 +17,8 @@
 // single save cut by a power loss) is shown as the program finishes it, from the journal and the
 // kept old record, in memory; where that cannot be shown (a journal it may not read, a pack's
 // renames) it says a save was cut and that opening the folder with write access finishes it, and
-// reads nothing. Exit status: 0 done, 1 wrong use,
+// reads nothing; a journal's owner is named as /etc/passwd names it, or by number (the tool is linked
+// statically: no name-service module is loaded into it). Exit status: 0 done, 1 wrong use,
 // 2 a file it cannot read, a bad expression or a failed write of the output, 3 a damaged file (the
 // engine reads it read-only, e.g. records past its header's count): what it could read is printed
 // and the damage is named on stderr.
@@ -26,6 +27,7 @@
 #include "dbase/error.h"
 #include "dbase/file_view.h"
 #include "dbase/filter.h"
+#include "dbase/folder_files.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/signals.h"
@@ -587,6 +589,9 @@ int run(const Options& opt) {
 
 int main(int argc, char** argv) {
     dbase::installSignalHandlers();
+    // Linked statically: the owner of a journal is named from the account file, never through a
+    // name-service module the C library would load into this program (and crash it).
+    dbase::setAccountNames(dbase::AccountNames::FileOnly);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);

@@ -1,0 +1,134 @@
+// Layers under the engine's writes (dbase::file_writes) that make chosen calls fail with EIO, as a
+// network share's disk does. SystemCalls passes every call to the system; a test's own layer
+// overrides the calls it makes fail. FailingStep tells the steps of a unit of work's commit apart and
+// fails one of them: the writes and sync of the journal, the folder sync that makes its name
+// durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
+// Plain C++, so the engine's tests use them without Qt. In force while the test has one set
+// (file_writes::setLayer).
+#pragma once
+
+#include "dbase/file_writes.h"
+#include "dbase/journal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+class SystemCalls : public dbase::file_writes::Layer {
+public:
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        return ::pwrite(fd, data, len, offset);
+    }
+    int sync(int fd) override { return ::fdatasync(fd); }
+    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        return ::openat(dirFd, name, flags | O_CREAT, mode);
+    }
+    int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        return ::renameat(fromDir, from, toDir, to);
+    }
+    int syncFolder(int fd) override { return ::fsync(fd); }
+
+protected:
+    // A failed call, as the system reports one.
+    static int ioError() {
+        errno = EIO;
+        return -1;
+    }
+};
+
+// The steps of a commit, in their order, as the write layer sees them.
+enum class CommitStep {
+    JournalWrite,      // a write to the new journal file
+    JournalSync,       // its sync
+    JournalFolderSync, // the folder's sync that makes its name durable: from here the unit stands
+    TableWrite,        // a write of the unit to a table
+    TableSync,         // a table's sync
+    JournalRemoval,    // the finished journal's removal
+    LastFolderSync,    // the folder's sync that makes the removal durable
+};
+
+inline const char* nameOf(CommitStep s) {
+    static const char* const names[] = {"journal write", "journal sync", "journal's folder sync", "table write",
+                                        "table sync",    "journal removal", "last folder sync"};
+    return names[int(s)];
+}
+
+// The system's calls, but the step `fail` of the commits fails with EIO (every time it comes, while
+// set); with `folders`, every folder sync fails. Notes "write <inode>" and "folder" as they come.
+class FailingStep : public SystemCalls {
+public:
+    std::optional<CommitStep> fail;
+    bool folders = false;
+    bool failed = false; // the step came and failed
+    std::vector<std::string> seen;
+
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        seen.push_back("write " + inode(fd));
+        if (fails(fd == journal_ ? CommitStep::JournalWrite : applying_ ? CommitStep::TableWrite : std::optional<CommitStep>()))
+            return -1;
+        return SystemCalls::write(fd, data, len, offset);
+    }
+    int sync(int fd) override {
+        if (fails(fd == journal_ ? CommitStep::JournalSync : applying_ ? CommitStep::TableSync : std::optional<CommitStep>()))
+            return -1;
+        return SystemCalls::sync(fd);
+    }
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
+        if (dbase::Journal::isJournalName(name)) {
+            journal_ = fd;
+            applying_ = removed_ = false;
+        }
+        return fd;
+    }
+    int remove(int dirFd, const char* name) override {
+        if (dbase::Journal::isJournalName(name) && applying_) {
+            if (fails(CommitStep::JournalRemoval)) return -1;
+            applying_ = false;
+            removed_ = true;
+            journal_ = -1;
+        }
+        return SystemCalls::remove(dirFd, name);
+    }
+    int syncFolder(int fd) override {
+        seen.push_back("folder");
+        std::optional<CommitStep> step;
+        if (journal_ >= 0 && !applying_) step = CommitStep::JournalFolderSync;
+        if (removed_) step = CommitStep::LastFolderSync;
+        if (folders || fails(step)) {
+            failed = failed || step == fail;
+            return ioError();
+        }
+        if (step == CommitStep::JournalFolderSync) applying_ = true;
+        removed_ = false;
+        return SystemCalls::syncFolder(fd);
+    }
+
+    static std::string inode(int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return std::to_string(st.st_ino);
+    }
+
+private:
+    int journal_ = -1;     // the journal file being written
+    bool applying_ = false; // its name is durable: the unit is being applied
+    bool removed_ = false;  // it was removed, the folder not yet synced
+
+    bool fails(std::optional<CommitStep> step) {
+        if (!step || step != fail) return false;
+        failed = true;
+        (void)ioError();
+        return true;
+    }
+};
+
+} // namespace testsupport
