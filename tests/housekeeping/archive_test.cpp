@@ -6,6 +6,7 @@
 #include "housekeeping/runs.h"
 
 #include "dbase/database.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
@@ -46,6 +47,14 @@ std::string readFile(const fs::path& p) {
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The private staging folders left in `dir`.
+int stagingFoldersIn(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += dbase::StagingFolder::isStagingName(e.path().filename().string());
+    return n;
 }
 
 // Every file under `dir` (hidden ones too) with its bytes, by path relative to `dir`.
@@ -167,7 +176,7 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     EXPECT_EQ(r.count, 54);
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
     EXPECT_EQ(setFiles(), saved);
-    EXPECT_FALSE(fs::exists(folder / kStagingFolder));
+    EXPECT_EQ(stagingFoldersIn(folder), 0);
     EXPECT_FALSE(dbase::Journal::anyIn(folder));
     expectAllOpen();
     EXPECT_EQ(dm_->tbl_Hardver.recordCount(), 1u); // the tables read the restored files
@@ -189,9 +198,9 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     EXPECT_EQ(log.asString("DAT").size(), 19u); // "yyyy.MM.dd HH:mm:ss"
 }
 
-// Another account may put a link at the staging folder's name, pointing at a private folder of the
-// user: the restore removes the link (never what it points to), stages in a folder of its own and
-// brings the set back; the private folder stays empty and private.
+// Another account may put a link at the name earlier builds staged a restore under, pointing at a
+// private folder of the user: the restore stages in a private folder of its own (never through the
+// link) and brings the set back; the private folder stays empty and private.
 TEST_F(BackupTest, ALinkAtTheStagingFolderIsNotFollowed) {
     ASSERT_TRUE(backup().finished);
     const auto saved = setFiles();
@@ -199,13 +208,13 @@ TEST_F(BackupTest, ALinkAtTheStagingFolderIsNotFollowed) {
     const fs::path elsewhere = fs::path(out.path().toStdString()) / "private";
     fs::create_directory(elsewhere);
     fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directory_symlink(elsewhere, folder / kStagingFolder);
+    fs::create_directory_symlink(elsewhere, folder / ".kelvaro-restore");
     fakeServices().reset();
     EXPECT_TRUE(restore().finished);
     EXPECT_EQ(setFiles(), saved);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_all);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / kStagingFolder)));
+    EXPECT_EQ(stagingFoldersIn(folder), 0);
 }
 
 TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
@@ -664,18 +673,18 @@ TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
 TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
     QTemporaryDir tmp;
     const fs::path dir = tmp.path().toStdString();
-    const fs::path staging = dir / kStagingFolder;
-    fs::create_directory(staging);
     writeFile(dir / "A.dbf", "old a");
-    writeFile(staging / "A.dbf", "new a");
-    writeFile(staging / "B.dbf", "new b");
     // B.dbf is a folder with a file in it, so its rename fails after A's: a run cut off half-way.
     fs::create_directory(dir / "B.dbf");
     writeFile(dir / "B.dbf" / "x", "");
     {
         dbase::Database db(dir);
-        EXPECT_THROW(db.journal().replaceFiles(
-                         {{staging / "A.dbf", dir / "A.dbf"}, {staging / "B.dbf", dir / "B.dbf"}}),
+        dbase::StagingFolder staging = db.files().makeStaging();
+        staging.keep(); // as a restore keeps it for the journal
+        const fs::path staged = staging.folder().path();
+        writeFile(staged / "A.dbf", "new a");
+        writeFile(staged / "B.dbf", "new b");
+        EXPECT_THROW(db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
                      dbase::Error);
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
@@ -687,6 +696,7 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     EXPECT_EQ(readFile(dir / "B.dbf"), "new b");
     EXPECT_FALSE(dbase::Journal::anyIn(dir));
+    EXPECT_EQ(stagingFoldersIn(dir), 0) << "the staging folder goes with the journal";
 }
 
 } // namespace
