@@ -12,6 +12,7 @@
 #include "dbase/table.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/other_account.h"
+#include "tests/support/swap_over.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ std::vector<std::string> rowsIn(const fs::path& dir) {
 }
 
 enum class Op { Pack, Empty };
-enum class Entry { Link, Pipe };
+using Entry = testsupport::Planted;
 
 struct Case {
     const char* what;
@@ -71,38 +72,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.what;
-}
-
-// The neighbour's move, as it would make it from a program of its own: every entry of the data
-// folder, or of a folder in it that it may list, named as a new file of the table (the table's
-// file name and something after it, or the name itself one folder down) gets an entry of its own
-// renamed over it. Returns how many it swapped.
-std::string swapOverNewFiles(const fs::path& data, const fs::path& secret, Entry entry) {
-    return asAccount(neighbour(), [&]() -> std::string {
-        int swapped = 0;
-        auto swapIn = [&](const fs::path& folder, bool top) {
-            std::error_code ec;
-            for (const auto& e : fs::directory_iterator(folder, ec)) {
-                const std::string name = e.path().filename().string();
-                const bool newFile = top ? (name.rfind("Eszkoz.db", 0) == 0 && name.size() > 10)
-                                         : name.rfind("Eszkoz.db", 0) == 0;
-                if (!newFile) continue;
-                const fs::path mine = data / ("planted-" + std::to_string(swapped));
-                if (entry == Entry::Link ? ::symlink(secret.c_str(), mine.c_str()) != 0
-                                         : ::mkfifo(mine.c_str(), 0666) != 0)
-                    continue;
-                if (::rename(mine.c_str(), e.path().c_str()) == 0)
-                    ++swapped;
-                else
-                    ::unlink(mine.c_str());
-            }
-        };
-        swapIn(data, true);
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(data, ec))
-            if (e.is_directory() && !e.is_symlink()) swapIn(e.path(), false);
-        return std::to_string(swapped);
-    });
 }
 
 class RenamedOver : public ::testing::TestWithParam<Case> {
@@ -150,7 +119,7 @@ TEST_P(RenamedOver, EveryTableEndsAsTheUsersFileWithItsRowsOrTheCallIsRefusedByN
     const Entry entry = c.entry;
     int swapped = 0;
     fault::setHook([&](fault::Step, const fs::path&) {
-        swapped += std::stoi(swapOverNewFiles(dir, secretPath, entry));
+        swapped += std::stoi(testsupport::swapOverNewFiles(neighbour(), dir, secretPath, entry));
         return std::error_code();
     });
 

@@ -6,6 +6,8 @@
 #include "housekeeping/runs.h"
 
 #include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
@@ -14,6 +16,7 @@
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
+#include "tests/support/swap_over.h"
 
 #include <zip.h>
 
@@ -697,6 +700,83 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
     EXPECT_EQ(readFile(dir / "B.dbf"), "new b");
     EXPECT_FALSE(dbase::Journal::anyIn(dir));
     EXPECT_EQ(stagingFoldersIn(dir), 0) << "the staging folder goes with the journal";
+}
+
+} // namespace
+
+namespace {
+
+// The names of the table's rows with their memos, in record order.
+std::string gepRows(const fs::path& folder) {
+    dbase::Database db(folder);
+    dbase::Table t(db, "Gep.dbf");
+    t.open();
+    std::string out;
+    for (t.first(); !t.eof(); t.next())
+        out += t.asString("NEV") + "/" + t.memo("MEGJ") + " ";
+    return out;
+}
+
+// Another member of the group that shares the data folder renames a link to the user's private file,
+// or a pipe, over every staged file it can see or reach, just before each rename of the restore. It
+// must reach none: the restore says "restored" only with every table the user's plain file holding
+// the archive's rows; else it is refused, the tables as they were.
+TEST(RestoreStaging, NoOtherAccountCanPutAnEntryInATablesPlace) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on a second account";
+    constexpr gid_t kGroup = 60000;
+    const std::vector<dbase::FieldDef> fields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}};
+    for (const testsupport::Planted planted : {testsupport::Planted::Link, testsupport::Planted::Pipe}) {
+        SCOPED_TRACE(planted == testsupport::Planted::Link ? "a link" : "a pipe");
+        QTemporaryDir tmp;
+        const fs::path root = tmp.path().toStdString(), folder = root / "data", secret = root / "titok.txt";
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), 0, kGroup), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+        writeFile(secret, "the user's own");
+        chmod(secret.c_str(), 0600);
+        dbase::Database db(folder);
+        db.createTable("Gep.dbf", fields);
+        auto add = [&](const std::string& name) {
+            dbase::Table t(db, "Gep.dbf");
+            t.open();
+            t.insert();
+            t.setString("NEV", name);
+            t.setMemo("MEGJ", name + " leírása");
+            t.post();
+        };
+        add("mentett");
+        housekeeping::writeArchive(root / "gep.zip",
+                                   {{"Gep.dbf", db.resolve("Gep.dbf")}, {"Gep.dbt", db.resolve("Gep.dbt")}}, "");
+        const std::string archived = gepRows(folder);
+        add("utána");
+        const std::string before = gepRows(folder);
+
+        int swapped = 0;
+        dbase::fault::setHook([&](dbase::fault::Step, const fs::path&) {
+            swapped += std::stoi(testsupport::swapOverNewFiles(testsupport::nobody(002, {kGroup}), folder, secret,
+                                                               planted));
+            return std::error_code();
+        });
+        bool restored = false;
+        try {
+            restored = housekeeping::restoreArchive(db, root / "gep.zip", {{"Gep.dbf", true, fields}}, "").status ==
+                       housekeeping::RestoreStatus::Restored;
+        } catch (const dbase::Error& e) {
+            EXPECT_EQ(e.code(), dbase::ErrorCode::NotPlainFile) << e.what();
+        }
+        dbase::fault::setHook({});
+        EXPECT_EQ(swapped, 0) << "the other account reached a staged file";
+        for (const char* name : {"Gep.dbf", "Gep.dbt"}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0) << name;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is the other account's entry";
+            EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+        }
+        EXPECT_EQ(readFile(secret), "the user's own");
+        EXPECT_EQ(gepRows(folder), restored ? archived : before);
+        EXPECT_EQ(stagingFoldersIn(folder), 0);
+    }
 }
 
 } // namespace
