@@ -358,7 +358,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         const bool same = data.isSame(name, fd);
         ::close(fd);
         if (!same) {
-            // Whatever was renamed over the fresh name is left where it is (it is no file of this
+            // Whatever took the staged file's place is left where it is (it is no file of this
             // table, and nothing is written through it); the file written is gone with its name.
             const std::optional<struct stat> there = data.entry(name);
             if (there && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind, FolderFiles::Entry::File);

@@ -579,10 +579,11 @@ void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
 
 // Replaces the files of every job by new ones holding the kept records. No other process may hold
 // any of them: each open lock is turned exclusive before anything is written, and one refusal gives
-// every lock back as it was and changes nothing. The new files are written beside the old ones and
-// all renamed into place through one journal of renames, so the tables change together: a failure
-// before the first rename leaves every one as it was, a crash between renames is finished at the
-// next start.
+// every lock back as it was and changes nothing. The new files are written in a private staging
+// folder of the data folder, where no other account can put an entry in their place, and all renamed
+// into place through one journal of renames, so the tables change together: a failure before the
+// first rename leaves every one as it was, a crash between renames is finished at the next start
+// (from the staging folder, which then stays for the journal).
 void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     if (jobs.empty()) return;
     if (jobs.size() == 1 && jobs.front().file->memoryOnly_) {
@@ -735,7 +736,7 @@ std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite
                                           "tables take no writes until they are opened again");
 }
 
-// Writes a new data file (and memo file) holding the kept records beside the old ones. The new data
+// Writes a new data file (and memo file) holding the kept records in `staging`. The new data
 // file is opened and locked exclusively before it is renamed into place, so no other process can
 // open it in between; the table keeps its descriptor afterwards. A failure removes what was written
 // (a full disk gets its space back).
