@@ -253,7 +253,9 @@ void FolderFiles::sync() const {
 
 void FolderFiles::giveRights(int fd, Entry entry) const {
     struct stat here {}, now {};
-    if (fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) != 0 || fstat(fd, &now) != 0 || now.st_uid != geteuid()) return;
+    if (fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) != 0 || fstat(fd, &now) != 0 ||
+        now.st_uid != geteuid())
+        return;
     if (entry == Entry::File && now.st_nlink != 1) return; // another name of it may be a file of the user's elsewhere
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
@@ -335,8 +337,8 @@ void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<s
             continue;
         }
         if (!dir) continue;
-        const int lock = ::openat(dir->fd(), std::string(kLockName).c_str(),
-                                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int lock =
+            ::openat(dir->fd(), std::string(kLockName).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (lock < 0) continue; // still being made
         const bool gone = tryLock(lock, 0, LockKind::Exclusive);
         if (gone) {

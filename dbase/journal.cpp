@@ -388,7 +388,8 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& giv
         const fs::path up = from.parent_path();
         if (up.parent_path().lexically_normal() != folder_.lexically_normal() ||
             !StagingFolder::isStagingName(up.filename().string()))
-            raise(ErrorCode::InvalidParam, from.string() + ": not in a staging folder of " + folder_.string());
+            raise(ErrorCode::InvalidParam,
+                  from.string() + ": not in a staging folder of " + folder_.string());
         const std::string f = up.filename().string() + "/" + from.filename().string();
         const std::string t = to.filename().string();
         putN(body, f.size(), 2);

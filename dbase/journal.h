@@ -23,10 +23,11 @@
 // A journal is replayed only when every name in it is a table of the folder (a plain name of a data
 // or memo file; a rename's source lies in a private staging folder of the folder, a real folder no
 // other account may enter) and each file it opens is a plain file, opened without following a link.
-// A journal of renames is finished by its owner only: its files lie where no other account reaches. A journal this process may
-// not replay (it cannot read it, may not write what it names, or the journal names anything else)
-// stays as it is and counts as pending: the tables it names, or where it cannot be read the tables
-// whose unfinished-unit flag is set, refuse every write (SaveCutError naming it and its owner).
+// A journal of renames is finished by its owner only: its files lie where no other account reaches.
+// A journal this process may not replay (it cannot read it, may not write what it names, or the
+// journal names anything else) stays as it is and counts as pending: the tables it names, or where
+// it cannot be read the tables whose unfinished-unit flag is set, refuse every write (SaveCutError
+// naming it and its owner).
 #pragma once
 
 #include "error.h"

@@ -174,7 +174,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         }
         struct stat st {};
         if (staging && (::fstat(staging->fd(), &st) != 0 || st.st_uid != geteuid()))
-            throw NotReplayable{SaveCutError::Why::Foreign, "it names " + down + ", a folder of another account"};
+            throw NotReplayable{SaveCutError::Why::Foreign,
+                                "it names " + down + ", a folder of another account"};
     }
     auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
         struct stat st {};
@@ -238,8 +239,10 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         } catch (const Error&) {
         }
         struct stat st {};
-        if (down && (::fstat(down->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)))
-            raise(ErrorCode::WriteErr, (folder_ / folder).string() + ": not the staging folder of this account (the journal " +
+        if (down &&
+            (::fstat(down->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)))
+            raise(ErrorCode::WriteErr, (folder_ / folder).string() +
+                                           ": not the staging folder of this account (the journal " +
                                            jpath.filename().string() + " stays)");
         return down ? &*down : nullptr;
     };

@@ -186,7 +186,8 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
 void TableFile::removeLeftovers() const {
     const FolderFiles& folder = db_->files();
     const std::vector<std::string>& names = db_->folderNames();
-    if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return Journal::isJournalName(n); }))
+    if (std::none_of(names.begin(), names.end(),
+                     [](const std::string& n) { return Journal::isJournalName(n); }))
         StagingFolder::removeLeftovers(folder, names);
     std::vector<std::string> mine;
     for (const fs::path& p : {path_, memoPath_})
@@ -793,19 +794,21 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
 
 // A copy of the table's files as they are on the disk, written in `staging` as a rewrite's.
 TableFile::Replacement TableFile::copyOfOldFiles(const StagingFolder& staging) {
-    return writeNewFiles([this](int fd, const fs::path& p, FilePart part) {
-        const int from = part == FilePart::Memo ? memoFd_ : fd_;
-        const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
-        std::string chunk(std::size_t(1) << 20, '\0');
-        for (std::uint64_t at = 0;;) {
-            const ssize_t n = pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
-            if (n == 0) break;
-            writeFully(fd, chunk.data(), static_cast<std::size_t>(n), at, p);
-            at += static_cast<std::uint64_t>(n);
-        }
-    }, staging);
+    return writeNewFiles(
+        [this](int fd, const fs::path& p, FilePart part) {
+            const int from = part == FilePart::Memo ? memoFd_ : fd_;
+            const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
+            std::string chunk(std::size_t(1) << 20, '\0');
+            for (std::uint64_t at = 0;;) {
+                const ssize_t n = pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
+                if (n == 0) break;
+                writeFully(fd, chunk.data(), static_cast<std::size_t>(n), at, p);
+                at += static_cast<std::uint64_t>(n);
+            }
+        },
+        staging);
 }
 
 // The new data file (and memo file), each filled by `fill` and synced. Each is made under the name

@@ -518,7 +518,8 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         if (!synced) return refused({}, dest.string() + ": cannot be written");
     }
     // Their names too: the journal's renames below find them after a power cut.
-    if (dbase::file_writes::syncFolder(staged.fd()) != 0) return refused({}, staged.path().string() + ": cannot be written");
+    if (dbase::file_writes::syncFolder(staged.fd()) != 0)
+        return refused({}, staged.path().string() + ": cannot be written");
 
     // Every staged table must open and hold the program's fields.
     {

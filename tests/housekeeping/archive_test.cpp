@@ -687,8 +687,9 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
         const fs::path staged = staging.folder().path();
         writeFile(staged / "A.dbf", "new a");
         writeFile(staged / "B.dbf", "new b");
-        EXPECT_THROW(db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
-                     dbase::Error);
+        EXPECT_THROW(
+            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
+            dbase::Error);
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     ASSERT_TRUE(dbase::Journal::anyIn(dir));
@@ -746,22 +747,23 @@ TEST(RestoreStaging, NoOtherAccountCanPutAnEntryInATablesPlace) {
             t.post();
         };
         add("mentett");
-        housekeeping::writeArchive(root / "gep.zip",
-                                   {{"Gep.dbf", db.resolve("Gep.dbf")}, {"Gep.dbt", db.resolve("Gep.dbt")}}, "");
+        housekeeping::writeArchive(
+            root / "gep.zip", {{"Gep.dbf", db.resolve("Gep.dbf")}, {"Gep.dbt", db.resolve("Gep.dbt")}}, "");
         const std::string archived = gepRows(folder);
         add("utána");
         const std::string before = gepRows(folder);
 
         int swapped = 0;
         dbase::fault::setHook([&](dbase::fault::Step, const fs::path&) {
-            swapped += std::stoi(testsupport::swapOverNewFiles(testsupport::nobody(002, {kGroup}), folder, secret,
-                                                               planted));
+            swapped += std::stoi(
+                testsupport::swapOverNewFiles(testsupport::nobody(002, {kGroup}), folder, secret, planted));
             return std::error_code();
         });
         bool restored = false;
         try {
-            restored = housekeeping::restoreArchive(db, root / "gep.zip", {{"Gep.dbf", true, fields}}, "").status ==
-                       housekeeping::RestoreStatus::Restored;
+            restored =
+                housekeeping::restoreArchive(db, root / "gep.zip", {{"Gep.dbf", true, fields}}, "").status ==
+                housekeeping::RestoreStatus::Restored;
         } catch (const dbase::Error& e) {
             EXPECT_EQ(e.code(), dbase::ErrorCode::NotPlainFile) << e.what();
         }

@@ -2,13 +2,13 @@
 // table open.
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/folder_files.h"
 #include "dbase/table.h"
 #include "store/data_folder.h"
 #include "store/data_module.h"
 #include "store/pack.h"
 #include "tests/support/fake_services.h"
-#include "dbase/fault.h"
-#include "dbase/folder_files.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_process.h"
 
