@@ -283,6 +283,7 @@ StagingFolder FolderFiles::makeStaging() const {
                                                ": another entry took the place of the staging folder made; "
                                                "refused, nothing is written into it");
         }
+        (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
         FolderFiles folder(fd, pathOf(name));
         folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         const int lock = ::openat(fd, std::string(StagingFolder::kLockName).c_str(),
