@@ -116,7 +116,6 @@ public:
     StagingFolder makeStaging() const;
 
 private:
-    friend class StagingFolder;
     FolderFiles(int fd, std::filesystem::path path);
     int fd_ = -1;
     std::filesystem::path path_;

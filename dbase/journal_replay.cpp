@@ -228,7 +228,6 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         }
         return f;
     };
-    // The source of a rename: in the folder, or in the staging folder opened without following a link.
     // The source of a rename: in a staging folder of this account's, opened without following a
     // link; none where the folder is gone (its renames were made). Another account's folder put at
     // its name since the check above is refused before anything is moved out of it.
