@@ -326,40 +326,44 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
 
     const fs::path path = folder_ / std::string(fileName);
     const bool lasting = life == TableLife::Lasting;
-    // Written under a fresh name, then renamed into place: nothing another account put at a name
-    // is written through, and the name is checked to hold the file written once it is in place.
+    // Written in a private staging folder, then renamed into place: no other account can put an
+    // entry of its own in the new file's place, and the name is checked to hold the file written
+    // once it is in place all the same.
     const FolderFiles& data = files();
     // Whether the folder is as last listed: then the names made here join the listing without a new one.
     struct stat before {};
     const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.current(before);
+    const StagingFolder staging = data.makeStaging();
+    const FolderFiles& staged = staging.folder();
     std::vector<std::string> made;
     auto writeFile = [&](const fs::path& target, const std::string& bytes) {
         const std::string name = target.filename().string();
-        const FolderFiles::Made tmp = data.makeFresh(name + ".", ".new", O_WRONLY);
+        const int fd = staged.makeExact(name, O_WRONLY);
+        if (fd < 0) file_modes::raiseNotMade(staged.pathOf(name), errno);
         int err = 0;
         errno = 0;
-        if (file_writes::write(tmp.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
-            (lasting && file_writes::sync(tmp.fd) != 0))
+        if (file_writes::write(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+            (lasting && file_writes::sync(fd) != 0))
             err = errno ? errno : EIO;
         auto dropFresh = [&] {
-            ::close(tmp.fd);
-            data.remove(tmp.name);
+            ::close(fd);
+            staged.remove(name);
         };
         try {
-            if (!err) err = fault::injected(fault::Step::PlaceNew, data.pathOf(tmp.name)).value();
+            if (!err) err = fault::injected(fault::Step::PlaceNew, staged.pathOf(name)).value();
         } catch (...) {
             dropFresh();
             throw;
         }
-        if (!err) err = data.rename(tmp.name, name);
+        if (!err) err = data.renameFrom(staged, name, name);
         if (err != 0) {
             dropFresh();
             raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
         }
-        const bool same = data.isSame(name, tmp.fd);
-        ::close(tmp.fd);
+        const bool same = data.isSame(name, fd);
+        ::close(fd);
         if (!same) {
-            // Whatever was renamed over the fresh name is left where it is (it is no file of this
+            // Whatever took the staged file's place is left where it is (it is no file of this
             // table, and nothing is written through it); the file written is gone with its name.
             const std::optional<struct stat> there = data.entry(name);
             if (there && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind, FolderFiles::Entry::File);

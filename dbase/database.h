@@ -59,10 +59,10 @@ public:
     enum class TableLife { Lasting, Scratch };
 
     // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one),
-    // each file under a fresh name, then renamed into place and checked to be still the file written
-    // (another account may rename an entry over the fresh name meanwhile: that is refused with
-    // NotPlainFile or WriteErr naming the entry, and nothing of it is used). Fails when a file of
-    // that name exists.
+    // each file in a private staging folder (folder_files.h), then renamed into place, the memo file
+    // first, and checked to be still the file written (should an entry stand there instead, that is
+    // refused with NotPlainFile or WriteErr naming it, and nothing of it is used). Fails when a file
+    // of that name exists.
     void createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life = TableLife::Lasting);
     // Whether `path` is a scratch table this database made and nobody has synced yet; synced() when
     // its first writer has.

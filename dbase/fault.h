@@ -9,8 +9,8 @@
 
 namespace dbase::fault {
 
-// Rename: a packed or restored file renamed into place. PlaceNew: a new table's file, written under
-// its fresh name, about to be renamed to the table's name (the target is the fresh name).
+// Rename: a packed or restored file renamed into place. PlaceNew: a new table's file, written in its
+// staging folder, about to be renamed to the table's name (the target is the staged file).
 enum class Step { Rename, PlaceNew };
 
 // Returns the error the step fails with, or an empty error code to let it run.

@@ -3,9 +3,11 @@
 #include "folder_files.h"
 
 #include "error.h"
+#include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -55,22 +57,28 @@ void raiseMoreNames(const fs::path& path, nlink_t names) {
 
 FolderFiles::FolderFiles(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
-FolderFiles::FolderFiles(FolderFiles&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+FolderFiles::FolderFiles(FolderFiles&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_) {
     other.fd_ = -1;
+    other.rightsFd_ = -1;
 }
 
 FolderFiles& FolderFiles::operator=(FolderFiles&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
+        if (rightsFd_ >= 0) ::close(rightsFd_);
         fd_ = other.fd_;
         path_ = std::move(other.path_);
+        rightsFd_ = other.rightsFd_;
         other.fd_ = -1;
+        other.rightsFd_ = -1;
     }
     return *this;
 }
 
 FolderFiles::~FolderFiles() {
     if (fd_ >= 0) ::close(fd_);
+    if (rightsFd_ >= 0) ::close(rightsFd_);
 }
 
 std::optional<FolderFiles> FolderFiles::tryOpen(const fs::path& path, int& err) {
@@ -246,7 +254,9 @@ void FolderFiles::sync() const {
 
 void FolderFiles::giveRights(int fd, Entry entry) const {
     struct stat here {}, now {};
-    if (fstat(fd_, &here) != 0 || fstat(fd, &now) != 0 || now.st_uid != geteuid()) return;
+    if (fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) != 0 || fstat(fd, &now) != 0 ||
+        now.st_uid != geteuid())
+        return;
     if (entry == Entry::File && now.st_nlink != 1) return; // another name of it may be a file of the user's elsewhere
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
@@ -297,6 +307,92 @@ std::string nameInAccountFile(uid_t uid) {
 
 void setAccountNames(AccountNames where) {
     accountNames = where;
+}
+
+StagingFolder FolderFiles::makeStaging() const {
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = std::string(StagingFolder::kPrefix) + randomName();
+        // Made narrow and left so: its files are nobody else's business until they are renamed out.
+        if (::mkdirat(fd_, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST && attempt < 8) continue;
+            file_modes::raiseNotMade(pathOf(name), errno);
+        }
+        const int fd = ::openat(fd_, name.c_str(), kFolderFlags);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+            !StagingFolder::isPrivate(st)) {
+            // Another account renamed an entry of its own over the fresh name at once: not ours,
+            // left where it stands, and nothing is made in it.
+            if (fd >= 0) ::close(fd);
+            raise(ErrorCode::NotPlainFile, pathOf(name).string() +
+                                               ": another entry took the place of the staging folder made; "
+                                               "refused, nothing is written into it");
+        }
+        (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
+        FolderFiles folder(fd, pathOf(name));
+        folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        const int lock = ::openat(fd, std::string(StagingFolder::kLockName).c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0 || !tryLock(lock, 0, LockKind::Exclusive)) {
+            const int err = lock < 0 ? errno : EAGAIN;
+            if (lock >= 0) ::close(lock);
+            removeTree(name);
+            file_modes::raiseNotMade(pathOf(name) / std::string(StagingFolder::kLockName), err);
+        }
+        return StagingFolder(*this, std::move(folder), lock);
+    }
+}
+
+bool StagingFolder::isStagingName(std::string_view name) {
+    if (name.size() != kPrefix.size() + 16 || name.substr(0, kPrefix.size()) != kPrefix) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool StagingFolder::isPrivate(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0;
+}
+
+StagingFolder::StagingFolder(const FolderFiles& data, FolderFiles folder, int lockFd)
+    : data_(&data), folder_(std::move(folder)), lockFd_(lockFd) {}
+
+StagingFolder::StagingFolder(StagingFolder&& other) noexcept
+    : data_(other.data_), folder_(std::move(other.folder_)), lockFd_(other.lockFd_), keep_(other.keep_) {
+    other.folder_.reset();
+    other.lockFd_ = -1;
+}
+
+StagingFolder::~StagingFolder() {
+    if (!folder_) return;
+    const std::string n = name();
+    folder_.reset();
+    if (!keep_) data_->removeTree(n);
+    // The lock goes last: until the folder is gone, no other copy takes it for a leftover.
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        if (!isStagingName(n)) continue;
+        const std::optional<struct stat> st = data.entry(n);
+        if (!st || !S_ISDIR(st->st_mode) || st->st_uid != geteuid()) continue; // another account's is its own
+        std::optional<FolderFiles> dir;
+        try {
+            dir = data.openFolder(n);
+        } catch (const Error&) {
+            continue;
+        }
+        if (!dir) continue;
+        const int lock =
+            ::openat(dir->fd(), std::string(kLockName).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (lock < 0) continue; // still being made
+        const bool gone = tryLock(lock, 0, LockKind::Exclusive);
+        if (gone) {
+            dir.reset();
+            data.removeTree(n);
+        }
+        ::close(lock);
+    }
 }
 
 std::string accountName(uid_t uid) {

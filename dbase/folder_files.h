@@ -28,6 +28,8 @@
 
 namespace dbase {
 
+class StagingFolder;
+
 class FolderFiles {
 public:
     // Opens the folder at `path`; its last name must be a folder, not a link (DBIERR_NOTPLAINFILE).
@@ -108,10 +110,62 @@ public:
     // 16 hex digits of random bytes.
     static std::string randomName();
 
+    // A new private staging folder of this folder (see StagingFolder). Raises ReadOnlyDir (a right
+    // missing), WriteErr, or NotPlainFile where what stands at the fresh name once it is made is not
+    // a folder of this account's that no one else may enter.
+    StagingFolder makeStaging() const;
+
 private:
     FolderFiles(int fd, std::filesystem::path path);
     int fd_ = -1;
     std::filesystem::path path_;
+    // The folder whose rights what is made here takes (-1: this one). A staging folder's files are
+    // renamed into the data folder, so they take the data folder's rights, not the staging folder's.
+    int rightsFd_ = -1;
+};
+
+// Where the engine writes the files it then renames into a data folder (a pack's and an emptying's
+// new files, a restore's tables, a new table): a folder of the data folder, so on its file system,
+// that only this account can reach. Another account of the group that shares the data folder could
+// rename a link, a pipe or a file of its own over a new file at a name it can see or reach; here it
+// can do neither. Made afresh under a name nobody can guess (".kelvaro-stage-" and 16 random hex
+// digits) with mode 0700, and checked through its descriptor to be a real folder of this account's
+// that no one else may enter before anything is made in it; files are made and renamed relative to
+// that descriptor. What is made in it takes the data folder's rights, since it is renamed there.
+//
+// While it lives, its maker holds a lock on the file ".lock" in it: a copy of the same account that
+// finds a staging folder whose lock is free, and no journal in the data folder, removes it as a
+// leftover of a dead copy (removeLeftovers). It goes with everything in it when the object goes,
+// unless kept for a journal of renames that still names its files: the journal's replay removes it.
+class StagingFolder {
+public:
+    static constexpr std::string_view kPrefix = ".kelvaro-stage-";
+    static constexpr std::string_view kLockName = ".lock";
+    // A name a staging folder may have: the prefix and 16 lower-case hex digits.
+    static bool isStagingName(std::string_view name);
+    // Whether `st` is a staging folder that no account but its owner may enter or change.
+    static bool isPrivate(const struct stat& st);
+    // Removes the staging folders of this account in `data` whose maker is gone (their lock free),
+    // with what is in them. The caller sees to it that no journal may still name their files.
+    static void removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names);
+
+    StagingFolder(StagingFolder&& other) noexcept;
+    StagingFolder& operator=(StagingFolder&&) = delete;
+    StagingFolder(const StagingFolder&) = delete;
+    ~StagingFolder();
+
+    const FolderFiles& folder() const { return *folder_; }
+    std::string name() const { return folder_->path().filename().string(); }
+    // Left in place when the object goes: a journal of renames names its files.
+    void keep() { keep_ = true; }
+
+private:
+    friend class FolderFiles;
+    StagingFolder(const FolderFiles& data, FolderFiles folder, int lockFd);
+    const FolderFiles* data_;
+    std::optional<FolderFiles> folder_;
+    int lockFd_ = -1;
+    bool keep_ = false;
 };
 
 // The user name of the account `uid`, its number where the system knows no name for it.

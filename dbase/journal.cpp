@@ -47,25 +47,34 @@ void flagAll(const std::vector<std::pair<int, fs::path>>& fds) {
     }
 }
 
+// A table's data file (not its memo file).
+bool isDataFile(const std::string& name) {
+    const std::string l = lower(name);
+    return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbf") == 0;
+}
+
 } // namespace
 
-// Renames the prepared file `from` (in the data folder or one folder down, whose descriptor `staging`
-// keeps once opened) over `to` of the data folder.
+// Renames the prepared file `from` (in a staging folder of the data folder, whose descriptor `staging`
+// keeps once opened) over `to` of the data folder. The folder at the staging name must be a private
+// one of this account's: another account may have renamed the staging folder away and put a folder
+// of its own at its name.
 static std::error_code renameInto(const FolderFiles& data, std::optional<FolderFiles>& staging,
                                   const fs::path& from, const fs::path& to) {
-    const FolderFiles* source = &data;
-    if (from.parent_path().lexically_normal() != data.path().lexically_normal()) {
-        if (!staging || staging->path().filename() != from.parent_path().filename()) {
-            try {
-                staging = data.openFolder(from.parent_path().filename().string());
-            } catch (const Error&) {
-                return std::error_code(ELOOP, std::generic_category()); // a link where the folder was
-            }
-            if (!staging) return std::error_code(errno, std::generic_category());
+    if (!staging || staging->path().filename() != from.parent_path().filename()) {
+        try {
+            staging = data.openFolder(from.parent_path().filename().string());
+        } catch (const Error&) {
+            return std::error_code(ELOOP, std::generic_category()); // a link where the folder was
         }
-        source = &*staging;
+        if (!staging) return std::error_code(errno, std::generic_category());
+        struct stat st {};
+        if (::fstat(staging->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
+            staging.reset();
+            return std::error_code(EPERM, std::generic_category());
+        }
     }
-    const int err = data.renameFrom(*source, from.filename().string(), to.filename().string());
+    const int err = data.renameFrom(*staging, from.filename().string(), to.filename().string());
     return std::error_code(err, std::generic_category());
 }
 
@@ -391,7 +400,13 @@ std::optional<Error> Journal::commit() {
     return std::nullopt;
 }
 
-void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& renames) {
+void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& given) {
+    // Every memo file before any data file, whatever order the caller gives: a table whose data
+    // file is still the old one carries the flag, so no copy takes a new data file (unflagged)
+    // beside the old memo file, whose blocks it does not point at, for a whole table.
+    std::vector<std::pair<fs::path, fs::path>> renames = given;
+    std::stable_partition(renames.begin(), renames.end(),
+                          [](const auto& r) { return !isDataFile(r.second.filename().string()); });
     db_.lockCommit();
     struct Release {
         Database& db;
@@ -401,10 +416,13 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
     std::string body(kMagic, 8);
     for (const auto& [from, to] : renames) {
         body += '\x02';
+        // Only a staging folder's files: a replay would take no other.
         const fs::path up = from.parent_path();
-        const bool oneDown = up.lexically_normal() != folder_.lexically_normal();
-        const std::string f =
-            oneDown ? up.filename().string() + "/" + from.filename().string() : from.filename().string();
+        if (up.parent_path().lexically_normal() != folder_.lexically_normal() ||
+            !StagingFolder::isStagingName(up.filename().string()))
+            raise(ErrorCode::InvalidParam,
+                  from.string() + ": not in a staging folder of " + folder_.string());
+        const std::string f = up.filename().string() + "/" + from.filename().string();
         const std::string t = to.filename().string();
         putN(body, f.size(), 2);
         body += f;
@@ -424,8 +442,7 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& ren
         }
     } close{tables};
     for (const auto& [from, to] : renames) {
-        const std::string l = lower(to.filename().string());
-        if (l.size() <= 4 || l.compare(l.size() - 4, 4, ".dbf") != 0) continue;
+        if (!isDataFile(to.filename().string())) continue;
         int fd = -1;
         try {
             fd = data.openFile(to.filename().string(), O_RDWR);

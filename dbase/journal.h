@@ -21,11 +21,13 @@
 // writing no file with a second name. Anything else is foreign.
 //
 // A journal is replayed only when every name in it is a table of the folder (a plain name of a data
-// or memo file; a rename's source may lie in the restore staging folder, itself a real folder) and
-// each file it opens is a plain file, opened without following a link. A journal this process may
-// not replay (it cannot read it, may not write what it names, or the journal names anything else)
-// stays as it is and counts as pending: the tables it names, or where it cannot be read the tables
-// whose unfinished-unit flag is set, refuse every write (SaveCutError naming it and its owner).
+// or memo file; a rename's source lies in a private staging folder of the folder, a real folder no
+// other account may enter) and each file it opens is a plain file, opened without following a link.
+// A journal of renames is finished by its owner only: its files lie where no other account reaches.
+// A journal this process may not replay (it cannot read it, may not write what it names, or the
+// journal names anything else) stays as it is and counts as pending: the tables it names, or where
+// it cannot be read the tables whose unfinished-unit flag is set, refuse every write (SaveCutError
+// naming it and its owner).
 #pragma once
 
 #include "error.h"
@@ -64,9 +66,6 @@ public:
     // Journals in the folder whose process is gone, and those this account cannot open (pending all
     // the same); looks only, writes nothing.
     static std::vector<std::filesystem::path> orphans(const std::filesystem::path& folder);
-
-    // The restore staging folder of the data folder: a rename's source may lie in it.
-    static constexpr const char* kStagingFolder = ".kelvaro-restore";
 
     // Replays the journals of processes that are gone (the caller holds the commit lock); returns
     // true when one was applied. The journals it may not replay are noted and left as they are.
@@ -112,8 +111,11 @@ public:
     // Drops the held writes; returns the files whose memory state must be reloaded.
     std::set<TableFile*> discard();
     // Replaces files by renaming prepared new ones over them, journalled so that a crash between
-    // the renames is finished at the next start. The new files lie in the folder or in a folder of
-    // it (a staging folder); the replaced ones in the folder.
+    // the renames is finished at the next start. The new files lie in a private staging folder of
+    // the folder (StagingFolder), the replaced ones in the folder. Whatever order they are given in,
+    // every memo file is renamed before any data file: a data file not yet replaced carries the
+    // unfinished flag, set before the journal is written, so no moment shows a new data file
+    // (unflagged) beside the old memo file it does not belong to.
     void replaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     void forget(TableFile* file);
 

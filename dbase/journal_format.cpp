@@ -303,8 +303,9 @@ Parsed parse(std::string_view all, std::vector<Entry>& out, const fs::path& jpat
 
 // The first name of the entries that is no table of `folder` as the rule of journal.h
 // has it, empty when there is none. A write names a plain data or memo file of the folder; a rename
-// names one as its target (or nothing there yet), and as its source a plain file of the folder or of
-// the restore staging folder, itself a folder and not a link (or nothing: the rename was made).
+// names one as its target (or nothing there yet), and as its source a plain file of a private
+// staging folder of the folder, itself a folder and not a link that no other account may enter or
+// change (or nothing: the rename was made, and its staging folder may be gone with it).
 std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
         if (e.kind == '\x01') {
@@ -313,20 +314,26 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
             continue;
         }
         if (!tableName(e.target) || !plainFileOrNothing(folder, e.target)) return e.target;
+        // A source anywhere else may be an entry another account put there.
         const auto slash = e.name.find('/');
-        if (slash == std::string::npos) {
-            if (!plainFileOrNothing(folder, e.name)) return e.name;
-            continue;
-        }
-        const std::string inside = e.name.substr(slash + 1);
-        if (e.name.compare(0, slash, Journal::kStagingFolder) != 0 || !tableName(inside)) return e.name;
+        if (slash == std::string::npos) return e.name;
+        const std::string down = e.name.substr(0, slash), inside = e.name.substr(slash + 1);
+        if (!StagingFolder::isStagingName(down) || !tableName(inside)) return e.name;
         std::optional<FolderFiles> staging;
         try {
-            staging = folder.openFolder(Journal::kStagingFolder);
+            staging = folder.openFolder(down);
         } catch (const Error&) {
             return e.name; // a link, or another entry, where the staging folder was
         }
-        if (staging ? !plainFileOrNothing(*staging, inside) : errno != ENOENT) return e.name;
+        if (!staging) {
+            // Gone with the renames made, or another account's, which only that account enters.
+            if (errno != ENOENT && errno != EACCES) return e.name;
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(staging->fd(), &st) != 0 || !StagingFolder::isPrivate(st) ||
+            !plainFileOrNothing(*staging, inside))
+            return e.name;
     }
     return {};
 }

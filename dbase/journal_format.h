@@ -6,7 +6,7 @@
 // FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename),
 // the file name length (2 bytes) and name, then for a write the offset (8 bytes), the length
 // (4 bytes) and the bytes; for a rename the target name length and name. Names are relative to
-// the data folder; the source of a rename may lie one folder down (a staging folder). All numbers
+// the data folder; the source of a rename lies one folder down (a private staging folder). All numbers
 // little-endian.
 #pragma once
 

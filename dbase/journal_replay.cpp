@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,25 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     // this account's, say) and moves none into a table's place. This account's own journals finish
     // its units whatever names its tables have.
     const bool othersJournal = owner != geteuid();
+    // A journal of renames moves files out of its owner's private staging folder: only its owner
+    // finishes it (no other account may reach those files), and another account's journal moves
+    // nothing into a table's place, from a folder it controls or any other.
+    std::set<std::string> stagingFolders;
+    for (const Entry& e : entries)
+        if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
+    if (othersJournal && !stagingFolders.empty())
+        throw NotReplayable{SaveCutError::Why::NoRight, "its renames are finished by its owner only"};
+    for (const std::string& down : stagingFolders) {
+        std::optional<FolderFiles> staging;
+        try {
+            staging = data.openFolder(down);
+        } catch (const Error&) {
+        }
+        struct stat st {};
+        if (staging && (::fstat(staging->fd(), &st) != 0 || st.st_uid != geteuid()))
+            throw NotReplayable{SaveCutError::Why::Foreign,
+                                "it names " + down + ", a folder of another account"};
+    }
     auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
         struct stat st {};
         const bool one = fd >= 0 ? fstat(fd, &st) == 0 && st.st_nlink <= 1
@@ -222,14 +242,21 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         }
         return f;
     };
-    // The source of a rename: in the folder, or in the staging folder opened without following a link.
+    // The source of a rename: in a staging folder of this account's, opened without following a
+    // link; none where the folder is gone (its renames were made). Another account's folder put at
+    // its name since the check above is refused before anything is moved out of it.
     auto sourceOf = [&](const Entry& e, std::optional<FolderFiles>& down) -> const FolderFiles* {
-        const auto slash = e.name.find('/');
-        if (slash == std::string::npos) return &data;
+        const std::string folder = e.name.substr(0, e.name.find('/'));
         try {
-            down = data.openFolder(e.name.substr(0, slash));
+            down = data.openFolder(folder);
         } catch (const Error&) {
         }
+        struct stat st {};
+        if (down &&
+            (::fstat(down->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)))
+            raise(ErrorCode::WriteErr, (folder_ / folder).string() +
+                                           ": not the staging folder of this account (the journal " +
+                                           jpath.filename().string() + " stays)");
         return down ? &*down : nullptr;
     };
     auto sourceName = [](const Entry& e) {
@@ -305,6 +332,9 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                                                " stays and finishes it later)");
         data.sync();
         remove();
+        // The staging folders are empty now but for their lock files: they go with the journal.
+        for (const std::string& down : stagingFolders)
+            (void)data.removeTree(down);
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
         // the journal is gone: it is never replayed over later writes).
         for (auto& [name, l] : tables) {

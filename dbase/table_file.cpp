@@ -24,6 +24,7 @@
 #include "error.h"
 #include "fault.h"
 #include "file_lock.h"
+#include "file_modes.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "journal.h"
@@ -177,11 +178,17 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
 }
 
 // New files of a pack or empty that a crash stopped before they were renamed into place (a rename
-// the journal had begun is finished when the database opens): "NAME.<16 hex digits>.new", and
-// "NAME.new" of earlier builds. Nobody else is packing the file: that needs the exclusive lock, and
-// this open holds at least a shared one. Only the entries go, never what a link points to.
+// the journal had begun is finished when the database opens): the private staging folders of this
+// account whose maker is gone, while no journal is in the folder that may still name their files;
+// and the "NAME.<16 hex digits>.new" and "NAME.new" files earlier builds made beside the table.
+// Nobody else is packing the file: that needs the exclusive lock, and this open holds at least a
+// shared one. Only the entries go, never what a link points to.
 void TableFile::removeLeftovers() const {
     const FolderFiles& folder = db_->files();
+    const std::vector<std::string>& names = db_->folderNames();
+    if (std::none_of(names.begin(), names.end(),
+                     [](const std::string& n) { return Journal::isJournalName(n); }))
+        StagingFolder::removeLeftovers(folder, names);
     std::vector<std::string> mine;
     for (const fs::path& p : {path_, memoPath_})
         if (!p.empty()) mine.push_back(p.filename().string() + ".");
@@ -515,9 +522,10 @@ void TableFile::emptyAll(const std::vector<TableFile*>& files) {
     rewriteAll(jobs);
 }
 
-// New files written beside a table's own, not yet renamed into place.
+// New files written in a staging folder for a table's own, not yet renamed into place.
 struct TableFile::Replacement {
-    const FolderFiles* folder = nullptr;
+    const FolderFiles* folder = nullptr;                // the data folder
+    const FolderFiles* staged = nullptr;                // the staging folder the new files are made in
     std::vector<std::string> made;                      // removed when the replacement is given up
     std::vector<std::pair<fs::path, fs::path>> renames; // memo file first, data file last
     std::vector<int> written;                           // the file each rename puts in place, open
@@ -541,9 +549,21 @@ struct TableFile::Replacement {
         fd = -1;
         if (removeFiles)
             for (const std::string& name : made)
-                folder->remove(name);
+                staged->remove(name);
     }
 };
+
+namespace {
+
+// Whether a rename of `renames` (sources in `staging`) was made: its source is gone. Until then the
+// old files stand and the journal of renames, if any, was dropped.
+bool anyRenamed(const StagingFolder& staging, const std::vector<std::pair<fs::path, fs::path>>& renames) {
+    return std::any_of(renames.begin(), renames.end(), [&staging](const auto& r) {
+        return !staging.folder().entry(r.first.filename().string()) && errno == ENOENT;
+    });
+}
+
+} // namespace
 
 void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
     RecordBuffer nd;
@@ -560,10 +580,11 @@ void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
 
 // Replaces the files of every job by new ones holding the kept records. No other process may hold
 // any of them: each open lock is turned exclusive before anything is written, and one refusal gives
-// every lock back as it was and changes nothing. The new files are written beside the old ones and
-// all renamed into place through one journal of renames, so the tables change together: a failure
-// before the first rename leaves every one as it was, a crash between renames is finished at the
-// next start.
+// every lock back as it was and changes nothing. The new files are written in a private staging
+// folder of the data folder, where no other account can put an entry in their place, and all renamed
+// into place through one journal of renames, so the tables change together: a failure before the
+// first rename leaves every one as it was, a crash between renames is finished at the next start
+// (from the staging folder, which then stays for the journal).
 void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     if (jobs.empty()) return;
     if (jobs.size() == 1 && jobs.front().file->memoryOnly_) {
@@ -601,23 +622,27 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     for (const Rewrite& job : jobs)
         writing.push_back(std::make_unique<WriteLock>(*job.file));
 
+    // The new files are made where no other account can put an entry of its own in their place.
+    StagingFolder staging = db->files().makeStaging();
     std::vector<Replacement> ready;
     std::vector<std::pair<fs::path, fs::path>> renames;
     bool renaming = false;
     try {
         for (const Rewrite& job : jobs) {
-            ready.push_back(job.file->writeReplacement(job.keep));
+            ready.push_back(job.file->writeReplacement(job.keep, staging));
             renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
         }
         // The new files' names on the disk before the journal that renames them: a journal found
         // whole after a power cut must find every file it names.
+        staging.folder().sync();
         db->files().sync();
         renaming = true;
         db->journal().replaceFiles(renames);
     } catch (...) {
         // Once the first file is renamed the journal holds the rest and finishes it; before that the
         // old files stand and the new ones only take space.
-        const bool noneReplaced = !renaming || db->files().entry(renames.front().first.filename().string());
+        const bool noneReplaced = !renaming || !anyRenamed(staging, renames);
+        if (!noneReplaced) staging.keep();
         for (Replacement& r : ready)
             r.giveUp(noneReplaced);
         if (!noneReplaced)
@@ -677,18 +702,25 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
 // into a file no name reaches.
 std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite>& jobs) {
     Database* db = jobs.front().file->db_;
+    StagingFolder staging = db->files().makeStaging();
     std::vector<Replacement> ready;
     std::vector<std::pair<fs::path, fs::path>> renames;
+    bool renaming = false;
     try {
         for (const Rewrite& job : jobs) {
-            ready.push_back(job.file->copyOfOldFiles());
+            ready.push_back(job.file->copyOfOldFiles(staging));
             renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
         }
+        staging.folder().sync();
         db->files().sync();
+        renaming = true;
         db->journal().replaceFiles(renames);
     } catch (...) {
+        // Part put back: the journal finishes the rest, from the staging folder it keeps.
+        const bool noneReplaced = !renaming || !anyRenamed(staging, renames);
+        if (!noneReplaced) staging.keep();
         for (Replacement& r : ready)
-            r.giveUp(true);
+            r.giveUp(noneReplaced);
         throw;
     }
     std::string lost;
@@ -705,11 +737,12 @@ std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite
                                           "tables take no writes until they are opened again");
 }
 
-// Writes a new data file (and memo file) holding the kept records beside the old ones. The new data
+// Writes a new data file (and memo file) holding the kept records in `staging`. The new data
 // file is opened and locked exclusively before it is renamed into place, so no other process can
 // open it in between; the table keeps its descriptor afterwards. A failure removes what was written
 // (a full disk gets its space back).
-TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32_t>& keep) {
+TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32_t>& keep,
+                                                   const StagingFolder& staging) {
     std::string out = header_;
     putLe32(out.data() + RecordCountAt, static_cast<std::uint32_t>(keep.size()));
     out[ProductionIndexAt] = 0;
@@ -751,42 +784,49 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
     out += '\x1A';
     if (memoFd_ >= 0) putLe32(memoOut.data(), static_cast<std::uint32_t>(memoOut.size() / memoBlockSize_));
 
-    return writeNewFiles([&](int fd, const fs::path& p, FilePart part) {
-        const std::string& bytes = part == FilePart::Memo ? memoOut : out;
-        writeFully(fd, bytes.data(), bytes.size(), 0, p);
-    });
+    return writeNewFiles(
+        [&](int fd, const fs::path& p, FilePart part) {
+            const std::string& bytes = part == FilePart::Memo ? memoOut : out;
+            writeFully(fd, bytes.data(), bytes.size(), 0, p);
+        },
+        staging);
 }
 
-// A copy of the table's files as they are on the disk, written beside them as a rewrite's.
-TableFile::Replacement TableFile::copyOfOldFiles() {
-    return writeNewFiles([this](int fd, const fs::path& p, FilePart part) {
-        const int from = part == FilePart::Memo ? memoFd_ : fd_;
-        const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
-        std::string chunk(std::size_t(1) << 20, '\0');
-        for (std::uint64_t at = 0;;) {
-            const ssize_t n = pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
-            if (n == 0) break;
-            writeFully(fd, chunk.data(), static_cast<std::size_t>(n), at, p);
-            at += static_cast<std::uint64_t>(n);
-        }
-    });
+// A copy of the table's files as they are on the disk, written in `staging` as a rewrite's.
+TableFile::Replacement TableFile::copyOfOldFiles(const StagingFolder& staging) {
+    return writeNewFiles(
+        [this](int fd, const fs::path& p, FilePart part) {
+            const int from = part == FilePart::Memo ? memoFd_ : fd_;
+            const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
+            std::string chunk(std::size_t(1) << 20, '\0');
+            for (std::uint64_t at = 0;;) {
+                const ssize_t n = pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
+                if (n == 0) break;
+                writeFully(fd, chunk.data(), static_cast<std::size_t>(n), at, p);
+                at += static_cast<std::uint64_t>(n);
+            }
+        },
+        staging);
 }
 
-// The new data file (and memo file), each filled by `fill` and synced. Each is made under a fresh
-// name with the folder's rights (folder_files.h), as every file made in the folder: a file another
-// account put at a name is never written through. A failure removes what was written (a full disk
-// gets its space back).
+// The new data file (and memo file), each filled by `fill` and synced. Each is made under the name
+// of the file it replaces in the private staging folder, with the data folder's rights (folder_files.h):
+// no other account can put an entry of its own there, in its place. A failure removes what was
+// written (a full disk gets its space back).
 TableFile::Replacement
-TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart)>& fill) {
+TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart)>& fill,
+                         const StagingFolder& staging) {
     Replacement r;
     r.folder = &db_->files();
+    r.staged = &staging.folder();
     auto writeNew = [&r, &fill](const fs::path& replaces, FilePart part) {
-        const FolderFiles::Made made = r.folder->makeFresh(replaces.filename().string() + ".", ".new");
-        r.made.push_back(made.name);
-        const fs::path p = r.folder->pathOf(made.name);
-        const int fd = made.fd;
+        const std::string name = replaces.filename().string();
+        const int fd = r.staged->makeExact(name);
+        if (fd < 0) file_modes::raiseNotMade(r.staged->pathOf(name), errno);
+        r.made.push_back(name);
+        const fs::path p = r.staged->pathOf(name);
         try {
             if (part == FilePart::Data && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
                                            !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))

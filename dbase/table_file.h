@@ -18,6 +18,7 @@
 namespace dbase {
 
 class Database;
+class StagingFolder;
 class Table;
 
 // Memory for large arrays (records, tags): large ones are asked for in huge pages, which makes
@@ -316,10 +317,11 @@ private:
     struct Replacement;
     static void rewriteAll(const std::vector<Rewrite>& jobs);
     void rewriteInMemory(const std::vector<std::uint32_t>& keep);
-    Replacement writeReplacement(const std::vector<std::uint32_t>& keep);
-    Replacement copyOfOldFiles();
-    Replacement
-    writeNewFiles(const std::function<void(int fd, const std::filesystem::path&, FilePart)>& fill);
+    // The new files are written in `staging`, a private staging folder of the data folder.
+    Replacement writeReplacement(const std::vector<std::uint32_t>& keep, const StagingFolder& staging);
+    Replacement copyOfOldFiles(const StagingFolder& staging);
+    Replacement writeNewFiles(const std::function<void(int fd, const std::filesystem::path&, FilePart)>& fill,
+                              const StagingFolder& staging);
     static std::vector<Replacement> putBack(const std::vector<Rewrite>& jobs);
 
     Database* db_ = nullptr;

@@ -352,26 +352,6 @@ bool isLinkOrSpecial(zip_t* z, zip_uint64_t i) {
     return type != 0 && type != S_IFREG;
 }
 
-// The staging folder of the data folder: made afresh at the start (whatever stood at its name goes,
-// a link as a link), reached through its own descriptor, removed on every path.
-struct Staging {
-    const dbase::FolderFiles& data;
-    fs::path path;
-    std::optional<dbase::FolderFiles> folder;
-    explicit Staging(const dbase::FolderFiles& d) : data(d), path(d.pathOf(kStagingFolder)) {
-        data.removeTree(kStagingFolder);
-        try {
-            folder = data.makeFolder(kStagingFolder, dbase::FolderFiles::Existing::Refuse);
-        } catch (const dbase::Error&) {
-            return; // replaced by a link at once: not ours
-        }
-    }
-    ~Staging() {
-        folder.reset();
-        data.removeTree(kStagingFolder);
-    }
-};
-
 bool startsAsZip(const fs::path& path) {
     char head[4] = {};
     // Never waiting: a pipe chosen as the archive holds no ZIP.
@@ -486,15 +466,20 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     for (const auto& j : jobs)
         whole += j.size;
 
-    // Stage every entry whole.
-    Staging staging(db.files());
-    if (!staging.folder) return refused({}, staging.path.string() + ": cannot be made");
+    // Stage every entry whole, where no other account can put an entry of its own in its place.
+    std::optional<dbase::StagingFolder> staging;
+    try {
+        staging.emplace(db.files().makeStaging());
+    } catch (const dbase::Error& e) {
+        return refused({}, e.what());
+    }
+    const dbase::FolderFiles& staged = staging->folder();
     std::vector<char> buf(kChunk);
     std::uint64_t doneAll = 0;
     for (const auto& j : jobs) {
-        const fs::path dest = staging.path / j.realName;
+        const fs::path dest = staged.pathOf(j.realName);
         // Made new, with the data folder's rights, as every file made there.
-        int fd = staging.folder->makeExact(j.realName, O_WRONLY);
+        int fd = staged.makeExact(j.realName, O_WRONLY);
         if (fd < 0) return refused({}, dest.string() + ": " + std::strerror(errno));
         std::uint64_t doneItem = 0, written = 0;
         report(progress.item, 0);
@@ -530,31 +515,40 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     }
     z.reset();
     for (const auto& j : jobs) {
-        const fs::path dest = staging.path / j.realName;
-        int fd = staging.folder->openFile(j.realName, O_RDONLY);
+        const fs::path dest = staged.pathOf(j.realName);
+        int fd = staged.openFile(j.realName, O_RDONLY);
         const bool synced = fd >= 0 && dbase::file_writes::sync(fd) == 0;
         if (fd >= 0) ::close(fd);
         if (!synced) return refused({}, dest.string() + ": cannot be written");
     }
     // Their names too: the journal's renames below find them after a power cut.
-    if (dbase::file_writes::syncFolder(staging.folder->fd()) != 0)
-        return refused({}, staging.path.string() + ": cannot be written");
+    if (dbase::file_writes::syncFolder(staged.fd()) != 0)
+        return refused({}, staged.path().string() + ": cannot be written");
 
     // Every staged table must open and hold the program's fields.
     {
-        dbase::Database staged(staging.path);
+        dbase::Database check(staged.path());
         for (const auto& j : jobs) {
             if (j.kind != Kind::Data) continue;
-            const std::string why = checkStagedTable(staged, j.realName, tables[j.table]);
+            const std::string why = checkStagedTable(check, j.realName, tables[j.table]);
             if (!why.empty()) return refused(j.entry, why);
         }
     }
 
-    // All into place in one journalled step.
+    // All into place in one journalled step (each table's memo file before its data file, whatever
+    // the archive's order). Once a rename is made the journal finishes the rest from the staging
+    // folder, which then stays for it.
     std::vector<std::pair<fs::path, fs::path>> renames;
     for (const auto& j : jobs)
-        renames.emplace_back(staging.path / j.realName, db.folder() / j.realName);
-    db.journal().replaceFiles(renames);
+        renames.emplace_back(staged.pathOf(j.realName), db.folder() / j.realName);
+    try {
+        db.journal().replaceFiles(renames);
+    } catch (...) {
+        if (std::any_of(renames.begin(), renames.end(),
+                        [&staged](const auto& r) { return !staged.entry(r.first.filename().string()); }))
+            staging->keep();
+        throw;
+    }
 
     RestoreResult r;
     r.status = RestoreStatus::Restored;

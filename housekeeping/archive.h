@@ -80,17 +80,15 @@ struct RestoreResult {
     std::string detail;   // why, for diagnostics
 };
 
-// The name of the hidden staging folder inside the data folder (the one a journal's rename may
-// come from).
-inline constexpr const char* kStagingFolder = dbase::Journal::kStagingFolder;
-
 // Brings the archive's files of `tables` back into the folder of `db`: checks every entry name
 // first (bare names of the set only, no links, no names equal but for case, every data file
-// present), reads the entries whole into the staging folder under the names the folder already
-// uses, opens each staged table and checks its fields, then renames all of them into place in one
-// journalled step. Index (.MDX) entries and memo entries of tables without a memo are accepted and
-// not written. An empty password means none. Until the renames nothing in the folder changes, and
-// the staging folder is removed on every path.
+// present), reads the entries whole into a private staging folder of the data folder (one only
+// this account can reach, dbase::StagingFolder) under the names the folder already uses, opens each
+// staged table and checks its fields, then renames all of them into place in one journalled step.
+// Index (.MDX) entries and memo entries of tables without a memo are accepted and not written. An
+// empty password means none. Until the renames nothing in the folder changes, and the staging
+// folder is removed on every path but one: renames begun and not finished, which the journal
+// finishes from it.
 RestoreResult restoreArchive(dbase::Database& db, const std::filesystem::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,
                              const ArchiveProgress& progress = {});

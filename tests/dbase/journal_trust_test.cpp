@@ -312,11 +312,12 @@ TEST(PlantedJournal, SecondNamesAreNeitherReplayedNorWrittenForAnotherAccount) {
 
     // Moved into the table's place from the staging folder: refused the same way.
     fs::remove(dir.path() / name);
-    const fs::path staging = dir.path() / Journal::kStagingFolder;
+    const std::string down = ".kelvaro-stage-00000000000000aa";
+    const fs::path staging = dir.path() / down;
     fs::create_directory(staging);
+    chmod(staging.c_str(), 0700);
     fs::create_hard_link(outside.path() / "private.dbf", staging / "Masik.dbf");
-    writeBytes(dir.path() / name,
-               journalBytes({{true, std::string(Journal::kStagingFolder) + "/Masik.dbf", "Masik.dbf", 0, {}}}));
+    writeBytes(dir.path() / name, journalBytes({{true, down + "/Masik.dbf", "Masik.dbf", 0, {}}}));
     chown((dir.path() / name).c_str(), 65534, 65534);
     {
         Database db(dir.path());
@@ -352,6 +353,9 @@ protected:
 
 // A journal left whole by a copy that died: a replay whose file sync, folder sync or rename fails
 // raises and keeps the journal; once the disk works again it is finished.
+// The private staging folder a dead copy's renames come from.
+const char* const kStaged = ".kelvaro-stage-0000000000000003";
+
 TEST_F(FailedSync, KeepsTheJournalItWasFinishing) {
     enum class Fails { FileSync, FolderSync, Rename };
     for (const Fails fails : {Fails::FileSync, Fails::FolderSync, Fails::Rename}) {
@@ -361,9 +365,11 @@ TEST_F(FailedSync, KeepsTheJournalItWasFinishing) {
         fillMoves(dir.path());
         if (fails == Fails::Rename) {
             // A pack's renames, journalled and left by a copy that died before the first.
-            writeBytes(dir.path() / "Mozgas.dbf.new", bytesOf(dir.path() / kMoves));
+            fs::create_directory(dir.path() / kStaged);
+            chmod((dir.path() / kStaged).c_str(), 0700);
+            writeBytes(dir.path() / kStaged / kMoves, bytesOf(dir.path() / kMoves));
             writeBytes(dir.path() / "kelvaro-4242-0000000000000003.jnl",
-                       journalBytes({{true, "Mozgas.dbf.new", kMoves, 0, {}}}));
+                       journalBytes({{true, std::string(kStaged) + "/" + kMoves, kMoves, 0, {}}}));
         } else {
             ASSERT_TRUE(stoppedInChild([&] {
                 Database other(dir.path());
@@ -399,7 +405,7 @@ TEST_F(FailedSync, KeepsTheJournalItWasFinishing) {
         }
         EXPECT_TRUE(journalsIn(dir.path()).empty());
         if (fails == Fails::Rename) {
-            EXPECT_FALSE(fs::exists(dir.path() / "Mozgas.dbf.new"));
+            EXPECT_FALSE(fs::exists(dir.path() / kStaged)) << "the staging folder goes with the journal";
         } else {
             EXPECT_EQ(rowsIn(dir.path()).size(), 5u);
         }

@@ -37,6 +37,9 @@ bool isFlagged(const fs::path& table) {
 
 // Journals of each foreign kind, planted beside the register: each is left as it is, writes nothing
 // outside the folder, turns no table into a link, and the register refuses saves naming it.
+// The name of a private staging folder, where a planted link stands.
+const char* const kStaged = ".kelvaro-stage-00000000000000bb";
+
 TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give the journal another owner";
     TempDir dir, outside;
@@ -61,7 +64,7 @@ TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
         {"a write to ../secret.dbf", {{false, "../secret.dbf", {}, 0, "planted"}}, true},
         {"a write to an absolute path", {{false, secret.string(), {}, 0, "planted"}}, true},
         {"a rename from a staging folder that is a link",
-         {{true, std::string(Journal::kStagingFolder) + "/" + kTable, kTable, 0, {}}},
+         {{true, std::string(kStaged) + "/" + kTable, kTable, 0, {}}},
          false},
         {"a rename whose target is outside",
          {{true, std::string(kTable) + ".new", "../secret.dbf", 0, {}}},
@@ -72,7 +75,7 @@ TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
         for (const auto& e : fs::directory_iterator(dir.path()))
             if (e.is_symlink() || Journal::isJournalName(e.path().filename().string())) fs::remove(e.path());
         fs::create_symlink(secret, dir.path() / "Privat.dbf");
-        fs::create_directory_symlink(privateFolder, dir.path() / Journal::kStagingFolder);
+        fs::create_directory_symlink(privateFolder, dir.path() / kStaged);
         std::string table = bytesOf(dir.path() / kTable);
         table[layout::UnfinishedFlagAt] = c.flag ? 1 : 0;
         writeBytes(dir.path() / kTable, table);

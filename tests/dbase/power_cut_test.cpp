@@ -354,7 +354,10 @@ void writeFolder(const fs::path& dir, const std::map<std::string, std::string>& 
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& [name, bytes] : files) {
-        fs::create_directories((dir / name).parent_path());
+        const fs::path up = (dir / name).parent_path();
+        fs::create_directories(up);
+        // A folder one down is a private staging folder, as the engine made it.
+        if (up != dir) fs::permissions(up, fs::perms::owner_all);
         std::ofstream(dir / name, std::ios::binary) << bytes;
     }
 }
@@ -588,9 +591,8 @@ TEST_F(PowerCut, APackAnEmptyingOrARestoreCutAnywhereLeavesTheOldTableOrTheNew) 
     }
     const Save restore{"a restore's staged table renamed into place", [&restored](Table& t) {
                            Database& db = *t.database();
-                           const std::optional<FolderFiles> staging =
-                               db.files().makeFolder(Journal::kStagingFolder, FolderFiles::Existing::Refuse);
-                           ASSERT_TRUE(staging);
+                           const StagingFolder stagingFolder = db.files().makeStaging();
+                           const FolderFiles* staging = &stagingFolder.folder();
                            std::vector<std::pair<fs::path, fs::path>> renames;
                            for (const char* name : {"Hardver.dbt", kTable}) {
                                const std::string bytes = bytesOf(restored.path() / name);
@@ -605,7 +607,6 @@ TEST_F(PowerCut, APackAnEmptyingOrARestoreCutAnywhereLeavesTheOldTableOrTheNew) 
                            staging->sync();
                            t.close();
                            db.journal().replaceFiles(renames);
-                           db.files().removeTree(Journal::kStagingFolder);
                        }};
     for (const Save& save : {Save{"pack", [](Table& t) { t.pack(); }},
                              Save{"emptying", [](Table& t) { t.emptyTable(); }}, restore}) {

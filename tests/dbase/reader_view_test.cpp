@@ -194,7 +194,9 @@ TEST_F(ReaderView, AReaderThatCannotShowItSaysASaveWasCut) {
     }
 
     // A journal that renames the table (a pack stopped between its renames) cannot be shown.
-    writeBytes(pending.path() / journal, journalBytes({{true, std::string(kTable) + ".new", kTable, 0, {}}}));
+    writeBytes(
+        pending.path() / journal,
+        journalBytes({{true, ".kelvaro-stage-00000000000000cc/" + std::string(kTable), kTable, 0, {}}}));
     Database db(pending.path(), /*readOnly=*/true);
     Table t(db, kTable, tags());
     try {

@@ -1,17 +1,19 @@
-// A pack or an emptying writes each new file under a fresh name beside the table and renames it into
-// place. Another member of the group that shares the data folder sees that name in the listing and
-// may rename an entry of its own over it before the rename: a symbolic link to the user's private
-// file, a pipe, or a table of its own. Here the other account's entry is put there just before the
-// engine's first rename (the test's hook on renames). The engine must then refuse, naming the entry,
-// keep every row of the table under its name, leave the private file alone, and put what is saved
-// afterwards into the file under the table's name.
+// A pack or an emptying writes each new file and then renames it into place; when another entry
+// stands in a table's place afterwards, it writes the old rows again and renames them back. Another
+// member of the group that shares the data folder must not be able to put an entry of its own (a
+// symbolic link to the user's private file, a pipe) in a table's place by renaming it over a new
+// file in between: here it tries before every rename the engine makes, over every new file it can
+// see or reach. Every table must end as the user's plain file holding its rows (the rewrite made),
+// or the call is refused by name with the rows kept; the private file is left alone, and a save
+// made afterwards goes into the file under the table's name.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/table.h"
-#include "tests/support/other_account.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/other_account.h"
+#include "tests/support/swap_over.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +62,12 @@ std::vector<std::string> rowsIn(const fs::path& dir) {
 }
 
 enum class Op { Pack, Empty };
-enum class Entry { Link, Pipe, Table };
-enum class Over { DataFile, MemoFile };
+using Entry = testsupport::Planted;
 
 struct Case {
     const char* what;
     Op op;
     Entry entry;
-    Over over;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -104,101 +104,69 @@ protected:
     fs::path data() const { return root_.path() / "adat"; }
     fs::path secret() const { return root_.path() / "titok.txt"; }
 
-    // The neighbour's entry, made by it in the data folder under `name`.
-    void plant(Entry entry, const std::string& name) {
-        const fs::path at = data() / name, secretPath = secret();
-        const fs::path theirs = root_.path() / "theirs";
-        if (entry == Entry::Table) { // a table of its own, of the same fields, one row
-            fs::create_directory(theirs);
-            chmod(theirs.c_str(), 0777);
-        }
-        const std::string said = asAccount(neighbour(), [&]() -> std::string {
-            switch (entry) {
-            case Entry::Link:
-                return ::symlink(secretPath.c_str(), at.c_str()) == 0 ? "" : "no link";
-            case Entry::Pipe:
-                return ::mkfifo(at.c_str(), 0666) == 0 ? "" : "no pipe";
-            case Entry::Table: {
-                Database db(theirs);
-                db.createTable(kTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
-                Table t(db, kTable);
-                t.open();
-                t.insert();
-                t.setString("NEV", "Idegen");
-                t.post();
-                t.close();
-                return ::rename((theirs / kTable).c_str(), at.c_str()) == 0 ? "" : "no rename";
-            }
-            }
-            return "?";
-        });
-        ASSERT_EQ(said, "");
-    }
-
     testsupport::TempDir root_{"kelvaro-renamed"};
 };
 
-TEST_P(RenamedOver, TheRewriteIsRefusedAndEveryRowStaysUnderTheTablesName) {
+TEST_P(RenamedOver, EveryTableEndsAsTheUsersFileWithItsRowsOrTheCallIsRefusedByName) {
     const Case& c = GetParam();
-    plant(c.entry, "planted");
     const std::vector<std::string> before = rowsIn(data());
     ASSERT_EQ(before.size(), 6u);
-    const std::string newOf = c.over == Over::DataFile ? "Eszkoz.dbf." : "Eszkoz.dbt.";
-    // Just before the engine's first rename, the neighbour's entry goes over the new file.
-    const fs::path dir = data();
-    fault::setHook([dir, newOf, n = 0](fault::Step, const fs::path&) mutable {
-        if (++n != 1) return std::error_code();
-        for (const auto& e : fs::directory_iterator(dir)) {
-            const std::string name = e.path().filename().string();
-            if (name.rfind(newOf, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".new")
-                std::rename((dir / "planted").c_str(), e.path().c_str());
-        }
+    const std::vector<std::string> rewritten =
+        c.op == Op::Empty ? std::vector<std::string>{}
+                          : std::vector<std::string>{before[0], before[2], before[3], before[5]};
+    // Before every rename the engine makes (the rewrite's, and a put-back's), the neighbour tries.
+    const fs::path dir = data(), secretPath = secret();
+    const Entry entry = c.entry;
+    int swapped = 0;
+    fault::setHook([&](fault::Step, const fs::path&) {
+        swapped += std::stoi(testsupport::swapOverNewFiles(neighbour(), dir, secretPath, entry));
         return std::error_code();
     });
 
     Database db(data());
     Table t(db, kTable);
     t.open();
+    bool refused = false;
     try {
         if (c.op == Op::Pack)
             t.pack();
         else
             t.emptyTable();
-        ADD_FAILURE() << "the rewrite went through over another account's entry";
     } catch (const Error& e) {
+        refused = true;
         EXPECT_EQ(e.code(), ErrorCode::NotPlainFile) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.over == Over::DataFile ? "Eszkoz.dbf" : "Eszkoz.dbt"),
-                  std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find("Eszkoz.db"), std::string::npos) << e.what();
     }
     fault::setHook({});
+    EXPECT_EQ(swapped, 0) << "the neighbour reached a new file";
 
     EXPECT_EQ(bytesOf(secret()), kSecret);
-    struct stat st {};
-    ASSERT_EQ(::lstat((data() / "Eszkoz.dbf").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    ASSERT_EQ(::lstat((data() / "Eszkoz.dbt").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(rowsIn(data()), before) << "the table under its name lost rows";
+    for (const char* name : {"Eszkoz.dbf", "Eszkoz.dbt"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((data() / name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is the neighbour's entry";
+        EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+    }
+    ASSERT_NO_THROW(rowsIn(data()));
+    EXPECT_EQ(rowsIn(data()), refused ? before : rewritten) << "the table under its name lost rows";
 
-    // A save made after the refusal is in the file under the table's name.
+    // A save made afterwards is in the file under the table's name.
     t.insert();
     t.setString("NEV", "Utána");
     t.setMemo("LEIRAS", "mentve");
     t.post();
-    std::vector<std::string> after = before;
+    std::vector<std::string> after = refused ? before : rewritten;
     after.push_back("Utána|mentve");
-    EXPECT_EQ(rowsIn(data()), after) << "a save after the refusal went where no name reaches";
+    EXPECT_EQ(rowsIn(data()), after) << "a save afterwards went where no name reaches";
+    // Nothing of the rewrite is left behind.
+    for (const auto& e : fs::directory_iterator(data()))
+        EXPECT_EQ(e.path().filename().string().find(".kelvaro-stage-"), std::string::npos) << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, RenamedOver,
-                         ::testing::Values(Case{"PackLinkOverData", Op::Pack, Entry::Link, Over::DataFile},
-                                           Case{"PackPipeOverMemo", Op::Pack, Entry::Pipe, Over::MemoFile},
-                                           Case{"PackTableOverData", Op::Pack, Entry::Table, Over::DataFile},
-                                           Case{"EmptyPipeOverData", Op::Empty, Entry::Pipe, Over::DataFile},
-                                           Case{"EmptyLinkOverMemo", Op::Empty, Entry::Link, Over::MemoFile}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RenamedOver,
+    ::testing::Values(Case{"PackLink", Op::Pack, Entry::Link}, Case{"PackPipe", Op::Pack, Entry::Pipe},
+                      Case{"EmptyPipe", Op::Empty, Entry::Pipe}, Case{"EmptyLink", Op::Empty, Entry::Link}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 } // namespace

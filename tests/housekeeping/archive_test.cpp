@@ -6,6 +6,9 @@
 #include "housekeeping/runs.h"
 
 #include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
@@ -13,6 +16,7 @@
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
+#include "tests/support/swap_over.h"
 
 #include <zip.h>
 
@@ -46,6 +50,14 @@ std::string readFile(const fs::path& p) {
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The private staging folders left in `dir`.
+int stagingFoldersIn(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += dbase::StagingFolder::isStagingName(e.path().filename().string());
+    return n;
 }
 
 // Every file under `dir` (hidden ones too) with its bytes, by path relative to `dir`.
@@ -167,7 +179,7 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     EXPECT_EQ(r.count, 54);
     EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
     EXPECT_EQ(setFiles(), saved);
-    EXPECT_FALSE(fs::exists(folder / kStagingFolder));
+    EXPECT_EQ(stagingFoldersIn(folder), 0);
     EXPECT_FALSE(dbase::Journal::anyIn(folder));
     expectAllOpen();
     EXPECT_EQ(dm_->tbl_Hardver.recordCount(), 1u); // the tables read the restored files
@@ -189,9 +201,9 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     EXPECT_EQ(log.asString("DAT").size(), 19u); // "yyyy.MM.dd HH:mm:ss"
 }
 
-// Another account may put a link at the staging folder's name, pointing at a private folder of the
-// user: the restore removes the link (never what it points to), stages in a folder of its own and
-// brings the set back; the private folder stays empty and private.
+// Another account may put a link at the name earlier builds staged a restore under, pointing at a
+// private folder of the user: the restore stages in a private folder of its own (never through the
+// link) and brings the set back; the private folder stays empty and private.
 TEST_F(BackupTest, ALinkAtTheStagingFolderIsNotFollowed) {
     ASSERT_TRUE(backup().finished);
     const auto saved = setFiles();
@@ -199,13 +211,13 @@ TEST_F(BackupTest, ALinkAtTheStagingFolderIsNotFollowed) {
     const fs::path elsewhere = fs::path(out.path().toStdString()) / "private";
     fs::create_directory(elsewhere);
     fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directory_symlink(elsewhere, folder / kStagingFolder);
+    fs::create_directory_symlink(elsewhere, folder / ".kelvaro-restore");
     fakeServices().reset();
     EXPECT_TRUE(restore().finished);
     EXPECT_EQ(setFiles(), saved);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_all);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / kStagingFolder)));
+    EXPECT_EQ(stagingFoldersIn(folder), 0);
 }
 
 TEST_F(BackupTest, ArchiveHoldsExactlyTheSetUnderBareNames) {
@@ -664,19 +676,20 @@ TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
 TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
     QTemporaryDir tmp;
     const fs::path dir = tmp.path().toStdString();
-    const fs::path staging = dir / kStagingFolder;
-    fs::create_directory(staging);
     writeFile(dir / "A.dbf", "old a");
-    writeFile(staging / "A.dbf", "new a");
-    writeFile(staging / "B.dbf", "new b");
     // B.dbf is a folder with a file in it, so its rename fails after A's: a run cut off half-way.
     fs::create_directory(dir / "B.dbf");
     writeFile(dir / "B.dbf" / "x", "");
     {
         dbase::Database db(dir);
-        EXPECT_THROW(db.journal().replaceFiles(
-                         {{staging / "A.dbf", dir / "A.dbf"}, {staging / "B.dbf", dir / "B.dbf"}}),
-                     dbase::Error);
+        dbase::StagingFolder staging = db.files().makeStaging();
+        staging.keep(); // as a restore keeps it for the journal
+        const fs::path staged = staging.folder().path();
+        writeFile(staged / "A.dbf", "new a");
+        writeFile(staged / "B.dbf", "new b");
+        EXPECT_THROW(
+            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
+            dbase::Error);
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     ASSERT_TRUE(dbase::Journal::anyIn(dir));
@@ -687,6 +700,85 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     EXPECT_EQ(readFile(dir / "B.dbf"), "new b");
     EXPECT_FALSE(dbase::Journal::anyIn(dir));
+    EXPECT_EQ(stagingFoldersIn(dir), 0) << "the staging folder goes with the journal";
+}
+
+} // namespace
+
+namespace {
+
+// The names of the table's rows with their memos, in record order.
+std::string gepRows(const fs::path& folder) {
+    dbase::Database db(folder);
+    dbase::Table t(db, "Gep.dbf");
+    t.open();
+    std::string out;
+    for (t.first(); !t.eof(); t.next())
+        out += t.asString("NEV") + "/" + t.memo("MEGJ") + " ";
+    return out;
+}
+
+// Another member of the group that shares the data folder renames a link to the user's private file,
+// or a pipe, over every staged file it can see or reach, just before each rename of the restore. It
+// must reach none: the restore says "restored" only with every table the user's plain file holding
+// the archive's rows; else it is refused, the tables as they were.
+TEST(RestoreStaging, NoOtherAccountCanPutAnEntryInATablesPlace) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on a second account";
+    constexpr gid_t kGroup = 60000;
+    const std::vector<dbase::FieldDef> fields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}};
+    for (const testsupport::Planted planted : {testsupport::Planted::Link, testsupport::Planted::Pipe}) {
+        SCOPED_TRACE(planted == testsupport::Planted::Link ? "a link" : "a pipe");
+        QTemporaryDir tmp;
+        const fs::path root = tmp.path().toStdString(), folder = root / "data", secret = root / "titok.txt";
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), 0, kGroup), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+        writeFile(secret, "the user's own");
+        chmod(secret.c_str(), 0600);
+        dbase::Database db(folder);
+        db.createTable("Gep.dbf", fields);
+        auto add = [&](const std::string& name) {
+            dbase::Table t(db, "Gep.dbf");
+            t.open();
+            t.insert();
+            t.setString("NEV", name);
+            t.setMemo("MEGJ", name + " leírása");
+            t.post();
+        };
+        add("mentett");
+        housekeeping::writeArchive(
+            root / "gep.zip", {{"Gep.dbf", db.resolve("Gep.dbf")}, {"Gep.dbt", db.resolve("Gep.dbt")}}, "");
+        const std::string archived = gepRows(folder);
+        add("utána");
+        const std::string before = gepRows(folder);
+
+        int swapped = 0;
+        dbase::fault::setHook([&](dbase::fault::Step, const fs::path&) {
+            swapped += std::stoi(
+                testsupport::swapOverNewFiles(testsupport::nobody(002, {kGroup}), folder, secret, planted));
+            return std::error_code();
+        });
+        bool restored = false;
+        try {
+            restored =
+                housekeeping::restoreArchive(db, root / "gep.zip", {{"Gep.dbf", true, fields}}, "").status ==
+                housekeeping::RestoreStatus::Restored;
+        } catch (const dbase::Error& e) {
+            EXPECT_EQ(e.code(), dbase::ErrorCode::NotPlainFile) << e.what();
+        }
+        dbase::fault::setHook({});
+        EXPECT_EQ(swapped, 0) << "the other account reached a staged file";
+        for (const char* name : {"Gep.dbf", "Gep.dbt"}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0) << name;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is the other account's entry";
+            EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+        }
+        EXPECT_EQ(readFile(secret), "the user's own");
+        EXPECT_EQ(gepRows(folder), restored ? archived : before);
+        EXPECT_EQ(stagingFoldersIn(folder), 0);
+    }
 }
 
 } // namespace

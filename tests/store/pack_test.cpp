@@ -2,12 +2,13 @@
 // table open.
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/folder_files.h"
 #include "dbase/table.h"
 #include "store/data_folder.h"
 #include "store/data_module.h"
 #include "store/pack.h"
 #include "tests/support/fake_services.h"
-#include "dbase/fault.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_process.h"
 
@@ -202,8 +203,9 @@ TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
 
 // An error that is not the engine's (here: raised by a handler of the table's own events while the
 // table is open exclusively) reaches the caller, with the table open and shared again.
-// Another entry renamed over the rewrite's new file just before it goes into place: the refusal is
-// said in the user's words, naming the table's file, and every row stays.
+// Another entry renamed over the rewrite's new file just before it goes into place (by the same
+// account: no other reaches the staging folder): the refusal is said in the user's words, naming the
+// table's file, and every row stays.
 TEST_F(Pack, AnEntrySwappedOverTheNewFileIsRefusedInHungarianAndTheRowsStay) {
     dbase::Table& t = dm->tbl_Cimtar;
     addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
@@ -212,15 +214,14 @@ TEST_F(Pack, AnEntrySwappedOverTheNewFileIsRefusedInHungarianAndTheRowsStay) {
         SCOPED_TRACE(name);
         testsupport::fakeServices().reset();
         const fs::path dir = folder();
-        const std::string newOf = file.filename().string() + ".";
+        const std::string newFile = file.filename().string();
         std::ofstream(dir / "planted") << "not a table";
-        dbase::fault::setHook([dir, newOf, n = 0](dbase::fault::Step, const fs::path&) mutable {
+        dbase::fault::setHook([dir, newFile, n = 0](dbase::fault::Step, const fs::path&) mutable {
             if (++n != 1) return std::error_code();
-            for (const auto& e : fs::directory_iterator(dir)) {
-                const std::string entry = e.path().filename().string();
-                if (entry.rfind(newOf, 0) == 0 && entry.size() > 4 && entry.substr(entry.size() - 4) == ".new")
-                    fs::rename(dir / "planted", e.path());
-            }
+            for (const auto& e : fs::directory_iterator(dir))
+                if (dbase::StagingFolder::isStagingName(e.path().filename().string()) &&
+                    fs::exists(e.path() / newFile))
+                    fs::rename(dir / "planted", e.path() / newFile);
             return std::error_code();
         });
         const bool done = step(t, "Tmp_Cimtar:");

@@ -269,7 +269,8 @@ TEST_F(KelvaroDbfTest, AnUnfinishedSaveDumpsAsTheProgramFinishesIt) {
     ASSERT_TRUE(cutsaves::killUnitAt(pending, 1));
     cutsaves::writeBytes(
         pending / cutsaves::journalsIn(pending).at(0),
-        cutsaves::journalBytes({{true, std::string(savecases::kTable) + ".new", savecases::kTable, 0, {}}}));
+        cutsaves::journalBytes(
+            {{true, ".kelvaro-stage-00000000000000cc/" + std::string(savecases::kTable), savecases::kTable, 0, {}}}));
     const ToolRun r = run({"dump", (pending / savecases::kTable).string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");

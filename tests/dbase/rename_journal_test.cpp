@@ -1,0 +1,275 @@
+// A journal of renames (a pack's, an emptying's, a restore's) killed part way, while another copy of
+// the program runs all along on the same folder. That copy must never be shown a table half
+// replaced without knowing it: the tables whose names the renames take carry the unfinished flag
+// before the journal exists, and each table's memo file goes into place before its data file, so
+// that no moment shows a new data file (unflagged) beside its old memo file. Whatever order the
+// caller gives. The running copy then finishes the renames before it writes, or refuses the save by
+// name; a save it reports done is there at the next start, and the table opens.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/file_lock.h"
+#include "dbase/file_writes.h"
+#include "dbase/folder_files.h"
+#include "dbase/journal.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+const char* const kMemo = "Hardver.dbt";
+
+// Where the killed copy stops: at the journal of renames made whole (its folder synced, no flag
+// needed after it), or just before the `n`th rename.
+struct Stop {
+    const char* what;
+    int beforeRename; // 0: once the journal is whole
+};
+
+// The copy that dies: it stages the restored register (the files of `restored`) in a staging folder
+// of its own and renames them over the register's in the order given, data file first as a backup
+// archive holds them, and ends itself at `stop`.
+void killedRestore(const fs::path& dir, const fs::path& restored, Stop stop) {
+    static int renamesSeen = 0, stopBefore = 0;
+    renamesSeen = 0;
+    stopBefore = stop.beforeRename;
+    ASSERT_TRUE(stoppedInChild([&] {
+        Database db(dir);
+        const StagingFolder staging = db.files().makeStaging();
+        std::vector<std::pair<fs::path, fs::path>> renames;
+        for (const char* name : {kTable, kMemo}) {
+            const std::string bytes = bytesOf(restored / name);
+            const int fd = staging.folder().makeExact(name, O_WRONLY);
+            file_writes::writeAll(fd, bytes.data(), bytes.size(), 0, staging.folder().pathOf(name));
+            file_writes::syncAll(fd, staging.folder().pathOf(name));
+            ::close(fd);
+            renames.emplace_back(staging.folder().pathOf(name), db.folder() / name);
+        }
+        staging.folder().sync();
+        fault::setHook([](fault::Step step, const fs::path&) {
+            if (step == fault::Step::Rename && ++renamesSeen == stopBefore) _exit(0);
+            return std::error_code();
+        });
+        journal_hooks::afterJournalSync = [](int step) {
+            if (step == 2 && stopBefore == 0) _exit(0);
+        };
+        db.journal().replaceFiles(renames);
+    }));
+}
+
+// The register with row 7 added (a memo of its own, at the old memo file's next free block), as a
+// backup holds it.
+void makeRestored(const fs::path& dir, const fs::path& restored) {
+    copyFolder(dir, restored);
+    Database db(restored);
+    Table t(db, kTable, tags());
+    t.open();
+    addRow(t, 7, "Visszaállított", "a mentés leírása");
+}
+
+// Each row's number and memo text (its first 30 bytes), which a memo file of another time mixes up.
+std::vector<std::string> memosOf(const std::vector<std::string>& rows) {
+    std::vector<std::string> out;
+    for (const std::string& row : rows)
+        out.push_back(row.substr(1, row.find('|') - 1) + "|" + row.substr(row.rfind('|') + 1, 30));
+    return out;
+}
+
+TEST(RenameJournal, KilledPartWayLosesNoSaveOfACopyRunningAllAlong) {
+    for (const Stop stop : {Stop{"killed between the table's two renames", 2},
+                            Stop{"killed once the journal was whole, before the first rename", 0}}) {
+        SCOPED_TRACE(stop.what);
+        TempDir dir, restored;
+        fillTable(dir.path());
+        makeRestored(dir.path(), restored.path());
+        const std::vector<std::string> restoredRows = rowsIn(restored.path());
+
+        Database running(dir.path()); // the other copy, started before the restore
+        killedRestore(dir.path(), restored.path(), stop);
+
+        // It edits row 1's memo.
+        bool saved = false;
+        try {
+            Table t(running, kTable, tags());
+            t.open();
+            t.gotoRecNo(1);
+            t.edit();
+            t.setMemo("LEIRAS", "a futó példány mentése");
+            t.post();
+            saved = true;
+        } catch (const Error& e) {
+            // Refused by name: the restore's journal it cannot finish yet.
+            EXPECT_TRUE(e.code() == ErrorCode::Locked || e.code() == ErrorCode::SaveCut) << e.what();
+        }
+
+        // The next start: the table opens, it is the restored one, and a save said done is there.
+        std::vector<std::string> rows;
+        try {
+            rows = rowsIn(dir.path());
+        } catch (const Error& e) {
+            ADD_FAILURE() << "the table is refused at the next start: " << e.what();
+            continue;
+        }
+        std::vector<std::string> want = memosOf(restoredRows);
+        if (saved) want[0] = "1|a futó példány mentése";
+        EXPECT_EQ(memosOf(rows), want)
+            << (saved ? "the save reported done is lost" : "the restore is not whole");
+        EXPECT_TRUE(Journal::orphans(dir.path()).empty());
+    }
+}
+
+// ---- Where a rename's source may lie -----------------------------------------------------------
+
+// A dead copy's journal of renames, replayed at the next start only when its files lie in a private
+// staging folder of the journal's owner: no other account can have put an entry of its own there.
+// Anywhere else (the data folder itself, the staging folder of earlier builds, a folder others may
+// enter or another account owns), or another account's journal, it is left as it is, the table
+// refusing saves by name, and nothing is moved into the table's place.
+TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
+    const bool otherAccounts = testsupport::canChangeAccount();
+    const std::string staged = ".kelvaro-stage-00000000000000dd";
+    const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign));
+    const std::string noRight = std::to_string(int(SaveCutError::Why::NoRight));
+    struct Case {
+        const char* what;
+        std::string folder;  // where the staged file lies ("" the data folder)
+        mode_t mode;         // of that folder
+        uid_t folderOwner;   // of that folder
+        uid_t journalOwner;  // of the journal
+        std::string refusal; // "" replayed, else the refusal's reason and owner
+    };
+    const uid_t me = ::geteuid();
+    std::vector<Case> cases = {
+        {"a private staging folder of its owner", staged, 0700, me, me, ""},
+        {"the data folder itself", "", 0700, me, me, foreign},
+        {"the staging folder of earlier builds", ".kelvaro-restore", 0700, me, me, foreign},
+        {"a staging folder the group may enter", staged, 02770, me, me, foreign},
+    };
+    if (otherAccounts) {
+        cases.push_back({"a staging folder of another account", staged, 0700, 65534, me, foreign});
+        cases.push_back({"another account's journal", staged, 0700, 65534, 65534, noRight});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir, restored;
+        fillTable(dir.path());
+        makeRestored(dir.path(), restored.path());
+        const std::string table = bytesOf(dir.path() / kTable);
+        auto sourceOf = [&c](const std::string& name) {
+            return c.folder.empty() ? name + ".0123456789abcdef.new" : c.folder + "/" + name;
+        };
+        if (!c.folder.empty()) fs::create_directory(dir.path() / c.folder);
+        std::vector<JournalEntry> renames;
+        for (const char* name : {kMemo, kTable}) {
+            writeBytes(dir.path() / sourceOf(name), bytesOf(restored.path() / name));
+            renames.push_back({true, sourceOf(name), name, 0, {}});
+        }
+        if (!c.folder.empty()) {
+            ASSERT_EQ(chown((dir.path() / c.folder).c_str(), c.folderOwner, c.folderOwner), 0);
+            ASSERT_EQ(chmod((dir.path() / c.folder).c_str(), c.mode), 0);
+        }
+        const std::string source = sourceOf(kTable);
+        const std::string journal = "kelvaro-4242-00000000000000dd.jnl";
+        writeBytes(dir.path() / journal, journalBytes(renames));
+        ASSERT_EQ(chown((dir.path() / journal).c_str(), c.journalOwner, c.journalOwner), 0);
+        std::string flagged = table;
+        flagged[layout::UnfinishedFlagAt] = 1; // as the journal's writer left it
+        writeBytes(dir.path() / kTable, flagged);
+
+        const std::string said = saveRow(dir.path(), 9, "Mentés");
+        if (c.refusal.empty()) {
+            EXPECT_EQ(said, "saved");
+            EXPECT_TRUE(journalsIn(dir.path()).empty());
+            EXPECT_FALSE(fs::exists(dir.path() / c.folder)) << "the staging folder goes with the journal";
+            EXPECT_EQ(memosOf(rowsIn(dir.path())).size(), 6u) << "the restored table, and the save";
+        } else {
+            const std::string owner = c.journalOwner == me ? "root" : "nobody";
+            EXPECT_EQ(said, "refused|" + c.refusal + "|" + journal + "|" + owner);
+            EXPECT_EQ(journalsIn(dir.path()), std::vector<std::string>{journal}) << "left as it is";
+            EXPECT_EQ(bytesOf(dir.path() / kTable), flagged) << "nothing moved into the table's place";
+            EXPECT_TRUE(fs::exists(dir.path() / source));
+        }
+    }
+}
+
+// The staging folders a dead copy of this account left are removed when a table is next opened,
+// while no journal is in the folder that may still name their files; a live copy's, and another
+// account's, stay.
+TEST(StagingFolders, ADeadCopysAreRemovedAtTheNextOpen) {
+    TempDir dir;
+    fillTable(dir.path());
+    auto stagingIn = [&dir] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (StagingFolder::isStagingName(e.path().filename().string()))
+                out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto leaveDead = [&dir] { // a copy that dies with a file staged
+        ASSERT_TRUE(stoppedInChild([&] {
+            Database db(dir.path());
+            const StagingFolder staging = db.files().makeStaging();
+            const int fd = staging.folder().makeExact(kTable);
+            ::close(fd);
+            _exit(0);
+        }));
+    };
+    auto openTable = [&dir] {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+    };
+    Database db(dir.path());
+    const StagingFolder live = db.files().makeStaging();
+    std::string others;
+    if (testsupport::canChangeAccount()) {
+        others = ".kelvaro-stage-00000000000000ee";
+        fs::create_directory(dir.path() / others);
+        writeBytes(dir.path() / others / ".lock", "");
+        chown((dir.path() / others).c_str(), 65534, 65534);
+        chmod((dir.path() / others).c_str(), 0700);
+    }
+    std::vector<std::string> kept = {live.name()};
+    if (!others.empty()) kept.push_back(others);
+    std::sort(kept.begin(), kept.end());
+
+    leaveDead();
+    ASSERT_EQ(stagingIn().size(), kept.size() + 1);
+    // While a journal is in the folder (here a live copy's, whose lock is held), the dead copy's
+    // folder stays: the journal may be its own, still naming its files.
+    const std::string journal = "kelvaro-4242-00000000000000ef.jnl";
+    writeBytes(dir.path() / journal, "whatever");
+    const int held = ::open((dir.path() / journal).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(tryLock(held, lock_byte::Journal, LockKind::Exclusive));
+    openTable();
+    EXPECT_EQ(stagingIn().size(), kept.size() + 1);
+    ::close(held);
+    fs::remove(dir.path() / journal);
+
+    openTable();
+    EXPECT_EQ(stagingIn(), kept);
+}
+
+} // namespace
