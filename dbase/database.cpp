@@ -375,6 +375,10 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         m[19] = 0x01;
         putLe16(m.data() + MemoBlockSizeAt, 512);
         writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
+        // The memo file's name on the disk before the data file's: a power cut between them leaves
+        // a data file only with its memo file, never one the open refuses and whose name a new
+        // table cannot take.
+        if (lasting) data.sync();
     }
     writeFile(path, out);
     if (lasting)
