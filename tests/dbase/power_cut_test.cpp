@@ -865,7 +865,9 @@ TEST_F(PowerCut, ANewTableCutAnywhereIsWholeOrItsNameIsFree) {
             SCOPED_TRACE("disk " + std::to_string(n++));
             const bool there = files.count(kNewTable) > 0;
             without += !there;
-            if (cut == ops.size()) EXPECT_TRUE(there && files.count("Uj.dbt")) << "the made table was lost";
+            if (cut == ops.size()) {
+                EXPECT_TRUE(there && files.count("Uj.dbt")) << "the made table was lost";
+            }
             writeFolder(disk.path(), files);
             EXPECT_EQ(useNewTable(disk.path()), "Első|első leírás;");
             if (HasFailure()) return; // one disk is enough to read
