@@ -13,6 +13,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -340,33 +341,22 @@ TEST(PlantedJournal, SecondNamesAreNeitherReplayedNorWrittenForAnotherAccount) {
 // ---- Failed syncs ------------------------------------------------------------------------------------
 
 // The system's calls, but a sync of a file or of the folder fails while `failing` is set.
-class FailingSyncs : public file_writes::Layer {
+class FailingSyncs : public testsupport::SystemCalls {
 public:
     bool files = false, folders = false;
-    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
-        return ::pwrite(fd, data, len, offset);
-    }
     int sync(int fd) override {
         if (files) {
             errno = EIO;
             return -1;
         }
-        return ::fdatasync(fd);
-    }
-    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
-    int make(int dirFd, const char* name, int flags, mode_t mode) override {
-        return ::openat(dirFd, name, flags | O_CREAT, mode);
-    }
-    int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
-    int rename(int fromDir, const char* from, int toDir, const char* to) override {
-        return ::renameat(fromDir, from, toDir, to);
+        return SystemCalls::sync(fd);
     }
     int syncFolder(int fd) override {
         if (folders) {
             errno = EIO;
             return -1;
         }
-        return ::fsync(fd);
+        return SystemCalls::syncFolder(fd);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ using namespace cutsaves;
 namespace {
 
 // The system's calls, but every write fails as on a full disk once `full` is set.
-class FullFromNowOn : public file_writes::Layer {
+class FullFromNowOn : public testsupport::SystemCalls {
 public:
     static inline bool full = false;
     ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
@@ -41,18 +42,8 @@ public:
             errno = ENOSPC;
             return -1;
         }
-        return ::pwrite(fd, data, len, offset);
+        return SystemCalls::write(fd, data, len, offset);
     }
-    int sync(int fd) override { return ::fdatasync(fd); }
-    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
-    int make(int dirFd, const char* name, int flags, mode_t mode) override {
-        return ::openat(dirFd, name, flags | O_CREAT, mode);
-    }
-    int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
-    int rename(int fromDir, const char* from, int toDir, const char* to) override {
-        return ::renameat(fromDir, from, toDir, to);
-    }
-    int syncFolder(int fd) override { return ::fsync(fd); }
 };
 
 // Another copy, alive while it lives: it edits row 2 and appends row 5 in one unit, whose journal

@@ -27,19 +27,22 @@ namespace {
 constexpr std::size_t kMost = std::size_t(64) << 20;
 const char* const kTable = "Jegyzet.dbf";
 
+// A table of one row, with `memo` as its memo where it is not empty.
+void tableOfOneRow(const fs::path& dir, const std::string& memo) {
+    Database db(dir);
+    db.createTable(kTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
+    Table t(db, kTable);
+    t.open();
+    t.insert();
+    t.setString("NEV", "Első");
+    if (!memo.empty()) t.setMemo("LEIRAS", memo);
+    t.post();
+}
+
 // A table of one row whose memo (block 1, dBASE IV) says it is `length` bytes long, the memo file
 // grown (with zeros) to hold all of them.
 void tableWithAMemoOf(const fs::path& dir, std::uint64_t length) {
-    {
-        Database db(dir);
-        db.createTable(kTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
-        Table t(db, kTable);
-        t.open();
-        t.insert();
-        t.setString("NEV", "Első");
-        t.setMemo("LEIRAS", "rövid leírás");
-        t.post();
-    }
+    tableOfOneRow(dir, "rövid leírás");
     const fs::path memo = dir / "Jegyzet.dbt";
     const std::uint64_t end = 512 + 8 + length;
     ASSERT_EQ(::truncate(memo.c_str(), static_cast<off_t>(end)), 0);
@@ -76,15 +79,7 @@ TEST(MemoCap, ADbaseFourMemoIsReadUpTo64MegabytesAndNoFurther) {
 
 TEST(MemoCap, AMemoOfMoreThan64MegabytesIsRefusedAndNothingIsWritten) {
     testsupport::TempDir dir("kelvaro-memo", true);
-    {
-        Database db(dir.path());
-        db.createTable(kTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
-        Table t(db, kTable);
-        t.open();
-        t.insert();
-        t.setString("NEV", "Első");
-        t.post();
-    }
+    tableOfOneRow(dir.path(), "");
     const std::string dbf = bytesOf(dir.path() / kTable), dbt = bytesOf(dir.path() / "Jegyzet.dbt");
     {
         Database db(dir.path());
