@@ -53,7 +53,7 @@ public:
     std::optional<MissingRight> missingWriteRight();
 
     // How long a table made by createTable must last. A lasting one is synced to disk (its files and
-    // the folder) before createTable returns. A scratch table (a running copy's own, removed when the
+    // the folder, the memo file's name before the data file's) before createTable returns. A scratch table (a running copy's own, removed when the
     // copy ends) is not: most runs never write into it. It is synced at its first write instead, so a
     // unit of work that names it never meets it half-made after a power cut.
     enum class TableLife { Lasting, Scratch };
