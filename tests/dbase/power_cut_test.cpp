@@ -13,7 +13,8 @@
 // and removal and the folder's syncs, which make those durable: a name made or removed and not
 // followed by a folder sync is there on the disk or not, both tried. So are the renames of a pack, an
 // emptying and a restore, which put new files in their tables' places through a journal of renames:
-// a cut anywhere in them leaves the old tables or the new ones.
+// a cut anywhere in them leaves the old tables or the new ones. And so is the making of a new table
+// with a memo file: a cut anywhere leaves the whole table, or its name free for the next making.
 #include "dbase/database.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
