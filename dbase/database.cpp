@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -36,7 +37,14 @@ std::string lower(std::string s) {
 
 Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)), readOnly_(readOnly) {
     journal_ = std::make_unique<Journal>(*this);
-    if (readOnly_ || !Journal::anyIn(folder_)) return;
+    if (readOnly_) return;
+    try {
+        if (!Journal::anyIn(folder_)) return;
+    } catch (const Error&) {
+        // A folder that cannot be listed whole: nothing is finished now, and a table whose flag
+        // is set refuses its writes (settleUnfinished lists again) until it can be.
+        return;
+    }
     // Another process busy with a unit of work holds the commit lock: its tables carry their
     // flag, so whatever a gone process left is finished at the first write that meets it.
     try {
@@ -101,15 +109,32 @@ void Database::Listing::stamp(const struct stat& folder) {
     changed = folder.st_ctim;
 }
 
+// Whether a listing made from now on may be kept for the folder's times `folder`: its last change
+// lies further back than a tick of the clock that stamped it. A change made later in that same tick
+// would leave the times as they are, so a listing made within it is not kept. Times of whole seconds
+// (a network or FAT folder: two seconds there) count seconds; finer ones the system's coarse clock,
+// which moves every few milliseconds.
+bool Database::Listing::settled(const struct stat& folder) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    const bool coarse = folder.st_mtim.tv_nsec == 0 && folder.st_ctim.tv_nsec == 0;
+    const std::int64_t tick = coarse ? 2'000'000'000 : 20'000'000;
+    auto ns = [](const struct timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return ns(now) - std::max(ns(folder.st_mtim), ns(folder.st_ctim)) > tick;
+}
+
 const std::vector<std::string>& Database::folderNames() const {
     const FolderFiles& data = files();
     struct stat st {};
     const bool stamped = ::fstat(data.fd(), &st) == 0;
     if (!stamped || !listing_.current(st)) {
         // The folder's times are taken before the listing: a change made while it runs moves them
-        // past what is kept, so the next call lists again.
-        listing_.names = data.names();
-        listing_.made = stamped;
+        // past what is kept (or shares their tick, and then the listing is not kept), so the next
+        // call lists again. A listing that cannot be made whole raises, and none is kept.
+        const bool keep = stamped && Listing::settled(st);
+        listing_.made = false;
+        listing_.names = data.allNames();
+        listing_.made = keep;
         listing_.stamp(st);
     }
     return listing_.names;
@@ -268,12 +293,15 @@ fs::path Database::resolve(std::string_view fileName) const {
     return direct;
 }
 
+// A folder that cannot be opened holds nothing; one that cannot be listed whole raises (resolve).
 bool Database::exists(std::string_view fileName) const {
+    const FolderFiles* data = nullptr;
     try {
-        return files().entry(resolve(fileName).filename().string()).has_value();
+        data = &files();
     } catch (const Error&) {
         return false;
     }
+    return data->entry(resolve(fileName).filename().string()).has_value();
 }
 
 void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life) {
@@ -330,12 +358,11 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     // entry of its own in the new file's place, and the name is checked to hold the file written
     // once it is in place all the same.
     const FolderFiles& data = files();
-    // Whether the folder is as last listed: then the names made here join the listing without a new one.
-    struct stat before {};
-    const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.current(before);
+    // The folder changes here: the next look lists it again, with whatever another copy made
+    // meanwhile (times taken now would count that as listed).
+    listing_.made = false;
     const StagingFolder staging = data.makeStaging();
     const FolderFiles& staged = staging.folder();
-    std::vector<std::string> made;
     auto writeFile = [&](const fs::path& target, const std::string& bytes) {
         const std::string name = target.filename().string();
         const int fd = staged.makeExact(name, O_WRONLY);
@@ -371,7 +398,6 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
                                            ": another file took the place of the one written; refused, nothing "
                                            "is written into it");
         }
-        made.push_back(name);
     };
     if (memo) {
         std::string m(512, '\0');
@@ -384,17 +410,16 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         m[19] = 0x01;
         putLe16(m.data() + MemoBlockSizeAt, 512);
         writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
+        // The memo file's name on the disk before the data file's: a power cut between them leaves
+        // a data file only with its memo file, never one the open refuses and whose name a new
+        // table cannot take.
+        if (lasting) data.sync();
     }
     writeFile(path, out);
     if (lasting)
         data.sync();
     else
         unsynced_.insert(lower(path.string()));
-    struct stat after {};
-    if (listed && ::fstat(data.fd(), &after) == 0) {
-        listing_.names.insert(listing_.names.end(), made.begin(), made.end());
-        listing_.stamp(after);
-    }
 }
 
 bool Database::unsynced(const fs::path& path) const {

@@ -34,7 +34,8 @@ public:
     bool readOnly() const { return readOnly_; }
 
     // The path of a file in the folder, its name matched case-insensitively; the name as given when
-    // no such file exists yet.
+    // no such file exists yet. A name not there as given is looked up in folderNames(), and both
+    // raise ReadErr where the folder cannot be listed whole.
     std::filesystem::path resolve(std::string_view fileName) const;
     bool exists(std::string_view fileName) const;
 
@@ -53,7 +54,7 @@ public:
     std::optional<MissingRight> missingWriteRight();
 
     // How long a table made by createTable must last. A lasting one is synced to disk (its files and
-    // the folder) before createTable returns. A scratch table (a running copy's own, removed when the
+    // the folder, the memo file's name before the data file's) before createTable returns. A scratch table (a running copy's own, removed when the
     // copy ends) is not: most runs never write into it. It is synced at its first write instead, so a
     // unit of work that names it never meets it half-made after a power cut.
     enum class TableLife { Lasting, Scratch };
@@ -107,11 +108,11 @@ public:
     // raises when the folder itself cannot be opened.
     const FolderFiles& files() const;
     // The names in the data folder, listed once and shared by every lookup and every table's open
-    // (case-insensitive names, a pack's leftovers). Listed again only when the folder changed since
-    // (its modification or change time moved: a name made, removed or renamed by anyone); the files
-    // this database makes itself are added without a new listing. A name made by another process
-    // within the same clock tick as the listing may be missed until the folder changes again: such a
-    // name counts as made just after the lookup.
+    // (case-insensitive names, a pack's leftovers). Listed again when the folder changed since (its
+    // modification or change time moved: a name made, removed or renamed by anyone), after this
+    // database made a table, and at every look while the folder's last change is within a clock tick
+    // of a coarse file system (a change in the same tick leaves the times as they are). Raises
+    // ReadErr naming the folder when it cannot be listed whole: no name is taken for missing then.
     const std::vector<std::string>& folderNames() const;
     // The engine's hidden folder, made (with the folder's rights) when `make` and missing; nullptr
     // when it is not there or cannot be had. A link at its name raises NotPlainFile.
@@ -143,6 +144,7 @@ private:
         struct timespec modified {}, changed {};
         bool current(const struct stat& folder) const;
         void stamp(const struct stat& folder);
+        static bool settled(const struct stat& folder); // a listing made now may be kept
     };
     mutable Listing listing_;
     std::unique_ptr<Journal> journal_;

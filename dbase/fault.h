@@ -1,8 +1,10 @@
 // A seam for tests: makes a file-system step fail as the system would (a full disk, an I/O error),
 // so that tests reach the paths a crash or a failing disk takes. The program never sets it, and
-// only rare whole-file steps ask it (renaming a packed file into place), never a record write.
+// only rare whole-file steps ask it (renaming a packed file into place, reading a folder's listing),
+// never a record write.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -18,5 +20,9 @@ using Hook = std::function<std::error_code(Step, const std::filesystem::path& ta
 
 void setHook(Hook hook); // an empty hook: nothing fails
 std::error_code injected(Step step, const std::filesystem::path& target);
+
+// Asked before each entry of a folder's listing is read, with the folder and the names read so
+// far: an errno stops the listing there, as a read of the folder that fails; 0 lets it go on.
+inline int (*listingStops)(const std::filesystem::path& folder, std::size_t read) = nullptr;
 
 } // namespace dbase::fault

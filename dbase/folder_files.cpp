@@ -3,6 +3,7 @@
 #include "folder_files.h"
 
 #include "error.h"
+#include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
@@ -223,21 +224,45 @@ int FolderFiles::removeTree(std::string_view name) const {
     return ::unlinkat(fd_, n.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-std::vector<std::string> FolderFiles::names() const {
-    std::vector<std::string> out;
+int FolderFiles::list(std::vector<std::string>& out) const {
+    out.clear();
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags != -1 && (flags & O_PATH)) return EACCES; // a folder this account may pass through only
     const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (dup < 0) return out;
+    if (dup < 0) return errno;
     DIR* dir = ::fdopendir(dup);
     if (!dir) {
+        const int err = errno;
         ::close(dup);
-        return out;
+        return err;
     }
     ::rewinddir(dir); // the duplicate shares the position of an earlier listing
-    while (const dirent* e = ::readdir(dir)) {
+    int err = 0;
+    for (;;) {
+        if (fault::listingStops && (err = fault::listingStops(path_, out.size())) != 0) break;
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            err = errno; // 0 at the end of the folder
+            break;
+        }
         const std::string_view n = e->d_name;
         if (n != "." && n != "..") out.emplace_back(n);
     }
     ::closedir(dir);
+    return err;
+}
+
+std::vector<std::string> FolderFiles::names() const {
+    std::vector<std::string> out;
+    (void)list(out);
+    return out;
+}
+
+std::vector<std::string> FolderFiles::allNames() const {
+    std::vector<std::string> out;
+    if (const int err = list(out); err != 0)
+        raise(ErrorCode::ReadErr, path_.string() + ": the folder cannot be listed whole (" + std::strerror(err) + ")");
     return out;
 }
 

@@ -93,8 +93,13 @@ public:
     int remove(std::string_view name) const;
     // Removes the folder `name` with everything in it, following no link. 0 or the errno.
     int removeTree(std::string_view name) const;
-    // The names in the folder ("." and ".." left out); empty when it cannot be read.
+    // The names in the folder ("." and ".." left out), as far as it can be read: for a tidy-up that
+    // may miss a name.
     std::vector<std::string> names() const;
+    // Every name in the folder; raises ReadErr naming the folder when the listing cannot be made
+    // whole (a folder this account may pass through but not list, a read that stops on an error).
+    // What must not miss a name uses it: the journal looks, the names tables are found by.
+    std::vector<std::string> allNames() const;
     // What the entry `name` is, not following a link: nullopt with errno when missing.
     std::optional<struct stat> entry(std::string_view name) const;
     // Makes the names made, renamed and removed in the folder durable; raises WriteErr naming the
@@ -117,6 +122,8 @@ public:
 
 private:
     FolderFiles(int fd, std::filesystem::path path);
+    // Lists the folder into `out`: 0 when whole, else the errno that stopped it.
+    int list(std::vector<std::string>& out) const;
     int fd_ = -1;
     std::filesystem::path path_;
     // The folder whose rights what is made here takes (-1: this one). A staging folder's files are

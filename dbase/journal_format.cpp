@@ -340,7 +340,7 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
 
 std::vector<fs::path> journalFiles(const FolderFiles& folder) {
     std::vector<fs::path> out;
-    for (const std::string& name : folder.names())
+    for (const std::string& name : folder.allNames()) // a journal missed could be replayed over later writes
         if (Journal::isJournalName(name)) out.push_back(folder.pathOf(name));
     std::sort(out.begin(), out.end());
     return out;

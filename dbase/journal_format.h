@@ -143,6 +143,7 @@ struct Seen {
 // has it, empty when there is none.
 std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries);
 
+// The journals in the folder; raises ReadErr naming it when it cannot be listed whole.
 std::vector<std::filesystem::path> journalFiles(const FolderFiles& folder);
 
 // The first file the journal's writes name that a unit of this engine could not have written so,

@@ -87,14 +87,16 @@ void TableFile::syncWithDisk() {
     const unsigned char* h = diskHeader(scratch);
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
-    const Leftover left = leftOnDisk(h, static_cast<std::uint64_t>(st.st_size));
-    if (left.kind == Leftover::Kind::Save || left.kind == Leftover::Kind::Damage) {
-        // A save stopped half-way (this process holds the write lock), or one left its kept copy;
-        // a marked header over records no save leaves is refused.
+    // A save stopped half-way (this process holds the write lock), or one left its kept copy; a
+    // marked header over records no save leaves is refused.
+    auto finishSave = [&] {
+        const Leftover left = leftOnDisk(h, static_cast<std::uint64_t>(st.st_size));
+        if (left.kind != Leftover::Kind::Save && left.kind != Leftover::Kind::Damage) return;
         finishInterruptedSave(Counter::Raise, Finish::Recover);
         h = diskHeader(scratch);
         if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
-    }
+    };
+    finishSave();
     // A file another program cut short under this view: a write would leave a hole of blank records
     // that the header counts.
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
@@ -118,7 +120,12 @@ void TableFile::syncWithDisk() {
         if (replacedOnDisk())
             raise(ErrorCode::Locked, path_.string() + ": replaced meanwhile by another user's pack or "
                                                       "restore; open the table again");
+        // Under the flag a save's kept copy was not looked at: a single save the unit followed may
+        // have left it past the end mark (its cut not on the disk yet), and it goes now, not at the
+        // next save, so no reader to the file's end meets it as a further record.
         h = diskHeader(scratch);
+        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+        finishSave();
         if (sameAsDisk(h)) return;
     }
     catchUp(h);

@@ -37,7 +37,10 @@
 //     left. So when a unit starts, a single save before it is whole on the disk but for its step 3
 //     (the header clearing the mark, the kept copy's cut), which the unit's journal sync does not
 //     make durable: a cut in the unit may leave that save's mark and kept copy beside the unit's
-//     synced journal and any part of its writes to the table.
+//     synced journal and any part of its writes to the table. Where the unit's header reached the
+//     disk (the flag set, the mark cleared) and its journal is gone, the kept copy lies past the end
+//     mark under no mark: the writer that settles the flag cuts it off in the same write lock
+//     (TableFile::syncWithDisk), so no reader to the file's end meets it as a further record.
 //   - Across processes: no copy writes a table over which another copy's whole journal waits. The
 //     unit flags its tables (header byte 14) before its journal exists, and every write, a single
 //     save's too, takes the write lock, which reads the header: a copy that meets the flag finishes

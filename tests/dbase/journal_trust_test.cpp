@@ -13,7 +13,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
-#include "tests/support/failing_step.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 

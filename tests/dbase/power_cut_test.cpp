@@ -13,7 +13,8 @@
 // and removal and the folder's syncs, which make those durable: a name made or removed and not
 // followed by a folder sync is there on the disk or not, both tried. So are the renames of a pack, an
 // emptying and a restore, which put new files in their tables' places through a journal of renames:
-// a cut anywhere in them leaves the old tables or the new ones.
+// a cut anywhere in them leaves the old tables or the new ones. And so is the making of a new table
+// with a memo file: a cut anywhere leaves the whole table, or its name free for the next making.
 #include "dbase/database.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
@@ -808,6 +809,75 @@ TEST_F(PowerCut, AKeptCopyOverThreeSectorsTornInTheMiddle) {
         EXPECT_GE(sectors, 3u);
         if (HasFailure()) return;
     }
+}
+
+} // namespace
+
+namespace {
+
+const char* const kNewTable = "Uj.dbf";
+
+// The new table in use on the disk in `dir`: made when no table of its name is there, opened, given a
+// row with a memo, and read back by another open; the row as read, or what refused it.
+std::string useNewTable(const fs::path& dir) {
+    try {
+        {
+            Database db(dir);
+            if (!db.exists(kNewTable)) db.createTable(kNewTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
+            Table t(db, kNewTable);
+            t.open();
+            t.insert();
+            t.setString("NEV", "Első");
+            t.setMemo("LEIRAS", "első leírás");
+            t.post();
+        }
+        Database db(dir);
+        Table t(db, kNewTable);
+        t.open();
+        std::string rows;
+        for (t.first(); !t.eof(); t.next())
+            rows += t.asString("NEV") + "|" + t.memo("LEIRAS") + ";";
+        return rows;
+    } catch (const Error& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// A new table with a memo file, cut by a power loss anywhere in its making: the folder holds none of
+// its name (its name is free: making it again succeeds) or the whole table, which opens and takes a
+// row; once the making returned, the whole table. Its memo file's name reaches the disk before the
+// data file's, so no disk holds the data file without it.
+TEST_F(PowerCut, ANewTableCutAnywhereIsWholeOrItsNameIsFree) {
+    copyFolder(original.path(), work.path());
+    const std::map<std::string, std::string> start = filesIn(work.path());
+    Recorder recorder(work.path());
+    file_writes::setLayer(&recorder);
+    {
+        Database db(work.path());
+        db.createTable(kNewTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
+    }
+    file_writes::setLayer(nullptr);
+    const std::vector<Op> ops = recorder.ops;
+    ASSERT_EQ(std::count_if(ops.begin(), ops.end(), [](const Op& o) { return o.kind == Op::Kind::Rename; }), 2);
+    std::size_t disks = 0, without = 0;
+    for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+        SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
+        std::size_t n = 0;
+        for (const auto& files : disksAfter(start, ops, cut)) {
+            SCOPED_TRACE("disk " + std::to_string(n++));
+            const bool there = files.count(kNewTable) > 0;
+            without += !there;
+            if (cut == ops.size()) {
+                EXPECT_TRUE(there && files.count("Uj.dbt")) << "the made table was lost";
+            }
+            writeFolder(disk.path(), files);
+            EXPECT_EQ(useNewTable(disk.path()), "Első|első leírás;");
+            if (HasFailure()) return; // one disk is enough to read
+            ++disks;
+        }
+    }
+    EXPECT_GT(without, 0u) << "some disks had lost the new names";
+    EXPECT_GT(disks, ops.size()) << "the writes and renames not synced were varied";
 }
 
 } // namespace

@@ -176,8 +176,20 @@ inline const std::vector<Save>& saves() {
     return all;
 }
 
+// The records past the count in the data file `file`, as a reader that reads whole records to the
+// file's end (deleted ones too) would show them: none, where at most the end mark or less than a
+// record follows the counted records.
+inline std::size_t recordsPastTheCount(const std::string& file) {
+    const auto* h = reinterpret_cast<const unsigned char*>(file.data());
+    const std::size_t recLen = dbase::layout::le16(h + dbase::layout::RecordLengthAt);
+    const std::size_t counted = dbase::layout::le16(h + dbase::layout::HeaderLengthAt) +
+                                std::size_t(dbase::layout::le32(h + dbase::layout::RecordCountAt)) * recLen;
+    return file.size() > counted && recLen > 0 ? (file.size() - counted) / recLen : 0;
+}
+
 // The table holds one of `allowed`, opens writable, takes another append, and its file holds whole
-// records and the end mark only, with no mark left. `held`: a copy that had the table open all along
+// records and the end mark only, with no mark left. The writable open alone leaves nothing past the
+// counted records that another program would read as a further record (a kept copy it settles). `held`: a copy that had the table open all along
 // makes the next look and the next save.
 inline void expectOneOfAndWritable(const fs::path& dir, const std::vector<std::vector<std::string>>& allowed,
                                    dbase::Table* held) {
@@ -199,6 +211,7 @@ inline void expectOneOfAndWritable(const fs::path& dir, const std::vector<std::v
         t.open();
         EXPECT_EQ(t.fileData()->damage(), "");
         EXPECT_FALSE(t.fileData()->readOnly());
+        EXPECT_EQ(recordsPastTheCount(bytesOf(dir / kTable)), 0u) << "left past the end mark by the open";
         check(t);
     }
     dbase::Database db(dir);

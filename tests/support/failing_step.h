@@ -1,14 +1,13 @@
-// Layers under the engine's writes (dbase::file_writes) that make chosen calls fail with EIO, as a
-// network share's disk does. SystemCalls passes every call to the system; a test's own layer
-// overrides the calls it makes fail. FailingStep tells the steps of a unit of work's commit apart and
-// fails one of them: the writes and sync of the journal, the folder sync that makes its name
+// A layer under the engine's writes (dbase::file_writes), over SystemCalls of faults.h, that makes
+// chosen calls fail with EIO, as a network share's disk does. FailingStep tells the steps of a unit of
+// work's commit apart and fails one of them: the writes and sync of the journal, the folder sync that makes its name
 // durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
 // Plain C++, so the engine's tests use them without Qt. In force while the test has one set
 // (file_writes::setLayer).
 #pragma once
 
-#include "dbase/file_writes.h"
 #include "dbase/journal.h"
+#include "tests/support/faults.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,30 +18,6 @@
 #include <vector>
 
 namespace testsupport {
-
-class SystemCalls : public dbase::file_writes::Layer {
-public:
-    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
-        return ::pwrite(fd, data, len, offset);
-    }
-    int sync(int fd) override { return ::fdatasync(fd); }
-    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
-    int make(int dirFd, const char* name, int flags, mode_t mode) override {
-        return ::openat(dirFd, name, flags | O_CREAT, mode);
-    }
-    int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
-    int rename(int fromDir, const char* from, int toDir, const char* to) override {
-        return ::renameat(fromDir, from, toDir, to);
-    }
-    int syncFolder(int fd) override { return ::fsync(fd); }
-
-protected:
-    // A failed call, as the system reports one.
-    static int ioError() {
-        errno = EIO;
-        return -1;
-    }
-};
 
 // The steps of a commit, in their order, as the write layer sees them.
 enum class CommitStep {

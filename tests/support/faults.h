@@ -2,14 +2,44 @@
 #pragma once
 
 #include "dbase/fault.h"
+#include "dbase/file_writes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace testsupport {
+
+// A layer under the engine's writes that passes every call to the system: a test's layer overrides
+// the calls it makes fail.
+class SystemCalls : public dbase::file_writes::Layer {
+public:
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        return ::pwrite(fd, data, len, offset);
+    }
+    int sync(int fd) override { return ::fdatasync(fd); }
+    int truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        return ::openat(dirFd, name, flags | O_CREAT, mode);
+    }
+    int remove(int dirFd, const char* name) override { return ::unlinkat(dirFd, name, 0); }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        return ::renameat(fromDir, from, toDir, to);
+    }
+    int syncFolder(int fd) override { return ::fsync(fd); }
+
+protected:
+    // A failed call, as the system reports one.
+    static int ioError() {
+        errno = EIO;
+        return -1;
+    }
+};
 
 // Makes the listed renames of whole files (counted from 1 while it lives) fail as a full disk would.
 class FailingRenames {

@@ -1,0 +1,229 @@
+// The folder's listing: kept between looks only while the folder is as it was listed, made again
+// after this database made a table (with whatever another copy made meanwhile), and never taken
+// whole when it is not. A listing that cannot be made whole (a folder this account may pass through
+// but not list, a read that stops on an error) raises ReadErr naming the folder at every look that
+// needs every name: the case-insensitive lookup of a table, the journal looks. So no journal a dead
+// copy left is missed, and no table's unfinished flag is cleared over it.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/journal.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+const std::vector<FieldDef> kFields = {{"NEV", 'C', 20, 0}};
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every listing of a folder stops with `err` after `after` names while it lives.
+class ListingStops {
+public:
+    ListingStops(int err, std::size_t after) {
+        err_ = err;
+        after_ = after;
+        fault::listingStops = [](const fs::path&, std::size_t read) { return read >= after_ ? err_ : 0; };
+    }
+    ~ListingStops() { fault::listingStops = nullptr; }
+    ListingStops(const ListingStops&) = delete;
+    ListingStops& operator=(const ListingStops&) = delete;
+
+private:
+    static inline int err_ = 0;
+    static inline std::size_t after_ = 0;
+};
+
+// The text of the error `look` raises, or "none".
+std::string raisedBy(const std::function<void()>& look) {
+    try {
+        look();
+        return "none";
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
+
+// Another copy makes a table while this one makes its own (just before this one's file is renamed
+// into place): this database lists the folder again after its own change, so it finds the other
+// copy's table under any case and refuses to make a second one beside it.
+TEST(FolderListing, ATableAnotherCopyMadeWhileThisOneMadeItsOwnIsFound) {
+    TempDir dir;
+    Database mine(dir.path());
+    mine.createTable("Elso.dbf", kFields);
+    // Past the clock's tick: the listing made next is kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(mine.resolve("ELSO.DBF").filename(), "Elso.dbf");
+    bool made = false;
+    fault::setHook([&](fault::Step step, const fs::path&) {
+        if (step == fault::Step::PlaceNew && !made) {
+            made = true;
+            Database theirs(dir.path());
+            theirs.createTable("Uj.dbf", kFields);
+        }
+        return std::error_code();
+    });
+    mine.createTable("Masodik.dbf", kFields);
+    fault::setHook({});
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(mine.exists("UJ.DBF"));
+    EXPECT_EQ(mine.resolve("uj.DBF").filename(), "Uj.dbf");
+    try {
+        mine.createTable("UJ.DBF", kFields);
+        ADD_FAILURE() << "a second table was made beside Uj.dbf";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::InvalidParam);
+        EXPECT_NE(std::string(e.what()).find("exists already"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Elso.dbf", "Masodik.dbf", "Uj.dbf"}));
+}
+
+// A listing stopped by a read that fails, at its first name or further on, is no listing: every
+// look that needs every name raises ReadErr naming the folder (none takes a name for missing), and
+// so does the next one while the listing cannot be made; once it can, the looks answer again.
+TEST(FolderListing, AListingStoppedByAnErrorRaisesNamingTheFolder) {
+    TempDir dir;
+    fillTable(dir.path());
+    Database db(dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(db.resolve("HARDVER.DBF").filename(), kTable); // listed whole once
+    fs::rename(dir.path() / kTable, dir.path() / "HARDVER.DBF"); // the folder changed since
+    const struct {
+        const char* what;
+        std::function<void()> look;
+    } looks[] = {
+        {"a table's name in another case", [&] { db.resolve("hardver.dbf"); }},
+        {"whether a table of that name exists", [&] { db.exists("hardver.dbf"); }},
+        {"the journals of the folder", [&] { Journal::anyIn(dir.path()); }},
+        {"the journals of gone copies", [&] { Journal::orphans(dir.path()); }},
+    };
+    for (const std::size_t after : {std::size_t(0), std::size_t(2)}) {
+        ListingStops stops(EIO, after);
+        for (const auto& l : looks) {
+            SCOPED_TRACE(std::string(l.what) + ", stopped after " + std::to_string(after) + " names");
+            const std::string raised = raisedBy(l.look);
+            EXPECT_EQ(raised.rfind("DBIERR_READERR", 0), 0u) << raised;
+            EXPECT_NE(raised.find(dir.path().string() + ": the folder cannot be listed whole"), std::string::npos)
+                << raised;
+        }
+    }
+    EXPECT_EQ(db.resolve("hardver.dbf").filename(), "HARDVER.DBF");
+    EXPECT_FALSE(Journal::anyIn(dir.path()));
+}
+
+// A copy that dies once its unit's journal is whole on the disk, before it writes a table: its
+// tables carry the unfinished flag.
+bool dieOnceTheJournalIsWhole(const fs::path& dir) {
+    return stoppedInChild([&] {
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        journal_hooks::afterJournalSync = [](int step) {
+            if (step == 2) _exit(0);
+        };
+        UnitOfWork unit(db);
+        t.gotoRecNo(2);
+        t.edit();
+        t.setString("MEGNEV", "A halott egysége");
+        t.post();
+        addRow(t, 5, "A halott sora");
+        unit.commit();
+    });
+}
+
+// A copy died with its unit whole in its journal: the register carries the unfinished flag. A copy whose listing of the folder stops before the journal is read
+// does not take the flag for one without a journal: the table's open refuses, naming the folder, and
+// the flag, the register and the journal stay as they are. Once the folder lists whole, the journal
+// is finished and the unit is there whole.
+TEST(FolderListing, AFlagIsNotClearedWhereTheListingIsShort) {
+    TempDir cut;
+    fillTable(cut.path());
+    ASSERT_TRUE(dieOnceTheJournalIsWhole(cut.path()));
+    const std::vector<std::string> journals = journalsIn(cut.path());
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string table = bytesOf(cut.path() / kTable);
+    ASSERT_NE(table[layout::UnfinishedFlagAt], 0);
+
+    auto openAndSave = [](const fs::path& dir) {
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        addRow(t, 9, "Mentés a rövid listán");
+    };
+    // The register and the journal as the dead copy left them; then the journal finished whole.
+    auto leftAndThenFinished = [&](const fs::path& dir) {
+        EXPECT_EQ(bytesOf(dir / kTable) == table, true) << "the flag or the register changed";
+        EXPECT_EQ(journalsIn(dir), journals);
+        const std::vector<std::string> rows = rowsIn(dir);
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[1].rfind(" 2|A halott egysége|", 0), 0u) << rows[1];
+        EXPECT_EQ(rows[4].rfind(" 5|A halott sora|", 0), 0u) << rows[4];
+        EXPECT_TRUE(journalsIn(dir).empty());
+    };
+    {
+        SCOPED_TRACE("the listing stops on a read that fails");
+        TempDir dir;
+        copyFolder(cut.path(), dir.path());
+        {
+            ListingStops stops(EIO, 0);
+            const std::string raised = raisedBy([&] { openAndSave(dir.path()); });
+            EXPECT_NE(raised.find(dir.path().string() + ": the folder cannot be listed whole (" + std::strerror(EIO)),
+                      std::string::npos)
+                << raised;
+        }
+        leftAndThenFinished(dir.path());
+    }
+    if (testsupport::canChangeAccount()) {
+        SCOPED_TRACE("a folder the account may pass through and write, but not list");
+        TempDir root;
+        ::chmod(root.path().c_str(), 0755);
+        const fs::path data = root.path() / "data";
+        fs::create_directory(data);
+        copyFolder(cut.path(), data);
+        for (const auto& e : fs::directory_iterator(data))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(data.c_str(), 0333), 0);
+        const std::string said = testsupport::asAccount(testsupport::nobody(), [&] {
+            return raisedBy([&] { openAndSave(data); });
+        });
+        EXPECT_NE(said.find(data.string() + ": the folder cannot be listed whole (" + std::strerror(EACCES)),
+                  std::string::npos)
+            << said;
+        ::chmod(data.c_str(), 0755);
+        leftAndThenFinished(data);
+    }
+}
+
+} // namespace
