@@ -377,6 +377,9 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
             staged.remove(name);
         };
         try {
+            // A lasting file's staged name is on the disk before it is moved: the rename carries it
+            // into the data folder, whose sync then keeps it.
+            if (!err && lasting) staged.sync();
             if (!err) err = fault::injected(fault::Step::PlaceNew, staged.pathOf(name)).value();
         } catch (...) {
             dropFresh();

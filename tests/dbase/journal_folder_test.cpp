@@ -142,7 +142,7 @@ TEST_F(JournalFolder, AReaderReadsAJournalAgainOnceItChanged) {
     // The unit's journal replaced by one that only renames the moves (a pack cut half-way): a reader
     // cannot show that, and must not show the unit it read before.
     const fs::path journal = dir.path() / unitJournal;
-    const std::string rename = journalBytes({{true, std::string(kMoves) + ".new", kMoves, 0, {}}});
+    const std::string rename = journalBytes({{true, ".kelvaro-stage-00000000000000cc/" + std::string(kMoves), kMoves, 0, {}}});
     writeBytes(dir.path() / "staged", rename);
     fs::rename(dir.path() / "staged", journal);
     before = journal_format::bytesRead();

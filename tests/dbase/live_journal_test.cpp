@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,7 +77,9 @@ public:
                     t.setString("MEGNEV", "Az élő egysége");
                     t.post();
                     addRow(t, 5, "Az élő sora");
-                    unit.commit();
+                    // Its journal is durable, so the unit stands: the failed writes come back as a warning.
+                    const std::optional<Error> warning = unit.commit();
+                    if (warning) said = warning->code() == ErrorCode::WriteErr ? 'r' : 'e';
                 } catch (const Error& e) {
                     said = e.code() == ErrorCode::WriteErr ? 'r' : 'e';
                 }
