@@ -177,12 +177,15 @@ int typicalValueWidth(QAbstractItemView* v, int column) {
     return *middle;
 }
 
+// The narrowest a column is: a few digits wide, with the margins of its title.
+int digitsWidth(QAbstractItemView* v, QHeaderView* titles) {
+    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    return v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
+}
+
 // The width a column takes short of its values: its title, at least a few digits.
 int leastColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column) {
-    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
-    const int least =
-        v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
-    return std::max(least, titles->isHidden() ? 0 : titles->sectionSizeHint(column));
+    return std::max(digitsWidth(v, titles), titles->isHidden() ? 0 : titles->sectionSizeHint(column));
 }
 
 // The width the grid's column can take on the screen: the window as wide as the screen allows, less

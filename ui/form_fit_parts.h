@@ -36,6 +36,8 @@ QSize gridLack(QAbstractItemView* v);
 int valuesWidth(QAbstractItemView* v, int column);
 // The width of a typical value of a column: the middle one of its values that are not blank.
 int typicalValueWidth(QAbstractItemView* v, int column);
+// The narrowest a column is: a few digits wide, with the margins of its title.
+int digitsWidth(QAbstractItemView* v, QHeaderView* titles);
 // The width a column takes short of its values: its title, at least a few digits.
 int leastColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column);
 // The width a column can take on the screen beside the grid's other columns.
@@ -56,10 +58,12 @@ void place(QDialog& form, bool recentre);
 std::function<void(QSize)> resizeShown(QDialog& form);
 
 // --- Grids (form_fit_grids.cpp) ----------------------------------------------------------------
-// The grids lacking a few pixels get them from their text columns.
-void giveGridsTheirLack(QWidget& form);
 // Grows `form` through `apply` until its grids show their columns and a few rows.
 void growWith(QDialog& form, const std::function<void(QSize)>& apply);
+// Then the grids lacking width get it from their columns' room beyond their values and from their
+// text columns down to their middle values, and `form` is sized through `apply` so that its grids show
+// whole rows.
+void settleGrids(QDialog& form, const std::function<void(QSize)>& apply);
 // Sizes `form` through `apply` so that its grids show whole rows.
 void showWholeRows(QDialog& form, const std::function<void(QSize)>& apply);
 // The same for a shown form whose grids read their rows anew.

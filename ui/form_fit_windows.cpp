@@ -207,8 +207,7 @@ void fitShownForm(QDialog& form) {
     apply(size);
     if (grids) {
         growWith(form, apply);
-        giveGridsTheirLack(form);
-        showWholeRows(form, apply);
+        settleGrids(form, apply);
     }
     place(form, form.size() != was);
 }
