@@ -82,9 +82,10 @@ public:
     // its tool tip), then the text columns down to their middle value, never below it; the widest
     // give first, down to one width. A long text column whose middle value fits beside the others'
     // least widths takes what it lacks of it; one whose middle value cannot show whole on the screen
-    // gives down to part of it. A grid that lacks more keeps its columns and scrolls sideways. Where
-    // the window may still grow for the grid (`grown` false: not the fit of a form's show), it is
-    // left to do so unless it is as wide as the screen. True when a column's width changed.
+    // gives down to part of it. A grid that lacks more keeps its columns and scrolls sideways.
+    // `grown`: the window has grown for its grids as far as it may (the fit of a show, or of a new
+    // model); after rows read anew it has not, and the columns give only in a window as wide as the
+    // screen. True when a column's width changed.
     bool giveLack(bool grown) {
         QHeaderView* titles = titlesOf(view_);
         if (!titles || !view_->model() || int(set_.size()) != titles->count()) return false;
