@@ -141,7 +141,8 @@ TForm182::TForm182(QWidget* parent) : QDialog(parent) {
     root->addWidget(DBGrid1, 1);
 }
 
-// The log's own widths, also after the grid fitted its columns again (a new font, new rows).
+// The log's designed widths: where its columns start. As the form shows, the host fits them to their
+// titles and values (a path whole before a short result's spare room), as on every grid.
 void TForm182::setLogColumnWidths() {
     for (std::size_t i = 0; i < logColumns().size(); ++i)
         DBGrid1->setColumnWidth(static_cast<int>(i), logColumns()[i].width);
@@ -149,7 +150,6 @@ void TForm182::setLogColumnWidths() {
 
 void TForm182::showEvent(QShowEvent* event) {
     masterdata::showRecordCount(Label2, masterdata::dataModuleTable(masterdata::table::tbl_M_Naplo));
-    setLogColumnWidths();
     QDialog::showEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QTranslator>
 
 #include <clocale>
@@ -24,6 +25,21 @@ public:
         // A drop-down list opens below its box and scrolls, instead of a popup as tall as its items.
         if (hint == SH_ComboBox_Popup) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    // A column title too narrow for its text ends in "…", as a cut cell does (the platform's style
+    // would clip it at both ends).
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_HeaderLabel)
+            if (const auto* title = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                QStyleOptionHeader cut = *title;
+                int room = cut.rect.width();
+                if (!cut.icon.isNull()) room -= pixelMetric(PM_SmallIconSize, option, widget) + 4;
+                cut.text = cut.fontMetrics.elidedText(cut.text, Qt::ElideRight, room);
+                QProxyStyle::drawControl(element, &cut, painter, widget);
+                return;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);

@@ -83,6 +83,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setTabKeyNavigation(true);
+    // A cell too narrow for its text shows it cut by characters on one line, not its last words lost.
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
     watchHeader();
 }
 
@@ -93,7 +96,8 @@ void DbGrid::watchHeader() {
     if (header == watchedHeader_) return;
     disconnect(headerResized_);
     watchedHeader_ = header;
-    header->installEventFilter(this); // a title font set later widens the columns
+    header->installEventFilter(this);             // a title font set later widens the columns
+    header->viewport()->installEventFilter(this); // a cut title's tool tip
     headerResized_ = connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (fitting_ || !model_) return;
         userWidths_.insert(columnKey(section), size);
@@ -154,7 +158,23 @@ void DbGrid::fitColumns() {
 
 bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == horizontalHeader() && event->type() == QEvent::FontChange) fitColumns();
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip &&
+        showCutTitle(static_cast<QHelpEvent*>(event)))
+        return true;
     return QTableView::eventFilter(watched, event);
+}
+
+// A title its column cuts (narrowed for the grid's width, or by the user) shows whole as a tool tip
+// where the pointer rests on it; the model's own tip for a title comes first.
+bool DbGrid::showCutTitle(QHelpEvent* help) {
+    QHeaderView* titles = horizontalHeader();
+    const int i = titles->logicalIndexAt(help->pos());
+    if (i < 0 || !model() || model()->headerData(i, Qt::Horizontal, Qt::ToolTipRole).isValid()) return false;
+    if (titles->sectionSize(i) >= titles->sectionSizeHint(i)) return false;
+    const QRect section(titles->sectionViewportPosition(i), 0, titles->sectionSize(i), titles->height());
+    QToolTip::showText(help->globalPos(), model()->headerData(i, Qt::Horizontal).toString(),
+                       titles->viewport(), section);
+    return true;
 }
 
 void DbGrid::changeEvent(QEvent* event) {

@@ -11,6 +11,8 @@
 //
 // A cell whose text the grid cuts (its column too narrow, or the cell at the grid's edge) shows its
 // whole text as a tool tip where the pointer rests; over a cell shown whole the grid's own hint shows.
+// A cut cell reads its text on one line, cut by characters ("…"), not its last words lost; a column
+// title cut shows whole as a tool tip too.
 #pragma once
 
 #include "table_model.h"
@@ -19,6 +21,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QTableView>
+
+class QHelpEvent;
 
 namespace dbase {
 class Table;
@@ -86,6 +90,7 @@ private:
     void stateChanged();
     void fitColumns();
     void watchHeader();
+    bool showCutTitle(QHelpEvent* help);
     void dropTitlesOnly();
     QString columnKey(int modelColumn) const;
 

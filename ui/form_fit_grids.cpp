@@ -1,7 +1,8 @@
 // How the form fit treats a form's grids (see form_fit.h): every column fitted to its title and
 // values (and again when the rows are read anew or the grid gets a new model), the long text columns
-// given the room the screen leaves and giving a grid the few pixels it lacks, the window grown only as
-// far as its grids use the growth, and grids that show whole rows.
+// given the room the screen leaves, a grid that lacks width given it by its columns' spare room and its
+// text columns down to their middle values, the window grown only as far as its grids use the growth,
+// and grids that show whole rows.
 #include "form_fit.h"
 #include "form_fit_parts.h"
 
@@ -38,12 +39,10 @@ namespace {
 // A column is as wide as its values up to this width; a longer value is cut. A long text column
 // (values wider than this) may take what the screen gives beyond it.
 constexpr int kColumnValueLimit = 320;
-// A text column cut for a grid that lacks room keeps at least this many digits' width, and its
-// typical value (up to the second width) readable, short of at most the last few characters: a grid
-// that lacks more scrolls sideways instead.
+// A long text column whose middle value cannot show whole on the screen gives a grid that lacks room
+// down to this many digits' width and its middle value up to the second width.
 constexpr int kGivingDigits = 12;
 constexpr int kTypicalValueLimit = kColumnValueLimit / 2;
-constexpr int kTypicalCutChars = 3;
 
 // Keeps a grid's columns fitted to their content while its form shows: at the show and whenever its
 // rows are read anew (the window then keeps its grids' rows whole). A column the user (or the form) gave
@@ -78,54 +77,52 @@ public:
                             std::min(values, std::max(kColumnValueLimit, columnRoom(view_, titles, i)))));
     }
 
-    // Where the window is as wide as the screen and the grid's columns are wider than its cells by no
-    // more than its text columns can give, they give it: the widest are cut first, down to one width,
-    // none below its title, a dozen digits or its typical value (up to half the value limit) short of
-    // three characters, so no column is cut so far that its usual values cannot be read. The grid then
-    // shows every column without scrolling sideways; one that lacks more scrolls.
-    void giveLack() {
+    // Where the grid's columns are wider than its cells, they give the width it lacks: first the
+    // columns with room beyond their values (a title wider than its values is cut, and shows whole as
+    // its tool tip), then the text columns down to their middle value, never below it; the widest
+    // give first, down to one width. A long text column whose middle value fits beside the others'
+    // least widths takes what it lacks of it; one whose middle value cannot show whole on the screen
+    // gives down to part of it. A grid that lacks more keeps its columns and scrolls sideways.
+    // `grown`: the window has grown for its grids as far as it may (the fit of a show, or of a new
+    // model); after rows read anew it has not, and the columns give only in a window as wide as the
+    // screen. True when a column's width changed.
+    bool giveLack(bool grown) {
         QHeaderView* titles = titlesOf(view_);
-        if (!titles || !view_->model() || int(set_.size()) != titles->count()) return;
-        if (view_->window()->width() < screenRoom(*view_->window()).width()) return;
-        const int lack = titles->length() - cellsWidth();
-        if (lack <= 0) return;
-        struct Giver {
-            int column;
-            int width;
-            int floor;
-        };
-        std::vector<Giver> givers;
+        if (!titles || !view_->model() || int(set_.size()) != titles->count()) return false;
+        if (view_->model()->rowCount(view_->rootIndex()) == 0) return false; // its titles are all it shows
+        if (!grown && view_->window()->width() < screenRoom(*view_->window()).width()) return false;
+        const int cells = cellsWidth();
+        if (cells <= 0) return false;
+        int fixed = 0; // the columns not fitted here keep their widths
+        std::vector<Share> shares = sharesOf(titles, cells, fixed);
+        int want = fixed;
         int canGive = 0;
-        int widest = 0;
-        for (int i = 0; i < titles->count(); ++i) {
-            if (!fitted(titles, i) || !isText(i)) continue;
-            const int floor =
-                std::max({leastColumnWidth(view_, titles, i), leastGivingWidth(), typicalReadable(i)});
-            if (titles->sectionSize(i) <= floor) continue;
-            givers.push_back({i, titles->sectionSize(i), floor});
-            canGive += titles->sectionSize(i) - floor;
-            widest = std::max(widest, titles->sectionSize(i));
+        for (const Share& c : shares) {
+            want += c.want;
+            canGive += c.want - c.middle;
         }
-        if (lack > canGive) return;
-        // The one width the widest columns are cut to: the largest that gives the lack.
-        auto given = [&givers](int level) {
-            int sum = 0;
-            for (const Giver& g : givers)
-                sum += std::max(0, g.width - std::max(level, g.floor));
-            return sum;
-        };
-        int level = widest;
-        while (given(level) < lack)
-            --level;
-        int over = given(level) - lack; // given back a pixel a column
-        for (const Giver& g : givers) {
-            int width = std::min(g.width, std::max(level, g.floor));
-            if (over > 0 && width < g.width) {
-                ++width;
-                --over;
+        const int lack = want - cells;
+        std::vector<int> widths;
+        for (const Share& c : shares)
+            widths.push_back(c.want);
+        if (lack > 0 && lack <= canGive) {
+            std::vector<int> valuesWhole;
+            for (const Share& c : shares)
+                valuesWhole.push_back(c.values);
+            const int titlesGive = want - fixed - sum(valuesWhole);
+            if (lack <= titlesGive) {
+                widths = cutWidest(widths, valuesWhole, lack);
+            } else {
+                std::vector<int> middles;
+                for (const Share& c : shares)
+                    middles.push_back(c.middle);
+                widths = cutWidest(valuesWhole, middles, lack - titlesGive);
             }
-            resize(titles, g.column, width);
         }
+        bool changed = false;
+        for (std::size_t k = 0; k < shares.size(); ++k)
+            changed = resize(titles, shares[k].column, widths[k]) || changed;
+        return changed;
     }
 
 protected:
@@ -164,10 +161,102 @@ private:
         return !(alignment & Qt::AlignRight);
     }
 
-    // The narrowest a text column is cut to for a grid's lack that keeps its typical value readable.
-    int typicalReadable(int column) const {
-        const int typical = std::min(typicalValueWidth(view_, column), kTypicalValueLimit);
-        return typical - kTypicalCutChars * view_->fontMetrics().averageCharWidth();
+    // A column's part in the grid's width: what it takes as fitted, the least it takes with its values
+    // whole (its title may be cut), and the least with its middle value whole (a text column's).
+    struct Share {
+        int column;
+        int want;
+        int values;
+        int middle;
+    };
+
+    // The shares of the fitted columns, in the order they stand; `fixed` is given the width of the
+    // others. A long text column takes, of the cells' width, what the other columns leave it, at least
+    // the value limit (as it was fitted) and its middle value where that fits beside the others'
+    // middle values, and gives down to its middle value; where its middle value cannot show whole, it
+    // gives down to part of it.
+    std::vector<Share> sharesOf(QHeaderView* titles, int cells, int& fixed) const {
+        const int digits = digitsWidth(view_, titles);
+        std::vector<Share> shares;
+        struct Long {
+            std::size_t share;
+            int values;
+            int middle;
+        };
+        std::vector<Long> longColumns;
+        for (int visual = 0; visual < titles->count(); ++visual) {
+            const int i = titles->logicalIndex(visual);
+            if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
+            if (!fitted(titles, i)) {
+                fixed += titles->sectionSize(i);
+                continue;
+            }
+            const int values = valuesWidth(view_, i);
+            const int middle = isText(i) ? std::max(digits, typicalValueWidth(view_, i)) : values;
+            if (values > kColumnValueLimit) {
+                // Until it is worked out below: as fitted, giving down to part of its middle value.
+                const int part = std::max({digits, leastGivingWidth(), std::min(middle, kTypicalValueLimit)});
+                const int width = titles->sectionSize(i);
+                longColumns.push_back({shares.size(), values, middle});
+                shares.push_back({i, width, width, std::min(width, part)});
+                continue;
+            }
+            const int whole = std::max(digits, values);
+            shares.push_back(
+                {i, std::max(leastColumnWidth(view_, titles, i), whole), whole, std::min(whole, middle)});
+        }
+        auto beside = [&](std::size_t k, int Share::*part) {
+            int width = fixed;
+            for (std::size_t j = 0; j < shares.size(); ++j)
+                if (j != k) width += shares[j].*part;
+            return width;
+        };
+        for (const auto& [k, values, middle] : longColumns) {
+            Share& c = shares[k];
+            const int least = leastColumnWidth(view_, titles, c.column);
+            const int left = cells - beside(k, &Share::want);
+            if (middle <= cells - beside(k, &Share::middle)) {
+                c.want = std::max(least, std::min(values, std::max({middle, kColumnValueLimit, left})));
+                c.middle = std::max(least, middle);
+            } else {
+                c.want = std::max(least, std::min(values, std::max(kColumnValueLimit, left)));
+                c.middle = std::min(c.middle, c.want);
+            }
+            c.values = c.want;
+        }
+        return shares;
+    }
+
+    // `widths` cut by `amount` in all: the widest first, down to one width, none below its floor.
+    static std::vector<int> cutWidest(const std::vector<int>& widths, const std::vector<int>& floors,
+                                      int amount) {
+        auto given = [&](int level) {
+            int total = 0;
+            for (std::size_t k = 0; k < widths.size(); ++k)
+                total += std::max(0, widths[k] - std::max(level, floors[k]));
+            return total;
+        };
+        int level = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+        while (level > 0 && given(level) < amount)
+            --level;
+        int over = given(level) - amount; // given back a pixel a column
+        std::vector<int> out;
+        for (std::size_t k = 0; k < widths.size(); ++k) {
+            int width = std::min(widths[k], std::max(level, floors[k]));
+            if (over > 0 && width < widths[k]) {
+                ++width;
+                --over;
+            }
+            out.push_back(width);
+        }
+        return out;
+    }
+
+    static int sum(const std::vector<int>& widths) {
+        int total = 0;
+        for (const int w : widths)
+            total += w;
+        return total;
     }
 
     // The narrowest a long text column is cut to for a grid's lack.
@@ -175,9 +264,12 @@ private:
         return view_->fontMetrics().horizontalAdvance(QString(kGivingDigits, QLatin1Char('0')));
     }
 
-    void resize(QHeaderView* titles, int i, int width) {
-        if (titles->sectionSize(i) != width) titles->resizeSection(i, width);
+    // True when the column's width changed.
+    bool resize(QHeaderView* titles, int i, int width) {
+        const int was = titles->sectionSize(i);
+        if (was != width) titles->resizeSection(i, width);
         set_[std::size_t(i)] = titles->sectionSize(i);
+        return titles->sectionSize(i) != was;
     }
 
     // The width the grid's cells have for its columns: its frame, its row titles and a vertical
@@ -225,7 +317,7 @@ private:
         auto refit = [this] {
             if (!shown()) return;
             fit();
-            giveLack();
+            giveLack(false);
             if (auto* form = qobject_cast<QDialog*>(view_->window())) keepWholeRows(*form);
         };
         // Queued: the grid's own handlers (its column widths, its current row) run first.
@@ -273,13 +365,25 @@ private:
     int rows_;
 };
 
+// Gives the grids of `form` the width they lack from their columns; true when a width changed.
+bool giveGridsTheirLack(QWidget& form) {
+    bool changed = false;
+    for (QAbstractItemView* v : visibleGrids(form))
+        changed = ColumnFit::of(v).giveLack(true) || changed;
+    return changed;
+}
+
 } // namespace
 
 namespace fit {
 
-void giveGridsTheirLack(QWidget& form) {
-    for (QAbstractItemView* v : visibleGrids(form))
-        ColumnFit::of(v).giveLack();
+// The grids given the width they lack, then whole rows. A window made taller for whole rows may take
+// a grid's vertical scroll bar away, leaving its columns more width: they are given the width again,
+// and the rows made whole again where that changed a column.
+void settleGrids(QDialog& form, const std::function<void(QSize)>& apply) {
+    giveGridsTheirLack(form);
+    showWholeRows(form, apply);
+    if (giveGridsTheirLack(form)) showWholeRows(form, apply);
 }
 
 // Grows `form` until its grids show their columns and a few rows, as far as the room reaches and only
@@ -368,8 +472,7 @@ void growForGrids(QDialog& form) {
     const QSize was = form.size();
     const std::function<void(QSize)> apply = resizeShown(form);
     growWith(form, apply);
-    giveGridsTheirLack(form);
-    showWholeRows(form, apply);
+    settleGrids(form, apply);
     if (form.size() != was) place(form, false);
 }
 

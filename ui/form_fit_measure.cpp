@@ -1,6 +1,8 @@
-// What the form fit measures (see form_fit.h): the grids a form shows and what they lack, the widths
-// of a column's title and values, the room a column has on the screen, the heights of a grid's rows and
-// cells, and the least size of a form's content. Nothing here changes a widget.
+// What the form fit measures (see form_fit.h): the room the screen gives a window, the grids a form
+// shows and what they lack, the widths of a column's title and values, the room a column has on the
+// screen, the heights of a grid's rows and cells, and the least size of a form's content; and the few
+// steps the grids, the pages and the windows share: a shown form resized and placed, a layout's widgets
+// read and moved. The file calls nothing of the other form fit files.
 #include "form_fit.h"
 #include "form_fit_parts.h"
 
@@ -28,7 +30,26 @@
 #include <functional>
 #include <vector>
 
-namespace ui::fit {
+namespace ui {
+
+namespace {
+
+// The window frame assumed while a window has none yet (title bar and borders).
+const QMargins kAssumedFrame(4, 30, 4, 4);
+
+} // namespace
+
+QSize screenRoom(const QWidget& window) {
+    QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : window.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && !(window.windowFlags() & Qt::FramelessWindowHint)) frame = kAssumedFrame;
+    const QSize avail = screen->availableGeometry().size();
+    return {avail.width() - frame.left() - frame.right(), avail.height() - frame.top() - frame.bottom()};
+}
+
+namespace fit {
 
 namespace {
 
@@ -156,12 +177,15 @@ int typicalValueWidth(QAbstractItemView* v, int column) {
     return *middle;
 }
 
+// The narrowest a column is: a few digits wide, with the margins of its title.
+int digitsWidth(QAbstractItemView* v, QHeaderView* titles) {
+    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    return v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
+}
+
 // The width a column takes short of its values: its title, at least a few digits.
 int leastColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column) {
-    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
-    const int least =
-        v->fontMetrics().horizontalAdvance(QString(kColumnMinDigits, QLatin1Char('0'))) + 2 * margin;
-    return std::max(least, titles->isHidden() ? 0 : titles->sectionSizeHint(column));
+    return std::max(digitsWidth(v, titles), titles->isHidden() ? 0 : titles->sectionSizeHint(column));
 }
 
 // The width the grid's column can take on the screen: the window as wide as the screen allows, less
@@ -194,4 +218,69 @@ int gridsCuttingARow(const std::vector<QAbstractItemView*>& grids) {
     return n;
 }
 
-} // namespace ui::fit
+// --- The steps the other files share --------------------------------------------------------
+
+// The widgets a layout item lays out (directly, or through its layouts).
+std::vector<QWidget*> widgetsOf(QLayoutItem* item) {
+    std::vector<QWidget*> out;
+    if (QWidget* w = item->widget()) out.push_back(w);
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            for (QWidget* w : widgetsOf(l->itemAt(i)))
+                out.push_back(w);
+    return out;
+}
+
+// Moves what `from` holds (but `keep`) into `to`: its layout with what it lays out, and its other
+// widgets, each shown or hidden as it was.
+void moveContent(QWidget& from, QWidget& to, const std::vector<QWidget*>& keep) {
+    std::vector<std::pair<QWidget*, bool>> children;
+    for (QObject* o : from.children())
+        if (auto* w = qobject_cast<QWidget*>(o);
+            w && !w->isWindow() && std::find(keep.begin(), keep.end(), w) == keep.end())
+            children.emplace_back(w, !w->isHidden());
+    if (QLayout* l = from.layout()) to.setLayout(l); // taken from `from` with what it lays out
+    for (auto [w, shown] : children) {
+        w->setParent(&to);
+        w->setVisible(shown);
+    }
+}
+
+void place(QDialog& form, bool recentre) {
+    QScreen* screen = form.parentWidget() ? form.parentWidget()->screen() : form.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    QRect frame = form.frameGeometry();
+    if (recentre) {
+        const QPoint centre = form.parentWidget() && form.parentWidget()->isVisible()
+                                  ? form.parentWidget()->window()->frameGeometry().center()
+                                  : avail.center();
+        frame.moveCenter(centre);
+    }
+    if (!recentre && avail.contains(frame)) return;
+    frame.moveLeft(std::max(avail.left(), std::min(frame.left(), avail.right() + 1 - frame.width())));
+    frame.moveTop(std::max(avail.top(), std::min(frame.top(), avail.bottom() + 1 - frame.height())));
+    form.move(frame.topLeft());
+}
+
+// Resizes a shown form within the room and its least size. Its layout is given the new size at once
+// (a shown window hears of its new size from the window system only later), so the grids' sizes can
+// be read off.
+std::function<void(QSize)> resizeShown(QDialog& form) {
+    return [&form, room = screenRoom(form)](QSize s) {
+        s = s.boundedTo(room).expandedTo(form.minimumSize());
+        if (isFixed(form))
+            form.setFixedSize(s);
+        else
+            form.resize(s);
+        if (QLayout* l = form.layout()) {
+            l->activate();
+            l->setGeometry(form.rect());
+        }
+    };
+}
+
+} // namespace fit
+
+} // namespace ui

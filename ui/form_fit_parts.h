@@ -1,5 +1,6 @@
-// The pieces of the form fit that its files share (form_fit_measure, form_fit_grids, form_fit_pages,
-// form_fit_windows); the rule itself and what other code calls are in form_fit.h.
+// The pieces of the form fit that its files share, a stack each file calls only down:
+// form_fit_measure (measures and the shared steps), form_fit_grids and form_fit_pages, then
+// form_fit_windows (the rule's entry); the rule itself and what other code calls are in form_fit.h.
 #pragma once
 
 #include <QMargins>
@@ -35,6 +36,8 @@ QSize gridLack(QAbstractItemView* v);
 int valuesWidth(QAbstractItemView* v, int column);
 // The width of a typical value of a column: the middle one of its values that are not blank.
 int typicalValueWidth(QAbstractItemView* v, int column);
+// The narrowest a column is: a few digits wide, with the margins of its title.
+int digitsWidth(QAbstractItemView* v, QHeaderView* titles);
 // The width a column takes short of its values: its title, at least a few digits.
 int leastColumnWidth(QAbstractItemView* v, QHeaderView* titles, int column);
 // The width a column can take on the screen beside the grid's other columns.
@@ -44,11 +47,23 @@ int rowHeightOf(QAbstractItemView* v);
 // The number of the grids that cut a row at their bottom.
 int gridsCuttingARow(const std::vector<QAbstractItemView*>& grids);
 
+// --- Steps the grids, the pages and the windows share (form_fit_measure.cpp) ---------------------
+// The widgets a layout item lays out (directly, or through its layouts).
+std::vector<QWidget*> widgetsOf(QLayoutItem* item);
+// Moves what `from` holds (but `keep`) into `to`.
+void moveContent(QWidget& from, QWidget& to, const std::vector<QWidget*>& keep);
+// Places the form on its screen, centred over the main window when `recentre`.
+void place(QDialog& form, bool recentre);
+// Resizes a shown form within the room and its least size, its layout following at once.
+std::function<void(QSize)> resizeShown(QDialog& form);
+
 // --- Grids (form_fit_grids.cpp) ----------------------------------------------------------------
-// The grids lacking a few pixels get them from their text columns.
-void giveGridsTheirLack(QWidget& form);
 // Grows `form` through `apply` until its grids show their columns and a few rows.
 void growWith(QDialog& form, const std::function<void(QSize)>& apply);
+// Then the grids lacking width get it from their columns' room beyond their values and from their
+// text columns down to their middle values, and `form` is sized through `apply` so that its grids show
+// whole rows.
+void settleGrids(QDialog& form, const std::function<void(QSize)>& apply);
 // Sizes `form` through `apply` so that its grids show whole rows.
 void showWholeRows(QDialog& form, const std::function<void(QSize)>& apply);
 // The same for a shown form whose grids read their rows anew.
@@ -61,15 +76,5 @@ bool scrollPages(QDialog& form, QSize room);
 QSize shownPagesHint(QDialog& form);
 // Grows a shown form for the page its tabs show now and for that page's grids.
 void growForShownPage(QDialog& form);
-
-// --- Windows (form_fit_windows.cpp) ------------------------------------------------------------
-// The widgets a layout item lays out (directly, or through its layouts).
-std::vector<QWidget*> widgetsOf(QLayoutItem* item);
-// Moves what `from` holds (but `keep`) into `to`.
-void moveContent(QWidget& from, QWidget& to, const std::vector<QWidget*>& keep);
-// Places the form on its screen, centred over the main window when `recentre`.
-void place(QDialog& form, bool recentre);
-// Resizes a shown form within the room and its least size, its layout following at once.
-std::function<void(QSize)> resizeShown(QDialog& form);
 
 } // namespace ui::fit

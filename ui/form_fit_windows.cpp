@@ -1,6 +1,6 @@
-// How the form fit sizes and places a form's window (see form_fit.h): the room the screen gives, the
-// content of a form too large for it moved into a scroll area under its command bar, the size a shown
-// form takes from its layout, pages and grids, and its place over the main window.
+// How the form fit sizes a form's window (see form_fit.h), the rule's entry: the content of a form too
+// large for the screen moved into a scroll area under its command bar, and the size a shown form takes
+// from its layout, pages and grids. It calls the grids' and the pages' steps, never the other way.
 #include "form_fit.h"
 #include "form_fit_parts.h"
 
@@ -33,9 +33,6 @@ namespace ui {
 using namespace fit;
 
 namespace {
-
-// The window frame assumed while a window has none yet (title bar and borders).
-const QMargins kAssumedFrame(4, 30, 4, 4);
 
 // Whether a layout item holds a button and nothing that scrolls or pages: a row of commands.
 bool isCommandBar(QLayoutItem* item) {
@@ -87,81 +84,6 @@ private:
 };
 
 } // namespace
-
-namespace fit {
-
-// The widgets a layout item lays out (directly, or through its layouts).
-std::vector<QWidget*> widgetsOf(QLayoutItem* item) {
-    std::vector<QWidget*> out;
-    if (QWidget* w = item->widget()) out.push_back(w);
-    if (QLayout* l = item->layout())
-        for (int i = 0; i < l->count(); ++i)
-            for (QWidget* w : widgetsOf(l->itemAt(i)))
-                out.push_back(w);
-    return out;
-}
-
-// Moves what `from` holds (but `keep`) into `to`: its layout with what it lays out, and its other
-// widgets, each shown or hidden as it was.
-void moveContent(QWidget& from, QWidget& to, const std::vector<QWidget*>& keep) {
-    std::vector<std::pair<QWidget*, bool>> children;
-    for (QObject* o : from.children())
-        if (auto* w = qobject_cast<QWidget*>(o);
-            w && !w->isWindow() && std::find(keep.begin(), keep.end(), w) == keep.end())
-            children.emplace_back(w, !w->isHidden());
-    if (QLayout* l = from.layout()) to.setLayout(l); // taken from `from` with what it lays out
-    for (auto [w, shown] : children) {
-        w->setParent(&to);
-        w->setVisible(shown);
-    }
-}
-
-void place(QDialog& form, bool recentre) {
-    QScreen* screen = form.parentWidget() ? form.parentWidget()->screen() : form.screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect avail = screen->availableGeometry();
-    QRect frame = form.frameGeometry();
-    if (recentre) {
-        const QPoint centre = form.parentWidget() && form.parentWidget()->isVisible()
-                                  ? form.parentWidget()->window()->frameGeometry().center()
-                                  : avail.center();
-        frame.moveCenter(centre);
-    }
-    if (!recentre && avail.contains(frame)) return;
-    frame.moveLeft(std::max(avail.left(), std::min(frame.left(), avail.right() + 1 - frame.width())));
-    frame.moveTop(std::max(avail.top(), std::min(frame.top(), avail.bottom() + 1 - frame.height())));
-    form.move(frame.topLeft());
-}
-
-// Resizes a shown form within the room and its least size. Its layout is given the new size at once
-// (a shown window hears of its new size from the window system only later), so the grids' sizes can
-// be read off.
-std::function<void(QSize)> resizeShown(QDialog& form) {
-    return [&form, room = screenRoom(form)](QSize s) {
-        s = s.boundedTo(room).expandedTo(form.minimumSize());
-        if (isFixed(form))
-            form.setFixedSize(s);
-        else
-            form.resize(s);
-        if (QLayout* l = form.layout()) {
-            l->activate();
-            l->setGeometry(form.rect());
-        }
-    };
-}
-
-} // namespace fit
-
-QSize screenRoom(const QWidget& window) {
-    QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : window.screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && !(window.windowFlags() & Qt::FramelessWindowHint)) frame = kAssumedFrame;
-    const QSize avail = screen->availableGeometry().size();
-    return {avail.width() - frame.left() - frame.right(), avail.height() - frame.top() - frame.bottom()};
-}
 
 bool scrollWhenTooLarge(QDialog& form, QSize room) {
     if (form.property("scrolledContent").toBool()) return false;
@@ -285,8 +207,7 @@ void fitShownForm(QDialog& form) {
     apply(size);
     if (grids) {
         growWith(form, apply);
-        giveGridsTheirLack(form);
-        showWholeRows(form, apply);
+        settleGrids(form, apply);
     }
     place(form, form.size() != was);
 }

@@ -14,6 +14,7 @@
 #include "ui/db_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -221,15 +223,22 @@ TEST_F(ArchiveForms, LogViewerListsTheRuns) {
     runRestore(*dm, archive + ".zip", false, {});
     host->show(log);
     EXPECT_EQ(labelText(log, "Label2"), q("2"));
-    QAbstractItemModel* model = child<ui::DbGrid>(log, "DBGrid1")->model();
+    auto* grid = child<ui::DbGrid>(log, "DBGrid1");
+    QAbstractItemModel* model = grid->model();
+    auto valuesWidth = [grid](int c) { return static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c); };
     ASSERT_EQ(model->columnCount(), 6);
-    const std::pair<const char*, int> columns[] = {
-        {"Dátum", 110},       {"Művelet", 120}, {"Cél / Forrás állomány", 414},
-        {"Méret [byte]", 95}, {"Védelem", 60},  {"Eredmény", 378}};
+    const char* columns[] = {"Dátum",        "Művelet", "Cél / Forrás állomány",
+                             "Méret [byte]", "Védelem", "Eredmény"};
+    QApplication::processEvents(); // the scroll bars follow the columns' widths
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), q(columns[c].first));
-        EXPECT_GE(child<ui::DbGrid>(log, "DBGrid1")->columnWidth(c),
-                  columns[c].second); // widened to title and values
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), q(columns[c]));
+        // Fitted to its values, not kept at a designed width: both runs' values show, or the grid
+        // scrolls sideways.
+        if (grid->horizontalScrollBar()->maximum() == 0)
+            EXPECT_GE(grid->columnWidth(c), valuesWidth(c)) << columns[c];
+        EXPECT_LE(grid->columnWidth(c),
+                  std::max(grid->horizontalHeader()->sectionSizeHint(c), valuesWidth(c)) + 2)
+            << columns[c] << " keeps its designed width";
     }
     EXPECT_EQ(model->rowCount(), 2);
     QStringList operations;

@@ -199,6 +199,19 @@ QString plainButtonText(const QAbstractButton& b) {
     return text;
 }
 
+// The tool tip the pointer resting on a column's title shows (empty where the title is out of view).
+QString titleTip(QHeaderView* header, int section) {
+    const QRect at(header->sectionViewportPosition(section), 0, header->sectionSize(section),
+                   header->height());
+    if (at.left() < 0 || at.right() >= header->viewport()->width()) return {};
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at.center(), header->viewport()->mapToGlobal(at.center()));
+    QApplication::sendEvent(header->viewport(), &help);
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    return tip;
+}
+
 // What is wrong with one shown window, a line each.
 std::vector<std::string> faultsOf(QWidget& window) {
     std::vector<std::string> faults;
@@ -274,7 +287,10 @@ std::vector<std::string> faultsOf(QWidget& window) {
             if (f.isValid()) font = f.value<QFont>();
             const int need = QFontMetrics(font).horizontalAdvance(title);
             const int room = header->sectionSize(i) - 2 * margin;
-            if (need > room)
+            // A grid whose columns take all its cells cuts a title before a value; the pointer resting
+            // on it shows it whole.
+            if (need > room &&
+                !(header->length() >= view->viewport()->width() && titleTip(header, i) == title))
                 fault(QStringLiteral("%1 column \"%2\" title cut: needs %3, has %4")
                           .arg(describe(view), title)
                           .arg(need)
@@ -1098,11 +1114,233 @@ TEST_F(FormsFitTheScreen, GridsShortOfAFewPixelsTakeThemFromTheirLongTextColumns
     }
 }
 
-// The directory search (Információ › Címtár › Keresés) lacks more than its text columns can give
-// while they keep their usual values readable: every text column is at least as wide as its middle
-// value (up to 160 px) short of three characters, the grid scrolls sideways where its columns do not
-// fit, and the pointer resting on a cell shows its whole text where the grid cuts it (at its edge, or
-// a name in the column the user narrowed), the grid's hint where it shows it whole.
+// A table's rows replaced by `rows` (field values by name, the other fields left blank).
+using Row = std::vector<std::pair<const char*, QString>>;
+void replaceRows(const fs::path& folder, const char* file, const std::vector<Row>& rows) {
+    dbase::Database db(folder);
+    dbase::Table t(db, file);
+    t.open();
+    t.emptyTable();
+    dbase::UnitOfWork work(db);
+    for (const Row& row : rows) {
+        t.insert();
+        for (const auto& [field, value] : row)
+            t.setString(field, value.toStdString());
+        t.post();
+    }
+    work.commit();
+    t.close();
+}
+
+// Rows as an organisation's own register holds them: the directory's organisations, the devices a
+// software is tied to, the backup log's archives (the movements' document numbers, "HE-0000001/2003",
+// are the generated ones).
+void plantUsualRows(const fs::path& folder) {
+    const QStringList names{QStringLiteral("Országos Széchényi Könyvtár"),
+                            QStringLiteral("Kovács és Társa Könyvelőiroda Kft."),
+                            QStringLiteral("Debreceni Egyetem Informatikai Kar"),
+                            QStringLiteral("Magyar Államkincstár Pest Megyei Ig."),
+                            QStringLiteral("Semmelweis Egyetem Központi Könyvtár"),
+                            QStringLiteral("Hegyvidéki Polgármesteri Hivatal"),
+                            QStringLiteral("Fővárosi Vízművek Zrt. Ügyfélszolgálat"),
+                            QStringLiteral("Tiszántúli Református Egyházkerület"),
+                            QStringLiteral("Győri Szolgáltatási Szakképzési Centrum")};
+    const QStringList types{QStringLiteral("Könyvtár"), QStringLiteral("Cég"), QStringLiteral("Egyetem")};
+    const QStringList towns{
+        QStringLiteral("Budapest"), QStringLiteral("Debrecen"), QStringLiteral("Győr"),
+        QStringLiteral("Budapest"), QStringLiteral("Budapest"), QStringLiteral("Budapest XII. kerület"),
+        QStringLiteral("Budapest"), QStringLiteral("Debrecen"), QStringLiteral("Győr")};
+    const QStringList streets{QStringLiteral("Budavári Palota F épület"),
+                              QStringLiteral("Kassai út"),
+                              QStringLiteral("Egyetem tér"),
+                              QStringLiteral("Hold utca"),
+                              QStringLiteral("Üllői út"),
+                              QStringLiteral("Böszörményi út"),
+                              QStringLiteral("Váci út"),
+                              QStringLiteral("Kálvin tér"),
+                              QStringLiteral("Szent Imre út")};
+    const QStringList hosts{QStringLiteral("oszk.hu"),       QStringLiteral("kovacsestarsa.hu"),
+                            QStringLiteral("inf.unideb.hu"), QStringLiteral("allamkincstar.gov.hu"),
+                            QStringLiteral("semmelweis.hu"), QStringLiteral("hegyvidek.hu"),
+                            QStringLiteral("vizmuvek.hu"),   QStringLiteral("reformatus.hu"),
+                            QStringLiteral("gyoriszc.hu")};
+    std::vector<Row> directory;
+    for (int i = 0; i < int(names.size()); ++i)
+        directory.push_back({{"NEV", names[i]},
+                             {"TIP", types[i % types.size()]},
+                             {"IRSZ", QString::number(1011 + 37 * i)},
+                             {"TELEP", towns[i]},
+                             {"UTCA", streets[i]},
+                             {"HAZSZ", QString::number(1 + 3 * i)},
+                             {"TEL", QStringLiteral("+36 1 224 %1").arg(3700 + i)},
+                             {"EMAIL", QStringLiteral("titkarsag@") + hosts[i]},
+                             {"WWW", QStringLiteral("https://www.") + hosts[i]}});
+    replaceRows(folder, "Cimtar.DBF", directory);
+
+    const QStringList models{
+        QStringLiteral("Notebook Lenovo ThinkPad T14"), QStringLiteral("Szkenner Canon DR-C225 II"),
+        QStringLiteral("Notebook HP ProBook 450 G8"), QStringLiteral("Asztali gép Dell OptiPlex 7090"),
+        QStringLiteral("Szkenner Epson WorkForce DS")};
+    std::vector<Row> devices;
+    for (int i = 1; i <= 18; ++i)
+        devices.push_back({{"SORSZ", QString::number(i)},
+                           {"MEGNEV", models[i % models.size()] + QStringLiteral(" %1").arg(i)},
+                           {"ESZKTIP", models[i % models.size()].section(QLatin1Char(' '), 0, 0)},
+                           {"GYARTO", models[i % models.size()].section(QLatin1Char(' '), 1, 1)},
+                           {"GYARISZ", QStringLiteral("PF3K-%1-HU23").arg(4711 * i)},
+                           {"BESZDAT", QStringLiteral("2023.05.%1").arg(10 + i % 18)},
+                           {"SZALL", QStringLiteral("Beta Informatikai Zrt.")},
+                           {"BAR", QString::number(189000 + 1000 * i)},
+                           {"FHE", QStringLiteral("Pénzügy")},
+                           {"FHI", QStringLiteral("%1. iroda").arg(100 + i)},
+                           {"HVETDAT", QStringLiteral("2023.06.%1").arg(10 + i % 18)}});
+    replaceRows(folder, "Hardver.dbf", devices);
+
+    std::vector<Row> log;
+    for (int i = 0; i < 12; ++i) {
+        const QString at = QStringLiteral("2026-12-%1-0915").arg(4 + i, 2, 10, QLatin1Char('0'));
+        log.push_back(
+            {{"DAT", QStringLiteral("2026.12.%1 09:15:02").arg(4 + i, 2, 10, QLatin1Char('0'))},
+             {"MUC", i % 4 == 3 ? QStringLiteral("Visszaállítás") : QStringLiteral("Mentés")},
+             {"CFALL", QStringLiteral("/home/kovacs.anna/Dokumentumok/Kelvaro mentések/kelvaro-") + at +
+                           QStringLiteral(".zip")},
+             {"MERET", QString::number(18345670 + 1000 * i)},
+             {"VEDELEM", i % 2 ? QStringLiteral("T") : QStringLiteral("F")},
+             {"EREDM", i % 5 == 4 ? QStringLiteral("Sikertelen: a cél mappába nem írható (megtagadva)")
+                                  : QStringLiteral("Sikeres mentés")}});
+    }
+    replaceRows(folder, "M_naplo.DBF", log);
+}
+
+// Whether a grid column shows text: its values are not aligned to the right, as numbers are.
+bool isTextColumn(QTableView* grid, int column) {
+    const QVariant a = grid->model()->index(0, column).data(Qt::TextAlignmentRole);
+    const Qt::Alignment alignment =
+        a.userType() == QMetaType::Int ? Qt::Alignment(a.toInt()) : a.value<Qt::Alignment>();
+    return !(alignment & Qt::AlignRight);
+}
+
+// What a grid cuts of its values: a text column narrower than its middle value (the middle one of
+// its values that are not blank), another column narrower than its widest value, a grid that cuts a
+// column at its edge without scrolling sideways, a title cut without its whole text as a tool tip,
+// and a cell cut other than by characters.
+std::vector<std::string> middleValueFaultsOf(QTableView* grid) {
+    std::vector<std::string> faults;
+    auto fault = [&](const QString& what) {
+        faults.push_back((grid->window()->objectName() + QLatin1Char('.') + grid->objectName() +
+                          QStringLiteral(": ") + what)
+                             .toStdString());
+    };
+    QHeaderView* titles = grid->horizontalHeader();
+    const int rows = std::min(grid->model()->rowCount(), 60);
+    for (int i = 0; i < titles->count(); ++i) {
+        if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
+        const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+        std::vector<int> widths;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex cell = grid->model()->index(r, i);
+            if (!cell.data().toString().trimmed().isEmpty())
+                widths.push_back(static_cast<QAbstractItemView*>(grid)->sizeHintForIndex(cell).width());
+        }
+        if (widths.empty()) continue;
+        std::sort(widths.begin(), widths.end());
+        const bool text = isTextColumn(grid, i);
+        const int need = text ? widths[widths.size() / 2] : widths.back();
+        if (titles->sectionSize(i) < need)
+            fault(QStringLiteral("\"%1\" %2 px for %3 of %4 px")
+                      .arg(title)
+                      .arg(titles->sectionSize(i))
+                      .arg(text ? QStringLiteral("a middle value") : QStringLiteral("values"))
+                      .arg(need));
+        const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+        if (titles->fontMetrics().horizontalAdvance(title) > titles->sectionSize(i) - 2 * margin &&
+            titles->sectionViewportPosition(i) >= 0 &&
+            titles->sectionViewportPosition(i) + titles->sectionSize(i) <= titles->viewport()->width())
+            if (const QString tip = titleTip(titles, i); tip != title)
+                fault(QStringLiteral("title \"%1\" cut, its tip \"%2\"").arg(title, tip));
+    }
+    if (grid->horizontalScrollBar()->maximum() == 0 && titles->length() > grid->viewport()->width())
+        fault(QStringLiteral("columns %1 px wide in %2 px, and the grid does not scroll")
+                  .arg(titles->length())
+                  .arg(grid->viewport()->width()));
+    if (grid->wordWrap() || grid->textElideMode() == Qt::ElideNone)
+        fault(QStringLiteral("a cut cell loses words, not characters"));
+    return faults;
+}
+
+// The grids of the directory search, the software add's device picker, the reversal chooser after
+// "Kiválaszt" and the backup log, over rows as a register holds them: every text column shows its
+// middle value whole and every other column its values (a column with room beyond its values, a
+// title-wide one among them, gives first, its title cut with its tool tip), the grid scrolling
+// sideways where that is not enough, on either screen.
+TEST_F(FormsFitTheScreen, GridsKeepTheirMiddleValuesWholeOrScrollSideways) {
+    program.reset();
+    const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+    plantUsualRows(folder);
+    program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
+    program->mainWindow().forms().setBlocking(false);
+    auto press = [](QWidget& form, const QString& text) {
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (plainButtonText(*b) == text && b->isVisible() && b->isEnabled()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    };
+    struct Case {
+        const char* form;
+        const char* grid;
+        const char* openedFrom; // the form whose button opens it (none: the host shows it)
+        const char* button;
+        const char* collect; // the button that fills the grid
+        int rows;
+    };
+    for (const Case& c : {Case{"Form195", "DBGrid1", nullptr, nullptr, nullptr, 9},
+                          Case{"Form38", "DBGrid1", "Form37", "BitBtn4", nullptr, 18},
+                          Case{"Form51", "DBGrid2", nullptr, nullptr, "Kiválaszt", 1},
+                          Case{"Form182", "DBGrid1", nullptr, nullptr, nullptr, 12}}) {
+        // Opened a second time, the grid is fitted as the first.
+        for (const int opening : {1, 2}) {
+            SCOPED_TRACE(std::string(c.form) + " opened " + std::to_string(opening) + "x");
+            QDialog* form = nullptr;
+            if (c.openedFrom) {
+                QDialog* opener = showForm(c.openedFrom);
+                ASSERT_NE(opener, nullptr);
+                auto* button = opener->findChild<QPushButton*>(QString::fromLatin1(c.button));
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+                QApplication::processEvents();
+                form = program->mainWindow().forms().form(QString::fromLatin1(c.form));
+            } else {
+                form = showForm(c.form);
+            }
+            ASSERT_NE(form, nullptr);
+            ASSERT_TRUE(form->isVisible());
+            if (c.collect) {
+                ASSERT_TRUE(press(*form, QString::fromUtf8(c.collect)));
+            }
+            for (int i = 0; i < 5; ++i) // the scroll bars follow the columns' widths a turn later
+                QApplication::processEvents();
+            auto* grid = form->findChild<QTableView*>(QString::fromLatin1(c.grid));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_GE(grid->model()->rowCount(), c.rows);
+            for (const std::string& f : middleValueFaultsOf(grid))
+                ADD_FAILURE() << f;
+            for (const auto& faultsOfKind : {wholeRowFaultsOf(*form), columnFaultsOf(*form)})
+                for (const std::string& f : faultsOfKind)
+                    ADD_FAILURE() << f;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != &program->mainWindow() && w->isVisible()) w->close();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// The directory search (Információ › Címtár › Keresés) over the generated folder's rows: every text
+// column shows its middle value whole (the grid scrolling sideways where its columns do not fit), and
+// the pointer resting on a cell shows its whole text where the grid cuts it (at its edge, or a name in
+// the column the user narrowed), the grid's hint where it shows it whole.
 TEST_F(FormsFitTheScreen, DirectorySearchKeepsUsualValuesReadableAndShowsACutOneAsATip) {
     QDialog* form = showForm("Form195");
     ASSERT_NE(form, nullptr);
@@ -1110,20 +1348,8 @@ TEST_F(FormsFitTheScreen, DirectorySearchKeepsUsualValuesReadableAndShowsACutOne
     ASSERT_NE(grid, nullptr);
     ASSERT_GT(grid->model()->rowCount(), 2);
     QHeaderView* titles = grid->horizontalHeader();
-    const int spare = 3 * grid->fontMetrics().averageCharWidth();
-    for (int i = 0; i < titles->count(); ++i) {
-        const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
-        std::vector<int> widths;
-        for (int r = 0; r < std::min(grid->model()->rowCount(), 60); ++r) {
-            const QModelIndex cell = grid->model()->index(r, i);
-            if (!cell.data().toString().trimmed().isEmpty())
-                widths.push_back(static_cast<QAbstractItemView*>(grid)->sizeHintForIndex(cell).width());
-        }
-        if (widths.empty()) continue;
-        std::sort(widths.begin(), widths.end());
-        EXPECT_GE(titles->sectionSize(i), std::min(widths[widths.size() / 2], 160) - spare)
-            << title.toStdString() << ": its usual value is cut";
-    }
+    for (const std::string& f : middleValueFaultsOf(grid))
+        ADD_FAILURE() << f;
     const bool fits = titles->length() <= grid->viewport()->width();
     EXPECT_EQ(grid->horizontalScrollBar()->maximum() > 0, !fits) << "the grid scrolls sideways";
 

@@ -1,7 +1,8 @@
 // The grid as its user sees it: logical values in the program's words, a column without a title, a
 // grid unbound from its table, which shows the titles over no rows and follows nothing until it is
 // bound again, and a cell cut by its column or the grid's edge showing its whole text where the
-// pointer rests. Qt's model tester watches what the grid shows.
+// pointer rests, cut by characters, and a cut title shown whole as a tip. Qt's model tester watches
+// what the grid shows.
 #include "tests/support/temp_database.h"
 
 #include "ui/db_grid.h"
@@ -203,6 +204,57 @@ TEST_F(Grid, ACutCellShowsItsWholeTextWhereThePointerRestsAndAWholeOneTheGridsHi
     grid.setColumnWidth(1, 40);
     EXPECT_EQ(tipAt(QPoint(10, grid.viewport()->height() - 5)), hint);
     QToolTip::hideText();
+}
+
+// A cell a few pixels short of its text reads its first characters and "…" on one line, not its first
+// word alone; a column title its column cuts shows whole where the pointer rests on it, a whole one
+// shows no tip of its own.
+TEST_F(Grid, ACutCellLosesCharactersNotWordsAndACutTitleShowsWholeAsATip) {
+    testsupport::TempDatabase::append(*table, {"Mentés ellenőrzése", "T"});
+    table->first();
+    ui::DbGrid grid;
+    ui::TableModel& m = grid.setTable(*table);
+    m.setColumns({{"SZOV", QStringLiteral("Elvégzendő feladat")}, {"OK", QStringLiteral("Kész")}});
+    grid.setReadOnly(true);
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QFontMetrics fm = grid.fontMetrics();
+    // A few pixels short of "Mentés ellenőrzése".
+    grid.setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("Mentés ellenőrzése")) + 4);
+    QApplication::processEvents();
+    const QModelIndex cell = grid.model()->index(3, 0);
+    ASSERT_TRUE(grid.isCut(cell));
+    grid.setCurrentIndex(grid.model()->index(0, 1)); // the cell drawn as any other
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QRect r = grid.visualRect(cell);
+    // Ink after the first word and its ellipsis: the second word's first characters.
+    const int from = r.left() + 3 + fm.horizontalAdvance(QStringLiteral("Mentés…")) + 4;
+    const int to = r.left() + fm.horizontalAdvance(QStringLiteral("Mentés ellenő"));
+    ASSERT_LT(from, to);
+    int ink = 0;
+    for (int x = from; x < to; ++x)
+        for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+            if (qGray(shot.pixel(x, y)) < 128) ++ink;
+    EXPECT_GT(ink, 0) << "the cell shows its first word alone";
+
+    QHeaderView* titles = grid.horizontalHeader();
+    auto titleTip = [titles](int column) {
+        QToolTip::hideText();
+        const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                        titles->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, titles->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(titles->viewport(), &help);
+        const QString tip = QToolTip::text();
+        QToolTip::hideText();
+        return tip;
+    };
+    grid.setColumnWidth(0, titles->sectionSizeHint(0) + 10);
+    QApplication::processEvents();
+    EXPECT_EQ(titleTip(0), QString()) << "a whole title";
+    grid.setColumnWidth(0, titles->sectionSizeHint(0) / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(titleTip(0), QStringLiteral("Elvégzendő feladat")) << "a cut title";
 }
 
 } // namespace

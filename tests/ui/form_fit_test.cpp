@@ -1,6 +1,7 @@
 // How the host sizes a form as it shows: grid columns fitted to their titles and values (and again
 // when the rows change or the grid gets a new model, a column the user dragged kept), a grid's long
-// text column as wide as the screen lets it be and giving a grid the few pixels it lacks, grids
+// text column as wide as the screen lets it be, a grid lacking width taking it from its titles' spare
+// room and then its text columns down to their middle values, grids
 // showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
 // screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
 // tabs, and a window with nothing that scrolls kept at its size.
@@ -434,6 +435,107 @@ TEST_F(FormFit, TextColumnsKeepTheirUsualValuesReadableAndTheGridScrollsInstead)
     for (int i = 0; i < many; ++i)
         EXPECT_GE(h->sectionSize(i), column - 3 * v->fontMetrics().averageCharWidth()) << "column " << i;
     f.close();
+}
+
+// A grid lacking width takes it first from the columns with room beyond their values (two number
+// columns under long titles: their titles are cut, their numbers stay whole), then from its text
+// columns down to their middle value, never below it (a name column whose middle name is shorter than
+// its longest); a grid that lacks more keeps its columns and scrolls sideways. The lack is set by text
+// columns that give nothing (all their values alike).
+TEST_F(FormFit, AGridTakesItsLackFromTitlesThenTextDownToTheMiddleValueThenScrolls) {
+    const QString title = QStringLiteral("Felhasználás helye sorszáma");
+    const QString middleName = QStringLiteral("Budapesti Műszaki Egyetem");
+    const QString longName = QStringLiteral("Műszaki és Gazdaságtudományi Egyetem");
+    // The number columns, the name column, then `fillers` columns of `digits` digits each.
+    auto form = [&](int fillers, int digits) {
+        QStringList titles{title, title + QStringLiteral(" 2"), QStringLiteral("Név")};
+        std::vector<QStringList> rows;
+        for (int r = 0; r < 5; ++r)
+            rows.push_back({QString::number(r + 1), QString::number(r + 6), r < 2 ? longName : middleName});
+        for (int i = 1; i <= fillers; ++i) {
+            titles << QStringLiteral("Kód %1").arg(i);
+            for (QStringList& row : rows)
+                row << QString(digits, QLatin1Char('0'));
+        }
+        auto f = std::make_unique<QDialog>();
+        QTableView* v = grid(f.get(), titles, rows, 100);
+        auto* model = static_cast<QStandardItemModel*>(v->model());
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 2; ++c)
+                model->item(r, c)->setTextAlignment(Qt::AlignRight);
+        v->verticalHeader()->hide();
+        (new QVBoxLayout(f.get()))->addWidget(v);
+        return f;
+    };
+    // The cells' width in a window as wide as the screen, the columns as fitted with no fillers, and
+    // a filler's width.
+    QDialog& wide = show(form(12, 40));
+    const int cells = wide.findChild<QTableView*>()->viewport()->width();
+    wide.close();
+    QDialog& probe = show(form(1, 10));
+    auto* p = probe.findChild<QTableView*>();
+    QHeaderView* ph = p->horizontalHeader();
+    const int numberTitles[] = {ph->sectionSize(0), ph->sectionSize(1)};
+    const int numberValues =
+        std::max(valuesWidth(p, 0), p->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+    const int nameWidest = ph->sectionSize(2);
+    const int digit = p->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int fillerMargin = valuesWidth(p, 3) - 10 * digit;
+    int middle = 0;
+    for (int r = 0; r < 5; ++r)
+        middle = std::max(middle, r < 2 ? 0 : p->sizeHintForIndex(p->model()->index(r, 2)).width());
+    probe.close();
+    const int titlesGive = numberTitles[0] + numberTitles[1] - 2 * numberValues;
+    const int nameGives = nameWidest - middle;
+    ASSERT_GT(titlesGive, 40);
+    ASSERT_GT(nameGives, 40);
+    ASSERT_LT(valuesWidth(p, 2), 320) << "a long text column";
+    ASSERT_EQ(nameWidest, valuesWidth(p, 2));
+
+    struct Case {
+        const char* name;
+        int lack; // what the fitted columns lack of the cells
+        bool titlesCut;
+        bool nameCut;
+        bool scrolls;
+    };
+    for (const Case c : {Case{"the titles give", titlesGive / 2, true, false, false},
+                         Case{"the name gives too", titlesGive + nameGives / 2, true, true, false},
+                         Case{"more than they give", titlesGive + nameGives + 60, false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        // Fillers of at most 300 px making up the width the lack asks for.
+        const int fillersWidth = cells - numberTitles[0] - numberTitles[1] - nameWidest + c.lack;
+        const int fillers = fillersWidth / 300 + 1;
+        const int digits = (fillersWidth / fillers - fillerMargin) / digit;
+        QDialog& f = show(form(fillers, digits));
+        auto* v = f.findChild<QTableView*>();
+        QHeaderView* h = v->horizontalHeader();
+        const int lack = numberTitles[0] + numberTitles[1] + nameWidest + fillers * valuesWidth(v, 3) - cells;
+        ASSERT_GT(lack, 0);
+        // The fillers make up the lack to a digit a filler: it stays within what the case is about.
+        const int given = c.scrolls ? titlesGive + nameGives : c.nameCut ? titlesGive : 0;
+        ASSERT_GT(lack, given) << "the fillers miss the lack";
+        if (!c.scrolls) ASSERT_LE(lack, c.nameCut ? titlesGive + nameGives : titlesGive);
+        EXPECT_EQ(v->horizontalScrollBar()->maximum() > 0, c.scrolls);
+        if (!c.scrolls) EXPECT_LE(h->length(), v->viewport()->width()) << "a column is cut at the edge";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_GE(h->sectionSize(i), numberValues) << "a number is cut";
+            if (c.titlesCut)
+                EXPECT_LT(h->sectionSize(i), numberTitles[i]) << "its title is kept whole";
+            else
+                EXPECT_EQ(h->sectionSize(i), numberTitles[i]) << "its title is cut";
+        }
+        if (c.nameCut) {
+            EXPECT_LT(h->sectionSize(2), nameWidest) << "the name gives nothing";
+            EXPECT_GE(h->sectionSize(0) + h->sectionSize(1), 2 * numberValues);
+        } else {
+            EXPECT_EQ(h->sectionSize(2), nameWidest) << "the name gives before the titles";
+        }
+        EXPECT_GE(h->sectionSize(2), middle) << "the middle name is cut";
+        for (int i = 3; i < 3 + fillers; ++i)
+            EXPECT_GE(h->sectionSize(i), valuesWidth(v, i)) << "filler " << i;
+        f.close();
+    }
 }
 
 // A form with tab pages too tall for the screen: each page scrolls under its tabs, which stay in

@@ -1,0 +1,54 @@
+// The program's style: a column title too narrow for its text reads its first characters and "…", as
+// a cut cell does, where the platform's style would clip it at both ends.
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A grid of one column titled `title`, `width` pixels wide, its titles bold or not; what its title
+// shows.
+QImage shownTitle(const QString& title, int width, bool bold) {
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({title, QStringLiteral("Kód")});
+    QTableView grid;
+    grid.setModel(&model);
+    QHeaderView* titles = grid.horizontalHeader();
+    QFont font = titles->font();
+    font.setBold(bold);
+    titles->setFont(font);
+    grid.setColumnWidth(0, width);
+    grid.resize(width + 100, 100);
+    grid.show();
+    QApplication::processEvents();
+    return titles->viewport()->grab(QRect(0, 0, width, titles->height())).toImage();
+}
+
+TEST(ProgramStyle, ATitleTooNarrowForItsTextEndsInAnEllipsis) {
+    const QString title = QStringLiteral("Méret [byte]");
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "plain");
+        QTableView grid;
+        QFont font = grid.horizontalHeader()->font();
+        font.setBold(bold);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(title) * 2 / 3;
+        QStyleOptionHeader option;
+        option.initFrom(grid.horizontalHeader());
+        option.rect = QRect(0, 0, width, 20);
+        const int room = grid.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &grid).width();
+        const QString shown = metrics.elidedText(title, Qt::ElideRight, room);
+        ASSERT_NE(shown, title);
+        EXPECT_EQ(shownTitle(title, width, bold), shownTitle(shown, width, bold)) << shown.toStdString();
+    }
+}
+
+} // namespace
