@@ -169,10 +169,10 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
 bool DbGrid::showCutTitle(QHelpEvent* help) {
     QHeaderView* titles = horizontalHeader();
     const int i = titles->logicalIndexAt(help->pos());
-    if (i < 0 || !model() || model()->headerData(i, Qt::Horizontal, Qt::ToolTipRole).isValid()) return false;
+    if (i < 0 || !model_ || model_->headerData(i, Qt::Horizontal, Qt::ToolTipRole).isValid()) return false;
     if (titles->sectionSize(i) >= titles->sectionSizeHint(i)) return false;
     const QRect section(titles->sectionViewportPosition(i), 0, titles->sectionSize(i), titles->height());
-    QToolTip::showText(help->globalPos(), model()->headerData(i, Qt::Horizontal).toString(),
+    QToolTip::showText(help->globalPos(), model_->headerData(i, Qt::Horizontal).toString(),
                        titles->viewport(), section);
     return true;
 }
