@@ -396,6 +396,12 @@ StagingFolder::~StagingFolder() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+bool StagingFolder::anyMovedOut(const std::vector<std::pair<fs::path, fs::path>>& renames) const {
+    return std::any_of(renames.begin(), renames.end(), [this](const auto& r) {
+        return !folder_->entry(r.first.filename().string()) && errno == ENOENT;
+    });
+}
+
 void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names) {
     for (const std::string& n : names) {
         if (!isStagingName(n)) continue;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace dbase {
@@ -165,6 +166,8 @@ public:
     std::string name() const { return folder_->path().filename().string(); }
     // Left in place when the object goes: a journal of renames names its files.
     void keep() { keep_ = true; }
+    // Whether a rename of `renames` (sources in this folder) was made: its source is gone.
+    bool anyMovedOut(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames) const;
 
 private:
     friend class FolderFiles;

@@ -341,14 +341,10 @@ std::optional<Error> Journal::commit() {
         for (const auto& f : files_) {
             const int fd = f.memo ? f.file->memoFd_ : f.file->fd_;
             for (const auto& [offset, bytes] : f.extents) {
-                const char* p = bytes.data();
-                std::size_t len = bytes.size();
+                const std::string_view put = keepingFlag(bytes, offset, !f.memo, patched);
+                const char* p = put.data();
+                std::size_t len = put.size();
                 std::uint64_t off = offset;
-                if (!f.memo && off == 0 && len > 14) {
-                    patched = bytes;
-                    patched[14] = 1;
-                    p = patched.data();
-                }
                 while (len > 0) {
                     ssize_t n = file_writes::write(fd, p, len, static_cast<off_t>(off));
                     if (n < 0 && errno == EINTR) continue;

@@ -244,6 +244,13 @@ bool Seen::same(const struct stat& now) const {
            st.st_ctim.tv_sec == now.st_ctim.tv_sec && st.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
 }
 
+std::string_view keepingFlag(std::string_view bytes, std::uint64_t offset, bool dataFile, std::string& scratch) {
+    if (!dataFile || offset != 0 || bytes.size() <= layout::UnfinishedFlagAt) return bytes;
+    scratch.assign(bytes);
+    scratch[layout::UnfinishedFlagAt] = 1;
+    return scratch;
+}
+
 void sealJournal(std::string& body, std::uint64_t entries) {
     body += "END!";
     putN(body, entries, 8);

@@ -103,6 +103,11 @@ inline constexpr const char* notRead =
     "the folder's journals together are more than one look at them reads, 256 MB";
 Got readWithin(int fd, ReadBudget& budget, std::string& buf);
 
+// The bytes a unit writes at `offset` of a table's data file (`dataFile`) or memo file, with the
+// header's unfinished flag kept set where they hold it (in `scratch`): a header written while the unit
+// is applied, by its commit or a replay, keeps saying that the unit is not yet whole in the table.
+std::string_view keepingFlag(std::string_view bytes, std::uint64_t offset, bool dataFile, std::string& scratch);
+
 void sealJournal(std::string& body, std::uint64_t entries);
 // The trailer of a journal whose entries hash to `h` so far.
 std::string journalEnd(std::uint64_t entries, std::uint64_t h);

@@ -300,15 +300,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
             if (e.kind == '\x01') {
                 // A header written keeps the table's flag set, as a commit's does: should this
                 // replay stop, the journal it keeps is still met before the next write.
-                const bool header = e.offset == 0 && e.bytes.size() > layout::UnfinishedFlagAt &&
-                                    tableOf(e.name) == e.name;
                 std::string flagged;
-                std::string_view bytes = e.bytes;
-                if (header) {
-                    flagged = std::string(e.bytes);
-                    flagged[layout::UnfinishedFlagAt] = 1;
-                    bytes = flagged;
-                }
+                const std::string_view bytes = keepingFlag(e.bytes, e.offset, tableOf(e.name) == e.name, flagged);
                 file_writes::writeAll(fdFor(e.name), bytes.data(), bytes.size(), e.offset, folder_ / e.name);
             } else {
                 // A source that is gone was renamed already (the journal is being finished again).

@@ -553,18 +553,6 @@ struct TableFile::Replacement {
     }
 };
 
-namespace {
-
-// Whether a rename of `renames` (sources in `staging`) was made: its source is gone. Until then the
-// old files stand and the journal of renames, if any, was dropped.
-bool anyRenamed(const StagingFolder& staging, const std::vector<std::pair<fs::path, fs::path>>& renames) {
-    return std::any_of(renames.begin(), renames.end(), [&staging](const auto& r) {
-        return !staging.folder().entry(r.first.filename().string()) && errno == ENOENT;
-    });
-}
-
-} // namespace
-
 void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
     RecordBuffer nd;
     nd.reserve(keep.size() * recLen_);
@@ -624,36 +612,16 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
 
     // The new files are made where no other account can put an entry of its own in their place.
     StagingFolder staging = db->files().makeStaging();
-    std::vector<Replacement> ready;
-    std::vector<std::pair<fs::path, fs::path>> renames;
-    bool renaming = false;
-    try {
-        for (const Rewrite& job : jobs) {
-            ready.push_back(job.file->writeReplacement(job.keep, staging));
-            renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
-        }
-        // The new files' names on the disk before the journal that renames them: a journal found
-        // whole after a power cut must find every file it names.
-        staging.folder().sync();
-        db->files().sync();
-        renaming = true;
-        db->journal().replaceFiles(renames);
-    } catch (...) {
-        // Once the first file is renamed the journal holds the rest and finishes it; before that the
-        // old files stand and the new ones only take space.
-        const bool noneReplaced = !renaming || !anyRenamed(staging, renames);
-        if (!noneReplaced) staging.keep();
-        for (Replacement& r : ready)
-            r.giveUp(noneReplaced);
-        if (!noneReplaced)
+    std::vector<Replacement> ready = placeAll(
+        jobs, staging, [&staging](const Rewrite& job) { return job.file->writeReplacement(job.keep, staging); },
+        [&jobs] {
             for (const Rewrite& job : jobs) {
                 job.file->damageCode_ = ErrorCode::WriteErr;
                 job.file->damage_ = "a pack stopped half way; it is finished when the table is opened again";
                 job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0,
                                           job.file->path_.filename().string()};
             }
-        throw;
-    }
+        });
 
     // A name is trusted only once it is the file written for it: another account may have renamed
     // a link, a pipe or a file of its own over a new file meanwhile, and the journalled rename put
@@ -701,28 +669,9 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
 // whose name is still not its file then is left refusing every write (damage), so that no save goes
 // into a file no name reaches.
 std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite>& jobs) {
-    Database* db = jobs.front().file->db_;
-    StagingFolder staging = db->files().makeStaging();
-    std::vector<Replacement> ready;
-    std::vector<std::pair<fs::path, fs::path>> renames;
-    bool renaming = false;
-    try {
-        for (const Rewrite& job : jobs) {
-            ready.push_back(job.file->copyOfOldFiles(staging));
-            renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
-        }
-        staging.folder().sync();
-        db->files().sync();
-        renaming = true;
-        db->journal().replaceFiles(renames);
-    } catch (...) {
-        // Part put back: the journal finishes the rest, from the staging folder it keeps.
-        const bool noneReplaced = !renaming || !anyRenamed(staging, renames);
-        if (!noneReplaced) staging.keep();
-        for (Replacement& r : ready)
-            r.giveUp(noneReplaced);
-        throw;
-    }
+    StagingFolder staging = jobs.front().file->db_->files().makeStaging();
+    std::vector<Replacement> ready = placeAll(
+        jobs, staging, [&staging](const Rewrite& job) { return job.file->copyOfOldFiles(staging); }, {});
     std::string lost;
     for (const Replacement& r : ready)
         if (lost.empty()) lost = r.notWritten();
@@ -735,6 +684,40 @@ std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite
     }
     raise(ErrorCode::NotPlainFile, lost + ": another entry stands in place of the file the engine wrote; the "
                                           "tables take no writes until they are opened again");
+}
+
+// Writes the new files of every job with `make` in `staging` and renames them all into place through
+// one journal of renames, so the tables change together. A failure before the first rename removes
+// what was written and leaves the old files standing; once a file is renamed the journal holds the
+// rest and finishes it, from the staging folder, which is then kept for it.
+std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
+                                                        const std::function<Replacement(const Rewrite&)>& make,
+                                                        const std::function<void()>& stoppedHalfWay) {
+    Database* db = jobs.front().file->db_;
+    std::vector<Replacement> ready;
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    bool renaming = false;
+    try {
+        for (const Rewrite& job : jobs) {
+            ready.push_back(make(job));
+            renames.insert(renames.end(), ready.back().renames.begin(), ready.back().renames.end());
+        }
+        // The new files' names on the disk before the journal that renames them: a journal found
+        // whole after a power cut must find every file it names.
+        staging.folder().sync();
+        db->files().sync();
+        renaming = true;
+        db->journal().replaceFiles(renames);
+    } catch (...) {
+        // Until a file is renamed the old files stand and the journal of renames, if any, was dropped.
+        const bool noneReplaced = !renaming || !staging.anyMovedOut(renames);
+        if (!noneReplaced) staging.keep();
+        for (Replacement& r : ready)
+            r.giveUp(noneReplaced);
+        if (!noneReplaced && stoppedHalfWay) stoppedHalfWay();
+        throw;
+    }
+    return ready;
 }
 
 // Writes a new data file (and memo file) holding the kept records in `staging`. The new data

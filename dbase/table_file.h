@@ -323,6 +323,11 @@ private:
     Replacement writeNewFiles(const std::function<void(int fd, const std::filesystem::path&, FilePart)>& fill,
                               const StagingFolder& staging);
     static std::vector<Replacement> putBack(const std::vector<Rewrite>& jobs);
+    // The new files of every job, made by `make` in `staging`, renamed into place through one journal
+    // of renames; `stoppedHalfWay` runs when a failure comes after the first rename.
+    static std::vector<Replacement> placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
+                                             const std::function<Replacement(const Rewrite&)>& make,
+                                             const std::function<void()>& stoppedHalfWay);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;

@@ -544,9 +544,7 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     try {
         db.journal().replaceFiles(renames);
     } catch (...) {
-        if (std::any_of(renames.begin(), renames.end(),
-                        [&staged](const auto& r) { return !staged.entry(r.first.filename().string()); }))
-            staging->keep();
+        if (staging->anyMovedOut(renames)) staging->keep();
         throw;
     }
 

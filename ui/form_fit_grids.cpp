@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <numeric>
 #include <functional>
 #include <vector>
 
@@ -109,7 +110,7 @@ public:
             std::vector<int> valuesWhole;
             for (const Share& c : shares)
                 valuesWhole.push_back(c.values);
-            const int titlesGive = want - fixed - sum(valuesWhole);
+            const int titlesGive = want - fixed - std::accumulate(valuesWhole.begin(), valuesWhole.end(), 0);
             if (lack <= titlesGive) {
                 widths = cutWidest(widths, valuesWhole, lack);
             } else {
@@ -250,13 +251,6 @@ private:
             out.push_back(width);
         }
         return out;
-    }
-
-    static int sum(const std::vector<int>& widths) {
-        int total = 0;
-        for (const int w : widths)
-            total += w;
-        return total;
     }
 
     // The narrowest a long text column is cut to for a grid's lack.
