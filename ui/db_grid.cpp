@@ -1,6 +1,7 @@
 #include "db_grid.h"
 
 #include "error_handler.h"
+#include "form_fit.h"
 #include "table_events.h"
 #include "value_text.h"
 
@@ -170,9 +171,16 @@ bool DbGrid::showCutTitle(QHelpEvent* help) {
     QHeaderView* titles = horizontalHeader();
     const int i = titles->logicalIndexAt(help->pos());
     if (i < 0 || !model_ || model_->headerData(i, Qt::Horizontal, Qt::ToolTipRole).isValid()) return false;
-    if (titles->sectionSize(i) >= titles->sectionSizeHint(i)) return false;
+    // Cut only where its text is wider than the section less its margins (the section's size hint
+    // counts a sort mark's room besides).
+    QFont font = titles->font();
+    if (const QVariant f = model_->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+        font = f.value<QFont>();
+    const QString title = model_->headerData(i, Qt::Horizontal).toString();
+    if (QFontMetrics(font).horizontalAdvance(title) <= titles->sectionSize(i) - titleMargins(*titles, i))
+        return false;
     const QRect section(titles->sectionViewportPosition(i), 0, titles->sectionSize(i), titles->height());
-    QToolTip::showText(help->globalPos(), model_->headerData(i, Qt::Horizontal).toString(),
+    QToolTip::showText(help->globalPos(), title,
                        titles->viewport(), section);
     return true;
 }

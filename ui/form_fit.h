@@ -9,6 +9,7 @@
 #include <QSize>
 
 class QDialog;
+class QHeaderView;
 class QTableView;
 class QWidget;
 
@@ -33,6 +34,10 @@ void fitShownForm(QDialog& form);
 // Grows a shown form until its grids show their columns (fitted first) and a few rows, within the
 // screen, only as far as its grids receive the growth (a form whose grids filled after it opened).
 void growForGrids(QDialog& form);
+
+// The room a column title's margins take (and its sort mark, where the title shows one): the title is
+// drawn whole in a section as wide as its text and this, and cut ("…") in a narrower one.
+int titleMargins(const QHeaderView& titles, int section);
 
 // Fixes the height of `grid` to show `rows` whole rows under its titles, with room for its sideways
 // scroll bar only while the bar shows; returns the height with the bar.

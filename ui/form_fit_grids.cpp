@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -44,10 +45,12 @@ constexpr int kColumnValueLimit = 320;
 // down to this many digits' width and its middle value up to the second width.
 constexpr int kGivingDigits = 12;
 constexpr int kTypicalValueLimit = kColumnValueLimit / 2;
+// A title cut for a grid's lack keeps at least this many letters before its "…".
+constexpr int kReadableLetters = 3;
 
-// Keeps a grid's columns fitted to their content while its form shows: at the show and whenever its
-// rows are read anew (the window then keeps its grids' rows whole). A column the user (or the form) gave
-// another width since keeps it.
+// Keeps a grid's columns fitted to their content while its form shows: at the show, whenever its
+// rows are read anew and whenever the grid is resized with its window. A column the user dragged to
+// another width keeps it; a width the field or the form declared is only where the fit starts.
 class ColumnFit : public QObject {
 public:
     static ColumnFit& of(QAbstractItemView* v) {
@@ -62,7 +65,11 @@ public:
         follow();
         QHeaderView* titles = titlesOf(view_);
         if (!titles || !view_->model()) return;
-        if (titles->count() != int(set_.size())) set_.assign(std::size_t(titles->count()), -1);
+        watchDrags(titles);
+        if (titles->count() != columns_) {
+            columns_ = titles->count();
+            dragged_.clear();
+        }
         std::vector<std::pair<int, int>> longColumns; // column, its values' width
         for (int visual = 0; visual < titles->count(); ++visual) {
             const int i = titles->logicalIndex(visual);
@@ -78,47 +85,53 @@ public:
                             std::min(values, std::max(kColumnValueLimit, columnRoom(view_, titles, i)))));
     }
 
-    // Where the grid's columns are wider than its cells, they give the width it lacks: first the
-    // columns with room beyond their values (a title wider than its values is cut, and shows whole as
-    // its tool tip), then the text columns down to their middle value, never below it; the widest
-    // give first, down to one width. A long text column whose middle value fits beside the others'
-    // least widths takes what it lacks of it; one whose middle value cannot show whole on the screen
-    // gives down to part of it. A grid that lacks more keeps its columns and scrolls sideways.
-    // `grown`: the window has grown for its grids as far as it may (the fit of a show, or of a new
-    // model); after rows read anew it has not, and the columns give only in a window as wide as the
+    // Where the grid's columns are wider than its cells, they give the width it lacks, in steps, each
+    // step only when the ones before it cannot give enough: first the room that cuts nothing (beyond a
+    // column's values and its whole title), then the titles down to their readable part (their first
+    // letters and "…"; a number column so gives down to its widest value), then the text columns down
+    // to their middle value. In each step the widest give first, down to one width, and the pixels left
+    // over go back first to the columns they make whole. A grid that lacks more than all the steps give
+    // keeps its columns whole and scrolls sideways.
+    // `grown`: the window has grown for its grids as far as it may (the fit of a show, a new model or a
+    // resize); after rows read anew it has not, and the columns give only in a window as wide as the
     // screen. True when a column's width changed.
     bool giveLack(bool grown) {
         QHeaderView* titles = titlesOf(view_);
-        if (!titles || !view_->model() || int(set_.size()) != titles->count()) return false;
+        if (!titles || !view_->model() || columns_ != titles->count()) return false;
         if (view_->model()->rowCount(view_->rootIndex()) == 0) return false; // its titles are all it shows
         if (!grown && view_->window()->width() < screenRoom(*view_->window()).width()) return false;
         const int cells = cellsWidth();
         if (cells <= 0) return false;
         int fixed = 0; // the columns not fitted here keep their widths
-        std::vector<Share> shares = sharesOf(titles, cells, fixed);
-        int want = fixed;
-        int canGive = 0;
-        for (const Share& c : shares) {
-            want += c.want;
-            canGive += c.want - c.middle;
-        }
-        const int lack = want - cells;
+        const std::vector<Share> shares = sharesOf(titles, cells, fixed);
         std::vector<int> widths;
-        for (const Share& c : shares)
+        int want = fixed;
+        for (const Share& c : shares) {
             widths.push_back(c.want);
-        if (lack > 0 && lack <= canGive) {
-            std::vector<int> valuesWhole;
-            for (const Share& c : shares)
-                valuesWhole.push_back(c.values);
-            const int titlesGive = want - fixed - std::accumulate(valuesWhole.begin(), valuesWhole.end(), 0);
-            if (lack <= titlesGive) {
-                widths = cutWidest(widths, valuesWhole, lack);
-            } else {
-                std::vector<int> middles;
-                for (const Share& c : shares)
-                    middles.push_back(c.middle);
-                widths = cutWidest(valuesWhole, middles, lack - titlesGive);
+            want += c.want;
+        }
+        int lack = want - cells;
+        const int least = titles->minimumSectionSize(); // the header's own least width
+        for (int Share::*floor : {&Share::whole, &Share::readable, &Share::middle}) {
+            if (lack <= 0) break;
+            std::vector<int> floors;
+            int gives = 0;
+            for (std::size_t k = 0; k < shares.size(); ++k) {
+                floors.push_back(std::min(widths[k], std::max(least, shares[k].*floor)));
+                gives += widths[k] - floors.back();
             }
+            if (lack <= gives) {
+                widths = cutWidest(widths, floors, lack);
+                lack = 0;
+            } else {
+                widths = floors;
+                lack -= gives;
+            }
+        }
+        if (lack > 0) { // beyond what they give: whole, and the grid scrolls
+            widths.clear();
+            for (const Share& c : shares)
+                widths.push_back(c.want);
         }
         bool changed = false;
         for (std::size_t k = 0; k < shares.size(); ++k)
@@ -127,13 +140,26 @@ public:
     }
 
 protected:
-    // A view makes a selection model, its child, for every model it is given; the child is not yet
-    // made when it is added, so any child added has the model looked at once the event loop runs.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A view makes a selection model, its child, for every model it is given; the child is not yet
+        // made when it is added, so any child added has the model looked at once the event loop runs.
         if (watched == view_ && event->type() == QEvent::ChildAdded && !checkQueued_) {
             checkQueued_ = true;
             QMetaObject::invokeMethod(
                 this, [this] { modelChanged(); }, Qt::QueuedConnection);
+        }
+        // The grid resized with its window: its columns follow once the window has its new size.
+        if (watched == view_ && event->type() == QEvent::Resize && !resizeQueued_ && shown()) {
+            resizeQueued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { resized(); }, Qt::QueuedConnection);
+        }
+        // A section resized while the pointer holds or double-clicks the titles is the user's.
+        if (titles_ && watched == titles_->viewport()) {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+                pressed_ = true;
+            else if (event->type() == QEvent::MouseButtonRelease)
+                pressed_ = false;
         }
         return false;
     }
@@ -141,14 +167,28 @@ protected:
 private:
     explicit ColumnFit(QAbstractItemView* v) : QObject(v), view_(v) { v->installEventFilter(this); }
 
+    // Follows the sections the user resizes on the grid's titles.
+    void watchDrags(QHeaderView* titles) {
+        if (titles == titles_) return;
+        if (titles_) {
+            titles_->viewport()->removeEventFilter(this);
+            disconnect(dragConnection_);
+        }
+        titles_ = titles;
+        dragged_.clear();
+        titles->viewport()->installEventFilter(this);
+        dragConnection_ = connect(titles, &QHeaderView::sectionResized, this, [this](int section, int, int) {
+            if (pressed_ && !fitting_) dragged_.insert(section);
+        });
+    }
+
     // Whether the column is fitted here: shown, not stretched or sized by the view itself, and not
-    // given another width (by the user or the form) since it was last fitted.
+    // dragged to another width by the user.
     bool fitted(QHeaderView* titles, int i) const {
         if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) return false;
         const QHeaderView::ResizeMode mode = titles->sectionResizeMode(i);
         if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents) return false;
-        const int mine = set_[std::size_t(i)];
-        return mine < 0 || titles->sectionSize(i) == mine;
+        return !dragged_.contains(i);
     }
 
     // Whether the column shows text: its values are not aligned to the right, as numbers are.
@@ -162,12 +202,43 @@ private:
         return !(alignment & Qt::AlignRight);
     }
 
-    // A column's part in the grid's width: what it takes as fitted, the least it takes with its values
-    // whole (its title may be cut), and the least with its middle value whole (a text column's).
+    // The width a column's title is drawn whole in, and the least it stays readable in: its first
+    // letters and "…", as many as tell it apart from every other title of the grid, at least a few (a
+    // title no longer than that whole).
+    std::pair<int, int> titleWidths(QHeaderView* titles, int i) const {
+        if (titles->isHidden()) return {0, 0};
+        QAbstractItemModel* model = view_->model();
+        auto titleOf = [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); };
+        const QString title = titleOf(i);
+        QFont font = titles->font();
+        if (const QVariant f = model->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+            font = f.value<QFont>();
+        const QFontMetrics fm(font);
+        const int margins = titleMargins(*titles, i);
+        const int whole = fm.horizontalAdvance(title) + margins;
+        qsizetype letters = kReadableLetters;
+        for (int j = 0; j < titles->count(); ++j)
+            if (j != i && !titles->isSectionHidden(j)) {
+                const QString other = titleOf(j);
+                qsizetype same = 0;
+                while (same < title.size() && same < other.size() &&
+                       title.at(same).toLower() == other.at(same).toLower())
+                    ++same;
+                letters = std::max(letters, same + 1);
+            }
+        if (letters >= title.size()) return {whole, whole};
+        return {whole, std::min(whole, fm.horizontalAdvance(title.left(letters) + u'…') + margins)};
+    }
+
+    // A column's part in the grid's width: what it takes as fitted, and the least it takes at each
+    // step of the giving: with its values and its title whole, with its values whole and its title
+    // readable, with its middle value whole and its title readable (a text column's; a number's is
+    // the one before).
     struct Share {
         int column;
         int want;
-        int values;
+        int whole;
+        int readable;
         int middle;
     };
 
@@ -192,6 +263,7 @@ private:
                 fixed += titles->sectionSize(i);
                 continue;
             }
+            const auto [titleWhole, titleReadable] = titleWidths(titles, i);
             const int values = valuesWidth(view_, i);
             const int middle = isText(i) ? std::max(digits, typicalValueWidth(view_, i)) : values;
             if (values > kColumnValueLimit) {
@@ -199,12 +271,13 @@ private:
                 const int part = std::max({digits, leastGivingWidth(), std::min(middle, kTypicalValueLimit)});
                 const int width = titles->sectionSize(i);
                 longColumns.push_back({shares.size(), values, middle});
-                shares.push_back({i, width, width, std::min(width, part)});
+                shares.push_back({i, width, width, width, std::min(width, part)});
                 continue;
             }
-            const int whole = std::max(digits, values);
-            shares.push_back(
-                {i, std::max(leastColumnWidth(view_, titles, i), whole), whole, std::min(whole, middle)});
+            const int want = std::max(leastColumnWidth(view_, titles, i), std::max(digits, values));
+            const int whole = std::max(values, titleWhole);
+            const int readable = std::max(values, titleReadable);
+            shares.push_back({i, want, whole, readable, std::min(readable, std::max(middle, titleReadable))});
         }
         auto beside = [&](std::size_t k, int Share::*part) {
             int width = fixed;
@@ -223,12 +296,13 @@ private:
                 c.want = std::max(least, std::min(values, std::max(kColumnValueLimit, left)));
                 c.middle = std::min(c.middle, c.want);
             }
-            c.values = c.want;
+            c.whole = c.readable = c.want;
         }
         return shares;
     }
 
-    // `widths` cut by `amount` in all: the widest first, down to one width, none below its floor.
+    // `widths` cut by `amount` in all: the widest first, down to one width, none below its floor; the
+    // pixels the level leaves over go back first to the columns they make whole again.
     static std::vector<int> cutWidest(const std::vector<int>& widths, const std::vector<int>& floors,
                                       int amount) {
         auto given = [&](int level) {
@@ -240,15 +314,19 @@ private:
         int level = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
         while (level > 0 && given(level) < amount)
             --level;
-        int over = given(level) - amount; // given back a pixel a column
+        int over = given(level) - amount;
         std::vector<int> out;
-        for (std::size_t k = 0; k < widths.size(); ++k) {
-            int width = std::min(widths[k], std::max(level, floors[k]));
-            if (over > 0 && width < widths[k]) {
-                ++width;
-                --over;
-            }
-            out.push_back(width);
+        for (std::size_t k = 0; k < widths.size(); ++k)
+            out.push_back(std::min(widths[k], std::max(level, floors[k])));
+        std::vector<std::size_t> order(widths.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return widths[a] - out[a] < widths[b] - out[b];
+        });
+        for (std::size_t k : order) {
+            const int back = std::min(over, widths[k] - out[k]);
+            out[k] += back;
+            over -= back;
         }
         return out;
     }
@@ -261,8 +339,11 @@ private:
     // True when the column's width changed.
     bool resize(QHeaderView* titles, int i, int width) {
         const int was = titles->sectionSize(i);
-        if (was != width) titles->resizeSection(i, width);
-        set_[std::size_t(i)] = titles->sectionSize(i);
+        if (was != width) {
+            fitting_ = true;
+            titles->resizeSection(i, width);
+            fitting_ = false;
+        }
         return titles->sectionSize(i) != was;
     }
 
@@ -298,6 +379,14 @@ private:
         fit();
     }
 
+    // The grid resized: the same rule at its new width.
+    void resized() {
+        resizeQueued_ = false;
+        if (!shown() || view_->window()->property("showing").toBool()) return;
+        fit();
+        giveLack(true);
+    }
+
     // Refits when the grid's rows are read anew; a new model starts from its own widths.
     void follow() {
         QAbstractItemModel* model = view_->model();
@@ -305,7 +394,8 @@ private:
         for (const QMetaObject::Connection& c : connections_)
             disconnect(c);
         connections_.clear();
-        set_.clear();
+        columns_ = -1;
+        dragged_.clear();
         model_ = model;
         if (!model) return;
         auto refit = [this] {
@@ -323,8 +413,14 @@ private:
     QAbstractItemView* view_;
     QPointer<QAbstractItemModel> model_;
     QList<QMetaObject::Connection> connections_;
-    std::vector<int> set_; // the width last given to each section, -1 before the first
+    int columns_ = -1;         // the sections the grid had when last fitted
+    QSet<int> dragged_;        // the sections the user dragged to a width of their own
+    QPointer<QHeaderView> titles_;
+    QMetaObject::Connection dragConnection_;
+    bool pressed_ = false;     // the pointer holds the titles
+    bool fitting_ = false;
     bool checkQueued_ = false;
+    bool resizeQueued_ = false;
 };
 
 // Where the last search for whole rows after a reading of rows ended with some grid still cutting a

@@ -49,6 +49,14 @@ QSize screenRoom(const QWidget& window) {
     return {avail.width() - frame.left() - frame.right(), avail.height() - frame.top() - frame.bottom()};
 }
 
+int titleMargins(const QHeaderView& titles, int section) {
+    const int margin = titles.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &titles);
+    int room = 2 * margin;
+    if (titles.isSortIndicatorShown() && titles.sortIndicatorSection() == section)
+        room += titles.height() / 2 + 2 * margin;
+    return room;
+}
+
 namespace fit {
 
 namespace {

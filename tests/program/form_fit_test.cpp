@@ -509,6 +509,12 @@ std::vector<std::string> sizeFaultsOf(QWidget& window, QSize designed) {
     const QSize was = window.size();
     const QSize hint = window.layout() ? window.layout()->totalSizeHint() : window.minimumSize();
     constexpr int step = 24;
+    std::vector<std::vector<int>> sections; // the columns' widths at the size it has
+    for (QTableView* v : grids) {
+        sections.emplace_back();
+        for (int i = 0; i < v->horizontalHeader()->count(); ++i)
+            sections.back().push_back(v->horizontalHeader()->sectionSize(i));
+    }
     for (const bool wide : {true, false}) {
         const QSize smaller =
             wide ? QSize(was.width() - step, was.height()) : QSize(was.width(), was.height() - step);
@@ -523,7 +529,11 @@ std::vector<std::string> sizeFaultsOf(QWidget& window, QSize designed) {
             continue;
         }
         bool lacks = false;
-        for (QTableView* v : grids) {
+        for (std::size_t k = 0; k < grids.size(); ++k) {
+            QTableView* v = grids[k];
+            // A column narrower than before: a title or a value it showed whole is cut.
+            for (int i = 0; i < v->horizontalHeader()->count(); ++i)
+                lacks = lacks || v->horizontalHeader()->sectionSize(i) < sections[k][std::size_t(i)];
             const int columns = v->horizontalHeader()->length() +
                                 (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
             const int rows =
@@ -1431,5 +1441,6 @@ TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPa
     EXPECT_GT(gridsWithRows, 20);
     EXPECT_TRUE(seen.count("Form133")) << "the inventory grid, whose stock is stored as 35.00";
 }
+
 
 } // namespace

@@ -75,6 +75,16 @@ int columnsWidth(QTableView* v) {
            v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
 }
 
+// Drags the right edge of a column's title with the mouse until the column is `width` wide.
+void dragColumn(QHeaderView* h, int column, int width) {
+    const int y = h->height() / 2;
+    const QPoint edge(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, y);
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+    const QPoint to = edge + QPoint(width - h->sectionSize(column), 0);
+    QTest::mouseMove(h->viewport(), to);
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, to);
+}
+
 class FormFit : public ::testing::Test {
 protected:
     // Shows the form through the host, as every form of the program is shown.
@@ -124,7 +134,8 @@ TEST_F(FormFit, ColumnsFitTitleAndValuesNotTheirDesignedWidth) {
 
     // Rows read anew with longer values: the columns follow them (the long one giving them room), but
     // one the user dragged stays.
-    h->resizeSection(1, 150);
+    dragColumn(h, 1, 150);
+    ASSERT_EQ(h->sectionSize(1), 150);
     auto* model = static_cast<QStandardItemModel*>(v->model());
     model->appendRow({new QStandardItem(QStringLiteral("123456789012")),
                       new QStandardItem(QStringLiteral("N")), new QStandardItem(QStringLiteral("y")),
@@ -448,7 +459,7 @@ TEST_F(FormFit, AGridTakesItsLackFromTitlesThenTextDownToTheMiddleValueThenScrol
     const QString longName = QStringLiteral("Műszaki és Gazdaságtudományi Egyetem");
     // The number columns, the name column, then `fillers` columns of `digits` digits each.
     auto form = [&](int fillers, int digits) {
-        QStringList titles{title, title + QStringLiteral(" 2"), QStringLiteral("Név")};
+        QStringList titles{title, QStringLiteral("Leltári tétel sorszáma"), QStringLiteral("Név")};
         std::vector<QStringList> rows;
         for (int r = 0; r < 5; ++r)
             rows.push_back({QString::number(r + 1), QString::number(r + 6), r < 2 ? longName : middleName});
