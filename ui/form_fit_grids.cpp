@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <functional>
 #include <vector>
@@ -213,9 +214,11 @@ private:
         QFont font = titles->font();
         if (const QVariant f = model->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
             font = f.value<QFont>();
-        const QFontMetrics fm(font);
+        // Measured as the title is drawn: to the fraction of a pixel, rounded up.
+        const QFontMetricsF fm(font);
+        auto width = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))); };
         const int margins = titleMargins(*titles, i);
-        const int whole = fm.horizontalAdvance(title) + margins;
+        const int whole = width(title) + margins;
         qsizetype letters = kReadableLetters;
         for (int j = 0; j < titles->count(); ++j)
             if (j != i && !titles->isSectionHidden(j)) {
@@ -227,7 +230,7 @@ private:
                 letters = std::max(letters, same + 1);
             }
         if (letters >= title.size()) return {whole, whole};
-        return {whole, std::min(whole, fm.horizontalAdvance(title.left(letters) + u'…') + margins)};
+        return {whole, std::min(whole, width(title.left(letters) + u'…') + margins)};
     }
 
     // A column's part in the grid's width: what it takes as fitted, and the least it takes at each

@@ -1443,4 +1443,179 @@ TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPa
 }
 
 
+// The titles a grid draws, as drawn: whole, or cut to their first letters and "…".
+std::vector<QString> drawnTitles(QTableView* grid) {
+    std::vector<QString> out;
+    QHeaderView* titles = grid->horizontalHeader();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    for (int i = 0; i < titles->count(); ++i) {
+        if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
+        const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+        if (title.isEmpty()) continue;
+        out.push_back(
+            titles->fontMetrics().elidedText(title, Qt::ElideRight, titles->sectionSize(i) - 2 * margin));
+    }
+    return out;
+}
+
+// What keeps a grid's titles from being told apart: a title cut to fewer than three letters before
+// its "…", two titles drawn alike.
+std::vector<std::string> titleFaultsOf(QTableView* grid) {
+    std::vector<std::string> faults;
+    const std::vector<QString> drawn = drawnTitles(grid);
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        if (drawn[k].endsWith(u'…') && drawn[k].size() - 1 < 3)
+            faults.push_back(("title drawn \"" + drawn[k] + "\"").toStdString());
+        for (std::size_t j = k + 1; j < drawn.size(); ++j)
+            if (drawn[j] == drawn[k]) faults.push_back(("two titles drawn \"" + drawn[k] + "\"").toStdString());
+    }
+    return faults;
+}
+
+// The cut titles and values a grid shows (its text columns' values, over its first rows).
+int cutTextOf(QTableView* grid) {
+    int cut = 0;
+    QHeaderView* titles = grid->horizontalHeader();
+    for (const QString& t : drawnTitles(grid))
+        cut += t.endsWith(u'…') ? 1 : 0;
+    for (int i = 0; i < titles->count(); ++i) {
+        if (titles->isSectionHidden(i) || titles->sectionSize(i) == 0) continue;
+        for (int r = 0; r < std::min(grid->model()->rowCount(), 60); ++r)
+            if (static_cast<QAbstractItemView*>(grid)->sizeHintForIndex(grid->model()->index(r, i)).width() >
+                titles->sectionSize(i) + 1)
+                ++cut;
+    }
+    return cut;
+}
+
+// The movements overview (Listázás › Raktár › Áttekintés), the receipt's and the element grids
+// and the repair add's device chooser: every title reads apart from the others, cut to no fewer than
+// three letters; the chooser, too wide for either screen with its titles readable, scrolls sideways
+// with every title and value whole rather than cutting them on the wider screen.
+TEST_F(FormsFitTheScreen, GridTitlesReadApartAndTheRepairChooserCutsNothing) {
+    for (const char* name : {"Form165", "Form47", "Form49", "Form144"}) {
+        SCOPED_TRACE(name);
+        QDialog* form = showForm(name);
+        ASSERT_NE(form, nullptr);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        for (const std::string& f : titleFaultsOf(grid))
+            ADD_FAILURE() << f;
+        for (const std::string& f : middleValueFaultsOf(grid))
+            ADD_FAILURE() << f;
+        if (std::string(name) == "Form144") {
+            EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the chooser does not scroll";
+            EXPECT_EQ(cutTextOf(grid), 0) << "the chooser cuts titles or values";
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+}
+
+// The software add form's device picker ("Társítás hardver eszközhöz") over the devices a software is
+// tied to: its titles read apart, and a number column ("Sorszám", one or two digits) is no wider than
+// its widest value and readable title while a text value is cut.
+TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
+    program.reset();
+    const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+    plantUsualRows(folder);
+    program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
+    program->mainWindow().forms().setBlocking(false);
+    QDialog* opener = showForm("Form37");
+    ASSERT_NE(opener, nullptr);
+    auto* button = opener->findChild<QPushButton*>(QStringLiteral("BitBtn4"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QDialog* form = program->mainWindow().forms().form(QStringLiteral("Form38"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->model()->rowCount(), 18);
+    for (const std::string& f : titleFaultsOf(grid))
+        ADD_FAILURE() << f;
+    QHeaderView* titles = grid->horizontalHeader();
+    bool textCut = false;
+    for (int i = 0; i < titles->count(); ++i)
+        if (isTextColumn(grid, i) && static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i) >
+                                         titles->sectionSize(i) + 1)
+            textCut = true;
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    for (int i = 0; i < titles->count(); ++i) {
+        if (isTextColumn(grid, i) || !textCut) continue;
+        const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+        const int readable = titles->fontMetrics().horizontalAdvance(title.left(3) + u'…') + 2 * margin;
+        EXPECT_LE(titles->sectionSize(i),
+                  std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i), readable) + 2)
+            << title.toStdString() << " keeps room while a text value is cut";
+    }
+    form->close();
+}
+
+// The directory search follows its window: shrunk to 800×600 it shows its columns by the same rule
+// as a window that opens that size (whole and scrolling sideways, or given down to readable titles and
+// middle values without scrolling, never both cut and scrolling), grown again it shows them as it
+// opened; a column the user dragged keeps its width through both.
+TEST_F(FormsFitTheScreen, DirectoryColumnsFollowTheWindowAndKeepADraggedWidth) {
+    program.reset();
+    const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+    plantUsualRows(folder);
+    program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
+    program->mainWindow().forms().setBlocking(false);
+    QDialog* form = showForm("Form195");
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    QHeaderView* titles = grid->horizontalHeader();
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    auto widths = [titles] {
+        std::vector<int> out;
+        for (int i = 0; i < titles->count(); ++i)
+            out.push_back(titles->sectionSize(i));
+        return out;
+    };
+    auto checkRule = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const std::string& f : middleValueFaultsOf(grid))
+            ADD_FAILURE() << f;
+        for (const std::string& f : titleFaultsOf(grid))
+            ADD_FAILURE() << f;
+        if (grid->horizontalScrollBar()->maximum() > 0)
+            EXPECT_EQ(cutTextOf(grid), 0) << "the grid scrolls sideways and cuts";
+    };
+    settle();
+    const QSize opened = form->size();
+    const std::vector<int> openedWidths = widths();
+    checkRule("opened");
+    form->resize(800, 600);
+    settle();
+    ASSERT_EQ(form->size(), QSize(800, 600));
+    checkRule("shrunk");
+    form->resize(opened);
+    settle();
+    EXPECT_EQ(widths(), openedWidths) << "grown again, the columns are not as they opened";
+
+    // The user drags "Típus" wider: it keeps that width, shrunk and grown again.
+    const int dragged = titles->sectionSize(1) + 40;
+    const QPoint edge(titles->sectionViewportPosition(1) + titles->sectionSize(1) - 1, titles->height() / 2);
+    QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(titles->viewport(), edge + QPoint(40, 0));
+    QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+    ASSERT_EQ(titles->sectionSize(1), dragged);
+    for (const QSize size : {QSize(800, 600), opened}) {
+        form->resize(size);
+        settle();
+        EXPECT_EQ(titles->sectionSize(1), dragged) << "at " << size.width() << "x" << size.height();
+    }
+    form->close();
+}
+
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -252,6 +253,18 @@ TEST_F(Grid, ACutCellLosesCharactersNotWordsAndACutTitleShowsWholeAsATip) {
     grid.setColumnWidth(0, titles->sectionSizeHint(0) + 10);
     QApplication::processEvents();
     EXPECT_EQ(titleTip(0), QString()) << "a whole title";
+    // Drawn whole in its text and margins, though narrower than its size hint (which counts a sort
+    // mark's room): no tip; a pixel narrower, cut.
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const int whole = int(std::ceil(QFontMetricsF(titles->font()).horizontalAdvance(QStringLiteral("Elvégzendő feladat")))) +
+                      2 * margin;
+    ASSERT_LT(whole, titles->sectionSizeHint(0));
+    grid.setColumnWidth(0, whole);
+    QApplication::processEvents();
+    EXPECT_EQ(titleTip(0), QString()) << "a title drawn whole";
+    grid.setColumnWidth(0, whole - 2);
+    QApplication::processEvents();
+    EXPECT_EQ(titleTip(0), QStringLiteral("Elvégzendő feladat")) << "a title cut by a pixel";
     grid.setColumnWidth(0, titles->sectionSizeHint(0) / 2);
     QApplication::processEvents();
     EXPECT_EQ(titleTip(0), QStringLiteral("Elvégzendő feladat")) << "a cut title";

@@ -634,4 +634,42 @@ TEST_F(FormFit, GridsOpenShowingWholeRows) {
     }
 }
 
+// A number column gives its room before a text value is cut, whatever width the form declared for it
+// (as a grid gives a field's width when its rows are read again): "Sorszám", one or two digits, is
+// declared eleven digits wide while names beside it lack room; once the rows are read anew it is no
+// wider than its title and values, and the names get the room.
+TEST_F(FormFit, ANumberColumnGivesWhateverWidthWasDeclared) {
+    auto form = std::make_unique<QDialog>();
+    const QStringList titles{QStringLiteral("Sorszám"), QStringLiteral("Megnevezés"), QStringLiteral("Szállító"),
+                             QStringLiteral("Felhasználás helye")};
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= 18; ++r)
+        rows.push_back({QString::number(r), QString(r % 3 ? 24 : 30, QLatin1Char('M')),
+                        QString(r % 3 ? 22 : 28, QLatin1Char('W')), QString(r % 3 ? 22 : 28, QLatin1Char('H'))});
+    QTableView* v = grid(form.get(), titles, rows, 100);
+    auto* model = static_cast<QStandardItemModel*>(v->model());
+    for (int r = 0; r < model->rowCount(); ++r)
+        model->item(r, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    (new QVBoxLayout(form.get()))->addWidget(v);
+    QDialog& f = show(std::move(form));
+    QHeaderView* h = v->horizontalHeader();
+    auto textCut = [&] {
+        for (int i = 1; i < 4; ++i)
+            if (h->sectionSize(i) < valuesWidth(v, i)) return true;
+        return false;
+    };
+    ASSERT_TRUE(textCut()) << "the case has room for every name";
+    const int digits11 = v->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12;
+    v->setColumnWidth(0, digits11);
+    model->appendRow({new QStandardItem(QStringLiteral("19")), new QStandardItem(QStringLiteral("M")),
+                      new QStandardItem(QStringLiteral("W")), new QStandardItem(QStringLiteral("H"))});
+    model->item(18, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_LE(h->sectionSize(0), std::max(h->sectionSizeHint(0), valuesWidth(v, 0)))
+        << "the number column keeps its declared width";
+    EXPECT_LT(h->sectionSize(0), digits11);
+    f.close();
+}
+
 } // namespace
