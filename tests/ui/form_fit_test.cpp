@@ -672,4 +672,40 @@ TEST_F(FormFit, ANumberColumnGivesWhateverWidthWasDeclared) {
     f.close();
 }
 
+// A grid a few pixels short of its columns, its window narrowed by the user: the pixels come from
+// where they cut nothing (an empty column's room beyond its short title), not from the widest name,
+// which stays whole.
+TEST_F(FormFit, TheLastPixelsComeFromWhereNothingIsCut) {
+    auto form = std::make_unique<QDialog>();
+    const QString longName = QStringLiteral("Műszaki és Gazdaságtudományi Egyetem");
+    std::vector<QStringList> rows;
+    for (int r = 0; r < 5; ++r)
+        rows.push_back({r < 2 ? longName : QStringLiteral("Budapesti Műszaki Egyetem"), QString(),
+                        QStringLiteral("Egyetem")});
+    QTableView* v = grid(form.get(), {QStringLiteral("Név"), QStringLiteral("Fax"), QStringLiteral("Típus")}, rows);
+    v->verticalHeader()->hide();
+    (new QVBoxLayout(form.get()))->addWidget(v);
+    QDialog& f = show(std::move(form));
+    QHeaderView* h = v->horizontalHeader();
+    const int name = h->sectionSize(0);
+    const int fax = h->sectionSize(1);
+    ASSERT_GE(name, valuesWidth(v, 0));
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int faxTitle = h->fontMetrics().horizontalAdvance(QStringLiteral("Fax")) + 2 * margin + 1;
+    ASSERT_GE(fax - faxTitle, 4) << "the empty column has no room to give";
+    // Narrowed until the columns lack 3 px.
+    const int opened = h->length();
+    const int spare = v->viewport()->width() - h->length();
+    f.resize(f.width() - spare - 3, f.height());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(opened - v->viewport()->width(), 3) << "the window did not narrow as asked";
+    EXPECT_EQ(h->sectionSize(0), name) << "the widest name is cut for a few pixels";
+    EXPECT_LE(h->length(), v->viewport()->width()) << "a column is cut at the grid's edge";
+    EXPECT_LT(h->sectionSize(1), fax);
+    EXPECT_GE(h->sectionSize(1), faxTitle - 1) << "the empty column's title is cut";
+    f.close();
+}
+
 } // namespace
+
