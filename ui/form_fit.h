@@ -23,8 +23,9 @@ void fitOnShow(QDialog& form);
 // The room a window has on the screen `near` is on (the window frame taken off).
 QSize screenRoom(const QWidget& window);
 // Fits every visible grid column of `form` to its title and its values (at least a few digits wide,
-// values cut past a limit), now and whenever the grid's rows are read anew while the form shows; a
-// column the user gave a width keeps it.
+// values cut past a limit), now and whenever the grid's rows are read anew or the grid is resized
+// while the form shows; a column the user dragged to a width keeps it, a width the field or the form
+// declared does not.
 void fitGridColumns(QWidget& form);
 // Puts the content of `form` in a scroll area when its smallest size exceeds `room`, a command bar at
 // its top staying in view above it; true when it did.

@@ -1,8 +1,9 @@
 // How the form fit treats a form's grids (see form_fit.h): every column fitted to its title and
-// values (and again when the rows are read anew or the grid gets a new model), the long text columns
-// given the room the screen leaves, a grid that lacks width given it by its columns' spare room and its
-// text columns down to their middle values, the window grown only as far as its grids use the growth,
-// and grids that show whole rows.
+// values (and again when the rows are read anew, the grid gets a new model or is resized with its
+// window), the long text columns given the room the screen leaves, a grid that lacks width given it by
+// its columns' room that cuts nothing, its titles down to what tells them apart and its text columns
+// down to their middle values, the window grown only as far as its grids use the growth, and grids
+// that show whole rows.
 #include "form_fit.h"
 #include "form_fit_parts.h"
 

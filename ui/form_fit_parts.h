@@ -60,9 +60,9 @@ std::function<void(QSize)> resizeShown(QDialog& form);
 // --- Grids (form_fit_grids.cpp) ----------------------------------------------------------------
 // Grows `form` through `apply` until its grids show their columns and a few rows.
 void growWith(QDialog& form, const std::function<void(QSize)>& apply);
-// Then the grids lacking width get it from their columns' room beyond their values and from their
-// text columns down to their middle values, and `form` is sized through `apply` so that its grids show
-// whole rows.
+// Then the grids lacking width get it from their columns' room that cuts nothing, their titles down to
+// the letters that tell them apart and their text columns down to their middle values, and `form` is
+// sized through `apply` so that its grids show whole rows.
 void settleGrids(QDialog& form, const std::function<void(QSize)>& apply);
 // Sizes `form` through `apply` so that its grids show whole rows.
 void showWholeRows(QDialog& form, const std::function<void(QSize)>& apply);

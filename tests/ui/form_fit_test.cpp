@@ -1,7 +1,8 @@
 // How the host sizes a form as it shows: grid columns fitted to their titles and values (and again
-// when the rows change or the grid gets a new model, a column the user dragged kept), a grid's long
-// text column as wide as the screen lets it be, a grid lacking width taking it from its titles' spare
-// room and then its text columns down to their middle values, grids
+// when the rows change, the grid gets a new model or its window is resized, a column the user dragged
+// kept, one a form declared not), a grid's long text column as wide as the screen lets it be, a grid
+// lacking width taking it from room that cuts nothing, its titles' room down to a readable part and
+// then its text columns down to their middle values, grids
 // showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
 // screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
 // tabs, and a window with nothing that scrolls kept at its size.
