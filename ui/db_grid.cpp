@@ -150,10 +150,12 @@ int DbGrid::fittedWidth(int modelColumn) const {
 void DbGrid::fitColumns() {
     if (!model_) return;
     fitting_ = true;
+    setProperty(kDeclaringWidths, true);
     for (int i = 0; i < model_->columnCount(); ++i) {
         const auto user = userWidths_.constFind(columnKey(i));
         setColumnWidth(i, user != userWidths_.constEnd() ? *user : fittedWidth(i));
     }
+    setProperty(kDeclaringWidths, false);
     fitting_ = false;
 }
 

@@ -36,6 +36,10 @@ void fitShownForm(QDialog& form);
 // screen, only as far as its grids receive the growth (a form whose grids filled after it opened).
 void growForGrids(QDialog& form);
 
+// A grid that sets its columns' widths of its own (a field's width, again as its rows are read anew)
+// holds this property true while it does: those widths are only where the fit starts, not the user's.
+inline constexpr char kDeclaringWidths[] = "kelvaroDeclaringWidths";
+
 // The room a column title's margins take (and its sort mark, where the title shows one): the title is
 // drawn whole in a section as wide as its text and this, and cut ("…") in a narrower one.
 int titleMargins(const QHeaderView& titles, int section);

@@ -151,37 +151,35 @@ protected:
                 this, [this] { modelChanged(); }, Qt::QueuedConnection);
         }
         // The grid resized with its window: its columns follow once the window has its new size.
-        if (watched == view_ && event->type() == QEvent::Resize && !resizeQueued_ && shown()) {
-            resizeQueued_ = true;
-            QMetaObject::invokeMethod(
-                this, [this] { resized(); }, Qt::QueuedConnection);
-        }
-        // A section resized while the pointer holds or double-clicks the titles is the user's.
-        if (titles_ && watched == titles_->viewport()) {
-            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-                pressed_ = true;
-            else if (event->type() == QEvent::MouseButtonRelease)
-                pressed_ = false;
-        }
+        if (watched == view_ && event->type() == QEvent::Resize && shown()) queueRefit();
         return false;
     }
 
 private:
     explicit ColumnFit(QAbstractItemView* v) : QObject(v), view_(v) { v->installEventFilter(this); }
 
-    // Follows the sections the user resizes on the grid's titles.
+    // Follows the sections resized on the grid's titles once it is fitted: a width the grid declares
+    // for its fields (kDeclaringWidths) has the columns fitted again, any other is the user's.
     void watchDrags(QHeaderView* titles) {
         if (titles == titles_) return;
-        if (titles_) {
-            titles_->viewport()->removeEventFilter(this);
-            disconnect(dragConnection_);
-        }
+        if (titles_) disconnect(dragConnection_);
         titles_ = titles;
         dragged_.clear();
-        titles->viewport()->installEventFilter(this);
         dragConnection_ = connect(titles, &QHeaderView::sectionResized, this, [this](int section, int, int) {
-            if (pressed_ && !fitting_) dragged_.insert(section);
+            if (fitting_) return;
+            if (!view_->property(kDeclaringWidths).toBool())
+                dragged_.insert(section);
+            else
+                queueRefit();
         });
+    }
+
+    // The columns fitted again once the event loop runs (once for any number of asks).
+    void queueRefit() {
+        if (refitQueued_) return;
+        refitQueued_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { resized(); }, Qt::QueuedConnection);
     }
 
     // Whether the column is fitted here: shown, not stretched or sized by the view itself, and not
@@ -383,9 +381,9 @@ private:
         fit();
     }
 
-    // The grid resized: the same rule at its new width.
+    // The grid resized, or a width declared for its fields: the same rule at its width.
     void resized() {
-        resizeQueued_ = false;
+        refitQueued_ = false;
         if (!shown() || view_->window()->property("showing").toBool()) return;
         fit();
         giveLack(true);
@@ -421,10 +419,9 @@ private:
     QSet<int> dragged_;        // the sections the user dragged to a width of their own
     QPointer<QHeaderView> titles_;
     QMetaObject::Connection dragConnection_;
-    bool pressed_ = false;     // the pointer holds the titles
     bool fitting_ = false;
     bool checkQueued_ = false;
-    bool resizeQueued_ = false;
+    bool refitQueued_ = false;
 };
 
 // Where the last search for whole rows after a reading of rows ended with some grid still cutting a

@@ -6,6 +6,7 @@
 // showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
 // screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
 // tabs, and a window with nothing that scrolls kept at its size.
+#include "ui/form_fit.h"
 #include "ui/form_host.h"
 
 #include <QApplication>
@@ -635,11 +636,12 @@ TEST_F(FormFit, GridsOpenShowingWholeRows) {
     }
 }
 
-// A number column gives its room before a text value is cut, whatever width the form declared for it
-// (as a grid gives a field's width when its rows are read again): "Sorszám", one or two digits, is
-// declared eleven digits wide while names beside it lack room; once the rows are read anew it is no
-// wider than its title and values, and the names get the room.
-TEST_F(FormFit, ANumberColumnGivesWhateverWidthWasDeclared) {
+// A number column gives its room before a text value is cut, whatever width the grid declares for
+// its field (as a DbGrid gives its columns their fields' widths, kDeclaringWidths): "Sorszám", one or
+// two digits, declared eleven digits wide after the form shows while names beside it lack room, is
+// no wider than its title and values once the fit has followed, and the names get the room back. A
+// width set otherwise (the user's) stays.
+TEST_F(FormFit, ANumberColumnGivesWhateverWidthItsFieldDeclares) {
     auto form = std::make_unique<QDialog>();
     const QStringList titles{QStringLiteral("Sorszám"), QStringLiteral("Megnevezés"), QStringLiteral("Szállító"),
                              QStringLiteral("Felhasználás helye")};
@@ -660,16 +662,24 @@ TEST_F(FormFit, ANumberColumnGivesWhateverWidthWasDeclared) {
         return false;
     };
     ASSERT_TRUE(textCut()) << "the case has room for every name";
-    const int digits11 = v->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12;
-    v->setColumnWidth(0, digits11);
+    const int fitted = h->sectionSize(0);
+    const int names = h->sectionSize(1);
+    EXPECT_LE(fitted, std::max(h->sectionSizeHint(0), valuesWidth(v, 0)));
+    const int field = v->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))) + 12;
+    ASSERT_GT(field, fitted + 20);
+    v->setProperty(ui::kDeclaringWidths, true);
+    v->setColumnWidth(0, field);
+    v->setProperty(ui::kDeclaringWidths, false);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(h->sectionSize(0), fitted) << "\"Sorszám\" keeps its field's width";
+    EXPECT_EQ(h->sectionSize(1), names) << "the names lost their room";
+    v->setColumnWidth(0, field); // not declared: the user's
     model->appendRow({new QStandardItem(QStringLiteral("19")), new QStandardItem(QStringLiteral("M")),
                       new QStandardItem(QStringLiteral("W")), new QStandardItem(QStringLiteral("H"))});
-    model->item(18, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_LE(h->sectionSize(0), std::max(h->sectionSizeHint(0), valuesWidth(v, 0)))
-        << "the number column keeps its declared width";
-    EXPECT_LT(h->sectionSize(0), digits11);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(h->sectionSize(0), field) << "a width the user gave is lost";
     f.close();
 }
 
