@@ -94,14 +94,12 @@ public:
     // to their middle value. In each step the widest give first, down to one width, and the pixels left
     // over go back first to the columns they make whole. A grid that lacks more than all the steps give
     // keeps its columns whole and scrolls sideways.
-    // `grown`: the window has grown for its grids as far as it may (the fit of a show, a new model or a
-    // resize); after rows read anew it has not, and the columns give only in a window as wide as the
-    // screen. True when a column's width changed.
-    bool giveLack(bool grown) {
+    // The same at every size the window takes: at the show, after rows read anew, after a resize.
+    // True when a column's width changed.
+    bool giveLack() {
         QHeaderView* titles = titlesOf(view_);
         if (!titles || !view_->model() || columns_ != titles->count()) return false;
         if (view_->model()->rowCount(view_->rootIndex()) == 0) return false; // its titles are all it shows
-        if (!grown && view_->window()->width() < screenRoom(*view_->window()).width()) return false;
         const int cells = cellsWidth();
         if (cells <= 0) return false;
         int fixed = 0; // the columns not fitted here keep their widths
@@ -386,7 +384,7 @@ private:
         refitQueued_ = false;
         if (!shown() || view_->window()->property("showing").toBool()) return;
         fit();
-        giveLack(true);
+        giveLack();
     }
 
     // Refits when the grid's rows are read anew; a new model starts from its own widths.
@@ -403,7 +401,7 @@ private:
         auto refit = [this] {
             if (!shown()) return;
             fit();
-            giveLack(false);
+            giveLack();
             if (auto* form = qobject_cast<QDialog*>(view_->window())) keepWholeRows(*form);
         };
         // Queued: the grid's own handlers (its column widths, its current row) run first.
@@ -460,7 +458,7 @@ private:
 bool giveGridsTheirLack(QWidget& form) {
     bool changed = false;
     for (QAbstractItemView* v : visibleGrids(form))
-        changed = ColumnFit::of(v).giveLack(true) || changed;
+        changed = ColumnFit::of(v).giveLack() || changed;
     return changed;
 }
 
