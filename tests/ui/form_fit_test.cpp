@@ -685,7 +685,7 @@ TEST_F(FormFit, ANumberColumnGivesWhateverWidthItsFieldDeclares) {
 
 // A grid a few pixels short of its columns, its window narrowed by the user: the pixels come from
 // where they cut nothing (an empty column's room beyond its short title), not from the widest name,
-// which stays whole.
+// which stays whole; rows read anew at that size leave the columns so.
 TEST_F(FormFit, TheLastPixelsComeFromWhereNothingIsCut) {
     auto form = std::make_unique<QDialog>();
     const QString longName = QStringLiteral("Műszaki és Gazdaságtudományi Egyetem");
@@ -715,6 +715,18 @@ TEST_F(FormFit, TheLastPixelsComeFromWhereNothingIsCut) {
     EXPECT_LE(h->length(), v->viewport()->width()) << "a column is cut at the grid's edge";
     EXPECT_LT(h->sectionSize(1), fax);
     EXPECT_GE(h->sectionSize(1), faxTitle - 1) << "the empty column's title is cut";
+
+    // Rows read anew at that size: the columns stay as the size has them.
+    std::vector<int> narrowed;
+    for (int i = 0; i < 3; ++i)
+        narrowed.push_back(h->sectionSize(i));
+    static_cast<QStandardItemModel*>(v->model())
+        ->appendRow({new QStandardItem(QStringLiteral("Budapesti Műszaki Egyetem")), new QStandardItem(),
+                     new QStandardItem(QStringLiteral("Egyetem"))});
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(h->sectionSize(i), narrowed[std::size_t(i)]) << "column " << i << " after rows read anew";
     f.close();
 }
 
