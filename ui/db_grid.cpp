@@ -179,7 +179,8 @@ bool DbGrid::showCutTitle(QHelpEvent* help) {
     if (const QVariant f = model_->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
         font = f.value<QFont>();
     const QString title = model_->headerData(i, Qt::Horizontal).toString();
-    if (QFontMetrics(font).horizontalAdvance(title) <= titles->sectionSize(i) - titleMargins(*titles, i))
+    // Measured as it is drawn: to the fraction of a pixel.
+    if (QFontMetricsF(font).horizontalAdvance(title) <= titles->sectionSize(i) - titleMargins(*titles, i))
         return false;
     const QRect section(titles->sectionViewportPosition(i), 0, titles->sectionSize(i), titles->height());
     QToolTip::showText(help->globalPos(), title,
