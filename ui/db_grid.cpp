@@ -183,8 +183,7 @@ bool DbGrid::showCutTitle(QHelpEvent* help) {
     if (QFontMetricsF(font).horizontalAdvance(title) <= titles->sectionSize(i) - titleMargins(*titles, i))
         return false;
     const QRect section(titles->sectionViewportPosition(i), 0, titles->sectionSize(i), titles->height());
-    QToolTip::showText(help->globalPos(), title,
-                       titles->viewport(), section);
+    QToolTip::showText(help->globalPos(), title, titles->viewport(), section);
     return true;
 }
 

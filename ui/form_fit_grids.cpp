@@ -30,8 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace ui {
@@ -413,8 +413,8 @@ private:
     QAbstractItemView* view_;
     QPointer<QAbstractItemModel> model_;
     QList<QMetaObject::Connection> connections_;
-    int columns_ = -1;         // the sections the grid had when last fitted
-    QSet<int> dragged_;        // the sections the user dragged to a width of their own
+    int columns_ = -1;  // the sections the grid had when last fitted
+    QSet<int> dragged_; // the sections the user dragged to a width of their own
     QPointer<QHeaderView> titles_;
     QMetaObject::Connection dragConnection_;
     bool fitting_ = false;

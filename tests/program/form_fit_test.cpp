@@ -1442,7 +1442,6 @@ TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPa
     EXPECT_TRUE(seen.count("Form133")) << "the inventory grid, whose stock is stored as 35.00";
 }
 
-
 // The titles a grid draws, as drawn: whole, or cut to their first letters and "…".
 std::vector<QString> drawnTitles(QTableView* grid) {
     std::vector<QString> out;
@@ -1467,7 +1466,8 @@ std::vector<std::string> titleFaultsOf(QTableView* grid) {
         if (drawn[k].endsWith(u'…') && drawn[k].size() - 1 < 3)
             faults.push_back(("title drawn \"" + drawn[k] + "\"").toStdString());
         for (std::size_t j = k + 1; j < drawn.size(); ++j)
-            if (drawn[j] == drawn[k]) faults.push_back(("two titles drawn \"" + drawn[k] + "\"").toStdString());
+            if (drawn[j] == drawn[k])
+                faults.push_back(("two titles drawn \"" + drawn[k] + "\"").toStdString());
     }
     return faults;
 }
@@ -1488,13 +1488,45 @@ int cutTextOf(QTableView* grid) {
     return cut;
 }
 
+// Hardware elements as a register holds them: names with their make and size, types, manufacturers'
+// full names, serial numbers.
+void plantElements(const fs::path& folder) {
+    const QStringList names{QStringLiteral("Memória modul Kingston DDR4 16 GB"),
+                            QStringLiteral("SSD meghajtó Samsung 980 PRO 1 TB"),
+                            QStringLiteral("Hálózati kártya Intel I210-T1"),
+                            QStringLiteral("Videokártya NVIDIA Quadro P620 2 GB"),
+                            QStringLiteral("Tápegység Seasonic Focus 650 W")};
+    const QStringList types{QStringLiteral("Memória modul"), QStringLiteral("Háttértár"),
+                            QStringLiteral("Hálózati kártya"), QStringLiteral("Videokártya"),
+                            QStringLiteral("Tápegység")};
+    const QStringList makers{QStringLiteral("Kingston Technology"), QStringLiteral("Samsung Electronics"),
+                             QStringLiteral("Intel Corporation"), QStringLiteral("NVIDIA Corporation"),
+                             QStringLiteral("Seasonic Electronics")};
+    std::vector<Row> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({{"MEGNEV", names[i % 5] + QStringLiteral(" %1").arg(i + 1)},
+                        {"ELEMTIP", types[i % 5]},
+                        {"GYARTO", makers[i % 5]},
+                        {"GYARISZ", QStringLiteral("SN-%1-HU").arg(470011 * (i + 1))},
+                        {"GYARTEV", QString::number(2015 + i % 9)},
+                        {"AKTK", QString::number(3 + i % 17)}});
+    replaceRows(folder, "Hardver_elem.dbf", rows);
+}
+
 // The movements overview (Listázás › Raktár › Áttekintés), the receipt's and the element grids
 // and the repair add's device chooser: every title reads apart from the others, cut to no fewer than
 // three letters; the chooser, too wide for either screen with its titles readable, scrolls sideways
 // with every title and value whole rather than cutting them on the wider screen.
 TEST_F(FormsFitTheScreen, GridTitlesReadApartAndTheRepairChooserCutsNothing) {
-    for (const char* name : {"Form165", "Form47", "Form49", "Form144"}) {
+    for (const char* name : {"Form165", "Form144", "Form47", "Form49"}) {
         SCOPED_TRACE(name);
+        if (std::string(name) == "Form47") { // the element grids over the register's own elements
+            program.reset();
+            const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+            plantElements(folder);
+            program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
+            program->mainWindow().forms().setBlocking(false);
+        }
         QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
         for (int i = 0; i < 5; ++i)
@@ -1542,8 +1574,8 @@ TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
     QHeaderView* titles = grid->horizontalHeader();
     bool textCut = false;
     for (int i = 0; i < titles->count(); ++i)
-        if (isTextColumn(grid, i) && static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i) >
-                                         titles->sectionSize(i) + 1)
+        if (isTextColumn(grid, i) &&
+            static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i) > titles->sectionSize(i) + 1)
             textCut = true;
     const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
     for (int i = 0; i < titles->count(); ++i) {

@@ -256,8 +256,10 @@ TEST_F(Grid, ACutCellLosesCharactersNotWordsAndACutTitleShowsWholeAsATip) {
     // Drawn whole in its text and margins, though narrower than its size hint (which counts a sort
     // mark's room): no tip; a pixel narrower, cut.
     const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
-    const int whole = int(std::ceil(QFontMetricsF(titles->font()).horizontalAdvance(QStringLiteral("Elvégzendő feladat")))) +
-                      2 * margin;
+    const int whole =
+        int(std::ceil(
+            QFontMetricsF(titles->font()).horizontalAdvance(QStringLiteral("Elvégzendő feladat")))) +
+        2 * margin;
     ASSERT_LT(whole, titles->sectionSizeHint(0));
     grid.setColumnWidth(0, whole);
     QApplication::processEvents();

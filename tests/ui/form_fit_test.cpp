@@ -643,12 +643,13 @@ TEST_F(FormFit, GridsOpenShowingWholeRows) {
 // width set otherwise (the user's) stays.
 TEST_F(FormFit, ANumberColumnGivesWhateverWidthItsFieldDeclares) {
     auto form = std::make_unique<QDialog>();
-    const QStringList titles{QStringLiteral("Sorszám"), QStringLiteral("Megnevezés"), QStringLiteral("Szállító"),
-                             QStringLiteral("Felhasználás helye")};
+    const QStringList titles{QStringLiteral("Sorszám"), QStringLiteral("Megnevezés"),
+                             QStringLiteral("Szállító"), QStringLiteral("Felhasználás helye")};
     std::vector<QStringList> rows;
     for (int r = 1; r <= 18; ++r)
         rows.push_back({QString::number(r), QString(r % 3 ? 24 : 30, QLatin1Char('M')),
-                        QString(r % 3 ? 22 : 28, QLatin1Char('W')), QString(r % 3 ? 22 : 28, QLatin1Char('H'))});
+                        QString(r % 3 ? 22 : 28, QLatin1Char('W')),
+                        QString(r % 3 ? 22 : 28, QLatin1Char('H'))});
     QTableView* v = grid(form.get(), titles, rows, 100);
     auto* model = static_cast<QStandardItemModel*>(v->model());
     for (int r = 0; r < model->rowCount(); ++r)
@@ -693,7 +694,8 @@ TEST_F(FormFit, TheLastPixelsComeFromWhereNothingIsCut) {
     for (int r = 0; r < 5; ++r)
         rows.push_back({r < 2 ? longName : QStringLiteral("Budapesti Műszaki Egyetem"), QString(),
                         QStringLiteral("Egyetem")});
-    QTableView* v = grid(form.get(), {QStringLiteral("Név"), QStringLiteral("Fax"), QStringLiteral("Típus")}, rows);
+    QTableView* v =
+        grid(form.get(), {QStringLiteral("Név"), QStringLiteral("Fax"), QStringLiteral("Típus")}, rows);
     v->verticalHeader()->hide();
     (new QVBoxLayout(form.get()))->addWidget(v);
     QDialog& f = show(std::move(form));
@@ -731,4 +733,3 @@ TEST_F(FormFit, TheLastPixelsComeFromWhereNothingIsCut) {
 }
 
 } // namespace
-
