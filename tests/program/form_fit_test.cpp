@@ -1548,8 +1548,9 @@ TEST_F(FormsFitTheScreen, GridTitlesReadApartAndTheRepairChooserCutsNothing) {
 }
 
 // The software add form's device picker ("Társítás hardver eszközhöz") over the devices a software is
-// tied to: its titles read apart, and a number column ("Sorszám", one or two digits) is no wider than
-// its widest value and readable title while a text value is cut.
+// tied to, as it opens and narrowed step by step: its titles read apart, a number column ("Sorszám",
+// one or two digits) is no wider than its widest value and readable title while a text value is cut,
+// and it never both scrolls sideways and cuts.
 TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
     program.reset();
     const fs::path folder = fs::path(dir.path().toStdString()) / "data";
@@ -1569,22 +1570,48 @@ TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
     auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
     ASSERT_NE(grid, nullptr);
     ASSERT_GE(grid->model()->rowCount(), 18);
-    for (const std::string& f : titleFaultsOf(grid))
-        ADD_FAILURE() << f;
     QHeaderView* titles = grid->horizontalHeader();
-    bool textCut = false;
-    for (int i = 0; i < titles->count(); ++i)
-        if (isTextColumn(grid, i) &&
-            static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i) > titles->sectionSize(i) + 1)
-            textCut = true;
     const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
-    for (int i = 0; i < titles->count(); ++i) {
-        if (isTextColumn(grid, i) || !textCut) continue;
+    // The least a title reads apart in: as many letters as tell it from the others, at least three.
+    auto readable = [&](int i) {
         const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
-        const int readable = titles->fontMetrics().horizontalAdvance(title.left(3) + u'…') + 2 * margin;
-        EXPECT_LE(titles->sectionSize(i),
-                  std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i), readable) + 2)
-            << title.toStdString() << " keeps room while a text value is cut";
+        qsizetype letters = 3;
+        for (int j = 0; j < titles->count(); ++j) {
+            const QString other = grid->model()->headerData(j, Qt::Horizontal).toString();
+            qsizetype same = 0;
+            while (j != i && same < std::min(title.size(), other.size()) &&
+                   title.at(same).toLower() == other.at(same).toLower())
+                ++same;
+            letters = std::max(letters, same + 1);
+        }
+        const QString shown = letters >= title.size() ? title : title.left(letters) + u'…';
+        return titles->fontMetrics().horizontalAdvance(shown) + 2 * margin;
+    };
+    // As opened, and at every width the user narrows the window to on the way to 700 px.
+    const QSize opened = form->size();
+    for (int width = opened.width(); width >= 700; width -= 24) {
+        SCOPED_TRACE(width);
+        form->resize(width, opened.height());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (const std::string& f : titleFaultsOf(grid))
+            ADD_FAILURE() << f;
+        for (const std::string& f : middleValueFaultsOf(grid))
+            ADD_FAILURE() << f;
+        const bool scrolls = grid->horizontalScrollBar()->maximum() > 0;
+        if (scrolls) EXPECT_EQ(cutTextOf(grid), 0) << "the picker scrolls sideways and cuts";
+        bool textCut = false;
+        for (int i = 0; i < titles->count(); ++i)
+            if (isTextColumn(grid, i) &&
+                static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i) > titles->sectionSize(i) + 1)
+                textCut = true;
+        for (int i = 0; i < titles->count() && textCut; ++i)
+            if (!isTextColumn(grid, i))
+                EXPECT_LE(titles->sectionSize(i),
+                          std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i), readable(i)) +
+                              2)
+                    << grid->model()->headerData(i, Qt::Horizontal).toString().toStdString()
+                    << " keeps room while a text value is cut";
     }
     form->close();
 }
