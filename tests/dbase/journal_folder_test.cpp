@@ -179,8 +179,8 @@ TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
 }
 
-// What the bound leaves unread is a journal that cannot be read: a table whose unfinished flag is
-// set is refused by a writer and a reader, naming the first such journal; its flag is never cleared
+// What the bound leaves unread is a journal not read (never a foreign one): a table whose unfinished
+// flag is set is refused by a writer and a reader, naming the first such journal; its flag is never cleared
 // and no journal is removed. A table without the flag takes saves.
 TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
     {
@@ -191,7 +191,7 @@ TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
         planted.push_back(deadName(i));
         plant(dir.path() / planted.back(), Planted::Trailer, 200 * kMB);
     }
-    const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign)) + "|" + planted[0] + "|root";
+    const std::string foreign = std::to_string(int(SaveCutError::Why::NotRead)) + "|" + planted[0] + "|root";
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
     setFlag(dir.path() / kTable, true);
     const std::string flagged = bytesOf(dir.path() / kTable);
