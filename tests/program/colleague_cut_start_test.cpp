@@ -7,6 +7,7 @@
 // account opens the folder, the pack is finished and nothing is lost.
 #include "program/start.h"
 #include "program/subsystems.h"
+#include "shell/main_window.h"
 #include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
@@ -20,6 +21,7 @@
 #include "dbase/table.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,8 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
         std::string out = program ? "started\n" : "not started\n";
         out += testsupport::fakeServices().messageTexts().join("\n--\n").toStdString() + "\n";
         if (!program) return testsupport::reportToParent(out);
+        program->mainWindow().show();
+        out += QTest::qWaitFor([&] { return program->mainWindow().todayTasksOffered(); }) ? "shown\n" : "not shown\n";
         store::TDataModule2& dm = program->dataModule();
         out += std::string("address book open: ") + (dm.tbl_Cimtar.active() ? "yes" : "no") + "\n";
         try {
@@ -129,7 +133,7 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
                         "felhasználó újra megnyitja ezt az adatkönyvtárat."),
               std::string::npos)
         << seen;
-    EXPECT_NE(seen.find("address book open: no\naddress book refused: " + told), std::string::npos) << seen;
+    EXPECT_NE(seen.find("shown\naddress book open: no\naddress book refused: " + told), std::string::npos) << seen;
     EXPECT_NE(seen.find("\nHardver rows: 0\nsaved into T_Eszktip.dbf: 1\n"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("nem indítható"), std::string::npos) << seen;
 
