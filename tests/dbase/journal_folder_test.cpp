@@ -244,52 +244,60 @@ TEST_F(JournalFolder, BodiesAreReadSmallestFirstWithinTheBound) {
 
 namespace {
 
-// A group member plants journals each a byte smaller than the user's own cut unit's journal, more of
-// them than one look reads (equal sizes are read all or none, smaller ones first): the user's own
-// journals are read first, so the user's start finishes its unit; the planted bodies are not read
+// A group member plants journals each a byte smaller than a cut unit's journal, more of them than
+// one look reads (equal sizes are read all or none, smaller ones first). The user's own journals are
+// read first, and so are those of the account that owns a flagged table (here the unit's table and
+// journal are that colleague's): the user's start finishes the unit; the planted bodies are not read
 // (together they are more than what is left of the bound) and are left as they are.
-TEST(JournalFlood, TheUsersOwnCutUnitIsFinishedAtItsStartWhateverIsPlantedBeside) {
+TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
-    TempDir dir;
-    fillTable(dir.path());
-    const std::string memo(4 << 20, 'n'); // a unit's journal of some 4 MB
-    ASSERT_TRUE(stoppedInChild([&] {
-        Database db(dir.path());
-        Table t(db, kTable, tags());
-        t.open();
-        journal_hooks::afterJournalSync = [](int step) {
-            if (step == 2) _exit(0);
-        };
-        UnitOfWork unit(db);
-        addRow(t, 5, "Ötödik", memo);
-        unit.commit();
-    }));
-    const std::vector<std::string> own = journalsIn(dir.path());
-    ASSERT_EQ(own.size(), 1u);
-    const std::uint64_t size = fs::file_size(dir.path() / own[0]);
-    const int count = int((journal_format::kMostJournal / (size - 1)) + 2);
-    std::vector<std::string> planted;
-    for (int i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "kelvaro-2%03d-00000000000000%02x.jnl", i, i % 256);
-        planted.push_back(name);
-        plant(dir.path() / name, Planted::Trailer, off_t(size - 1));
-        ASSERT_EQ(chown((dir.path() / name).c_str(), 65534, 65534), 0);
+    for (const bool colleagues : {false, true}) {
+        SCOPED_TRACE(colleagues ? "a colleague's unit, over the colleague's table" : "the user's own unit");
+        TempDir dir;
+        fillTable(dir.path());
+        const std::string memo(4 << 20, 'n'); // a unit's journal of some 4 MB
+        ASSERT_TRUE(stoppedInChild([&] {
+            Database db(dir.path());
+            Table t(db, kTable, tags());
+            t.open();
+            journal_hooks::afterJournalSync = [](int step) {
+                if (step == 2) _exit(0);
+            };
+            UnitOfWork unit(db);
+            addRow(t, 5, "Ötödik", memo);
+            unit.commit();
+        }));
+        const std::vector<std::string> unit = journalsIn(dir.path());
+        ASSERT_EQ(unit.size(), 1u);
+        if (colleagues)
+            for (const std::string& name : {unit[0], std::string(kTable), std::string("Hardver.dbt")})
+                ASSERT_EQ(chown((dir.path() / name).c_str(), 65533, 65533), 0);
+        const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
+        const int count = int((journal_format::kMostJournal / (size - 1)) + 2);
+        std::vector<std::string> planted;
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "kelvaro-2%03d-00000000000000%02x.jnl", i, i % 256);
+            planted.push_back(name);
+            plant(dir.path() / name, Planted::Trailer, off_t(size - 1));
+            ASSERT_EQ(chown((dir.path() / name).c_str(), 65534, 65534), 0);
+        }
+        const std::uint64_t before = journal_format::bytesRead();
+        std::vector<std::string> rows;
+        try {
+            rows = rowsIn(dir.path());
+        } catch (const Error& e) {
+            ADD_FAILURE() << "the start does not finish the unit: " << e.what();
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
+        EXPECT_GE(readSince(before), size);
+        EXPECT_LT(readSince(before), size + std::uint64_t(count) * 64) << "no planted body read";
+        std::vector<std::string> left = journalsIn(dir.path());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, planted) << "the unit's journal finished, the planted ones left as they are";
     }
-    const std::uint64_t before = journal_format::bytesRead();
-    std::vector<std::string> rows;
-    try {
-        rows = rowsIn(dir.path());
-    } catch (const Error& e) {
-        FAIL() << "the user's start does not finish its own unit: " << e.what();
-    }
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
-    EXPECT_GE(readSince(before), size);
-    EXPECT_LT(readSince(before), size + std::uint64_t(count) * 64) << "no planted body read";
-    std::vector<std::string> left = journalsIn(dir.path());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, planted) << "the user's journal finished, the planted ones left as they are";
 }
 
 } // namespace
