@@ -172,7 +172,7 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
             refuse(SaveCutError::Why::OwnerFinishes,
                    "a pack, an emptying or a restore of " + owner + " was cut between its renames (the journal " +
                        name + "); only " + owner + " can finish it, and does so on opening the folder again; "
-                       "nothing read");
+                       "the disk does not show the table whole (it may be half replaced): nothing read");
         }
         if (renames) refuse(SaveCutError::Why::Reader, cut);
         std::vector<Entry> mine;

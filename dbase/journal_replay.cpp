@@ -128,7 +128,8 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
                            table + ": a pack, an emptying or a restore of " + b.owner +
                                " was cut between its renames (the journal " + journal + "); only " + b.owner +
                                " can finish it, and does so on opening the folder again; until then " +
-                               (reading ? "the table, half replaced, is not read and takes no save"
+                               (reading ? "the table, which the disk does not show whole (it may be half "
+                                          "replaced), is not read and takes no save"
                                         : "the table takes no save"));
     case SaveCutError::Why::NoRight:
     case SaveCutError::Why::Reader:

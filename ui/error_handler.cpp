@@ -237,7 +237,7 @@ QString saveCutText(const dbase::SaveCutError& cut) {
                    "%1 %2 felhasználó %3 %4 adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
                    "félbeszakadt (naplója: %5). Befejezni csak %6 %2 felhasználó tudja: a program akkor "
                    "fejezi be, amikor %6 %2 felhasználó újra megnyitja ezt az adatkönyvtárat. Addig az "
-                   "adattábla nem módosítható, és amíg félig cserélt állapotban van, nem is olvasható; a "
+                   "adattábla nem módosítható, és amíg félig cserélt lehet, nem is olvasható; a "
                    "többi adattábla használható.")
             .arg(article(owner, true), owner, article(table, false), table, journal, article(owner, false));
     case dbase::SaveCutError::Why::Reader:

@@ -286,7 +286,7 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "Az ildiko felhasználó a Hardver.dbf adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
          "félbeszakadt (naplója: kelvaro-12-ab.jnl). Befejezni csak az ildiko felhasználó tudja: a program "
          "akkor fejezi be, amikor az ildiko felhasználó újra megnyitja ezt az adatkönyvtárat. Addig az "
-         "adattábla nem módosítható, és amíg félig cserélt állapotban van, nem is olvasható; a többi "
+         "adattábla nem módosítható, és amíg félig cserélt lehet, nem is olvasható; a többi "
          "adattábla használható.\n(DBIERR_SAVECUT)"},
     };
     for (const auto& c : cases) {
