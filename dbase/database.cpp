@@ -454,6 +454,10 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
         try {
             file->lockWrite();
             file->unlockWrite();
+        } catch (const SaveCutError& e) {
+            // Another account's cut pack or restore, which its owner finishes: the table was read as
+            // the disk shows it consistent (TableFile::load), and takes no save meanwhile.
+            if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
         } catch (const Error&) {
             if (!file->replacedOnDisk()) throw;
             // The unit finished was another copy's pack or restore: the new file is opened.

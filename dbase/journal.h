@@ -42,6 +42,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace dbase {
@@ -76,6 +77,10 @@ public:
     // table `fileName`: one that names it, or, where the table's unfinished flag is set (`flagged`),
     // one whose names are not known.
     void refuseBlocked(const std::string& fileName, bool flagged) const;
+    // The same for a read of the table `fileName` whose unfinished flag is set: refused unless the
+    // journal that names it is another account's journal of renames that leaves the table
+    // consistent on the disk as it is (journal_format.h, renamesLeaveWhole).
+    void refuseRead(const std::string& fileName) const;
     // A journal the last recover() could not replay names the table.
     bool blocks(const std::string& fileName) const;
 
@@ -145,7 +150,11 @@ private:
         bool named = false;
         std::set<std::string> tables;
         std::string reason; // why a foreign one is taken for none this program wrote, or was not read
+        std::vector<std::pair<std::string, std::string>> renames; // another account's: source, target
+        struct timespec written {};                               // the journal's modification time
     };
+    // Raises the refusal of `b` for the table `fileName`; `reading` when the table is not read either.
+    [[noreturn]] void refuse(const Blocked& b, const std::string& fileName, bool reading) const;
     std::vector<Blocked> blocked_;
     // The journals a reader last read, by file name (pendingWrites).
     std::map<std::string, std::unique_ptr<journal_format::Seen>> seen_;

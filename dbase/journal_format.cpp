@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,43 +190,103 @@ Ends lookAtEnds(int fd, std::uint64_t size) {
     return Ends::Plausible;
 }
 
-bool ReadBudget::admits(std::uint64_t size) {
-    if (!largest_) {
-        // Smallest first, a size taken only with every journal as small: ties are read all or none.
-        std::sort(planned_.begin(), planned_.end());
-        std::uint64_t sum = 0;
-        largest_ = 0;
-        for (std::size_t i = 0; i < planned_.size();) {
-            std::size_t j = i;
-            while (j < planned_.size() && planned_[j] == planned_[i])
-                sum += planned_[j++];
-            if (sum > kMostJournal) break;
-            largest_ = planned_[i];
-            i = j;
-        }
-        // All of them within the bound: one that came since is read too, as far as the bound goes.
-        if (sum <= kMostJournal) largest_ = kMostJournal;
+namespace {
+
+// The largest size read of `sizes` (smallest first, each size all or none) from `sum` on within the
+// bound; the bound itself when all of them fit. `sum` ends as what they add.
+std::uint64_t largestWithin(std::vector<std::uint64_t> sizes, std::uint64_t& sum) {
+    std::sort(sizes.begin(), sizes.end());
+    std::uint64_t largest = 0;
+    for (std::size_t i = 0; i < sizes.size();) {
+        std::size_t j = i;
+        std::uint64_t group = 0;
+        while (j < sizes.size() && sizes[j] == sizes[i])
+            group += sizes[j++];
+        if (sum + group > kMostJournal) return largest;
+        sum += group;
+        largest = sizes[i];
+        i = j;
     }
-    return size <= *largest_ && used_ + size <= kMostJournal;
+    // All of them within the bound: one that came since is read too, as far as the bound goes.
+    return kMostJournal;
+}
+
+} // namespace
+
+bool ReadBudget::over() const {
+    std::uint64_t sum = 0;
+    for (const auto& [size, owner] : planned_)
+        if ((sum += size) > kMostJournal) return true;
+    return false;
+}
+
+bool ReadBudget::admits(std::uint64_t size, uid_t owner) {
+    if (!largestPreferred_) {
+        std::vector<std::uint64_t> preferred, other;
+        for (const auto& [s, o] : planned_)
+            (preferred_.count(o) ? preferred : other).push_back(s);
+        std::uint64_t sum = 0;
+        largestPreferred_ = largestWithin(std::move(preferred), sum);
+        // The others only as far as the preferred ones all fit: none of them is read before one
+        // of those.
+        largestOther_ = *largestPreferred_ == kMostJournal ? largestWithin(std::move(other), sum) : 0;
+    }
+    const std::uint64_t largest = preferred_.count(owner) ? *largestPreferred_ : *largestOther_;
+    return size <= largest && used_ + size <= kMostJournal;
 }
 
 void planReads(const FolderFiles& dir, const std::vector<fs::path>& journals, ReadBudget& budget,
                const std::function<bool(const fs::path&, int)>& skip) {
+    budget.prefer(::geteuid());
     for (const fs::path& p : journals) {
         bool write = false;
         struct stat st {};
         const Descriptor j{openJournal(dir, p.filename().string(), write, st)};
         if (j.fd < 0 || (skip && skip(p, j.fd))) continue;
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-        if (lookAtEnds(j.fd, size) == Ends::Plausible) budget.plan(size);
+        if (lookAtEnds(j.fd, size) == Ends::Plausible) budget.plan(size, st.st_uid);
     }
+}
+
+void preferFlaggedOwners(const FolderFiles& dir, ReadBudget& budget) {
+    for (const std::string& name : dir.allNames()) {
+        const std::string l = lower(name);
+        if (!tableName(name) || l.compare(l.size() - 4, 4, ".dbf") != 0) continue;
+        int fd = -1;
+        try {
+            fd = dir.openFile(name, O_RDONLY);
+        } catch (const Error&) { // a link, or anything but a plain file
+            continue;
+        }
+        if (fd < 0) continue;
+        const Descriptor table{fd};
+        unsigned char flag = 0;
+        struct stat st {};
+        if (::pread(fd, &flag, 1, layout::UnfinishedFlagAt) == 1 && flag != 0 && ::fstat(fd, &st) == 0)
+            budget.prefer(st.st_uid);
+    }
+}
+
+const char* unreadReason(Got got) {
+    switch (got) {
+    case Got::TooLarge:
+        return "it is larger than any journal this program writes";
+    case Got::Unsized:
+        return unsized;
+    case Got::NotRead:
+    case Got::Torn:
+    case Got::Body:
+        break;
+    }
+    return notRead;
 }
 
 Got readWithin(int fd, ReadBudget& budget, std::string& buf) {
     buf.clear();
-    const std::optional<std::uint64_t> size = sizeOf(fd);
-    if (!size) return Got::TooLarge; // nobody can tell what it holds
-    switch (lookAtEnds(fd, *size)) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 0) return Got::Unsized; // nobody can tell what it holds
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    switch (lookAtEnds(fd, size)) {
     case Ends::TooLarge:
         return Got::TooLarge;
     case Ends::Torn:
@@ -232,9 +294,9 @@ Got readWithin(int fd, ReadBudget& budget, std::string& buf) {
     case Ends::Plausible:
         break;
     }
-    if (!budget.admits(*size)) return Got::NotRead;
-    budget.take(*size);
-    readBody(fd, *size, buf);
+    if (!budget.admits(size, st.st_uid)) return Got::NotRead;
+    budget.take(size);
+    readBody(fd, size, buf);
     return Got::Body;
 }
 
@@ -343,6 +405,77 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
             return e.name;
     }
     return {};
+}
+
+std::vector<Rename> renamesOf(const std::vector<Entry>& entries) {
+    std::vector<Rename> out;
+    for (const Entry& e : entries)
+        if (e.kind == '\x02') out.push_back({e.name, e.target});
+    return out;
+}
+
+namespace {
+
+bool memoName(const std::string& name) {
+    const std::string l = lower(name);
+    return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0;
+}
+
+// The unfinished flag of the data file `name` of `data`: set, clear, or nothing known (no plain file
+// there, or one that cannot be read).
+std::optional<bool> flagOf(const FolderFiles& data, const std::string& name) {
+    int fd = -1;
+    try {
+        fd = data.openFile(name, O_RDONLY);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    if (fd < 0) return std::nullopt;
+    const Descriptor file{fd};
+    unsigned char flag = 0;
+    if (::pread(fd, &flag, 1, layout::UnfinishedFlagAt) != 1) return std::nullopt;
+    return flag != 0;
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+} // namespace
+
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Rename>& renames, const std::string& table,
+                       const struct timespec& written) {
+    const std::string want = lower(table);
+    const Rename* dataFile = nullptr;
+    bool memo = false;
+    for (const Rename& r : renames) {
+        if (lower(tableOf(r.second)) != want) continue;
+        if (memoName(r.second))
+            memo = true;
+        else
+            dataFile = &r;
+    }
+    if (dataFile) {
+        const std::optional<bool> flagged = flagOf(data, dataFile->second);
+        if (!flagged) return false;
+        if (!*flagged) return true; // the new data file: its memo file went before it
+    }
+    if (!memo) return true; // the old data file, beside the memo file the journal leaves as it is
+    // The old data file beside a memo file that is the new one as soon as any rename was made: a data
+    // file renamed already, or a staging folder changed since the journal was written (a rename out
+    // of a folder changes its modification time).
+    std::set<std::string> folders;
+    for (const Rename& r : renames) {
+        folders.insert(r.first.substr(0, r.first.find('/')));
+        if (memoName(r.second)) continue;
+        const std::optional<bool> flagged = flagOf(data, r.second);
+        if (!flagged || !*flagged) return false;
+    }
+    for (const std::string& folder : folders) {
+        const std::optional<struct stat> st = data.entry(folder);
+        if (!st || !S_ISDIR(st->st_mode) || !earlier(st->st_mtim, written)) return false;
+    }
+    return true;
 }
 
 std::vector<fs::path> journalFiles(const FolderFiles& folder) {

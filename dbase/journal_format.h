@@ -18,8 +18,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -73,34 +75,52 @@ Ends lookAtEnds(int fd, std::uint64_t size);
 
 // What one look at a folder's journals (a start's or a writer's recovery, a reader's view of a
 // table, the check for a live unit) reads of their bodies, over all of them: at most kMostJournal
-// bytes. The journals whose ends are plausible are planned first; they are read smallest first as
-// far as their sizes sum within the bound, so a unit's journal is read whatever larger ones lie
-// beside it. A journal past that is not read, and counts as one that cannot be read (journal.h).
+// bytes. The journals whose ends are plausible are planned first. The preferred ones (this account's
+// own, and those of the accounts that own a flagged table) are read first, smallest first as far as
+// their sizes sum within the bound; the others after them, smallest first, within what is left. So
+// a unit's journal is read whatever larger ones lie beside it, and no number of journals another
+// account plants keeps this account's own from being read. Within each of the two, equal sizes are
+// read all or none. A journal past that is not read, and counts as one that cannot be read yet
+// (journal.h): never as a foreign one.
 class ReadBudget {
 public:
-    void plan(std::uint64_t size) { planned_.push_back(size); }
-    // Whether a body of `size` bytes is read (or, once read, held) in this look; `take` spends it.
-    bool admits(std::uint64_t size);
+    void prefer(uid_t owner) { preferred_.insert(owner); }
+    void plan(std::uint64_t size, uid_t owner) { planned_.push_back({size, owner}); }
+    // The planned journals together are more than one look reads.
+    bool over() const;
+    // Whether a body of `size` bytes of `owner`'s is read (or, once read, held) in this look; `take`
+    // spends it.
+    bool admits(std::uint64_t size, uid_t owner);
     void take(std::uint64_t size) { used_ += size; }
 
 private:
-    std::vector<std::uint64_t> planned_;
-    std::optional<std::uint64_t> largest_; // the largest size read, fixed at the first question
+    std::vector<std::pair<std::uint64_t, uid_t>> planned_;
+    std::set<uid_t> preferred_;
+    // The largest size read of the preferred journals and of the others, fixed at the first question.
+    std::optional<std::uint64_t> largestPreferred_, largestOther_;
     std::uint64_t used_ = 0;
 };
 
 // Plans `budget` over the journals of `dir`: each is opened read-only and looked at by its ends.
 // Those `skip` leaves out (given the path and the open descriptor: a live process's, this one's own)
-// are not planned.
+// are not planned. This account's journals are preferred.
 void planReads(const FolderFiles& dir, const std::vector<std::filesystem::path>& journals, ReadBudget& budget,
                const std::function<bool(const std::filesystem::path&, int)>& skip = {});
+// Where the planned journals are more than one look reads: the owners of the folder's tables whose
+// unfinished flag is set are preferred too (their journals may be what finishes those tables).
+void preferFlaggedOwners(const FolderFiles& dir, ReadBudget& budget);
 
 // A journal read within a look: torn by its ends (nothing of its body read), too large, not read
-// because the look's bound is spent, or its body, read as the ends found it, never more.
-enum class Got { Torn, TooLarge, NotRead, Body };
+// because the look's bound is spent, not read because its size cannot be had, or its body, read as
+// the ends found it, never more.
+enum class Got { Torn, TooLarge, NotRead, Unsized, Body };
 // Why a journal the look's bound left unread is left as it is.
 inline constexpr const char* notRead =
     "the folder's journals together are more than one look at them reads, 256 MB";
+// Why a journal whose size cannot be had is left as it is.
+inline constexpr const char* unsized = "its size cannot be read";
+// Why a journal read as `got` (TooLarge, NotRead or Unsized) is left as it is.
+const char* unreadReason(Got got);
 Got readWithin(int fd, ReadBudget& budget, std::string& buf);
 
 // The bytes a unit writes at `offset` of a table's data file (`dataFile`) or memo file, with the
@@ -147,6 +167,20 @@ struct Seen {
 // The first name of the entries that is no table of `folder` as the rule of journal.h
 // has it, empty when there is none.
 std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries);
+
+// A rename a journal names: its source ("FOLDER/NAME", one folder down) and its target.
+using Rename = std::pair<std::string, std::string>;
+std::vector<Rename> renamesOf(const std::vector<Entry>& entries);
+
+// Whether the table `table` (its data file's name, any case), which a journal of renames cut part
+// way names, is consistent on the disk as it is now, for reading: its data file already the new one
+// (no flag: every memo file is renamed before any data file), or still the flagged old one beside its
+// old memo file (the journal renames no memo file of the table, or none of its renames was made: no
+// data file it names is new yet, and each staging folder it names is unchanged since `written`, the
+// journal's modification time). What it cannot tell (a file it cannot read, times that tie) is not
+// consistent.
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Rename>& renames, const std::string& table,
+                       const struct timespec& written);
 
 // The journals in the folder; raises ReadErr naming it when it cannot be listed whole.
 std::vector<std::filesystem::path> journalFiles(const FolderFiles& folder);

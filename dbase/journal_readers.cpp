@@ -41,7 +41,7 @@ const Seen* look(std::map<std::string, std::unique_ptr<Seen>>& read, const fs::p
         Seen* seen = it->second.get();
         if (seen->got != Got::Body) return seen;
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-        if (budget.admits(size)) {
+        if (budget.admits(size, st.st_uid)) {
             budget.take(size);
             return seen;
         }
@@ -86,9 +86,12 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         const auto it = seen_.find(jpath.filename().string());
         struct stat now {};
         if (it == seen_.end() || fstat(fd, &now) != 0 || !it->second->same(now)) return false;
-        if (it->second->got == Got::Body) budget.plan(static_cast<std::uint64_t>(now.st_size));
+        if (it->second->got == Got::Body) budget.plan(static_cast<std::uint64_t>(now.st_size), now.st_uid);
         return true;
     });
+    // A flagged table's owner's journals are read first (journal_format.h, ReadBudget).
+    if (flagged)
+        if (const std::optional<struct stat> file = dir->entry(fileName)) budget.prefer(file->st_uid);
     const std::string want = lower(fileName);
     const std::string table = (folder_ / fileName).string();
     // A unit larger than this is not held in memory for a reader.
@@ -135,28 +138,42 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         }
         const Seen* seen = look(seen_, jpath, j.fd, st, budget);
         const Got got = seen ? seen->got : Got::NotRead;
-        if (got == Got::TooLarge || got == Got::NotRead) { // not read: which tables it names, nobody can tell
+        if (got == Got::TooLarge || got == Got::NotRead || got == Got::Unsized) {
+            // Not read: which tables it names, nobody can tell. Only one too large is none of ours.
             if (!flagged) continue;
-            refuse(SaveCutError::Why::Foreign,
-                   "the journal " + name + " of " + accountName(st.st_uid) +
-                       (got == Got::TooLarge ? " is larger than any journal this program writes; nothing read"
-                                             : " was not read (" + std::string(notRead) + "); nothing read"));
+            if (got == Got::TooLarge)
+                refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) + " is " +
+                                                       unreadReason(got) + "; nothing read");
+            refuse(SaveCutError::Why::NotRead, "the journal " + name + " of " + accountName(st.st_uid) +
+                                                   " was not read (" + unreadReason(got) +
+                                                   "); it is left as it is for a later look; nothing read");
         }
         if (got == Got::Torn || seen->parsed == Parsed::Torn) continue; // never applied: a writer drops it
         const Parsed parsed = seen->parsed;
         const std::vector<Entry>& entries = seen->entries;
-        bool names = parsed == Parsed::Malformed && flagged, renames = false;
+        bool names = parsed == Parsed::Malformed && flagged, renames = false, writes = false;
         for (const Entry& e : entries) {
             const bool here = lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||
                               (e.kind != '\x01' && lower(fs::path(e.name).filename().string()) == want);
             names = names || here;
             renames = renames || (here && e.kind != '\x01');
+            writes = writes || (here && e.kind == '\x01');
         }
         if (!names) continue;
         if (parsed == Parsed::Malformed || !foreignName(*dir, entries).empty())
             refuse(SaveCutError::Why::Foreign,
                    "the journal " + name + " of " + accountName(st.st_uid) +
                        " names files that are no tables of this folder; nothing read");
+        if (renames && st.st_uid != ::geteuid()) {
+            // Another account's pack, emptying or restore: only it reaches its staged files. The table
+            // reads as it is where that is consistent.
+            if (!writes && renamesLeaveWhole(*dir, renamesOf(entries), fileName, st.st_mtim)) continue;
+            const std::string owner = accountName(st.st_uid);
+            refuse(SaveCutError::Why::OwnerFinishes,
+                   "a pack, an emptying or a restore of " + owner + " was cut between its renames (the journal " +
+                       name + "); only " + owner + " can finish it, and does so on opening the folder again; "
+                       "the disk does not show the table whole (it may be half replaced): nothing read");
+        }
         if (renames) refuse(SaveCutError::Why::Reader, cut);
         std::vector<Entry> mine;
         for (const Entry& e : entries)

@@ -38,6 +38,7 @@ bool Journal::recover() {
     planReads(data, journals, budget, [&](const fs::path& jpath, int fd) {
         return jpath == ownPath_ || heldElsewhere(fd, lock_byte::Journal);
     });
+    if (budget.over()) preferFlaggedOwners(data, budget);
     for (const auto& jpath : journals) {
         if (jpath == ownPath_) continue;
         const std::string name = jpath.filename().string();
@@ -49,10 +50,10 @@ bool Journal::recover() {
             // Pending all the same: another account's journal this one may not read, a link, or a
             // file with a second name.
             if (file_modes::lacksRight(errno))
-                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NoRight, false, {}, {}});
+                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NoRight, false, {}, {}, {}, {}});
             else
                 blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
-                                    "it is no plain file of one name"});
+                                    "it is no plain file of one name", {}, {}});
             continue;
         }
         // A journal whose lock another process holds is that process's business. One this account
@@ -63,10 +64,11 @@ bool Journal::recover() {
             continue;
         std::string buf;
         const Got got = readWithin(j.fd, budget, buf);
-        if (got == Got::TooLarge || got == Got::NotRead) { // not read: which tables it names, nobody can tell
-            blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
-                                got == Got::TooLarge ? "it is larger than any journal this program writes"
-                                                     : notRead});
+        if (got == Got::TooLarge || got == Got::NotRead || got == Got::Unsized) {
+            // Not read: which tables it names, nobody can tell. Only one too large is none of ours.
+            blocked_.push_back({jpath, accountName(st.st_uid),
+                                got == Got::TooLarge ? SaveCutError::Why::Foreign : SaveCutError::Why::NotRead,
+                                false, {}, unreadReason(got), {}, {}});
             continue;
         }
         std::vector<Entry> entries;
@@ -78,7 +80,8 @@ bool Journal::recover() {
             data.sync();
             continue;
         }
-        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}, {}};
+        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}, {},
+                        {}, st.st_mtim};
         for (const Entry& e : entries)
             blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
         if (parsed == Parsed::Malformed) {
@@ -99,29 +102,59 @@ bool Journal::recover() {
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
             blocked.reason = n.detail;
+            if (n.why == SaveCutError::Why::OwnerFinishes) blocked.renames = renamesOf(entries);
             blocked_.push_back(std::move(blocked));
         }
     }
     return applied;
 }
 
+void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading) const {
+    const std::string journal = b.path.filename().string();
+    const std::string table = (folder_ / fileName).string();
+    const std::string meanwhile = reading ? "the table is not read and takes no save meanwhile"
+                                          : "the table takes no save meanwhile";
+    switch (b.why) {
+    case SaveCutError::Why::Foreign:
+        throw SaveCutError(b.why, fileName, journal, b.owner,
+                           table + ": the journal " + journal + " of " + b.owner + " is none this program wrote (" +
+                               b.reason + "); it is left as it is, and " + meanwhile);
+    case SaveCutError::Why::NotRead:
+        throw SaveCutError(b.why, fileName, journal, b.owner,
+                           table + ": the journal " + journal + " of " + b.owner + " was not read (" + b.reason +
+                               "); it is left as it is for a later look to read, and " + meanwhile);
+    case SaveCutError::Why::OwnerFinishes:
+        throw SaveCutError(b.why, fileName, journal, b.owner,
+                           table + ": a pack, an emptying or a restore of " + b.owner +
+                               " was cut between its renames (the journal " + journal + "); only " + b.owner +
+                               " can finish it, and does so on opening the folder again; until then " +
+                               (reading ? "the table, which the disk does not show whole (it may be half "
+                                          "replaced), is not read and takes no save"
+                                        : "the table takes no save"));
+    case SaveCutError::Why::NoRight:
+    case SaveCutError::Why::Reader:
+        break;
+    }
+    throw SaveCutError(b.why, fileName, journal, b.owner,
+                       table + ": a save of " + b.owner + " was cut, and its journal " + journal +
+                           " cannot be read or finished by this account; the table takes no save "
+                           "until " +
+                           b.owner + " opens the folder again");
+}
+
 void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
     const std::string want = lower(fileName);
+    for (const Blocked& b : blocked_)
+        if (b.named ? b.tables.count(want) : flagged) refuse(b, fileName, false);
+}
+
+void Journal::refuseRead(const std::string& fileName) const {
+    const std::string want = lower(fileName);
     for (const Blocked& b : blocked_) {
-        if (b.named ? !b.tables.count(want) : !flagged) continue;
-        const std::string journal = b.path.filename().string();
-        const std::string table = (folder_ / fileName).string();
-        if (b.why == SaveCutError::Why::Foreign)
-            throw SaveCutError(b.why, fileName, journal, b.owner,
-                               table + ": the journal " + journal + " of " + b.owner +
-                                   (b.reason == notRead ? " was not read (" : " is none this program wrote (") +
-                                   b.reason +
-                                   "); it is left as it is, and the table takes no save meanwhile");
-        throw SaveCutError(b.why, fileName, journal, b.owner,
-                           table + ": a save of " + b.owner + " was cut, and its journal " + journal +
-                               " cannot be read or finished by this account; the table takes no save "
-                               "until " +
-                               b.owner + " opens the folder again");
+        if (b.named && !b.tables.count(want)) continue;
+        if (b.why == SaveCutError::Why::OwnerFinishes && renamesLeaveWhole(db_.files(), b.renames, fileName, b.written))
+            continue;
+        refuse(b, fileName, true);
     }
 }
 
@@ -138,6 +171,7 @@ bool Journal::livePendingFor(const std::string& fileName) {
     const std::vector<fs::path> journals = journalFiles(data);
     ReadBudget budget;
     planReads(data, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
+    if (const std::optional<struct stat> table = data.entry(fileName)) budget.prefer(table->st_uid);
     for (const auto& jpath : journals) {
         if (jpath == ownPath_) continue;
         bool writable = false;
@@ -146,7 +180,7 @@ bool Journal::livePendingFor(const std::string& fileName) {
         if (j.fd < 0) return errno != ENOENT; // one it cannot read may name the table: pending all the same
         std::string buf;
         const Got got = readWithin(j.fd, budget, buf);
-        if (got == Got::TooLarge || got == Got::NotRead) return true; // not read: pending all the same
+        if (got != Got::Torn && got != Got::Body) return true; // not read: pending all the same
         if (got == Got::Torn) continue;
         std::vector<Entry> entries;
         try {
@@ -179,7 +213,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     for (const Entry& e : entries)
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
     if (othersJournal && !stagingFolders.empty())
-        throw NotReplayable{SaveCutError::Why::NoRight, "its renames are finished by its owner only"};
+        throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
     for (const std::string& down : stagingFolders) {
         std::optional<FolderFiles> staging;
         try {

@@ -94,7 +94,14 @@ void Table::open() {
     if (!indexName_.empty() && std::none_of(indexes_.begin(), indexes_.end(),
                                             [&](const IndexDef& d) { return d.name == indexName_; }))
         raise(ErrorCode::NoSuchIndex, fileName_ + ": " + indexName_);
-    std::shared_ptr<TableFile> f = memFile_ ? memFile_ : db_->openFile(fileName_, exclusive_);
+    std::shared_ptr<TableFile> f;
+    try {
+        f = memFile_ ? memFile_ : db_->openFile(fileName_, exclusive_);
+    } catch (const SaveCutError& e) {
+        refusal_ = std::make_shared<SaveCutError>(e);
+        throw;
+    }
+    refusal_.reset();
     try {
         // Every tag the component knows is checked now; only the one it orders by is built. The
         // others are built when a cursor first orders by them.
@@ -150,6 +157,7 @@ const FieldDef& Table::field(std::string_view name) const {
 }
 
 void Table::requireActive() const {
+    if (!file_ && refusal_) throw SaveCutError(*refusal_);
     if (!file_) raise(ErrorCode::InvalidHndl, fileName_ + ": table is not open");
 }
 

@@ -73,6 +73,11 @@ public:
     void open();
     void close();
     bool active() const { return file_ != nullptr; }
+    // What refused the last open when it was a cut save or operation (SaveCutError; the program
+    // starts with a table another account's cut pack left half replaced closed): while the table
+    // stays closed, every use that needs it open raises that refusal again, naming the table, the
+    // journal and its owner. Null once an open goes through.
+    const SaveCutError* refusal() const { return refusal_.get(); }
     void setExclusive(bool on); // takes effect at the next open
     bool exclusive() const { return exclusive_; }
     const std::string& fileName() const { return fileName_; }
@@ -228,6 +233,7 @@ private:
     std::vector<IndexDef> indexes_;
     std::shared_ptr<TableFile> file_;
     std::shared_ptr<TableFile> memFile_; // query results
+    std::shared_ptr<const SaveCutError> refusal_;
     bool exclusive_ = false;
 
     std::string indexName_;

@@ -243,11 +243,12 @@ void TableFile::load() {
         }
     }
     // A reader that may not write reads what a writer would finish: the view laid over the file. A
-    // writer's table left half-applied under a journal it could not replay is refused as such.
+    // writer's table left half-applied under a journal it could not replay is refused as such; one
+    // another account's cut pack or restore left consistent (not yet replaced, or replaced whole) is
+    // read as it is, its saves refused until that account finishes it.
     std::uint64_t viewSize = fileSize;
     makeReaderView(buf, viewSize);
-    if (db_ && !readerView_ && buf[UnfinishedFlagAt] != 0)
-        db_->journal().refuseBlocked(path_.filename().string(), true);
+    if (db_ && !readerView_ && buf[UnfinishedFlagAt] != 0) db_->journal().refuseRead(path_.filename().string());
     const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
     version_ = h[VersionAt];
     const int level = version_ & 0x07;

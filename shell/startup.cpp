@@ -6,6 +6,7 @@
 #include "store/catalogue.h"
 #include "store/data_module.h"
 #include "ui/conversion.h"
+#include "ui/error_handler.h"
 #include "ui/form_host.h"
 #include "ui/services.h"
 #include "ui/table_events.h"
@@ -91,6 +92,19 @@ void tellReadOnlyTables(const store::TDataModule2& dataModule) {
         QStringLiteral("Figyelem:"), ui::Button::Ok, ui::Icon::Warning);
 }
 
+// A table another account's cut pack, emptying or restore left half replaced is not open: the user
+// hears once, at the start, whose operation it is and that it is finished when that account opens the
+// folder again. The other tables work.
+void tellRefusedTables(const store::TDataModule2& dataModule) {
+    QStringList texts;
+    for (const dbase::Table* t : dataModule.tables())
+        if (!t->active() && t->refusal()) texts << ui::errorText(*t->refusal());
+    if (texts.isEmpty()) return;
+    texts.removeDuplicates();
+    ui::services().message(texts.join(QStringLiteral("\n\n")), QStringLiteral("Figyelem:"), ui::Button::Ok,
+                           ui::Icon::Warning);
+}
+
 } // namespace
 
 Program::Program(const std::filesystem::path& folder, const std::vector<FormFactory>& formFactories) {
@@ -112,6 +126,7 @@ Program::Program(const std::filesystem::path& folder, const std::vector<FormFact
     mainWindow_->updateCommands();
     tellDamagedTables(*dataModule_);
     tellReadOnlyTables(*dataModule_);
+    tellRefusedTables(*dataModule_);
 }
 
 Program::~Program() {

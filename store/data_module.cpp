@@ -2,6 +2,8 @@
 
 #include "catalogue.h"
 
+#include "dbase/error.h"
+
 #include <cassert>
 
 namespace store {
@@ -57,7 +59,13 @@ void TDataModule2::openAll() {
             t.setMasterSource(table(s.masterComponent));
             t.setMasterFields(s.masterFields);
         }
-        t.open(); // on the first record (of the master's rows), after-scroll fired
+        try {
+            t.open(); // on the first record (of the master's rows), after-scroll fired
+        } catch (const dbase::SaveCutError& e) {
+            // Another account's pack, emptying or restore cut half way through this table: that
+            // account finishes it. The table stays closed (each use says why); the others work.
+            if (e.why() != dbase::SaveCutError::Why::OwnerFinishes) throw;
+        }
     }
 }
 

@@ -225,6 +225,21 @@ QString saveCutText(const dbase::SaveCutError& cut) {
                    "%5 adattábla nem módosítható. Nézze meg a fájlt, és ha nem a programé, "
                    "távolítsa el!")
             .arg(article(journal, true), journal, owner, article(table, false), table);
+    case dbase::SaveCutError::Why::NotRead:
+        return QStringLiteral(
+                   "A program most nem olvasta be %1 %2 naplófájlt (tulajdonosa: %3): az adatkönyvtár "
+                   "naplófájljai együtt nagyobbak annál, amennyit egyszerre beolvas (256 MB). Egy félbeszakadt "
+                   "mentés befejezése lehet benne, ezért meg kell maradnia: a program egy későbbi "
+                   "megnyitáskor beolvassa és befejezi. Addig %4 %5 adattábla nem módosítható.")
+            .arg(article(journal, false), journal, owner, article(table, false), table);
+    case dbase::SaveCutError::Why::OwnerFinishes:
+        return QStringLiteral(
+                   "%1 %2 felhasználó %3 %4 adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
+                   "félbeszakadt (naplója: %5). Befejezni csak %6 %2 felhasználó tudja: a program akkor "
+                   "fejezi be, amikor %6 %2 felhasználó újra megnyitja ezt az adatkönyvtárat. Addig az "
+                   "adattábla nem módosítható, és amíg félig cserélt lehet, nem is olvasható; a "
+                   "többi adattábla használható.")
+            .arg(article(owner, true), owner, article(table, false), table, journal, article(owner, false));
     case dbase::SaveCutError::Why::Reader:
         break;
     }

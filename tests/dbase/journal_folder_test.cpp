@@ -11,6 +11,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -179,8 +180,8 @@ TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
 }
 
-// What the bound leaves unread is a journal that cannot be read: a table whose unfinished flag is
-// set is refused by a writer and a reader, naming the first such journal; its flag is never cleared
+// What the bound leaves unread is a journal not read (never a foreign one): a table whose unfinished
+// flag is set is refused by a writer and a reader, naming the first such journal; its flag is never cleared
 // and no journal is removed. A table without the flag takes saves.
 TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
     {
@@ -191,7 +192,7 @@ TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
         planted.push_back(deadName(i));
         plant(dir.path() / planted.back(), Planted::Trailer, 200 * kMB);
     }
-    const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign)) + "|" + planted[0] + "|root";
+    const std::string foreign = std::to_string(int(SaveCutError::Why::NotRead)) + "|" + planted[0] + "|root";
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
     setFlag(dir.path() / kTable, true);
     const std::string flagged = bytesOf(dir.path() / kTable);
@@ -237,6 +238,66 @@ TEST_F(JournalFolder, BodiesAreReadSmallestFirstWithinTheBound) {
     }
     EXPECT_GE(readSince(before), std::uint64_t(130 * kMB));
     EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+} // namespace
+
+namespace {
+
+// A group member plants journals each a byte smaller than a cut unit's journal, more of them than
+// one look reads (equal sizes are read all or none, smaller ones first). The user's own journals are
+// read first, and so are those of the account that owns a flagged table (here the unit's table and
+// journal are that colleague's): the user's start finishes the unit; the planted bodies are not read
+// (together they are more than what is left of the bound) and are left as they are.
+TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
+    for (const bool colleagues : {false, true}) {
+        SCOPED_TRACE(colleagues ? "a colleague's unit, over the colleague's table" : "the user's own unit");
+        TempDir dir;
+        fillTable(dir.path());
+        const std::string memo(4 << 20, 'n'); // a unit's journal of some 4 MB
+        ASSERT_TRUE(stoppedInChild([&] {
+            Database db(dir.path());
+            Table t(db, kTable, tags());
+            t.open();
+            journal_hooks::afterJournalSync = [](int step) {
+                if (step == 2) _exit(0);
+            };
+            UnitOfWork unit(db);
+            addRow(t, 5, "Ötödik", memo);
+            unit.commit();
+        }));
+        const std::vector<std::string> unit = journalsIn(dir.path());
+        ASSERT_EQ(unit.size(), 1u);
+        if (colleagues)
+            for (const std::string& name : {unit[0], std::string(kTable), std::string("Hardver.dbt")})
+                ASSERT_EQ(chown((dir.path() / name).c_str(), 65533, 65533), 0);
+        const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
+        const int count = int((journal_format::kMostJournal / (size - 1)) + 2);
+        std::vector<std::string> planted;
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "kelvaro-2%03d-00000000000000%02x.jnl", i, i % 256);
+            planted.push_back(name);
+            plant(dir.path() / name, Planted::Trailer, off_t(size - 1));
+            ASSERT_EQ(chown((dir.path() / name).c_str(), 65534, 65534), 0);
+        }
+        const std::uint64_t before = journal_format::bytesRead();
+        std::vector<std::string> rows;
+        try {
+            rows = rowsIn(dir.path());
+        } catch (const Error& e) {
+            ADD_FAILURE() << "the start does not finish the unit: " << e.what();
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
+        EXPECT_GE(readSince(before), size);
+        EXPECT_LT(readSince(before), size + std::uint64_t(count) * 64) << "no planted body read";
+        std::vector<std::string> left = journalsIn(dir.path());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, planted) << "the unit's journal finished, the planted ones left as they are";
+    }
 }
 
 } // namespace

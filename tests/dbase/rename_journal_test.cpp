@@ -150,7 +150,7 @@ TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
     const bool otherAccounts = testsupport::canChangeAccount();
     const std::string staged = ".kelvaro-stage-00000000000000dd";
     const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign));
-    const std::string noRight = std::to_string(int(SaveCutError::Why::NoRight));
+    const std::string ownerFinishes = std::to_string(int(SaveCutError::Why::OwnerFinishes));
     struct Case {
         const char* what;
         std::string folder;  // where the staged file lies ("" the data folder)
@@ -168,7 +168,7 @@ TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
     };
     if (otherAccounts) {
         cases.push_back({"a staging folder of another account", staged, 0700, 65534, me, foreign});
-        cases.push_back({"another account's journal", staged, 0700, 65534, 65534, noRight});
+        cases.push_back({"another account's journal", staged, 0700, 65534, 65534, ownerFinishes});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -275,11 +275,27 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "befejezve. Nyissa meg az adatkönyvtárat írási joggal (a program így indítva befejezi a mentést), "
          "és "
          "próbálja újra.\n(DBIERR_SAVECUT)"},
+        // A journal one look left unread may be the user's own cut save: it must stay.
+        {Why::NotRead,
+         "A program most nem olvasta be a kelvaro-12-ab.jnl naplófájlt (tulajdonosa: ildiko): az "
+         "adatkönyvtár naplófájljai együtt nagyobbak annál, amennyit egyszerre beolvas (256 MB). Egy "
+         "félbeszakadt mentés befejezése lehet benne, ezért meg kell maradnia: a program egy későbbi "
+         "megnyitáskor beolvassa és befejezi. Addig a Hardver.dbf adattábla nem módosítható.\n(DBIERR_SAVECUT)"},
+        // Another account's pack, emptying or restore cut between its renames: its owner finishes it.
+        {Why::OwnerFinishes,
+         "Az ildiko felhasználó a Hardver.dbf adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
+         "félbeszakadt (naplója: kelvaro-12-ab.jnl). Befejezni csak az ildiko felhasználó tudja: a program "
+         "akkor fejezi be, amikor az ildiko felhasználó újra megnyitja ezt az adatkönyvtárat. Addig az "
+         "adattábla nem módosítható, és amíg félig cserélt lehet, nem is olvasható; a többi "
+         "adattábla használható.\n(DBIERR_SAVECUT)"},
     };
     for (const auto& c : cases) {
         const dbase::SaveCutError e(c.why, "Hardver.dbf", "kelvaro-12-ab.jnl", "ildiko",
                                     "/d/Hardver.dbf: cut");
         EXPECT_EQ(ui::errorText(e), QString::fromUtf8(c.shown));
+        if (c.why != Why::Foreign)
+            for (const char* removal : {"távolítsa el", "törölje"})
+                EXPECT_FALSE(ui::errorText(e).contains(QString::fromUtf8(removal))) << int(c.why);
     }
 }
 

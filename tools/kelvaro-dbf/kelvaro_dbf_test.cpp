@@ -278,6 +278,54 @@ TEST_F(KelvaroDbfTest, AnUnfinishedSaveDumpsAsTheProgramFinishesIt) {
     EXPECT_NE(r.err.find("opening the folder with write access finishes it"), std::string::npos) << r.err;
 }
 
+// Another account's pack cut between its renames: only that account reaches its staged files, so
+// the refusal says whose it is and that it is finished when that account opens the folder again,
+// never that this user's writable open would finish it (this user may write the folder). Where the
+// disk shows the table consistent (its renames not begun: the staging folder unchanged since the
+// journal was written), it is dumped as it is.
+TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give a file to another account";
+    const fs::path pending = dir_ / "pending";
+    fs::create_directories(pending);
+    savecases::fillTable(pending);
+    const std::string staging = ".kelvaro-stage-00000000000000cc";
+    fs::create_directory(pending / staging);
+    for (const char* name : {"Hardver.dbt", savecases::kTable})
+        fs::copy_file(pending / name, pending / staging / name);
+    ASSERT_EQ(chown((pending / staging).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod((pending / staging).c_str(), 0700), 0);
+    cutsaves::setFlag(pending / savecases::kTable, true);
+    const std::string journal = "kelvaro-4242-00000000000000cc.jnl";
+    cutsaves::writeBytes(pending / journal,
+                         cutsaves::journalBytes({{true, staging + "/Hardver.dbt", "Hardver.dbt", 0, {}},
+                                                 {true, staging + "/" + savecases::kTable, savecases::kTable, 0, {}}}));
+    ASSERT_EQ(chown((pending / journal).c_str(), 65534, 65534), 0);
+    const std::string table = (pending / savecases::kTable).string();
+    struct stat j {};
+    ASSERT_EQ(stat((pending / journal).c_str(), &j), 0);
+    auto stagingChanged = [&](long sinceJournal) {
+        struct timespec at = j.st_mtim;
+        at.tv_sec += sinceJournal;
+        const struct timespec times[2] = {at, at};
+        ASSERT_EQ(utimensat(AT_FDCWD, (pending / staging).c_str(), times, 0), 0);
+    };
+
+    stagingChanged(0); // a rename out of it may have been made since
+    const ToolRun r = run({"dump", table});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("a pack, an emptying or a restore of nobody was cut between its renames (the journal " +
+                         journal + "); only nobody can finish it, and does so on opening the folder again"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("write access"), std::string::npos) << r.err;
+
+    stagingChanged(-10); // nothing renamed since the journal was written
+    const ToolRun whole = run({"count", table});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, "3\n");
+}
+
 // An ordinary user reads a backup copy with files 0444, or another account's files in a folder the
 // user may not write, as any other table: the tool counts and dumps and changes nothing.
 TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {

@@ -1,0 +1,205 @@
+// A colleague's pack, emptying or restore cut between its renames. Two accounts of one group share a
+// set-group-ID folder; the first empties the register (a memo file and a data file) and the moves (a
+// data file only) through one journal of renames and is killed part way. Only the first account
+// reaches its staged files, so only it finishes the journal. The second account's copy meanwhile:
+// reads each table the disk shows consistent (not yet replaced, or replaced whole) and refuses the one
+// shown half replaced (its old data file beside the new memo file) by name, saying whose operation
+// it is and that it is finished when that account opens the folder again; every table the journal
+// names takes no save; the others work. Once the first account opens the folder, nothing is lost.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/journal.h"
+#include "dbase/layout.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr gid_t kGroup = 4243;
+
+// The first account empties the register and the moves in a child that dies just before its
+// `beforeRename`th rename (the journal is whole by then). The renames go memo files first: the
+// register's memo file, its data file, the moves' data file.
+bool cutEmptying(const fs::path& data, int beforeRename) {
+    static int seen = 0, stop = 0;
+    seen = 0;
+    stop = beforeRename;
+    return stoppedInChild([&] {
+        Database db(data);
+        Table h(db, kTable, tags());
+        h.setExclusive(true);
+        h.open();
+        Table m(db, kMoves);
+        m.setExclusive(true);
+        m.open();
+        fault::setHook([](fault::Step step, const fs::path&) {
+            if (step == fault::Step::Rename && ++seen == stop) _exit(0);
+            return std::error_code();
+        });
+        Table::emptyTables({&h, &m});
+    });
+}
+
+// What one table shows an account: its rows, or the refusal of its open.
+std::string readOf(Database& db, const char* name) {
+    try {
+        Table t(db, name);
+        t.open();
+        std::string rows = std::to_string(t.recordCount()) + " rows";
+        if (std::string(name) != kTable) return rows;
+        rows += ", memos";
+        for (const std::string& row : rowsOf(t))
+            rows += " " + std::to_string(row.size() - row.rfind('|') - 1); // the memo text's length
+        return rows;
+    } catch (const SaveCutError& e) {
+        return "refused|" + refusal(e);
+    } catch (const Error& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+std::string saveTo(Database& db, const char* name) {
+    try {
+        Table t(db, name);
+        t.open();
+        t.insert();
+        t.setInt("SORSZ", 99);
+        t.post();
+        return "saved";
+    } catch (const SaveCutError& e) {
+        return "refused|" + refusal(e);
+    } catch (const Error& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
+    struct Case {
+        const char* what;
+        int beforeRename;
+        int stagingBefore; // seconds the staging folder's last change is set before the journal's (-1: as it is)
+        std::string hardver, moves; // what the second account reads of each ("" old rows, "new" none)
+    };
+    const std::string halfReplaced = "half replaced";
+    const std::vector<Case> cases = {
+        {"cut before the first rename, the staging folder older than the journal", 1, 10, "", ""},
+        {"cut before the first rename, times that tie (nothing to tell by)", 1, 0, halfReplaced, ""},
+        {"cut between the register's two renames", 2, -1, halfReplaced, ""},
+        {"cut after the register's renames, before the moves'", 3, -1, "new", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        chmod(top.path().c_str(), 0755);
+        const fs::path data = top.path() / "data";
+        fs::create_directory(data);
+        fillTable(data);
+        fillMoves(data);
+        {
+            Database db(data);
+            db.createTable("Egyeb.dbf", {{"SORSZ", 'N', 11, 0}});
+            UnitOfWork unit(db); // the commit lock's file
+            unit.commit();
+        }
+        for (const auto& e : fs::recursive_directory_iterator(data)) {
+            chown(e.path().c_str(), 0, kGroup);
+            chmod(e.path().c_str(), e.is_directory() ? 02775 : 0664);
+        }
+        chown(data.c_str(), 0, kGroup);
+        chmod(data.c_str(), 02775);
+        std::string oldRegister, oldMoves;
+        {
+            Database db(data, /*readOnly=*/true);
+            oldRegister = readOf(db, kTable);
+            oldMoves = readOf(db, kMoves);
+        }
+        ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(cutEmptying(data, c.beforeRename)); }),
+                  "1");
+        const std::vector<std::string> journals = journalsIn(data);
+        ASSERT_EQ(journals.size(), 1u);
+        const std::string cut = "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" +
+                                journals[0] + "|nobody";
+        if (c.stagingBefore >= 0)
+            for (const auto& e : fs::directory_iterator(data))
+                if (StagingFolder::isStagingName(e.path().filename().string())) {
+                    struct stat j {};
+                    ASSERT_EQ(stat((data / journals[0]).c_str(), &j), 0);
+                    struct timespec at = j.st_mtim;
+                    at.tv_sec -= c.stagingBefore;
+                    const struct timespec times[2] = {at, at};
+                    ASSERT_EQ(utimensat(AT_FDCWD, e.path().c_str(), times, 0), 0);
+                }
+        auto shown = [&](const std::string& want, const std::string& old) {
+            if (want.empty()) return old;
+            if (want == "new") return std::string("0 rows, memos");
+            return cut;
+        };
+        const std::string expected = shown(c.hardver, oldRegister) + "; " + shown(c.moves, oldMoves) + "; " + cut +
+                                     "; " + cut + "; saved";
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(readOnly ? "a reader" : "a writer");
+            const std::string seen = testsupport::asAccount(second, [&] {
+                Database db(data, readOnly);
+                std::string said = readOf(db, kTable) + "; " + readOf(db, kMoves);
+                if (readOnly) return said;
+                said += "; " + saveTo(db, kTable) + "; " + saveTo(db, kMoves) + "; " + saveTo(db, "Egyeb.dbf");
+                return said;
+            });
+            EXPECT_EQ(seen, readOnly ? expected.substr(0, expected.find("; " + cut + "; " + cut)) : expected);
+        }
+        // The refusal says whose operation it is and who finishes it, never that this account could.
+        const std::string told = testsupport::asAccount(second, [&] {
+            Database db(data);
+            try {
+                Table t(db, kTable, tags());
+                t.open();
+                addRow(t, 9, "Mentés");
+                return std::string("saved");
+            } catch (const SaveCutError& e) {
+                return std::string(e.what());
+            }
+        });
+        EXPECT_NE(told.find("of nobody was cut"), std::string::npos) << told;
+        EXPECT_NE(told.find("only nobody can finish it, and does so on opening the folder again"), std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("write access"), std::string::npos) << told;
+        EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
+
+        // Its owner opens the folder: the emptying is finished, and both tables take saves.
+        const std::string finished = testsupport::asAccount(first, [&] {
+            Database db(data);
+            return readOf(db, kTable) + "; " + readOf(db, kMoves);
+        });
+        EXPECT_EQ(finished, "0 rows, memos; 0 rows");
+        EXPECT_TRUE(journalsIn(data).empty());
+        EXPECT_EQ(testsupport::asAccount(second,
+                                         [&] {
+                                             Database db(data);
+                                             return saveTo(db, kTable) + "; " + saveTo(db, kMoves);
+                                         }),
+                  "saved; saved");
+    }
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// The order in which one look reads the folder's journals within its bound (journal_format.h,
+// ReadBudget): the preferred accounts' journals (this account's own, the owners' of flagged tables)
+// first, smallest first, equal sizes all or none; the others only after them, within what is left.
+// And a journal whose size cannot be had is one not read, never one too large to be the program's.
+#include "dbase/journal_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace dbase::journal_format;
+
+constexpr std::uint64_t kMB = std::uint64_t(1) << 20;
+constexpr uid_t kMine = 1000, kOther = 1001;
+
+TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint64_t, uid_t>> planned; // MB, owner
+        std::vector<bool> admitted;                           // of each, asked in this order
+    };
+    const std::vector<Case> cases = {
+        {"this account's journal before smaller ones of another account that fill the bound",
+         {{200, kMine}, {100, kOther}, {100, kOther}},
+         {true, false, false}},
+        {"a flood of equal size of another account: none of it, the own one all the same",
+         {{5, kMine}, {100, kOther}, {100, kOther}, {100, kOther}},
+         {true, false, false, false}},
+        {"all within the bound: all of them",
+         {{10, kMine}, {20, kOther}, {30, kOther}},
+         {true, true, true}},
+        {"the others after the preferred ones, smallest first, within what is left",
+         {{100, kMine}, {100, kOther}, {60, kOther}},
+         {true, false, true}},
+        {"the others not before a preferred one the bound leaves unread",
+         {{200, kMine}, {100, kMine}, {1, kOther}},
+         {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadBudget budget;
+        budget.prefer(kMine);
+        for (const auto& [mb, owner] : c.planned)
+            budget.plan(mb * kMB, owner);
+        std::vector<bool> admitted;
+        for (const auto& [mb, owner] : c.planned) {
+            admitted.push_back(budget.admits(mb * kMB, owner));
+            if (admitted.back()) budget.take(mb * kMB);
+        }
+        EXPECT_EQ(admitted, c.admitted);
+    }
+}
+
+// A journal whose size fstat cannot give is not read, for that reason: it is neither too large nor
+// anything a user should remove.
+TEST(JournalReadOrder, AJournalWithoutASizeIsNotReadForThatReason) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ReadBudget budget;
+    std::string buf;
+    const Got got = readWithin(fds[0], budget, buf); // closed: fstat fails
+    EXPECT_EQ(got, Got::Unsized);
+    EXPECT_EQ(std::string(unreadReason(got)), "its size cannot be read");
+    EXPECT_EQ(std::string(unreadReason(Got::TooLarge)), "it is larger than any journal this program writes");
+    EXPECT_TRUE(buf.empty());
+}
+
+} // namespace
