@@ -63,6 +63,7 @@ Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)),
 
 Database::~Database() {
     releaseHeld();
+    journal_->finishAtEnd();
     journal_.reset();
     if (commitFd_ >= 0) ::close(commitFd_);
 }
@@ -259,6 +260,16 @@ void Database::settleUnfinished(TableFile& file) {
     if (!hadCommit) unlockCommit();
 }
 
+bool Database::journalToFinish() const {
+    try {
+        for (const std::string& name : folderNames())
+            if (Journal::isJournalName(name) && !journal_->isOwn(name)) return true;
+    } catch (const Error&) {
+        return true; // a folder that cannot be listed whole may hold one
+    }
+    return false;
+}
+
 void Database::holdUntilWorkEnds(TableFile* file) {
     held_.push_back(file);
 }
@@ -450,7 +461,11 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     // so is a single save that stopped half-way (that one may also wait for the next write).
     unsigned char scratch[32];
     const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
-    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit) {
+    // A flag without a journal is cleared at the open (its folder synced first) unless this copy
+    // already owes that folder a sync that failed: then it waits for the next write, and the open
+    // reads the table as it is.
+    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
+        (journalToFinish() || !journal_->syncOwed())) {
         try {
             file->lockWrite();
             file->unlockWrite();
@@ -523,6 +538,10 @@ std::optional<Error> Database::commitWork() {
 
 void setCommitNotice(void (*notice)(const Error& warning)) {
     commitNotice = notice;
+}
+
+void tellCommitNotice(const Error& warning) {
+    if (commitNotice) commitNotice(warning);
 }
 
 void Database::rollbackWork() {

@@ -707,7 +707,23 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
         staging.folder().sync();
         db->files().sync();
         renaming = true;
-        db->journal().replaceFiles(renames);
+        // A warning: the renames stand (the journal holds them), the commit notice is told. Where
+        // some are still to be made, they are made now, before this file is used again; should that
+        // fail too, the table takes nothing until it is opened again, and the journal finishes it.
+        const std::optional<Error> warning = db->journal().replaceFiles(renames);
+        const auto stillStaged = [&staging](const auto& r) {
+            return staging.folder().entry(r.first.filename().string()).has_value();
+        };
+        if (warning && db->journal().pending() && std::any_of(renames.begin(), renames.end(), stillStaged)) {
+            db->lockCommit();
+            try {
+                db->journal().finishPending();
+            } catch (...) {
+                db->unlockCommit();
+                throw;
+            }
+            db->unlockCommit();
+        }
     } catch (...) {
         // Until a file is renamed the old files stand and the journal of renames, if any, was dropped.
         const bool noneReplaced = !renaming || !staging.anyMovedOut(renames);

@@ -152,6 +152,7 @@ TEST_F(CommitOutcome, AFailureBeforeTheJournalIsDurableFailsAndLeavesNothing) {
             EXPECT_EQ(rowsOf(t), before);
             addRow(t, 6, "Hatodik");
         }
+        EXPECT_FALSE(flagged(here.path()));
         EXPECT_EQ(rowsIn(here.path()), with({{6, "Hatodik"}}));
     }
 }
