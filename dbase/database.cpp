@@ -461,16 +461,22 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     // so is a single save that stopped half-way (that one may also wait for the next write).
     unsigned char scratch[32];
     const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
-    // A flag without a journal is cleared at the open (its folder synced first) unless this copy
-    // already owes that folder a sync that failed: then it waits for the next write, and the open
-    // reads the table as it is.
+    // A flag without a journal is cleared at the open (its folder synced first, which also cuts a
+    // save's kept copy left under it) unless this copy already owes that folder a sync that failed;
+    // where it cannot be cleared, the open reads the table as it is, and the next write clears it.
+    const bool journal = left == TableFile::Leftover::Kind::Unit && journalToFinish();
     if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
-        (journalToFinish() || !journal_->syncOwed())) {
+        (journal || !journal_->syncOwed())) {
         try {
             file->lockWrite();
             file->unlockWrite();
         } catch (const Error&) {
-            if (!file->replacedOnDisk()) throw;
+            if (!file->replacedOnDisk()) {
+                if (journal) throw;
+                // Not tried again at every open: the next write syncs the folder first.
+                journal_->oweFolderSync();
+                return file;
+            }
             // The unit finished was another copy's pack or restore: the new file is opened.
             file = TableFile::open(this, path, exclusive);
             open_[key] = file;

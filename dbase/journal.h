@@ -110,6 +110,8 @@ public:
     bool pending() const { return pending_; }
     // A folder sync (or a given-up journal's) failed and is owed before the next write.
     bool syncOwed() const { return folderOwed_ || spoilOwed_; }
+    // A folder sync that failed outside a commit (an open that met a flag): made before the next write.
+    void oweFolderSync() { folderOwed_ = true; }
     // The file name is this process's own journal's.
     bool isOwn(const std::string& fileName) const { return !ownPath_.empty() && ownPath_.filename() == fileName; }
     // As this copy ends: tries once more to finish what a pack's, an emptying's or a restore's

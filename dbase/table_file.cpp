@@ -132,7 +132,9 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     t->db_ = db;
     t->path_ = path;
     t->exclusive_ = exclusive;
-    db->journal().finishPending(); // a pack stopped between its renames is finished first
+    // This process's journal still pending (a pack stopped between its renames, a unit not yet
+    // applied) is finished first; a folder sync owed alone waits for the next write.
+    if (db->journal().pending()) db->journal().finishPending();
     // Never through a link: a table must be a plain file of the folder.
     const FolderFiles& folder = db->files();
     const std::string name = path.filename().string();

@@ -208,4 +208,177 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}, {7, "Hetedik"}}));
 }
 
+// A pack's or an emptying's renames, past the point where their journal is whole and durable: a
+// step that fails there (a rename after the first, the folder sync after the renames, the
+// journal's removal, the folder sync after it) is the operation's warning, told to the commit
+// notice once; the operation is done and reported so (nothing raised), and what is left is
+// finished before the next write, or, where no write comes, as the copy ends.
+class ReplaceOutcome : public CommitOutcome {
+protected:
+    enum class After { SecondRename, RenamesFolderSync, JournalRemoval, LastFolderSync };
+    static const char* nameOf(After a) {
+        static const char* const names[] = {"second rename", "folder sync after the renames", "journal removal",
+                                            "last folder sync"};
+        return names[int(a)];
+    }
+    // The system's calls, but the step `fail` of a journal of renames fails with EIO while set.
+    class FailingAfter : public testsupport::SystemCalls {
+    public:
+        std::optional<After> fail;
+        bool failed = false;
+        int make(int dirFd, const char* name, int flags, mode_t mode) override {
+            const int fd = SystemCalls::make(dirFd, name, flags, mode);
+            if (Journal::isJournalName(name)) stage_ = 1;
+            return fd;
+        }
+        int rename(int fromDir, const char* from, int toDir, const char* to) override {
+            if (stage_ >= 2) {
+                ++renames_;
+                stage_ = 3;
+                if (renames_ == 2 && fails(After::SecondRename)) return -1;
+            }
+            return SystemCalls::rename(fromDir, from, toDir, to);
+        }
+        int remove(int dirFd, const char* name) override {
+            if (Journal::isJournalName(name) && stage_ == 3) {
+                if (fails(After::JournalRemoval)) return -1;
+                stage_ = 4;
+            }
+            return SystemCalls::remove(dirFd, name);
+        }
+        int syncFolder(int fd) override {
+            if (stage_ == 1) stage_ = 2; // the journal is durable: the renames follow
+            else if (stage_ == 3 && fails(After::RenamesFolderSync)) return -1;
+            else if (stage_ == 4 && fails(After::LastFolderSync)) return -1;
+            return SystemCalls::syncFolder(fd);
+        }
+
+    private:
+        int stage_ = 0; // 1 the journal made, 2 durable, 3 renaming, 4 removed
+        int renames_ = 0;
+        bool fails(After step) {
+            if (fail != step) return false;
+            failed = true;
+            errno = EIO;
+            return true;
+        }
+    };
+    static std::vector<std::string>& told() {
+        static std::vector<std::string> t;
+        return t;
+    }
+    void SetUp() override {
+        CommitOutcome::SetUp();
+        told().clear();
+        setCommitNotice([](const Error& warning) { told().push_back(warning.what()); });
+    }
+};
+
+TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOperationIsDone) {
+    for (const bool empty : {false, true})
+        for (const After step :
+             {After::SecondRename, After::RenamesFolderSync, After::JournalRemoval, After::LastFolderSync})
+            for (const bool copyEnds : {false, true}) {
+                SCOPED_TRACE(std::string(empty ? "emptying, " : "pack, ") + nameOf(step) +
+                             (copyEnds ? ", then the copy ends" : ", then a write"));
+                told().clear();
+                TempDir here;
+                copyFolder(dir.path(), here.path());
+                std::vector<std::string> done = before;
+                std::erase_if(done, [empty](const std::string& row) { return empty || row[0] == '*'; });
+                {
+                    Database db(here.path());
+                    Table t(db, kTable, tags());
+                    t.setExclusive(true);
+                    t.open();
+                    FailingAfter layer;
+                    layer.fail = step;
+                    file_writes::setLayer(&layer);
+                    try {
+                        empty ? t.emptyTable() : t.pack();
+                    } catch (const Error& e) {
+                        ADD_FAILURE() << "reported as failed: " << e.what();
+                    }
+                    EXPECT_TRUE(layer.failed);
+                    ASSERT_EQ(told().size(), 1u) << "the warning is told once";
+                    EXPECT_NE(told()[0].find(step == After::SecondRename     ? kTable
+                                             : step == After::JournalRemoval ? ".jnl"
+                                                                             : here.path().string() + ":"),
+                              std::string::npos)
+                        << told()[0];
+                    EXPECT_EQ(rowsOf(t), done);
+                    // The disk works again.
+                    layer.fail.reset();
+                    if (!copyEnds) {
+                        addRow(t, 6, "Hatodik");
+                        done.push_back(with({{6, "Hatodik"}}).back());
+                        EXPECT_TRUE(journalsIn(here.path()).empty());
+                    }
+                    file_writes::setLayer(nullptr);
+                }
+                // Nothing is left: another copy writes the table.
+                EXPECT_TRUE(journalsIn(here.path()).empty());
+                EXPECT_EQ(told().size(), 1u);
+                EXPECT_EQ(rowsIn(here.path()), done);
+                {
+                    Database other(here.path());
+                    Table o(other, kTable, tags());
+                    o.open();
+                    addRow(o, 7, "Hetedik");
+                }
+                done.push_back(with({{7, "Hetedik"}}).back());
+                EXPECT_EQ(rowsIn(here.path()), done);
+                if (HasFailure()) return;
+            }
+}
+
+// While the folder cannot be synced after a unit's journal was removed, reads never try it: this
+// copy's cursors and opens show the stored rows and make no folder sync; another copy's opens try it
+// once, then read the table as it is; the sync is tried once at a write (which it refuses), and the
+// warning was told once.
+TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
+    static std::vector<std::string> told;
+    told.clear();
+    setCommitNotice([](const Error& warning) { told.push_back(warning.what()); });
+    Database db(dir.path());
+    Table t(db, kTable, tags());
+    t.open();
+    FailingStep layer;
+    layer.fail = Step::LastFolderSync;
+    ASSERT_EQ(commitFive(db, t, layer).how, "warned");
+    layer.fail.reset();
+    layer.folders = true; // and every folder sync from now on
+    const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
+    const auto atCommit = syncs();
+    for (int i = 0; i < 100; ++i) {
+        t.first();
+        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+        Table again(db, kTable, tags());
+        again.open();
+        again.last();
+        EXPECT_EQ(again.asInt("SORSZ"), 5);
+    }
+    EXPECT_EQ(syncs(), atCommit) << "a read tried the folder sync";
+    // Another copy's open tries once to clear the flag, and opens the table as it is.
+    {
+        Database other(dir.path());
+        for (int i = 0; i < 20; ++i) {
+            Table o(other, kTable, tags());
+            o.open();
+            EXPECT_EQ(rowsOf(o), with({{5, "Ötödik"}}));
+        }
+    }
+    EXPECT_LE(syncs() - atCommit, 2);
+    const auto beforeWrite = syncs();
+    EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+    if (t.state() != State::Browse) t.cancel();
+    EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
+    EXPECT_EQ(told.size(), 1u);
+    // The disk works again: the next write goes through.
+    layer.folders = false;
+    addRow(t, 6, "Hatodik");
+    file_writes::setLayer(nullptr);
+    EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+}
+
 } // namespace
