@@ -80,7 +80,9 @@ public:
     // what the disk could not be brought to after that (a table not written or synced, the journal
     // not removed, the folder not synced) is finished, or refuses the write, before the next write
     // to those tables, and is returned as a warning (WriteErr naming the file or folder) and handed
-    // to the commit notice. A failure before that raises, and nothing of the unit is on the disk.
+    // to the commit notice. A failure before that raises, and nothing of the unit is on the disk:
+    // its journal is made unreplayable in its own bytes, durably, before its name goes (should that
+    // sync fail too, the tables keep their flag and the next write makes it durable first).
     void beginWork();
     std::optional<Error> commitWork();
     void rollbackWork();

@@ -97,7 +97,7 @@ public:
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return files_.empty(); }
     // Journals, syncs and applies the held writes. A failure before the journal and its name are
-    // synced raises, with nothing of the unit left on the disk. From there the unit stands: what
+    // synced raises, with nothing of the unit left on the disk (giveUpOwn). From there the unit stands: what
     // fails after is returned (WriteErr naming the file or folder), never raised. Where applying,
     // syncing a table or removing the journal fails, memory keeps the unit and the journal stays
     // pending (pending()): finishPending replays it before the next write, so nothing is written

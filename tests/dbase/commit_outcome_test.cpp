@@ -215,54 +215,9 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
 // finished before the next write, or, where no write comes, as the copy ends.
 class ReplaceOutcome : public CommitOutcome {
 protected:
-    enum class After { SecondRename, RenamesFolderSync, JournalRemoval, LastFolderSync };
-    static const char* nameOf(After a) {
-        static const char* const names[] = {"second rename", "folder sync after the renames", "journal removal",
-                                            "last folder sync"};
-        return names[int(a)];
-    }
-    // The system's calls, but the step `fail` of a journal of renames fails with EIO while set.
-    class FailingAfter : public testsupport::SystemCalls {
-    public:
-        std::optional<After> fail;
-        bool failed = false;
-        int make(int dirFd, const char* name, int flags, mode_t mode) override {
-            const int fd = SystemCalls::make(dirFd, name, flags, mode);
-            if (Journal::isJournalName(name)) stage_ = 1;
-            return fd;
-        }
-        int rename(int fromDir, const char* from, int toDir, const char* to) override {
-            if (stage_ >= 2) {
-                ++renames_;
-                stage_ = 3;
-                if (renames_ == 2 && fails(After::SecondRename)) return -1;
-            }
-            return SystemCalls::rename(fromDir, from, toDir, to);
-        }
-        int remove(int dirFd, const char* name) override {
-            if (Journal::isJournalName(name) && stage_ == 3) {
-                if (fails(After::JournalRemoval)) return -1;
-                stage_ = 4;
-            }
-            return SystemCalls::remove(dirFd, name);
-        }
-        int syncFolder(int fd) override {
-            if (stage_ == 1) stage_ = 2; // the journal is durable: the renames follow
-            else if (stage_ == 3 && fails(After::RenamesFolderSync)) return -1;
-            else if (stage_ == 4 && fails(After::LastFolderSync)) return -1;
-            return SystemCalls::syncFolder(fd);
-        }
-
-    private:
-        int stage_ = 0; // 1 the journal made, 2 durable, 3 renaming, 4 removed
-        int renames_ = 0;
-        bool fails(After step) {
-            if (fail != step) return false;
-            failed = true;
-            errno = EIO;
-            return true;
-        }
-    };
+    using After = testsupport::RenameStep;
+    using FailingAfter = testsupport::FailingRenameStep;
+    static const char* nameOf(After a) { return testsupport::nameOf(a); }
     static std::vector<std::string>& told() {
         static std::vector<std::string> t;
         return t;
