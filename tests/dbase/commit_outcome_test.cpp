@@ -78,6 +78,15 @@ protected:
         }
         return out;
     }
+    // The warnings the commit notice was told, from noteWarnings() on.
+    static std::vector<std::string>& told() {
+        static std::vector<std::string> t;
+        return t;
+    }
+    static void noteWarnings() {
+        told().clear();
+        setCommitNotice([](const Error& warning) { told().push_back(warning.what()); });
+    }
     static bool flagged(const fs::path& folder) {
         return bytesOf(folder / kTable).at(layout::UnfinishedFlagAt) != 0;
     }
@@ -162,9 +171,7 @@ TEST_F(CommitOutcome, AFailureBeforeTheJournalIsDurableFailsAndLeavesNothing) {
 // once the folder syncs, both write again. The program is told of the warning once, after the unit
 // let the folder go.
 TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
-    static std::vector<std::string> told;
-    told.clear();
-    setCommitNotice([](const Error& warning) { told.push_back(warning.what()); });
+    noteWarnings();
     Database db(dir.path());
     Table t(db, kTable, tags());
     t.open();
@@ -172,7 +179,7 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
     layer.fail = Step::LastFolderSync;
     const std::optional<Error> warning = commitFive(db, t, layer).error;
     ASSERT_TRUE(warning);
-    EXPECT_EQ(told, std::vector<std::string>{warning->what()});
+    EXPECT_EQ(told(), std::vector<std::string>{warning->what()});
     layer.fail.reset();
     layer.folders = true;
     const std::string bytes = bytesOf(dir.path() / kTable);
@@ -204,7 +211,7 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
         addRow(o, 7, "Hetedik");
     }
     file_writes::setLayer(nullptr);
-    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told().size(), 1u);
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}, {7, "Hetedik"}}));
 }
 
@@ -218,14 +225,9 @@ protected:
     using After = testsupport::RenameStep;
     using FailingAfter = testsupport::FailingRenameStep;
     static const char* nameOf(After a) { return testsupport::nameOf(a); }
-    static std::vector<std::string>& told() {
-        static std::vector<std::string> t;
-        return t;
-    }
     void SetUp() override {
         CommitOutcome::SetUp();
-        told().clear();
-        setCommitNotice([](const Error& warning) { told().push_back(warning.what()); });
+        noteWarnings();
     }
 };
 
@@ -292,9 +294,7 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
 // once, then read the table as it is; the sync is tried once at a write (which it refuses), and the
 // warning was told once.
 TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
-    static std::vector<std::string> told;
-    told.clear();
-    setCommitNotice([](const Error& warning) { told.push_back(warning.what()); });
+    noteWarnings();
     Database db(dir.path());
     Table t(db, kTable, tags());
     t.open();
@@ -328,7 +328,7 @@ TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
     EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
     if (t.state() != State::Browse) t.cancel();
     EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
-    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told().size(), 1u);
     // The disk works again: the next write goes through.
     layer.folders = false;
     addRow(t, 6, "Hatodik");

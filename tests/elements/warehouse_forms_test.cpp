@@ -91,6 +91,13 @@ protected:
     }
     WarehouseTables tables() { return {&dm->tbl_Config, &dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg}; }
     ElementFigures figures(const std::string& name) { return readFigures(tables(), name).value(); }
+    // The receipt of 3 pieces of "Memória" at 1500 typed in, ready to store.
+    void fillReceiptOfThree(QDialog& form) {
+        pick(form, q("Memória"));
+        typeOver(edit(form, "MaskEdit1"), q("3"));
+        typeOver(edit(form, "MaskEdit2"), q("1500"));
+        QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    }
     int itemCount() {
         std::unique_ptr<dbase::Table> t = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
         t->setMasterSource(nullptr);
@@ -616,10 +623,7 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
 TEST_F(WarehouseForms, AMovementStoredBeforeTheFolderFailsIsStoredOnceWithAWarning) {
     QDialog& form = showForm(form_name::Receipt);
     ASSERT_TRUE(testsupport::activate(&form));
-    pick(form, q("Memória"));
-    typeOver(edit(form, "MaskEdit1"), q("3"));
-    typeOver(edit(form, "MaskEdit2"), q("1500"));
-    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    fillReceiptOfThree(form);
     testsupport::FailingStep layer;
     layer.fail = testsupport::CommitStep::LastFolderSync;
     dbase::file_writes::setLayer(&layer);
@@ -653,10 +657,7 @@ TEST_F(WarehouseForms, AMovementStoredBeforeTheFolderFailsIsStoredOnceWithAWarni
 TEST_F(WarehouseForms, AFolderThatCannotBeSyncedIsNotAskedAgainAtEveryRead) {
     QDialog& form = showForm(form_name::Receipt);
     ASSERT_TRUE(testsupport::activate(&form));
-    pick(form, q("Memória"));
-    typeOver(edit(form, "MaskEdit1"), q("3"));
-    typeOver(edit(form, "MaskEdit2"), q("1500"));
-    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    fillReceiptOfThree(form);
     testsupport::FailingStep layer; // every folder sync fails once the first after the removal did
     layer.fail = testsupport::CommitStep::LastFolderSync;
     dbase::file_writes::setLayer(&layer);
