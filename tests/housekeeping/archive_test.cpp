@@ -23,6 +23,7 @@
 
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
