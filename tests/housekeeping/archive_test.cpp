@@ -733,9 +733,13 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
         const fs::path staged = staging.folder().path();
         writeFile(staged / "A.dbf", "new a");
         writeFile(staged / "B.dbf", "new b");
-        EXPECT_THROW(
-            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
-            dbase::Error);
+        // Past the journal's durable point: a warning, the journal left to finish the rest (this
+        // copy tries again as it ends, and fails again).
+        const std::optional<dbase::Error> warning =
+            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}});
+        ASSERT_TRUE(warning);
+        EXPECT_NE(std::string(warning->what()).find("B.dbf"), std::string::npos) << warning->what();
+        EXPECT_TRUE(db.journal().pending());
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     ASSERT_TRUE(dbase::Journal::anyIn(dir));
