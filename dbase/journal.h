@@ -97,11 +97,11 @@ public:
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return files_.empty(); }
     // Journals, syncs and applies the held writes. A failure before the journal and its name are
-    // synced raises, with nothing of the unit left on the disk (giveUpOwn). From there the unit stands: what
-    // fails after is returned (WriteErr naming the file or folder), never raised. Where applying,
-    // syncing a table or removing the journal fails, memory keeps the unit and the journal stays
-    // pending (pending()): finishPending replays it before the next write, so nothing is written
-    // over a half-applied table. Where the last sync of the folder fails, the tables keep their
+    // synced raises, with nothing of the unit left on the disk (giveUpOwn). From there the unit
+    // stands: what fails after is returned (WriteErr naming the file or folder), never raised.
+    // Where applying, syncing a table or removing the journal fails, memory keeps the unit and the
+    // journal stays pending (pending()): finishPending replays it before the next write, so nothing
+    // is written over a half-applied table. Where the last sync of the folder fails, the tables keep their
     // unfinished flag and finishPending syncs the folder before the next write to them.
     std::optional<Error> commit();
     // Before a write: syncs the folder a commit could not, then replays this process's pending
@@ -131,7 +131,7 @@ public:
     // removal or the folder sync after it is returned as a warning (WriteErr naming the file or
     // folder; the commit notice is told too), never raised. What is left is finished before the next
     // write: the journal stays pending for this process (finishPending replays and removes it), or
-    // the folder sync is owed; and at the latest when this copy ends (~Journal). A failure before
+    // the folder sync is owed; and at the latest as this copy ends (finishAtEnd). A failure before
     // that point, or at the first rename, raises with the old files standing and the journal made
     // unreplayable.
     [[nodiscard]] std::optional<Error>
@@ -187,7 +187,8 @@ private:
     void giveUpOwn() noexcept;
     // replaceFiles under the commit lock.
     std::optional<Error> renameAll(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
-    bool renamesPending_ = false; // the pending journal is one of renames: finished at the latest as this copy ends
+    // The pending journal is one of renames: finished at the latest as this copy ends.
+    bool renamesPending_ = false;
     std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable
     bool spoilOwed_ = false;
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
