@@ -236,7 +236,8 @@ void Journal::giveUpOwn() noexcept {
     // the next open would replay it. So its magic is spoiled and its length cut to nothing, and
     // synced, before its name goes; a journal without its magic is never replayed.
     static constexpr char kNone[8] = {};
-    const bool zeroed = file_writes::write(ownFd_, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
+    const bool zeroed =
+        file_writes::write(ownFd_, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
     const bool cut = file_writes::truncate(ownFd_, 0) == 0;
     const bool spoiled = (zeroed || cut) && file_writes::sync(ownFd_) == 0;
     const int fd = ownFd_;

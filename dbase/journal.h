@@ -113,7 +113,9 @@ public:
     // A folder sync that failed outside a commit (an open that met a flag): made before the next write.
     void oweFolderSync() { folderOwed_ = true; }
     // The file name is this process's own journal's.
-    bool isOwn(const std::string& fileName) const { return !ownPath_.empty() && ownPath_.filename() == fileName; }
+    bool isOwn(const std::string& fileName) const {
+        return !ownPath_.empty() && ownPath_.filename() == fileName;
+    }
     // As this copy ends: tries once more to finish what a pack's, an emptying's or a restore's
     // renames left (the journal pending, the folder sync owed) and a given-up journal's owed sync.
     void finishAtEnd() noexcept;
@@ -186,7 +188,8 @@ private:
     // removal) durable before the next write.
     void giveUpOwn() noexcept;
     // replaceFiles under the commit lock.
-    std::optional<Error> renameAll(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
+    std::optional<Error>
+    renameAll(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     // The pending journal is one of renames: finished at the latest as this copy ends.
     bool renamesPending_ = false;
     std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable

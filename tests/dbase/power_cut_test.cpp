@@ -925,8 +925,7 @@ std::map<std::string, std::string> allButRemovals(const std::map<std::string, st
         names.insert(name);
     for (std::size_t i = 0; i < cut; ++i) {
         if (ops[i].kind == Op::Kind::Remove) continue;
-        if (ops[i].ofFolder())
-            changeNames(disk, names, ops[i]);
+        if (ops[i].ofFolder()) changeNames(disk, names, ops[i]);
         if (ops[i].kind != Op::Kind::Rename) apply(disk[ops[i].file], ops[i], {Fate::Kind::Whole});
     }
     std::erase_if(disk, [&names](const auto& file) { return !names.count(file.first); });

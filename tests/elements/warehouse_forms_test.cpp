@@ -682,7 +682,8 @@ TEST_F(WarehouseForms, AFolderThatCannotBeSyncedIsNotAskedAgainAtEveryRead) {
     EXPECT_EQ(itemCount(), 1);
     EXPECT_EQ(figures("Memória"), (ElementFigures{700, 1, 1500}));
     const auto& said = fakeServices().messages;
-    EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const auto& m) { return m.icon == ui::Icon::Warning; }), 1)
+    EXPECT_EQ(
+        std::count_if(said.begin(), said.end(), [](const auto& m) { return m.icon == ui::Icon::Warning; }), 1)
         << fakeServices().messageTexts().join(" | ").toStdString();
 }
 

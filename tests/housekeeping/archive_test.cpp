@@ -7,19 +7,19 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
-#include "dbase/file_writes.h"
 #include "dbase/fault.h"
+#include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
 #include "store/own_tables.h"
-#include "ui/error_handler.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
 #include "tests/support/swap_over.h"
+#include "ui/error_handler.h"
 
 #include <zip.h>
 
@@ -214,8 +214,9 @@ TEST_F(BackupTest, ARestorePastItsJournalsDurablePointIsDoneLoggedAndWarned) {
     ASSERT_TRUE(backup().finished);
     const auto saved = setFiles();
     int rows = logRows();
-    for (const auto step : {testsupport::RenameStep::SecondRename, testsupport::RenameStep::RenamesFolderSync,
-                            testsupport::RenameStep::JournalRemoval, testsupport::RenameStep::LastFolderSync}) {
+    for (const auto step :
+         {testsupport::RenameStep::SecondRename, testsupport::RenameStep::RenamesFolderSync,
+          testsupport::RenameStep::JournalRemoval, testsupport::RenameStep::LastFolderSync}) {
         SCOPED_TRACE(testsupport::nameOf(step));
         addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}, {"MEGNEV", "Második gép"}});
         ASSERT_NE(setFiles(), saved);

@@ -10,11 +10,11 @@
 #include "store/data_folder.h"
 #include "store/data_module.h"
 #include "store/pack.h"
-#include "ui/error_handler.h"
 #include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_process.h"
+#include "ui/error_handler.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -213,7 +213,8 @@ TEST_F(Pack, AFailureAfterTheRenamesAreDurableIsShownAsAWarningAndThePackIsDone)
     dbase::setCommitNotice(&ui::showCommitNotice);
     dbase::Table& t = dm->tbl_Cimtar;
     for (const auto& [name, step] : kSteps)
-        for (const auto failing : {testsupport::RenameStep::RenamesFolderSync, testsupport::RenameStep::LastFolderSync}) {
+        for (const auto failing :
+             {testsupport::RenameStep::RenamesFolderSync, testsupport::RenameStep::LastFolderSync}) {
             SCOPED_TRACE(std::string(name) + ", " + testsupport::nameOf(failing));
             addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
             const std::vector<std::string> kept = names(t);
@@ -228,7 +229,8 @@ TEST_F(Pack, AFailureAfterTheRenamesAreDurableIsShownAsAWarningAndThePackIsDone)
             QCoreApplication::processEvents(); // the warning opens once the event is over
             ASSERT_EQ(messages().size(), 1u);
             EXPECT_EQ(messages()[0].icon, ui::Icon::Warning);
-            EXPECT_TRUE(messages()[0].text.contains("mentése megtörtént")) << messages()[0].text.toStdString();
+            EXPECT_TRUE(messages()[0].text.contains("mentése megtörtént"))
+                << messages()[0].text.toStdString();
             expectOpenShared(t, "NEV");
             EXPECT_EQ(names(t), std::string(name) == "PackTable" ? kept : std::vector<std::string>{});
             EXPECT_EQ(t.rawRecordCount(), t.recordCount()) << "the deleted rows are gone";

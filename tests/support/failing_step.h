@@ -1,7 +1,7 @@
 // A layer under the engine's writes (dbase::file_writes), over SystemCalls of faults.h, that makes
 // chosen calls fail with EIO, as a network share's disk does. FailingStep tells the steps of a unit of
-// work's commit apart and fails one of them: the writes and sync of the journal, the folder sync that makes its name
-// durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
+// work's commit apart and fails one of them: the writes and sync of the journal, the folder sync that makes
+// its name durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
 // FailingRenameStep does the same for the steps of a journal of renames past its durable point.
 // Plain C++, so the engine's tests use them without Qt. In force while the test has one set
 // (file_writes::setLayer).
