@@ -63,6 +63,7 @@ Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)),
 
 Database::~Database() {
     releaseHeld();
+    journal_->finishAtEnd();
     journal_.reset();
     if (commitFd_ >= 0) ::close(commitFd_);
 }
@@ -259,6 +260,16 @@ void Database::settleUnfinished(TableFile& file) {
     if (!hadCommit) unlockCommit();
 }
 
+bool Database::journalToFinish() const {
+    try {
+        for (const std::string& name : folderNames())
+            if (Journal::isJournalName(name) && !journal_->isOwn(name)) return true;
+    } catch (const Error&) {
+        return true; // a folder that cannot be listed whole may hold one
+    }
+    return false;
+}
+
 void Database::holdUntilWorkEnds(TableFile* file) {
     held_.push_back(file);
 }
@@ -450,7 +461,12 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     // so is a single save that stopped half-way (that one may also wait for the next write).
     unsigned char scratch[32];
     const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
-    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit) {
+    // A flag without a journal is cleared at the open (its folder synced first, which also cuts a
+    // save's kept copy left under it) unless this copy already owes that folder a sync that failed;
+    // where it cannot be cleared, the open reads the table as it is, and the next write clears it.
+    const bool journal = left == TableFile::Leftover::Kind::Unit && journalToFinish();
+    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
+        (journal || !journal_->syncOwed())) {
         try {
             file->lockWrite();
             file->unlockWrite();
@@ -459,7 +475,12 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
             // the disk shows it consistent (TableFile::load), and takes no save meanwhile.
             if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
         } catch (const Error&) {
-            if (!file->replacedOnDisk()) throw;
+            if (!file->replacedOnDisk()) {
+                if (journal) throw;
+                // Not tried again at every open: the next write syncs the folder first.
+                journal_->oweFolderSync();
+                return file;
+            }
             // The unit finished was another copy's pack or restore: the new file is opened.
             file = TableFile::open(this, path, exclusive);
             open_[key] = file;
@@ -527,6 +548,10 @@ std::optional<Error> Database::commitWork() {
 
 void setCommitNotice(void (*notice)(const Error& warning)) {
     commitNotice = notice;
+}
+
+void tellCommitNotice(const Error& warning) {
+    if (commitNotice) commitNotice(warning);
 }
 
 void Database::rollbackWork() {

@@ -80,7 +80,9 @@ public:
     // what the disk could not be brought to after that (a table not written or synced, the journal
     // not removed, the folder not synced) is finished, or refuses the write, before the next write
     // to those tables, and is returned as a warning (WriteErr naming the file or folder) and handed
-    // to the commit notice. A failure before that raises, and nothing of the unit is on the disk.
+    // to the commit notice. A failure before that raises, and nothing of the unit is on the disk:
+    // its journal is made unreplayable in its own bytes, durably, before its name goes (should that
+    // sync fail too, the tables keep their flag and the next write makes it durable first).
     void beginWork();
     std::optional<Error> commitWork();
     void rollbackWork();
@@ -130,6 +132,11 @@ public:
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
     // of gone processes; raises Locked when a live process's unit is still pending on the table.
     void settleUnfinished(TableFile& file);
+    // Whether the folder holds a journal other than this process's own (one a reader that meets a
+    // table's unfinished-unit flag would have finished first); true where the folder cannot be
+    // listed. A flag without one is read past: a read needs no folder sync, and the next write
+    // clears the flag (settleUnfinished).
+    bool journalToFinish() const;
     void holdUntilWorkEnds(TableFile* file);
     void forgetFile(TableFile* file);
 
@@ -166,6 +173,9 @@ private:
 // yet all it says (commitWork's warning): the program shows it as a warning, never as a failed
 // save. None by default.
 void setCommitNotice(void (*notice)(const Error& warning));
+// Hands such a warning to the commit notice (a pack's, an emptying's or a restore's renames that
+// stand though the disk is not yet all they say: Journal::replaceFiles).
+void tellCommitNotice(const Error& warning);
 
 // RAII unit of work: rolls back unless committed.
 class UnitOfWork {

@@ -114,6 +114,8 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
 Journal::Journal(Database& db) : db_(db), folder_(db.folder()) {}
 
 Journal::~Journal() {
+    for (const int fd : givenUp_)
+        ::close(fd);
     if (ownFd_ >= 0) ::close(ownFd_); // a pending journal stays for the next process to finish
 }
 
@@ -222,9 +224,41 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         db_.files().sync();
         if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(2);
     } catch (...) {
-        dropOwn();
+        giveUpOwn();
         throw;
     }
+}
+
+void Journal::giveUpOwn() noexcept {
+    if (ownFd_ < 0) return;
+    // Its bytes may be on the disk whole, and its name too (its making or its removal is durable
+    // only once the folder is synced): a power cut would bring back a unit reported as failed, and
+    // the next open would replay it. So its magic is spoiled and its length cut to nothing, and
+    // synced, before its name goes; a journal without its magic is never replayed.
+    static constexpr char kNone[8] = {};
+    const bool zeroed =
+        file_writes::write(ownFd_, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
+    const bool cut = file_writes::truncate(ownFd_, 0) == 0;
+    const bool spoiled = (zeroed || cut) && file_writes::sync(ownFd_) == 0;
+    const int fd = ownFd_;
+    const std::string name = ownPath_.filename().string();
+    ownFd_ = -1;
+    ownPath_.clear();
+    const int removed = db_.files().remove(name);
+    bool gone = false; // its removal durable
+    try {
+        db_.files().sync();
+        gone = removed == 0 || removed == ENOENT;
+    } catch (const Error&) {
+    }
+    if (spoiled || gone) {
+        ::close(fd);
+        return;
+    }
+    // Neither is known to be on the disk: the file stays open, and finishPending makes its spoiling
+    // (or its removal) durable before the next write.
+    givenUp_.push_back(fd);
+    spoilOwed_ = true;
 }
 
 void Journal::unlinkOwn() {
@@ -258,6 +292,18 @@ void Journal::dropOwn() noexcept {
 }
 
 void Journal::finishPending() {
+    if (spoilOwed_) {
+        // A journal given up whose spoiling did not reach the disk: its spoiled bytes, or its name's
+        // removal, are made durable before anything is written over the tables it names.
+        bool durable = true;
+        for (const int fd : givenUp_)
+            durable = durable && file_writes::sync(fd) == 0;
+        if (!durable) db_.files().sync(); // its removal durable is enough; raises where it is not
+        for (const int fd : givenUp_)
+            ::close(fd);
+        givenUp_.clear();
+        spoilOwed_ = false;
+    }
     if (folderOwed_) {
         // The removal of the last unit's journal is made durable before anything is written over
         // that unit: a journal a power cut brought back would be replayed over the later writes.
@@ -273,6 +319,23 @@ void Journal::finishPending() {
         raise(ErrorCode::JournalCorrupt, ownPath_.string() + " cannot be finished: " + n.detail);
     }
     pending_ = false;
+    renamesPending_ = false;
+}
+
+void Journal::finishAtEnd() noexcept {
+    if (!renamesPending_ && !folderOwed_ && !spoilOwed_) return;
+    // Another account cannot finish a journal of renames (its staged files are this account's), so
+    // this copy tries once more before it ends; what still fails stays for its next start.
+    try {
+        db_.lockCommit();
+    } catch (...) {
+        return;
+    }
+    try {
+        finishPending();
+    } catch (...) {
+    }
+    db_.unlockCommit();
 }
 
 std::optional<Error> Journal::commit() {
@@ -326,8 +389,12 @@ std::optional<Error> Journal::commit() {
     try {
         writeOwn(pieces);
     } catch (...) {
-        for (const auto& [fd, path] : tables)
-            (void)setUnfinished(fd, false);
+        // A journal given up whose spoiling is not yet durable keeps them flagged: their next
+        // writer makes it durable first (finishPending; another copy syncs the folder, which
+        // makes its removal durable).
+        if (!spoilOwed_)
+            for (const auto& [fd, path] : tables)
+                (void)setUnfinished(fd, false);
         throw;
     }
 
@@ -396,7 +463,14 @@ std::optional<Error> Journal::commit() {
     return std::nullopt;
 }
 
-void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& given) {
+std::optional<Error> Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& given) {
+    std::optional<Error> warning = renameAll(given);
+    // Told once the commit lock is let go, as a unit's warning is.
+    if (warning) tellCommitNotice(*warning);
+    return warning;
+}
+
+std::optional<Error> Journal::renameAll(const std::vector<std::pair<fs::path, fs::path>>& given) {
     // Every memo file before any data file, whatever order the caller gives: a table whose data
     // file is still the old one carries the flag, so no copy takes a new data file (unflagged)
     // beside the old memo file, whose blocks it does not point at, for a whole table.
@@ -451,10 +525,13 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& giv
     try {
         writeOwn({body});
     } catch (...) {
-        for (const auto& [fd, path] : tables)
-            (void)setUnfinished(fd, false);
+        if (!spoilOwed_)
+            for (const auto& [fd, path] : tables)
+                (void)setUnfinished(fd, false);
         throw;
     }
+    // From here the renames stand: the journal holds them whole and finishes whatever is left of
+    // them, so what fails now is the operation's warning, never its failure (as a unit's commit).
     std::optional<FolderFiles> staging; // the folder one down the new files come from, if any
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
@@ -462,18 +539,48 @@ void Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& giv
         if (!ec) ec = renameInto(data, staging, from, to);
         if (!ec) continue;
         if (i == 0) {
-            // Nothing replaced yet: the old files stand, and the journal goes before their flags.
-            dropOwn();
-            for (const auto& [fd, path] : tables)
-                (void)setUnfinished(fd, false);
-            raise(ErrorCode::WriteErr, to.string() + ": " + ec.message());
+            // Nothing replaced yet: the operation is given up, the old files stand. The journal is
+            // made unreplayable on the disk before its name goes and before the tables lose their
+            // flags; where that cannot be made durable, the flags stay until it is.
+            giveUpOwn();
+            if (!spoilOwed_)
+                for (const auto& [fd, path] : tables)
+                    (void)setUnfinished(fd, false);
+            raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + "; nothing replaced");
         }
         // Part replaced: the journal finishes the rest before the next write or at the next start.
         pending_ = true;
-        raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + " (the journal finishes it later)");
+        renamesPending_ = true;
+        return Error(ErrorCode::WriteErr, std::string(errorName(ErrorCode::WriteErr)) + ": " + to.string() +
+                                              ": " + ec.message() + " (the journal finishes it later)");
     }
-    data.sync();
-    removeOwn();
+    // The renames are made; until the folder is synced they may not all be on the disk, so the
+    // journal stays (pending) until a sync succeeds: finishPending syncs and removes it before the
+    // next write, and so does the end of this copy (a journal of renames is finished by its owner
+    // only).
+    try {
+        data.sync();
+    } catch (const Error& e) {
+        pending_ = true;
+        renamesPending_ = true;
+        return e;
+    }
+    try {
+        unlinkOwn();
+    } catch (const Error& e) {
+        pending_ = true; // made already: finishPending only removes it
+        renamesPending_ = true;
+        return e;
+    }
+    try {
+        data.sync();
+    } catch (const Error& e) {
+        // The renames are durable; the journal's removal may not be: should a power cut bring it
+        // back, its renames show as made. The folder is synced before the next write.
+        folderOwed_ = true;
+        return e;
+    }
+    return std::nullopt;
 }
 
 } // namespace dbase

@@ -102,17 +102,28 @@ public:
     void add(TableFile* file, bool memo, std::uint64_t offset, std::string_view bytes);
     bool empty() const { return files_.empty(); }
     // Journals, syncs and applies the held writes. A failure before the journal and its name are
-    // synced raises, with nothing of the unit left on the disk. From there the unit stands: what
-    // fails after is returned (WriteErr naming the file or folder), never raised. Where applying,
-    // syncing a table or removing the journal fails, memory keeps the unit and the journal stays
-    // pending (pending()): finishPending replays it before the next write, so nothing is written
-    // over a half-applied table. Where the last sync of the folder fails, the tables keep their
+    // synced raises, with nothing of the unit left on the disk (giveUpOwn). From there the unit
+    // stands: what fails after is returned (WriteErr naming the file or folder), never raised.
+    // Where applying, syncing a table or removing the journal fails, memory keeps the unit and the
+    // journal stays pending (pending()): finishPending replays it before the next write, so nothing
+    // is written over a half-applied table. Where the last sync of the folder fails, the tables keep their
     // unfinished flag and finishPending syncs the folder before the next write to them.
     std::optional<Error> commit();
     // Before a write: syncs the folder a commit could not, then replays this process's pending
     // journal; raises (the write refused) where either fails.
     void finishPending();
     bool pending() const { return pending_; }
+    // A folder sync (or a given-up journal's) failed and is owed before the next write.
+    bool syncOwed() const { return folderOwed_ || spoilOwed_; }
+    // A folder sync that failed outside a commit (an open that met a flag): made before the next write.
+    void oweFolderSync() { folderOwed_ = true; }
+    // The file name is this process's own journal's.
+    bool isOwn(const std::string& fileName) const {
+        return !ownPath_.empty() && ownPath_.filename() == fileName;
+    }
+    // As this copy ends: tries once more to finish what a pack's, an emptying's or a restore's
+    // renames left (the journal pending, the folder sync owed) and a given-up journal's owed sync.
+    void finishAtEnd() noexcept;
     // Drops the held writes; returns the files whose memory state must be reloaded.
     std::set<TableFile*> discard();
     // Replaces files by renaming prepared new ones over them, journalled so that a crash between
@@ -121,7 +132,17 @@ public:
     // every memo file is renamed before any data file: a data file not yet replaced carries the
     // unfinished flag, set before the journal is written, so no moment shows a new data file
     // (unflagged) beside the old memo file it does not belong to.
-    void replaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
+    //
+    // Once the journal of renames is whole and durable the operation stands, as a unit does at its
+    // commit: a rename that fails after the first, the folder sync after the renames, the journal's
+    // removal or the folder sync after it is returned as a warning (WriteErr naming the file or
+    // folder; the commit notice is told too), never raised. What is left is finished before the next
+    // write: the journal stays pending for this process (finishPending replays and removes it), or
+    // the folder sync is owed; and at the latest as this copy ends (finishAtEnd). A failure before
+    // that point, or at the first rename, raises with the old files standing and the journal made
+    // unreplayable.
+    [[nodiscard]] std::optional<Error>
+    replaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     void forget(TableFile* file);
 
 private:
@@ -170,6 +191,18 @@ private:
     void unlinkOwn();
     // The same where a failure is already being raised: errors are not raised again.
     void dropOwn() noexcept;
+    // Gives up this process's journal before the unit stands: its bytes made unreplayable on the
+    // disk (magic spoiled, length cut, synced), then its name removed. Where that sync fails the file
+    // stays open in givenUp_ and spoilOwed_ is set: finishPending makes the spoiling (or the
+    // removal) durable before the next write.
+    void giveUpOwn() noexcept;
+    // replaceFiles under the commit lock.
+    std::optional<Error>
+    renameAll(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
+    // The pending journal is one of renames: finished at the latest as this copy ends.
+    bool renamesPending_ = false;
+    std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable
+    bool spoilOwed_ = false;
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
     // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
     // A journal it may not replay raises NotReplayable before anything is written.

@@ -157,6 +157,16 @@ void TableFile::refresh() {
     }
     if (left == Leftover::Kind::Unit || left == Leftover::Kind::Save) {
         if (!db_) return;
+        // A unit's flag with no journal of another copy to finish (its writer removed it, or this
+        // copy's own waits for its next write): a read needs no folder sync and no settling, and
+        // reads the table as it is. The flag is cleared by the next write.
+        // A unit of this copy's own still pending in its journal is what this view shows already.
+        if (left == Leftover::Kind::Unit && !db_->journalToFinish()) {
+            if (!db_->journal().pending() &&
+                (le32(h + RecordCountAt) != count_ || le32(h + ChangeCounterAt) != changes_))
+                catchUp(h);
+            return;
+        }
         unlock(fd_, lock_byte::Write);
         try {
             lockWrite(); // finishes what the other process left, then catches up

@@ -132,7 +132,9 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     t->db_ = db;
     t->path_ = path;
     t->exclusive_ = exclusive;
-    db->journal().finishPending(); // a pack stopped between its renames is finished first
+    // This process's journal still pending (a pack stopped between its renames, a unit not yet
+    // applied) is finished first; a folder sync owed alone waits for the next write.
+    if (db->journal().pending()) db->journal().finishPending();
     // Never through a link: a table must be a plain file of the folder.
     const FolderFiles& folder = db->files();
     const std::string name = path.filename().string();
@@ -708,7 +710,23 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
         staging.folder().sync();
         db->files().sync();
         renaming = true;
-        db->journal().replaceFiles(renames);
+        // A warning: the renames stand (the journal holds them), the commit notice is told. Where
+        // some are still to be made, they are made now, before this file is used again; should that
+        // fail too, the table takes nothing until it is opened again, and the journal finishes it.
+        const std::optional<Error> warning = db->journal().replaceFiles(renames);
+        const auto stillStaged = [&staging](const auto& r) {
+            return staging.folder().entry(r.first.filename().string()).has_value();
+        };
+        if (warning && db->journal().pending() && std::any_of(renames.begin(), renames.end(), stillStaged)) {
+            db->lockCommit();
+            try {
+                db->journal().finishPending();
+            } catch (...) {
+                db->unlockCommit();
+                throw;
+            }
+            db->unlockCommit();
+        }
     } catch (...) {
         // Until a file is renamed the old files stand and the journal of renames, if any, was dropped.
         const bool noneReplaced = !renaming || !staging.anyMovedOut(renames);

@@ -541,15 +541,22 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     std::vector<std::pair<fs::path, fs::path>> renames;
     for (const auto& j : jobs)
         renames.emplace_back(staged.pathOf(j.realName), db.folder() / j.realName);
+    std::optional<dbase::Error> warning;
     try {
-        db.journal().replaceFiles(renames);
+        warning = db.journal().replaceFiles(renames);
     } catch (...) {
         if (staging->anyMovedOut(renames)) staging->keep();
         throw;
     }
+    // Past the journal's durable point the restore stands: what the disk still owes (a rename, a
+    // folder sync, the journal's removal) is the engine's warning, shown by its commit notice, and
+    // finished before the next write; a journal still to rename takes its files from the staging
+    // folder, which stays for it.
+    if (warning && db.journal().pending()) staging->keep();
 
     RestoreResult r;
     r.status = RestoreStatus::Restored;
+    if (warning) r.warning = warning->what();
     r.count = static_cast<int>(jobs.size());
     report(progress.item, 100);
     report(progress.total, 100);

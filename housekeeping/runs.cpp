@@ -112,8 +112,9 @@ RunResult runRestore(store::TDataModule2& dm, const QString& archive, bool prote
     if (!hold) return {};
 
     std::string pw = protect ? trimmedPassword(password).toStdString() : std::string();
-    // An error raised here (the renames failed part-way; the journal finishes them before the next
-    // write) goes to the error handler after the tables are open again.
+    // An error raised here (nothing replaced) goes to the error handler after the tables are open
+    // again. Once the journal of renames is durable the restore is done: what the disk still owes is
+    // the engine's warning (its commit notice), and the restore is logged as done.
     const RestoreResult restored =
         restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw, hooks.progress);
     std::fill(pw.begin(), pw.end(), '\0');

@@ -78,6 +78,15 @@ protected:
         }
         return out;
     }
+    // The warnings the commit notice was told, from noteWarnings() on.
+    static std::vector<std::string>& told() {
+        static std::vector<std::string> t;
+        return t;
+    }
+    static void noteWarnings() {
+        told().clear();
+        setCommitNotice([](const Error& warning) { told().push_back(warning.what()); });
+    }
     static bool flagged(const fs::path& folder) {
         return bytesOf(folder / kTable).at(layout::UnfinishedFlagAt) != 0;
     }
@@ -152,6 +161,7 @@ TEST_F(CommitOutcome, AFailureBeforeTheJournalIsDurableFailsAndLeavesNothing) {
             EXPECT_EQ(rowsOf(t), before);
             addRow(t, 6, "Hatodik");
         }
+        EXPECT_FALSE(flagged(here.path()));
         EXPECT_EQ(rowsIn(here.path()), with({{6, "Hatodik"}}));
     }
 }
@@ -161,9 +171,7 @@ TEST_F(CommitOutcome, AFailureBeforeTheJournalIsDurableFailsAndLeavesNothing) {
 // once the folder syncs, both write again. The program is told of the warning once, after the unit
 // let the folder go.
 TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
-    static std::vector<std::string> told;
-    told.clear();
-    setCommitNotice([](const Error& warning) { told.push_back(warning.what()); });
+    noteWarnings();
     Database db(dir.path());
     Table t(db, kTable, tags());
     t.open();
@@ -171,7 +179,7 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
     layer.fail = Step::LastFolderSync;
     const std::optional<Error> warning = commitFive(db, t, layer).error;
     ASSERT_TRUE(warning);
-    EXPECT_EQ(told, std::vector<std::string>{warning->what()});
+    EXPECT_EQ(told(), std::vector<std::string>{warning->what()});
     layer.fail.reset();
     layer.folders = true;
     const std::string bytes = bytesOf(dir.path() / kTable);
@@ -203,8 +211,129 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
         addRow(o, 7, "Hetedik");
     }
     file_writes::setLayer(nullptr);
-    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told().size(), 1u);
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}, {7, "Hetedik"}}));
+}
+
+// A pack's or an emptying's renames, past the point where their journal is whole and durable: a
+// step that fails there (a rename after the first, the folder sync after the renames, the
+// journal's removal, the folder sync after it) is the operation's warning, told to the commit
+// notice once; the operation is done and reported so (nothing raised), and what is left is
+// finished before the next write, or, where no write comes, as the copy ends.
+class ReplaceOutcome : public CommitOutcome {
+protected:
+    using After = testsupport::RenameStep;
+    using FailingAfter = testsupport::FailingRenameStep;
+    static const char* nameOf(After a) { return testsupport::nameOf(a); }
+    void SetUp() override {
+        CommitOutcome::SetUp();
+        noteWarnings();
+    }
+};
+
+TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOperationIsDone) {
+    for (const bool empty : {false, true})
+        for (const After step :
+             {After::SecondRename, After::RenamesFolderSync, After::JournalRemoval, After::LastFolderSync})
+            for (const bool copyEnds : {false, true}) {
+                SCOPED_TRACE(std::string(empty ? "emptying, " : "pack, ") + nameOf(step) +
+                             (copyEnds ? ", then the copy ends" : ", then a write"));
+                told().clear();
+                TempDir here;
+                copyFolder(dir.path(), here.path());
+                std::vector<std::string> done = before;
+                std::erase_if(done, [empty](const std::string& row) { return empty || row[0] == '*'; });
+                {
+                    Database db(here.path());
+                    Table t(db, kTable, tags());
+                    t.setExclusive(true);
+                    t.open();
+                    FailingAfter layer;
+                    layer.fail = step;
+                    file_writes::setLayer(&layer);
+                    try {
+                        empty ? t.emptyTable() : t.pack();
+                    } catch (const Error& e) {
+                        ADD_FAILURE() << "reported as failed: " << e.what();
+                    }
+                    EXPECT_TRUE(layer.failed);
+                    ASSERT_EQ(told().size(), 1u) << "the warning is told once";
+                    EXPECT_NE(told()[0].find(step == After::SecondRename     ? kTable
+                                             : step == After::JournalRemoval ? ".jnl"
+                                                                             : here.path().string() + ":"),
+                              std::string::npos)
+                        << told()[0];
+                    EXPECT_EQ(rowsOf(t), done);
+                    // The disk works again.
+                    layer.fail.reset();
+                    if (!copyEnds) {
+                        addRow(t, 6, "Hatodik");
+                        done.push_back(with({{6, "Hatodik"}}).back());
+                        EXPECT_TRUE(journalsIn(here.path()).empty());
+                    }
+                    file_writes::setLayer(nullptr);
+                }
+                // Nothing is left: another copy writes the table.
+                EXPECT_TRUE(journalsIn(here.path()).empty());
+                EXPECT_EQ(told().size(), 1u);
+                EXPECT_EQ(rowsIn(here.path()), done);
+                {
+                    Database other(here.path());
+                    Table o(other, kTable, tags());
+                    o.open();
+                    addRow(o, 7, "Hetedik");
+                }
+                done.push_back(with({{7, "Hetedik"}}).back());
+                EXPECT_EQ(rowsIn(here.path()), done);
+                if (HasFailure()) return;
+            }
+}
+
+// While the folder cannot be synced after a unit's journal was removed, reads never try it: this
+// copy's cursors and opens show the stored rows and make no folder sync; another copy's opens try it
+// once, then read the table as it is; the sync is tried once at a write (which it refuses), and the
+// warning was told once.
+TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
+    noteWarnings();
+    Database db(dir.path());
+    Table t(db, kTable, tags());
+    t.open();
+    FailingStep layer;
+    layer.fail = Step::LastFolderSync;
+    ASSERT_EQ(commitFive(db, t, layer).how, "warned");
+    layer.fail.reset();
+    layer.folders = true; // and every folder sync from now on
+    const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
+    const auto atCommit = syncs();
+    for (int i = 0; i < 100; ++i) {
+        t.first();
+        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+        Table again(db, kTable, tags());
+        again.open();
+        again.last();
+        EXPECT_EQ(again.asInt("SORSZ"), 5);
+    }
+    EXPECT_EQ(syncs(), atCommit) << "a read tried the folder sync";
+    // Another copy's open tries once to clear the flag, and opens the table as it is.
+    {
+        Database other(dir.path());
+        for (int i = 0; i < 20; ++i) {
+            Table o(other, kTable, tags());
+            o.open();
+            EXPECT_EQ(rowsOf(o), with({{5, "Ötödik"}}));
+        }
+    }
+    EXPECT_LE(syncs() - atCommit, 2);
+    const auto beforeWrite = syncs();
+    EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+    if (t.state() != State::Browse) t.cancel();
+    EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
+    EXPECT_EQ(told().size(), 1u);
+    // The disk works again: the next write goes through.
+    layer.folders = false;
+    addRow(t, 6, "Hatodik");
+    file_writes::setLayer(nullptr);
+    EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
 }
 
 } // namespace

@@ -312,11 +312,24 @@ TEST_F(FailedSteps, PackOnAFullDiskRemovesItsPartialFiles) {
     }
 }
 
-// The memo file was replaced, then the data file's rename failed: the journal finishes the pack, at
-// the latest when the table is opened again, and the memos still belong to their records.
+// The memo file was replaced, then the data file's rename failed: the pack stands (its journal is
+// durable), the journal finishes it at once, and the memos still belong to their records. Where
+// the rename fails again, the table takes nothing until it is opened again, and the journal
+// finishes the pack then.
 TEST_F(FailedSteps, PackFailingBetweenItsRenamesIsFinishedByTheJournal) {
     {
         testsupport::FailingRenames fail({2});
+        t->pack();
+    }
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"abc"}));
+    t->first();
+    EXPECT_EQ(t->memo("M"), "memo");
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"ok.dbf", "ok.dbt"}));
+    // The replay's rename fails as well.
+    t->close();
+    t->open();
+    {
+        testsupport::FailingRenames fail({2, 3});
         EXPECT_THROW(t->pack(), Error);
     }
     // Until then this open file is half replaced: nothing may be written through it.

@@ -607,7 +607,7 @@ TEST_F(PowerCut, APackAnEmptyingOrARestoreCutAnywhereLeavesTheOldTableOrTheNew) 
                            }
                            staging->sync();
                            t.close();
-                           db.journal().replaceFiles(renames);
+                           EXPECT_FALSE(db.journal().replaceFiles(renames).has_value());
                        }};
     for (const Save& save : {Save{"pack", [](Table& t) { t.pack(); }},
                              Save{"emptying", [](Table& t) { t.emptyTable(); }}, restore}) {
@@ -878,6 +878,107 @@ TEST_F(PowerCut, ANewTableCutAnywhereIsWholeOrItsNameIsFree) {
     }
     EXPECT_GT(without, 0u) << "some disks had lost the new names";
     EXPECT_GT(disks, ops.size()) << "the writes and renames not synced were varied";
+}
+
+} // namespace
+
+namespace {
+
+// As Recorder, but the journal of a unit cannot be made durable: its first sync fails (or, with
+// `itsFolder`, the folder sync that makes its name durable), as a failing network disk's do, and
+// every folder sync from then on fails too. The commit then gives the unit up and raises.
+class GivingUp : public Recorder {
+public:
+    GivingUp(const fs::path& root, bool itsFolder) : Recorder(root), itsFolder_(itsFolder) {}
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = Recorder::make(dirFd, name, flags, mode);
+        if (Journal::isJournalName(name)) journal_ = fd;
+        return fd;
+    }
+    int sync(int fd) override {
+        if (!itsFolder_ && fd == journal_ && !failing_) return failNow();
+        return Recorder::sync(fd);
+    }
+    int syncFolder(int fd) override {
+        if (failing_ || (itsFolder_ && journal_ >= 0)) return failNow();
+        return Recorder::syncFolder(fd);
+    }
+
+private:
+    bool itsFolder_;
+    int journal_ = -1;
+    bool failing_ = false;
+    int failNow() {
+        failing_ = true;
+        errno = EIO;
+        return -1;
+    }
+};
+
+// The disk where every operation up to `cut` arrived whole but no name's removal did: among those
+// disksAfter samples when the operations are many, and the one a given-up journal must survive.
+std::map<std::string, std::string> allButRemovals(const std::map<std::string, std::string>& start,
+                                                  const std::vector<Op>& ops, std::size_t cut) {
+    std::map<std::string, std::string> disk = start;
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : start)
+        names.insert(name);
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (ops[i].kind == Op::Kind::Remove) continue;
+        if (ops[i].ofFolder()) changeNames(disk, names, ops[i]);
+        if (ops[i].kind != Op::Kind::Rename) apply(disk[ops[i].file], ops[i], {Fate::Kind::Whole});
+    }
+    std::erase_if(disk, [&names](const auto& file) { return !names.count(file.first); });
+    return disk;
+}
+
+// A unit whose journal's sync, or its folder's, fails is reported as failed: the journal is given
+// up. Whatever a power cut then leaves, from the moment the commit raised on, the next open shows
+// the table without the unit (it is never replayed), writable, with no journal left.
+TEST_F(PowerCut, AUnitReportedFailedIsNeverReplayedAfterACut) {
+    const std::map<std::string, std::string> start = filesIn(original.path());
+    const auto states = statesOf(original.path(), {unitEditAndAppend});
+    for (const bool itsFolder : {false, true}) {
+        SCOPED_TRACE(itsFolder ? "the journal's folder sync fails" : "the journal's sync fails");
+        copyFolder(original.path(), work.path());
+        GivingUp layer(work.path(), itsFolder);
+        std::size_t raisedAt = 0;
+        {
+            Database db(work.path());
+            Table t(db, kTable, tags());
+            t.open();
+            file_writes::setLayer(&layer);
+            try {
+                unitEditAndAppend.run(t);
+                ADD_FAILURE() << "the unit was not reported as failed";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+                raisedAt = layer.ops.size();
+            }
+            file_writes::setLayer(nullptr);
+        }
+        const std::vector<Op> ops = layer.ops;
+        ASSERT_GT(raisedAt, 0u);
+        std::size_t disks = 0;
+        for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+            SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()) +
+                         (cut >= raisedAt ? ", after the commit raised" : ""));
+            const std::vector<std::vector<std::string>> allowed =
+                cut >= raisedAt ? std::vector<std::vector<std::string>>{states[0]} : states;
+            std::size_t n = 0;
+            std::vector<std::map<std::string, std::string>> all = disksAfter(start, ops, cut);
+            all.push_back(allButRemovals(start, ops, cut));
+            for (const auto& files : all) {
+                SCOPED_TRACE("disk " + std::to_string(n++));
+                writeFolder(disk.path(), files);
+                expectOneOfAndWritable(disk.path(), allowed, nullptr);
+                EXPECT_FALSE(Journal::anyIn(disk.path())) << "a journal left after the open";
+                if (HasFailure()) return;
+                ++disks;
+            }
+        }
+        EXPECT_GT(disks, ops.size()) << "the writes and names not synced were varied";
+    }
 }
 
 } // namespace

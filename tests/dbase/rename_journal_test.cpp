@@ -74,7 +74,7 @@ void killedRestore(const fs::path& dir, const fs::path& restored, Stop stop) {
         journal_hooks::afterJournalSync = [](int step) {
             if (step == 2 && stopBefore == 0) _exit(0);
         };
-        db.journal().replaceFiles(renames);
+        (void)db.journal().replaceFiles(renames);
     }));
 }
 

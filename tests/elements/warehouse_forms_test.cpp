@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -89,6 +91,13 @@ protected:
     }
     WarehouseTables tables() { return {&dm->tbl_Config, &dm->tbl_Hardver_elem, &dm->tbl_Rakt_mozg}; }
     ElementFigures figures(const std::string& name) { return readFigures(tables(), name).value(); }
+    // The receipt of 3 pieces of "Memória" at 1500 typed in, ready to store.
+    void fillReceiptOfThree(QDialog& form) {
+        pick(form, q("Memória"));
+        typeOver(edit(form, "MaskEdit1"), q("3"));
+        typeOver(edit(form, "MaskEdit2"), q("1500"));
+        QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    }
     int itemCount() {
         std::unique_ptr<dbase::Table> t = dbase::Table::cursorOf(dm->tbl_Rakt_mozg);
         t->setMasterSource(nullptr);
@@ -614,10 +623,7 @@ TEST_F(WarehouseForms, AnEngineFailureReachesTheHandlerAndTheFormKeepsItsInputs)
 TEST_F(WarehouseForms, AMovementStoredBeforeTheFolderFailsIsStoredOnceWithAWarning) {
     QDialog& form = showForm(form_name::Receipt);
     ASSERT_TRUE(testsupport::activate(&form));
-    pick(form, q("Memória"));
-    typeOver(edit(form, "MaskEdit1"), q("3"));
-    typeOver(edit(form, "MaskEdit2"), q("1500"));
-    QTest::keyClick(edit(form, "MaskEdit2"), Qt::Key_Tab);
+    fillReceiptOfThree(form);
     testsupport::FailingStep layer;
     layer.fail = testsupport::CommitStep::LastFolderSync;
     dbase::file_writes::setLayer(&layer);
@@ -643,6 +649,42 @@ TEST_F(WarehouseForms, AMovementStoredBeforeTheFolderFailsIsStoredOnceWithAWarni
     press(form, "BitBtn2");
     EXPECT_EQ(itemCount(), 2);
     EXPECT_EQ(figures("Memória").stockHundredths, 900);
+}
+
+// The folder cannot be synced from the movement's journal removal on, and stays so while the user
+// goes on with the form and closes it: the program keeps answering, reads never ask for the folder
+// sync (only a write would), and the warning is shown once.
+TEST_F(WarehouseForms, AFolderThatCannotBeSyncedIsNotAskedAgainAtEveryRead) {
+    QDialog& form = showForm(form_name::Receipt);
+    ASSERT_TRUE(testsupport::activate(&form));
+    fillReceiptOfThree(form);
+    testsupport::FailingStep layer; // every folder sync fails once the first after the removal did
+    layer.fail = testsupport::CommitStep::LastFolderSync;
+    dbase::file_writes::setLayer(&layer);
+    fakeServices().answer({Button::No});
+    press(form, "BitBtn2");
+    QCoreApplication::processEvents(); // the warning opens once the save's event is over
+    ASSERT_TRUE(layer.failed);
+    const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
+    const auto atSave = syncs();
+    // The user looks at the item again, starts another movement, and closes the form.
+    for (int i = 0; i < 5; ++i) {
+        pick(form, q("Memória"));
+        typeOver(edit(form, "MaskEdit1"), q("2"));
+        QTest::keyClick(edit(form, "MaskEdit1"), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    form.close();
+    QCoreApplication::processEvents();
+    dbase::file_writes::setLayer(nullptr);
+    EXPECT_EQ(syncs(), atSave) << "a read asked for the folder sync";
+    EXPECT_LE(atSave, 4) << "the save asked for it again and again";
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(figures("Memória"), (ElementFigures{700, 1, 1500}));
+    const auto& said = fakeServices().messages;
+    EXPECT_EQ(
+        std::count_if(said.begin(), said.end(), [](const auto& m) { return m.icon == ui::Icon::Warning; }), 1)
+        << fakeServices().messageTexts().join(" | ").toStdString();
 }
 
 TEST_F(WarehouseForms, ThePrefilledIssueFormKeepsWhatTheRepairSet) {

@@ -8,18 +8,22 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
 #include "store/own_tables.h"
 #include "tests/support/data_module_fixture.h"
+#include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
 #include "tests/support/swap_over.h"
+#include "ui/error_handler.h"
 
 #include <zip.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -199,6 +203,49 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(rows, want);
     EXPECT_EQ(log.asString("DAT").size(), 19u); // "yyyy.MM.dd HH:mm:ss"
+}
+
+// A restore whose journal of renames is whole and durable stands: a rename after the first, the
+// folder sync after the renames, the journal's removal or the folder sync after it that fails then
+// is the engine's warning, shown as a warning (never "nem sikerült írni"), and the run is reported
+// and logged as done; the tables read the restored files, and nothing is left behind.
+TEST_F(BackupTest, ARestorePastItsJournalsDurablePointIsDoneLoggedAndWarned) {
+    dbase::setCommitNotice(&ui::showCommitNotice);
+    ASSERT_TRUE(backup().finished);
+    const auto saved = setFiles();
+    int rows = logRows();
+    for (const auto step :
+         {testsupport::RenameStep::SecondRename, testsupport::RenameStep::RenamesFolderSync,
+          testsupport::RenameStep::JournalRemoval, testsupport::RenameStep::LastFolderSync}) {
+        SCOPED_TRACE(testsupport::nameOf(step));
+        addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}, {"MEGNEV", "Második gép"}});
+        ASSERT_NE(setFiles(), saved);
+        fakeServices().reset();
+        testsupport::FailingRenameStep layer;
+        layer.fail = step;
+        dbase::file_writes::setLayer(&layer);
+        const RunResult r = restore();
+        dbase::file_writes::setLayer(nullptr);
+        EXPECT_TRUE(layer.failed);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.count, 54);
+        QCoreApplication::processEvents(); // the warning opens once the run's event is over
+        const auto& said = fakeServices().messages;
+        ASSERT_EQ(said.size(), 2u) << fakeServices().messageTexts().join(" | ").toStdString();
+        EXPECT_EQ(said[0].text, q("Visszaállítva 54 állomány !"));
+        EXPECT_EQ(said[1].icon, ui::Icon::Warning);
+        EXPECT_TRUE(said[1].text.contains(q("mentése megtörtént"))) << said[1].text.toStdString();
+        EXPECT_EQ(logRows(), ++rows);
+        dm_->tbl_M_Naplo.last();
+        EXPECT_EQ(dm_->tbl_M_Naplo.asString("EREDM"), "Visszaállítva 54 állomány !");
+        expectAllOpen();
+        EXPECT_EQ(dm_->tbl_Hardver.recordCount(), 1u); // the tables read the restored files
+        EXPECT_EQ(setFiles(), saved);
+        EXPECT_FALSE(dbase::Journal::anyIn(folder));
+        EXPECT_EQ(stagingFoldersIn(folder), 0);
+        if (HasFailure()) break;
+    }
+    dbase::setCommitNotice(nullptr);
 }
 
 // Another account may put a link at the name earlier builds staged a restore under, pointing at a
@@ -687,9 +734,13 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
         const fs::path staged = staging.folder().path();
         writeFile(staged / "A.dbf", "new a");
         writeFile(staged / "B.dbf", "new b");
-        EXPECT_THROW(
-            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
-            dbase::Error);
+        // Past the journal's durable point: a warning, the journal left to finish the rest (this
+        // copy tries again as it ends, and fails again).
+        const std::optional<dbase::Error> warning =
+            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}});
+        ASSERT_TRUE(warning);
+        EXPECT_NE(std::string(warning->what()).find("B.dbf"), std::string::npos) << warning->what();
+        EXPECT_TRUE(db.journal().pending());
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
     ASSERT_TRUE(dbase::Journal::anyIn(dir));

@@ -3,15 +3,20 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
+#include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_folder.h"
 #include "store/data_module.h"
 #include "store/pack.h"
+#include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_process.h"
+#include "ui/error_handler.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,6 +204,40 @@ TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
         EXPECT_EQ(t.rawRecordCount(), 3u) << "nothing removed";
         EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil"}));
     }
+}
+
+// A pack or an emptying whose journal of renames is durable is done: a step of its renames that fails
+// after that is no failure but the engine's warning, which the program shows as a warning; the step
+// reports success and the table holds what it made.
+TEST_F(Pack, AFailureAfterTheRenamesAreDurableIsShownAsAWarningAndThePackIsDone) {
+    dbase::setCommitNotice(&ui::showCommitNotice);
+    dbase::Table& t = dm->tbl_Cimtar;
+    for (const auto& [name, step] : kSteps)
+        for (const auto failing :
+             {testsupport::RenameStep::RenamesFolderSync, testsupport::RenameStep::LastFolderSync}) {
+            SCOPED_TRACE(std::string(name) + ", " + testsupport::nameOf(failing));
+            addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
+            const std::vector<std::string> kept = names(t);
+            testsupport::fakeServices().reset();
+            testsupport::FailingRenameStep layer;
+            layer.fail = failing;
+            dbase::file_writes::setLayer(&layer);
+            const bool done = step(t, "Tmp_Cimtar:");
+            dbase::file_writes::setLayer(nullptr);
+            EXPECT_TRUE(layer.failed);
+            EXPECT_TRUE(done) << "reported as failed";
+            QCoreApplication::processEvents(); // the warning opens once the event is over
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(messages()[0].icon, ui::Icon::Warning);
+            EXPECT_TRUE(messages()[0].text.contains("mentése megtörtént"))
+                << messages()[0].text.toStdString();
+            expectOpenShared(t, "NEV");
+            EXPECT_EQ(names(t), std::string(name) == "PackTable" ? kept : std::vector<std::string>{});
+            EXPECT_EQ(t.rawRecordCount(), t.recordCount()) << "the deleted rows are gone";
+            EXPECT_FALSE(dbase::Journal::anyIn(folder()));
+            ASSERT_TRUE(store::ClearTmpTable(t, "Tmp_Cimtar:"));
+        }
+    dbase::setCommitNotice(nullptr);
 }
 
 // An error that is not the engine's (here: raised by a handler of the table's own events while the

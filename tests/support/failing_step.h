@@ -1,7 +1,8 @@
 // A layer under the engine's writes (dbase::file_writes), over SystemCalls of faults.h, that makes
 // chosen calls fail with EIO, as a network share's disk does. FailingStep tells the steps of a unit of
-// work's commit apart and fails one of them: the writes and sync of the journal, the folder sync that makes its name
-// durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
+// work's commit apart and fails one of them: the writes and sync of the journal, the folder sync that makes
+// its name durable, the writes and syncs of the tables, the journal's removal and the folder sync after it.
+// FailingRenameStep does the same for the steps of a journal of renames past its durable point.
 // Plain C++, so the engine's tests use them without Qt. In force while the test has one set
 // (file_writes::setLayer).
 #pragma once
@@ -100,6 +101,62 @@ private:
 
     bool fails(std::optional<CommitStep> step) {
         if (!step || step != fail) return false;
+        failed = true;
+        (void)ioError();
+        return true;
+    }
+};
+
+// The steps of a journal of renames (a pack's, an emptying's, a restore's) after its journal is
+// whole and durable, as the write layer sees them.
+enum class RenameStep { SecondRename, RenamesFolderSync, JournalRemoval, LastFolderSync };
+
+inline const char* nameOf(RenameStep s) {
+    static const char* const names[] = {"second rename", "folder sync after the renames", "journal removal",
+                                        "last folder sync"};
+    return names[int(s)];
+}
+
+// The system's calls, but the step `fail` of the next journal of renames fails once with EIO.
+class FailingRenameStep : public SystemCalls {
+public:
+    std::optional<RenameStep> fail;
+    bool failed = false;
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
+        if (dbase::Journal::isJournalName(name)) stage_ = 1;
+        return fd;
+    }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        if (stage_ >= 2) {
+            ++renames_;
+            stage_ = 3;
+            if (renames_ == 2 && fails(RenameStep::SecondRename)) return -1;
+        }
+        return SystemCalls::rename(fromDir, from, toDir, to);
+    }
+    int remove(int dirFd, const char* name) override {
+        if (dbase::Journal::isJournalName(name) && stage_ == 3) {
+            if (fails(RenameStep::JournalRemoval)) return -1;
+            stage_ = 4;
+        }
+        return SystemCalls::remove(dirFd, name);
+    }
+    int syncFolder(int fd) override {
+        if (stage_ == 1)
+            stage_ = 2; // the journal is durable: the renames follow
+        else if (stage_ == 3 && fails(RenameStep::RenamesFolderSync))
+            return -1;
+        else if (stage_ == 4 && fails(RenameStep::LastFolderSync))
+            return -1;
+        return SystemCalls::syncFolder(fd);
+    }
+
+private:
+    int stage_ = 0; // 1 the journal made, 2 durable, 3 renaming, 4 removed
+    int renames_ = 0;
+    bool fails(RenameStep step) {
+        if (failed || fail != step) return false;
         failed = true;
         (void)ioError();
         return true;
