@@ -61,6 +61,11 @@ Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)),
     unlockCommit();
 }
 
+Database::Database(const FolderFiles& folder) : folder_(folder.path()), readOnly_(true) {
+    files_.emplace(folder.duplicate());
+    journal_ = std::make_unique<Journal>(*this);
+}
+
 Database::~Database() {
     releaseHeld();
     journal_.reset();

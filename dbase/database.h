@@ -25,6 +25,10 @@ public:
     // Binds the folder; replays the journals left behind by processes that are gone. A reader
     // (`readOnly`) finishes nothing: it only looks.
     explicit Database(std::filesystem::path folder, bool readOnly = false);
+    // A reader's database of the folder reached through `folder` (another descriptor of it), never
+    // opened again by its name: a staging folder's tables are checked so, wherever another account
+    // renamed the folder meanwhile.
+    explicit Database(const FolderFiles& folder);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -62,6 +62,8 @@ public:
         NoRight, // the journal cannot be read, or what it names cannot be written, by this account
         Foreign, // the journal names files that are no tables of this folder: it is left as it is
         Reader,  // a reader that may not write cannot show it finished: a writer finishes it
+        Unreachable, // a cut pack's, emptying's or restore's staged files cannot be reached: it waits for them
+        EarlierBuild, // a cut pack's, emptying's or restore's journal of an earlier build, which this one does not finish
     };
     SaveCutError(Why why, std::string table, std::string journal, std::string owner, const std::string& what);
     Why why() const noexcept { return why_; }

@@ -50,6 +50,7 @@ namespace journal_format {
 struct Seen;
 }
 class Database;
+class StagingFolder;
 class TableFile;
 
 class Journal {
@@ -116,7 +117,10 @@ public:
     // every memo file is renamed before any data file: a data file not yet replaced carries the
     // unfinished flag, set before the journal is written, so no moment shows a new data file
     // (unflagged) beside the old memo file it does not belong to.
-    void replaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
+    // The new files are reached through `staging`'s descriptor only, so a staging folder another account
+    // renamed away changes nothing.
+    void replaceFiles(const StagingFolder& staging,
+                      const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     void forget(TableFile* file);
 
 private:

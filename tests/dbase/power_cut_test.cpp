@@ -607,7 +607,7 @@ TEST_F(PowerCut, APackAnEmptyingOrARestoreCutAnywhereLeavesTheOldTableOrTheNew) 
                            }
                            staging->sync();
                            t.close();
-                           db.journal().replaceFiles(renames);
+                           db.journal().replaceFiles(stagingFolder, renames);
                        }};
     for (const Save& save : {Save{"pack", [](Table& t) { t.pack(); }},
                              Save{"emptying", [](Table& t) { t.emptyTable(); }}, restore}) {

@@ -74,7 +74,7 @@ void killedRestore(const fs::path& dir, const fs::path& restored, Stop stop) {
         journal_hooks::afterJournalSync = [](int step) {
             if (step == 2 && stopBefore == 0) _exit(0);
         };
-        db.journal().replaceFiles(renames);
+        db.journal().replaceFiles(staging, renames);
     }));
 }
 
@@ -143,14 +143,17 @@ TEST(RenameJournal, KilledPartWayLosesNoSaveOfACopyRunningAllAlong) {
 
 // A dead copy's journal of renames, replayed at the next start only when its files lie in a private
 // staging folder of the journal's owner: no other account can have put an entry of its own there.
-// Anywhere else (the data folder itself, the staging folder of earlier builds, a folder others may
-// enter or another account owns), or another account's journal, it is left as it is, the table
+// Anywhere else (the data folder itself or the staging folder of earlier builds: an earlier build's
+// journal, which this one does not finish; a folder others may enter; one another account owns, so
+// its files cannot be reached), or another account's journal, it is left as it is, the table
 // refusing saves by name, and nothing is moved into the table's place.
 TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
     const bool otherAccounts = testsupport::canChangeAccount();
     const std::string staged = ".kelvaro-stage-00000000000000dd";
     const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign));
     const std::string noRight = std::to_string(int(SaveCutError::Why::NoRight));
+    const std::string unreachable = std::to_string(int(SaveCutError::Why::Unreachable));
+    const std::string earlier = std::to_string(int(SaveCutError::Why::EarlierBuild));
     struct Case {
         const char* what;
         std::string folder;  // where the staged file lies ("" the data folder)
@@ -162,12 +165,12 @@ TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
     const uid_t me = ::geteuid();
     std::vector<Case> cases = {
         {"a private staging folder of its owner", staged, 0700, me, me, ""},
-        {"the data folder itself", "", 0700, me, me, foreign},
-        {"the staging folder of earlier builds", ".kelvaro-restore", 0700, me, me, foreign},
+        {"the data folder itself, as earlier builds staged", "", 0700, me, me, earlier},
+        {"the staging folder of earlier builds", ".kelvaro-restore", 0700, me, me, earlier},
         {"a staging folder the group may enter", staged, 02770, me, me, foreign},
     };
     if (otherAccounts) {
-        cases.push_back({"a staging folder of another account", staged, 0700, 65534, me, foreign});
+        cases.push_back({"a staging folder of another account", staged, 0700, 65534, me, unreachable});
         cases.push_back({"another account's journal", staged, 0700, 65534, 65534, noRight});
     }
     for (const Case& c : cases) {

@@ -688,7 +688,7 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
         writeFile(staged / "A.dbf", "new a");
         writeFile(staged / "B.dbf", "new b");
         EXPECT_THROW(
-            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
+            db.journal().replaceFiles(staging, {{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}}),
             dbase::Error);
     }
     EXPECT_EQ(readFile(dir / "A.dbf"), "new a");
