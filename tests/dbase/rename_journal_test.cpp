@@ -447,4 +447,45 @@ TEST(RenameJournal, AStagingFolderAGroupMemberMovedKeepsTheTableRefusedUntilItIs
     }
 }
 
+// An earlier build's pack, cut once its new data file was in place: its new memo file, beside the
+// table under "NAME.<16 hex digits>.new", is the only copy of the packed memos. This build does not
+// finish such a journal; an open removes none of its files, and the table is refused by name with
+// what to do, which, done, leaves the table whole.
+TEST(RenameJournal, AnEarlierBuildsCutPackKeepsItsFilesAndSaysWhatToDo) {
+    TempDir dir, restored;
+    fillTable(dir.path());
+    makeRestored(dir.path(), restored.path());
+    const std::vector<std::string> packedRows = rowsIn(restored.path());
+    const std::string newMemo = std::string(kMemo) + ".0123456789abcdef.new";
+    const std::string journal = "kelvaro-4242-00000000000000bb.jnl";
+    writeBytes(dir.path() / kTable, bytesOf(restored.path() / kTable)); // renamed already
+    writeBytes(dir.path() / newMemo, bytesOf(restored.path() / kMemo));
+    writeBytes(dir.path() / journal,
+               journalBytes({{true, std::string(kTable) + ".0123456789abcdef.new", kTable, 0, {}},
+                             {true, newMemo, kMemo, 0, {}}}));
+    std::string said;
+    for (int open = 0; open < 2; ++open) {
+        try {
+            Database db(dir.path());
+            Table t(db, kTable, tags());
+            t.open();
+            addRow(t, 9, "Mentés");
+            ADD_FAILURE() << "saved beside an earlier build's cut pack";
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(int(e.why()), int(SaveCutError::Why::EarlierBuild)) << e.what();
+            EXPECT_EQ(e.table(), kTable);
+            EXPECT_EQ(e.journal(), journal);
+            said = e.what();
+        }
+        EXPECT_TRUE(fs::exists(dir.path() / newMemo)) << "the only copy of the packed memos removed";
+    }
+    EXPECT_NE(said.find("rename in the data folder " + newMemo + " to " + kMemo + ", then remove " + journal),
+              std::string::npos)
+        << said;
+    // Done as it says: the packed table, whole.
+    fs::rename(dir.path() / newMemo, dir.path() / kMemo);
+    fs::remove(dir.path() / journal);
+    EXPECT_EQ(memosOf(rowsIn(dir.path())), memosOf(packedRows));
+}
+
 } // namespace
