@@ -81,10 +81,11 @@ bool unflaggedTable(const FolderFiles& data, const std::string& name) {
         return false;
     }
     if (fd < 0) return false;
-    char flag = 1;
-    const bool read = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt) == 1;
+    // A file too short to hold the flag is no flagged old file either.
+    char flag = 0;
+    const ssize_t read = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt);
     ::close(fd);
-    return read && flag == 0;
+    return read >= 0 && flag == 0;
 }
 
 // A staging folder a journal of renames names, as it is now: held open where it is a private folder
