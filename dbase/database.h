@@ -63,10 +63,11 @@ public:
     // unit of work that names it never meets it half-made after a power cut.
     enum class TableLife { Lasting, Scratch };
 
-    // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one),
-    // each file in a private staging folder (folder_files.h), then renamed into place, the memo file
-    // first, and checked to be still the file written (should an entry stand there instead, that is
-    // refused with NotPlainFile or WriteErr naming it, and nothing of it is used). Fails when a file
+    // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one). A
+    // lasting one: each file in a private staging folder (folder_files.h), then renamed into place, the
+    // memo file first, and checked to be still the file written (should an entry stand there instead,
+    // that is refused with NotPlainFile or WriteErr naming it, and nothing of it is used). A scratch
+    // one, whose names are the running copy's own: made exclusively at its names. Fails when a file
     // of that name exists.
     void createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life = TableLife::Lasting);
     // Whether `path` is a scratch table this database made and nobody has synced yet; synced() when

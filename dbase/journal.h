@@ -24,6 +24,11 @@
 // or memo file; a rename's source lies in a private staging folder of the folder, a real folder no
 // other account may enter) and each file it opens is a plain file, opened without following a link.
 // A journal of renames is finished by its owner only: its files lie where no other account reaches.
+// A rename counts as made only where the disk shows it (the data file in place no longer the flagged
+// old one); a source that cannot be reached keeps the journal pending and its tables refused by name
+// (SaveCutError Unreachable) until it can be. An earlier build's journal of renames (its files beside
+// the tables) is not finished by this build: its tables are refused by name with what to do
+// (SaveCutError EarlierBuild), and none of its files is removed.
 // A journal this process may not replay (it cannot read it, may not write what it names, or the
 // journal names anything else) stays as it is and counts as pending: the tables it names, or where
 // it cannot be read the tables whose unfinished-unit flag is set, refuse every write (SaveCutError

@@ -227,11 +227,11 @@ QString saveCutText(const dbase::SaveCutError& cut) {
             .arg(article(journal, true), journal, owner, article(table, false), table);
     case dbase::SaveCutError::Why::Unreachable:
         return QStringLiteral(
-                   "%1 %2 adattábla tömörítése, ürítése vagy visszatöltése (%3 felhasználóé) félbeszakadt, és "
-                   "az általa előkészített új fájlok nem érhetők el: ideiglenes mappájukat valaki átnevezte, "
-                   "törölte, vagy másikat tett a helyére. Amíg a mappa vissza nem kerül, az adattábla nem "
-                   "módosítható; a program semmit nem töröl, és a művelet a mappa visszakerülése után "
-                   "befejeződik. (Napló: %4)")
+                   "%1 %2 adattábla tömörítése, ürítése vagy visszatöltése (%3 felhasználó indította) "
+                   "félbeszakadt, és az általa előkészített új fájlok nem érhetők el: ideiglenes mappájukat "
+                   "valaki átnevezte, törölte, vagy másikat tett a helyére. Amíg a mappa vissza nem kerül, az "
+                   "adattábla nem használható; a program semmit nem töröl, és a mappa visszakerülése után "
+                   "befejezi a műveletet. (Napló: %4)")
             .arg(article(table, true), table, owner, journal);
     case dbase::SaveCutError::Why::EarlierBuild:
         return QStringLiteral(
