@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +45,14 @@ bool earlierBuildSource(const Entry& e) {
 
 // Where every rename of a journal of this account's has a source as an earlier build wrote it, and
 // each source still there is a plain file of this account's of one name: the renames still to make,
-// as "SOURCE to TARGET" in the journal's order. Empty where the journal is none of an earlier build's.
-std::string earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>& entries) {
+// as "SOURCE to TARGET" in the journal's order (empty where none is left). Nothing where the journal
+// is none of an earlier build's.
+std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>& entries) {
     std::string steps;
     bool renames = false;
     for (const Entry& e : entries) {
         if (e.kind == '\x01') continue;
-        if (!earlierBuildSource(e)) return {};
+        if (!earlierBuildSource(e)) return std::nullopt;
         renames = true;
         std::optional<struct stat> st;
         const auto slash = e.name.find('/');
@@ -61,14 +63,15 @@ std::string earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>&
                 if (const std::optional<FolderFiles> down = data.openFolder(e.name.substr(0, slash)))
                     st = down->entry(e.name.substr(slash + 1));
             } catch (const Error&) {
-                return {};
+                return std::nullopt;
             }
         }
         if (!st) continue; // renamed already
-        if (!S_ISREG(st->st_mode) || st->st_uid != geteuid() || st->st_nlink != 1) return {};
+        if (!S_ISREG(st->st_mode) || st->st_uid != geteuid() || st->st_nlink != 1) return std::nullopt;
         steps += (steps.empty() ? "" : ", ") + e.name + " to " + e.target;
     }
-    return renames && !steps.empty() ? steps : std::string();
+    if (!renames) return std::nullopt;
+    return steps;
 }
 
 // Whether the table's data file `name` is a plain file whose unfinished flag is clear: a data file a
@@ -274,14 +277,18 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     // An earlier build's journal of renames of this account's own: this build does not finish it
     // (its files lie where another account may have put entries of its own), and says how.
     if (!othersJournal)
-        if (const std::string steps = earlierBuildSteps(data, entries); !steps.empty())
+        if (const std::optional<std::string> steps = earlierBuildSteps(data, entries))
             throw NotReplayable{SaveCutError::Why::EarlierBuild,
                                 "the journal " + jpath.filename().string() +
                                     " is an earlier build's pack, emptying or restore, cut between its renames; this "
                                     "build does not finish it. Start that build once on the folder (it finishes its "
-                                    "journal), or rename in the data folder " + steps + ", then remove " +
-                                    jpath.filename().string() + "; the files it names are kept, and the table takes "
-                                    "no save until then"};
+                                    "journal), or " +
+                                    (steps->empty() ? std::string("(none of the new files it names is left beside "
+                                                                  "the tables) restore the table from a backup if it "
+                                                                  "does not open whole")
+                                                    : "rename in the data folder " + *steps) +
+                                    ", then remove " + jpath.filename().string() +
+                                    "; the files it names are kept, and the table takes no save until then"};
     if (const std::string foreign = foreignName(data, entries); !foreign.empty())
         throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
     // A journal of renames moves files out of its owner's private staging folder: only its owner
