@@ -61,11 +61,17 @@ Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)),
     unlockCommit();
 }
 
+Database::Database(const FolderFiles& folder) : folder_(folder.path()), readOnly_(true) {
+    files_.emplace(folder.duplicate());
+    journal_ = std::make_unique<Journal>(*this);
+}
+
 Database::~Database() {
     releaseHeld();
     journal_->finishAtEnd();
     journal_.reset();
     if (commitFd_ >= 0) ::close(commitFd_);
+    if (clockFd_ >= 0) ::close(clockFd_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,8 +106,8 @@ const FolderFiles& Database::files() const {
     return *files_;
 }
 
-bool Database::Listing::current(const struct stat& folder) const {
-    return made && folder.st_mtim.tv_sec == modified.tv_sec && folder.st_mtim.tv_nsec == modified.tv_nsec &&
+bool Database::Listing::stamped(const struct stat& folder) const {
+    return whole && folder.st_mtim.tv_sec == modified.tv_sec && folder.st_mtim.tv_nsec == modified.tv_nsec &&
            folder.st_ctim.tv_sec == changed.tv_sec && folder.st_ctim.tv_nsec == changed.tv_nsec;
 }
 
@@ -110,18 +116,36 @@ void Database::Listing::stamp(const struct stat& folder) {
     changed = folder.st_ctim;
 }
 
-// Whether a listing made from now on may be kept for the folder's times `folder`: its last change
+// Whether a listing made from `now` on may be kept for the folder's times `folder`: its last change
 // lies further back than a tick of the clock that stamped it. A change made later in that same tick
 // would leave the times as they are, so a listing made within it is not kept. Times of whole seconds
 // (a network or FAT folder: two seconds there) count seconds; finer ones the system's coarse clock,
-// which moves every few milliseconds.
-bool Database::Listing::settled(const struct stat& folder) {
-    struct timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+// which moves every few milliseconds. `now` is the folder's own clock (folderNow).
+bool Database::Listing::settled(const struct stat& folder, const struct timespec& now) {
     const bool coarse = folder.st_mtim.tv_nsec == 0 && folder.st_ctim.tv_nsec == 0;
     const std::int64_t tick = coarse ? 2'000'000'000 : 20'000'000;
     auto ns = [](const struct timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
     return ns(now) - std::max(ns(folder.st_mtim), ns(folder.st_ctim)) > tick;
+}
+
+// The commit lock file, touched, gives the time its file system stamps now: on a share, the file
+// server's, the clock that stamps the folder's own times. Touching it changes no name of the folder.
+struct timespec Database::folderNow() const {
+    if (listing_hooks::now) return listing_hooks::now(folder_);
+    int fd = commitFd_ >= 0 ? commitFd_ : clockFd_;
+    if (fd < 0 && !readOnly_) {
+        try {
+            if (const FolderFiles* index = indexFolder(false))
+                fd = clockFd_ = index->openFile("kelvaro.lck", O_RDWR, FolderFiles::Names::OnlyThis);
+        } catch (const Error&) {
+            fd = -1; // no file of one name there: the machine's clock
+        }
+    }
+    struct stat st {};
+    if (fd >= 0 && ::futimens(fd, nullptr) == 0 && ::fstat(fd, &st) == 0) return st.st_mtim;
+    struct timespec now {};
+    (void)::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
 }
 
 const std::vector<std::string>& Database::folderNames() const {
@@ -132,9 +156,10 @@ const std::vector<std::string>& Database::folderNames() const {
         // The folder's times are taken before the listing: a change made while it runs moves them
         // past what is kept (or shares their tick, and then the listing is not kept), so the next
         // call lists again. A listing that cannot be made whole raises, and none is kept.
-        const bool keep = stamped && Listing::settled(st);
-        listing_.made = false;
+        const bool keep = stamped && Listing::settled(st, folderNow());
+        listing_.whole = listing_.made = false;
         listing_.names = data.allNames();
+        listing_.whole = stamped;
         listing_.made = keep;
         listing_.stamp(st);
     }
@@ -364,55 +389,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     out += static_cast<char>(EndOfFile);
 
     const fs::path path = folder_ / std::string(fileName);
-    const bool lasting = life == TableLife::Lasting;
-    // Written in a private staging folder, then renamed into place: no other account can put an
-    // entry of its own in the new file's place, and the name is checked to hold the file written
-    // once it is in place all the same.
-    const FolderFiles& data = files();
-    // The folder changes here: the next look lists it again, with whatever another copy made
-    // meanwhile (times taken now would count that as listed).
-    listing_.made = false;
-    const StagingFolder staging = data.makeStaging();
-    const FolderFiles& staged = staging.folder();
-    auto writeFile = [&](const fs::path& target, const std::string& bytes) {
-        const std::string name = target.filename().string();
-        const int fd = staged.makeExact(name, O_WRONLY);
-        if (fd < 0) file_modes::raiseNotMade(staged.pathOf(name), errno);
-        int err = 0;
-        errno = 0;
-        if (file_writes::write(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
-            (lasting && file_writes::sync(fd) != 0))
-            err = errno ? errno : EIO;
-        auto dropFresh = [&] {
-            ::close(fd);
-            staged.remove(name);
-        };
-        try {
-            // A lasting file's staged name is on the disk before it is moved: the rename carries it
-            // into the data folder, whose sync then keeps it.
-            if (!err && lasting) staged.sync();
-            if (!err) err = fault::injected(fault::Step::PlaceNew, staged.pathOf(name)).value();
-        } catch (...) {
-            dropFresh();
-            throw;
-        }
-        if (!err) err = data.renameFrom(staged, name, name);
-        if (err != 0) {
-            dropFresh();
-            raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
-        }
-        const bool same = data.isSame(name, fd);
-        ::close(fd);
-        if (!same) {
-            // Whatever took the staged file's place is left where it is (it is no file of this
-            // table, and nothing is written through it); the file written is gone with its name.
-            const std::optional<struct stat> there = data.entry(name);
-            if (there && !S_ISREG(there->st_mode)) raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind, FolderFiles::Entry::File);
-            raise(ErrorCode::WriteErr, target.string() +
-                                           ": another file took the place of the one written; refused, nothing "
-                                           "is written into it");
-        }
-    };
+    std::vector<std::pair<std::string, std::string>> files; // name and bytes, the memo file first
     if (memo) {
         std::string m(512, '\0');
         putLe32(m.data() + MemoNextFreeAt, 1);
@@ -423,17 +400,105 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         m[18] = 0x02;
         m[19] = 0x01;
         putLe16(m.data() + MemoBlockSizeAt, 512);
-        writeFile(path.parent_path() / (path.stem().string() + ".dbt"), m);
-        // The memo file's name on the disk before the data file's: a power cut between them leaves
-        // a data file only with its memo file, never one the open refuses and whose name a new
-        // table cannot take.
-        if (lasting) data.sync();
+        files.emplace_back(path.stem().string() + ".dbt", std::move(m));
     }
-    writeFile(path, out);
-    if (lasting)
+    files.emplace_back(path.filename().string(), std::move(out));
+
+    const FolderFiles& data = this->files();
+    if (life == TableLife::Lasting) {
+        // Listed again at the next look, with whatever another copy made meanwhile.
+        listing_.made = false;
+        placeLasting(path, files);
+        return;
+    }
+    // A scratch table's names join the listing made just now (exists() above lists the folder where
+    // it changed), unless the folder changed since: its names are this copy's own, and nothing but
+    // them is made.
+    struct stat before {};
+    const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.stamped(before);
+    listing_.made = false;
+    makeScratch(files);
+    unsynced_.insert(lower(path.string()));
+    struct stat after {};
+    if (listed && ::fstat(data.fd(), &after) == 0) {
+        for (const auto& [name, bytes] : files)
+            listing_.names.push_back(name);
+        listing_.stamp(after);
+        listing_.made = true;
+    }
+}
+
+// A scratch table's names are this copy's own (no other copy opens them): its files are made at their
+// names, exclusively and never through a link, and written there. Nothing is synced: its first writer
+// syncs it (unsynced()).
+void Database::makeScratch(const std::vector<std::pair<std::string, std::string>>& files) {
+    const FolderFiles& data = this->files();
+    std::vector<std::string> made;
+    try {
+        for (const auto& [name, bytes] : files) {
+            const int fd = data.makeExact(name, O_WRONLY);
+            if (fd < 0) file_modes::raiseNotMade(data.pathOf(name), errno);
+            made.push_back(name);
+            const ssize_t n = file_writes::write(fd, bytes.data(), bytes.size(), 0);
+            const int err = errno;
+            ::close(fd);
+            if (n != static_cast<ssize_t>(bytes.size()))
+                raise(ErrorCode::WriteErr, data.pathOf(name).string() + ": " + std::strerror(n < 0 ? err : EIO));
+        }
+    } catch (...) {
+        for (const std::string& name : made)
+            data.remove(name);
+        throw;
+    }
+}
+
+// Written in a private staging folder, then renamed into place: no other account can put an entry of
+// its own in the new file's place, and the name is checked to hold the file written once it is in
+// place all the same. Each file is synced, then the staging folder once for both names; the memo
+// file's name is on the disk before the data file's: a power cut between them leaves a data file only
+// with its memo file, never one the open refuses and whose name a new table cannot take.
+void Database::placeLasting(const fs::path& table, const std::vector<std::pair<std::string, std::string>>& files) {
+    const FolderFiles& data = this->files();
+    const StagingFolder staging = data.makeStaging();
+    const FolderFiles& staged = staging.folder();
+    std::vector<int> fds;
+    struct Close {
+        std::vector<int>& fds;
+        ~Close() {
+            for (int fd : fds)
+                ::close(fd);
+        }
+    } close{fds};
+    for (const auto& [name, bytes] : files) {
+        const int fd = staged.makeExact(name, O_WRONLY);
+        if (fd < 0) file_modes::raiseNotMade(staged.pathOf(name), errno);
+        fds.push_back(fd);
+        errno = 0;
+        if (file_writes::write(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+            file_writes::sync(fd) != 0)
+            raise(ErrorCode::WriteErr, (table.parent_path() / name).string() + ": " + std::strerror(errno ? errno : EIO));
+    }
+    // The staged names on the disk before they are moved: the renames carry them into the data
+    // folder, whose syncs then keep them.
+    staged.sync();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& name = files[i].first;
+        const fs::path target = table.parent_path() / name;
+        int err = fault::injected(fault::Step::PlaceNew, staged.pathOf(name)).value();
+        if (!err) err = staging.renameOut(name, name);
+        if (err != 0) raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
+        if (!data.isSame(name, fds[i])) {
+            // Whatever took the staged file's place is left where it is (it is no file of this
+            // table, and nothing is written through it); the file written is gone with its name.
+            const std::optional<struct stat> there = data.entry(name);
+            if (there && !S_ISREG(there->st_mode))
+                raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind, FolderFiles::Entry::File);
+            raise(ErrorCode::WriteErr, target.string() +
+                                           ": another file took the place of the one written; refused, nothing "
+                                           "is written into it");
+        }
         data.sync();
-    else
-        unsynced_.insert(lower(path.string()));
+    }
 }
 
 bool Database::unsynced(const fs::path& path) const {

@@ -25,6 +25,10 @@ public:
     // Binds the folder; replays the journals left behind by processes that are gone. A reader
     // (`readOnly`) finishes nothing: it only looks.
     explicit Database(std::filesystem::path folder, bool readOnly = false);
+    // A reader's database of the folder reached through `folder` (another descriptor of it), never
+    // opened again by its name: a staging folder's tables are checked so, wherever another account
+    // renamed the folder meanwhile.
+    explicit Database(const FolderFiles& folder);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -59,10 +63,11 @@ public:
     // unit of work that names it never meets it half-made after a power cut.
     enum class TableLife { Lasting, Scratch };
 
-    // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one),
-    // each file in a private staging folder (folder_files.h), then renamed into place, the memo file
-    // first, and checked to be still the file written (should an entry stand there instead, that is
-    // refused with NotPlainFile or WriteErr naming it, and nothing of it is used). Fails when a file
+    // Writes a new empty table in dBASE IV layout (with a .dbt memo file when a field needs one). A
+    // lasting one: each file in a private staging folder (folder_files.h), then renamed into place, the
+    // memo file first, and checked to be still the file written (should an entry stand there instead,
+    // that is refused with NotPlainFile or WriteErr naming it, and nothing of it is used). A scratch
+    // one, whose names are the running copy's own: made exclusively at its names. Fails when a file
     // of that name exists.
     void createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life = TableLife::Lasting);
     // Whether `path` is a scratch table this database made and nobody has synced yet; synced() when
@@ -111,9 +116,16 @@ public:
     const FolderFiles& files() const;
     // The names in the data folder, listed once and shared by every lookup and every table's open
     // (case-insensitive names, a pack's leftovers). Listed again when the folder changed since (its
-    // modification or change time moved: a name made, removed or renamed by anyone), after this
-    // database made a table, and at every look while the folder's last change is within a clock tick
-    // of a coarse file system (a change in the same tick leaves the times as they are). Raises
+    // modification or change time moved: a name made, removed or renamed by anyone), and at every look
+    // while the folder's last change is within a clock tick of its file system (a change in the same
+    // tick leaves the times as they are). "Now" is the time the folder's file system gives a file this
+    // copy touches there (the commit lock file), so a file server's times compare with its own clock;
+    // the machine's clock only where the copy may touch none. A lasting table this database makes has
+    // the folder listed again at the next look; a scratch table's names (this copy's own) join the
+    // listing without a new one where the folder was as listed just before they were made (another
+    // copy's change made while they are is then missed until the folder changes again: the listing
+    // serves lookups by another case and the tidy-up, never a look for journals, and the tidy-up
+    // looks again before it removes anything). Raises
     // ReadErr naming the folder when it cannot be listed whole: no name is taken for missing then.
     const std::vector<std::string>& folderNames() const;
     // The engine's hidden folder, made (with the folder's rights) when `make` and missing; nullptr
@@ -147,13 +159,24 @@ private:
     std::set<std::string> unsynced_;                        // scratch tables not yet synced, by lower-case path
     struct Listing {
         std::vector<std::string> names;
-        bool made = false;
+        bool whole = false; // the names were the folder's whole when it had the times stamped
+        bool made = false;  // and they may be kept while it has them
         struct timespec modified {}, changed {};
-        bool current(const struct stat& folder) const;
+        bool current(const struct stat& folder) const { return made && stamped(folder); }
+        bool stamped(const struct stat& folder) const;
         void stamp(const struct stat& folder);
-        static bool settled(const struct stat& folder); // a listing made now may be kept
+        // Whether a listing made from `now` on may be kept for the folder's times `folder`.
+        static bool settled(const struct stat& folder, const struct timespec& now);
     };
     mutable Listing listing_;
+    mutable int clockFd_ = -1; // the commit lock file, opened for the folder's clock only
+    // The time now as the folder's file system tells it (listing_hooks::now where a test sets it).
+    struct timespec folderNow() const;
+    // Writes a new table's files straight at their names: a scratch table's, its names this copy's own.
+    void makeScratch(const std::vector<std::pair<std::string, std::string>>& files);
+    // Writes a lasting table's files in a staging folder, synced, and renames them into place, the
+    // memo file's name durable before the data file's.
+    void placeLasting(const std::filesystem::path& table, const std::vector<std::pair<std::string, std::string>>& files);
     std::unique_ptr<Journal> journal_;
     int workDepth_ = 0;
     bool rollbackOnly_ = false;
@@ -168,6 +191,12 @@ private:
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
     void releaseHeld();
 };
+
+namespace listing_hooks {
+// The folder's "now" for the listing's clock-tick rule, in place of the time read from a file this
+// copy touches in the folder: the tests set the clock the folder's times are compared with.
+inline struct timespec (*now)(const std::filesystem::path& folder) = nullptr;
+} // namespace listing_hooks
 
 // Told, once the unit has let the folder go, of a unit of work that stands though the disk is not
 // yet all it says (commitWork's warning): the program shows it as a warning, never as a failed

@@ -67,6 +67,8 @@ public:
         OwnerFinishes, // a pack, an emptying or a restore of another account, cut between its
                        // renames: only that account reaches its staged files, and finishes it when it
                        // opens the folder again; the table reads where the disk is consistent
+        Unreachable, // a cut pack's, emptying's or restore's staged files cannot be reached: it waits for them
+        EarlierBuild, // a cut pack's, emptying's or restore's journal of an earlier build, which this one does not finish
     };
     SaveCutError(Why why, std::string table, std::string journal, std::string owner, const std::string& what);
     Why why() const noexcept { return why_; }

@@ -7,6 +7,7 @@
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
+#include "journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,6 +76,13 @@ FolderFiles& FolderFiles::operator=(FolderFiles&& other) noexcept {
         other.rightsFd_ = -1;
     }
     return *this;
+}
+
+FolderFiles FolderFiles::duplicate() const {
+    FolderFiles copy(::fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_);
+    if (copy.fd_ < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    if (rightsFd_ >= 0) copy.rightsFd_ = ::fcntl(rightsFd_, F_DUPFD_CLOEXEC, 0);
+    return copy;
 }
 
 FolderFiles::~FolderFiles() {
@@ -214,14 +222,27 @@ int FolderFiles::removeTree(std::string_view name) const {
         return remove(n); // a link or a file at the name: only the entry goes
     }
     if (!sub) return errno == ENOENT ? 0 : errno;
-    for (const std::string& child : sub->names()) {
-        const std::optional<struct stat> st = sub->entry(child);
-        if (st && S_ISDIR(st->st_mode))
-            sub->removeTree(child);
-        else
-            sub->remove(child);
-    }
+    sub->removeAllIn();
     return ::unlinkat(fd_, n.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+void FolderFiles::removeAllIn() const {
+    for (const std::string& child : names()) {
+        const std::optional<struct stat> st = entry(child);
+        if (st && S_ISDIR(st->st_mode))
+            removeTree(child);
+        else
+            remove(child);
+    }
+}
+
+void FolderFiles::removeFolder(std::string_view name, const FolderFiles& folder) const {
+    folder.removeAllIn();
+    struct stat held {};
+    const std::optional<struct stat> named = entry(name);
+    if (::fstat(folder.fd(), &held) == 0 && named && S_ISDIR(named->st_mode) && named->st_dev == held.st_dev &&
+        named->st_ino == held.st_ino)
+        (void)::unlinkat(fd_, std::string(name).c_str(), AT_REMOVEDIR);
 }
 
 int FolderFiles::list(std::vector<std::string>& out) const {
@@ -334,6 +355,22 @@ void setAccountNames(AccountNames where) {
     accountNames = where;
 }
 
+namespace {
+
+// Makes the lock file of the staging folder `folder` and takes its lock: -1 with errno where the file
+// is there already (EEXIST: a copy that took the folder for a dead one's made it first) or its lock
+// is held.
+int takeNewLock(const FolderFiles& folder) {
+    const int lock = ::openat(folder.fd(), std::string(StagingFolder::kLockName).c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || tryLock(lock, 0, LockKind::Exclusive)) return lock;
+    ::close(lock);
+    errno = EAGAIN;
+    return -1;
+}
+
+} // namespace
+
 StagingFolder FolderFiles::makeStaging() const {
     for (int attempt = 0;; ++attempt) {
         const std::string name = std::string(StagingFolder::kPrefix) + randomName();
@@ -342,10 +379,11 @@ StagingFolder FolderFiles::makeStaging() const {
             if (errno == EEXIST && attempt < 8) continue;
             file_modes::raiseNotMade(pathOf(name), errno);
         }
+        if (staging_hooks::afterMaking) staging_hooks::afterMaking(pathOf(name));
+        // From here on the folder is reached through this descriptor only.
         const int fd = ::openat(fd_, name.c_str(), kFolderFlags);
         struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-            !StagingFolder::isPrivate(st)) {
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
             // Another account renamed an entry of its own over the fresh name at once: not ours,
             // left where it stands, and nothing is made in it.
             if (fd >= 0) ::close(fd);
@@ -356,15 +394,14 @@ StagingFolder FolderFiles::makeStaging() const {
         (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
         FolderFiles folder(fd, pathOf(name));
         folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        const int lock = ::openat(fd, std::string(StagingFolder::kLockName).c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (lock < 0 || !tryLock(lock, 0, LockKind::Exclusive)) {
-            const int err = lock < 0 ? errno : EAGAIN;
-            if (lock >= 0) ::close(lock);
-            removeTree(name);
-            file_modes::raiseNotMade(pathOf(name) / std::string(StagingFolder::kLockName), err);
-        }
-        return StagingFolder(*this, std::move(folder), lock);
+        const int lock = takeNewLock(folder);
+        if (lock >= 0) return StagingFolder(*this, std::move(folder), lock);
+        // Its lock file made or taken first: by a copy of this account that took the folder for a
+        // dead one's (and removes it), or it is another folder of this account's renamed over the
+        // fresh name. Left to it; another is made.
+        const int err = errno;
+        if ((err == EEXIST || err == EAGAIN) && attempt < 8) continue;
+        file_modes::raiseNotMade(pathOf(name) / std::string(StagingFolder::kLockName), err);
     }
 }
 
@@ -390,10 +427,15 @@ StagingFolder::StagingFolder(StagingFolder&& other) noexcept
 StagingFolder::~StagingFolder() {
     if (!folder_) return;
     const std::string n = name();
+    // Through its descriptor: a folder put at its name meanwhile is left as it is.
+    if (!keep_) data_->removeFolder(n, *folder_);
     folder_.reset();
-    if (!keep_) data_->removeTree(n);
     // The lock goes last: until the folder is gone, no other copy takes it for a leftover.
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+int StagingFolder::renameOut(std::string_view from, std::string_view to) const {
+    return data_->renameFrom(*folder_, from, to);
 }
 
 bool StagingFolder::anyMovedOut(const std::vector<std::pair<fs::path, fs::path>>& renames) const {
@@ -402,26 +444,53 @@ bool StagingFolder::anyMovedOut(const std::vector<std::pair<fs::path, fs::path>>
     });
 }
 
+namespace {
+
+// Whether a fresh look at `data` finds every name and no journal among them.
+bool noJournalIn(const FolderFiles& data) {
+    try {
+        const std::vector<std::string> names = data.allNames();
+        return std::none_of(names.begin(), names.end(), [](const std::string& n) { return Journal::isJournalName(n); });
+    } catch (const Error&) {
+        return false; // a journal may be among the names not read
+    }
+}
+
+// The lock of the staging folder `dir` when its maker is gone: its lock file's, taken here, or one
+// made here where its maker died before making it. -1 while its maker lives.
+int lockOfDead(const FolderFiles& dir, const std::string& name) {
+    const std::string lockName(StagingFolder::kLockName);
+    int lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lock < 0 && errno == ENOENT) {
+        lock = takeNewLock(dir);
+        if (lock >= 0 || errno != EEXIST) return lock;
+        lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (lock < 0) return -1;
+    if (staging_hooks::beforeTaking) staging_hooks::beforeTaking(name);
+    if (tryLock(lock, 0, LockKind::Exclusive)) return lock;
+    ::close(lock);
+    return -1;
+}
+
+} // namespace
+
 void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names) {
     for (const std::string& n : names) {
         if (!isStagingName(n)) continue;
-        const std::optional<struct stat> st = data.entry(n);
-        if (!st || !S_ISDIR(st->st_mode) || st->st_uid != geteuid()) continue; // another account's is its own
         std::optional<FolderFiles> dir;
         try {
             dir = data.openFolder(n);
         } catch (const Error&) {
             continue;
         }
-        if (!dir) continue;
-        const int lock =
-            ::openat(dir->fd(), std::string(kLockName).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (lock < 0) continue; // still being made
-        const bool gone = tryLock(lock, 0, LockKind::Exclusive);
-        if (gone) {
-            dir.reset();
-            data.removeTree(n);
-        }
+        struct stat st {};
+        // Another account's is its own; a folder others may enter is none this engine made.
+        if (!dir || ::fstat(dir->fd(), &st) != 0 || st.st_uid != geteuid() || !isPrivate(st)) continue;
+        const int lock = lockOfDead(*dir, n);
+        if (lock < 0) continue;
+        // Its maker may have written a journal naming its files after `names` was listed, and died.
+        if (noJournalIn(data)) data.removeFolder(n, *dir);
         ::close(lock);
     }
 }

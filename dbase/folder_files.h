@@ -42,6 +42,10 @@ public:
     // a link or no folder.
     static std::optional<FolderFiles> lookAt(const std::filesystem::path& path);
 
+    // Another descriptor of the same folder (not reopened by name), with what its files take their
+    // rights from.
+    FolderFiles duplicate() const;
+
     FolderFiles(FolderFiles&& other) noexcept;
     FolderFiles& operator=(FolderFiles&& other) noexcept;
     FolderFiles(const FolderFiles&) = delete;
@@ -94,6 +98,12 @@ public:
     int remove(std::string_view name) const;
     // Removes the folder `name` with everything in it, following no link. 0 or the errno.
     int removeTree(std::string_view name) const;
+    // Removes everything in this folder, through its own descriptor (wherever it was renamed meanwhile),
+    // following no link.
+    void removeAllIn() const;
+    // Removes the folder `name` of this one only where it is still `folder` (same device and inode),
+    // emptied through its descriptor first: a folder put at its name meanwhile is left as it is.
+    void removeFolder(std::string_view name, const FolderFiles& folder) const;
     // The names in the folder ("." and ".." left out), as far as it can be read: for a tidy-up that
     // may miss a name.
     std::vector<std::string> names() const;
@@ -141,10 +151,19 @@ private:
 // that no one else may enter before anything is made in it; files are made and renamed relative to
 // that descriptor. What is made in it takes the data folder's rights, since it is renamed there.
 //
-// While it lives, its maker holds a lock on the file ".lock" in it: a copy of the same account that
-// finds a staging folder whose lock is free, and no journal in the data folder, removes it as a
-// leftover of a dead copy (removeLeftovers). It goes with everything in it when the object goes,
-// unless kept for a journal of renames that still names its files: the journal's replay removes it.
+// From its making to its removal it is reached through the descriptor that was checked, never again
+// by its name: another account of the group may rename it away within the data folder and put
+// another at its name; the files are still made in, and renamed out of, the folder that was checked.
+//
+// While it lives, its maker holds a lock on the file ".lock" in it, made exclusively: whoever makes
+// that file first owns the folder. A copy of the same account that finds a staging folder whose lock
+// is free, or that has no lock file yet (its maker died before making it: the finder makes it and
+// takes it), removes it as a leftover of a dead copy (removeLeftovers), but only once a fresh, whole
+// look at the data folder taken with the lock held finds no journal: a journal its maker wrote after
+// the finder's last listing may name its files. A maker whose lock file was made or taken by such a
+// finder first leaves the folder to it and makes another. It goes with everything in it when the
+// object goes, unless kept for a journal of renames that still names its files: the journal's replay
+// removes it.
 class StagingFolder {
 public:
     static constexpr std::string_view kPrefix = ".kelvaro-stage-";
@@ -153,8 +172,9 @@ public:
     static bool isStagingName(std::string_view name);
     // Whether `st` is a staging folder that no account but its owner may enter or change.
     static bool isPrivate(const struct stat& st);
-    // Removes the staging folders of this account in `data` whose maker is gone (their lock free),
-    // with what is in them. The caller sees to it that no journal may still name their files.
+    // Removes the staging folders of this account among `names` (a listing of `data`, which may be
+    // old) whose maker is gone (their lock free, or no lock file made), with what is in them, while a
+    // fresh, whole look at `data` taken with each one's lock held finds no journal.
     static void removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names);
 
     StagingFolder(StagingFolder&& other) noexcept;
@@ -166,6 +186,8 @@ public:
     std::string name() const { return folder_->path().filename().string(); }
     // Left in place when the object goes: a journal of renames names its files.
     void keep() { keep_ = true; }
+    // The folder's files, renamed into `data` through this folder's descriptor. 0 or the errno.
+    int renameOut(std::string_view from, std::string_view to) const;
     // Whether a rename of `renames` (sources in this folder) was made: its source is gone.
     bool anyMovedOut(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames) const;
 
@@ -177,6 +199,15 @@ private:
     int lockFd_ = -1;
     bool keep_ = false;
 };
+
+namespace staging_hooks {
+// Called by makeStaging between the making of a fresh staging folder and its opening, with its path:
+// the tests put another entry at the name there.
+inline void (*afterMaking)(const std::filesystem::path& fresh) = nullptr;
+// Called by removeLeftovers before it takes the lock of a staging folder it found free, with its
+// name: the tests write a journal there, as a copy that dies just then would.
+inline void (*beforeTaking)(const std::string& name) = nullptr;
+} // namespace staging_hooks
 
 // The user name of the account `uid`, its number where the system knows no name for it.
 std::string accountName(uid_t uid);

@@ -55,27 +55,26 @@ bool isDataFile(const std::string& name) {
 
 } // namespace
 
-// Renames the prepared file `from` (in a staging folder of the data folder, whose descriptor `staging`
-// keeps once opened) over `to` of the data folder. The folder at the staging name must be a private
-// one of this account's: another account may have renamed the staging folder away and put a folder
-// of its own at its name.
-static std::error_code renameInto(const FolderFiles& data, std::optional<FolderFiles>& staging,
-                                  const fs::path& from, const fs::path& to) {
-    if (!staging || staging->path().filename() != from.parent_path().filename()) {
-        try {
-            staging = data.openFolder(from.parent_path().filename().string());
-        } catch (const Error&) {
-            return std::error_code(ELOOP, std::generic_category()); // a link where the folder was
-        }
-        if (!staging) return std::error_code(errno, std::generic_category());
-        struct stat st {};
-        if (::fstat(staging->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
-            staging.reset();
-            return std::error_code(EPERM, std::generic_category());
-        }
-    }
-    const int err = data.renameFrom(*staging, from.filename().string(), to.filename().string());
-    return std::error_code(err, std::generic_category());
+// Renames the prepared file `from` of the staging folder `staging` over `to` of the data folder,
+// through the staging folder's descriptor: the folder that was checked when it was made, wherever
+// another account may have renamed it since and whatever it put at its name.
+static std::error_code renameInto(const StagingFolder& staging, const fs::path& from, const fs::path& to) {
+    return std::error_code(staging.renameOut(from.filename().string(), to.filename().string()),
+                           std::generic_category());
+}
+
+// Clears the unfinished flag a staged data file `name` may carry (a backup taken while a unit was
+// pending holds it): once renamed into place a new data file is unflagged, so the disk shows a
+// rename made. Raises WriteErr where it cannot.
+static void unflagStaged(const FolderFiles& staged, const std::string& name) {
+    const int fd = staged.openFile(name, O_RDWR);
+    if (fd < 0) raise(ErrorCode::WriteErr, staged.pathOf(name).string() + ": " + std::strerror(errno));
+    char flag = 0;
+    const bool flagged = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt) == 1 && flag != 0;
+    const bool cleared = !flagged || (setUnfinished(fd, false) && file_writes::sync(fd) == 0);
+    const int err = errno;
+    ::close(fd);
+    if (!cleared) raise(ErrorCode::WriteErr, staged.pathOf(name).string() + ": " + std::strerror(err));
 }
 
 int syncDirectory(const fs::path& dir) {
@@ -463,14 +462,16 @@ std::optional<Error> Journal::commit() {
     return std::nullopt;
 }
 
-std::optional<Error> Journal::replaceFiles(const std::vector<std::pair<fs::path, fs::path>>& given) {
-    std::optional<Error> warning = renameAll(given);
+std::optional<Error> Journal::replaceFiles(const StagingFolder& staging,
+                                           const std::vector<std::pair<fs::path, fs::path>>& given) {
+    std::optional<Error> warning = renameAll(staging, given);
     // Told once the commit lock is let go, as a unit's warning is.
     if (warning) tellCommitNotice(*warning);
     return warning;
 }
 
-std::optional<Error> Journal::renameAll(const std::vector<std::pair<fs::path, fs::path>>& given) {
+std::optional<Error> Journal::renameAll(const StagingFolder& staging,
+                                        const std::vector<std::pair<fs::path, fs::path>>& given) {
     // Every memo file before any data file, whatever order the caller gives: a table whose data
     // file is still the old one carries the flag, so no copy takes a new data file (unflagged)
     // beside the old memo file, whose blocks it does not point at, for a whole table.
@@ -486,12 +487,13 @@ std::optional<Error> Journal::renameAll(const std::vector<std::pair<fs::path, fs
     std::string body(kMagic, 8);
     for (const auto& [from, to] : renames) {
         body += '\x02';
-        // Only a staging folder's files: a replay would take no other.
+        // Only the staging folder's files: a replay would take no other.
         const fs::path up = from.parent_path();
-        if (up.parent_path().lexically_normal() != folder_.lexically_normal() ||
+        if (up.lexically_normal() != staging.folder().path().lexically_normal() ||
+            up.parent_path().lexically_normal() != folder_.lexically_normal() ||
             !StagingFolder::isStagingName(up.filename().string()))
             raise(ErrorCode::InvalidParam,
-                  from.string() + ": not in a staging folder of " + folder_.string());
+                  from.string() + ": not in the staging folder " + staging.folder().path().string());
         const std::string f = up.filename().string() + "/" + from.filename().string();
         const std::string t = to.filename().string();
         putN(body, f.size(), 2);
@@ -501,6 +503,8 @@ std::optional<Error> Journal::renameAll(const std::vector<std::pair<fs::path, fs
     }
     sealJournal(body, renames.size());
     const FolderFiles& data = db_.files();
+    for (const auto& [from, to] : renames)
+        if (isDataFile(to.filename().string())) unflagStaged(staging.folder(), from.filename().string());
     // The tables whose names the renames take carry the flag first, as a unit's tables do: a copy
     // that opens or writes one after this process died meets it and finishes the renames first.
     std::vector<std::pair<int, fs::path>> tables;
@@ -522,6 +526,15 @@ std::optional<Error> Journal::renameAll(const std::vector<std::pair<fs::path, fs
         if (fd >= 0) tables.emplace_back(fd, to);
     }
     flagAll(tables);
+    // On the disk before the journal: a replay takes a data file in place that is unflagged for the
+    // new one, moved there (a power cut must not leave the old one unflagged beside a whole journal).
+    for (const auto& [fd, path] : tables)
+        if (file_writes::sync(fd) != 0) {
+            const std::string why = std::strerror(errno);
+            for (const auto& [other, name] : tables)
+                (void)setUnfinished(other, false);
+            raise(ErrorCode::WriteErr, path.string() + ": " + why + "; nothing written");
+        }
     try {
         writeOwn({body});
     } catch (...) {
@@ -532,11 +545,10 @@ std::optional<Error> Journal::renameAll(const std::vector<std::pair<fs::path, fs
     }
     // From here the renames stand: the journal holds them whole and finishes whatever is left of
     // them, so what fails now is the operation's warning, never its failure (as a unit's commit).
-    std::optional<FolderFiles> staging; // the folder one down the new files come from, if any
     for (std::size_t i = 0; i < renames.size(); ++i) {
         const auto& [from, to] = renames[i];
         std::error_code ec = fault::injected(fault::Step::Rename, to);
-        if (!ec) ec = renameInto(data, staging, from, to);
+        if (!ec) ec = renameInto(staging, from, to);
         if (!ec) continue;
         if (i == 0) {
             // Nothing replaced yet: the operation is given up, the old files stand. The journal is

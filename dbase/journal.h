@@ -24,6 +24,11 @@
 // or memo file; a rename's source lies in a private staging folder of the folder, a real folder no
 // other account may enter) and each file it opens is a plain file, opened without following a link.
 // A journal of renames is finished by its owner only: its files lie where no other account reaches.
+// A rename counts as made only where the disk shows it (the data file in place no longer the flagged
+// old one); a source that cannot be reached keeps the journal pending and its tables refused by name
+// (SaveCutError Unreachable) until it can be. An earlier build's journal of renames (its files beside
+// the tables) is not finished by this build: its tables are refused by name with what to do
+// (SaveCutError EarlierBuild), and none of its files is removed.
 // A journal this process may not replay (it cannot read it, may not write what it names, or the
 // journal names anything else) stays as it is and counts as pending: the tables it names, or where
 // it cannot be read the tables whose unfinished-unit flag is set, refuse every write (SaveCutError
@@ -51,6 +56,7 @@ namespace journal_format {
 struct Seen;
 }
 class Database;
+class StagingFolder;
 class TableFile;
 
 class Journal {
@@ -132,6 +138,8 @@ public:
     // every memo file is renamed before any data file: a data file not yet replaced carries the
     // unfinished flag, set before the journal is written, so no moment shows a new data file
     // (unflagged) beside the old memo file it does not belong to.
+    // The new files are reached through `staging`'s descriptor only, so a staging folder another
+    // account renamed away changes nothing.
     //
     // Once the journal of renames is whole and durable the operation stands, as a unit does at its
     // commit: a rename that fails after the first, the folder sync after the renames, the journal's
@@ -142,7 +150,8 @@ public:
     // that point, or at the first rename, raises with the old files standing and the journal made
     // unreplayable.
     [[nodiscard]] std::optional<Error>
-    replaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
+    replaceFiles(const StagingFolder& staging,
+                 const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     void forget(TableFile* file);
 
 private:
@@ -198,7 +207,8 @@ private:
     void giveUpOwn() noexcept;
     // replaceFiles under the commit lock.
     std::optional<Error>
-    renameAll(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
+    renameAll(const StagingFolder& staging,
+              const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     // The pending journal is one of renames: finished at the latest as this copy ends.
     bool renamesPending_ = false;
     std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,106 @@ namespace dbase {
 
 namespace fs = std::filesystem;
 using namespace journal_format;
+
+namespace {
+
+// The sources an earlier build of this program gave its journals of renames: "NAME.new" or
+// "NAME.<16 hex digits>.new" beside the table, or ".kelvaro-restore/NAME".
+bool earlierBuildSource(const Entry& e) {
+    const std::string& n = e.name;
+    if (n == ".kelvaro-restore/" + e.target || n == e.target + ".new") return true;
+    const std::string stem = e.target + ".";
+    return n.size() == stem.size() + 16 + 4 && n.compare(0, stem.size(), stem) == 0 &&
+           n.compare(n.size() - 4, 4, ".new") == 0 &&
+           std::all_of(n.begin() + static_cast<std::ptrdiff_t>(stem.size()), n.end() - 4,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Where every rename of a journal of this account's has a source as an earlier build wrote it, and
+// each source still there is a plain file of this account's of one name: the renames still to make,
+// as "SOURCE to TARGET" in the journal's order (empty where none is left). Nothing where the journal
+// is none of an earlier build's.
+std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>& entries) {
+    std::string steps;
+    bool renames = false;
+    for (const Entry& e : entries) {
+        if (e.kind == '\x01') continue;
+        if (!earlierBuildSource(e)) return std::nullopt;
+        renames = true;
+        std::optional<struct stat> st;
+        const auto slash = e.name.find('/');
+        if (slash == std::string::npos) {
+            st = data.entry(e.name);
+        } else if (const std::optional<struct stat> up = data.entry(e.name.substr(0, slash)); up && S_ISDIR(up->st_mode)) {
+            try {
+                if (const std::optional<FolderFiles> down = data.openFolder(e.name.substr(0, slash)))
+                    st = down->entry(e.name.substr(slash + 1));
+            } catch (const Error&) {
+                return std::nullopt;
+            }
+        }
+        if (!st) continue; // renamed already
+        if (!S_ISREG(st->st_mode) || st->st_uid != geteuid() || st->st_nlink != 1) return std::nullopt;
+        steps += (steps.empty() ? "" : ", ") + e.name + " to " + e.target;
+    }
+    if (!renames) return std::nullopt;
+    return steps;
+}
+
+// Whether the table's data file `name` is a plain file whose unfinished flag is clear: a data file a
+// journal of renames moved into place (staged unflagged), no longer the old one it flagged.
+bool unflaggedTable(const FolderFiles& data, const std::string& name) {
+    int fd = -1;
+    try {
+        fd = data.openFile(name, O_RDONLY);
+    } catch (const Error&) {
+        return false;
+    }
+    if (fd < 0) return false;
+    // A file too short to hold the flag is no flagged old file either.
+    char flag = 0;
+    const ssize_t read = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt);
+    ::close(fd);
+    return read >= 0 && flag == 0;
+}
+
+// A staging folder a journal of renames names, as it is now: held open where it is a private folder
+// of this account's (`err` 0), else why it cannot be reached.
+struct Staged {
+    std::optional<FolderFiles> folder;
+    int err = 0;
+};
+
+Staged reach(const FolderFiles& data, const std::string& name) {
+    Staged s;
+    try {
+        s.folder = data.openFolder(name);
+        if (!s.folder) s.err = errno;
+    } catch (const Error&) {
+        s.err = ELOOP; // a link, or no folder, at its name
+    }
+    struct stat st {};
+    if (s.folder && (::fstat(s.folder->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st))) {
+        s.folder.reset();
+        s.err = EPERM;
+    }
+    return s;
+}
+
+std::string unreachable(const std::string& folder, int err) {
+    switch (err) {
+    case ENOENT:
+        return folder + " is gone (renamed away or removed)";
+    case EPERM:
+        return folder + " is no private folder of this account's (another was put at its name)";
+    case ELOOP:
+        return folder + " is a link or no folder";
+    default:
+        return folder + " cannot be opened (" + std::strerror(err) + ")";
+    }
+}
+
+} // namespace
 
 bool Journal::recover() {
     blocked_.clear();
@@ -131,6 +232,10 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
                                (reading ? "the table, which the disk does not show whole (it may be half "
                                           "replaced), is not read and takes no save"
                                         : "the table takes no save"));
+    case SaveCutError::Why::Unreachable:
+    case SaveCutError::Why::EarlierBuild:
+        // A cut operation whose renames cannot be finished now: its reason says what waits and what to do.
+        throw SaveCutError(b.why, fileName, journal, b.owner, table + ": " + b.reason);
     case SaveCutError::Why::NoRight:
     case SaveCutError::Why::Reader:
         break;
@@ -200,12 +305,27 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
     const FolderFiles& data = db_.files();
-    if (const std::string foreign = foreignName(data, entries); !foreign.empty())
-        throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
     // Another account's journal writes no file that has a second name (a hard link to a file of
     // this account's, say) and moves none into a table's place. This account's own journals finish
     // its units whatever names its tables have.
     const bool othersJournal = owner != geteuid();
+    // An earlier build's journal of renames of this account's own: this build does not finish it
+    // (its files lie where another account may have put entries of its own), and says how.
+    if (!othersJournal)
+        if (const std::optional<std::string> steps = earlierBuildSteps(data, entries))
+            throw NotReplayable{SaveCutError::Why::EarlierBuild,
+                                "the journal " + jpath.filename().string() +
+                                    " is an earlier build's pack, emptying or restore, cut between its renames; this "
+                                    "build does not finish it. Start that build once on the folder (it finishes its "
+                                    "journal), or " +
+                                    (steps->empty() ? std::string("(none of the new files it names is left beside "
+                                                                  "the tables) restore the table from a backup if it "
+                                                                  "does not open whole")
+                                                    : "rename in the data folder " + *steps) +
+                                    ", then remove " + jpath.filename().string() +
+                                    "; the files it names are kept, and the table takes no save until then"};
+    if (const std::string foreign = foreignName(data, entries); !foreign.empty())
+        throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
     // A journal of renames moves files out of its owner's private staging folder: only its owner
     // finishes it (no other account may reach those files), and another account's journal moves
     // nothing into a table's place, from a folder it controls or any other.
@@ -214,16 +334,48 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
     if (othersJournal && !stagingFolders.empty())
         throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
-    for (const std::string& down : stagingFolders) {
-        std::optional<FolderFiles> staging;
-        try {
-            staging = data.openFolder(down);
-        } catch (const Error&) {
+    // Each staging folder is held open for the whole replay: what is checked now is what the files are
+    // renamed out of.
+    std::map<std::string, Staged> staged;
+    for (const std::string& down : stagingFolders)
+        staged.emplace(down, reach(data, down));
+    auto sourceName = [](const Entry& e) { return e.name.substr(e.name.find('/') + 1); };
+    auto sourceThere = [&](const Entry& e) {
+        const Staged& from = staged.at(e.name.substr(0, e.name.find('/')));
+        const std::optional<struct stat> st = from.folder ? from.folder->entry(sourceName(e)) : std::nullopt;
+        return st && S_ISREG(st->st_mode);
+    };
+    // A rename counts as made only where the disk shows it: a data file in place that is no longer
+    // the old one (flagged before the journal was written; the new one is staged unflagged), a memo
+    // file whose source this account's private folder no longer holds, or whose table's data file is
+    // in place (memo files go first). A source that cannot be reached keeps the journal, the flag, and
+    // the table refused, until it can be.
+    std::set<std::string> dataMade;
+    for (const Entry& e : entries)
+        if (e.kind != '\x01' && tableOf(e.target) == e.target && !sourceThere(e) && unflaggedTable(data, e.target))
+            dataMade.insert(lower(e.target));
+    std::vector<const Entry*> toMake;
+    for (const Entry& e : entries) {
+        if (e.kind == '\x01') continue;
+        if (sourceThere(e)) {
+            toMake.push_back(&e);
+            continue;
         }
-        struct stat st {};
-        if (staging && (::fstat(staging->fd(), &st) != 0 || st.st_uid != geteuid()))
-            throw NotReplayable{SaveCutError::Why::Foreign,
-                                "it names " + down + ", a folder of another account"};
+        const Staged& from = staged.at(e.name.substr(0, e.name.find('/')));
+        const bool memo = tableOf(e.target) != e.target;
+        const std::optional<struct stat> target = data.entry(e.target);
+        const bool made = dataMade.count(lower(tableOf(e.target))) > 0 ||
+                          (memo && from.folder && target && S_ISREG(target->st_mode));
+        if (made) continue;
+        const std::string folder = e.name.substr(0, e.name.find('/'));
+        throw NotReplayable{SaveCutError::Why::Unreachable,
+                            "a pack, emptying or restore of " + accountName(owner) +
+                                " was cut between its renames, and the new file " + e.name + " cannot be reached: " +
+                                (from.folder ? sourceName(e) + " is missing from " + folder
+                                             : unreachable(folder, from.err)) +
+                                "; the journal " + jpath.filename().string() +
+                                " stays, nothing is removed, and the table takes no save until the file can be "
+                                "reached again"};
     }
     auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
         struct stat st {};
@@ -276,27 +428,6 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         }
         return f;
     };
-    // The source of a rename: in a staging folder of this account's, opened without following a
-    // link; none where the folder is gone (its renames were made). Another account's folder put at
-    // its name since the check above is refused before anything is moved out of it.
-    auto sourceOf = [&](const Entry& e, std::optional<FolderFiles>& down) -> const FolderFiles* {
-        const std::string folder = e.name.substr(0, e.name.find('/'));
-        try {
-            down = data.openFolder(folder);
-        } catch (const Error&) {
-        }
-        struct stat st {};
-        if (down &&
-            (::fstat(down->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)))
-            raise(ErrorCode::WriteErr, (folder_ / folder).string() +
-                                           ": not the staging folder of this account (the journal " +
-                                           jpath.filename().string() + " stays)");
-        return down ? &*down : nullptr;
-    };
-    auto sourceName = [](const Entry& e) {
-        const auto slash = e.name.find('/');
-        return slash == std::string::npos ? e.name : e.name.substr(slash + 1);
-    };
     try {
         // Every file it writes is opened before anything is written.
         for (const auto& e : entries)
@@ -306,11 +437,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         if (const std::string odd = unlikeUnit(entries, fdFor, grown); !odd.empty())
             throw NotReplayable{SaveCutError::Why::Foreign,
                                 "its writes to " + odd + " are none a save of this program makes"};
-        for (const auto& e : entries)
-            if (e.kind != '\x01') {
-                std::optional<FolderFiles> down;
-                if (const FolderFiles* from = sourceOf(e, down)) oneName(*from, sourceName(e), -1);
-            }
+        for (const Entry* e : toMake)
+            oneName(*staged.at(e->name.substr(0, e->name.find('/'))).folder, sourceName(*e), -1);
         for (const auto& e : entries) {
             if (e.kind != '\x01') continue;
             const std::string table = tableOf(e.name);
@@ -337,15 +465,10 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                 std::string flagged;
                 const std::string_view bytes = keepingFlag(e.bytes, e.offset, tableOf(e.name) == e.name, flagged);
                 file_writes::writeAll(fdFor(e.name), bytes.data(), bytes.size(), e.offset, folder_ / e.name);
-            } else {
-                // A source that is gone was renamed already (the journal is being finished again).
-                std::optional<FolderFiles> down;
-                const FolderFiles* from = sourceOf(e, down);
-                const std::string source = sourceName(e);
-                const std::optional<struct stat> st = from ? from->entry(source) : std::nullopt;
-                if (!st || !S_ISREG(st->st_mode)) continue;
+            } else if (std::find(toMake.begin(), toMake.end(), &e) != toMake.end()) {
+                const FolderFiles& from = *staged.at(e.name.substr(0, e.name.find('/'))).folder;
                 const std::error_code injected = fault::injected(fault::Step::Rename, folder_ / e.target);
-                if (const int err = injected ? injected.value() : data.renameFrom(*from, source, e.target); err != 0)
+                if (const int err = injected ? injected.value() : data.renameFrom(from, sourceName(e), e.target); err != 0)
                     raise(ErrorCode::WriteErr, (folder_ / e.target).string() + ": " + std::strerror(err) +
                                                    " (the journal " + jpath.filename().string() +
                                                    " stays and finishes it later)");
@@ -359,9 +482,10 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                                                " stays and finishes it later)");
         data.sync();
         remove();
-        // The staging folders are empty now but for their lock files: they go with the journal.
-        for (const std::string& down : stagingFolders)
-            (void)data.removeTree(down);
+        // The staging folders are empty now but for their lock files: they go with the journal,
+        // through the descriptors held (a folder put at a name meanwhile stays).
+        for (const auto& [down, folder] : staged)
+            if (folder.folder) data.removeFolder(down, *folder.folder);
         // Whoever read the tables half-way sees them changed again; the flag goes (only now that
         // the journal is gone: it is never replayed over later writes).
         for (auto& [name, l] : tables) {

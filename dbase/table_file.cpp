@@ -181,27 +181,40 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
 
 // New files of a pack or empty that a crash stopped before they were renamed into place (a rename
 // the journal had begun is finished when the database opens): the private staging folders of this
-// account whose maker is gone, while no journal is in the folder that may still name their files;
-// and the "NAME.<16 hex digits>.new" and "NAME.new" files earlier builds made beside the table.
-// Nobody else is packing the file: that needs the exclusive lock, and this open holds at least a
-// shared one. Only the entries go, never what a link points to.
+// account whose maker is gone, and the "NAME.<16 hex digits>.new" and "NAME.new" files earlier builds
+// made beside the table. None goes while a journal is in the folder, which may name it (an earlier
+// build's journal, this build does not finish, names such a file: the only copy of the new table);
+// each is removed only after a fresh, whole look at the folder finds none. Nobody else is packing the
+// file: that needs the exclusive lock, and this open holds at least a shared one. Only the entries
+// go, never what a link points to.
 void TableFile::removeLeftovers() const {
     const FolderFiles& folder = db_->files();
     const std::vector<std::string>& names = db_->folderNames();
-    if (std::none_of(names.begin(), names.end(),
-                     [](const std::string& n) { return Journal::isJournalName(n); }))
-        StagingFolder::removeLeftovers(folder, names);
+    auto journalIn = [](const std::vector<std::string>& listed) {
+        return std::any_of(listed.begin(), listed.end(), [](const std::string& n) { return Journal::isJournalName(n); });
+    };
+    if (journalIn(names)) return;
     std::vector<std::string> mine;
     for (const fs::path& p : {path_, memoPath_})
         if (!p.empty()) mine.push_back(p.filename().string() + ".");
-    for (const std::string& name : db_->folderNames())
+    std::vector<std::string> stale;
+    for (const std::string& name : names)
         for (const std::string& stem : mine)
             if (name.size() >= stem.size() + 3 && name.compare(0, stem.size(), stem) == 0 &&
                 name.compare(name.size() - 4, 4, ".new") == 0 &&
                 (name.size() == stem.size() + 3 || name.size() == stem.size() + 16 + 4)) {
-                folder.remove(name);
+                stale.push_back(name);
                 break;
             }
+    StagingFolder::removeLeftovers(folder, names);
+    if (stale.empty()) return;
+    try {
+        if (journalIn(folder.allNames())) return;
+    } catch (const Error&) {
+        return; // a journal may be among the names not read
+    }
+    for (const std::string& name : stale)
+        folder.remove(name);
 }
 
 void TableFile::requireWritable(const std::string& who) const {
@@ -713,7 +726,7 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
         // A warning: the renames stand (the journal holds them), the commit notice is told. Where
         // some are still to be made, they are made now, before this file is used again; should that
         // fail too, the table takes nothing until it is opened again, and the journal finishes it.
-        const std::optional<Error> warning = db->journal().replaceFiles(renames);
+        const std::optional<Error> warning = db->journal().replaceFiles(staging, renames);
         const auto stillStaged = [&staging](const auto& r) {
             return staging.folder().entry(r.first.filename().string()).has_value();
         };

@@ -525,9 +525,10 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     if (dbase::file_writes::syncFolder(staged.fd()) != 0)
         return refused({}, staged.path().string() + ": cannot be written");
 
-    // Every staged table must open and hold the program's fields.
+    // Every staged table must open and hold the program's fields: read through the staging folder's
+    // own descriptor, wherever another account renamed it and whatever it put at its name.
     {
-        dbase::Database check(staged.path());
+        dbase::Database check(staged);
         for (const auto& j : jobs) {
             if (j.kind != Kind::Data) continue;
             const std::string why = checkStagedTable(check, j.realName, tables[j.table]);
@@ -543,7 +544,7 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         renames.emplace_back(staged.pathOf(j.realName), db.folder() / j.realName);
     std::optional<dbase::Error> warning;
     try {
-        warning = db.journal().replaceFiles(renames);
+        warning = db.journal().replaceFiles(*staging, renames);
     } catch (...) {
         if (staging->anyMovedOut(renames)) staging->keep();
         throw;

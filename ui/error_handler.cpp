@@ -240,6 +240,22 @@ QString saveCutText(const dbase::SaveCutError& cut) {
                    "adattábla nem módosítható, és amíg félig cserélt lehet, nem is olvasható; a "
                    "többi adattábla használható.")
             .arg(article(owner, true), owner, article(table, false), table, journal, article(owner, false));
+    case dbase::SaveCutError::Why::Unreachable:
+        return QStringLiteral(
+                   "%1 %2 adattábla tömörítése, ürítése vagy visszatöltése (%3 felhasználó indította) "
+                   "félbeszakadt, és az általa előkészített új fájlok nem érhetők el: ideiglenes mappájukat "
+                   "valaki átnevezte, törölte, vagy másikat tett a helyére. Amíg a mappa vissza nem kerül, az "
+                   "adattábla nem használható; a program semmit nem töröl, és a mappa visszakerülése után "
+                   "befejezi a műveletet. (Napló: %4)")
+            .arg(article(table, true), table, owner, journal);
+    case dbase::SaveCutError::Why::EarlierBuild:
+        return QStringLiteral(
+                   "%1 %2 adattábla tömörítését, ürítését vagy visszatöltését a program egy korábbi "
+                   "változata félbehagyta (napló: %3). Ez a változat nem fejezi be: indítsa el egyszer a "
+                   "korábbi változatot ezen az adatkönyvtáron (az befejezi), vagy töltse vissza az adattáblát "
+                   "mentésből. Addig az adattábla nem módosítható. A naplót és a mellette lévő .new fájlokat "
+                   "ne törölje: az új adatok csak bennük vannak.")
+            .arg(article(table, true), table, journal);
     case dbase::SaveCutError::Why::Reader:
         break;
     }

@@ -1,5 +1,6 @@
-// The folder's listing: kept between looks only while the folder is as it was listed, made again
-// after this database made a table (with whatever another copy made meanwhile), and never taken
+// The folder's listing: kept between looks only while the folder is as it was listed and its last
+// change lies a tick of the folder's own clock back, made again after this database made a lasting
+// table (with whatever another copy made meanwhile), not for a scratch table, and never taken
 // whole when it is not. A listing that cannot be made whole (a folder this account may pass through
 // but not list, a read that stops on an error) raises ReadErr naming the folder at every look that
 // needs every name: the case-insensitive lookup of a table, the journal looks. So no journal a dead
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -224,6 +226,113 @@ TEST(FolderListing, AFlagIsNotClearedWhereTheListingIsShort) {
         ::chmod(data.c_str(), 0755);
         leftAndThenFinished(data);
     }
+}
+
+// Counts the listings of one folder while it lives (each listing asks the seam before its first name).
+class ListingCount {
+public:
+    explicit ListingCount(const fs::path& folder) {
+        folder_ = fs::canonical(folder);
+        count_ = 0;
+        fault::listingStops = [](const fs::path& listed, std::size_t read) {
+            std::error_code ec;
+            if (read == 0 && fs::equivalent(listed, folder_, ec)) ++count_;
+            return 0;
+        };
+    }
+    ~ListingCount() { fault::listingStops = nullptr; }
+    ListingCount(const ListingCount&) = delete;
+    ListingCount& operator=(const ListingCount&) = delete;
+    int count() const { return count_; }
+
+private:
+    static inline fs::path folder_;
+    static inline int count_ = 0;
+};
+
+// The folder's "now" the tests set: its last change and `after` nanoseconds.
+struct FolderClock {
+    explicit FolderClock(std::int64_t after) {
+        after_ = after;
+        listing_hooks::now = [](const fs::path& folder) {
+            struct stat st {};
+            ::stat(folder.c_str(), &st);
+            const struct timespec& last =
+                std::make_pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec) > std::make_pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)
+                    ? st.st_mtim
+                    : st.st_ctim;
+            const std::int64_t ns = std::int64_t(last.tv_sec) * 1'000'000'000 + last.tv_nsec + after_;
+            return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        };
+    }
+    ~FolderClock() { listing_hooks::now = nullptr; }
+    static inline std::int64_t after_ = 0;
+};
+
+// A listing made while the folder's last change is within a tick of the folder's own clock is not
+// kept (a change in the same tick would leave the folder's times as they are); one made past it is.
+// The clock is the folder's: the time its file system gives the commit lock file, which the look
+// touches, never this machine's.
+TEST(FolderListing, AListingWithinTheFoldersClockTickIsNotKept) {
+    TempDir dir;
+    fillTable(dir.path());
+    Database db(dir.path());
+    for (const auto& [after, listings] : {std::pair{std::int64_t(5'000'000), 3}, std::pair{std::int64_t(900'000'000), 1}}) {
+        SCOPED_TRACE("now " + std::to_string(after / 1'000'000) + " ms after the folder's last change");
+        fs::remove(dir.path() / "Masik.dbf"); // a change, whatever the last listing
+        std::ofstream(dir.path() / "Masik.dbf") << "x";
+        FolderClock clock(after);
+        ListingCount counted(dir.path());
+        for (int look = 0; look < 3; ++look)
+            EXPECT_EQ(db.resolve("MASIK.DBF").filename(), "Masik.dbf");
+        EXPECT_EQ(counted.count(), listings);
+    }
+    // Without the seam, the look reads the time from the commit lock file, touched.
+    {
+        Table t(db, kTable, tags());
+        t.open();
+        UnitOfWork unit(db); // the commit lock file is there
+        addRow(t, 9, "Kilencedik");
+        unit.commit();
+    }
+    const fs::path lock = dir.path() / ".kelvaro-index" / "kelvaro.lck";
+    struct stat before {};
+    ASSERT_EQ(::stat(lock.c_str(), &before), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    fs::rename(dir.path() / "Masik.dbf", dir.path() / "Harmadik.dbf");
+    EXPECT_EQ(db.resolve("HARMADIK.dbf").filename(), "Harmadik.dbf");
+    struct stat after {};
+    ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+    EXPECT_GT(std::make_pair(after.st_mtim.tv_sec, after.st_mtim.tv_nsec),
+              std::make_pair(before.st_mtim.tv_sec, before.st_mtim.tv_nsec))
+        << "the folder's clock was not read";
+}
+
+// A start as a copy makes one: the register and the other tables opened, and the copy's twelve
+// scratch tables looked for, made and opened. The data folder is listed about as often as the
+// start's journal looks need, not once or more for every scratch table: their names are the copy's
+// own, so they need no staging folder and keep the listing as it was.
+TEST(FolderListing, AStartWithTwelveScratchTablesListsTheFolderAFewTimes) {
+    TempDir dir;
+    fillTable(dir.path());
+    ListingCount counted(dir.path());
+    Database db(dir.path());
+    {
+        Table t(db, kTable, tags());
+        t.open();
+    }
+    const std::string prefix = "kelvaro-" + FolderFiles::randomName();
+    for (int n = 0; n < 12; ++n) {
+        const std::string name = prefix + ".Munka" + std::to_string(n) + ".dbf";
+        if (!db.exists(name)) db.createTable(name, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}}, Database::TableLife::Scratch);
+        Table t(db, name);
+        t.open();
+    }
+    EXPECT_LE(counted.count(), 4);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(StagingFolder::isStagingName(e.path().filename().string())) << "a staging folder left";
+    // The names made are there to the look that follows.
+    EXPECT_EQ(db.resolve(prefix + ".MUNKA11.DBT").filename(), prefix + ".Munka11.dbt");
 }
 
 } // namespace

@@ -170,6 +170,21 @@ TEST(MadeTable, AScratchTableIsMadeWithoutASyncAndSyncedBeforeItsFirstWrite) {
     EXPECT_EQ(t.recordCount(), 2u);
 }
 
+// A lasting table with a memo file: each staged file synced, the staging folder once for both names,
+// then the data folder after each rename (the memo file's name before the data file's): five syncs.
+TEST(MadeTable, ALastingTableWithAMemoFileIsMadeWithFiveSyncs) {
+    testsupport::TempDir dir;
+    Database db(dir.path());
+    Events events;
+    {
+        Recording on(events);
+        db.createTable("Marad.dbf", kFields);
+    }
+    const std::string dbf = Events::inode(dir.path() / "Marad.dbf"), dbt = Events::inode(dir.path() / "Marad.dbt");
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"make Marad.dbt", "write " + dbt, "sync " + dbt, "make Marad.dbf",
+                                                     "write " + dbf, "sync " + dbf, "folder", "folder", "folder"}));
+}
+
 // A table whose name another process changed to another case after this database listed the folder
 // is still found: the listing is made again when the folder changed.
 TEST(MadeTable, TheFolderIsListedAgainWhenItChanged) {

@@ -607,7 +607,7 @@ TEST_F(PowerCut, APackAnEmptyingOrARestoreCutAnywhereLeavesTheOldTableOrTheNew) 
                            }
                            staging->sync();
                            t.close();
-                           EXPECT_FALSE(db.journal().replaceFiles(renames).has_value());
+                           EXPECT_FALSE(db.journal().replaceFiles(stagingFolder, renames).has_value());
                        }};
     for (const Save& save : {Save{"pack", [](Table& t) { t.pack(); }},
                              Save{"emptying", [](Table& t) { t.emptyTable(); }}, restore}) {

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -37,6 +39,7 @@ using namespace cutsaves;
 namespace {
 
 using testsupport::TempDir;
+using testsupport::asAccount;
 
 const char* const kMemo = "Hardver.dbt";
 
@@ -74,7 +77,7 @@ void killedRestore(const fs::path& dir, const fs::path& restored, Stop stop) {
         journal_hooks::afterJournalSync = [](int step) {
             if (step == 2 && stopBefore == 0) _exit(0);
         };
-        (void)db.journal().replaceFiles(renames);
+        (void)db.journal().replaceFiles(staging, renames);
     }));
 }
 
@@ -143,14 +146,17 @@ TEST(RenameJournal, KilledPartWayLosesNoSaveOfACopyRunningAllAlong) {
 
 // A dead copy's journal of renames, replayed at the next start only when its files lie in a private
 // staging folder of the journal's owner: no other account can have put an entry of its own there.
-// Anywhere else (the data folder itself, the staging folder of earlier builds, a folder others may
-// enter or another account owns), or another account's journal, it is left as it is, the table
+// Anywhere else (the data folder itself or the staging folder of earlier builds: an earlier build's
+// journal, which this one does not finish; a folder others may enter; one another account owns, so
+// its files cannot be reached), or another account's journal, it is left as it is, the table
 // refusing saves by name, and nothing is moved into the table's place.
 TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
     const bool otherAccounts = testsupport::canChangeAccount();
     const std::string staged = ".kelvaro-stage-00000000000000dd";
     const std::string foreign = std::to_string(int(SaveCutError::Why::Foreign));
     const std::string ownerFinishes = std::to_string(int(SaveCutError::Why::OwnerFinishes));
+    const std::string unreachable = std::to_string(int(SaveCutError::Why::Unreachable));
+    const std::string earlier = std::to_string(int(SaveCutError::Why::EarlierBuild));
     struct Case {
         const char* what;
         std::string folder;  // where the staged file lies ("" the data folder)
@@ -162,12 +168,12 @@ TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
     const uid_t me = ::geteuid();
     std::vector<Case> cases = {
         {"a private staging folder of its owner", staged, 0700, me, me, ""},
-        {"the data folder itself", "", 0700, me, me, foreign},
-        {"the staging folder of earlier builds", ".kelvaro-restore", 0700, me, me, foreign},
+        {"the data folder itself, as earlier builds staged", "", 0700, me, me, earlier},
+        {"the staging folder of earlier builds", ".kelvaro-restore", 0700, me, me, earlier},
         {"a staging folder the group may enter", staged, 02770, me, me, foreign},
     };
     if (otherAccounts) {
-        cases.push_back({"a staging folder of another account", staged, 0700, 65534, me, foreign});
+        cases.push_back({"a staging folder of another account", staged, 0700, 65534, me, unreachable});
         cases.push_back({"another account's journal", staged, 0700, 65534, 65534, ownerFinishes});
     }
     for (const Case& c : cases) {
@@ -270,6 +276,216 @@ TEST(StagingFolders, ADeadCopysAreRemovedAtTheNextOpen) {
 
     openTable();
     EXPECT_EQ(stagingIn(), kept);
+}
+
+// ---- Staged files that cannot be reached ------------------------------------------------------
+
+// The staging folders in the folder, by name.
+std::vector<std::string> stagingIn(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (StagingFolder::isStagingName(e.path().filename().string())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A second copy opens the table while the first restores: its open lists the folder (no journal
+// yet), then the first copy writes its journal of renames, puts the memo file in place and dies,
+// and only then does the second take the free lock of the first one's staging folder. It must look
+// again: the folder stays for the journal, which finishes the restore whole.
+TEST(StagingFolders, ADeadCopysIsKeptForAJournalWrittenAfterTheListing) {
+    TempDir dir, restored;
+    fillTable(dir.path());
+    makeRestored(dir.path(), restored.path());
+    const std::vector<std::string> restoredRows = rowsIn(restored.path());
+    static fs::path data, from;
+    data = dir.path();
+    from = restored.path();
+    // The first copy: its restore staged, then it dies (the journal not yet written).
+    ASSERT_TRUE(stoppedInChild([&] {
+        Database db(dir.path());
+        StagingFolder staging = db.files().makeStaging();
+        for (const char* name : {kTable, kMemo}) {
+            const std::string bytes = bytesOf(restored.path() / name);
+            const int fd = staging.folder().makeExact(name, O_WRONLY);
+            file_writes::writeAll(fd, bytes.data(), bytes.size(), 0, staging.folder().pathOf(name));
+            ::close(fd);
+        }
+        staging.keep();
+        _exit(0);
+    }));
+    ASSERT_EQ(stagingIn(dir.path()).size(), 1u);
+    // What it does just before it dies, once the second copy has listed the folder.
+    staging_hooks::beforeTaking = [](const std::string& name) {
+        staging_hooks::beforeTaking = nullptr;
+        setFlag(data / kTable, true);
+        writeBytes(data / "kelvaro-4242-00000000000000aa.jnl",
+                   journalBytes({{true, name + "/" + kMemo, kMemo, 0, {}}, {true, name + "/" + kTable, kTable, 0, {}}}));
+        fs::rename(data / name / kMemo, data / kMemo);
+    };
+    {
+        Database second(dir.path());
+        Table t(second, kTable, tags());
+        try {
+            t.open();
+        } catch (const Error&) {
+            // refused once it met the flag: the journal is there now
+        }
+    }
+    staging_hooks::beforeTaking = nullptr;
+    // The folder was kept for the journal (the second copy's open may have finished it already), and
+    // the next start has the restore whole.
+    std::vector<std::string> rows;
+    try {
+        rows = rowsIn(dir.path());
+    } catch (const Error& e) {
+        ADD_FAILURE() << "the table is refused at the next start: " << e.what();
+    }
+    EXPECT_EQ(memosOf(rows), memosOf(restoredRows));
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    EXPECT_TRUE(stagingIn(dir.path()).empty());
+}
+
+// A staging folder whose maker died before it made its lock file is a dead copy's all the same.
+TEST(StagingFolders, OneWithoutItsLockFileIsRemoved) {
+    TempDir dir;
+    fillTable(dir.path());
+    const fs::path lockless = dir.path() / ".kelvaro-stage-00000000000000ab";
+    fs::create_directory(lockless);
+    ASSERT_EQ(chmod(lockless.c_str(), 0700), 0);
+    writeBytes(lockless / kTable, "staged, never renamed");
+    rowsIn(dir.path());
+    EXPECT_TRUE(stagingIn(dir.path()).empty());
+}
+
+// A copy that packs the register dies between its two renames: the new memo file in place, the old
+// data file (flagged) still there, the new one in the staging folder.
+void killedPack(const fs::path& dir) {
+    static int renames = 0;
+    renames = 0;
+    ASSERT_TRUE(stoppedInChild([&] {
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        // Row 1's memo moves to the end of the memo file: the pack moves it back.
+        t.gotoRecNo(1);
+        t.edit();
+        t.setMemo("LEIRAS", longText('e'));
+        t.post();
+        fault::setHook([](fault::Step step, const fs::path&) {
+            if (step == fault::Step::Rename && ++renames == 2) _exit(0);
+            return std::error_code();
+        });
+        t.pack();
+    }));
+}
+
+// Another member of the group that shares the data folder renames a cut pack's staging folder away,
+// or puts a private folder of its own at its name. The pack's journal cannot be finished: the table
+// keeps its flag and is refused by name (never opened as the old data file beside the new memo
+// file) until the folder is back, and then the pack is finished whole.
+TEST(RenameJournal, AStagingFolderAGroupMemberMovedKeepsTheTableRefusedUntilItIsBack) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    const std::string unreachable = std::to_string(int(SaveCutError::Why::Unreachable));
+    for (const bool ownFolderThere : {false, true}) {
+        SCOPED_TRACE(ownFolderThere ? "a private folder of its own put at the name" : "renamed away");
+        TempDir root;
+        ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+        const fs::path dir = root.path() / "data";
+        fs::create_directory(dir);
+        ASSERT_EQ(chown(dir.c_str(), 0, 65534), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 02770), 0);
+        fillTable(dir);
+        killedPack(dir);
+        const std::vector<std::string> staging = stagingIn(dir);
+        ASSERT_EQ(staging.size(), 1u);
+        ASSERT_EQ(journalsIn(dir).size(), 1u);
+        const std::string journal = journalsIn(dir).front();
+        const std::string flagged = bytesOf(dir / kTable);
+        ASSERT_NE(flagged[layout::UnfinishedFlagAt], 0);
+        const std::string moved = asAccount(testsupport::nobody(), [&] {
+            const std::string from = (dir / staging.front()).string(), to = (dir / "elvitt").string();
+            if (::rename(from.c_str(), to.c_str()) != 0) return std::string("rename: ") + std::strerror(errno);
+            if (ownFolderThere && ::mkdir(from.c_str(), 0700) != 0) return std::string("mkdir: ") + std::strerror(errno);
+            return std::string("moved");
+        });
+        ASSERT_EQ(moved, "moved");
+
+        for (int open = 0; open < 2; ++open) {
+            SCOPED_TRACE(open == 0 ? "a save" : "a read");
+            try {
+                if (open == 0) {
+                    const std::string said = saveRow(dir, 9, "Mentés");
+                    EXPECT_EQ(said, "refused|" + unreachable + "|" + journal + "|root");
+                } else {
+                    rowsIn(dir);
+                    ADD_FAILURE() << "opened as the old data file beside the new memo file";
+                }
+            } catch (const SaveCutError& e) {
+                EXPECT_EQ(e.table(), kTable);
+                EXPECT_EQ(int(e.why()), int(SaveCutError::Why::Unreachable)) << e.what();
+            } catch (const Error& e) {
+                ADD_FAILURE() << "not refused by name: " << e.what();
+            }
+            EXPECT_EQ(bytesOf(dir / kTable), flagged) << "the old data file keeps its flag";
+            EXPECT_EQ(journalsIn(dir), std::vector<std::string>{journal});
+        }
+
+        // The folder back at its name: the pack is finished, and the table whole.
+        if (ownFolderThere) fs::remove(dir / staging.front());
+        fs::rename(dir / "elvitt", dir / staging.front());
+        std::vector<std::string> rows;
+        try {
+            rows = rowsIn(dir);
+        } catch (const Error& e) {
+            ADD_FAILURE() << "refused with its folder back: " << e.what();
+        }
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(memosOf(rows)[0], "1|" + longText('e').substr(0, 30));
+        EXPECT_TRUE(journalsIn(dir).empty());
+        EXPECT_TRUE(stagingIn(dir).empty());
+    }
+}
+
+// An earlier build's pack, cut once its new data file was in place: its new memo file, beside the
+// table under "NAME.<16 hex digits>.new", is the only copy of the packed memos. This build does not
+// finish such a journal; an open removes none of its files, and the table is refused by name with
+// what to do, which, done, leaves the table whole.
+TEST(RenameJournal, AnEarlierBuildsCutPackKeepsItsFilesAndSaysWhatToDo) {
+    TempDir dir, restored;
+    fillTable(dir.path());
+    makeRestored(dir.path(), restored.path());
+    const std::vector<std::string> packedRows = rowsIn(restored.path());
+    const std::string newMemo = std::string(kMemo) + ".0123456789abcdef.new";
+    const std::string journal = "kelvaro-4242-00000000000000bb.jnl";
+    writeBytes(dir.path() / kTable, bytesOf(restored.path() / kTable)); // renamed already
+    writeBytes(dir.path() / newMemo, bytesOf(restored.path() / kMemo));
+    writeBytes(dir.path() / journal,
+               journalBytes({{true, std::string(kTable) + ".0123456789abcdef.new", kTable, 0, {}},
+                             {true, newMemo, kMemo, 0, {}}}));
+    std::string said;
+    for (int open = 0; open < 2; ++open) {
+        try {
+            Database db(dir.path());
+            Table t(db, kTable, tags());
+            t.open();
+            addRow(t, 9, "Mentés");
+            ADD_FAILURE() << "saved beside an earlier build's cut pack";
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(int(e.why()), int(SaveCutError::Why::EarlierBuild)) << e.what();
+            EXPECT_EQ(e.table(), kTable);
+            EXPECT_EQ(e.journal(), journal);
+            said = e.what();
+        }
+        EXPECT_TRUE(fs::exists(dir.path() / newMemo)) << "the only copy of the packed memos removed";
+    }
+    EXPECT_NE(said.find("rename in the data folder " + newMemo + " to " + kMemo + ", then remove " + journal),
+              std::string::npos)
+        << said;
+    // Done as it says: the packed table, whole.
+    fs::rename(dir.path() / newMemo, dir.path() / kMemo);
+    fs::remove(dir.path() / journal);
+    EXPECT_EQ(memosOf(rowsIn(dir.path())), memosOf(packedRows));
 }
 
 } // namespace

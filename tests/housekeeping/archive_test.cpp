@@ -737,7 +737,7 @@ TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
         // Past the journal's durable point: a warning, the journal left to finish the rest (this
         // copy tries again as it ends, and fails again).
         const std::optional<dbase::Error> warning =
-            db.journal().replaceFiles({{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}});
+            db.journal().replaceFiles(staging, {{staged / "A.dbf", dir / "A.dbf"}, {staged / "B.dbf", dir / "B.dbf"}});
         ASSERT_TRUE(warning);
         EXPECT_NE(std::string(warning->what()).find("B.dbf"), std::string::npos) << warning->what();
         EXPECT_TRUE(db.journal().pending());
@@ -829,6 +829,81 @@ TEST(RestoreStaging, NoOtherAccountCanPutAnEntryInATablesPlace) {
         EXPECT_EQ(readFile(secret), "the user's own");
         EXPECT_EQ(gepRows(folder), restored ? archived : before);
         EXPECT_EQ(stagingFoldersIn(folder), 0);
+    }
+}
+
+// Another member of the group renames the restore's staging folder away and puts a private folder of
+// its own at its name: while the entries are staged (before the staged tables' fields are checked),
+// or just before the first rename. Every use of the folder goes through the descriptor that was
+// checked, so the restore completes: the table is the user's with the archive's rows, and the folder
+// put at the name is left as it stands.
+TEST(RestoreStaging, AFolderPutAtTheStagingNameChangesNothing) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on a second account";
+    constexpr gid_t kGroup = 60000;
+    const std::vector<dbase::FieldDef> fields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}};
+    for (const bool whileStaging : {true, false}) {
+        SCOPED_TRACE(whileStaging ? "while the entries are staged" : "before the first rename");
+        QTemporaryDir tmp;
+        const fs::path root = tmp.path().toStdString(), folder = root / "data";
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), 0, kGroup), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+        dbase::Database db(folder);
+        db.createTable("Gep.dbf", fields);
+        {
+            dbase::Table t(db, "Gep.dbf");
+            t.open();
+            t.insert();
+            t.setString("NEV", "mentett");
+            t.setMemo("MEGJ", "mentett leírása");
+            t.post();
+        }
+        housekeeping::writeArchive(
+            root / "gep.zip", {{"Gep.dbf", db.resolve("Gep.dbf")}, {"Gep.dbt", db.resolve("Gep.dbt")}}, "");
+        const std::string archived = gepRows(folder);
+        {
+            dbase::Table t(db, "Gep.dbf");
+            t.open();
+            t.insert();
+            t.setString("NEV", "utána");
+            t.post();
+        }
+        std::string planted;
+        auto swap = [&] {
+            if (!planted.empty()) return;
+            planted = testsupport::asAccount(testsupport::nobody(002, {kGroup}), [&] {
+                for (const auto& e : fs::directory_iterator(folder)) {
+                    const std::string name = e.path().filename().string();
+                    if (!dbase::StagingFolder::isStagingName(name)) continue;
+                    if (::rename(e.path().c_str(), (folder / "elvitt").c_str()) != 0) return std::string("not renamed");
+                    if (::mkdir(e.path().c_str(), 0700) != 0) return std::string("not made");
+                    return name;
+                }
+                return std::string("no staging folder");
+            });
+        };
+        housekeeping::ArchiveProgress progress;
+        if (whileStaging) progress.item = [&](int) { swap(); };
+        else
+            dbase::fault::setHook([&](dbase::fault::Step, const fs::path&) {
+                swap();
+                return std::error_code();
+            });
+        housekeeping::RestoreResult r;
+        try {
+            r = housekeeping::restoreArchive(db, root / "gep.zip", {{"Gep.dbf", true, fields}}, "", progress);
+        } catch (const dbase::Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        dbase::fault::setHook({});
+        ASSERT_TRUE(dbase::StagingFolder::isStagingName(planted)) << planted;
+        EXPECT_EQ(r.status, housekeeping::RestoreStatus::Restored) << r.detail;
+        EXPECT_EQ(gepRows(folder), archived);
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / planted).c_str(), &st), 0) << "the folder put at the name was removed";
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_FALSE(dbase::Journal::anyIn(folder));
     }
 }
 

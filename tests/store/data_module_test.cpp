@@ -5,6 +5,7 @@
 #include "store/own_tables.h"
 #include "store/shipped_csv.h"
 #include "tests/support/fake_services.h"
+#include "dbase/fault.h"
 
 #include <QFile>
 #include <QProcess>
@@ -109,6 +110,30 @@ TEST_F(DataFolder, NewFolderOpensWithEveryTableEmptyOrShippedFilled) {
     ASSERT_TRUE(dm.tbl_Irsz.findKey(std::string("8000")));
     EXPECT_EQ(dm.tbl_Irsz.asString("TELEP"), "Székesfehérvár");
     EXPECT_EQ(dm.tbl_Irsz.asString("TELK"), "22");
+}
+
+// A start lists the data folder a few times, whatever number of scratch tables the copy makes: their
+// names are the copy's own, so they need no staging folder and leave the listing as it was.
+TEST_F(DataFolder, AStartListsTheDataFolderAFewTimes) {
+    ASSERT_TRUE(store::prepareDataFolder(path(), fake()));
+    static fs::path folder;
+    static int listings = 0;
+    folder = fs::canonical(path());
+    listings = 0;
+    dbase::fault::listingStops = [](const fs::path& listed, std::size_t read) {
+        std::error_code ec;
+        if (read == 0 && fs::equivalent(listed, folder, ec)) ++listings;
+        return 0;
+    };
+    {
+        TDataModule2 dm(path());
+        EXPECT_TRUE(dm.tbl_tmp.active());
+    }
+    dbase::fault::listingStops = nullptr;
+    EXPECT_GT(listings, 0);
+    EXPECT_LE(listings, 10);
+    for (const auto& e : fs::directory_iterator(path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".kelvaro-stage-", 0), std::string::npos) << e.path();
 }
 
 // Another dBASE reader sees every file with the catalogue's fields, and the shipped rows in full.

@@ -288,6 +288,18 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "akkor fejezi be, amikor az ildiko felhasználó újra megnyitja ezt az adatkönyvtárat. Addig az "
          "adattábla nem módosítható, és amíg félig cserélt lehet, nem is olvasható; a többi "
          "adattábla használható.\n(DBIERR_SAVECUT)"},
+        {Why::Unreachable,
+         "A Hardver.dbf adattábla tömörítése, ürítése vagy visszatöltése (ildiko felhasználó indította) "
+         "félbeszakadt, és az általa előkészített új fájlok nem érhetők el: ideiglenes mappájukat valaki "
+         "átnevezte, törölte, vagy másikat tett a helyére. Amíg a mappa vissza nem kerül, az adattábla nem "
+         "használható; a program semmit nem töröl, és a mappa visszakerülése után befejezi a műveletet. "
+         "(Napló: kelvaro-12-ab.jnl)\n(DBIERR_SAVECUT)"},
+        {Why::EarlierBuild,
+         "A Hardver.dbf adattábla tömörítését, ürítését vagy visszatöltését a program egy korábbi változata "
+         "félbehagyta (napló: kelvaro-12-ab.jnl). Ez a változat nem fejezi be: indítsa el egyszer a korábbi "
+         "változatot ezen az adatkönyvtáron (az befejezi), vagy töltse vissza az adattáblát mentésből. Addig "
+         "az adattábla nem módosítható. A naplót és a mellette lévő .new fájlokat ne törölje: az új adatok "
+         "csak bennük vannak.\n(DBIERR_SAVECUT)"},
     };
     for (const auto& c : cases) {
         const dbase::SaveCutError e(c.why, "Hardver.dbf", "kelvaro-12-ab.jnl", "ildiko",

@@ -1,0 +1,188 @@
+// A staging folder is used through the descriptor that was checked when it was made: another member
+// of the group that shares the data folder may rename it away within the data folder and put another
+// entry at its name, at any moment from its making to its removal. What stands at the fresh name
+// before it is opened is checked (a folder of this account's that no one else may enter, and whose
+// lock file this maker makes); once opened, a folder renamed away changes nothing: a pack completes
+// from the folder it wrote in, and whatever was put at the name is left as it stands.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/file_lock.h"
+#include "dbase/folder_files.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a case puts at the fresh name once the staging folder made there is renamed away to "elvitt".
+std::function<void(const fs::path& at)> planting;
+fs::path plantedAt;
+void plantOnce(const fs::path& fresh) {
+    staging_hooks::afterMaking = nullptr;
+    plantedAt = fresh;
+    fs::rename(fresh, fresh.parent_path() / "elvitt");
+    planting(fresh);
+}
+
+// Between the making of the fresh folder and its opening, another entry takes its name. Only a
+// private folder of this account's, whose lock file no one made before, is taken: else the folder
+// is refused, or (where it is another folder of this account's) left to its owner and another made.
+// Nothing is made in what was put there.
+TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& at)> plant;
+        bool refused; // else another folder is made and used
+        bool needsRoot = false;
+    };
+    int heldLock = -1;
+    const std::vector<Case> cases = {
+        {"a private folder of another account",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
+             ASSERT_EQ(chmod(at.c_str(), 0700), 0);
+         },
+         true, true},
+        {"a folder of this account's that others may enter",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             ASSERT_EQ(chmod(at.c_str(), 0755), 0);
+         },
+         true},
+        {"a link to a private folder of this account's",
+         [](const fs::path& at) {
+             fs::create_directory(at.parent_path() / "privat");
+             ASSERT_EQ(chmod((at.parent_path() / "privat").c_str(), 0700), 0);
+             fs::create_directory_symlink(at.parent_path() / "privat", at);
+         },
+         true},
+        {"a live copy's staging folder, its lock held",
+         [&heldLock](const fs::path& at) {
+             fs::create_directory(at);
+             ASSERT_EQ(chmod(at.c_str(), 0700), 0);
+             writeBytes(at / "Hardver.dbf", "a live copy's staged file");
+             heldLock = ::open((at / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_TRUE(tryLock(heldLock, 0, LockKind::Exclusive));
+         },
+         false},
+        {"a dead copy's staging folder, its lock free",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             ASSERT_EQ(chmod(at.c_str(), 0700), 0);
+             writeBytes(at / "Hardver.dbf", "a dead copy's staged file");
+             writeBytes(at / ".lock", "");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !testsupport::canChangeAccount()) continue;
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const FolderFiles data = FolderFiles::open(dir.path());
+        planting = c.plant;
+        staging_hooks::afterMaking = plantOnce;
+        std::string fresh;
+        std::vector<std::string> before;
+        try {
+            const StagingFolder staging = data.makeStaging();
+            EXPECT_FALSE(c.refused) << "taken: " << staging.name();
+            fresh = staging.name();
+            ::close(staging.folder().makeExact("Uj.dbf"));
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.code(), ErrorCode::NotPlainFile) << e.what();
+        }
+        staging_hooks::afterMaking = nullptr;
+        // What was put at the name stands as it was put there, with nothing made in it, and the
+        // folder used instead is gone with its file.
+        EXPECT_NE(plantedAt.filename().string(), fresh);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(plantedAt))) << "what was put at the name was removed";
+        EXPECT_FALSE(fs::exists(plantedAt / "Uj.dbf")) << "a file made in the entry put there";
+        if (!fs::is_symlink(plantedAt) && !c.refused)
+            EXPECT_NE(bytesOf(plantedAt / "Hardver.dbf").find("copy's staged file"), std::string::npos);
+        if (!fresh.empty()) EXPECT_FALSE(fs::exists(dir.path() / fresh));
+        if (heldLock >= 0) ::close(heldLock);
+        heldLock = -1;
+    }
+}
+
+// A member of the group renames the staging folder of a pack away just before its first rename and
+// puts a private folder of its own at its name: the pack completes from the folder it wrote in, the
+// table is the user's with its rows, and the folder put there is left as it stands.
+TEST(StagingFolder, AFolderPutAtItsNameBeforeThePacksFirstRenameChangesNothing) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    TempDir root;
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    const fs::path dir = root.path() / "data";
+    fs::create_directory(dir);
+    ASSERT_EQ(chown(dir.c_str(), 0, 65534), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 02770), 0);
+    fillTable(dir);
+    std::vector<std::string> packed = rowsIn(dir);
+    packed.pop_back(); // the deleted row goes
+    static fs::path data;
+    data = dir;
+    static std::string said;
+    said.clear();
+    fault::setHook([](fault::Step step, const fs::path&) {
+        if (step != fault::Step::Rename || !said.empty()) return std::error_code();
+        said = testsupport::asAccount(testsupport::nobody(), [] {
+            for (const auto& e : fs::directory_iterator(data)) {
+                const std::string name = e.path().filename().string();
+                if (!StagingFolder::isStagingName(name)) continue;
+                if (::rename(e.path().c_str(), (data / "elvitt").c_str()) != 0) return std::string("not renamed");
+                if (::mkdir(e.path().c_str(), 0700) != 0) return std::string("not made");
+                return name;
+            }
+            return std::string("no staging folder");
+        });
+        return std::error_code();
+    });
+    try {
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        t.pack();
+    } catch (const Error& e) {
+        ADD_FAILURE() << "the pack failed: " << e.what();
+    }
+    fault::setHook({});
+    ASSERT_TRUE(StagingFolder::isStagingName(said)) << said;
+    EXPECT_EQ(rowsIn(dir), packed);
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / said).c_str(), &st), 0) << "the folder put at the name was removed";
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_TRUE(namesIn(dir / "elvitt").empty()) << "the staged files are in place, not left in the folder";
+    EXPECT_TRUE(journalsIn(dir).empty());
+}
+
+} // namespace
