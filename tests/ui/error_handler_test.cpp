@@ -305,9 +305,14 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
         const dbase::SaveCutError e(c.why, "Hardver.dbf", "kelvaro-12-ab.jnl", "ildiko",
                                     "/d/Hardver.dbf: cut");
         EXPECT_EQ(ui::errorText(e), QString::fromUtf8(c.shown));
-        if (c.why != Why::Foreign)
+        // Only a journal taken for none of the program's is one the user is told to remove ("ne
+        // törölje" is the opposite advice).
+        if (c.why != Why::Foreign) {
+            QString text = ui::errorText(e);
+            text.remove(QString::fromUtf8("ne törölje"));
             for (const char* removal : {"távolítsa el", "törölje"})
-                EXPECT_FALSE(ui::errorText(e).contains(QString::fromUtf8(removal))) << int(c.why);
+                EXPECT_FALSE(text.contains(QString::fromUtf8(removal))) << int(c.why);
+        }
     }
 }
 
