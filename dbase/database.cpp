@@ -27,7 +27,7 @@ namespace dbase {
 namespace fs = std::filesystem;
 
 namespace {
-void (*commitNotice)(const Error&) = nullptr;
+void (*commitNotice)(const Error&, Stored) = nullptr;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -607,16 +607,16 @@ std::optional<Error> Database::commitWork() {
                 }
     }
     // Told once the unit has let the folder go.
-    if (unfinished && commitNotice) commitNotice(*unfinished);
+    if (unfinished) tellCommitNotice(*unfinished, Stored::Save);
     return unfinished;
 }
 
-void setCommitNotice(void (*notice)(const Error& warning)) {
+void setCommitNotice(void (*notice)(const Error& warning, Stored what)) {
     commitNotice = notice;
 }
 
-void tellCommitNotice(const Error& warning) {
-    if (commitNotice) commitNotice(warning);
+void tellCommitNotice(const Error& warning, Stored what) {
+    if (commitNotice) commitNotice(warning, what);
 }
 
 void Database::rollbackWork() {

@@ -198,13 +198,15 @@ namespace listing_hooks {
 inline struct timespec (*now)(const std::filesystem::path& folder) = nullptr;
 } // namespace listing_hooks
 
-// Told, once the unit has let the folder go, of a unit of work that stands though the disk is not
-// yet all it says (commitWork's warning): the program shows it as a warning, never as a failed
-// save. None by default.
-void setCommitNotice(void (*notice)(const Error& warning));
-// Hands such a warning to the commit notice (a pack's, an emptying's or a restore's renames that
-// stand though the disk is not yet all they say: Journal::replaceFiles).
-void tellCommitNotice(const Error& warning);
+// What a commit notice's warning stands for: a unit of work's save (commitWork), or a pack's, an
+// emptying's or a restore's renames (Journal::replaceFiles).
+enum class Stored { Save, Replacement };
+// Told, once the unit has let the folder go, of a unit of work or a replacement of files that stands
+// though the disk is not yet all it says: the program shows it as a warning, never as a failure.
+// None by default.
+void setCommitNotice(void (*notice)(const Error& warning, Stored what));
+// Hands such a warning to the commit notice.
+void tellCommitNotice(const Error& warning, Stored what);
 
 // RAII unit of work: rolls back unless committed.
 class UnitOfWork {

@@ -466,7 +466,7 @@ std::optional<Error> Journal::replaceFiles(const StagingFolder& staging,
                                            const std::vector<std::pair<fs::path, fs::path>>& given) {
     std::optional<Error> warning = renameAll(staging, given);
     // Told once the commit lock is let go, as a unit's warning is.
-    if (warning) tellCommitNotice(*warning);
+    if (warning) tellCommitNotice(*warning, Stored::Replacement);
     return warning;
 }
 

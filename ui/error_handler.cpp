@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "services.h"
 
+#include "dbase/database.h"
 #include "dbase/error.h"
 
 #include <QAbstractSpinBox>
@@ -321,18 +322,22 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-QString commitNoticeText(const dbase::Error& warning) {
+QString commitNoticeText(const dbase::Error& warning, dbase::Stored what) {
     const QString where = QDir::toNativeSeparators(engineErrorPath(warning));
-    return fillSentence("Az adatok mentése megtörtént, de %f lemezre írása nem fejeződött be. A program a "
-                        "következő írás előtt befejezi; a mentést nem kell megismételni.",
-                        where) +
+    // A restore is no "mentés" (a backup, to a Hungarian reader): a replacement is "a művelet".
+    const char* sentence = what == dbase::Stored::Save
+                               ? "Az adatok mentése megtörtént, de %f lemezre írása nem fejeződött be. A "
+                                 "program a következő írás előtt befejezi; a mentést nem kell megismételni."
+                               : "A művelet megtörtént, de %f lemezre írása nem fejeződött be. A program a "
+                                 "következő írás előtt befejezi; a műveletet nem kell megismételni.";
+    return fillSentence(sentence, where) +
            QStringLiteral("\n(") + QString::fromLatin1(warning.name()) + u')';
 }
 
-void showCommitNotice(const dbase::Error& warning) {
+void showCommitNotice(const dbase::Error& warning, dbase::Stored what) {
     // Shown once the event that saved is over: the form that saved may still hold its tables' locks,
     // which another copy waits on while the box is open.
-    QTimer::singleShot(0, qApp, [text = commitNoticeText(warning)] {
+    QTimer::singleShot(0, qApp, [text = commitNoticeText(warning, what)] {
         services().message(text, applicationTitle(), Button::Ok, Icon::Warning);
     });
 }

@@ -16,6 +16,7 @@ class QObject;
 
 namespace dbase {
 class Error;
+enum class Stored;
 }
 
 namespace ui {
@@ -48,13 +49,13 @@ QString engineErrorSentence(std::string_view name, const QString& file);
 // The text of any error as the user reads it: engine errors as above, others with their own text.
 QString errorText(const std::exception& error);
 
-// Shows, as a warning, a unit of work that was stored though the disk is not yet all it says (the
-// engine's commit notice, dbase::setCommitNotice): the save is not reported as failed, so nobody
-// makes it a second time; the file or folder is named, and that the program finishes it. The box
-// opens once the event that saved is over.
-void showCommitNotice(const dbase::Error& warning);
+// Shows, as a warning, a unit of work saved, or a pack, an emptying or a restore made, though the
+// disk is not yet all it says (the engine's commit notice, dbase::setCommitNotice): it is not
+// reported as failed, so nobody makes it a second time; the file or folder is named, and that the
+// program finishes it. The box opens once the event that saved is over.
+void showCommitNotice(const dbase::Error& warning, dbase::Stored what);
 // The text of that warning.
-QString commitNoticeText(const dbase::Error& warning);
+QString commitNoticeText(const dbase::Error& warning, dbase::Stored what);
 
 // Reports an error raised while `sender` (the object whose event was being handled) worked.
 // A conversion error is named by the input that holds the refused text (the error's editor; the

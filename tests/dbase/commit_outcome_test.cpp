@@ -85,7 +85,7 @@ protected:
     }
     static void noteWarnings() {
         told().clear();
-        setCommitNotice([](const Error& warning) { told().push_back(warning.what()); });
+        setCommitNotice([](const Error& warning, Stored) { told().push_back(warning.what()); });
     }
     static bool flagged(const fs::path& folder) {
         return bytesOf(folder / kTable).at(layout::UnfinishedFlagAt) != 0;

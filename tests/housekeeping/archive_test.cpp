@@ -234,7 +234,7 @@ TEST_F(BackupTest, ARestorePastItsJournalsDurablePointIsDoneLoggedAndWarned) {
         ASSERT_EQ(said.size(), 2u) << fakeServices().messageTexts().join(" | ").toStdString();
         EXPECT_EQ(said[0].text, q("Visszaállítva 54 állomány !"));
         EXPECT_EQ(said[1].icon, ui::Icon::Warning);
-        EXPECT_TRUE(said[1].text.contains(q("mentése megtörtént"))) << said[1].text.toStdString();
+        EXPECT_TRUE(said[1].text.startsWith(q("A művelet megtörtént"))) << said[1].text.toStdString();
         EXPECT_EQ(logRows(), ++rows);
         dm_->tbl_M_Naplo.last();
         EXPECT_EQ(dm_->tbl_M_Naplo.asString("EREDM"), "Visszaállítva 54 állomány !");

@@ -229,7 +229,7 @@ TEST_F(Pack, AFailureAfterTheRenamesAreDurableIsShownAsAWarningAndThePackIsDone)
             QCoreApplication::processEvents(); // the warning opens once the event is over
             ASSERT_EQ(messages().size(), 1u);
             EXPECT_EQ(messages()[0].icon, ui::Icon::Warning);
-            EXPECT_TRUE(messages()[0].text.contains("mentése megtörtént"))
+            EXPECT_TRUE(messages()[0].text.startsWith(QString::fromUtf8("A művelet megtörtént")))
                 << messages()[0].text.toStdString();
             expectOpenShared(t, "NEV");
             EXPECT_EQ(names(t), std::string(name) == "PackTable" ? kept : std::vector<std::string>{});
