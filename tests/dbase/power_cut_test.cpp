@@ -982,3 +982,72 @@ TEST_F(PowerCut, AUnitReportedFailedIsNeverReplayedAfterACut) {
 }
 
 } // namespace
+
+namespace {
+
+// As GivingUp, but nothing is made durable once the journal's first sync failed: every later sync of
+// a file or a folder fails too, so a given-up journal's spoiling reaches the disk no more than its
+// removal does.
+class NothingDurable : public Recorder {
+public:
+    using Recorder::Recorder;
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = Recorder::make(dirFd, name, flags, mode);
+        if (Journal::isJournalName(name)) journal_ = fd;
+        return fd;
+    }
+    int sync(int fd) override { return failing_ || fd == journal_ ? failNow() : Recorder::sync(fd); }
+    int syncFolder(int fd) override { return failing_ ? failNow() : Recorder::syncFolder(fd); }
+
+private:
+    int journal_ = -1;
+    bool failing_ = false;
+    int failNow() {
+        failing_ = true;
+        errno = EIO;
+        return -1;
+    }
+};
+
+// A pack whose journal of renames cannot be made durable, nor given up durably (no sync succeeds
+// from its journal's first on), is reported as failed. Whatever a power cut then leaves, the next
+// open shows the table whole, before the pack or after it, and writable: a journal that comes back
+// whole still finds the staged files it names, never a table refused for files that were removed.
+TEST_F(PowerCut, APackWhoseGivingUpIsNotDurableLeavesTheTableWholeAfterACut) {
+    const Save pack{"pack", [](Table& t) { t.pack(); }};
+    const std::map<std::string, std::string> start = filesIn(original.path());
+    const auto states = statesOf(original.path(), {pack});
+    copyFolder(original.path(), work.path());
+    NothingDurable layer(work.path());
+    std::size_t raisedAt = 0;
+    {
+        Database db(work.path());
+        Table t(db, kTable, tags());
+        t.open();
+        file_writes::setLayer(&layer);
+        try {
+            pack.run(t);
+            ADD_FAILURE() << "the pack was not reported as failed";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+            raisedAt = layer.ops.size();
+        }
+        file_writes::setLayer(nullptr);
+    }
+    const std::vector<Op> ops = layer.ops;
+    ASSERT_GT(raisedAt, 0u);
+    for (std::size_t cut = raisedAt; cut <= ops.size(); ++cut) {
+        SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
+        std::size_t n = 0;
+        std::vector<std::map<std::string, std::string>> all = disksAfter(start, ops, cut);
+        all.push_back(allButRemovals(start, ops, cut));
+        for (const auto& files : all) {
+            SCOPED_TRACE("disk " + std::to_string(n++));
+            writeFolder(disk.path(), files);
+            expectOneOfAndWritable(disk.path(), states, nullptr);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+} // namespace
