@@ -390,11 +390,7 @@ TEST(RenameJournal, AStagingFolderAGroupMemberMovedKeepsTheTableRefusedUntilItIs
     for (const bool ownFolderThere : {false, true}) {
         SCOPED_TRACE(ownFolderThere ? "a private folder of its own put at the name" : "renamed away");
         TempDir root;
-        ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
-        const fs::path dir = root.path() / "data";
-        fs::create_directory(dir);
-        ASSERT_EQ(chown(dir.c_str(), 0, 65534), 0);
-        ASSERT_EQ(chmod(dir.c_str(), 02770), 0);
+        const fs::path dir = testsupport::groupFolder(root.path(), 65534, 02770); // nobody's group
         fillTable(dir);
         killedPack(dir);
         const std::vector<std::string> staging = stagingIn(dir);

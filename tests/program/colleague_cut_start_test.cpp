@@ -117,12 +117,7 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
         dm.tbl_Cimtar.remove(); // a deleted row, which the pack drops
     }
     const std::string packed = "Nagy=a címtár leírása: Nagy;Szabó=a címtár leírása: Szabó;";
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        ASSERT_EQ(chown(e.path().c_str(), 0, kGroup), 0);
-        ASSERT_EQ(chmod(e.path().c_str(), e.is_directory() ? 02775 : 0664), 0);
-    }
-    ASSERT_EQ(chown(folder.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    testsupport::shareWithGroup(folder, kGroup);
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     ASSERT_EQ(testsupport::asAccount(first, [&] { return cutPack(folder); }), "0");
 
