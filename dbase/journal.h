@@ -121,6 +121,9 @@ public:
     bool pending() const { return pending_; }
     // A folder sync (or a given-up journal's) failed and is owed before the next write.
     bool syncOwed() const { return folderOwed_ || spoilOwed_; }
+    // A journal given up (replaceFiles raised) is not known to be unreplayable on the disk yet: a
+    // power cut may bring it back whole, so the staged files it names are kept for it.
+    bool givenUpOwed() const { return spoilOwed_; }
     // A folder sync that failed outside a commit (an open that met a flag): made before the next write.
     void oweFolderSync() { folderOwed_ = true; }
     // The file name is this process's own journal's.

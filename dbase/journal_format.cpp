@@ -540,4 +540,64 @@ std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<in
     return {};
 }
 
+namespace {
+
+// The sources an earlier build of this program gave its journals of renames: "NAME.new" or
+// "NAME.<16 hex digits>.new" beside the table, or ".kelvaro-restore/NAME".
+bool earlierBuildSource(const Entry& e) {
+    const std::string& n = e.name;
+    if (n == ".kelvaro-restore/" + e.target || n == e.target + ".new") return true;
+    const std::string stem = e.target + ".";
+    return n.size() == stem.size() + 16 + 4 && n.compare(0, stem.size(), stem) == 0 &&
+           n.compare(n.size() - 4, 4, ".new") == 0 &&
+           std::all_of(n.begin() + static_cast<std::ptrdiff_t>(stem.size()), n.end() - 4,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Where every rename of the journal has a source as an earlier build wrote it, and each source still
+// there is a plain file of this account's of one name: the renames still to make, as "SOURCE to
+// TARGET" in the journal's order (empty where none is left). Nothing where the journal is none of an
+// earlier build's.
+std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>& entries) {
+    std::string steps;
+    bool renames = false;
+    for (const Entry& e : entries) {
+        if (e.kind == '\x01') continue;
+        if (!earlierBuildSource(e)) return std::nullopt;
+        renames = true;
+        std::optional<struct stat> st;
+        const auto slash = e.name.find('/');
+        if (slash == std::string::npos) {
+            st = data.entry(e.name);
+        } else if (const std::optional<struct stat> up = data.entry(e.name.substr(0, slash)); up && S_ISDIR(up->st_mode)) {
+            try {
+                if (const std::optional<FolderFiles> down = data.openFolder(e.name.substr(0, slash)))
+                    st = down->entry(e.name.substr(slash + 1));
+            } catch (const Error&) {
+                return std::nullopt;
+            }
+        }
+        if (!st) continue; // renamed already
+        if (!S_ISREG(st->st_mode) || st->st_uid != geteuid() || st->st_nlink != 1) return std::nullopt;
+        steps += (steps.empty() ? "" : ", ") + e.name + " to " + e.target;
+    }
+    if (!renames) return std::nullopt;
+    return steps;
+}
+
+} // namespace
+
+std::optional<std::string> earlierBuildsCut(const FolderFiles& data, const std::vector<Entry>& entries,
+                                            const std::string& journal) {
+    const std::optional<std::string> steps = earlierBuildSteps(data, entries);
+    if (!steps) return std::nullopt;
+    return "the journal " + journal +
+           " is an earlier build's pack, emptying or restore, cut between its renames; this build does not "
+           "finish it. Start that build once on the folder (it finishes its journal), or " +
+           (steps->empty() ? std::string("(none of the new files it names is left beside the tables) restore the "
+                                         "table from a backup if it does not open whole")
+                           : "rename in the data folder " + *steps) +
+           ", then remove " + journal + "; the files it names are kept, and the table takes no save until then";
+}
+
 } // namespace dbase::journal_format

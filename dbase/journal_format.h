@@ -182,6 +182,12 @@ std::vector<Rename> renamesOf(const std::vector<Entry>& entries);
 bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Rename>& renames, const std::string& table,
                        const struct timespec& written);
 
+// Where the journal `journal` of this account's (its `entries`) is an earlier build's journal of
+// renames, cut between them, which this build does not finish: why it is left, with what to do (the
+// renames still to make by hand). Nothing where it is none.
+std::optional<std::string> earlierBuildsCut(const FolderFiles& data, const std::vector<Entry>& entries,
+                                            const std::string& journal);
+
 // The journals in the folder; raises ReadErr naming it when it cannot be listed whole.
 std::vector<std::filesystem::path> journalFiles(const FolderFiles& folder);
 

@@ -160,6 +160,11 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
             writes = writes || (here && e.kind == '\x01');
         }
         if (!names) continue;
+        // An earlier build's cut pack of this account's: its sources beside the tables are no staging
+        // folder's, yet it is no foreign journal (whose advice is to remove it).
+        if (renames && st.st_uid == ::geteuid())
+            if (const std::optional<std::string> why = earlierBuildsCut(*dir, entries, name))
+                refuse(SaveCutError::Why::EarlierBuild, *why);
         if (parsed == Parsed::Malformed || !foreignName(*dir, entries).empty())
             refuse(SaveCutError::Why::Foreign,
                    "the journal " + name + " of " + accountName(st.st_uid) +

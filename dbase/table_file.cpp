@@ -741,11 +741,14 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
             db->unlockCommit();
         }
     } catch (...) {
-        // Until a file is renamed the old files stand and the journal of renames, if any, was dropped.
+        // Until a file is renamed the old files stand and the journal of renames, if any, was given
+        // up. Where its giving up did not reach the disk, its files stay for it all the same: a power
+        // cut may bring it back whole, and it then finishes the renames from them.
         const bool noneReplaced = !renaming || !staging.anyMovedOut(renames);
-        if (!noneReplaced) staging.keep();
+        const bool named = !noneReplaced || db->journal().givenUpOwed();
+        if (named) staging.keep();
         for (Replacement& r : ready)
-            r.giveUp(noneReplaced);
+            r.giveUp(!named);
         if (!noneReplaced && stoppedHalfWay) stoppedHalfWay();
         throw;
     }

@@ -546,7 +546,9 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     try {
         warning = db.journal().replaceFiles(*staging, renames);
     } catch (...) {
-        if (staging->anyMovedOut(renames)) staging->keep();
+        // Its files stay for the journal: once a rename is made, or where the journal given up may
+        // come back whole after a power cut.
+        if (staging->anyMovedOut(renames) || db.journal().givenUpOwed()) staging->keep();
         throw;
     }
     // Past the journal's durable point the restore stands: what the disk still owes (a rename, a

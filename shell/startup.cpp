@@ -92,9 +92,9 @@ void tellReadOnlyTables(const store::TDataModule2& dataModule) {
         QStringLiteral("Figyelem:"), ui::Button::Ok, ui::Icon::Warning);
 }
 
-// A table another account's cut pack, emptying or restore left half replaced is not open: the user
-// hears once, at the start, whose operation it is and that it is finished when that account opens the
-// folder again. The other tables work.
+// A table a cut save or operation refuses by name is not open (another account's cut pack left it
+// half replaced, a cut pack's staged files cannot be reached, ...): the user hears once, at the start,
+// each refusal's own text (whose operation it is and what finishes it). The other tables work.
 void tellRefusedTables(const store::TDataModule2& dataModule) {
     QStringList texts;
     for (const dbase::Table* t : dataModule.tables())

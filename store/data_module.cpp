@@ -61,10 +61,11 @@ void TDataModule2::openAll() {
         }
         try {
             t.open(); // on the first record (of the master's rows), after-scroll fired
-        } catch (const dbase::SaveCutError& e) {
-            // Another account's pack, emptying or restore cut half way through this table: that
-            // account finishes it. The table stays closed (each use says why); the others work.
-            if (e.why() != dbase::SaveCutError::Why::OwnerFinishes) throw;
+        } catch (const dbase::SaveCutError&) {
+            // A cut save, pack, emptying or restore this copy cannot finish now (another account's,
+            // one whose staged files cannot be reached, an earlier build's, a journal not read): it
+            // refuses this table by name, and the table stays closed (each use says why, and the
+            // start tells it once); the others work.
         }
     }
 }

@@ -77,8 +77,9 @@ public:
     // Opens every table in catalogue order, shared, with its default index, and links each detail
     // to its master; every table ends on its first record. The staging and scratch tables are this
     // copy's own files, made at the first call (OwnTables). Raises dbase::Error (a missing or
-    // unreadable file); the tables opened so far stay open. A table another account's cut pack,
-    // emptying or restore left half replaced (SaveCutError, OwnerFinishes) stays closed, its
+    // unreadable file); the tables opened so far stay open. A table a cut save or operation refuses
+    // by name (SaveCutError of any kind: another account's cut pack that left it half replaced, a
+    // cut pack whose staged files cannot be reached, an earlier build's, ...) stays closed, its
     // refusal kept (dbase::Table::refusal), and the others open.
     void openAll();
 

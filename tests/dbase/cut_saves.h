@@ -11,6 +11,7 @@
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,23 @@ inline void fillMoves(const fs::path& dir) {
         t.setString("MEGJ", "mozgás " + std::to_string(n));
         t.post();
     }
+}
+
+// The folder "data" in `top`, shared by the accounts of `group` (set-group-ID, every file group-
+// writable): the register and the moves as fillTable and fillMoves leave them, a table no unit
+// touches (Egyeb.dbf), and the commit lock's file a unit makes.
+inline fs::path sharedUnitFolder(const fs::path& top, gid_t group) {
+    const fs::path data = testsupport::groupFolder(top, group, 02775);
+    fillTable(data);
+    fillMoves(data);
+    {
+        dbase::Database db(data);
+        db.createTable("Egyeb.dbf", {{"SORSZ", 'N', 11, 0}});
+        dbase::UnitOfWork unit(db); // the commit lock's file
+        unit.commit();
+    }
+    testsupport::shareWithGroup(data, group);
+    return data;
 }
 
 // The register's rows and the moves' rows, as a database opened on `dir` shows them.

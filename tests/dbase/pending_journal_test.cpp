@@ -119,23 +119,7 @@ TEST(PendingJournal, AnotherAccountsUnreadableJournalRefusesItsTablesUntilItsOwn
     for (const mode_t umask : {mode_t(077), mode_t(022)}) {
         SCOPED_TRACE("the first account's umask " + std::to_string(umask));
         TempDir top;
-        chmod(top.path().c_str(), 0755);
-        const fs::path data = top.path() / "data";
-        fs::create_directory(data);
-        fillTable(data);
-        fillMoves(data);
-        {
-            Database db(data);
-            db.createTable("Egyeb.dbf", {{"SORSZ", 'N', 11, 0}});
-            UnitOfWork unit(db); // the commit lock's file
-            unit.commit();
-        }
-        for (const auto& e : fs::recursive_directory_iterator(data)) {
-            chown(e.path().c_str(), 0, kGroup);
-            chmod(e.path().c_str(), e.is_directory() ? 02775 : 0664);
-        }
-        chown(data.c_str(), 0, kGroup);
-        chmod(data.c_str(), 02775);
+        const fs::path data = sharedUnitFolder(top.path(), kGroup);
         const testsupport::Account first{65534, 65534, {kGroup}, umask};
         const testsupport::Account second{33, 33, {kGroup}, 022};
 

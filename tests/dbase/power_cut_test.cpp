@@ -884,28 +884,33 @@ TEST_F(PowerCut, ANewTableCutAnywhereIsWholeOrItsNameIsFree) {
 
 namespace {
 
-// As Recorder, but the journal of a unit cannot be made durable: its first sync fails (or, with
-// `itsFolder`, the folder sync that makes its name durable), as a failing network disk's do, and
-// every folder sync from then on fails too. The commit then gives the unit up and raises.
+// As Recorder, but the journal of a unit or of renames cannot be made durable, as a failing network
+// disk's syncs fail: its first sync fails (JournalSync), or the folder sync that makes its name
+// durable (ItsFolder), and every folder sync from then on fails too; or every sync of a file or a
+// folder fails from the journal's first sync on (Everything), so that a given-up journal's spoiling
+// reaches the disk no more than its removal does. The commit or the renames then give the journal up
+// and raise.
 class GivingUp : public Recorder {
 public:
-    GivingUp(const fs::path& root, bool itsFolder) : Recorder(root), itsFolder_(itsFolder) {}
+    enum class Fails { JournalSync, ItsFolder, Everything };
+    GivingUp(const fs::path& root, Fails fails) : Recorder(root), fails_(fails) {}
     int make(int dirFd, const char* name, int flags, mode_t mode) override {
         const int fd = Recorder::make(dirFd, name, flags, mode);
         if (Journal::isJournalName(name)) journal_ = fd;
         return fd;
     }
     int sync(int fd) override {
-        if (!itsFolder_ && fd == journal_ && !failing_) return failNow();
+        if (fails_ == Fails::Everything && (failing_ || fd == journal_)) return failNow();
+        if (fails_ == Fails::JournalSync && fd == journal_ && !failing_) return failNow();
         return Recorder::sync(fd);
     }
     int syncFolder(int fd) override {
-        if (failing_ || (itsFolder_ && journal_ >= 0)) return failNow();
+        if (failing_ || (fails_ == Fails::ItsFolder && journal_ >= 0)) return failNow();
         return Recorder::syncFolder(fd);
     }
 
 private:
-    bool itsFolder_;
+    Fails fails_;
     int journal_ = -1;
     bool failing_ = false;
     int failNow() {
@@ -932,6 +937,33 @@ std::map<std::string, std::string> allButRemovals(const std::map<std::string, st
     return disk;
 }
 
+// The disks a cut after `cut` operations leaves, with allButRemovals among them.
+std::vector<std::map<std::string, std::string>> disksWithRemovalsLost(const std::map<std::string, std::string>& start,
+                                                                      const std::vector<Op>& ops, std::size_t cut) {
+    std::vector<std::map<std::string, std::string>> all = disksAfter(start, ops, cut);
+    all.push_back(allButRemovals(start, ops, cut));
+    return all;
+}
+
+// Runs `save` on the register in `dir` under `layer`, which makes it fail: the operations noted when
+// it raised (WriteErr), 0 where it did not.
+std::size_t raisedUnder(GivingUp& layer, const fs::path& dir, const Save& save) {
+    Database db(dir);
+    Table t(db, kTable, tags());
+    t.open();
+    file_writes::setLayer(&layer);
+    std::size_t raisedAt = 0;
+    try {
+        save.run(t);
+        ADD_FAILURE() << save.what << " was not reported as failed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+        raisedAt = layer.ops.size();
+    }
+    file_writes::setLayer(nullptr);
+    return raisedAt;
+}
+
 // A unit whose journal's sync, or its folder's, fails is reported as failed: the journal is given
 // up. Whatever a power cut then leaves, from the moment the commit raised on, the next open shows
 // the table without the unit (it is never replayed), writable, with no journal left.
@@ -941,22 +973,8 @@ TEST_F(PowerCut, AUnitReportedFailedIsNeverReplayedAfterACut) {
     for (const bool itsFolder : {false, true}) {
         SCOPED_TRACE(itsFolder ? "the journal's folder sync fails" : "the journal's sync fails");
         copyFolder(original.path(), work.path());
-        GivingUp layer(work.path(), itsFolder);
-        std::size_t raisedAt = 0;
-        {
-            Database db(work.path());
-            Table t(db, kTable, tags());
-            t.open();
-            file_writes::setLayer(&layer);
-            try {
-                unitEditAndAppend.run(t);
-                ADD_FAILURE() << "the unit was not reported as failed";
-            } catch (const Error& e) {
-                EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
-                raisedAt = layer.ops.size();
-            }
-            file_writes::setLayer(nullptr);
-        }
+        GivingUp layer(work.path(), itsFolder ? GivingUp::Fails::ItsFolder : GivingUp::Fails::JournalSync);
+        const std::size_t raisedAt = raisedUnder(layer, work.path(), unitEditAndAppend);
         const std::vector<Op> ops = layer.ops;
         ASSERT_GT(raisedAt, 0u);
         std::size_t disks = 0;
@@ -966,9 +984,7 @@ TEST_F(PowerCut, AUnitReportedFailedIsNeverReplayedAfterACut) {
             const std::vector<std::vector<std::string>> allowed =
                 cut >= raisedAt ? std::vector<std::vector<std::string>>{states[0]} : states;
             std::size_t n = 0;
-            std::vector<std::map<std::string, std::string>> all = disksAfter(start, ops, cut);
-            all.push_back(allButRemovals(start, ops, cut));
-            for (const auto& files : all) {
+            for (const auto& files : disksWithRemovalsLost(start, ops, cut)) {
                 SCOPED_TRACE("disk " + std::to_string(n++));
                 writeFolder(disk.path(), files);
                 expectOneOfAndWritable(disk.path(), allowed, nullptr);
@@ -978,6 +994,31 @@ TEST_F(PowerCut, AUnitReportedFailedIsNeverReplayedAfterACut) {
             }
         }
         EXPECT_GT(disks, ops.size()) << "the writes and names not synced were varied";
+    }
+}
+
+// A pack whose journal of renames cannot be made durable, nor given up durably (no sync succeeds
+// from its journal's first on), is reported as failed. Whatever a power cut then leaves, the next
+// open shows the table whole, before the pack or after it, and writable: a journal that comes back
+// whole still finds the staged files it names, never a table refused for files that were removed.
+TEST_F(PowerCut, APackWhoseGivingUpIsNotDurableLeavesTheTableWholeAfterACut) {
+    const Save pack{"the pack", [](Table& t) { t.pack(); }};
+    const std::map<std::string, std::string> start = filesIn(original.path());
+    const auto states = statesOf(original.path(), {pack});
+    copyFolder(original.path(), work.path());
+    GivingUp layer(work.path(), GivingUp::Fails::Everything);
+    const std::size_t raisedAt = raisedUnder(layer, work.path(), pack);
+    const std::vector<Op> ops = layer.ops;
+    ASSERT_GT(raisedAt, 0u);
+    for (std::size_t cut = raisedAt; cut <= ops.size(); ++cut) {
+        SCOPED_TRACE("cut after operation " + std::to_string(cut) + " of " + std::to_string(ops.size()));
+        std::size_t n = 0;
+        for (const auto& files : disksWithRemovalsLost(start, ops, cut)) {
+            SCOPED_TRACE("disk " + std::to_string(n++));
+            writeFolder(disk.path(), files);
+            expectOneOfAndWritable(disk.path(), states, nullptr);
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -390,11 +390,7 @@ TEST(RenameJournal, AStagingFolderAGroupMemberMovedKeepsTheTableRefusedUntilItIs
     for (const bool ownFolderThere : {false, true}) {
         SCOPED_TRACE(ownFolderThere ? "a private folder of its own put at the name" : "renamed away");
         TempDir root;
-        ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
-        const fs::path dir = root.path() / "data";
-        fs::create_directory(dir);
-        ASSERT_EQ(chown(dir.c_str(), 0, 65534), 0);
-        ASSERT_EQ(chmod(dir.c_str(), 02770), 0);
+        const fs::path dir = testsupport::groupFolder(root.path(), 65534, 02770); // nobody's group
         fillTable(dir);
         killedPack(dir);
         const std::vector<std::string> staging = stagingIn(dir);
@@ -463,6 +459,19 @@ TEST(RenameJournal, AnEarlierBuildsCutPackKeepsItsFilesAndSaysWhatToDo) {
     writeBytes(dir.path() / journal,
                journalBytes({{true, std::string(kTable) + ".0123456789abcdef.new", kTable, 0, {}},
                              {true, newMemo, kMemo, 0, {}}}));
+    // A reader that may not write (a copy opened read-only, kelvaro-dbf) is told the same, never that
+    // the journal is none of this program's (whose advice is to remove it).
+    try {
+        Database db(dir.path(), /*readOnly=*/true);
+        Table t(db, kTable, tags());
+        t.open();
+        ADD_FAILURE() << "read beside an earlier build's cut pack";
+    } catch (const SaveCutError& e) {
+        EXPECT_EQ(int(e.why()), int(SaveCutError::Why::EarlierBuild)) << e.what();
+        EXPECT_NE(std::string(e.what()).find("rename in the data folder " + newMemo + " to " + kMemo),
+                  std::string::npos)
+            << e.what();
+    }
     std::string said;
     for (int open = 0; open < 2; ++open) {
         try {

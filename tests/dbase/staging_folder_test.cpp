@@ -141,11 +141,7 @@ TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
 TEST(StagingFolder, AFolderPutAtItsNameBeforeThePacksFirstRenameChangesNothing) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
     TempDir root;
-    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
-    const fs::path dir = root.path() / "data";
-    fs::create_directory(dir);
-    ASSERT_EQ(chown(dir.c_str(), 0, 65534), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 02770), 0);
+    const fs::path dir = testsupport::groupFolder(root.path(), 65534, 02770); // nobody's group
     fillTable(dir);
     std::vector<std::string> packed = rowsIn(dir);
     packed.pop_back(); // the deleted row goes

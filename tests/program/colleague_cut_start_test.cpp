@@ -12,6 +12,7 @@
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_account.h"
+#include "tests/dbase/cut_saves.h"
 #include "ui/error_handler.h"
 
 #include "dbase/database.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,12 +117,7 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
         dm.tbl_Cimtar.remove(); // a deleted row, which the pack drops
     }
     const std::string packed = "Nagy=a címtár leírása: Nagy;Szabó=a címtár leírása: Szabó;";
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        ASSERT_EQ(chown(e.path().c_str(), 0, kGroup), 0);
-        ASSERT_EQ(chmod(e.path().c_str(), e.is_directory() ? 02775 : 0664), 0);
-    }
-    ASSERT_EQ(chown(folder.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    testsupport::shareWithGroup(folder, kGroup);
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     ASSERT_EQ(testsupport::asAccount(first, [&] { return cutPack(folder); }), "0");
 
@@ -141,6 +138,73 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
     EXPECT_EQ(testsupport::asAccount(first, [&] { return rowsOfAddressBook(folder); }), packed);
     EXPECT_EQ(testsupport::asAccount(second, [&] { return std::to_string(dbase::Journal::orphans(folder).size()); }),
               "0");
+}
+
+// This account's own cut pack that cannot be finished now stops its program no more than a
+// colleague's does: its staged files cannot be reached (a group member renamed the staging folder
+// away), or it is an earlier build's journal, which this build does not finish. The program starts,
+// says the refusal's own text once, keeps the address book closed and refusing by name, and every
+// other table saves.
+TEST(OwnCutPack, TheProgramStartsWithTheTableItCannotFinishClosed) {
+    using Why = dbase::SaveCutError::Why;
+    struct Case {
+        const char* what;
+        Why why;
+        std::string told; // the start of the refusal's text
+        std::function<void(const fs::path&)> cut;
+    };
+    const std::vector<Case> cases = {
+        {"its staging folder renamed away", Why::Unreachable,
+         "A Cimtar.DBF adattábla tömörítése, ürítése vagy visszatöltése (root felhasználó indította) félbeszakadt",
+         [](const fs::path& folder) {
+             ASSERT_EQ(cutPack(folder), "0");
+             for (const auto& e : fs::directory_iterator(folder))
+                 if (e.path().filename().string().rfind(".kelvaro-stage-", 0) == 0)
+                     fs::rename(e.path(), folder / "elvitt");
+             ASSERT_TRUE(fs::exists(folder / "elvitt"));
+         }},
+        {"an earlier build's journal", Why::EarlierBuild,
+         "A Cimtar.DBF adattábla tömörítését, ürítését vagy visszatöltését a program egy korábbi változata "
+         "félbehagyta",
+         [](const fs::path& folder) {
+             const std::string staged = "Cimtar.DBF.0123456789abcdef.new";
+             fs::copy_file(folder / "Cimtar.DBF", folder / staged);
+             cutsaves::setFlag(folder / "Cimtar.DBF", true);
+             cutsaves::writeBytes(folder / "kelvaro-4242-00000000000000bb.jnl",
+                                  cutsaves::journalBytes({{true, staged, "Cimtar.DBF", 0, {}}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const fs::path folder = testsupport::freshDataFolder(tmp);
+        {
+            store::TDataModule2 dm(folder);
+            for (const char* name : {"Kovács", "Nagy"})
+                testsupport::addRecord(dm.tbl_Cimtar, {{"NEV", name}});
+            dm.tbl_Cimtar.first();
+            dm.tbl_Cimtar.remove(); // a deleted row, which the pack drops
+        }
+        c.cut(folder);
+        testsupport::fakeServices().reset();
+        std::unique_ptr<shell::Program> program =
+            program::start(folder, testsupport::fakeServices(), program::subsystemFormFactories());
+        const QString said = testsupport::fakeServices().messageTexts().join("\n--\n");
+        ASSERT_NE(program, nullptr) << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QString::fromStdString(c.told))) << said.toStdString();
+        store::TDataModule2& dm = program->dataModule();
+        EXPECT_FALSE(dm.tbl_Cimtar.active());
+        try {
+            dm.tbl_Cimtar.insert();
+            ADD_FAILURE() << "the address book takes a row";
+        } catch (const dbase::SaveCutError& e) {
+            EXPECT_EQ(int(e.why()), int(c.why)) << e.what();
+            EXPECT_EQ(e.table(), "Cimtar.DBF");
+        }
+        testsupport::addRecord(dm.tbl_T_Eszktip, {{"ESZKTIP", "Nyomtató"}});
+        EXPECT_EQ(dm.tbl_T_Eszktip.recordCount(), 1);
+    }
 }
 
 } // namespace

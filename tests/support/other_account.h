@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -40,6 +42,32 @@ inline Account nobody(mode_t umask = 022, std::vector<gid_t> groups = {}) {
 // Whether the test can take on another account (it runs as root).
 inline bool canChangeAccount() {
     return geteuid() == 0;
+}
+
+// A data folder `name` made in `root` for the accounts of `group` to share, as such a group's folder
+// is set up: `root` open to everyone, the folder owned by root and the group, set-group-ID, `mode`.
+// Throws where it cannot be made so.
+inline std::filesystem::path groupFolder(const std::filesystem::path& root, gid_t group, mode_t mode,
+                                         const std::string& name = "data") {
+    const std::filesystem::path folder = root / name;
+    std::filesystem::create_directory(folder);
+    if (::chmod(root.c_str(), 0755) != 0 || ::chown(folder.c_str(), 0, group) != 0 ||
+        ::chmod(folder.c_str(), mode) != 0)
+        throw std::system_error(errno, std::generic_category(), folder.string());
+    return folder;
+}
+
+// Gives `folder` and everything in it to root and `group`, as a shared folder's files are: the
+// folders set-group-ID and group-writable (02775), the files group-writable (0664). Throws where it
+// cannot.
+inline void shareWithGroup(const std::filesystem::path& folder, gid_t group) {
+    auto share = [group](const std::filesystem::path& p, bool isFolder) {
+        if (::chown(p.c_str(), 0, group) != 0 || ::chmod(p.c_str(), isFolder ? 02775 : 0664) != 0)
+            throw std::system_error(errno, std::generic_category(), p.string());
+    };
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        share(e.path(), e.is_directory());
+    share(folder, true);
 }
 
 // Runs `piece` as `account` in a forked child and returns its text; an exception the piece lets out
