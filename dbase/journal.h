@@ -24,6 +24,7 @@
 // or memo file; a rename's source lies in a private staging folder of the folder, a real folder no
 // other account may enter) and each file it opens is a plain file, opened without following a link.
 // A journal of renames is finished by its owner only: its files lie where no other account reaches.
+// One whose renames the disk shows all made needs none of them: any account takes it away.
 // A rename counts as made only where the disk shows it (the data file in place no longer the flagged
 // old one); a source that cannot be reached keeps the journal pending and its tables refused by name
 // (SaveCutError Unreachable) until it can be. An earlier build's journal of renames (its files beside

@@ -50,6 +50,21 @@ bool unflaggedTable(const FolderFiles& data, const std::string& name) {
 
 // A staging folder a journal of renames names, as it is now: held open where it is a private folder
 // of this account's (`err` 0), else why it cannot be reached.
+// Every rename of the journal shows made on the disk without a look at its sources: each data file
+// it names is in place unflagged (the old one was flagged before the journal was written), and each
+// memo file it names belongs to one of those (memo files are renamed first).
+bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries) {
+    std::set<std::string> dataFiles;
+    for (const Entry& e : entries)
+        if (e.kind != '\x01' && tableOf(e.target) == e.target) {
+            if (!unflaggedTable(data, e.target)) return false;
+            dataFiles.insert(lower(e.target));
+        }
+    for (const Entry& e : entries)
+        if (e.kind != '\x01' && !dataFiles.count(lower(tableOf(e.target)))) return false;
+    return true;
+}
+
 struct Staged {
     std::optional<FolderFiles> folder;
     int err = 0;
@@ -274,18 +289,21 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     if (const std::string foreign = foreignName(data, entries); !foreign.empty())
         throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
     // A journal of renames moves files out of its owner's private staging folder: only its owner
-    // finishes it (no other account may reach those files), and another account's journal moves
-    // nothing into a table's place, from a folder it controls or any other.
+    // makes its renames (no other account may reach those files), and another account's journal
+    // moves nothing into a table's place, from a folder it controls or any other. Where the disk
+    // shows every rename of another account's journal made, nothing of its files is needed: it is
+    // only taken away, by any account that may, so that its owner's copy that could not sync the
+    // folder as it ended holds up no one's saves.
     std::set<std::string> stagingFolders;
     for (const Entry& e : entries)
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
-    if (othersJournal && !stagingFolders.empty())
+    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries))
         throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
     // Each staging folder is held open for the whole replay: what is checked now is what the files are
-    // renamed out of.
+    // renamed out of. Another account's is never opened.
     std::map<std::string, Staged> staged;
     for (const std::string& down : stagingFolders)
-        staged.emplace(down, reach(data, down));
+        staged.emplace(down, othersJournal ? Staged{} : reach(data, down));
     auto sourceName = [](const Entry& e) { return e.name.substr(e.name.find('/') + 1); };
     auto sourceThere = [&](const Entry& e) {
         const Staged& from = staged.at(e.name.substr(0, e.name.find('/')));

@@ -14,6 +14,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -184,6 +185,72 @@ TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
                                          }),
                   "saved; saved");
     }
+}
+
+// Every folder sync fails once a journal of renames has made its first rename, as a network share's
+// folder may: the operation stands with its journal kept, and a copy that ends then leaves it.
+class FolderSyncsFailAfterTheRenames : public testsupport::SystemCalls {
+public:
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
+        if (Journal::isJournalName(name)) journal_ = true;
+        return fd;
+    }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        if (journal_) renamed_ = true;
+        return SystemCalls::rename(fromDir, from, toDir, to);
+    }
+    int syncFolder(int fd) override { return renamed_ ? ioError() : SystemCalls::syncFolder(fd); }
+
+private:
+    bool journal_ = false, renamed_ = false;
+};
+
+// A colleague's emptying made all its renames but could not sync the folder, and its copy ended with
+// the journal left: the disk shows the operation whole, so it holds up no one. Another account reads
+// the new tables, saves to them, and the journal is gone; the owner's next open loses nothing either.
+TEST(ColleaguesCut, AJournalWhoseRenamesTheDiskShowsMadeHoldsUpNoOne) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    // The copy ends as it does: its last try of the folder sync, as it closes, fails too.
+    EXPECT_EQ(testsupport::asAccount(first,
+                                     [&] {
+                                         FolderSyncsFailAfterTheRenames layer;
+                                         file_writes::setLayer(&layer);
+                                         {
+                                             Database db(data);
+                                             Table h(db, kTable, tags());
+                                             h.setExclusive(true);
+                                             h.open();
+                                             Table m(db, kMoves);
+                                             m.setExclusive(true);
+                                             m.open();
+                                             Table::emptyTables({&h, &m});
+                                         }
+                                         file_writes::setLayer(nullptr);
+                                         return std::string("emptied");
+                                     }),
+              "emptied");
+    ASSERT_EQ(journalsIn(data).size(), 1u);
+    EXPECT_EQ(testsupport::asAccount(second,
+                                     [&] {
+                                         Database db(data);
+                                         std::string said = readOf(db, kTable);
+                                         said += "; " + readOf(db, kMoves);
+                                         said += "; " + saveTo(db, kTable);
+                                         return said + "; " + saveTo(db, kMoves);
+                                     }),
+              "0 rows, memos; 0 rows; saved; saved");
+    EXPECT_TRUE(journalsIn(data).empty());
+    EXPECT_EQ(testsupport::asAccount(first,
+                                     [&] {
+                                         Database db(data);
+                                         const std::string said = readOf(db, kTable);
+                                         return said + "; " + readOf(db, kMoves);
+                                     }),
+              "1 rows, memos 0; 1 rows");
 }
 
 } // namespace
