@@ -37,6 +37,19 @@ using testsupport::TempDir;
 
 constexpr gid_t kGroup = 4243;
 
+// Empties the register and the moves together, through one journal of renames, as a copy that then
+// ends.
+void emptyBoth(const fs::path& data) {
+    Database db(data);
+    Table h(db, kTable, tags());
+    h.setExclusive(true);
+    h.open();
+    Table m(db, kMoves);
+    m.setExclusive(true);
+    m.open();
+    Table::emptyTables({&h, &m});
+}
+
 // The first account empties the register and the moves in a child that dies just before its
 // `beforeRename`th rename (the journal is whole by then). The renames go memo files first: the
 // register's memo file, its data file, the moves' data file.
@@ -45,18 +58,11 @@ bool cutEmptying(const fs::path& data, int beforeRename) {
     seen = 0;
     stop = beforeRename;
     return stoppedInChild([&] {
-        Database db(data);
-        Table h(db, kTable, tags());
-        h.setExclusive(true);
-        h.open();
-        Table m(db, kMoves);
-        m.setExclusive(true);
-        m.open();
         fault::setHook([](fault::Step step, const fs::path&) {
             if (step == fault::Step::Rename && ++seen == stop) _exit(0);
             return std::error_code();
         });
-        Table::emptyTables({&h, &m});
+        emptyBoth(data);
     });
 }
 
@@ -219,16 +225,7 @@ TEST(ColleaguesCut, AJournalWhoseRenamesTheDiskShowsMadeHoldsUpNoOne) {
                                      [&] {
                                          FolderSyncsFailAfterTheRenames layer;
                                          file_writes::setLayer(&layer);
-                                         {
-                                             Database db(data);
-                                             Table h(db, kTable, tags());
-                                             h.setExclusive(true);
-                                             h.open();
-                                             Table m(db, kMoves);
-                                             m.setExclusive(true);
-                                             m.open();
-                                             Table::emptyTables({&h, &m});
-                                         }
+                                         emptyBoth(data);
                                          file_writes::setLayer(nullptr);
                                          return std::string("emptied");
                                      }),
