@@ -1,10 +1,12 @@
 #include "application.h"
 
+#include "column_titles.h"
 #include "error_handler.h"
 
 #include "dbase/database.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProxyStyle>
@@ -27,7 +29,8 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
     // A column title too narrow for its text ends in "…", as a cut cell does (the platform's style
-    // would clip it at both ends).
+    // would clip it at both ends), or reads as its shortened form where it shares its first words with
+    // another title of its grid.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         if (element == CE_HeaderLabel)
@@ -35,7 +38,10 @@ public:
                 QStyleOptionHeader cut = *title;
                 int room = cut.rect.width();
                 if (!cut.icon.isNull()) room -= pixelMetric(PM_SmallIconSize, option, widget) + 4;
-                cut.text = cut.fontMetrics.elidedText(cut.text, Qt::ElideRight, room);
+                if (const auto* titles = qobject_cast<const QHeaderView*>(widget))
+                    cut.text = titleInRoom(*titles, cut.section, cut.text, cut.fontMetrics, room);
+                else
+                    cut.text = cut.fontMetrics.elidedText(cut.text, Qt::ElideRight, room);
                 QProxyStyle::drawControl(element, &cut, painter, widget);
                 return;
             }

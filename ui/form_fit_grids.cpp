@@ -4,6 +4,7 @@
 // its columns' room that cuts nothing, its titles down to what tells them apart and its text columns
 // down to their middle values, the window grown only as far as its grids use the growth, and grids
 // that show whole rows.
+#include "column_titles.h"
 #include "form_fit.h"
 #include "form_fit_parts.h"
 
@@ -47,8 +48,6 @@ constexpr int kColumnValueLimit = 320;
 // down to this many digits' width and its middle value up to the second width.
 constexpr int kGivingDigits = 12;
 constexpr int kTypicalValueLimit = kColumnValueLimit / 2;
-// A title cut for a grid's lack keeps at least this many letters before its "…".
-constexpr int kReadableLetters = 3;
 
 // Keeps a grid's columns fitted to their content while its form shows: at the show, whenever its
 // rows are read anew and whenever the grid is resized with its window. A column the user dragged to
@@ -201,13 +200,13 @@ private:
     }
 
     // The width a column's title is drawn whole in, and the least it stays readable in: its first
-    // letters and "…", as many as tell it apart from every other title of the grid, at least a few (a
-    // title no longer than that whole).
+    // letters and "…", as many as tell it apart from every other title of the grid, at least a few, or
+    // the words it shares with another title shortened and its own end (column_titles.h; a title no
+    // longer than that whole).
     std::pair<int, int> titleWidths(QHeaderView* titles, int i) const {
         if (titles->isHidden()) return {0, 0};
         QAbstractItemModel* model = view_->model();
-        auto titleOf = [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); };
-        const QString title = titleOf(i);
+        const QString title = model->headerData(i, Qt::Horizontal).toString();
         QFont font = titles->font();
         if (const QVariant f = model->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
             font = f.value<QFont>();
@@ -216,18 +215,9 @@ private:
         auto width = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))); };
         const int margins = titleMargins(*titles, i);
         const int whole = width(title) + margins;
-        qsizetype letters = kReadableLetters;
-        for (int j = 0; j < titles->count(); ++j)
-            if (j != i && !titles->isSectionHidden(j)) {
-                const QString other = titleOf(j);
-                qsizetype same = 0;
-                while (same < title.size() && same < other.size() &&
-                       title.at(same).toLower() == other.at(same).toLower())
-                    ++same;
-                letters = std::max(letters, same + 1);
-            }
-        if (letters >= title.size()) return {whole, whole};
-        return {whole, std::min(whole, width(title.left(letters) + u'…') + margins)};
+        const QString readable = readableTitle(*titles, i, title).text;
+        if (readable == title) return {whole, whole};
+        return {whole, std::min(whole, width(readable) + margins)};
     }
 
     // A column's part in the grid's width: what it takes as fitted, and the least it takes at each

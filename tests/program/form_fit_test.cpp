@@ -15,6 +15,7 @@
 #include "tests/support/accessibility.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
+#include "ui/column_titles.h"
 #include "ui/db_grid.h"
 #include "ui/form_host.h"
 #include "ui/table_model.h"
@@ -673,6 +674,10 @@ protected:
             if (w != &program->mainWindow() && w->isVisible()) w->close();
         QApplication::processEvents();
     }
+
+    // The software add form's device picker, opened from the form and shrunk and grown as
+    // DevicePickerTellsItsPlaceTitlesApartAndKeepsItsNames tells.
+    void checkDevicePicker();
 
     QTemporaryDir dir;
     std::unique_ptr<shell::Program> program;
@@ -1442,7 +1447,8 @@ TEST_F(FormsFitTheScreen, EveryGridShowsItsNumbersInTheShownFormAndReadsWhatItPa
     EXPECT_TRUE(seen.count("Form133")) << "the inventory grid, whose stock is stored as 35.00";
 }
 
-// The titles a grid draws, as drawn: whole, or cut to their first letters and "…".
+// The titles a grid draws, as drawn: whole, cut to their first letters and "…", or their shared words
+// shortened.
 std::vector<QString> drawnTitles(QTableView* grid) {
     std::vector<QString> out;
     QHeaderView* titles = grid->horizontalHeader();
@@ -1452,7 +1458,7 @@ std::vector<QString> drawnTitles(QTableView* grid) {
         const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
         if (title.isEmpty()) continue;
         out.push_back(
-            titles->fontMetrics().elidedText(title, Qt::ElideRight, titles->sectionSize(i) - 2 * margin));
+            ui::titleInRoom(*titles, i, title, titles->fontMetrics(), titles->sectionSize(i) - 2 * margin));
     }
     return out;
 }
@@ -1486,6 +1492,25 @@ int cutTextOf(QTableView* grid) {
                 ++cut;
     }
     return cut;
+}
+
+// What breaks the rule a grid's columns follow at any size: a cut title that does not read apart, a
+// middle value or a number cut, a grid that both scrolls sideways and cuts.
+std::vector<std::string> gridRuleFaultsOf(QTableView* grid) {
+    std::vector<std::string> faults = titleFaultsOf(grid);
+    for (std::string& f : middleValueFaultsOf(grid))
+        faults.push_back(std::move(f));
+    if (grid->horizontalScrollBar()->maximum() > 0 && cutTextOf(grid) > 0)
+        faults.push_back("the grid scrolls sideways and cuts");
+    return faults;
+}
+
+// The widths of a grid's columns, in their model's order.
+std::vector<int> columnWidths(const QHeaderView* titles) {
+    std::vector<int> out;
+    for (int i = 0; i < titles->count(); ++i)
+        out.push_back(titles->sectionSize(i));
+    return out;
 }
 
 // Hardware elements as a register holds them: names with their make and size, types, manufacturers'
@@ -1594,12 +1619,8 @@ TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
         form->resize(width, opened.height());
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        for (const std::string& f : titleFaultsOf(grid))
+        for (const std::string& f : gridRuleFaultsOf(grid))
             ADD_FAILURE() << f;
-        for (const std::string& f : middleValueFaultsOf(grid))
-            ADD_FAILURE() << f;
-        const bool scrolls = grid->horizontalScrollBar()->maximum() > 0;
-        if (scrolls) EXPECT_EQ(cutTextOf(grid), 0) << "the picker scrolls sideways and cuts";
         bool textCut = false;
         for (int i = 0; i < titles->count(); ++i)
             if (isTextColumn(grid, i) &&
@@ -1614,6 +1635,52 @@ TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
                     << " keeps room while a text value is cut";
     }
     form->close();
+}
+
+// Devices as a user's register holds them: names as long as their field (35 characters), two places
+// of use, and in the 31st row, below what a picker shows, a serial of eleven digits.
+void plantUsersDevices(const fs::path& folder) {
+    const QStringList names{QStringLiteral("Hálózati eszköz Cisco SG350-28P"),
+                            QStringLiteral("Asztali számítógép Dell OptiPlex"),
+                            QStringLiteral("Notebook Lenovo ThinkPad T14 Gen"),
+                            QStringLiteral("Nyomtató Kyocera ECOSYS M2540dn")};
+    const QStringList units{QStringLiteral("Informatikai osztály"), QStringLiteral("Pénzügy"),
+                            QStringLiteral("Titkárság")};
+    std::vector<Row> devices;
+    for (int i = 1; i <= 31; ++i) {
+        const QString& model = names[i % names.size()];
+        devices.push_back({{"SORSZ", i == 31 ? QStringLiteral("12345678901") : QString::number(i)},
+                           {"MEGNEV", model.left(31) + QStringLiteral(" %1").arg(i, 3, 10, QLatin1Char('0'))},
+                           {"GYARTO", model.section(QLatin1Char(' '), -3, -3)},
+                           {"GYARISZ", QStringLiteral("CZ%1").arg(20231000 + 37 * i)},
+                           {"BESZDAT", QStringLiteral("2023.05.%1").arg(10 + i % 18)},
+                           {"SZALL", QStringLiteral("Beta Informatikai Zrt.")},
+                           {"BAR", QString::number(189000 + 1000 * i)},
+                           {"FHE", units[i % units.size()]},
+                           {"FHI", QStringLiteral("%1. iroda").arg(100 + i)},
+                           {"HVETDAT", QStringLiteral("2023.06.%1").arg(10 + i % 18)}});
+    }
+    replaceRows(folder, "Hardver.dbf", devices);
+}
+
+// The software add form's device picker over the generated register's devices ("Hálózati eszköz
+// 000012") and over a user's (names as long as their field, an eleven-digit serial below the shown
+// rows): the two place titles share their first 21 letters and read apart by what differs, their
+// shared words shortened ("Felh. h. - Egység", "Felh. h. - Iroda"), not by keeping those letters, so
+// the names keep the room. As it opens, on a 1024×768 screen or as wide as a 1280×800 one gives, it
+// cuts at most two names; shrunk to 800×600 and grown again, twice, every cut title reads apart and
+// shows whole as a tool tip, the numbers keep their room, the grid never both scrolls and cuts, and
+// each size has the same widths in both rounds.
+TEST_F(FormsFitTheScreen, DevicePickerTellsItsPlaceTitlesApartAndKeepsItsNames) {
+    for (const bool users : {false, true}) {
+        SCOPED_TRACE(users ? "a user's register" : "the generated register");
+        program.reset();
+        const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+        if (users) plantUsersDevices(folder);
+        program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
+        program->mainWindow().forms().setBlocking(false);
+        checkDevicePicker();
+    }
 }
 
 // The directory search follows its window: shrunk to 800×600 it shows its columns by the same rule
@@ -1635,20 +1702,11 @@ TEST_F(FormsFitTheScreen, DirectoryColumnsFollowTheWindowAndKeepADraggedWidth) {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     };
-    auto widths = [titles] {
-        std::vector<int> out;
-        for (int i = 0; i < titles->count(); ++i)
-            out.push_back(titles->sectionSize(i));
-        return out;
-    };
+    auto widths = [titles] { return columnWidths(titles); };
     auto checkRule = [&](const char* when) {
         SCOPED_TRACE(when);
-        for (const std::string& f : middleValueFaultsOf(grid))
+        for (const std::string& f : gridRuleFaultsOf(grid))
             ADD_FAILURE() << f;
-        for (const std::string& f : titleFaultsOf(grid))
-            ADD_FAILURE() << f;
-        if (grid->horizontalScrollBar()->maximum() > 0)
-            EXPECT_EQ(cutTextOf(grid), 0) << "the grid scrolls sideways and cuts";
     };
     settle();
     const QSize opened = form->size();
@@ -1675,6 +1733,91 @@ TEST_F(FormsFitTheScreen, DirectoryColumnsFollowTheWindowAndKeepADraggedWidth) {
         EXPECT_EQ(titles->sectionSize(1), dragged) << "at " << size.width() << "x" << size.height();
     }
     form->close();
+}
+
+void FormsFitTheScreen::checkDevicePicker() {
+    QDialog* opener = showForm("Form37");
+    ASSERT_NE(opener, nullptr);
+    QTest::mouseClick(opener->findChild<QPushButton*>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    QDialog* form = program->mainWindow().forms().form(QStringLiteral("Form38"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    auto* view = static_cast<QAbstractItemView*>(grid);
+    const int rows = grid->model()->rowCount();
+    ASSERT_GT(rows * grid->rowHeight(0), grid->viewport()->height()) << "every row shows";
+    QHeaderView* titles = grid->horizontalHeader();
+    auto titleOf = [&](int i) { return grid->model()->headerData(i, Qt::Horizontal).toString(); };
+    auto column = [&](const QString& title) {
+        for (int i = 0; i < titles->count(); ++i)
+            if (titleOf(i) == title) return i;
+        return -1;
+    };
+    const int name = column(QStringLiteral("Megnevezés"));
+    const int places[] = {column(QStringLiteral("Felhasználás helye - Egység")),
+                          column(QStringLiteral("Felhasználás helye - Iroda"))};
+    ASSERT_GE(std::min({name, places[0], places[1]}), 0);
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    auto drawn = [&](int i) {
+        return ui::titleInRoom(*titles, i, titleOf(i), titles->fontMetrics(),
+                               titles->sectionSize(i) - 2 * margin);
+    };
+    // The names cut among the rows the grid shows.
+    auto namesCut = [&] {
+        int cut = 0;
+        for (int r = grid->rowAt(0); r >= 0 && r <= grid->rowAt(grid->viewport()->height() - 1); ++r)
+            cut +=
+                view->sizeHintForIndex(grid->model()->index(r, name)).width() > titles->sectionSize(name) + 1;
+        return cut;
+    };
+    auto checkRule = [&] {
+        for (const std::string& f : gridRuleFaultsOf(grid))
+            ADD_FAILURE() << f;
+        for (const int place : places)
+            if (drawn(place) != titleOf(place))
+                EXPECT_TRUE(drawn(place).startsWith(QStringLiteral("Felh. h. - ")))
+                    << "drawn \"" << drawn(place).toStdString() << "\"";
+        // Every number, the ones below the shown rows too.
+        for (int i = 0; i < titles->count(); ++i)
+            for (int r = 0; r < rows && !isTextColumn(grid, i); ++r)
+                if (const QModelIndex cell = grid->model()->index(r, i);
+                    view->sizeHintForIndex(cell).width() > titles->sectionSize(i)) {
+                    ADD_FAILURE() << titleOf(i).toStdString() << " cuts "
+                                  << cell.data().toString().toStdString();
+                    break;
+                }
+    };
+    settle();
+    const QSize opened = form->size();
+    {
+        SCOPED_TRACE("opened");
+        checkRule();
+        EXPECT_LE(namesCut(), 2) << "names cut as the picker opens " << opened.width() << " px wide";
+    }
+    std::map<int, std::vector<int>> firstRound;
+    for (int round = 1; round <= 2; ++round)
+        for (const QSize size : {QSize(800, 600), opened}) {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << " at " << size.width() << "x" << size.height());
+            form->resize(size);
+            settle();
+            ASSERT_EQ(form->size(), size);
+            checkRule();
+            if (round == 1)
+                firstRound[size.width()] = columnWidths(titles);
+            else
+                EXPECT_EQ(columnWidths(titles), firstRound[size.width()])
+                    << "the widths differ from the first round";
+        }
+    form->close();
+    opener->close();
+    settle();
 }
 
 } // namespace

@@ -2,16 +2,23 @@
 // when the rows change, the grid gets a new model or its window is resized, a column the user dragged
 // kept, one a form declared not), a grid's long text column as wide as the screen lets it be, a grid
 // lacking width taking it from room that cuts nothing, its titles' room down to a readable part and
-// then its text columns down to their middle values, grids
+// then its text columns down to their middle values (titles sharing their first words given down to
+// those words shortened), grids
 // showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
 // screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
 // tabs, and a window with nothing that scrolls kept at its size.
+#include "tests/support/temp_database.h"
+
+#include "ui/column_titles.h"
+#include "ui/db_grid.h"
 #include "ui/form_fit.h"
 #include "ui/form_host.h"
+#include "ui/table_model.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,10 +31,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -729,6 +738,83 @@ TEST_F(FormFit, TheLastPixelsComeFromWhereNothingIsCut) {
         QApplication::processEvents();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(h->sectionSize(i), narrowed[std::size_t(i)]) << "column " << i << " after rows read anew";
+    f.close();
+}
+
+// A register's grid as the program has it: a DbGrid over a table of devices ("Sorszám" a field of
+// eleven digits, names of 35 characters, a place of use of 20), in a form of its own.
+class DbGridFit : public FormFit {
+protected:
+    void SetUp() override {
+        using testsupport::numberField;
+        using testsupport::textField;
+        table = db.create("Hardver.dbf", {numberField("SORSZ", 11), textField("MEGNEV", 35),
+                                          textField("FHE", 20), textField("FHI", 20)});
+    }
+    // Rows of the given names, numbered from 1, at the given places.
+    void append(const QStringList& names, const QString& unit = QStringLiteral("Pénzügy"),
+                const QString& office = QStringLiteral("12. iroda")) {
+        for (const QString& n : names)
+            testsupport::TempDatabase::append(
+                *table, {std::to_string(++rows), n.toStdString(), unit.toStdString(), office.toStdString()});
+        table->first();
+    }
+    // The form with the grid over the table, its columns titled; shown.
+    QDialog& showGrid(std::vector<ui::GridColumn> columns) {
+        auto form = std::make_unique<QDialog>();
+        grid = new ui::DbGrid(form.get());
+        grid->setReadOnly(true);
+        grid->setTable(*table).setColumns(std::move(columns));
+        (new QVBoxLayout(form.get()))->addWidget(grid);
+        return show(std::move(form));
+    }
+
+    testsupport::TempDatabase db;
+    std::unique_ptr<dbase::Table> table;
+    ui::DbGrid* grid = nullptr;
+    int rows = 0;
+};
+
+// Two place titles that share their first 21 letters, over short places, beside names: a grid that
+// lacks nearly all the room the titles have beyond their shortened forms takes it from them ("Felh.
+// h. - Egység", "Felh. h. - Iroda"), not from the names, which stay whole; the pointer resting on a
+// shortened title shows it whole.
+TEST_F(DbGridFit, TitlesSharingTheirFirstWordsGiveTheirRoomBeforeANameIsCut) {
+    append({QStringLiteral("Asztali számítógép 1"), QStringLiteral("Hálózati eszköz 2"),
+            QStringLiteral("Hálózati eszköz 3"), QStringLiteral("Asztali számítógép 4")});
+    const QString titles[] = {QStringLiteral("Felhasználás helye - Egység"),
+                              QStringLiteral("Felhasználás helye - Iroda")};
+    const QString shortened[] = {QStringLiteral("Felh. h. - Egység"), QStringLiteral("Felh. h. - Iroda")};
+    QDialog& f = showGrid({{"MEGNEV", QStringLiteral("Megnevezés")}, {"FHE", titles[0]}, {"FHI", titles[1]}});
+    QHeaderView* h = grid->horizontalHeader();
+    const int name = h->sectionSize(0);
+    ASSERT_EQ(name, valuesWidth(grid, 0));
+    const QFontMetricsF fm(h->font());
+    int titlesGive = 0;
+    int least[2];
+    for (int k = 0; k < 2; ++k) {
+        least[k] = int(std::ceil(fm.horizontalAdvance(shortened[k]))) + ui::titleMargins(*h, k + 1);
+        ASSERT_GT(least[k], valuesWidth(grid, k + 1));
+        titlesGive += h->sectionSize(k + 1) - least[k];
+    }
+    const int lack = titlesGive - 2;
+    f.resize(f.width() - (grid->viewport()->width() - h->length()) - lack, f.height());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(h->length() - grid->viewport()->width(), 0) << "the columns do not fill the grid";
+    EXPECT_EQ(h->sectionSize(0), name) << "a name is cut";
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_LE(h->sectionSize(k + 1), least[k] + 2) << titles[k].toStdString() << " keeps room";
+        EXPECT_EQ(ui::titleInRoom(*h, k + 1, titles[k], h->fontMetrics(), h->sectionSize(k + 1) - 2 * margin)
+                      .toStdString(),
+                  shortened[k].toStdString());
+        const QPoint at(h->sectionViewportPosition(k + 1) + h->sectionSize(k + 1) / 2, h->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, h->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(h->viewport(), &help);
+        EXPECT_EQ(QToolTip::text().toStdString(), titles[k].toStdString());
+        QToolTip::hideText();
+    }
     f.close();
 }
 

@@ -1,5 +1,6 @@
 // The program's style: a column title too narrow for its text reads its first characters and "…", as
-// a cut cell does, where the platform's style would clip it at both ends.
+// a cut cell does, where the platform's style would clip it at both ends; one that shares its first
+// words with another title of its grid reads those words shortened and its own end.
 #include "ui/application.h"
 
 #include <QApplication>
@@ -14,11 +15,11 @@
 
 namespace {
 
-// A grid of one column titled `title`, `width` pixels wide, its titles bold or not; what its title
-// shows.
-QImage shownTitle(const QString& title, int width, bool bold) {
+// A grid whose first column is titled `title`, `width` pixels wide, its titles bold or not; what its
+// title shows. Its other column is titled `next`.
+QImage shownTitle(const QString& title, int width, bool bold, const QString& next = QStringLiteral("Kód")) {
     QStandardItemModel model(1, 2);
-    model.setHorizontalHeaderLabels({title, QStringLiteral("Kód")});
+    model.setHorizontalHeaderLabels({title, next});
     QTableView grid;
     grid.setModel(&model);
     QHeaderView* titles = grid.horizontalHeader();
@@ -48,6 +49,25 @@ TEST(ProgramStyle, ATitleTooNarrowForItsTextEndsInAnEllipsis) {
         const QString shown = metrics.elidedText(title, Qt::ElideRight, room);
         ASSERT_NE(shown, title);
         EXPECT_EQ(shownTitle(title, width, bold), shownTitle(shown, width, bold)) << shown.toStdString();
+    }
+}
+
+// Two titles that share their first 21 letters, their column too narrow for the first: it reads
+// "Felh. h. - Egység", not "Felhasználás helye…"; narrower still, that form is cut.
+TEST(ProgramStyle, ATitleSharingItsFirstWordsReadsThemShortened) {
+    const QString title = QStringLiteral("Felhasználás helye - Egység");
+    const QString other = QStringLiteral("Felhasználás helye - Iroda");
+    const QString shortened = QStringLiteral("Felh. h. - Egység");
+    QTableView grid;
+    const QFontMetrics metrics(grid.horizontalHeader()->font());
+    const int margins =
+        2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid.horizontalHeader());
+    for (const int width : {metrics.horizontalAdvance(shortened) + margins + 6,
+                            metrics.horizontalAdvance(shortened) * 3 / 4 + margins}) {
+        SCOPED_TRACE(width);
+        ASSERT_LT(width, metrics.horizontalAdvance(title));
+        EXPECT_EQ(shownTitle(title, width, false, other), shownTitle(shortened, width, false));
+        EXPECT_NE(shownTitle(title, width, false, other), shownTitle(title, width, false));
     }
 }
 
