@@ -91,7 +91,8 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
 }
 
 // A width given to a column (by the user, or by a form that sets its own) stays while the grid
-// shows that field. A form may set a header of its own before it sets the table.
+// shows that field; one the form fit gives it is not the user's (kFittingWidths). A form may set a
+// header of its own before it sets the table.
 void DbGrid::watchHeader() {
     QHeaderView* header = horizontalHeader();
     if (header == watchedHeader_) return;
@@ -100,7 +101,7 @@ void DbGrid::watchHeader() {
     header->installEventFilter(this);             // a title font set later widens the columns
     header->viewport()->installEventFilter(this); // a cut title's tool tip
     headerResized_ = connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (fitting_ || !model_) return;
+        if (fitting_ || !model_ || property(kFittingWidths).toBool()) return;
         userWidths_.insert(columnKey(section), size);
     });
 }

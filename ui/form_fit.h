@@ -39,6 +39,9 @@ void growForGrids(QDialog& form);
 // A grid that sets its columns' widths of its own (a field's width, again as its rows are read anew)
 // holds this property true while it does: those widths are only where the fit starts, not the user's.
 inline constexpr char kDeclaringWidths[] = "kelvaroDeclaringWidths";
+// The fit holds this property true on a grid while it sets the grid's column widths: a grid that keeps
+// the widths the user gives its columns does not take these for the user's.
+inline constexpr char kFittingWidths[] = "kelvaroFittingWidths";
 
 // The room a column title's margins take (and its sort mark, where the title shows one): the title is
 // drawn whole in a section as wide as its text and this, and cut ("…") in a narrower one.

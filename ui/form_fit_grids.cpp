@@ -84,6 +84,7 @@ public:
             resize(titles, i,
                    std::max(leastColumnWidth(view_, titles, i),
                             std::min(values, std::max(kColumnValueLimit, columnRoom(view_, titles, i)))));
+        followWidths();
     }
 
     // Where the grid's columns are wider than its cells, they give the width it lacks, in steps, each
@@ -135,6 +136,7 @@ public:
         bool changed = false;
         for (std::size_t k = 0; k < shares.size(); ++k)
             changed = resize(titles, shares[k].column, widths[k]) || changed;
+        if (changed) followWidths();
         return changed;
     }
 
@@ -321,6 +323,11 @@ private:
         return out;
     }
 
+    // The scroll bars follow the columns' widths now, not when the view's delayed layout runs: a bar
+    // left from wider widths (a hidden grid's fields declared as its rows were read) would take the
+    // room of a row the whole rows were counted without.
+    void followWidths() { view_->doItemsLayout(); }
+
     // The narrowest a long text column is cut to for a grid's lack.
     int leastGivingWidth() const {
         return view_->fontMetrics().horizontalAdvance(QString(kGivingDigits, QLatin1Char('0')));
@@ -331,7 +338,9 @@ private:
         const int was = titles->sectionSize(i);
         if (was != width) {
             fitting_ = true;
+            view_->setProperty(kFittingWidths, true);
             titles->resizeSection(i, width);
+            view_->setProperty(kFittingWidths, false);
             fitting_ = false;
         }
         return titles->sectionSize(i) != was;

@@ -16,9 +16,10 @@
 #include "ui/db_grid.h"
 #include "ui/table_model.h"
 
-#include <QHeaderView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -179,8 +180,10 @@ TEST_F(RepairViews, TabularPopupItemsGovernTheirColumns) {
         items[c.item]->trigger();
         EXPECT_TRUE(model->isColumnVisible(c.column)) << c.item;
     }
-    // A column fits its title and values: widened past its given width where they need it (the date,
-    // given 66), narrower where they are shorter (the closing remark, given 188).
+    // A column fits its title and values once the fit has followed the columns shown again: widened
+    // past its given width where they need it (the date, given 66), narrower where they are shorter
+    // (the closing remark, given 188).
+    QApplication::processEvents();
     auto fits = [](ui::DbGrid* grid, int column) {
         return std::max(grid->horizontalHeader()->sectionSizeHint(column),
                         static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column));

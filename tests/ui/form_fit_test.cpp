@@ -3,7 +3,8 @@
 // kept, one a form declared not), a grid's long text column as wide as the screen lets it be, a grid
 // lacking width taking it from room that cuts nothing, its titles' room down to a readable part and
 // then its text columns down to their middle values (titles sharing their first words given down to
-// those words shortened), grids
+// those words shortened, the pixels a level leaves over going back to the columns they make whole, a
+// DbGrid's field widths where the fit starts at every reading of its rows), grids
 // showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
 // screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
 // tabs, and a window with nothing that scrolls kept at its size.
@@ -13,6 +14,7 @@
 #include "ui/db_grid.h"
 #include "ui/form_fit.h"
 #include "ui/form_host.h"
+#include "ui/table_events.h"
 #include "ui/table_model.h"
 
 #include <QApplication>
@@ -768,12 +770,83 @@ protected:
         (new QVBoxLayout(form.get()))->addWidget(grid);
         return show(std::move(form));
     }
+    // The grid's rows read anew, as a form reads them after a change to its table.
+    void readAgain() {
+        ui::TableEvents::of(*table).refresh();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
 
     testsupport::TempDatabase db;
     std::unique_ptr<dbase::Table> table;
     ui::DbGrid* grid = nullptr;
     int rows = 0;
 };
+
+// The widths a DbGrid gives its fields (an eleven-digit "Sorszám", 35-character names), as it shows
+// and again at every reading of its rows, are where the fit starts and never what it keeps:
+// "Sorszám", one or two digits, is as wide as its title and values and the names as their values
+// after each reading; a width the user dragged stays through the readings.
+TEST_F(DbGridFit, TheFieldWidthsAreWhereTheFitStartsAtEveryReading) {
+    append(
+        {QStringLiteral("Asztali számítógép 1"), QStringLiteral("Monitor 2"), QStringLiteral("Nyomtató 3")});
+    QDialog& f = showGrid({{"SORSZ", QStringLiteral("Sorszám")},
+                           {"MEGNEV", QStringLiteral("Megnevezés")},
+                           {"FHE", QStringLiteral("Egység")}});
+    QHeaderView* h = grid->horizontalHeader();
+    auto fitted = [&](int column) {
+        return std::max({h->sectionSizeHint(column), valuesWidth(grid, column),
+                         grid->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12});
+    };
+    for (int reading = 0; reading < 3; ++reading) {
+        SCOPED_TRACE(testing::Message() << "reading " << reading);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_GT(grid->fittedWidth(i), fitted(i) + 10) << "column " << i << " declares no wider field";
+            EXPECT_LE(h->sectionSize(i), fitted(i) + 2) << "column " << i << " keeps its field's width";
+            EXPECT_GE(h->sectionSize(i), valuesWidth(grid, i)) << "column " << i << " cuts a value";
+        }
+        append({QStringLiteral("Hálózati eszköz %1").arg(rows + 1)});
+        readAgain();
+    }
+    // The user drags the names wider: that width stays through a reading.
+    dragColumn(h, 1, h->sectionSize(1) + 40);
+    const int dragged = h->sectionSize(1);
+    append({QStringLiteral("Szerver %1").arg(rows + 1)});
+    readAgain();
+    EXPECT_EQ(h->sectionSize(1), dragged);
+    EXPECT_LE(h->sectionSize(0), fitted(0) + 2);
+    f.close();
+}
+
+// A grid that lacks a pixel more than its widest name is wider than its widest place: the names go
+// down to one width with the places, and the pixel that level leaves over goes back to the place it
+// makes whole, not to the name, which stays cut either way; so after every reading of the rows.
+TEST_F(DbGridFit, ThePixelsALevelLeavesOverGoBackFirstToTheColumnsTheyMakeWhole) {
+    append({QStringLiteral("Monitor"), QStringLiteral("Nyomtató"), QStringLiteral("Szerver")},
+           QStringLiteral("Titkárság"));
+    append({QStringLiteral("Asztali számítógép HP ProDesk 600 G6")}, QStringLiteral("Informatikai osztály"));
+    QDialog& f = showGrid({{"MEGNEV", QStringLiteral("Név")}, {"FHE", QStringLiteral("Hely")}});
+    QHeaderView* h = grid->horizontalHeader();
+    const int name = valuesWidth(grid, 0);
+    const int place = valuesWidth(grid, 1);
+    ASSERT_EQ(h->sectionSize(0), name);
+    ASSERT_EQ(h->sectionSize(1), place);
+    ASSERT_GT(name, place + 20);
+    const int lack = name - place + 1;
+    f.resize(f.width() - (grid->viewport()->width() - h->length()) - lack, f.height());
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(testing::Message() << "reading " << reading);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(name + place - grid->viewport()->width(), lack) << "the window did not narrow as asked";
+        EXPECT_EQ(h->sectionSize(1), place) << "the place is cut";
+        EXPECT_EQ(h->sectionSize(0), place - 1);
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        append({QStringLiteral("Monitor")}, QStringLiteral("Titkárság"));
+        readAgain();
+    }
+    f.close();
+}
 
 // Two place titles that share their first 21 letters, over short places, beside names: a grid that
 // lacks nearly all the room the titles have beyond their shortened forms takes it from them ("Felh.
