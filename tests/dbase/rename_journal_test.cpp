@@ -538,6 +538,53 @@ TEST(RenameJournal, TheReplayRemovesTheStagingFolderItHeldNotWhatIsAtItsName) {
     EXPECT_EQ(bytesOf(swapped / "sajat.txt"), "másé") << "the folder put at the name meanwhile stays, whole";
 }
 
+// An open removes an earlier build's NAME.new file only once a fresh look at the folder finds no
+// journal, whatever the listing it keeps says: a journal made after that listing (an earlier build's
+// copy cut between its renames meanwhile) may name the file, the only copy of the new data. Where the
+// listing it keeps shows a journal, it does not start at all.
+TEST(RenameJournal, TheNewFilesTidyUpLooksAgainForAJournalBeforeItRemovesAnything) {
+    static fs::path folder;
+    static int listings = 0, plantAt = 0;
+    auto openCounting = [](int plant) {
+        listings = 0;
+        plantAt = 0;
+        fault::listingStops = [](const fs::path& listed, std::size_t read) {
+            if (read == 0 && listed == folder && ++listings == plantAt)
+                writeBytes(folder / "kelvaro-4242-00000000000000ab.jnl",
+                           journalBytes({{false, "nincs.txt", {}, 0, "x"}})); // one no open removes
+            return 0;
+        };
+        {
+            Database db(folder);
+            Table t(db, kTable, tags());
+            listings = 0; // the open's own listings
+            plantAt = plant;
+            t.open();
+        }
+        fault::listingStops = nullptr;
+        return listings;
+    };
+    TempDir dir;
+    folder = dir.path();
+    fillTable(dir.path());
+    const fs::path leftover = dir.path() / (std::string(kTable) + ".new");
+    // Without a journal the open removes it, its last look at the folder the one before that.
+    writeBytes(leftover, "régi csomagolás");
+    const int looks = openCounting(0);
+    ASSERT_FALSE(fs::exists(leftover));
+    ASSERT_GE(looks, 1);
+    // A journal made just before that last look: the file stays.
+    writeBytes(leftover, "régi csomagolás");
+    EXPECT_EQ(openCounting(looks), looks);
+    EXPECT_TRUE(fs::exists(leftover)) << "removed beside a journal that may name it";
+    // Beside a journal the listing it keeps shows, the tidy-up does not start: no look again for it,
+    // as many looks as where no leftover lies.
+    const int beside = openCounting(0);
+    EXPECT_TRUE(fs::exists(leftover));
+    fs::remove(leftover);
+    EXPECT_EQ(beside, openCounting(0)) << "the tidy-up looked again beside a journal";
+}
+
 // An earlier build's cut pack or restore, whichever account's: every account's open, a writer's and a
 // reader's, is refused by name with what to do (the owner runs that build once, or the table is
 // restored from a backup), never told the journal is none of this program's, whose advice is to
