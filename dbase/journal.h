@@ -191,7 +191,8 @@ private:
     [[noreturn]] void refuse(const Blocked& b, const std::string& fileName, bool reading) const;
     std::vector<Blocked> blocked_;
     // Raises OwnerFinishes where a whole journal of another account's on the disk now renames the
-    // table `fileName` and leaves it not whole (refuseRead).
+    // table `fileName` and leaves it not whole, or where this look's bound leaves unread one the last
+    // recover() found to be such a journal naming the table (refuseRead).
     void refuseHalfReplaced(const std::string& fileName);
     // The journals a reader last read, by file name (pendingWrites, refuseHalfReplaced).
     std::map<std::string, std::unique_ptr<journal_format::Seen>> seen_;

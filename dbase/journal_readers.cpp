@@ -220,7 +220,14 @@ void Journal::refuseHalfReplaced(const std::string& fileName) {
         // read is the last recovery's business (refuseRead).
         if (j.fd < 0 || st.st_uid == ::geteuid()) continue;
         const Seen* seen = look(seen_, jpath, j.fd, st, budget);
-        if (!seen || seen->got != Got::Body || seen->parsed != Parsed::Whole) continue;
+        if (!seen || seen->got != Got::Body) {
+            // Left unread by this look's bound: what the last recovery read of it stands.
+            for (const Blocked& b : blocked_)
+                if (b.path == jpath && b.why == SaveCutError::Why::OwnerFinishes && b.tables.count(want))
+                    refuse(b, fileName, true);
+            continue;
+        }
+        if (seen->parsed != Parsed::Whole) continue;
         const bool renames = std::any_of(seen->entries.begin(), seen->entries.end(), [&](const Entry& e) {
             return e.kind == '\x02' && lower(tableOf(e.target)) == want;
         });
