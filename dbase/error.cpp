@@ -61,9 +61,10 @@ const char* errorName(ErrorCode code) {
 }
 
 SaveCutError::SaveCutError(Why why, std::string table, std::string journal, std::string owner,
-                           const std::string& what)
+                           const std::string& what, bool sizeUnknown)
     : Error(ErrorCode::SaveCut, std::string(errorName(ErrorCode::SaveCut)) + ": " + what), why_(why),
-      table_(std::move(table)), journal_(std::move(journal)), owner_(std::move(owner)) {}
+      sizeUnknown_(sizeUnknown), table_(std::move(table)), journal_(std::move(journal)),
+      owner_(std::move(owner)) {}
 
 std::string Error::path() const {
     std::string_view detail = what();

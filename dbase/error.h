@@ -70,14 +70,19 @@ public:
         Unreachable, // a cut pack's, emptying's or restore's staged files cannot be reached: it waits for them
         EarlierBuild, // a cut pack's, emptying's or restore's journal of an earlier build, which this one does not finish
     };
-    SaveCutError(Why why, std::string table, std::string journal, std::string owner, const std::string& what);
+    // `sizeUnknown`: a NotRead journal was left unread because its size cannot be had, not for the bound.
+    SaveCutError(Why why, std::string table, std::string journal, std::string owner, const std::string& what,
+                 bool sizeUnknown = false);
     Why why() const noexcept { return why_; }
     const std::string& table() const noexcept { return table_; }     // the table's file name
     const std::string& journal() const noexcept { return journal_; } // its file name; may be empty
     const std::string& owner() const noexcept { return owner_; }     // a user name; may be empty
+    // NotRead: the journal's size cannot be had (else one look's bound left it unread).
+    bool sizeUnknown() const noexcept { return sizeUnknown_; }
 
 private:
     Why why_;
+    bool sizeUnknown_;
     std::string table_, journal_, owner_;
 };
 

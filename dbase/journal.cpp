@@ -69,12 +69,43 @@ static std::error_code renameInto(const StagingFolder& staging, const fs::path& 
 static void unflagStaged(const FolderFiles& staged, const std::string& name) {
     const int fd = staged.openFile(name, O_RDWR);
     if (fd < 0) raise(ErrorCode::WriteErr, staged.pathOf(name).string() + ": " + std::strerror(errno));
-    char flag = 0;
-    const bool flagged = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt) == 1 && flag != 0;
+    const bool flagged = flagAt(fd).value_or(false);
     const bool cleared = !flagged || (setUnfinished(fd, false) && file_writes::sync(fd) == 0);
     const int err = errno;
     ::close(fd);
     if (!cleared) raise(ErrorCode::WriteErr, staged.pathOf(name).string() + ": " + std::strerror(err));
+}
+
+// The journal of `renames` (staged files of `staged` over files of `data`), each rename with what its
+// two files hold now; raises ReadErr naming a file that cannot be read whole.
+static std::string renamesJournal(const FolderFiles& data, const FolderFiles& staged,
+                                  const std::vector<std::pair<fs::path, fs::path>>& renames) {
+    auto heldAt = [](const FolderFiles& folder, const std::string& name) {
+        int fd = -1;
+        try {
+            fd = folder.openFile(name, O_RDONLY);
+        } catch (const Error&) { // a link or another entry: the rename replaces the entry itself
+            return Held{};
+        }
+        if (fd < 0) {
+            if (errno == ENOENT) return Held{};
+            raise(ErrorCode::ReadErr,
+                  folder.pathOf(name).string() + ": " + std::strerror(errno) + "; nothing written");
+        }
+        const Descriptor file{fd};
+        const std::optional<Held> held = heldBy(fd);
+        if (!held)
+            raise(ErrorCode::ReadErr,
+                  folder.pathOf(name).string() + ": cannot be read whole; nothing written");
+        return *held;
+    };
+    std::string body(kMagic, 8);
+    for (const auto& [from, to] : renames)
+        putRename(body, from.parent_path().filename().string() + "/" + from.filename().string(),
+                  to.filename().string(), heldAt(data, to.filename().string()),
+                  heldAt(staged, from.filename().string()));
+    sealJournal(body, renames.size());
+    return body;
 }
 
 int syncDirectory(const fs::path& dir) {
@@ -484,24 +515,15 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
         ~Release() { db.unlockCommit(); }
     } release{db_};
     finishPending();
-    std::string body(kMagic, 8);
+    // Only the staging folder's files: a replay would take no other.
     for (const auto& [from, to] : renames) {
-        body += '\x02';
-        // Only the staging folder's files: a replay would take no other.
         const fs::path up = from.parent_path();
         if (up.lexically_normal() != staging.folder().path().lexically_normal() ||
             up.parent_path().lexically_normal() != folder_.lexically_normal() ||
             !StagingFolder::isStagingName(up.filename().string()))
             raise(ErrorCode::InvalidParam,
                   from.string() + ": not in the staging folder " + staging.folder().path().string());
-        const std::string f = up.filename().string() + "/" + from.filename().string();
-        const std::string t = to.filename().string();
-        putN(body, f.size(), 2);
-        body += f;
-        putN(body, t.size(), 2);
-        body += t;
     }
-    sealJournal(body, renames.size());
     const FolderFiles& data = db_.files();
     for (const auto& [from, to] : renames)
         if (isDataFile(to.filename().string())) unflagStaged(staging.folder(), from.filename().string());
@@ -535,6 +557,16 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
                 (void)setUnfinished(other, false);
             raise(ErrorCode::WriteErr, path.string() + ": " + why + "; nothing written");
         }
+    // The journal says what each replaced file (the old data file flagged) and each staged file holds:
+    // a reader of another account tells by them whether the files in place are a pair it names.
+    std::string body;
+    try {
+        body = renamesJournal(data, staging.folder(), renames);
+    } catch (...) {
+        for (const auto& [fd, path] : tables)
+            (void)setUnfinished(fd, false);
+        throw;
+    }
     try {
         writeOwn({body});
     } catch (...) {

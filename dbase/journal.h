@@ -84,10 +84,12 @@ public:
     // table `fileName`: one that names it, or, where the table's unfinished flag is set (`flagged`),
     // one whose names are not known.
     void refuseBlocked(const std::string& fileName, bool flagged) const;
-    // The same for a read of the table `fileName` whose unfinished flag is set: refused unless the
-    // journal that names it is another account's journal of renames that leaves the table
-    // consistent on the disk as it is (journal_format.h, renamesLeaveWhole).
-    void refuseRead(const std::string& fileName) const;
+    // The same for a read of the table `fileName`: where its unfinished flag is set (`flagged`), refused
+    // unless the journal that names it is another account's journal of renames that leaves the table
+    // consistent on the disk as it is (journal_format.h, renamesLeaveWhole), looked at among the
+    // journals on the disk now, not only those the last recover() saw; where it is not set, refused
+    // only by an earlier build's cut operation that names it.
+    void refuseRead(const std::string& fileName, bool flagged);
     // A journal the last recover() could not replay names the table.
     bool blocks(const std::string& fileName) const;
 
@@ -184,13 +186,15 @@ private:
         bool named = false;
         std::set<std::string> tables;
         std::string reason; // why a foreign one is taken for none this program wrote, or was not read
-        std::vector<std::pair<std::string, std::string>> renames; // another account's: source, target
-        struct timespec written {};                               // the journal's modification time
     };
     // Raises the refusal of `b` for the table `fileName`; `reading` when the table is not read either.
     [[noreturn]] void refuse(const Blocked& b, const std::string& fileName, bool reading) const;
     std::vector<Blocked> blocked_;
-    // The journals a reader last read, by file name (pendingWrites).
+    // Raises OwnerFinishes where a whole journal of another account's on the disk now renames the
+    // table `fileName` and leaves it not whole, or where this look's bound leaves unread one the last
+    // recover() found to be such a journal naming the table (refuseRead).
+    void refuseHalfReplaced(const std::string& fileName);
+    // The journals a reader last read, by file name (pendingWrites, refuseHalfReplaced).
     std::map<std::string, std::unique_ptr<journal_format::Seen>> seen_;
 
     // Writes the pieces one after the other to this process's journal file, locked, and syncs it.

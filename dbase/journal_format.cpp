@@ -4,9 +4,10 @@
 #include "error.h"
 #include "file_modes.h"
 #include "file_writes.h"
-#include "layout.h"
 #include "folder_files.h"
 #include "journal.h"
+#include "layout.h"
+#include "tag_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -221,23 +222,25 @@ bool ReadBudget::over() const {
 }
 
 bool ReadBudget::admits(std::uint64_t size, uid_t owner) {
-    if (!largestPreferred_) {
-        std::vector<std::uint64_t> preferred, other;
+    if (!largest_) {
+        std::array<std::vector<std::uint64_t>, 3> tiers;
         for (const auto& [s, o] : planned_)
-            (preferred_.count(o) ? preferred : other).push_back(s);
+            tiers[static_cast<std::size_t>(tier(o))].push_back(s);
         std::uint64_t sum = 0;
-        largestPreferred_ = largestWithin(std::move(preferred), sum);
-        // The others only as far as the preferred ones all fit: none of them is read before one
-        // of those.
-        largestOther_ = *largestPreferred_ == kMostJournal ? largestWithin(std::move(other), sum) : 0;
+        largest_.emplace();
+        // A tier only as far as the ones before it all fit: none of it is read before one of those.
+        bool allFit = true;
+        for (std::size_t t = 0; t < tiers.size(); ++t) {
+            (*largest_)[t] = allFit ? largestWithin(std::move(tiers[t]), sum) : 0;
+            allFit = (*largest_)[t] == kMostJournal;
+        }
     }
-    const std::uint64_t largest = preferred_.count(owner) ? *largestPreferred_ : *largestOther_;
+    const std::uint64_t largest = (*largest_)[static_cast<std::size_t>(tier(owner))];
     return size <= largest && used_ + size <= kMostJournal;
 }
 
 void planReads(const FolderFiles& dir, const std::vector<fs::path>& journals, ReadBudget& budget,
                const std::function<bool(const fs::path&, int)>& skip) {
-    budget.prefer(::geteuid());
     for (const fs::path& p : journals) {
         bool write = false;
         struct stat st {};
@@ -260,10 +263,8 @@ void preferFlaggedOwners(const FolderFiles& dir, ReadBudget& budget) {
         }
         if (fd < 0) continue;
         const Descriptor table{fd};
-        unsigned char flag = 0;
         struct stat st {};
-        if (::pread(fd, &flag, 1, layout::UnfinishedFlagAt) == 1 && flag != 0 && ::fstat(fd, &st) == 0)
-            budget.prefer(st.st_uid);
+        if (flagAt(fd).value_or(false) && ::fstat(fd, &st) == 0) budget.prefer(st.st_uid);
     }
 }
 
@@ -342,6 +343,10 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
         Entry e;
         e.kind = in[0];
         in.remove_prefix(1);
+        if (e.kind == '\x03') { // a rename that says what its files hold
+            e.kind = '\x02';
+            e.held = true;
+        }
         // A rename may come from one folder down (a staged restore).
         if (!getName(in, e.name, e.kind == '\x02')) raise(ErrorCode::JournalCorrupt, jpath.string());
         if (e.kind == '\x01') {
@@ -352,6 +357,13 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
             in.remove_prefix(len);
         } else if (e.kind == '\x02') {
             if (!getName(in, e.target)) raise(ErrorCode::JournalCorrupt, jpath.string());
+            for (Held* h : {&e.before, &e.after}) {
+                if (!e.held) break;
+                if (!getN(in, h->size, 8) || !getN(in, h->digest, 8))
+                    raise(ErrorCode::JournalCorrupt, jpath.string());
+                h->none = h->size == ~std::uint64_t(0);
+                if (h->none) *h = Held{};
+            }
         } else {
             raise(ErrorCode::JournalCorrupt, jpath.string());
         }
@@ -407,22 +419,13 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
     return {};
 }
 
-std::vector<Rename> renamesOf(const std::vector<Entry>& entries) {
-    std::vector<Rename> out;
-    for (const Entry& e : entries)
-        if (e.kind == '\x02') out.push_back({e.name, e.target});
-    return out;
+std::optional<bool> flagAt(int fd) {
+    unsigned char flag = 0;
+    const ssize_t read = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt);
+    if (read < 0) return std::nullopt;
+    return read == 1 && flag != 0;
 }
 
-namespace {
-
-bool memoName(const std::string& name) {
-    const std::string l = lower(name);
-    return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0;
-}
-
-// The unfinished flag of the data file `name` of `data`: set, clear, or nothing known (no plain file
-// there, or one that cannot be read).
 std::optional<bool> flagOf(const FolderFiles& data, const std::string& name) {
     int fd = -1;
     try {
@@ -432,48 +435,100 @@ std::optional<bool> flagOf(const FolderFiles& data, const std::string& name) {
     }
     if (fd < 0) return std::nullopt;
     const Descriptor file{fd};
-    unsigned char flag = 0;
-    if (::pread(fd, &flag, 1, layout::UnfinishedFlagAt) != 1) return std::nullopt;
-    return flag != 0;
+    return flagAt(fd);
 }
 
-bool earlier(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+std::optional<Held> heldBy(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMostTableFile)
+        return std::nullopt;
+    Held held{false, static_cast<std::uint64_t>(st.st_size), 0};
+    std::string chunk(std::size_t(1) << 20, '\0');
+    for (std::uint64_t at = 0; at < held.size;) {
+        const ssize_t n = ::pread(fd, chunk.data(), std::min<std::uint64_t>(chunk.size(), held.size - at),
+                                  static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt; // an error, or a file cut short meanwhile
+        held.digest =
+            tag_file::hashBytes(std::string_view(chunk.data(), static_cast<std::size_t>(n)), held.digest);
+        at += static_cast<std::uint64_t>(n);
+    }
+    return held;
+}
+
+void putRename(std::string& out, const std::string& from, const std::string& to, const Held& before,
+               const Held& after) {
+    out += '\x03';
+    putN(out, from.size(), 2);
+    out += from;
+    putN(out, to.size(), 2);
+    out += to;
+    for (const Held* h : {&before, &after}) {
+        putN(out, h->none ? ~std::uint64_t(0) : h->size, 8);
+        putN(out, h->none ? 0 : h->digest, 8);
+    }
+}
+
+namespace {
+
+bool memoName(const std::string& name) {
+    const std::string l = lower(name);
+    return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0;
+}
+
+// Whether the file `name` of `data` holds what `want` says (nothing there where it says none). Its
+// bytes are read only where its size is the one named.
+bool holds(const FolderFiles& data, const std::string& name, const Held& want) {
+    const std::optional<struct stat> st = data.entry(name);
+    if (!st) return want.none && errno == ENOENT;
+    if (want.none || !S_ISREG(st->st_mode) || static_cast<std::uint64_t>(st->st_size) != want.size)
+        return false;
+    int fd = -1;
+    try {
+        fd = data.openFile(name, O_RDONLY);
+    } catch (const Error&) {
+        return false;
+    }
+    if (fd < 0) return false;
+    const Descriptor file{fd};
+    const std::optional<Held> now = heldBy(fd);
+    return now && *now == want;
 }
 
 } // namespace
 
-bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Rename>& renames, const std::string& table,
-                       const struct timespec& written) {
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table) {
     const std::string want = lower(table);
-    const Rename* dataFile = nullptr;
-    bool memo = false;
-    for (const Rename& r : renames) {
-        if (lower(tableOf(r.second)) != want) continue;
-        if (memoName(r.second))
+    std::vector<const Entry*> mine;
+    bool held = true, memo = false;
+    const Entry* dataFile = nullptr;
+    for (const Entry& e : entries) {
+        if (e.kind != '\x02' || lower(tableOf(e.target)) != want) continue;
+        mine.push_back(&e);
+        held = held && e.held;
+        if (memoName(e.target))
             memo = true;
         else
-            dataFile = &r;
+            dataFile = &e;
     }
-    if (dataFile) {
-        const std::optional<bool> flagged = flagOf(data, dataFile->second);
-        if (!flagged) return false;
-        if (!*flagged) return true; // the new data file: its memo file went before it
+    if (mine.empty()) return true;
+    if (!held) {
+        // The earlier layout: the new data file (staged unflagged), or the old one beside the memo file
+        // the journal leaves as it is. Whether the old data file stands beside the old memo file or the
+        // new one nothing in the files tells: refused.
+        if (dataFile) {
+            const std::optional<bool> flagged = flagOf(data, dataFile->target);
+            if (!flagged) return false;
+            if (!*flagged) return true;
+        }
+        return !memo;
     }
-    if (!memo) return true; // the old data file, beside the memo file the journal leaves as it is
-    // The old data file beside a memo file that is the new one as soon as any rename was made: a data
-    // file renamed already, or a staging folder changed since the journal was written (a rename out
-    // of a folder changes its modification time).
-    std::set<std::string> folders;
-    for (const Rename& r : renames) {
-        folders.insert(r.first.substr(0, r.first.find('/')));
-        if (memoName(r.second)) continue;
-        const std::optional<bool> flagged = flagOf(data, r.second);
-        if (!flagged || !*flagged) return false;
-    }
-    for (const std::string& folder : folders) {
-        const std::optional<struct stat> st = data.entry(folder);
-        if (!st || !S_ISDIR(st->st_mode) || !earlier(st->st_mtim, written)) return false;
+    // All of them the replaced files, or all of them the staged ones.
+    bool old = true, fresh = true;
+    for (const Entry* e : mine) {
+        old = old && holds(data, e->target, e->before);
+        fresh = fresh && holds(data, e->target, e->after);
+        if (!old && !fresh) return false;
     }
     return true;
 }
@@ -555,10 +610,11 @@ bool earlierBuildSource(const Entry& e) {
 }
 
 // Where every rename of the journal has a source as an earlier build wrote it, and each source still
-// there is a plain file of this account's of one name: the renames still to make, as "SOURCE to
+// there is a plain file of the journal's owner of one name: the renames still to make, as "SOURCE to
 // TARGET" in the journal's order (empty where none is left). Nothing where the journal is none of an
 // earlier build's.
-std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>& entries) {
+std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std::vector<Entry>& entries,
+                                             uid_t owner) {
     std::string steps;
     bool renames = false;
     for (const Entry& e : entries) {
@@ -578,7 +634,7 @@ std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std:
             }
         }
         if (!st) continue; // renamed already
-        if (!S_ISREG(st->st_mode) || st->st_uid != geteuid() || st->st_nlink != 1) return std::nullopt;
+        if (!S_ISREG(st->st_mode) || st->st_uid != owner || st->st_nlink != 1) return std::nullopt;
         steps += (steps.empty() ? "" : ", ") + e.name + " to " + e.target;
     }
     if (!renames) return std::nullopt;
@@ -588,16 +644,28 @@ std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std:
 } // namespace
 
 std::optional<std::string> earlierBuildsCut(const FolderFiles& data, const std::vector<Entry>& entries,
-                                            const std::string& journal) {
-    const std::optional<std::string> steps = earlierBuildSteps(data, entries);
+                                            const std::string& journal, uid_t owner,
+                                            const std::string& ownerName) {
+    const std::optional<std::string> steps = earlierBuildSteps(data, entries, owner);
     if (!steps) return std::nullopt;
-    return "the journal " + journal +
-           " is an earlier build's pack, emptying or restore, cut between its renames; this build does not "
-           "finish it. Start that build once on the folder (it finishes its journal), or " +
-           (steps->empty() ? std::string("(none of the new files it names is left beside the tables) restore the "
-                                         "table from a backup if it does not open whole")
-                           : "rename in the data folder " + *steps) +
-           ", then remove " + journal + "; the files it names are kept, and the table takes no save until then";
+    const std::string what =
+        "the journal " + journal + " of " + ownerName +
+        " is an earlier build's pack, emptying or restore, cut between its renames; this build "
+        "does not finish it. ";
+    if (owner != ::geteuid())
+        return what + "Its owner, " + ownerName +
+               ", starts that build once on the folder (it finishes its journal), or the table is restored "
+               "from a "
+               "backup; nothing is to be removed: the journal and the files it names are the only copy of "
+               "the new "
+               "data, and the table takes no save until then";
+    return what + "Start that build once on the folder (it finishes its journal), or " +
+           (steps->empty()
+                ? std::string("(none of the new files it names is left beside the tables) restore the "
+                              "table from a backup if it does not open whole")
+                : "rename in the data folder " + *steps) +
+           ", then remove " + journal +
+           "; the files it names are kept, and the table takes no save until then";
 }
 
 } // namespace dbase::journal_format

@@ -3,16 +3,19 @@
 // (journal_readers.cpp).
 //
 // Journal file layout: "KVJNL001", then entries, then "END!", the entry count (8 bytes) and an
-// FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename),
-// the file name length (2 bytes) and name, then for a write the offset (8 bytes), the length
-// (4 bytes) and the bytes; for a rename the target name length and name. Names are relative to
-// the data folder; the source of a rename lies one folder down (a private staging folder). All numbers
-// little-endian.
+// FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename,
+// 3 = rename with what its files hold), the file name length (2 bytes) and name, then for a write the
+// offset (8 bytes), the length (4 bytes) and the bytes; for a rename the target name length and name,
+// and for kind 3 then what the replaced file and what the staged file hold (each its size, 8 bytes, all
+// ones where there was no file, and its digest, 8 bytes). Earlier builds wrote kind 2 only. Names are
+// relative to the data folder; the source of a rename lies one folder down (a private staging folder).
+// All numbers little-endian.
 #pragma once
 
 #include "error.h"
 #include "folder_files.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,9 +24,9 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace dbase::journal_format {
@@ -75,15 +78,17 @@ Ends lookAtEnds(int fd, std::uint64_t size);
 
 // What one look at a folder's journals (a start's or a writer's recovery, a reader's view of a
 // table, the check for a live unit) reads of their bodies, over all of them: at most kMostJournal
-// bytes. The journals whose ends are plausible are planned first. The preferred ones (this account's
-// own, and those of the accounts that own a flagged table) are read first, smallest first as far as
-// their sizes sum within the bound; the others after them, smallest first, within what is left. So
-// a unit's journal is read whatever larger ones lie beside it, and no number of journals another
-// account plants keeps this account's own from being read. Within each of the two, equal sizes are
-// read all or none. A journal past that is not read, and counts as one that cannot be read yet
-// (journal.h): never as a foreign one.
+// bytes. The journals whose ends are plausible are planned first. They are read in three tiers: this
+// account's own first, then those of the preferred accounts (the owners of flagged tables), then the
+// others; within each, smallest first as far as their sizes sum within what the tiers before it
+// left, and none of a tier while a journal of a tier before it is left unread. So a unit's journal is
+// read whatever larger ones lie beside it, and no number of journals another account plants, even
+// the account that owns the tables, keeps this account's own from being read. Within each tier,
+// equal sizes are read all or none. A journal past that is not read, and counts as one that cannot
+// be read yet (journal.h): never as a foreign one.
 class ReadBudget {
 public:
+    explicit ReadBudget(uid_t own = ::geteuid()) : own_(own) {}
     void prefer(uid_t owner) { preferred_.insert(owner); }
     void plan(std::uint64_t size, uid_t owner) { planned_.push_back({size, owner}); }
     // The planned journals together are more than one look reads.
@@ -94,16 +99,19 @@ public:
     void take(std::uint64_t size) { used_ += size; }
 
 private:
+    // 0 this account's own, 1 a preferred account's, 2 any other's.
+    int tier(uid_t owner) const { return owner == own_ ? 0 : preferred_.count(owner) ? 1 : 2; }
+    uid_t own_;
     std::vector<std::pair<std::uint64_t, uid_t>> planned_;
     std::set<uid_t> preferred_;
-    // The largest size read of the preferred journals and of the others, fixed at the first question.
-    std::optional<std::uint64_t> largestPreferred_, largestOther_;
+    // The largest size read of each tier, fixed at the first question.
+    std::optional<std::array<std::uint64_t, 3>> largest_;
     std::uint64_t used_ = 0;
 };
 
 // Plans `budget` over the journals of `dir`: each is opened read-only and looked at by its ends.
 // Those `skip` leaves out (given the path and the open descriptor: a live process's, this one's own)
-// are not planned. This account's journals are preferred.
+// are not planned.
 void planReads(const FolderFiles& dir, const std::vector<std::filesystem::path>& journals, ReadBudget& budget,
                const std::function<bool(const std::filesystem::path&, int)>& skip = {});
 // Where the planned journals are more than one look reads: the owners of the folder's tables whose
@@ -132,13 +140,39 @@ void sealJournal(std::string& body, std::uint64_t entries);
 // The trailer of a journal whose entries hash to `h` so far.
 std::string journalEnd(std::uint64_t entries, std::uint64_t h);
 
+// What a file holds: its size and a digest of its bytes (`none`: no file there).
+struct Held {
+    bool none = true;
+    std::uint64_t size = 0, digest = 0;
+    bool operator==(const Held&) const = default;
+};
+// The largest table file: a dBASE data or memo file is at most 2 GB. A larger one is not hashed.
+inline constexpr std::uint64_t kMostTableFile = std::uint64_t(2) << 30;
+// What the file open at `fd` holds, read whole; nothing where it cannot be read or is larger than
+// kMostTableFile.
+std::optional<Held> heldBy(int fd);
+
 struct Entry {
-    char kind;
+    char kind; // 1 a write, 2 a rename (of either layout)
     std::string name;
     std::uint64_t offset = 0;
     std::string_view bytes;
     std::string target;
+    // A rename's replaced and staged files as the journal's writer found them; `held` false where the
+    // journal is of the earlier layout, which does not say.
+    bool held = false;
+    Held before, after;
 };
+
+// The unfinished flag (header byte 14) of the data file open at `fd`: set or clear (a file too short to
+// hold it is no flagged one), nothing where it cannot be read.
+std::optional<bool> flagAt(int fd);
+// The same of the data file `name` of `data`; nothing where no plain file is there.
+std::optional<bool> flagOf(const FolderFiles& data, const std::string& name);
+
+// A rename entry of the current layout: `from` ("FOLDER/NAME") over `to`, each file's holdings.
+void putRename(std::string& out, const std::string& from, const std::string& to, const Held& before,
+               const Held& after);
 
 // The entries of a whole journal; false when it was cut off or is not one.
 bool parseJournal(std::string_view all, std::vector<Entry>& out, const std::filesystem::path& jpath);
@@ -168,25 +202,22 @@ struct Seen {
 // has it, empty when there is none.
 std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& entries);
 
-// A rename a journal names: its source ("FOLDER/NAME", one folder down) and its target.
-using Rename = std::pair<std::string, std::string>;
-std::vector<Rename> renamesOf(const std::vector<Entry>& entries);
-
 // Whether the table `table` (its data file's name, any case), which a journal of renames cut part
-// way names, is consistent on the disk as it is now, for reading: its data file already the new one
-// (no flag: every memo file is renamed before any data file), or still the flagged old one beside its
-// old memo file (the journal renames no memo file of the table, or none of its renames was made: no
-// data file it names is new yet, and each staging folder it names is unchanged since `written`, the
-// journal's modification time). What it cannot tell (a file it cannot read, times that tie) is not
-// consistent.
-bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Rename>& renames, const std::string& table,
-                       const struct timespec& written);
+// way names (`entries`), is consistent on the disk as it is now, for reading: the files in place that
+// the journal renames for it are a pair it names as such, known by what they hold: all of them the
+// replaced ones, or all of them the staged ones. A journal of the earlier layout does not say what
+// its files hold: the table reads only where that takes no guess (its data file already a new one,
+// unflagged, or the journal renames no memo file of it). What it cannot tell (a file it cannot read)
+// is not consistent. Only the files the journal names are read, and only those of a size it names.
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table);
 
-// Where the journal `journal` of this account's (its `entries`) is an earlier build's journal of
-// renames, cut between them, which this build does not finish: why it is left, with what to do (the
-// renames still to make by hand). Nothing where it is none.
+// Where the journal `journal` of `owner` (its `entries`) is an earlier build's journal of renames,
+// cut between them, which this build does not finish: why it is left, with what to do (for this
+// account's own, the renames still to make by hand; for another's, that its owner runs the earlier
+// build once or the table is restored from a backup, nothing removed). Nothing where it is none.
 std::optional<std::string> earlierBuildsCut(const FolderFiles& data, const std::vector<Entry>& entries,
-                                            const std::string& journal);
+                                            const std::string& journal, uid_t owner,
+                                            const std::string& ownerName);
 
 // The journals in the folder; raises ReadErr naming it when it cannot be listed whole.
 std::vector<std::filesystem::path> journalFiles(const FolderFiles& folder);

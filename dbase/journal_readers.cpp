@@ -123,8 +123,8 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         bool writable = false;
         struct stat st {};
         const Descriptor j{openJournal(*dir, name, writable, st)};
-        auto refuse = [&](SaveCutError::Why why, const std::string& what) {
-            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what);
+        auto refuse = [&](SaveCutError::Why why, const std::string& what, bool sizeUnknown = false) {
+            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what, sizeUnknown);
         };
         const std::string cut =
             "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
@@ -144,9 +144,10 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
             if (got == Got::TooLarge)
                 refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) + " is " +
                                                        unreadReason(got) + "; nothing read");
-            refuse(SaveCutError::Why::NotRead, "the journal " + name + " of " + accountName(st.st_uid) +
-                                                   " was not read (" + unreadReason(got) +
-                                                   "); it is left as it is for a later look; nothing read");
+            refuse(SaveCutError::Why::NotRead,
+                   "the journal " + name + " of " + accountName(st.st_uid) + " was not read (" +
+                       unreadReason(got) + "); it is left as it is for a later look; nothing read",
+                   got == Got::Unsized);
         }
         if (got == Got::Torn || seen->parsed == Parsed::Torn) continue; // never applied: a writer drops it
         const Parsed parsed = seen->parsed;
@@ -160,10 +161,11 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
             writes = writes || (here && e.kind == '\x01');
         }
         if (!names) continue;
-        // An earlier build's cut pack of this account's: its sources beside the tables are no staging
+        // An earlier build's cut pack, of any account: its sources beside the tables are no staging
         // folder's, yet it is no foreign journal (whose advice is to remove it).
-        if (renames && st.st_uid == ::geteuid())
-            if (const std::optional<std::string> why = earlierBuildsCut(*dir, entries, name))
+        if (renames)
+            if (const std::optional<std::string> why =
+                    earlierBuildsCut(*dir, entries, name, st.st_uid, accountName(st.st_uid)))
                 refuse(SaveCutError::Why::EarlierBuild, *why);
         if (parsed == Parsed::Malformed || !foreignName(*dir, entries).empty())
             refuse(SaveCutError::Why::Foreign,
@@ -172,7 +174,7 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         if (renames && st.st_uid != ::geteuid()) {
             // Another account's pack, emptying or restore: only it reaches its staged files. The table
             // reads as it is where that is consistent.
-            if (!writes && renamesLeaveWhole(*dir, renamesOf(entries), fileName, st.st_mtim)) continue;
+            if (!writes && renamesLeaveWhole(*dir, entries, fileName)) continue;
             const std::string owner = accountName(st.st_uid);
             refuse(SaveCutError::Why::OwnerFinishes,
                    "a pack, an emptying or a restore of " + owner + " was cut between its renames (the journal " +
@@ -195,6 +197,44 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         }
     }
     return out;
+}
+
+void Journal::refuseHalfReplaced(const std::string& fileName) {
+    const FolderFiles& dir = db_.files();
+    std::vector<fs::path> journals;
+    try {
+        journals = journalFiles(dir);
+    } catch (const Error&) {
+        return; // the flag keeps the table's saves refused (settleUnfinished lists again)
+    }
+    ReadBudget budget;
+    planReads(dir, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
+    if (const std::optional<struct stat> file = dir.entry(fileName)) budget.prefer(file->st_uid);
+    const std::string want = lower(fileName);
+    for (const fs::path& jpath : journals) {
+        if (jpath == ownPath_) continue;
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir, jpath.filename().string(), writable, st)};
+        // This account's own journals are replayed before the table is written; one it cannot open or
+        // read is the last recovery's business (refuseRead).
+        if (j.fd < 0 || st.st_uid == ::geteuid()) continue;
+        const Seen* seen = look(seen_, jpath, j.fd, st, budget);
+        if (!seen || seen->got != Got::Body) {
+            // Left unread by this look's bound: what the last recovery read of it stands.
+            for (const Blocked& b : blocked_)
+                if (b.path == jpath && b.why == SaveCutError::Why::OwnerFinishes && b.tables.count(want))
+                    refuse(b, fileName, true);
+            continue;
+        }
+        if (seen->parsed != Parsed::Whole) continue;
+        const bool renames = std::any_of(seen->entries.begin(), seen->entries.end(), [&](const Entry& e) {
+            return e.kind == '\x02' && lower(tableOf(e.target)) == want;
+        });
+        if (renames && !renamesLeaveWhole(dir, seen->entries, fileName))
+            refuse({jpath, accountName(st.st_uid), SaveCutError::Why::OwnerFinishes, true, {want}, {}},
+                   fileName, true);
+    }
 }
 
 } // namespace dbase

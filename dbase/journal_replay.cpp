@@ -34,18 +34,7 @@ namespace {
 // Whether the table's data file `name` is a plain file whose unfinished flag is clear: a data file a
 // journal of renames moved into place (staged unflagged), no longer the old one it flagged.
 bool unflaggedTable(const FolderFiles& data, const std::string& name) {
-    int fd = -1;
-    try {
-        fd = data.openFile(name, O_RDONLY);
-    } catch (const Error&) {
-        return false;
-    }
-    if (fd < 0) return false;
-    // A file too short to hold the flag is no flagged old file either.
-    char flag = 0;
-    const ssize_t read = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt);
-    ::close(fd);
-    return read >= 0 && flag == 0;
+    return flagOf(data, name) == false;
 }
 
 // A staging folder a journal of renames names, as it is now: held open where it is a private folder
@@ -123,10 +112,15 @@ bool Journal::recover() {
             // Pending all the same: another account's journal this one may not read, a link, or a
             // file with a second name.
             if (file_modes::lacksRight(errno))
-                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NoRight, false, {}, {}, {}, {}});
+                blocked_.push_back(
+                    {jpath, accountName(st.st_uid), SaveCutError::Why::NoRight, false, {}, {}});
             else
-                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, false, {},
-                                    "it is no plain file of one name", {}, {}});
+                blocked_.push_back({jpath,
+                                    accountName(st.st_uid),
+                                    SaveCutError::Why::Foreign,
+                                    false,
+                                    {},
+                                    "it is no plain file of one name"});
             continue;
         }
         // A journal whose lock another process holds is that process's business. One this account
@@ -139,9 +133,13 @@ bool Journal::recover() {
         const Got got = readWithin(j.fd, budget, buf);
         if (got == Got::TooLarge || got == Got::NotRead || got == Got::Unsized) {
             // Not read: which tables it names, nobody can tell. Only one too large is none of ours.
-            blocked_.push_back({jpath, accountName(st.st_uid),
-                                got == Got::TooLarge ? SaveCutError::Why::Foreign : SaveCutError::Why::NotRead,
-                                false, {}, unreadReason(got), {}, {}});
+            blocked_.push_back(
+                {jpath,
+                 accountName(st.st_uid),
+                 got == Got::TooLarge ? SaveCutError::Why::Foreign : SaveCutError::Why::NotRead,
+                 false,
+                 {},
+                 unreadReason(got)});
             continue;
         }
         std::vector<Entry> entries;
@@ -153,8 +151,8 @@ bool Journal::recover() {
             data.sync();
             continue;
         }
-        Blocked blocked{jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}, {},
-                        {}, st.st_mtim};
+        Blocked blocked{
+            jpath, accountName(st.st_uid), SaveCutError::Why::Foreign, parsed == Parsed::Whole, {}, {}};
         for (const Entry& e : entries)
             blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
         if (parsed == Parsed::Malformed) {
@@ -175,7 +173,6 @@ bool Journal::recover() {
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
             blocked.reason = n.detail;
-            if (n.why == SaveCutError::Why::OwnerFinishes) blocked.renames = renamesOf(entries);
             blocked_.push_back(std::move(blocked));
         }
     }
@@ -194,8 +191,9 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
                                b.reason + "); it is left as it is, and " + meanwhile);
     case SaveCutError::Why::NotRead:
         throw SaveCutError(b.why, fileName, journal, b.owner,
-                           table + ": the journal " + journal + " of " + b.owner + " was not read (" + b.reason +
-                               "); it is left as it is for a later look to read, and " + meanwhile);
+                           table + ": the journal " + journal + " of " + b.owner + " was not read (" +
+                               b.reason + "); it is left as it is for a later look to read, and " + meanwhile,
+                           b.reason == unsized);
     case SaveCutError::Why::OwnerFinishes:
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": a pack, an emptying or a restore of " + b.owner +
@@ -225,14 +223,18 @@ void Journal::refuseBlocked(const std::string& fileName, bool flagged) const {
         if (b.named ? b.tables.count(want) : flagged) refuse(b, fileName, false);
 }
 
-void Journal::refuseRead(const std::string& fileName) const {
+void Journal::refuseRead(const std::string& fileName, bool flagged) {
     const std::string want = lower(fileName);
     for (const Blocked& b : blocked_) {
-        if (b.named && !b.tables.count(want)) continue;
-        if (b.why == SaveCutError::Why::OwnerFinishes && renamesLeaveWhole(db_.files(), b.renames, fileName, b.written))
+        if (b.named ? !b.tables.count(want) : !flagged) continue;
+        // Another account's cut operation is looked at as the disk is now (below); an unflagged table a
+        // journal names is read unless the journal is an earlier build's cut operation.
+        if (b.why == SaveCutError::Why::OwnerFinishes ||
+            (!flagged && b.why != SaveCutError::Why::EarlierBuild))
             continue;
         refuse(b, fileName, true);
     }
+    if (flagged) refuseHalfReplaced(fileName);
 }
 
 bool Journal::blocks(const std::string& fileName) const {
@@ -281,11 +283,12 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     // this account's, say) and moves none into a table's place. This account's own journals finish
     // its units whatever names its tables have.
     const bool othersJournal = owner != geteuid();
-    // An earlier build's journal of renames of this account's own: this build does not finish it
-    // (its files lie where another account may have put entries of its own), and says how.
-    if (!othersJournal)
-        if (const std::optional<std::string> why = earlierBuildsCut(data, entries, jpath.filename().string()))
-            throw NotReplayable{SaveCutError::Why::EarlierBuild, *why};
+    // An earlier build's journal of renames, of any account: this build does not finish it (its files
+    // lie where another account may have put entries of its own), and says how; never foreign, whose
+    // advice is to remove it.
+    if (const std::optional<std::string> why =
+            earlierBuildsCut(data, entries, jpath.filename().string(), owner, accountName(owner)))
+        throw NotReplayable{SaveCutError::Why::EarlierBuild, *why};
     if (const std::string foreign = foreignName(data, entries); !foreign.empty())
         throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
     // A journal of renames moves files out of its owner's private staging folder: only its owner

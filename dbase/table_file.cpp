@@ -263,7 +263,7 @@ void TableFile::load() {
     // read as it is, its saves refused until that account finishes it.
     std::uint64_t viewSize = fileSize;
     makeReaderView(buf, viewSize);
-    if (db_ && !readerView_ && buf[UnfinishedFlagAt] != 0) db_->journal().refuseRead(path_.filename().string());
+    if (db_ && !readerView_) db_->journal().refuseRead(path_.filename().string(), buf[UnfinishedFlagAt] != 0);
     const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
     version_ = h[VersionAt];
     const int level = version_ & 0x07;

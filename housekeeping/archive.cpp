@@ -559,7 +559,6 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
 
     RestoreResult r;
     r.status = RestoreStatus::Restored;
-    if (warning) r.warning = warning->what();
     r.count = static_cast<int>(jobs.size());
     report(progress.item, 100);
     report(progress.total, 100);

@@ -78,9 +78,8 @@ struct RestoreResult {
     int count = 0;        // files replaced
     std::string badEntry; // the entry at fault, when one is
     std::string detail;   // why, for diagnostics
-    // Restored, though the disk is not yet all the restore says (the engine's commit notice shows
-    // it as a warning; the journal finishes it before the next write).
-    std::string warning;
+    // Restored, though the disk is not yet all the restore says: the engine's commit notice shows
+    // that warning (Journal::replaceFiles tells it), and the journal finishes it before the next write.
 };
 
 // Brings the archive's files of `tables` back into the folder of `db`: checks every entry name

@@ -228,11 +228,15 @@ QString saveCutText(const dbase::SaveCutError& cut) {
             .arg(article(journal, true), journal, owner, article(table, false), table);
     case dbase::SaveCutError::Why::NotRead:
         return QStringLiteral(
-                   "A program most nem olvasta be %1 %2 naplófájlt (tulajdonosa: %3): az adatkönyvtár "
-                   "naplófájljai együtt nagyobbak annál, amennyit egyszerre beolvas (256 MB). Egy félbeszakadt "
+                   "A program most nem olvasta be %1 %2 naplófájlt (tulajdonosa: %3): %4. Egy félbeszakadt "
                    "mentés befejezése lehet benne, ezért meg kell maradnia: a program egy későbbi "
-                   "megnyitáskor beolvassa és befejezi. Addig %4 %5 adattábla nem módosítható.")
-            .arg(article(journal, false), journal, owner, article(table, false), table);
+                   "megnyitáskor beolvassa és befejezi. Addig %5 %6 adattábla nem módosítható.")
+            .arg(article(journal, false), journal, owner,
+                 cut.sizeUnknown()
+                     ? QStringLiteral("a mérete nem kérdezhető le")
+                     : QStringLiteral("az adatkönyvtár naplófájljai együtt nagyobbak annál, amennyit "
+                                      "egyszerre beolvas (256 MB)"),
+                 article(table, false), table);
     case dbase::SaveCutError::Why::OwnerFinishes:
         return QStringLiteral(
                    "%1 %2 felhasználó %3 %4 adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
@@ -252,11 +256,12 @@ QString saveCutText(const dbase::SaveCutError& cut) {
     case dbase::SaveCutError::Why::EarlierBuild:
         return QStringLiteral(
                    "%1 %2 adattábla tömörítését, ürítését vagy visszatöltését a program egy korábbi "
-                   "változata félbehagyta (napló: %3). Ez a változat nem fejezi be: indítsa el egyszer a "
-                   "korábbi változatot ezen az adatkönyvtáron (az befejezi), vagy töltse vissza az adattáblát "
-                   "mentésből. Addig az adattábla nem módosítható. A naplót és a mellette lévő .new fájlokat "
-                   "ne törölje: az új adatok csak bennük vannak.")
-            .arg(article(table, true), table, journal);
+                   "változata félbehagyta (napló: %3, tulajdonosa: %4). Ez a változat nem fejezi be: a napló "
+                   "tulajdonosa (%4) indítsa el egyszer a korábbi változatot ezen az adatkönyvtáron (az "
+                   "befejezi), vagy töltse vissza az adattáblát mentésből. Addig az adattábla nem "
+                   "módosítható. Semmit ne töröljön: a napló és az általa megnevezett fájlok (a .new fájlok "
+                   "is) őrzik az új adatokat.")
+            .arg(article(table, true), table, journal, owner);
     case dbase::SaveCutError::Why::Reader:
         break;
     }

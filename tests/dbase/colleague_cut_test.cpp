@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,98 +101,182 @@ std::string saveTo(Database& db, const char* name) {
     }
 }
 
+// What `who` reads of both tables through a database made before `between` runs, opened after it.
+std::string readAcross(const testsupport::Account& who, const fs::path& data, bool readOnly,
+                       const std::function<void()>& between) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return "no pipe";
+    std::string said;
+    std::thread reader([&] {
+        said = testsupport::asAccount(who, [&] {
+            Database db(data, readOnly);
+            char c = 'r';
+            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) return std::string("no word");
+            return readOf(db, kTable) + "; " + readOf(db, kMoves);
+        });
+    });
+    char c = 0;
+    const bool started = ::read(ready[0], &c, 1) == 1;
+    if (started) between();
+    c = 'g';
+    (void)!::write(go[1], &c, 1);
+    reader.join();
+    for (const int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+    return said;
+}
+
+// The staging folders in `data`.
+std::vector<fs::path> stagingIn(const fs::path& data) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(data))
+        if (StagingFolder::isStagingName(e.path().filename().string())) out.push_back(e.path());
+    return out;
+}
+
+void setTimes(const fs::path& path, struct timespec at) {
+    const struct timespec times[2] = {at, at};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Which files a table reads is told by what they hold, never by times: whatever a group member or a
+// clock does to the journal's and the staging folder's times, or a folder planted at the staging
+// folder's name, the register is read where its files in place are both the old ones or both the new
+// ones, and refused by name where they are mixed; so is a database made before the cut, opened after
+// it. Never a row with another row's memo text.
 TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     struct Case {
         const char* what;
         int beforeRename;
-        int stagingBefore; // seconds the staging folder's last change is set before the journal's (-1: as it is)
-        std::string hardver, moves; // what the second account reads of each ("" old rows, "new" none)
+        std::string hardver; // what the second account reads of the register ("" old rows, "new" none)
     };
     const std::string halfReplaced = "half replaced";
     const std::vector<Case> cases = {
-        {"cut before the first rename, the staging folder older than the journal", 1, 10, "", ""},
-        {"cut before the first rename, times that tie (nothing to tell by)", 1, 0, halfReplaced, ""},
-        {"cut between the register's two renames", 2, -1, halfReplaced, ""},
-        {"cut after the register's renames, before the moves'", 3, -1, "new", ""},
+        {"cut before the first rename", 1, ""},
+        {"cut between the register's two renames", 2, halfReplaced},
+        {"cut after the register's renames, before the moves'", 3, "new"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir top;
-        const fs::path data = sharedUnitFolder(top.path(), kGroup);
-        std::string oldRegister, oldMoves;
-        {
-            Database db(data, /*readOnly=*/true);
-            oldRegister = readOf(db, kTable);
-            oldMoves = readOf(db, kMoves);
-        }
-        ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(cutEmptying(data, c.beforeRename)); }),
-                  "1");
-        const std::vector<std::string> journals = journalsIn(data);
-        ASSERT_EQ(journals.size(), 1u);
-        const std::string cut = "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" +
-                                journals[0] + "|nobody";
-        if (c.stagingBefore >= 0)
-            for (const auto& e : fs::directory_iterator(data))
-                if (StagingFolder::isStagingName(e.path().filename().string())) {
+    enum class Tamper { None, JournalTouched, ClockBack, PlantedFolder };
+    const std::vector<std::pair<Tamper, const char*>> tampers = {
+        {Tamper::None, "the files as the copy left them"},
+        {Tamper::JournalTouched, "the journal touched since (it is group-writable)"},
+        {Tamper::ClockBack, "the staging folder's times before the journal's (a clock stepped back)"},
+        {Tamper::PlantedFolder, "a folder of older times planted at the staging folder's name"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [tamper, how] : tampers) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(how);
+            TempDir top;
+            const fs::path data = sharedUnitFolder(top.path(), kGroup);
+            std::string oldRegister, oldMoves;
+            {
+                Database db(data, /*readOnly=*/true);
+                oldRegister = readOf(db, kTable);
+                oldMoves = readOf(db, kMoves);
+            }
+            std::vector<std::string> journals;
+            const fs::path away = data / "elvitt";
+            // The second account's databases made before the cut (a writer's and a reader's), opened
+            // once it is made and tampered with.
+            std::string before[2];
+            const std::string madeBefore = readAcross(second, data, false, [&] {
+                before[1] = readAcross(second, data, true, [&] {
+                    ASSERT_EQ(testsupport::asAccount(
+                                  first, [&] { return std::to_string(cutEmptying(data, c.beforeRename)); }),
+                              "1");
+                    journals = journalsIn(data);
+                    ASSERT_EQ(journals.size(), 1u);
+                    const std::vector<fs::path> staging = stagingIn(data);
+                    ASSERT_EQ(staging.size(), 1u);
                     struct stat j {};
                     ASSERT_EQ(stat((data / journals[0]).c_str(), &j), 0);
-                    struct timespec at = j.st_mtim;
-                    at.tv_sec -= c.stagingBefore;
-                    const struct timespec times[2] = {at, at};
-                    ASSERT_EQ(utimensat(AT_FDCWD, e.path().c_str(), times, 0), 0);
-                }
-        auto shown = [&](const std::string& want, const std::string& old) {
-            if (want.empty()) return old;
-            if (want == "new") return std::string("0 rows, memos");
-            return cut;
-        };
-        const std::string expected = shown(c.hardver, oldRegister) + "; " + shown(c.moves, oldMoves) + "; " + cut +
-                                     "; " + cut + "; saved";
-        for (const bool readOnly : {false, true}) {
-            SCOPED_TRACE(readOnly ? "a reader" : "a writer");
-            const std::string seen = testsupport::asAccount(second, [&] {
-                Database db(data, readOnly);
-                std::string said = readOf(db, kTable) + "; " + readOf(db, kMoves);
-                if (readOnly) return said;
-                said += "; " + saveTo(db, kTable) + "; " + saveTo(db, kMoves) + "; " + saveTo(db, "Egyeb.dbf");
-                return said;
+                    struct timespec earlier = j.st_mtim, later = j.st_mtim;
+                    earlier.tv_sec -= 10;
+                    later.tv_sec += 3600;
+                    switch (tamper) {
+                    case Tamper::None:
+                        break;
+                    case Tamper::JournalTouched:
+                        setTimes(data / journals[0], later);
+                        break;
+                    case Tamper::ClockBack:
+                        setTimes(staging[0], earlier);
+                        break;
+                    case Tamper::PlantedFolder:
+                        fs::rename(staging[0], away);
+                        ASSERT_EQ(mkdir(staging[0].c_str(), 0700), 0);
+                        ASSERT_EQ(chown(staging[0].c_str(), second.uid, kGroup), 0);
+                        setTimes(staging[0], earlier);
+                        break;
+                    }
+                });
             });
-            EXPECT_EQ(seen, readOnly ? expected.substr(0, expected.find("; " + cut + "; " + cut)) : expected);
-        }
-        // The refusal says whose operation it is and who finishes it, never that this account could.
-        const std::string told = testsupport::asAccount(second, [&] {
-            Database db(data);
-            try {
-                Table t(db, kTable, tags());
-                t.open();
-                addRow(t, 9, "Mentés");
-                return std::string("saved");
-            } catch (const SaveCutError& e) {
-                return std::string(e.what());
+            before[0] = madeBefore;
+            ASSERT_EQ(journals.size(), 1u);
+            const std::string cut = "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" +
+                                    journals[0] + "|nobody";
+            const std::string shownRegister = c.hardver.empty()    ? oldRegister
+                                              : c.hardver == "new" ? std::string("0 rows, memos")
+                                                                   : cut;
+            const std::string expected =
+                shownRegister + "; " + oldMoves + "; " + cut + "; " + cut + "; saved";
+            for (const bool readOnly : {false, true}) {
+                SCOPED_TRACE(readOnly ? "a reader" : "a writer");
+                const std::string seen = testsupport::asAccount(second, [&] {
+                    Database db(data, readOnly);
+                    std::string said = readOf(db, kTable) + "; " + readOf(db, kMoves);
+                    if (readOnly) return said;
+                    said += "; " + saveTo(db, kTable) + "; " + saveTo(db, kMoves) + "; " +
+                            saveTo(db, "Egyeb.dbf");
+                    return said;
+                });
+                EXPECT_EQ(seen,
+                          readOnly ? expected.substr(0, expected.find("; " + cut + "; " + cut)) : expected);
+                EXPECT_EQ(before[readOnly ? 1 : 0], shownRegister + "; " + oldMoves)
+                    << "a database made before the cut";
             }
-        });
-        EXPECT_NE(told.find("of nobody was cut"), std::string::npos) << told;
-        EXPECT_NE(told.find("only nobody can finish it, and does so on opening the folder again"), std::string::npos)
-            << told;
-        EXPECT_EQ(told.find("write access"), std::string::npos) << told;
-        EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
+            if (tamper == Tamper::PlantedFolder) { // the member puts the folder back
+                const std::vector<fs::path> staging = stagingIn(data);
+                ASSERT_EQ(staging.size(), 1u);
+                fs::remove(staging[0]);
+                fs::rename(away, staging[0]);
+            }
+            // The refusal says whose operation it is and who finishes it, never that this account could.
+            const std::string told = testsupport::asAccount(second, [&] {
+                Database db(data);
+                try {
+                    Table t(db, kTable, tags());
+                    t.open();
+                    addRow(t, 9, "Mentés");
+                    return std::string("saved");
+                } catch (const SaveCutError& e) {
+                    return std::string(e.what());
+                }
+            });
+            EXPECT_NE(told.find("of nobody was cut"), std::string::npos) << told;
+            EXPECT_NE(told.find("only nobody can finish it, and does so on opening the folder again"),
+                      std::string::npos)
+                << told;
+            EXPECT_EQ(told.find("write access"), std::string::npos) << told;
+            EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
 
-        // Its owner opens the folder: the emptying is finished, and both tables take saves.
-        const std::string finished = testsupport::asAccount(first, [&] {
-            Database db(data);
-            return readOf(db, kTable) + "; " + readOf(db, kMoves);
-        });
-        EXPECT_EQ(finished, "0 rows, memos; 0 rows");
-        EXPECT_TRUE(journalsIn(data).empty());
-        EXPECT_EQ(testsupport::asAccount(second,
-                                         [&] {
-                                             Database db(data);
-                                             return saveTo(db, kTable) + "; " + saveTo(db, kMoves);
-                                         }),
-                  "saved; saved");
-    }
+            // Its owner opens the folder: the emptying is finished, and both tables take saves.
+            const std::string finished = testsupport::asAccount(first, [&] {
+                Database db(data);
+                return readOf(db, kTable) + "; " + readOf(db, kMoves);
+            });
+            EXPECT_EQ(finished, "0 rows, memos; 0 rows");
+            EXPECT_TRUE(journalsIn(data).empty());
+            EXPECT_EQ(testsupport::asAccount(second,
+                                             [&] {
+                                                 Database db(data);
+                                                 return saveTo(db, kTable) + "; " + saveTo(db, kMoves);
+                                             }),
+                      "saved; saved");
+        }
 }
 
 // Every folder sync fails once a journal of renames has made its first rename, as a network share's

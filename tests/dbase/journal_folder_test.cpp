@@ -198,15 +198,22 @@ TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
     const std::string flagged = bytesOf(dir.path() / kTable);
     const std::uint64_t before = journal_format::bytesRead();
     EXPECT_EQ(saveRow(dir.path(), 7, "Hetedik"), "refused|" + foreign);
-    {
-        Database db(dir.path(), /*readOnly=*/true);
+    // The engine's text says which bound left it unread.
+    const std::string why =
+        "was not read (the folder's journals together are more than one look at them reads, 256 MB)";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a reader" : "a writer");
+        Database db(dir.path(), readOnly);
         Table t(db, kTable, tags());
         try {
             t.open();
-            ADD_FAILURE() << "read";
+            if (readOnly) ADD_FAILURE() << "read";
+            addRow(t, 7, "Hetedik");
+            ADD_FAILURE() << "saved";
         } catch (const SaveCutError& e) {
             EXPECT_EQ(refusal(e), foreign);
-            EXPECT_NE(std::string(e.what()).find("not read"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+            EXPECT_FALSE(e.sizeUnknown());
         }
     }
     EXPECT_LT(readSince(before), std::uint64_t(kMB)) << "no planted body read";
@@ -246,13 +253,24 @@ namespace {
 
 // A group member plants journals each a byte smaller than a cut unit's journal, more of them than
 // one look reads (equal sizes are read all or none, smaller ones first). The user's own journals are
-// read first, and so are those of the account that owns a flagged table (here the unit's table and
-// journal are that colleague's): the user's start finishes the unit; the planted bodies are not read
-// (together they are more than what is left of the bound) and are left as they are.
+// read first, all of them, even where the flooding account owns the flagged tables; then those of the
+// account that owns a flagged table (a colleague's unit over the colleague's table): the user's start
+// finishes the unit; the planted bodies are not read (together they are more than what is left of the
+// bound) and are left as they are.
 TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
-    for (const bool colleagues : {false, true}) {
-        SCOPED_TRACE(colleagues ? "a colleague's unit, over the colleague's table" : "the user's own unit");
+    struct Case {
+        const char* what;
+        uid_t unitOwner, tableOwner; // 0: the user's (root's)
+    };
+    // The flood is 65534's.
+    const Case cases[] = {
+        {"the user's own unit", 0, 0},
+        {"a colleague's unit, over the colleague's table", 65533, 65533},
+        {"the user's own unit, over a table the flooding account owns", 0, 65534},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
         fillTable(dir.path());
         const std::string memo(4 << 20, 'n'); // a unit's journal of some 4 MB
@@ -269,9 +287,9 @@ TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
         }));
         const std::vector<std::string> unit = journalsIn(dir.path());
         ASSERT_EQ(unit.size(), 1u);
-        if (colleagues)
-            for (const std::string& name : {unit[0], std::string(kTable), std::string("Hardver.dbt")})
-                ASSERT_EQ(chown((dir.path() / name).c_str(), 65533, 65533), 0);
+        for (const std::string& name : {std::string(kTable), std::string("Hardver.dbt")})
+            ASSERT_EQ(chown((dir.path() / name).c_str(), c.tableOwner, c.tableOwner), 0);
+        ASSERT_EQ(chown((dir.path() / unit[0]).c_str(), c.unitOwner, c.unitOwner), 0);
         const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
         const int count = int((journal_format::kMostJournal / (size - 1)) + 2);
         std::vector<std::string> planted;

@@ -1,6 +1,7 @@
 // The order in which one look reads the folder's journals within its bound (journal_format.h,
-// ReadBudget): the preferred accounts' journals (this account's own, the owners' of flagged tables)
-// first, smallest first, equal sizes all or none; the others only after them, within what is left.
+// ReadBudget): this account's own journals first, then the preferred accounts' (the owners' of flagged
+// tables), then the others, each smallest first within what the ones before left, equal sizes all or
+// none.
 // And a journal whose size cannot be had is one not read, never one too large to be the program's.
 #include "dbase/journal_format.h"
 
@@ -18,12 +19,12 @@ namespace {
 using namespace dbase::journal_format;
 
 constexpr std::uint64_t kMB = std::uint64_t(1) << 20;
-constexpr uid_t kMine = 1000, kOther = 1001;
+constexpr uid_t kMine = 1000, kOwner = 1002, kOther = 1001;
 
 TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
     struct Case {
         const char* what;
-        std::vector<std::pair<std::uint64_t, uid_t>> planned; // MB, owner
+        std::vector<std::pair<std::uint64_t, uid_t>> planned; // MB (bytes where at least kMB), owner
         std::vector<bool> admitted;                           // of each, asked in this order
     };
     const std::vector<Case> cases = {
@@ -33,26 +34,32 @@ TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
         {"a flood of equal size of another account: none of it, the own one all the same",
          {{5, kMine}, {100, kOther}, {100, kOther}, {100, kOther}},
          {true, false, false, false}},
-        {"all within the bound: all of them",
-         {{10, kMine}, {20, kOther}, {30, kOther}},
-         {true, true, true}},
+        {"all within the bound: all of them", {{10, kMine}, {20, kOther}, {30, kOther}}, {true, true, true}},
         {"the others after the preferred ones, smallest first, within what is left",
          {{100, kMine}, {100, kOther}, {60, kOther}},
          {true, false, true}},
         {"the others not before a preferred one the bound leaves unread",
          {{200, kMine}, {100, kMine}, {1, kOther}},
          {false, true, false}},
+        {"this account's own before a flood of the flagged tables' owner a byte smaller",
+         {{100 * kMB, kMine}, {100 * kMB - 1, kOwner}, {100 * kMB - 1, kOwner}, {100 * kMB - 1, kOwner}},
+         {true, false, false, false}},
+        {"the flagged tables' owner's before the others, once this account's are all read",
+         {{10, kMine}, {200, kOwner}, {100, kOther}},
+         {true, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ReadBudget budget;
-        budget.prefer(kMine);
-        for (const auto& [mb, owner] : c.planned)
-            budget.plan(mb * kMB, owner);
+        ReadBudget budget(kMine);
+        budget.prefer(kOwner);
+        // Sizes in MB below kMB, in bytes from it.
+        auto bytes = [](std::uint64_t n) { return n >= kMB ? n : n * kMB; };
+        for (const auto& [n, owner] : c.planned)
+            budget.plan(bytes(n), owner);
         std::vector<bool> admitted;
-        for (const auto& [mb, owner] : c.planned) {
-            admitted.push_back(budget.admits(mb * kMB, owner));
-            if (admitted.back()) budget.take(mb * kMB);
+        for (const auto& [n, owner] : c.planned) {
+            admitted.push_back(budget.admits(bytes(n), owner));
+            if (admitted.back()) budget.take(bytes(n));
         }
         EXPECT_EQ(admitted, c.admitted);
     }

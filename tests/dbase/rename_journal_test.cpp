@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -495,6 +496,178 @@ TEST(RenameJournal, AnEarlierBuildsCutPackKeepsItsFilesAndSaysWhatToDo) {
     fs::rename(dir.path() / newMemo, dir.path() / kMemo);
     fs::remove(dir.path() / journal);
     EXPECT_EQ(memosOf(rowsIn(dir.path())), memosOf(packedRows));
+}
+
+// The replay of a dead copy's restore removes the staging folder it renamed the files out of through
+// the descriptor it held, never by its name: a folder another account put at that name while the
+// replay ran (the old one renamed away) stays with what it holds.
+TEST(RenameJournal, TheReplayRemovesTheStagingFolderItHeldNotWhatIsAtItsName) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give a folder to another account";
+    TempDir dir, restored;
+    fillTable(dir.path());
+    makeRestored(dir.path(), restored.path());
+    killedRestore(dir.path(), restored.path(), Stop{"killed before the first rename", 1});
+    std::vector<fs::path> staging;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (StagingFolder::isStagingName(e.path().filename().string())) staging.push_back(e.path());
+    ASSERT_EQ(staging.size(), 1u);
+    static fs::path swapped, away;
+    swapped = staging[0];
+    away = dir.path() / "elvitt";
+    // As the replay makes its first rename, the staging folder is renamed away and another put at its name.
+    fault::setHook([](fault::Step step, const fs::path&) {
+        if (step == fault::Step::Rename && !fs::exists(away)) {
+            fs::rename(swapped, away);
+            fs::create_directory(swapped);
+            fs::permissions(swapped, fs::perms::owner_all);
+            writeBytes(swapped / "sajat.txt", "másé");
+            // Another account's: no tidy-up of this account's leftovers takes it.
+            (void)!chown(swapped.c_str(), 65534, 65534);
+        }
+        return std::error_code();
+    });
+    std::vector<std::string> rows;
+    try {
+        rows = rowsIn(dir.path());
+    } catch (const Error& e) {
+        ADD_FAILURE() << e.what();
+    }
+    fault::setHook({});
+    EXPECT_EQ(memosOf(rows), memosOf(rowsIn(restored.path()))) << "the restore finished";
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    EXPECT_EQ(bytesOf(swapped / "sajat.txt"), "másé") << "the folder put at the name meanwhile stays, whole";
+}
+
+// An open removes an earlier build's NAME.new file only once a fresh look at the folder finds no
+// journal, whatever the listing it keeps says: a journal made after that listing (an earlier build's
+// copy cut between its renames meanwhile) may name the file, the only copy of the new data. Where the
+// listing it keeps shows a journal, it does not start at all.
+TEST(RenameJournal, TheNewFilesTidyUpLooksAgainForAJournalBeforeItRemovesAnything) {
+    static fs::path folder;
+    static int listings = 0, plantAt = 0;
+    auto openCounting = [](int plant) {
+        listings = 0;
+        plantAt = 0;
+        fault::listingStops = [](const fs::path& listed, std::size_t read) {
+            if (read == 0 && listed == folder && ++listings == plantAt)
+                writeBytes(folder / "kelvaro-4242-00000000000000ab.jnl",
+                           journalBytes({{false, "nincs.txt", {}, 0, "x"}})); // one no open removes
+            return 0;
+        };
+        {
+            Database db(folder);
+            Table t(db, kTable, tags());
+            listings = 0; // the open's own listings
+            plantAt = plant;
+            t.open();
+        }
+        fault::listingStops = nullptr;
+        return listings;
+    };
+    TempDir dir;
+    folder = dir.path();
+    fillTable(dir.path());
+    const fs::path leftover = dir.path() / (std::string(kTable) + ".new");
+    // Without a journal the open removes it, its last look at the folder the one before that.
+    writeBytes(leftover, "régi csomagolás");
+    const int looks = openCounting(0);
+    ASSERT_FALSE(fs::exists(leftover));
+    ASSERT_GE(looks, 1);
+    // A journal made just before that last look: the file stays.
+    writeBytes(leftover, "régi csomagolás");
+    EXPECT_EQ(openCounting(looks), looks);
+    EXPECT_TRUE(fs::exists(leftover)) << "removed beside a journal that may name it";
+    // Beside a journal the listing it keeps shows, the tidy-up does not start: no look again for it,
+    // as many looks as where no leftover lies.
+    const int beside = openCounting(0);
+    EXPECT_TRUE(fs::exists(leftover));
+    fs::remove(leftover);
+    EXPECT_EQ(beside, openCounting(0)) << "the tidy-up looked again beside a journal";
+}
+
+// An earlier build's cut pack or restore, whichever account's: every account's open, a writer's and a
+// reader's, is refused by name with what to do (the owner runs that build once, or the table is
+// restored from a backup), never told the journal is none of this program's, whose advice is to
+// remove it; and no open removes a file it names, the only copy of the new data. Where the restore was
+// cut after its new data file went into place (row 7's memo lies past the old memo file's end), the
+// owner's writable open says so too rather than that the memo file is damaged.
+TEST(RenameJournal, AnEarlierBuildsCutIsRefusedWithWhatToDoForEveryAccount) {
+    const uid_t me = ::geteuid();
+    constexpr gid_t kGroup = 4245;
+    const testsupport::Account other{33, 33, {kGroup}, 022};
+    struct Case {
+        const char* what;
+        uid_t owner;        // of the journal and the files it names
+        std::string folder; // where the new files lie ("" beside the table)
+    };
+    std::vector<Case> cases = {
+        {"this account's restore, its data file in place", me, ".kelvaro-restore"},
+    };
+    if (testsupport::canChangeAccount()) {
+        cases.push_back({"another account's pack, its data file in place", 65534, ""});
+        cases.push_back({"another account's restore, its data file in place", 65534, ".kelvaro-restore"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top, restored;
+        const fs::path data = testsupport::groupFolder(top.path(), kGroup, 02775);
+        fillTable(data);
+        makeRestored(data, restored.path());
+        auto sourceOf = [&c](const std::string& name) {
+            return c.folder.empty() ? name + ".0123456789abcdef.new" : c.folder + "/" + name;
+        };
+        if (!c.folder.empty()) fs::create_directory(data / c.folder);
+        const std::string journal = "kelvaro-4242-00000000000000ee.jnl";
+        writeBytes(data / kTable, bytesOf(restored.path() / kTable)); // renamed already
+        writeBytes(data / sourceOf(kMemo), bytesOf(restored.path() / kMemo));
+        writeBytes(data / journal, journalBytes({{true, sourceOf(kTable), kTable, 0, {}},
+                                                 {true, sourceOf(kMemo), kMemo, 0, {}}}));
+        testsupport::shareWithGroup(data, kGroup);
+        for (const fs::path& p : {data / journal, data / sourceOf(kMemo)})
+            ASSERT_EQ(chown(p.c_str(), c.owner, kGroup), 0);
+        const std::string memoBefore = bytesOf(data / sourceOf(kMemo));
+        const std::string ownerName = c.owner == me ? "root" : "nobody";
+        // What the refusal says to do: the owner is told the renames to make; anyone else that the
+        // owner runs the earlier build, and that nothing is to be removed.
+        auto opened = [&](bool readOnly) {
+            const bool owner = ::geteuid() == c.owner;
+            const std::string advice =
+                owner ? "Start that build once" : "Its owner, " + ownerName + ", starts that build once";
+            try {
+                Database db(data, readOnly);
+                Table t(db, kTable, tags());
+                t.open();
+                rowsOf(t);
+                return std::string("read");
+            } catch (const SaveCutError& e) {
+                const std::string said = e.what();
+                return refusal(e) +
+                       (said.find(advice) == std::string::npos ? " without the advice: " + said : "") +
+                       (!owner && said.find("nothing is to be removed") == std::string::npos
+                            ? " without saying nothing is to be removed: " + said
+                            : "");
+            } catch (const Error& e) {
+                return std::string("error: ") + e.what();
+            }
+        };
+        const std::string refused =
+            std::to_string(int(SaveCutError::Why::EarlierBuild)) + "|" + journal + "|" + ownerName;
+        std::vector<std::pair<std::string, std::function<std::string(bool)>>> who = {
+            {"this account", opened}};
+        if (testsupport::canChangeAccount())
+            who.push_back({"another member of the group", [&](bool readOnly) {
+                               return testsupport::asAccount(other, [&] { return opened(readOnly); });
+                           }});
+        for (const auto& [account, open] : who)
+            for (const bool readOnly : {false, true}) {
+                SCOPED_TRACE(account + (readOnly ? ", a reader" : ", a writer"));
+                EXPECT_EQ(open(readOnly), refused);
+                EXPECT_EQ(journalsIn(data), std::vector<std::string>{journal});
+                ASSERT_TRUE(fs::exists(data / sourceOf(kMemo)))
+                    << "the only copy of the new memo file removed";
+                EXPECT_EQ(bytesOf(data / sourceOf(kMemo)), memoBefore);
+            }
+    }
 }
 
 } // namespace

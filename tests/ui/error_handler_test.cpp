@@ -280,7 +280,8 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "A program most nem olvasta be a kelvaro-12-ab.jnl naplófájlt (tulajdonosa: ildiko): az "
          "adatkönyvtár naplófájljai együtt nagyobbak annál, amennyit egyszerre beolvas (256 MB). Egy "
          "félbeszakadt mentés befejezése lehet benne, ezért meg kell maradnia: a program egy későbbi "
-         "megnyitáskor beolvassa és befejezi. Addig a Hardver.dbf adattábla nem módosítható.\n(DBIERR_SAVECUT)"},
+         "megnyitáskor beolvassa és befejezi. Addig a Hardver.dbf adattábla nem "
+         "módosítható.\n(DBIERR_SAVECUT)"},
         // Another account's pack, emptying or restore cut between its renames: its owner finishes it.
         {Why::OwnerFinishes,
          "Az ildiko felhasználó a Hardver.dbf adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
@@ -296,10 +297,12 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "(Napló: kelvaro-12-ab.jnl)\n(DBIERR_SAVECUT)"},
         {Why::EarlierBuild,
          "A Hardver.dbf adattábla tömörítését, ürítését vagy visszatöltését a program egy korábbi változata "
-         "félbehagyta (napló: kelvaro-12-ab.jnl). Ez a változat nem fejezi be: indítsa el egyszer a korábbi "
-         "változatot ezen az adatkönyvtáron (az befejezi), vagy töltse vissza az adattáblát mentésből. Addig "
-         "az adattábla nem módosítható. A naplót és a mellette lévő .new fájlokat ne törölje: az új adatok "
-         "csak bennük vannak.\n(DBIERR_SAVECUT)"},
+         "félbehagyta (napló: kelvaro-12-ab.jnl, tulajdonosa: ildiko). Ez a változat nem fejezi be: a napló "
+         "tulajdonosa (ildiko) indítsa el egyszer a korábbi változatot ezen az adatkönyvtáron (az befejezi), "
+         "vagy töltse vissza az adattáblát mentésből. Addig az adattábla nem módosítható. Semmit ne "
+         "töröljön: "
+         "a napló és az általa megnevezett fájlok (a .new fájlok is) őrzik az új "
+         "adatokat.\n(DBIERR_SAVECUT)"},
     };
     for (const auto& c : cases) {
         const dbase::SaveCutError e(c.why, "Hardver.dbf", "kelvaro-12-ab.jnl", "ildiko",
@@ -314,6 +317,16 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
                 EXPECT_FALSE(text.contains(QString::fromUtf8(removal))) << int(c.why);
         }
     }
+    // A journal left unread because its size cannot be had is told so, not the bound of one look.
+    const dbase::SaveCutError unsized(Why::NotRead, "Hardver.dbf", "kelvaro-12-ab.jnl", "ildiko",
+                                      "/d/Hardver.dbf: cut",
+                                      /*sizeUnknown=*/true);
+    EXPECT_EQ(ui::errorText(unsized),
+              QString::fromUtf8(
+                  "A program most nem olvasta be a kelvaro-12-ab.jnl naplófájlt (tulajdonosa: ildiko): "
+                  "a mérete nem kérdezhető le. Egy félbeszakadt mentés befejezése lehet benne, ezért meg "
+                  "kell maradnia: a program egy későbbi megnyitáskor beolvassa és befejezi. Addig a "
+                  "Hardver.dbf adattábla nem módosítható.\n(DBIERR_SAVECUT)"));
 }
 
 TEST(QtTranslation, QtsOwnTextsAreHungarian) {

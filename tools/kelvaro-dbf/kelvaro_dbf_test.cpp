@@ -4,6 +4,7 @@
 #include "dbase/database.h"
 #include "dbase/file_lock.h"
 #include "dbase/journal.h"
+#include "dbase/journal_format.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
@@ -280,9 +281,11 @@ TEST_F(KelvaroDbfTest, AnUnfinishedSaveDumpsAsTheProgramFinishesIt) {
 
 // Another account's pack cut between its renames: only that account reaches its staged files, so
 // the refusal says whose it is and that it is finished when that account opens the folder again,
-// never that this user's writable open would finish it (this user may write the folder). Where the
-// disk shows the table consistent (its renames not begun: the staging folder unchanged since the
-// journal was written), it is dumped as it is.
+// never that this user's writable open would finish it (this user may write the folder). The table is
+// dumped as it is only where the files in place are a pair the journal names, known by what they
+// hold: both the replaced ones (the renames not begun) here; once its memo file is the staged one
+// beside the old data file, it is refused. A journal of the earlier layout, which does not say what
+// its files hold, is refused whatever the times of its staging folder say.
 TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give a file to another account";
     const fs::path pending = dir_ / "pending";
@@ -292,38 +295,65 @@ TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
     fs::create_directory(pending / staging);
     for (const char* name : {"Hardver.dbt", savecases::kTable})
         fs::copy_file(pending / name, pending / staging / name);
+    {
+        dbase::Database db(pending / staging); // the packed memo file: one block more
+        dbase::Table t(db, savecases::kTable, savecases::tags());
+        t.open();
+        savecases::addRow(t, 9, "Kilences", "a csomagolt tábla leírása");
+    }
+    cutsaves::setFlag(pending / savecases::kTable, true);
     ASSERT_EQ(chown((pending / staging).c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod((pending / staging).c_str(), 0700), 0);
-    cutsaves::setFlag(pending / savecases::kTable, true);
     const std::string journal = "kelvaro-4242-00000000000000cc.jnl";
-    cutsaves::writeBytes(pending / journal,
-                         cutsaves::journalBytes({{true, staging + "/Hardver.dbt", "Hardver.dbt", 0, {}},
-                                                 {true, staging + "/" + savecases::kTable, savecases::kTable, 0, {}}}));
-    ASSERT_EQ(chown((pending / journal).c_str(), 65534, 65534), 0);
     const std::string table = (pending / savecases::kTable).string();
+    auto held = [](const fs::path& p) {
+        const int fd = ::open(p.c_str(), O_RDONLY);
+        const std::optional<dbase::journal_format::Held> h = dbase::journal_format::heldBy(fd);
+        ::close(fd);
+        return h.value_or(dbase::journal_format::Held{});
+    };
+    auto refusedAsTheColleagues = [&](const ToolRun& r) {
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(
+                      "a pack, an emptying or a restore of nobody was cut between its renames (the journal " +
+                      journal + "); only nobody can finish it, and does so on opening the folder again"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("write access"), std::string::npos) << r.err;
+    };
+    std::string body = "KVJNL001";
+    for (const std::string name : {std::string("Hardver.dbt"), std::string(savecases::kTable)})
+        dbase::journal_format::putRename(body, staging + "/" + name, name, held(pending / name),
+                                         held(pending / staging / name));
+    dbase::journal_format::sealJournal(body, 2);
+    cutsaves::writeBytes(pending / journal, body);
+    ASSERT_EQ(chown((pending / journal).c_str(), 65534, 65534), 0);
+    const ToolRun whole = run({"count", table});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, "3\n");
+
+    const std::string oldMemo = savecases::bytesOf(pending / "Hardver.dbt");
+    fs::copy_file(pending / staging / "Hardver.dbt", pending / "Hardver.dbt",
+                  fs::copy_options::overwrite_existing);
+    refusedAsTheColleagues(run({"dump", table}));
+    cutsaves::writeBytes(pending / "Hardver.dbt", oldMemo);
+
+    // The earlier layout: no guess by times, whatever they say.
+    cutsaves::writeBytes(
+        pending / journal,
+        cutsaves::journalBytes({{true, staging + "/Hardver.dbt", "Hardver.dbt", 0, {}},
+                                {true, staging + "/" + savecases::kTable, savecases::kTable, 0, {}}}));
     struct stat j {};
     ASSERT_EQ(stat((pending / journal).c_str(), &j), 0);
-    auto stagingChanged = [&](long sinceJournal) {
+    for (const long sinceJournal : {0L, -10L}) {
+        SCOPED_TRACE(sinceJournal);
         struct timespec at = j.st_mtim;
         at.tv_sec += sinceJournal;
         const struct timespec times[2] = {at, at};
         ASSERT_EQ(utimensat(AT_FDCWD, (pending / staging).c_str(), times, 0), 0);
-    };
-
-    stagingChanged(0); // a rename out of it may have been made since
-    const ToolRun r = run({"dump", table});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("a pack, an emptying or a restore of nobody was cut between its renames (the journal " +
-                         journal + "); only nobody can finish it, and does so on opening the folder again"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.err.find("write access"), std::string::npos) << r.err;
-
-    stagingChanged(-10); // nothing renamed since the journal was written
-    const ToolRun whole = run({"count", table});
-    EXPECT_EQ(whole.status, 0) << whole.err;
-    EXPECT_EQ(whole.out, "3\n");
+        refusedAsTheColleagues(run({"dump", table}));
+    }
 }
 
 // An ordinary user reads a backup copy with files 0444, or another account's files in a folder the
