@@ -336,4 +336,86 @@ TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
 }
 
+// A disk that forgets what it could not write, as Linux does after a failed sync: the given-up
+// journal's first sync fails after its bytes reached the disk, and the sync of its spoiling fails
+// too; the system then counts the pages it could not write as written, so the next sync of the file,
+// with nothing written since, succeeds and writes nothing. Every folder sync fails from the first
+// failure on, so the journal's name stays. Notes whether the journal the disk holds is whole (its
+// magic).
+class ForgetfulDisk : public testsupport::SystemCalls {
+public:
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
+        if (Journal::isJournalName(name) && journal_ < 0) journal_ = fd;
+        return fd;
+    }
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        dirty_ = dirty_ || fd == journal_;
+        return SystemCalls::write(fd, data, len, offset);
+    }
+    int truncate(int fd, off_t length) override {
+        dirty_ = dirty_ || fd == journal_;
+        return SystemCalls::truncate(fd, length);
+    }
+    int sync(int fd) override {
+        if (fd != journal_) return SystemCalls::sync(fd);
+        if (failures_ < 2) {
+            if (failures_++ == 0) wholeOnDisk_ = whole(fd); // its pages reached the disk all the same
+            dirty_ = false;                                   // and are counted written
+            errno = EIO;
+            return -1;
+        }
+        if (dirty_) wholeOnDisk_ = whole(fd);
+        dirty_ = false;
+        return 0;
+    }
+    int syncFolder(int fd) override {
+        if (failures_ > 0) {
+            errno = EIO;
+            return -1;
+        }
+        return SystemCalls::syncFolder(fd);
+    }
+    // A power cut now could bring the given-up journal back whole at its name.
+    bool mayComeBack() const { return failures_ > 0 && wholeOnDisk_; }
+
+private:
+    int journal_ = -1;
+    int failures_ = 0;
+    bool dirty_ = false, wholeOnDisk_ = false;
+    static bool whole(int fd) {
+        char magic[8] = {};
+        return ::pread(fd, magic, sizeof magic, 0) == 8 && std::string(magic, 8) == "KVJNL001";
+    }
+};
+
+// A unit reported failed whose journal's spoiling could not be synced is spoiled again before a later
+// sync is believed: the next write's sync of it comes after the zeroed bytes are written anew, so no
+// power cut brings the unit back once its journal is no longer owed.
+TEST_F(CommitOutcome, AGivenUpJournalIsWrittenAgainBeforeItsSyncIsBelieved) {
+    ForgetfulDisk layer;
+    {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        file_writes::setLayer(&layer);
+        try {
+            UnitOfWork unit(db);
+            addRow(t, 5, "Ötödik");
+            unit.commit();
+            ADD_FAILURE() << "the unit was not reported as failed";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+        }
+        ASSERT_TRUE(layer.mayComeBack()) << "the disk did not model the failure";
+        // The next write finishes the giving up first (and is refused: the folder cannot be synced).
+        EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+        if (t.state() != State::Browse) t.cancel();
+        EXPECT_FALSE(layer.mayComeBack()) << "the journal was counted spoiled on a sync that wrote nothing";
+    }
+    EXPECT_FALSE(layer.mayComeBack());
+    file_writes::setLayer(nullptr);
+    EXPECT_EQ(rowsIn(dir.path()), before);
+}
+
 } // namespace
