@@ -144,11 +144,12 @@ public:
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
     // of gone processes; raises Locked when a live process's unit is still pending on the table.
     void settleUnfinished(TableFile& file);
-    // Whether the folder holds a journal other than this process's own (one a reader that meets a
-    // table's unfinished-unit flag would have finished first); true where the folder cannot be
-    // listed. A flag without one is read past: a read needs no folder sync, and the next write
+    // Whether a journal other than this process's own names the table `fileName` or was left unread
+    // (Journal::mayName): one a read that meets the table's unfinished-unit flag finishes first; true
+    // where the folder cannot be listed whole. A fresh look at the folder, never the kept listing.
+    // A flag no such journal stands for is read past: a read needs no folder sync, and the next write
     // clears the flag (settleUnfinished).
-    bool journalToFinish() const;
+    bool journalNaming(const std::string& fileName) const;
     void holdUntilWorkEnds(TableFile* file);
     void forgetFile(TableFile* file);
 

@@ -197,4 +197,33 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
     return out;
 }
 
+bool Journal::mayName(const std::string& fileName) {
+    const FolderFiles& dir = db_.files();
+    const std::vector<fs::path> journals = journalFiles(dir);
+    if (journals.empty() || (journals.size() == 1 && journals[0] == ownPath_)) return false;
+    ReadBudget budget;
+    planReads(dir, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
+    if (const std::optional<struct stat> file = dir.entry(fileName)) budget.prefer(file->st_uid);
+    const std::string want = lower(fileName);
+    for (const fs::path& jpath : journals) {
+        if (jpath == ownPath_) continue;
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir, jpath.filename().string(), writable, st)};
+        if (j.fd < 0) {
+            if (errno == ENOENT) continue; // gone meanwhile
+            return true;                   // one it cannot read may name the table
+        }
+        const Seen* seen = look(seen_, jpath, j.fd, st, budget);
+        if (!seen || seen->got == Got::TooLarge || seen->got == Got::NotRead || seen->got == Got::Unsized)
+            return true; // not read: which tables it names, nobody can tell
+        if (seen->got == Got::Torn || seen->parsed == Parsed::Torn) continue; // names nothing
+        for (const Entry& e : seen->entries)
+            if (lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||
+                (e.kind != '\x01' && lower(fs::path(e.name).filename().string()) == want))
+                return true;
+    }
+    return false;
+}
+
 } // namespace dbase

@@ -290,49 +290,107 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
 }
 
 // While the folder cannot be synced after a unit's journal was removed, reads never try it: this
-// copy's cursors and opens show the stored rows and make no folder sync; another copy's opens try it
-// once, then read the table as it is; the sync is tried once at a write (which it refuses), and the
-// warning was told once.
+// copy's cursors and opens show the stored rows and make no folder sync; another copy starts and its
+// opens try it once, then read the table as it is; the sync is tried once at a write (which it
+// refuses), and the warning was told once. So too beside a journal that names another table (a whole
+// one a gone copy left, or a cut-off file at a journal's name), which is no business of a read of this
+// table, and whose recovery at the other copy's start cannot sync the folder either.
 TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
-    noteWarnings();
-    Database db(dir.path());
-    Table t(db, kTable, tags());
-    t.open();
-    FailingStep layer;
-    layer.fail = Step::LastFolderSync;
-    ASSERT_EQ(commitFive(db, t, layer).how, "warned");
-    layer.fail.reset();
-    layer.folders = true; // and every folder sync from now on
-    const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
-    const auto atCommit = syncs();
-    for (int i = 0; i < 100; ++i) {
-        t.first();
-        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
-        Table again(db, kTable, tags());
-        again.open();
-        again.last();
-        EXPECT_EQ(again.asInt("SORSZ"), 5);
-    }
-    EXPECT_EQ(syncs(), atCommit) << "a read tried the folder sync";
-    // Another copy's open tries once to clear the flag, and opens the table as it is.
-    {
-        Database other(dir.path());
-        for (int i = 0; i < 20; ++i) {
-            Table o(other, kTable, tags());
-            o.open();
-            EXPECT_EQ(rowsOf(o), with({{5, "Ötödik"}}));
+    const std::string besides[] = {"no other journal", "a gone copy's journal of another table",
+                                   "a cut-off journal"};
+    for (const std::string& beside : besides) {
+        SCOPED_TRACE(beside);
+        TempDir here;
+        copyFolder(dir.path(), here.path());
+        {
+            Database made(here.path());
+            made.createTable("Masik.dbf", {{"NEV", 'C', 10, 0}});
         }
+        noteWarnings();
+        Database db(here.path());
+        Table t(db, kTable, tags());
+        t.open();
+        FailingStep layer;
+        layer.fail = Step::LastFolderSync;
+        ASSERT_EQ(commitFive(db, t, layer).how, "warned");
+        layer.fail.reset();
+        layer.folders = true; // and every folder sync from now on
+        const fs::path journal = here.path() / "kelvaro-999999-0123456789abcdef.jnl";
+        if (beside == besides[1]) {
+            const std::string header = bytesOf(here.path() / "Masik.dbf").substr(0, 32);
+            writeBytes(journal, journalBytes({{false, "Masik.dbf", "", 0, header}}));
+            setFlag(here.path() / "Masik.dbf", true);
+        } else if (beside == besides[2]) {
+            writeBytes(journal, "KVJNL001 cut off here");
+        }
+        const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
+        const auto atCommit = syncs();
+        for (int i = 0; i < 50; ++i) {
+            t.first();
+            EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+            Table again(db, kTable, tags());
+            again.open();
+            again.last();
+            EXPECT_EQ(again.asInt("SORSZ"), 5);
+        }
+        EXPECT_EQ(syncs(), atCommit) << "a read tried the folder sync";
+        // Another copy starts, and its first open tries once to clear the flag; each reads the table
+        // as it is.
+        try {
+            Database other(here.path());
+            const auto started = syncs();
+            for (int i = 0; i < 20; ++i) {
+                Table o(other, kTable, tags());
+                o.open();
+                EXPECT_EQ(rowsOf(o), with({{5, "Ötödik"}}));
+            }
+            EXPECT_LE(syncs() - started, 1) << "the opens tried the folder sync again";
+        } catch (const Error& e) {
+            ADD_FAILURE() << "another copy could not start or open the table: " << e.what();
+        }
+        const auto beforeWrite = syncs();
+        EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+        if (t.state() != State::Browse) t.cancel();
+        EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
+        EXPECT_EQ(told().size(), 1u);
+        // The disk works again: the next write goes through.
+        layer.folders = false;
+        addRow(t, 6, "Hatodik");
+        file_writes::setLayer(nullptr);
+        EXPECT_EQ(rowsIn(here.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+        if (HasFailure()) return;
     }
-    EXPECT_LE(syncs() - atCommit, 2);
-    const auto beforeWrite = syncs();
-    EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
-    if (t.state() != State::Browse) t.cancel();
-    EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
-    EXPECT_EQ(told().size(), 1u);
-    // The disk works again: the next write goes through.
-    layer.folders = false;
-    addRow(t, 6, "Hatodik");
+}
+
+// A gone copy's whole journal of this table that cannot be finished while the folder cannot be synced:
+// the start and the opens go on, reading the table as the journal finishes it (its row shown); a write
+// is refused while the folder cannot be synced, and once it can, the journal is finished first.
+TEST_F(CommitOutcome, AnOpenReadsPastAJournalItCannotFinishForTheFolderSync) {
+    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path()));
+    ASSERT_EQ(journalsIn(dir.path()).size(), 1u);
+    FailingStep layer;
+    layer.folders = true;
+    file_writes::setLayer(&layer);
+    try {
+        Database db(dir.path());
+        for (int i = 0; i < 3; ++i) {
+            Table t(db, kTable, tags());
+            t.open();
+            EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+        }
+        Table t(db, kTable, tags());
+        t.open();
+        EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+        if (t.state() != State::Browse) t.cancel();
+        EXPECT_EQ(journalsIn(dir.path()).size(), 1u);
+        layer.folders = false;
+        addRow(t, 6, "Hatodik");
+        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+    } catch (const Error& e) {
+        ADD_FAILURE() << "refused for a folder sync: " << e.what();
+    }
     file_writes::setLayer(nullptr);
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
 }
 
