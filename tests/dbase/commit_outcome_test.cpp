@@ -219,7 +219,9 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
 // step that fails there (a rename after the first, the folder sync after the renames, the
 // journal's removal, the folder sync after it) is the operation's warning, told to the commit
 // notice once; the operation is done and reported so (nothing raised), and what is left is
-// finished before the next write, or, where no write comes, as the copy ends.
+// finished before the next write, or, where no write comes, as the copy ends. So too where the
+// second rename fails once, its retry (the pack's, at once) makes it, and every folder sync from the
+// renames on keeps failing: every rename is made.
 class ReplaceOutcome : public CommitOutcome {
 protected:
     using After = testsupport::RenameStep;
@@ -232,11 +234,18 @@ protected:
 };
 
 TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOperationIsDone) {
+    struct Case {
+        After step;
+        bool foldersKeepFailing;
+    };
+    const Case cases[] = {{After::SecondRename, false},   {After::RenamesFolderSync, false},
+                          {After::JournalRemoval, false}, {After::LastFolderSync, false},
+                          {After::SecondRename, true}};
     for (const bool empty : {false, true})
-        for (const After step :
-             {After::SecondRename, After::RenamesFolderSync, After::JournalRemoval, After::LastFolderSync})
+        for (const auto& [step, foldersKeepFailing] : cases)
             for (const bool copyEnds : {false, true}) {
                 SCOPED_TRACE(std::string(empty ? "emptying, " : "pack, ") + nameOf(step) +
+                             (foldersKeepFailing ? " and every folder sync after it" : "") +
                              (copyEnds ? ", then the copy ends" : ", then a write"));
                 told().clear();
                 TempDir here;
@@ -250,6 +259,7 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
                     t.open();
                     FailingAfter layer;
                     layer.fail = step;
+                    layer.foldersKeepFailing = foldersKeepFailing;
                     file_writes::setLayer(&layer);
                     try {
                         empty ? t.emptyTable() : t.pack();
@@ -266,6 +276,7 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
                     EXPECT_EQ(rowsOf(t), done);
                     // The disk works again.
                     layer.fail.reset();
+                    layer.foldersKeepFailing = false;
                     if (!copyEnds) {
                         addRow(t, 6, "Hatodik");
                         done.push_back(with({{6, "Hatodik"}}).back());
