@@ -174,6 +174,12 @@ const std::vector<std::string>& Database::folderNames() const {
     return listing_.names;
 }
 
+const std::vector<std::string>& Database::namesForTidyUp() const {
+    struct stat st {};
+    if (listing_.whole && ::fstat(files().fd(), &st) == 0 && listing_.stamped(st)) return listing_.names;
+    return folderNames();
+}
+
 const FolderFiles* Database::indexFolder(bool make) const {
     if (!index_) {
         std::optional<FolderFiles> dir =
@@ -347,7 +353,10 @@ bool Database::exists(std::string_view fileName) const {
 }
 
 void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life) {
-    if (exists(fileName)) raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
+    // A scratch table's names are the running copy's own, given in one case only: the entry of its
+    // exact name is looked at, never the listing (which its making would make the next look renew).
+    if (life == TableLife::Scratch ? files().entry(fileName).has_value() : exists(fileName))
+        raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
     if (fields.empty() || fields.size() > 255)
         raise(ErrorCode::InvalidParam, std::string(fileName) + ": no fields");
     Schema schema;
@@ -417,9 +426,9 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         placeLasting(path, files);
         return;
     }
-    // A scratch table's names join the listing made just now (exists() above lists the folder where
-    // it changed), unless the folder changed since: its names are this copy's own, and nothing but
-    // them is made.
+    // A scratch table's names join the listing where the folder is as it was listed: its names are
+    // this copy's own, and nothing but them is made. Kept, as every listing, only once the folder's last change (this making) is past
+    // a tick of its clock: another copy's change made meanwhile may have left the times as they are.
     struct stat before {};
     const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.stamped(before);
     listing_.made = false;
@@ -430,7 +439,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         for (const auto& [name, bytes] : files)
             listing_.names.push_back(name);
         listing_.stamp(after);
-        listing_.made = true;
+        listing_.made = Listing::settled(after, folderNow());
     }
 }
 

@@ -189,7 +189,7 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
 // go, never what a link points to.
 void TableFile::removeLeftovers() const {
     const FolderFiles& folder = db_->files();
-    const std::vector<std::string>& names = db_->folderNames();
+    const std::vector<std::string>& names = db_->namesForTidyUp();
     auto journalIn = [](const std::vector<std::string>& listed) {
         return std::any_of(listed.begin(), listed.end(), [](const std::string& n) { return Journal::isJournalName(n); });
     };

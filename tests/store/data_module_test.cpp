@@ -115,7 +115,7 @@ TEST_F(DataFolder, NewFolderOpensWithEveryTableEmptyOrShippedFilled) {
 }
 
 // A start lists the data folder a few times, whatever number of scratch tables the copy makes: their
-// names are the copy's own, so they need no staging folder and leave the listing as it was.
+// names are the copy's own, so they need no staging folder and are looked for by their exact names.
 TEST_F(DataFolder, AStartListsTheDataFolderAFewTimes) {
     ASSERT_TRUE(store::prepareDataFolder(path(), fake()));
     static fs::path folder;
