@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +55,13 @@ Database::Database(fs::path folder, bool readOnly) : folder_(std::move(folder)),
     }
     try {
         journal_->recover();
+    } catch (const Error& e) {
+        // A recovery that cannot write (a full disk, a folder that cannot be synced) does not stop the
+        // start: what is left is finished, or refuses the write, when a table's open or first write
+        // meets it (settleUnfinished).
+        unlockCommit();
+        if (e.code() != ErrorCode::WriteErr) throw;
+        return;
     } catch (...) {
         unlockCommit();
         throw;
@@ -164,6 +172,12 @@ const std::vector<std::string>& Database::folderNames() const {
         listing_.stamp(st);
     }
     return listing_.names;
+}
+
+const std::vector<std::string>& Database::namesForTidyUp() const {
+    struct stat st {};
+    if (listing_.whole && ::fstat(files().fd(), &st) == 0 && listing_.stamped(st)) return listing_.names;
+    return folderNames();
 }
 
 const FolderFiles* Database::indexFolder(bool make) const {
@@ -285,14 +299,12 @@ void Database::settleUnfinished(TableFile& file) {
     if (!hadCommit) unlockCommit();
 }
 
-bool Database::journalToFinish() const {
+bool Database::journalNaming(const std::string& fileName) const {
     try {
-        for (const std::string& name : folderNames())
-            if (Journal::isJournalName(name) && !journal_->isOwn(name)) return true;
+        return journal_->mayName(fileName);
     } catch (const Error&) {
         return true; // a folder that cannot be listed whole may hold one
     }
-    return false;
 }
 
 void Database::holdUntilWorkEnds(TableFile* file) {
@@ -341,7 +353,10 @@ bool Database::exists(std::string_view fileName) const {
 }
 
 void Database::createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life) {
-    if (exists(fileName)) raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
+    // A scratch table's names are the running copy's own, given in one case only: the entry of its
+    // exact name is looked at, never the listing (which its making would make the next look renew).
+    if (life == TableLife::Scratch ? files().entry(fileName).has_value() : exists(fileName))
+        raise(ErrorCode::InvalidParam, std::string(fileName) + ": exists already");
     if (fields.empty() || fields.size() > 255)
         raise(ErrorCode::InvalidParam, std::string(fileName) + ": no fields");
     Schema schema;
@@ -411,9 +426,9 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         placeLasting(path, files);
         return;
     }
-    // A scratch table's names join the listing made just now (exists() above lists the folder where
-    // it changed), unless the folder changed since: its names are this copy's own, and nothing but
-    // them is made.
+    // A scratch table's names join the listing where the folder is as it was listed: its names are
+    // this copy's own, and nothing but them is made. Kept, as every listing, only once the folder's last change (this making) is past
+    // a tick of its clock: another copy's change made meanwhile may have left the times as they are.
     struct stat before {};
     const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.stamped(before);
     listing_.made = false;
@@ -424,7 +439,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         for (const auto& [name, bytes] : files)
             listing_.names.push_back(name);
         listing_.stamp(after);
-        listing_.made = true;
+        listing_.made = Listing::settled(after, folderNow());
     }
 }
 
@@ -529,7 +544,8 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     // A flag without a journal is cleared at the open (its folder synced first, which also cuts a
     // save's kept copy left under it) unless this copy already owes that folder a sync that failed;
     // where it cannot be cleared, the open reads the table as it is, and the next write clears it.
-    const bool journal = left == TableFile::Leftover::Kind::Unit && journalToFinish();
+    const std::string name = path.filename().string();
+    const bool journal = left == TableFile::Leftover::Kind::Unit && journalNaming(name);
     if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
         (journal || !journal_->syncOwed())) {
         try {
@@ -539,9 +555,23 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
             // Another account's cut pack or restore, which its owner finishes: the table was read as
             // the disk shows it consistent (TableFile::load), and takes no save meanwhile.
             if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
-        } catch (const Error&) {
+        } catch (const Error& e) {
             if (!file->replacedOnDisk()) {
-                if (journal) throw;
+                // A journal that still names the table and could not be finished for the disk (the
+                // folder not synced, a full disk): the table is read as a reader that may not write
+                // reads it, the journal's writes laid over its files; its first write finishes the
+                // journal first. Where the journal was finished and only a folder sync failed, the
+                // table is read as it is.
+                if (journal && journalNaming(name)) {
+                    if (e.code() != ErrorCode::WriteErr) throw;
+                    const std::exception_ptr failed = std::current_exception();
+                    try {
+                        file->readPastJournal();
+                    } catch (const SaveCutError&) {
+                        std::rethrow_exception(failed); // a journal no reader's view shows (renames)
+                    }
+                    return file;
+                }
                 // Not tried again at every open: the next write syncs the folder first.
                 journal_->oweFolderSync();
                 return file;

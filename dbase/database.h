@@ -67,8 +67,8 @@ public:
     // lasting one: each file in a private staging folder (folder_files.h), then renamed into place, the
     // memo file first, and checked to be still the file written (should an entry stand there instead,
     // that is refused with NotPlainFile or WriteErr naming it, and nothing of it is used). A scratch
-    // one, whose names are the running copy's own: made exclusively at its names. Fails when a file
-    // of that name exists.
+    // one, whose names are the running copy's own (given in one case): made exclusively at its names.
+    // Fails when a file of that name exists (for a scratch table, of that exact name).
     void createTable(std::string_view fileName, std::vector<FieldDef> fields, TableLife life = TableLife::Lasting);
     // Whether `path` is a scratch table this database made and nobody has synced yet; synced() when
     // its first writer has.
@@ -122,12 +122,16 @@ public:
     // copy touches there (the commit lock file), so a file server's times compare with its own clock;
     // the machine's clock only where the copy may touch none. A lasting table this database makes has
     // the folder listed again at the next look; a scratch table's names (this copy's own) join the
-    // listing without a new one where the folder was as listed just before they were made (another
-    // copy's change made while they are is then missed until the folder changes again: the listing
-    // serves lookups by another case and the tidy-up, never a look for journals, and the tidy-up
-    // looks again before it removes anything). Raises
+    // listing where the folder was as listed just before they were made, kept under the same rule
+    // (not while their making is within the tick). The listing serves lookups by another case and the
+    // tidy-up, never a look for journals. Raises
     // ReadErr naming the folder when it cannot be listed whole: no name is taken for missing then.
     const std::vector<std::string>& folderNames() const;
+    // The names as last listed where the folder's times are still those they were listed (or joined)
+    // under, even within the clock's tick (another copy's change in that tick may be missing): for the
+    // tidy-up of leftovers, which looks again, fresh and whole, before it removes anything. Else as
+    // folderNames().
+    const std::vector<std::string>& namesForTidyUp() const;
     // The engine's hidden folder, made (with the folder's rights) when `make` and missing; nullptr
     // when it is not there or cannot be had. A link at its name raises NotPlainFile.
     const FolderFiles* indexFolder(bool make) const;
@@ -144,11 +148,12 @@ public:
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
     // of gone processes; raises Locked when a live process's unit is still pending on the table.
     void settleUnfinished(TableFile& file);
-    // Whether the folder holds a journal other than this process's own (one a reader that meets a
-    // table's unfinished-unit flag would have finished first); true where the folder cannot be
-    // listed. A flag without one is read past: a read needs no folder sync, and the next write
+    // Whether a journal other than this process's own names the table `fileName` or was left unread
+    // (Journal::mayName): one a read that meets the table's unfinished-unit flag finishes first; true
+    // where the folder cannot be listed whole. A fresh look at the folder, never the kept listing.
+    // A flag no such journal stands for is read past: a read needs no folder sync, and the next write
     // clears the flag (settleUnfinished).
-    bool journalToFinish() const;
+    bool journalNaming(const std::string& fileName) const;
     void holdUntilWorkEnds(TableFile* file);
     void forgetFile(TableFile* file);
 

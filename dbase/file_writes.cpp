@@ -5,15 +5,42 @@
 #include "error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 namespace dbase::file_writes {
 
 namespace {
 Layer* current = nullptr;
+
+// The data folder of the folder open at `fd`: the folder itself, or the one it lies in where it is one
+// of the engine's own there (a staging folder, the hidden index folder).
+std::filesystem::path dataFolderOf(int fd) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec) return "a data folder";
+    if (folder.filename().string().rfind(".kelvaro-", 0) == 0) folder = folder.parent_path();
+    return folder;
 }
+
+// Says once per data folder in this process that its file system cannot sync folders.
+void noteNoFolderSync(int fd) {
+    static std::mutex guard;
+    static std::set<std::string> told;
+    const std::string folder = dataFolderOf(fd).string();
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!told.insert(folder).second) return;
+    std::fprintf(stderr,
+                 "Kelvaro: %s: the folder's file system cannot sync folders; its names are as durable as it "
+                 "makes them\n",
+                 folder.c_str());
+}
+} // namespace
 
 void setLayer(Layer* layer) {
     current = layer;
@@ -44,7 +71,12 @@ int rename(int fromDir, const char* from, int toDir, const char* to) {
 }
 
 int syncFolder(int fd) {
-    return current ? current->syncFolder(fd) : ::fsync(fd);
+    const int done = current ? current->syncFolder(fd) : ::fsync(fd);
+    if (done == 0 || errno != EINVAL) return done;
+    // EINVAL: the file system has no sync for folders (some shared and network folders). The sync
+    // counts as made, as the database servers count it: nothing more can be done for the names.
+    noteNoFolderSync(fd);
+    return 0;
 }
 
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,

@@ -39,6 +39,8 @@ int truncate(int fd, off_t length);
 int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
 int rename(int fromDir, const char* from, int toDir, const char* to);
+// A folder sync that fails with EINVAL (the folder's file system cannot sync folders) counts as made,
+// and the program's log (standard error) says so once per data folder; any other failure stays one.
 int syncFolder(int fd);
 
 // Writes all the bytes at `offset` through the layer; raises DBIERR_WRITEERR naming `path`.

@@ -385,8 +385,9 @@ StagingFolder FolderFiles::makeStaging() const {
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
             // Another account renamed an entry of its own over the fresh name at once: not ours,
-            // left where it stands, and nothing is made in it.
+            // left where it stands, and nothing is made in it. Another is made, a few times over.
             if (fd >= 0) ::close(fd);
+            if (attempt < 8) continue;
             raise(ErrorCode::NotPlainFile, pathOf(name).string() +
                                                ": another entry took the place of the staging folder made; "
                                                "refused, nothing is written into it");

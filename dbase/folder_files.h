@@ -126,9 +126,10 @@ public:
     // 16 hex digits of random bytes.
     static std::string randomName();
 
-    // A new private staging folder of this folder (see StagingFolder). Raises ReadOnlyDir (a right
-    // missing), WriteErr, or NotPlainFile where what stands at the fresh name once it is made is not
-    // a folder of this account's that no one else may enter.
+    // A new private staging folder of this folder (see StagingFolder). Where what stands at the fresh
+    // name once it is made is not a folder of this account's that no one else may enter (another
+    // account swapped an entry of its own in), it is left as it stands and another is made. Raises
+    // ReadOnlyDir (a right missing), WriteErr, or NotPlainFile where that happens nine times in a row.
     StagingFolder makeStaging() const;
 
 private:

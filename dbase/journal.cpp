@@ -259,17 +259,25 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     }
 }
 
+// Spoils a given-up journal open at `fd` in its own bytes: its magic zeroed and its length cut to
+// nothing, then synced; false where that is not known to be on the disk. The bytes are written again at
+// every try: after a failed sync the system may have given up the pages it could not write and report
+// the next sync of the same file as made (Linux tells a write-back error once), so a sync tried again
+// alone would prove nothing.
+static bool spoil(int fd) {
+    static constexpr char kNone[8] = {};
+    const bool zeroed = file_writes::write(fd, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
+    const bool cut = file_writes::truncate(fd, 0) == 0;
+    return (zeroed || cut) && file_writes::sync(fd) == 0;
+}
+
 void Journal::giveUpOwn() noexcept {
     if (ownFd_ < 0) return;
     // Its bytes may be on the disk whole, and its name too (its making or its removal is durable
     // only once the folder is synced): a power cut would bring back a unit reported as failed, and
     // the next open would replay it. So its magic is spoiled and its length cut to nothing, and
     // synced, before its name goes; a journal without its magic is never replayed.
-    static constexpr char kNone[8] = {};
-    const bool zeroed =
-        file_writes::write(ownFd_, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
-    const bool cut = file_writes::truncate(ownFd_, 0) == 0;
-    const bool spoiled = (zeroed || cut) && file_writes::sync(ownFd_) == 0;
+    const bool spoiled = spoil(ownFd_);
     const int fd = ownFd_;
     const std::string name = ownPath_.filename().string();
     ownFd_ = -1;
@@ -327,7 +335,7 @@ void Journal::finishPending() {
         // removal, are made durable before anything is written over the tables it names.
         bool durable = true;
         for (const int fd : givenUp_)
-            durable = durable && file_writes::sync(fd) == 0;
+            durable = durable && spoil(fd);
         if (!durable) db_.files().sync(); // its removal durable is enough; raises where it is not
         for (const int fd : givenUp_)
             ::close(fd);

@@ -57,6 +57,7 @@ namespace journal_format {
 struct Seen;
 }
 class Database;
+class FolderFiles;
 class StagingFolder;
 class TableFile;
 
@@ -80,6 +81,11 @@ public:
     bool recover();
     // A journal of a live process, still to be finished, writes to the file of this name.
     bool livePendingFor(const std::string& fileName);
+    // Whether a journal of another process (live or gone) names the table `fileName`, or was left
+    // unread (one this account cannot open, or past the look's bound: which tables it names is not
+    // known). A fresh look at the folder's journals, each body read once while its file is unchanged
+    // (as pendingWrites); raises ReadErr where the folder cannot be listed whole. Writes nothing.
+    bool mayName(const std::string& fileName);
     // Raises SaveCutError when a journal the last recover() could not replay blocks writes to the
     // table `fileName`: one that names it, or, where the table's unfinished flag is set (`flagged`),
     // one whose names are not known.
@@ -194,6 +200,13 @@ private:
     // table `fileName` and leaves it not whole, or where this look's bound leaves unread one the last
     // recover() found to be such a journal naming the table (refuseRead).
     void refuseHalfReplaced(const std::string& fileName);
+    // Calls `visit(path, stat, errno of its open or 0, read)` for each journal of `journals` but this
+    // process's own, preferring in the look's bound this account's and then the owner of `fileName`;
+    // `read()` gives what the look read of its body (nullptr where it could not). Stops where `visit`
+    // returns false.
+    template <class Visit>
+    void eachOtherJournal(const FolderFiles& dir, const std::vector<std::filesystem::path>& journals,
+                          const std::string& fileName, Visit&& visit);
     // The journals a reader last read, by file name (pendingWrites, refuseHalfReplaced).
     std::map<std::string, std::unique_ptr<journal_format::Seen>> seen_;
 

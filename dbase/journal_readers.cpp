@@ -199,6 +199,24 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
     return out;
 }
 
+template <class Visit>
+void Journal::eachOtherJournal(const FolderFiles& dir, const std::vector<fs::path>& journals,
+                               const std::string& fileName, Visit&& visit) {
+    ReadBudget budget;
+    planReads(dir, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
+    if (const std::optional<struct stat> file = dir.entry(fileName)) budget.prefer(file->st_uid);
+    for (const fs::path& jpath : journals) {
+        if (jpath == ownPath_) continue;
+        bool writable = false;
+        struct stat st {};
+        const Descriptor j{openJournal(dir, jpath.filename().string(), writable, st)};
+        const int err = j.fd < 0 ? errno : 0;
+        // The body is read only where the visitor asks for it, within the look's bound.
+        auto read = [&]() -> const Seen* { return j.fd < 0 ? nullptr : look(seen_, jpath, j.fd, st, budget); };
+        if (!visit(jpath, st, err, read)) return;
+    }
+}
+
 void Journal::refuseHalfReplaced(const std::string& fileName) {
     const FolderFiles& dir = db_.files();
     std::vector<fs::path> journals;
@@ -207,34 +225,50 @@ void Journal::refuseHalfReplaced(const std::string& fileName) {
     } catch (const Error&) {
         return; // the flag keeps the table's saves refused (settleUnfinished lists again)
     }
-    ReadBudget budget;
-    planReads(dir, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
-    if (const std::optional<struct stat> file = dir.entry(fileName)) budget.prefer(file->st_uid);
     const std::string want = lower(fileName);
-    for (const fs::path& jpath : journals) {
-        if (jpath == ownPath_) continue;
-        bool writable = false;
-        struct stat st {};
-        const Descriptor j{openJournal(dir, jpath.filename().string(), writable, st)};
+    eachOtherJournal(dir, journals, fileName, [&](const fs::path& jpath, const struct stat& st, int err, auto&& read) {
         // This account's own journals are replayed before the table is written; one it cannot open or
         // read is the last recovery's business (refuseRead).
-        if (j.fd < 0 || st.st_uid == ::geteuid()) continue;
-        const Seen* seen = look(seen_, jpath, j.fd, st, budget);
+        if (err != 0 || st.st_uid == ::geteuid()) return true;
+        const Seen* seen = read();
         if (!seen || seen->got != Got::Body) {
             // Left unread by this look's bound: what the last recovery read of it stands.
             for (const Blocked& b : blocked_)
                 if (b.path == jpath && b.why == SaveCutError::Why::OwnerFinishes && b.tables.count(want))
                     refuse(b, fileName, true);
-            continue;
+            return true;
         }
-        if (seen->parsed != Parsed::Whole) continue;
+        if (seen->parsed != Parsed::Whole) return true;
         const bool renames = std::any_of(seen->entries.begin(), seen->entries.end(), [&](const Entry& e) {
             return e.kind == '\x02' && lower(tableOf(e.target)) == want;
         });
         if (renames && !renamesLeaveWhole(dir, seen->entries, fileName))
             refuse({jpath, accountName(st.st_uid), SaveCutError::Why::OwnerFinishes, true, {want}, {}},
                    fileName, true);
-    }
+        return true;
+    });
+}
+
+bool Journal::mayName(const std::string& fileName) {
+    const FolderFiles& dir = db_.files();
+    const std::vector<fs::path> journals = journalFiles(dir);
+    if (journals.empty() || (journals.size() == 1 && journals[0] == ownPath_)) return false;
+    const std::string want = lower(fileName);
+    bool names = false;
+    eachOtherJournal(dir, journals, fileName, [&](const fs::path&, const struct stat&, int err, auto&& read) {
+        if (err == ENOENT) return true; // gone meanwhile
+        if (err != 0) return !(names = true); // one it cannot read may name the table
+        const Seen* seen = read();
+        if (!seen || seen->got == Got::TooLarge || seen->got == Got::NotRead || seen->got == Got::Unsized)
+            return !(names = true); // not read: which tables it names, nobody can tell
+        if (seen->got == Got::Torn || seen->parsed == Parsed::Torn) return true; // names nothing
+        for (const Entry& e : seen->entries)
+            if (lower(tableOf(e.kind == '\x01' ? e.name : e.target)) == want ||
+                (e.kind != '\x01' && lower(fs::path(e.name).filename().string()) == want))
+                return !(names = true);
+        return true;
+    });
+    return names;
 }
 
 } // namespace dbase

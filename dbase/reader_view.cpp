@@ -22,7 +22,12 @@ using namespace file_parts;
 using namespace layout;
 
 bool TableFile::mayNotWrite() const {
-    return readOnlyFile_ || (db_ && db_->readOnly());
+    return readOnlyFile_ || pastJournal_ || (db_ && db_->readOnly());
+}
+
+void TableFile::readPastJournal() {
+    pastJournal_ = true;
+    reloadView();
 }
 
 void TableFile::makeReaderView(std::string& header, std::uint64_t& fileSize) {

@@ -47,6 +47,12 @@ void TableFile::lockWrite() {
             raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
         writeDepth_ = 1;
         try {
+            if (pastJournal_) {
+                // The journal this view was read past is finished first; the view is then the file's.
+                db_->settleUnfinished(*this);
+                pastJournal_ = false;
+                reloadView();
+            }
             if (unsynced_) syncMade();
             syncWithDisk();
         } catch (...) {
@@ -157,16 +163,20 @@ void TableFile::refresh() {
     }
     if (left == Leftover::Kind::Unit || left == Leftover::Kind::Save) {
         if (!db_) return;
-        // A unit's flag with no journal of another copy to finish (its writer removed it, or this
-        // copy's own waits for its next write): a read needs no folder sync and no settling, and
-        // reads the table as it is. The flag is cleared by the next write.
+        // A unit's flag with no journal of another copy that names the table or was left unread (its
+        // writer removed it, or this copy's own waits for its next write; a journal of other tables
+        // is no business of this read): a read needs no folder sync and no settling, and reads the
+        // table as it is. The flag is cleared by the next write.
         // A unit of this copy's own still pending in its journal is what this view shows already.
-        if (left == Leftover::Kind::Unit && !db_->journalToFinish()) {
+        if (left == Leftover::Kind::Unit && !db_->journalNaming(path_.filename().string())) {
             if (!db_->journal().pending() &&
                 (le32(h + RecordCountAt) != count_ || le32(h + ChangeCounterAt) != changes_))
                 catchUp(h);
             return;
         }
+        // Settling begins with the folder sync this copy owes, which failed: the view stays until a
+        // write makes it.
+        if (left == Leftover::Kind::Unit && db_->journal().syncOwed()) return;
         unlock(fd_, lock_byte::Write);
         try {
             lockWrite(); // finishes what the other process left, then catches up

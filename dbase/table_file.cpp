@@ -189,7 +189,7 @@ std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {
 // go, never what a link points to.
 void TableFile::removeLeftovers() const {
     const FolderFiles& folder = db_->files();
-    const std::vector<std::string>& names = db_->folderNames();
+    const std::vector<std::string>& names = db_->namesForTidyUp();
     auto journalIn = [](const std::vector<std::string>& listed) {
         return std::any_of(listed.begin(), listed.end(), [](const std::string& n) { return Journal::isJournalName(n); });
     };
@@ -736,7 +736,11 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
                 db->journal().finishPending();
             } catch (...) {
                 db->unlockCommit();
-                throw;
+                // Every rename made now (only the folder sync after them failed): the operation is
+                // done, as past its journal's durable point, and its warning was told; the journal
+                // stays pending and is finished before the next write.
+                if (std::any_of(renames.begin(), renames.end(), stillStaged)) throw;
+                return ready;
             }
             db->unlockCommit();
         }

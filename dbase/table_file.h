@@ -212,6 +212,10 @@ public:
     // The cheap check a moving cursor makes: when another process changed the file (its record
     // count or change counter differ from this view's), the view is brought up to date.
     void refresh();
+    // A writer's open that could not finish the journal naming the table (a folder that cannot be
+    // synced, a full disk): the table is read as a reader that may not write reads it, the journal's
+    // writes laid over its files, until a write finishes the journal first (or is refused).
+    void readPastJournal();
     // Another process changed the record after `generation` (a value of foreignGeneration()).
     std::uint64_t foreignGeneration() const { return foreignGen_; }
     bool changedByOthersSince(std::uint32_t recNo, std::uint64_t generation) const;
@@ -299,6 +303,7 @@ private:
         unsigned char disk[32] = {};    // the header on the disk the view was made from
     };
     std::unique_ptr<ReaderView> readerView_;
+    bool pastJournal_ = false; // read past a journal this writer could not finish (readPastJournal)
     bool mayNotWrite() const;
     // At load: the view over the header `header` (as read, patched in place) and the file's size;
     // none where nothing was left to finish. Raises SaveCutError where it cannot be shown.

@@ -125,7 +125,7 @@ void OwnTables::claim(dbase::Database& db) {
     }
     try {
         for (const TableDef& def : catalogue())
-            if (def.perCopy && !db.exists(fileName(def)))
+            if (def.perCopy && !db.files().entry(fileName(def))) // this copy's own name: no other case
                 db.createTable(fileName(def), def.fields, dbase::Database::TableLife::Scratch);
     } catch (...) {
         removeOwnFiles();

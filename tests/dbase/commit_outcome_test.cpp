@@ -219,7 +219,9 @@ TEST_F(CommitOutcome, TheTablesStayGuardedUntilTheFolderSyncs) {
 // step that fails there (a rename after the first, the folder sync after the renames, the
 // journal's removal, the folder sync after it) is the operation's warning, told to the commit
 // notice once; the operation is done and reported so (nothing raised), and what is left is
-// finished before the next write, or, where no write comes, as the copy ends.
+// finished before the next write, or, where no write comes, as the copy ends. So too where the
+// second rename fails once, its retry (the pack's, at once) makes it, and every folder sync from the
+// renames on keeps failing: every rename is made.
 class ReplaceOutcome : public CommitOutcome {
 protected:
     using After = testsupport::RenameStep;
@@ -232,11 +234,18 @@ protected:
 };
 
 TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOperationIsDone) {
+    struct Case {
+        After step;
+        bool foldersKeepFailing;
+    };
+    const Case cases[] = {{After::SecondRename, false},   {After::RenamesFolderSync, false},
+                          {After::JournalRemoval, false}, {After::LastFolderSync, false},
+                          {After::SecondRename, true}};
     for (const bool empty : {false, true})
-        for (const After step :
-             {After::SecondRename, After::RenamesFolderSync, After::JournalRemoval, After::LastFolderSync})
+        for (const auto& [step, foldersKeepFailing] : cases)
             for (const bool copyEnds : {false, true}) {
                 SCOPED_TRACE(std::string(empty ? "emptying, " : "pack, ") + nameOf(step) +
+                             (foldersKeepFailing ? " and every folder sync after it" : "") +
                              (copyEnds ? ", then the copy ends" : ", then a write"));
                 told().clear();
                 TempDir here;
@@ -250,6 +259,7 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
                     t.open();
                     FailingAfter layer;
                     layer.fail = step;
+                    layer.foldersKeepFailing = foldersKeepFailing;
                     file_writes::setLayer(&layer);
                     try {
                         empty ? t.emptyTable() : t.pack();
@@ -266,6 +276,7 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
                     EXPECT_EQ(rowsOf(t), done);
                     // The disk works again.
                     layer.fail.reset();
+                    layer.foldersKeepFailing = false;
                     if (!copyEnds) {
                         addRow(t, 6, "Hatodik");
                         done.push_back(with({{6, "Hatodik"}}).back());
@@ -290,50 +301,190 @@ TEST_F(ReplaceOutcome, AFailureAfterTheRenamesJournalIsDurableIsAWarningAndTheOp
 }
 
 // While the folder cannot be synced after a unit's journal was removed, reads never try it: this
-// copy's cursors and opens show the stored rows and make no folder sync; another copy's opens try it
-// once, then read the table as it is; the sync is tried once at a write (which it refuses), and the
-// warning was told once.
+// copy's cursors and opens show the stored rows and make no folder sync; another copy starts and its
+// opens try it once, then read the table as it is; the sync is tried once at a write (which it
+// refuses), and the warning was told once. So too beside a journal that names another table (a whole
+// one a gone copy left, or a cut-off file at a journal's name), which is no business of a read of this
+// table, and whose recovery at the other copy's start cannot sync the folder either.
 TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
-    noteWarnings();
-    Database db(dir.path());
-    Table t(db, kTable, tags());
-    t.open();
-    FailingStep layer;
-    layer.fail = Step::LastFolderSync;
-    ASSERT_EQ(commitFive(db, t, layer).how, "warned");
-    layer.fail.reset();
-    layer.folders = true; // and every folder sync from now on
-    const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
-    const auto atCommit = syncs();
-    for (int i = 0; i < 100; ++i) {
-        t.first();
-        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
-        Table again(db, kTable, tags());
-        again.open();
-        again.last();
-        EXPECT_EQ(again.asInt("SORSZ"), 5);
-    }
-    EXPECT_EQ(syncs(), atCommit) << "a read tried the folder sync";
-    // Another copy's open tries once to clear the flag, and opens the table as it is.
-    {
-        Database other(dir.path());
-        for (int i = 0; i < 20; ++i) {
-            Table o(other, kTable, tags());
-            o.open();
-            EXPECT_EQ(rowsOf(o), with({{5, "Ötödik"}}));
+    const std::string besides[] = {"no other journal", "a gone copy's journal of another table",
+                                   "a cut-off journal"};
+    for (const std::string& beside : besides) {
+        SCOPED_TRACE(beside);
+        TempDir here;
+        copyFolder(dir.path(), here.path());
+        {
+            Database made(here.path());
+            made.createTable("Masik.dbf", {{"NEV", 'C', 10, 0}});
         }
+        noteWarnings();
+        Database db(here.path());
+        Table t(db, kTable, tags());
+        t.open();
+        FailingStep layer;
+        layer.fail = Step::LastFolderSync;
+        ASSERT_EQ(commitFive(db, t, layer).how, "warned");
+        layer.fail.reset();
+        layer.folders = true; // and every folder sync from now on
+        const fs::path journal = here.path() / "kelvaro-999999-0123456789abcdef.jnl";
+        if (beside == besides[1]) {
+            const std::string header = bytesOf(here.path() / "Masik.dbf").substr(0, 32);
+            writeBytes(journal, journalBytes({{false, "Masik.dbf", "", 0, header}}));
+            setFlag(here.path() / "Masik.dbf", true);
+        } else if (beside == besides[2]) {
+            writeBytes(journal, "KVJNL001 cut off here");
+        }
+        const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
+        const auto atCommit = syncs();
+        for (int i = 0; i < 50; ++i) {
+            t.first();
+            EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+            Table again(db, kTable, tags());
+            again.open();
+            again.last();
+            EXPECT_EQ(again.asInt("SORSZ"), 5);
+        }
+        EXPECT_EQ(syncs(), atCommit) << "a read tried the folder sync";
+        // Another copy starts, and its first open tries once to clear the flag; each reads the table
+        // as it is.
+        try {
+            Database other(here.path());
+            const auto started = syncs();
+            for (int i = 0; i < 20; ++i) {
+                Table o(other, kTable, tags());
+                o.open();
+                EXPECT_EQ(rowsOf(o), with({{5, "Ötödik"}}));
+            }
+            EXPECT_LE(syncs() - started, 1) << "the opens tried the folder sync again";
+        } catch (const Error& e) {
+            ADD_FAILURE() << "another copy could not start or open the table: " << e.what();
+        }
+        const auto beforeWrite = syncs();
+        EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+        if (t.state() != State::Browse) t.cancel();
+        EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
+        EXPECT_EQ(told().size(), 1u);
+        // The disk works again: the next write goes through.
+        layer.folders = false;
+        addRow(t, 6, "Hatodik");
+        file_writes::setLayer(nullptr);
+        EXPECT_EQ(rowsIn(here.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+        if (HasFailure()) return;
     }
-    EXPECT_LE(syncs() - atCommit, 2);
-    const auto beforeWrite = syncs();
-    EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
-    if (t.state() != State::Browse) t.cancel();
-    EXPECT_LE(syncs() - beforeWrite, 2) << "a write tries it once";
-    EXPECT_EQ(told().size(), 1u);
-    // The disk works again: the next write goes through.
-    layer.folders = false;
-    addRow(t, 6, "Hatodik");
+}
+
+// A gone copy's whole journal of this table that cannot be finished while the folder cannot be synced:
+// the start and the opens go on, reading the table as the journal finishes it (its row shown); a write
+// is refused while the folder cannot be synced, and once it can, the journal is finished first.
+TEST_F(CommitOutcome, AnOpenReadsPastAJournalItCannotFinishForTheFolderSync) {
+    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path()));
+    ASSERT_EQ(journalsIn(dir.path()).size(), 1u);
+    FailingStep layer;
+    layer.folders = true;
+    file_writes::setLayer(&layer);
+    try {
+        Database db(dir.path());
+        for (int i = 0; i < 3; ++i) {
+            Table t(db, kTable, tags());
+            t.open();
+            EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+        }
+        Table t(db, kTable, tags());
+        t.open();
+        EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+        if (t.state() != State::Browse) t.cancel();
+        EXPECT_EQ(journalsIn(dir.path()).size(), 1u);
+        layer.folders = false;
+        addRow(t, 6, "Hatodik");
+        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+    } catch (const Error& e) {
+        ADD_FAILURE() << "refused for a folder sync: " << e.what();
+    }
     file_writes::setLayer(nullptr);
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+}
+
+// A disk that forgets what it could not write, as Linux does after a failed sync: the given-up
+// journal's first sync fails after its bytes reached the disk, and the sync of its spoiling fails
+// too; the system then counts the pages it could not write as written, so the next sync of the file,
+// with nothing written since, succeeds and writes nothing. Every folder sync fails from the first
+// failure on, so the journal's name stays. Notes whether the journal the disk holds is whole (its
+// magic).
+class ForgetfulDisk : public testsupport::SystemCalls {
+public:
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
+        if (Journal::isJournalName(name) && journal_ < 0) journal_ = fd;
+        return fd;
+    }
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        dirty_ = dirty_ || fd == journal_;
+        return SystemCalls::write(fd, data, len, offset);
+    }
+    int truncate(int fd, off_t length) override {
+        dirty_ = dirty_ || fd == journal_;
+        return SystemCalls::truncate(fd, length);
+    }
+    int sync(int fd) override {
+        if (fd != journal_) return SystemCalls::sync(fd);
+        if (failures_ < 2) {
+            if (failures_++ == 0) wholeOnDisk_ = whole(fd); // its pages reached the disk all the same
+            dirty_ = false;                                   // and are counted written
+            errno = EIO;
+            return -1;
+        }
+        if (dirty_) wholeOnDisk_ = whole(fd);
+        dirty_ = false;
+        return 0;
+    }
+    int syncFolder(int fd) override {
+        if (failures_ > 0) {
+            errno = EIO;
+            return -1;
+        }
+        return SystemCalls::syncFolder(fd);
+    }
+    // A power cut now could bring the given-up journal back whole at its name.
+    bool mayComeBack() const { return failures_ > 0 && wholeOnDisk_; }
+
+private:
+    int journal_ = -1;
+    int failures_ = 0;
+    bool dirty_ = false, wholeOnDisk_ = false;
+    static bool whole(int fd) {
+        char magic[8] = {};
+        return ::pread(fd, magic, sizeof magic, 0) == 8 && std::string(magic, 8) == "KVJNL001";
+    }
+};
+
+// A unit reported failed whose journal's spoiling could not be synced is spoiled again before a later
+// sync is believed: the next write's sync of it comes after the zeroed bytes are written anew, so no
+// power cut brings the unit back once its journal is no longer owed.
+TEST_F(CommitOutcome, AGivenUpJournalIsWrittenAgainBeforeItsSyncIsBelieved) {
+    ForgetfulDisk layer;
+    {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        file_writes::setLayer(&layer);
+        try {
+            UnitOfWork unit(db);
+            addRow(t, 5, "Ötödik");
+            unit.commit();
+            ADD_FAILURE() << "the unit was not reported as failed";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+        }
+        ASSERT_TRUE(layer.mayComeBack()) << "the disk did not model the failure";
+        // The next write finishes the giving up first (and is refused: the folder cannot be synced).
+        EXPECT_THROW(addRow(t, 6, "Hatodik"), Error);
+        if (t.state() != State::Browse) t.cancel();
+        EXPECT_FALSE(layer.mayComeBack()) << "the journal was counted spoiled on a sync that wrote nothing";
+    }
+    EXPECT_FALSE(layer.mayComeBack());
+    file_writes::setLayer(nullptr);
+    EXPECT_EQ(rowsIn(dir.path()), before);
 }
 
 } // namespace

@@ -93,6 +93,22 @@ inline bool stoppedInChild(const std::function<void()>& body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A copy that dies as its unit adding row 5 to the register in `dir` is made whole (its journal and
+// the folder synced), before any table is written: the journal is left for the next copy to finish.
+inline bool diedWithRowFiveJournalled(const fs::path& dir) {
+    return stoppedInChild([&] {
+        dbase::Database other(dir);
+        dbase::Table o(other, kTable, tags());
+        o.open();
+        dbase::journal_hooks::afterJournalSync = [](int s) {
+            if (s == 2) _exit(0);
+        };
+        dbase::UnitOfWork unit(other);
+        addRow(o, 5, "Ötödik");
+        unit.commit();
+    });
+}
+
 // One unit of work: an edit of row 2 of the register, an append with a memo, and an append to the
 // moves. Run in a child process on `dir`, which dies right after the unit's `stopAfter`th applied
 // write; false when the unit was whole before it got there (0: never stopped).

@@ -8,11 +8,13 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/file_writes.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -311,7 +313,7 @@ TEST(FolderListing, AListingWithinTheFoldersClockTickIsNotKept) {
 // A start as a copy makes one: the register and the other tables opened, and the copy's twelve
 // scratch tables looked for, made and opened. The data folder is listed about as often as the
 // start's journal looks need, not once or more for every scratch table: their names are the copy's
-// own, so they need no staging folder and keep the listing as it was.
+// own, so they need no staging folder and are looked for by their exact names.
 TEST(FolderListing, AStartWithTwelveScratchTablesListsTheFolderAFewTimes) {
     TempDir dir;
     fillTable(dir.path());
@@ -324,7 +326,7 @@ TEST(FolderListing, AStartWithTwelveScratchTablesListsTheFolderAFewTimes) {
     const std::string prefix = "kelvaro-" + FolderFiles::randomName();
     for (int n = 0; n < 12; ++n) {
         const std::string name = prefix + ".Munka" + std::to_string(n) + ".dbf";
-        if (!db.exists(name)) db.createTable(name, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}}, Database::TableLife::Scratch);
+        if (!db.files().entry(name)) db.createTable(name, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}}, Database::TableLife::Scratch);
         Table t(db, name);
         t.open();
     }
@@ -333,6 +335,40 @@ TEST(FolderListing, AStartWithTwelveScratchTablesListsTheFolderAFewTimes) {
         EXPECT_FALSE(StagingFolder::isStagingName(e.path().filename().string())) << "a staging folder left";
     // The names made are there to the look that follows.
     EXPECT_EQ(db.resolve(prefix + ".MUNKA11.DBT").filename(), prefix + ".Munka11.dbt");
+}
+
+// A scratch table's names join the listing only under the rule every listing follows: while the
+// folder's last change (the scratch table's own making) is within its clock's tick, the listing is
+// not kept, since another copy's change made meanwhile may leave the folder's times as the making left
+// them. A table another copy makes while a scratch table is made is found by the next look, in any
+// case of its name, not taken for missing (and made twice).
+TEST(FolderListing, ATableAnotherCopyMadeWhileAScratchTableWasMadeIsFound) {
+    // Another copy's table appears just before the scratch table's data file is made.
+    class AnotherCopyMakes : public testsupport::SystemCalls {
+    public:
+        fs::path other;
+        int make(int dirFd, const char* name, int flags, mode_t mode) override {
+            if (!other.empty() && std::string(name).find(".Munka") != std::string::npos) {
+                std::ofstream(other) << "x";
+                other.clear();
+            }
+            return SystemCalls::make(dirFd, name, flags, mode);
+        }
+    };
+    TempDir dir;
+    fillTable(dir.path());
+    Database db(dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::string name = "kelvaro-" + FolderFiles::randomName() + ".Munka.dbf";
+    ASSERT_FALSE(db.exists(name)); // listed, past the clock's tick: the listing is kept
+    AnotherCopyMakes layer;
+    layer.other = dir.path() / "MASIK.DBF";
+    file_writes::setLayer(&layer);
+    db.createTable(name, {{"NEV", 'C', 20, 0}}, Database::TableLife::Scratch);
+    file_writes::setLayer(nullptr);
+    ASSERT_TRUE(layer.other.empty());
+    EXPECT_EQ(db.resolve("masik.dbf").filename(), "MASIK.DBF") << "another copy's table was missed";
+    EXPECT_THROW(db.createTable("Masik.dbf", kFields), Error);
 }
 
 } // namespace

@@ -352,7 +352,8 @@ protected:
 };
 
 // A journal left whole by a copy that died: a replay whose file sync, folder sync or rename fails
-// raises and keeps the journal; once the disk works again it is finished.
+// keeps the journal, and the table it names takes no write (the start goes on); once the disk works
+// again it is finished.
 // The private staging folder a dead copy's renames come from.
 const char* const kStaged = ".kelvaro-stage-0000000000000003";
 
@@ -370,18 +371,9 @@ TEST_F(FailedSync, KeepsTheJournalItWasFinishing) {
             writeBytes(dir.path() / kStaged / kMoves, bytesOf(dir.path() / kMoves));
             writeBytes(dir.path() / "kelvaro-4242-0000000000000003.jnl",
                        journalBytes({{true, std::string(kStaged) + "/" + kMoves, kMoves, 0, {}}}));
+            setFlag(dir.path() / kMoves, true); // set before its journal is written
         } else {
-            ASSERT_TRUE(stoppedInChild([&] {
-                Database other(dir.path());
-                Table o(other, kTable, tags());
-                o.open();
-                journal_hooks::afterJournalSync = [](int s) {
-                    if (s == 2) _exit(0);
-                };
-                UnitOfWork unit(other);
-                addRow(o, 5, "Ötödik");
-                unit.commit();
-            }));
+            ASSERT_TRUE(diedWithRowFiveJournalled(dir.path()));
         }
         const std::vector<std::string> journals = journalsIn(dir.path());
         ASSERT_EQ(journals.size(), 1u);
@@ -391,11 +383,20 @@ TEST_F(FailedSync, KeepsTheJournalItWasFinishing) {
         file_writes::setLayer(&layer);
         if (fails == Fails::Rename)
             fault::setHook([](fault::Step, const fs::path&) { return std::make_error_code(std::errc::io_error); });
-        try {
+        {
+            // The start goes on; the table the journal names takes no write while it stays.
             Database db(dir.path());
-            ADD_FAILURE() << "the replay went through";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+            EXPECT_EQ(journalsIn(dir.path()), journals) << "the journal stays";
+            try {
+                Table t(db, fails == Fails::Rename ? kMoves : kTable);
+                t.open();
+                t.first();
+                t.edit();
+                t.post();
+                ADD_FAILURE() << "written past the journal";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+            }
         }
         EXPECT_EQ(journalsIn(dir.path()), journals) << "the journal stays";
         file_writes::setLayer(nullptr);

@@ -53,14 +53,13 @@ void plantOnce(const fs::path& fresh) {
 }
 
 // Between the making of the fresh folder and its opening, another entry takes its name. Only a
-// private folder of this account's, whose lock file no one made before, is taken: else the folder
-// is refused, or (where it is another folder of this account's) left to its owner and another made.
-// Nothing is made in what was put there.
+// private folder of this account's, whose lock file no one made before, is taken: else what was put
+// there is left as it stands (to its owner) and another folder is made and used, so the operation
+// goes on. Nothing is made in what was put there.
 TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
     struct Case {
         const char* what;
         std::function<void(const fs::path& at)> plant;
-        bool refused; // else another folder is made and used
         bool needsRoot = false;
     };
     int heldLock = -1;
@@ -71,20 +70,18 @@ TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
              ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
              ASSERT_EQ(chmod(at.c_str(), 0700), 0);
          },
-         true, true},
+         true},
         {"a folder of this account's that others may enter",
          [](const fs::path& at) {
              fs::create_directory(at);
              ASSERT_EQ(chmod(at.c_str(), 0755), 0);
-         },
-         true},
+         }},
         {"a link to a private folder of this account's",
          [](const fs::path& at) {
              fs::create_directory(at.parent_path() / "privat");
              ASSERT_EQ(chmod((at.parent_path() / "privat").c_str(), 0700), 0);
              fs::create_directory_symlink(at.parent_path() / "privat", at);
-         },
-         true},
+         }},
         {"a live copy's staging folder, its lock held",
          [&heldLock](const fs::path& at) {
              fs::create_directory(at);
@@ -92,16 +89,14 @@ TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
              writeBytes(at / "Hardver.dbf", "a live copy's staged file");
              heldLock = ::open((at / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
              ASSERT_TRUE(tryLock(heldLock, 0, LockKind::Exclusive));
-         },
-         false},
+         }},
         {"a dead copy's staging folder, its lock free",
          [](const fs::path& at) {
              fs::create_directory(at);
              ASSERT_EQ(chmod(at.c_str(), 0700), 0);
              writeBytes(at / "Hardver.dbf", "a dead copy's staged file");
              writeBytes(at / ".lock", "");
-         },
-         false},
+         }},
     };
     for (const Case& c : cases) {
         if (c.needsRoot && !testsupport::canChangeAccount()) continue;
@@ -114,12 +109,10 @@ TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
         std::vector<std::string> before;
         try {
             const StagingFolder staging = data.makeStaging();
-            EXPECT_FALSE(c.refused) << "taken: " << staging.name();
             fresh = staging.name();
             ::close(staging.folder().makeExact("Uj.dbf"));
         } catch (const Error& e) {
-            EXPECT_TRUE(c.refused) << e.what();
-            EXPECT_EQ(e.code(), ErrorCode::NotPlainFile) << e.what();
+            ADD_FAILURE() << "refused: " << e.what();
         }
         staging_hooks::afterMaking = nullptr;
         // What was put at the name stands as it was put there, with nothing made in it, and the
@@ -127,12 +120,39 @@ TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
         EXPECT_NE(plantedAt.filename().string(), fresh);
         EXPECT_TRUE(fs::exists(fs::symlink_status(plantedAt))) << "what was put at the name was removed";
         EXPECT_FALSE(fs::exists(plantedAt / "Uj.dbf")) << "a file made in the entry put there";
-        if (!fs::is_symlink(plantedAt) && !c.refused)
+        if (std::string(c.what).find("copy's") != std::string::npos)
             EXPECT_NE(bytesOf(plantedAt / "Hardver.dbf").find("copy's staged file"), std::string::npos);
         if (!fresh.empty()) EXPECT_FALSE(fs::exists(dir.path() / fresh));
         if (heldLock >= 0) ::close(heldLock);
         heldLock = -1;
     }
+}
+
+// An entry put at every fresh name, time after time: after a few tries the staging folder is refused
+// by name, and every entry put there stands as it was put.
+TEST(StagingFolder, AnEntryPutAtEveryFreshNameRefusesAfterAFewTries) {
+    TempDir dir;
+    const FolderFiles data = FolderFiles::open(dir.path());
+    static int planted = 0;
+    planted = 0;
+    staging_hooks::afterMaking = [](const fs::path& fresh) {
+        fs::rename(fresh, fresh.parent_path() / ("elvitt" + std::to_string(planted++)));
+        fs::create_directory(fresh);
+        ASSERT_EQ(chmod(fresh.c_str(), 0755), 0);
+    };
+    try {
+        const StagingFolder staging = data.makeStaging();
+        ADD_FAILURE() << "taken: " << staging.name();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::NotPlainFile) << e.what();
+    }
+    staging_hooks::afterMaking = nullptr;
+    EXPECT_GT(planted, 1) << "no fresh one was made";
+    EXPECT_LE(planted, 16);
+    int standing = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        standing += StagingFolder::isStagingName(e.path().filename().string()) && fs::is_empty(e.path());
+    EXPECT_EQ(standing, planted);
 }
 
 // A member of the group renames the staging folder of a pack away just before its first rename and

@@ -248,6 +248,43 @@ TEST_F(BackupTest, ARestorePastItsJournalsDurablePointIsDoneLoggedAndWarned) {
     dbase::setCommitNotice(nullptr);
 }
 
+// On a file system that cannot sync folders (every folder sync fails with EINVAL) a restore is done,
+// logged and shows no warning; where the folder sync fails otherwise (EIO) the restore is refused (no
+// file restored) and the tables stay as they were.
+TEST_F(BackupTest, ARestoreOnAFileSystemThatCannotSyncFoldersIsDone) {
+    ASSERT_TRUE(backup().finished);
+    const auto saved = setFiles();
+    for (const int err : {EINVAL, EIO}) {
+        SCOPED_TRACE(err == EINVAL ? "EINVAL" : "EIO");
+        addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}, {"MEGNEV", "Második gép"}});
+        const auto changed = setFiles();
+        ASSERT_NE(changed, saved);
+        const int rows = logRows();
+        fakeServices().reset();
+        testsupport::FailingFolderSyncs layer(err);
+        dbase::file_writes::setLayer(&layer);
+        const RunResult r = restore();
+        dbase::file_writes::setLayer(nullptr);
+        QCoreApplication::processEvents();
+        if (err == EINVAL) {
+            EXPECT_TRUE(r.finished);
+            EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
+            EXPECT_EQ(setFiles(), saved);
+            EXPECT_EQ(logRows(), rows + 1);
+        } else {
+            EXPECT_EQ(r.count, 0) << fakeServices().messageTexts().join(" | ").toStdString();
+            auto now = setFiles();
+            now.erase("M_NAPLO.DBF");
+            auto was = changed;
+            was.erase("M_NAPLO.DBF");
+            EXPECT_EQ(now, was);
+        }
+        EXPECT_FALSE(dbase::Journal::anyIn(folder));
+        expectAllOpen();
+        if (HasFailure()) break;
+    }
+}
+
 // Another account may put a link at the name earlier builds staged a restore under, pointing at a
 // private folder of the user: the restore stages in a private folder of its own (never through the
 // link) and brings the set back; the private folder stays empty and private.

@@ -122,6 +122,30 @@ TEST_F(InterruptedStart, AFailedMoveIsTakenBackAndTheNextStartFillsTheFolder) {
     expectWhole();
 }
 
+// On a file system that cannot sync folders (every folder sync fails with EINVAL) the first start
+// makes the data folder whole; where a folder sync fails otherwise (EIO) it is refused as a failure.
+TEST_F(InterruptedStart, AFileSystemThatCannotSyncFoldersStillGetsItsDataFolder) {
+    for (const int err : {EINVAL, EIO}) {
+        SCOPED_TRACE(err == EINVAL ? "EINVAL" : "EIO");
+        fs::remove_all(folder());
+        fake().reset();
+        testsupport::FailingFolderSyncs layer(err);
+        dbase::file_writes::setLayer(&layer);
+        const bool made = store::prepareDataFolder(folder(), fake());
+        dbase::file_writes::setLayer(nullptr);
+        if (err == EINVAL) {
+            EXPECT_TRUE(made);
+            EXPECT_TRUE(fake().messages.empty()) << fake().messageTexts().join(" | ").toStdString();
+            expectWhole();
+        } else {
+            EXPECT_FALSE(made);
+            ASSERT_EQ(fake().messages.size(), 1u);
+            EXPECT_TRUE(fake().messages[0].text.startsWith("Az adatkönyvtár nem hozható létre"))
+                << fake().messages[0].text.toStdString();
+        }
+    }
+}
+
 // A folder that cannot be read is not reported as one missing every file.
 TEST_F(InterruptedStart, AnUnreadableFolderIsReportedAsSuch) {
     fs::create_directories(folder());

@@ -6,6 +6,8 @@
 #include "store/shipped_csv.h"
 #include "tests/support/fake_services.h"
 #include "dbase/fault.h"
+#include "dbase/file_writes.h"
+#include "tests/support/faults.h"
 
 #include <QFile>
 #include <QProcess>
@@ -113,7 +115,7 @@ TEST_F(DataFolder, NewFolderOpensWithEveryTableEmptyOrShippedFilled) {
 }
 
 // A start lists the data folder a few times, whatever number of scratch tables the copy makes: their
-// names are the copy's own, so they need no staging folder and leave the listing as it was.
+// names are the copy's own, so they need no staging folder and are looked for by their exact names.
 TEST_F(DataFolder, AStartListsTheDataFolderAFewTimes) {
     ASSERT_TRUE(store::prepareDataFolder(path(), fake()));
     static fs::path folder;
@@ -134,6 +136,63 @@ TEST_F(DataFolder, AStartListsTheDataFolderAFewTimes) {
     EXPECT_LE(listings, 10);
     for (const auto& e : fs::directory_iterator(path()))
         EXPECT_EQ(e.path().filename().string().rfind(".kelvaro-stage-", 0), std::string::npos) << e.path();
+}
+
+// A start over a folder that cannot be synced (EIO), where one table's unfinished flag is left (its
+// unit's journal removed, the folder sync after it failed) beside a journal of another table put there
+// (whole, as a gone copy leaves one): the start opens every table, the flagged one reading its rows as
+// they are.
+TEST_F(DataFolder, AStartBesideAJournalOfAnotherTableNeedsNoFolderSync) {
+    ASSERT_TRUE(store::prepareDataFolder(path(), fake()));
+    {
+        TDataModule2 dm(path());
+        dm.tbl_Hardver.insert();
+        dm.tbl_Hardver.setInt("SORSZ", 7);
+        dm.tbl_Hardver.setString("MEGNEV", "Hetedik");
+        dm.tbl_Hardver.post();
+    }
+    const auto flag = [](const fs::path& table) {
+        std::fstream f(table, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(14);
+        f.put('\x01');
+    };
+    flag(path() / "Hardver.dbf");
+    // A whole journal of another table (its header written as it is).
+    std::string header(32, '\0');
+    std::ifstream(path() / "Szoftver.dbf", std::ios::binary).read(header.data(), 32);
+    std::string journal = "KVJNL001";
+    const auto put = [&journal](std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            journal += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    journal += '\x01';
+    put(12, 2);
+    journal += "Szoftver.dbf";
+    put(0, 8);
+    put(32, 4);
+    journal += header;
+    journal += "END!";
+    put(1, 8);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : journal) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    put(hash, 8);
+    std::ofstream(path() / "kelvaro-999999-0123456789abcdef.jnl", std::ios::binary) << journal;
+
+    testsupport::FailingFolderSyncs layer(EIO);
+    dbase::file_writes::setLayer(&layer);
+    try {
+        TDataModule2 dm(path());
+        EXPECT_TRUE(dm.tbl_Hardver.active());
+        EXPECT_TRUE(dm.tbl_Szoftver.active());
+        dm.tbl_Hardver.last();
+        EXPECT_EQ(dm.tbl_Hardver.asString("MEGNEV"), "Hetedik");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the start failed: " << e.what();
+    }
+    dbase::file_writes::setLayer(nullptr);
 }
 
 // Another dBASE reader sees every file with the catalogue's fields, and the shipped rows in full.

@@ -117,10 +117,12 @@ inline const char* nameOf(RenameStep s) {
     return names[int(s)];
 }
 
-// The system's calls, but the step `fail` of the next journal of renames fails once with EIO.
+// The system's calls, but the step `fail` of the next journal of renames fails once with EIO; with
+// `foldersKeepFailing`, every folder sync after the renames began fails too while it is set.
 class FailingRenameStep : public SystemCalls {
 public:
     std::optional<RenameStep> fail;
+    bool foldersKeepFailing = false;
     bool failed = false;
     int make(int dirFd, const char* name, int flags, mode_t mode) override {
         const int fd = SystemCalls::make(dirFd, name, flags, mode);
@@ -145,6 +147,8 @@ public:
     int syncFolder(int fd) override {
         if (stage_ == 1)
             stage_ = 2; // the journal is durable: the renames follow
+        else if (stage_ >= 3 && foldersKeepFailing)
+            return ioError();
         else if (stage_ == 3 && fails(RenameStep::RenamesFolderSync))
             return -1;
         else if (stage_ == 4 && fails(RenameStep::LastFolderSync))

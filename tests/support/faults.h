@@ -41,6 +41,22 @@ protected:
     }
 };
 
+// Every folder sync fails with `err` (EIO as a failing disk, EINVAL as a file system that cannot
+// sync folders); counted in `tried`.
+class FailingFolderSyncs : public SystemCalls {
+public:
+    explicit FailingFolderSyncs(int err) : err_(err) {}
+    int syncFolder(int) override {
+        ++tried;
+        errno = err_;
+        return -1;
+    }
+    int tried = 0;
+
+private:
+    int err_;
+};
+
 // Makes the listed renames of whole files (counted from 1 while it lives) fail as a full disk would.
 class FailingRenames {
 public:

@@ -1,0 +1,146 @@
+// A data folder whose file system cannot sync folders: every folder sync fails with EINVAL there, and
+// counts as made (the names are as durable as that file system makes them); the log says so once,
+// naming the folder. Any other failure of a folder sync (EIO) stays a failure.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/file_writes.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+// What the process writes to its standard error while it lives.
+class ErrorOutput {
+public:
+    ErrorOutput() : file_(std::tmpfile()), saved_(::dup(2)) {
+        std::fflush(stderr);
+        ::dup2(::fileno(file_), 2);
+    }
+    ~ErrorOutput() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        std::fclose(file_);
+    }
+    std::string text() {
+        std::fflush(stderr);
+        std::string out;
+        char buf[4096];
+        for (ssize_t n, at = 0; (n = ::pread(::fileno(file_), buf, sizeof buf, at)) > 0; at += n)
+            out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    FILE* file_;
+    int saved_;
+};
+
+std::size_t timesIn(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A save, a unit, a pack, an emptying and a new table, each on a fresh copy of the register, while
+// every folder sync fails with EINVAL (done, with no warning; the log says once that the folder's file
+// system cannot sync folders) or with EIO (a single save is done, as it syncs no folder; the others are
+// refused, their table as before).
+TEST(FolderSync, AFileSystemThatCannotSyncFoldersCountsTheSyncAsMadeAnyOtherFailureRefuses) {
+    TempDir original;
+    fillTable(original.path());
+    const std::vector<std::string> before = rowsIn(original.path());
+    struct Operation {
+        const char* what;
+        bool syncsFolder;
+        std::function<void(Database&, Table&)> run;
+    };
+    const Operation operations[] = {
+        {"a save", false, [](Database&, Table& t) { addRow(t, 5, "Ötödik"); }},
+        {"a unit", true,
+         [](Database& db, Table& t) {
+             UnitOfWork unit(db);
+             addRow(t, 5, "Ötödik");
+             if (const std::optional<Error> warning = unit.commit()) throw *warning;
+         }},
+        {"a pack", true, [](Database&, Table& t) { t.pack(); }},
+        {"an emptying", true, [](Database&, Table& t) { t.emptyTable(); }},
+        {"a new table", true,
+         [](Database& db, Table&) { db.createTable("Uj.dbf", {{"NEV", 'C', 10, 0}, {"MEGJ", 'M', 10, 0}}); }},
+    };
+    for (const int err : {EINVAL, EIO})
+        for (const Operation& op : operations) {
+            SCOPED_TRACE(std::string(op.what) + (err == EINVAL ? ", EINVAL" : ", EIO"));
+            TempDir here;
+            copyFolder(original.path(), here.path());
+            const std::string bytes = bytesOf(here.path() / kTable);
+            ErrorOutput log;
+            testsupport::FailingFolderSyncs layer(err);
+            bool done = false;
+            std::string why;
+            {
+                Database db(here.path());
+                Table t(db, kTable, tags());
+                t.setExclusive(true);
+                t.open();
+                file_writes::setLayer(&layer);
+                try {
+                    op.run(db, t);
+                    done = true;
+                } catch (const Error& e) {
+                    why = e.what();
+                    if (t.state() != State::Browse) t.cancel();
+                }
+                file_writes::setLayer(nullptr);
+            }
+            const bool refused = err == EIO && op.syncsFolder;
+            EXPECT_EQ(done, !refused) << why;
+            EXPECT_EQ(layer.tried > 0, op.syncsFolder) << "the operation's folder syncs";
+            EXPECT_TRUE(journalsIn(here.path()).empty());
+            if (refused) {
+                EXPECT_NE(why.find("cannot be synced"), std::string::npos) << why;
+                EXPECT_EQ(bytesOf(here.path() / kTable), bytes);
+                EXPECT_FALSE(fs::exists(here.path() / "Uj.dbf"));
+            } else if (std::string(op.what) == "a new table") {
+                Database db(here.path());
+                Table made(db, "Uj.dbf");
+                made.open();
+                EXPECT_EQ(made.recordCount(), 0u);
+            } else {
+                std::vector<std::string> want = before;
+                if (std::string(op.what) == "an emptying") want.clear();
+                if (std::string(op.what) == "a pack")
+                    std::erase_if(want, [](const std::string& row) { return row[0] == '*'; });
+                if (op.syncsFolder == false || std::string(op.what) == "a unit")
+                    want.push_back(" 5|Ötödik|" + tipOf(5) + "|" + ertOf(5) + "|");
+                EXPECT_EQ(rowsIn(here.path()), want);
+            }
+            const std::string said = here.path().string() + ": the folder's file system cannot sync folders";
+            EXPECT_EQ(timesIn(log.text(), said), err == EINVAL && op.syncsFolder ? 1u : 0u) << log.text();
+            if (HasFailure()) return;
+        }
+}
+
+} // namespace
