@@ -1,3 +1,4 @@
+#include "staging_folder.h"
 #include "database.h"
 
 #include "codepage.h"

@@ -4,18 +4,14 @@
 
 #include "error.h"
 #include "fault.h"
-#include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
-#include "journal.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -26,8 +22,6 @@ namespace dbase {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The entry at `name` of `dirFd` that an open refused with `err`: a link, another kind of entry, or
 // something the caller hears of by errno.
@@ -309,203 +303,6 @@ void FolderFiles::giveRights(int fd, Entry entry) const {
     if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
     const mode_t want = entry == Entry::Folder ? here.st_mode & (0777 | S_ISGID) : here.st_mode & 0666;
     if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
-}
-
-namespace {
-
-AccountNames accountNames = AccountNames::System;
-
-// The name /etc/passwd gives the account `uid` ("name:password:uid:..."), read as text by this
-// process with no module of the system's; empty where it names none.
-std::string nameInAccountFile(uid_t uid) {
-    const int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
-    constexpr std::size_t kMost = std::size_t(16) << 20; // far more than any account file holds
-    std::string text;
-    char buf[65536];
-    for (ssize_t n; text.size() < kMost && (n = ::read(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + at, end - at);
-        at = end + 1;
-        const std::size_t nameEnd = line.find(':');
-        const std::size_t pwEnd = nameEnd == std::string_view::npos ? nameEnd : line.find(':', nameEnd + 1);
-        if (pwEnd == std::string_view::npos || nameEnd == 0) continue;
-        const char* first = line.data() + pwEnd + 1;
-        const char* last = line.data() + line.size();
-        unsigned long long id = 0;
-        const auto [stop, ec] = std::from_chars(first, last, id);
-        if (ec == std::errc() && stop != first && stop < last && *stop == ':' && id == uid)
-            return std::string(line.substr(0, nameEnd));
-    }
-    return {};
-}
-
-} // namespace
-
-void setAccountNames(AccountNames where) {
-    accountNames = where;
-}
-
-namespace {
-
-// Makes the lock file of the staging folder `folder` and takes its lock: -1 with errno where the file
-// is there already (EEXIST: a copy that took the folder for a dead one's made it first) or its lock
-// is held.
-int takeNewLock(const FolderFiles& folder) {
-    const int lock = ::openat(folder.fd(), std::string(StagingFolder::kLockName).c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0 || tryLock(lock, 0, LockKind::Exclusive)) return lock;
-    ::close(lock);
-    errno = EAGAIN;
-    return -1;
-}
-
-} // namespace
-
-StagingFolder FolderFiles::makeStaging() const {
-    for (int attempt = 0;; ++attempt) {
-        const std::string name = std::string(StagingFolder::kPrefix) + randomName();
-        // Made narrow and left so: its files are nobody else's business until they are renamed out.
-        if (::mkdirat(fd_, name.c_str(), 0700) != 0) {
-            if (errno == EEXIST && attempt < 8) continue;
-            file_modes::raiseNotMade(pathOf(name), errno);
-        }
-        if (staging_hooks::afterMaking) staging_hooks::afterMaking(pathOf(name));
-        // From here on the folder is reached through this descriptor only.
-        const int fd = ::openat(fd_, name.c_str(), kFolderFlags);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
-            // Another account renamed an entry of its own over the fresh name at once: not ours,
-            // left where it stands, and nothing is made in it. Another is made, a few times over.
-            if (fd >= 0) ::close(fd);
-            if (attempt < 8) continue;
-            raise(ErrorCode::NotPlainFile, pathOf(name).string() +
-                                               ": another entry took the place of the staging folder made; "
-                                               "refused, nothing is written into it");
-        }
-        (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
-        FolderFiles folder(fd, pathOf(name));
-        folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        const int lock = takeNewLock(folder);
-        if (lock >= 0) return StagingFolder(*this, std::move(folder), lock);
-        // Its lock file made or taken first: by a copy of this account that took the folder for a
-        // dead one's (and removes it), or it is another folder of this account's renamed over the
-        // fresh name. Left to it; another is made.
-        const int err = errno;
-        if ((err == EEXIST || err == EAGAIN) && attempt < 8) continue;
-        file_modes::raiseNotMade(pathOf(name) / std::string(StagingFolder::kLockName), err);
-    }
-}
-
-bool StagingFolder::isStagingName(std::string_view name) {
-    if (name.size() != kPrefix.size() + 16 || name.substr(0, kPrefix.size()) != kPrefix) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), name.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-bool StagingFolder::isPrivate(const struct stat& st) {
-    return S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0;
-}
-
-StagingFolder::StagingFolder(const FolderFiles& data, FolderFiles folder, int lockFd)
-    : data_(&data), folder_(std::move(folder)), lockFd_(lockFd) {}
-
-StagingFolder::StagingFolder(StagingFolder&& other) noexcept
-    : data_(other.data_), folder_(std::move(other.folder_)), lockFd_(other.lockFd_), keep_(other.keep_) {
-    other.folder_.reset();
-    other.lockFd_ = -1;
-}
-
-StagingFolder::~StagingFolder() {
-    if (!folder_) return;
-    const std::string n = name();
-    // Through its descriptor: a folder put at its name meanwhile is left as it is.
-    if (!keep_) data_->removeFolder(n, *folder_);
-    folder_.reset();
-    // The lock goes last: until the folder is gone, no other copy takes it for a leftover.
-    if (lockFd_ >= 0) ::close(lockFd_);
-}
-
-int StagingFolder::renameOut(std::string_view from, std::string_view to) const {
-    return data_->renameFrom(*folder_, from, to);
-}
-
-bool StagingFolder::anyMovedOut(const std::vector<std::pair<fs::path, fs::path>>& renames) const {
-    return std::any_of(renames.begin(), renames.end(), [this](const auto& r) {
-        return !folder_->entry(r.first.filename().string()) && errno == ENOENT;
-    });
-}
-
-namespace {
-
-// Whether a fresh look at `data` finds every name and no journal among them.
-bool noJournalIn(const FolderFiles& data) {
-    try {
-        const std::vector<std::string> names = data.allNames();
-        return std::none_of(names.begin(), names.end(), [](const std::string& n) { return Journal::isJournalName(n); });
-    } catch (const Error&) {
-        return false; // a journal may be among the names not read
-    }
-}
-
-// The lock of the staging folder `dir` when its maker is gone: its lock file's, taken here, or one
-// made here where its maker died before making it. -1 while its maker lives.
-int lockOfDead(const FolderFiles& dir, const std::string& name) {
-    const std::string lockName(StagingFolder::kLockName);
-    int lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (lock < 0 && errno == ENOENT) {
-        lock = takeNewLock(dir);
-        if (lock >= 0 || errno != EEXIST) return lock;
-        lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
-    if (lock < 0) return -1;
-    if (staging_hooks::beforeTaking) staging_hooks::beforeTaking(name);
-    if (tryLock(lock, 0, LockKind::Exclusive)) return lock;
-    ::close(lock);
-    return -1;
-}
-
-} // namespace
-
-void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names) {
-    for (const std::string& n : names) {
-        if (!isStagingName(n)) continue;
-        std::optional<FolderFiles> dir;
-        try {
-            dir = data.openFolder(n);
-        } catch (const Error&) {
-            continue;
-        }
-        struct stat st {};
-        // Another account's is its own; a folder others may enter is none this engine made.
-        if (!dir || ::fstat(dir->fd(), &st) != 0 || st.st_uid != geteuid() || !isPrivate(st)) continue;
-        const int lock = lockOfDead(*dir, n);
-        if (lock < 0) continue;
-        // Its maker may have written a journal naming its files after `names` was listed, and died.
-        if (noJournalIn(data)) data.removeFolder(n, *dir);
-        ::close(lock);
-    }
-}
-
-std::string accountName(uid_t uid) {
-    if (accountNames == AccountNames::FileOnly) {
-        std::string name = nameInAccountFile(uid);
-        return name.empty() ? std::to_string(uid) : name;
-    }
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
-    return std::to_string(uid);
 }
 
 } // namespace dbase

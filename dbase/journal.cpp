@@ -10,6 +10,7 @@
 #include "file_modes.h"
 #include "file_writes.h"
 #include "folder_files.h"
+#include "staging_folder.h"
 #include "layout.h"
 #include "table_file.h"
 

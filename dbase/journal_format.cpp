@@ -5,6 +5,7 @@
 #include "file_modes.h"
 #include "file_writes.h"
 #include "folder_files.h"
+#include "staging_folder.h"
 #include "journal.h"
 #include "layout.h"
 #include "tag_file.h"

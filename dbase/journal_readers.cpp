@@ -9,6 +9,7 @@
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
+#include "account_names.h"
 #include "folder_files.h"
 #include "layout.h"
 #include "table_file.h"

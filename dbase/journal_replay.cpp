@@ -9,7 +9,9 @@
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
+#include "account_names.h"
 #include "folder_files.h"
+#include "staging_folder.h"
 #include "layout.h"
 #include "table_file.h"
 

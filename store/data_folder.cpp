@@ -8,6 +8,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/account_names.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"

@@ -5,6 +5,7 @@
 // but not list, a read that stops on an error) raises ReadErr naming the folder at every look that
 // needs every name: the case-insensitive lookup of a table, the journal looks. So no journal a dead
 // copy left is missed, and no table's unfinished flag is cleared over it.
+#include "dbase/staging_folder.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"

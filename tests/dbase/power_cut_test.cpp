@@ -18,6 +18,7 @@
 #include "dbase/database.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
+#include "dbase/staging_folder.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
 #include "dbase/table.h"

@@ -11,6 +11,7 @@
 #include "dbase/file_lock.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
+#include "dbase/staging_folder.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
 #include "dbase/table.h"

@@ -9,6 +9,7 @@
 #include "dbase/fault.h"
 #include "dbase/file_lock.h"
 #include "dbase/folder_files.h"
+#include "dbase/staging_folder.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"

@@ -5,6 +5,7 @@
 #include "dbase/fault.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
+#include "dbase/staging_folder.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_folder.h"

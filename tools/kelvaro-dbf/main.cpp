@@ -27,6 +27,7 @@
 #include "dbase/error.h"
 #include "dbase/file_view.h"
 #include "dbase/filter.h"
+#include "dbase/account_names.h"
 #include "dbase/folder_files.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"

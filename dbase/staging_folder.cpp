@@ -1,0 +1,160 @@
+// The private staging folders of a data folder: made, checked, renamed out of and removed through
+// their descriptors (see staging_folder.h).
+#include "staging_folder.h"
+
+#include "error.h"
+#include "file_lock.h"
+#include "file_modes.h"
+#include "journal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Makes the lock file of the staging folder `folder` and takes its lock: -1 with errno where the file
+// is there already (EEXIST: a copy that took the folder for a dead one's made it first) or its lock
+// is held.
+int takeNewLock(const FolderFiles& folder) {
+    const int lock = ::openat(folder.fd(), std::string(StagingFolder::kLockName).c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || tryLock(lock, 0, LockKind::Exclusive)) return lock;
+    ::close(lock);
+    errno = EAGAIN;
+    return -1;
+}
+
+} // namespace
+
+StagingFolder FolderFiles::makeStaging() const {
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = std::string(StagingFolder::kPrefix) + randomName();
+        // Made narrow and left so: its files are nobody else's business until they are renamed out.
+        if (::mkdirat(fd_, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST && attempt < 8) continue;
+            file_modes::raiseNotMade(pathOf(name), errno);
+        }
+        if (staging_hooks::afterMaking) staging_hooks::afterMaking(pathOf(name));
+        // From here on the folder is reached through this descriptor only.
+        const int fd = ::openat(fd_, name.c_str(), kFolderFlags);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
+            // Another account renamed an entry of its own over the fresh name at once: not ours,
+            // left where it stands, and nothing is made in it. Another is made, a few times over.
+            if (fd >= 0) ::close(fd);
+            if (attempt < 8) continue;
+            raise(ErrorCode::NotPlainFile, pathOf(name).string() +
+                                               ": another entry took the place of the staging folder made; "
+                                               "refused, nothing is written into it");
+        }
+        (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
+        FolderFiles folder(fd, pathOf(name));
+        folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        const int lock = takeNewLock(folder);
+        if (lock >= 0) return StagingFolder(*this, std::move(folder), lock);
+        // Its lock file made or taken first: by a copy of this account that took the folder for a
+        // dead one's (and removes it), or it is another folder of this account's renamed over the
+        // fresh name. Left to it; another is made.
+        const int err = errno;
+        if ((err == EEXIST || err == EAGAIN) && attempt < 8) continue;
+        file_modes::raiseNotMade(pathOf(name) / std::string(StagingFolder::kLockName), err);
+    }
+}
+
+bool StagingFolder::isStagingName(std::string_view name) {
+    if (name.size() != kPrefix.size() + 16 || name.substr(0, kPrefix.size()) != kPrefix) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool StagingFolder::isPrivate(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0;
+}
+
+StagingFolder::StagingFolder(const FolderFiles& data, FolderFiles folder, int lockFd)
+    : data_(&data), folder_(std::move(folder)), lockFd_(lockFd) {}
+
+StagingFolder::StagingFolder(StagingFolder&& other) noexcept
+    : data_(other.data_), folder_(std::move(other.folder_)), lockFd_(other.lockFd_), keep_(other.keep_) {
+    other.folder_.reset();
+    other.lockFd_ = -1;
+}
+
+StagingFolder::~StagingFolder() {
+    if (!folder_) return;
+    const std::string n = name();
+    // Through its descriptor: a folder put at its name meanwhile is left as it is.
+    if (!keep_) data_->removeFolder(n, *folder_);
+    folder_.reset();
+    // The lock goes last: until the folder is gone, no other copy takes it for a leftover.
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+int StagingFolder::renameOut(std::string_view from, std::string_view to) const {
+    return data_->renameFrom(*folder_, from, to);
+}
+
+bool StagingFolder::anyMovedOut(const std::vector<std::pair<fs::path, fs::path>>& renames) const {
+    return std::any_of(renames.begin(), renames.end(), [this](const auto& r) {
+        return !folder_->entry(r.first.filename().string()) && errno == ENOENT;
+    });
+}
+
+namespace {
+
+// Whether a fresh look at `data` finds every name and no journal among them.
+bool noJournalIn(const FolderFiles& data) {
+    try {
+        const std::vector<std::string> names = data.allNames();
+        return std::none_of(names.begin(), names.end(), [](const std::string& n) { return Journal::isJournalName(n); });
+    } catch (const Error&) {
+        return false; // a journal may be among the names not read
+    }
+}
+
+// The lock of the staging folder `dir` when its maker is gone: its lock file's, taken here, or one
+// made here where its maker died before making it. -1 while its maker lives.
+int lockOfDead(const FolderFiles& dir, const std::string& name) {
+    const std::string lockName(StagingFolder::kLockName);
+    int lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lock < 0 && errno == ENOENT) {
+        lock = takeNewLock(dir);
+        if (lock >= 0 || errno != EEXIST) return lock;
+        lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (lock < 0) return -1;
+    if (staging_hooks::beforeTaking) staging_hooks::beforeTaking(name);
+    if (tryLock(lock, 0, LockKind::Exclusive)) return lock;
+    ::close(lock);
+    return -1;
+}
+
+} // namespace
+
+void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        if (!isStagingName(n)) continue;
+        std::optional<FolderFiles> dir;
+        try {
+            dir = data.openFolder(n);
+        } catch (const Error&) {
+            continue;
+        }
+        struct stat st {};
+        // Another account's is its own; a folder others may enter is none this engine made.
+        if (!dir || ::fstat(dir->fd(), &st) != 0 || st.st_uid != geteuid() || !isPrivate(st)) continue;
+        const int lock = lockOfDead(*dir, n);
+        if (lock < 0) continue;
+        // Its maker may have written a journal naming its files after `names` was listed, and died.
+        if (noJournalIn(data)) data.removeFolder(n, *dir);
+        ::close(lock);
+    }
+}
+
+} // namespace dbase
