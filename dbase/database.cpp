@@ -1,4 +1,3 @@
-#include "staging_folder.h"
 #include "database.h"
 
 #include "codepage.h"
@@ -9,6 +8,7 @@
 #include "file_writes.h"
 #include "journal.h"
 #include "layout.h"
+#include "staging_folder.h"
 #include "table_file.h"
 #include "tag_file.h"
 
@@ -18,8 +18,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,7 +284,7 @@ void Database::settleUnfinished(TableFile& file) {
         // the table takes no write that it could later be replayed over, and its flag stays.
         journal_->refuseBlocked(file.path_.filename().string(), flagged);
         if (flagged) {
-            if (journal_->livePendingFor(file.path_.filename().string()))
+            if (journal_->mayName(file.path_.filename().string()))
                 raise(ErrorCode::Locked, file.path_.string() + ": another user's unit of work is unfinished");
             // The unit that set it was applied whole and its journal removed: only the flag is left.
             // The removal is made durable first (its writer may have failed to sync the folder): a

@@ -10,8 +10,8 @@
 #include "file_modes.h"
 #include "file_writes.h"
 #include "folder_files.h"
-#include "staging_folder.h"
 #include "layout.h"
+#include "staging_folder.h"
 #include "table_file.h"
 
 #include <algorithm>

@@ -79,12 +79,11 @@ public:
     // Replays the journals of processes that are gone (the caller holds the commit lock); returns
     // true when one was applied. The journals it may not replay are noted and left as they are.
     bool recover();
-    // A journal of a live process, still to be finished, writes to the file of this name.
-    bool livePendingFor(const std::string& fileName);
     // Whether a journal of another process (live or gone) names the table `fileName`, or was left
     // unread (one this account cannot open, or past the look's bound: which tables it names is not
     // known). A fresh look at the folder's journals, each body read once while its file is unchanged
-    // (as pendingWrites); raises ReadErr where the folder cannot be listed whole. Writes nothing.
+    // (as pendingWrites); raises ReadErr where the folder cannot be listed whole. Writes nothing. After
+    // recover(), what it still finds is a live process's, still to be finished.
     bool mayName(const std::string& fileName);
     // Raises SaveCutError when a journal the last recover() could not replay blocks writes to the
     // table `fileName`: one that names it, or, where the table's unfinished flag is set (`flagged`),

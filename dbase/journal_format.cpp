@@ -5,9 +5,9 @@
 #include "file_modes.h"
 #include "file_writes.h"
 #include "folder_files.h"
-#include "staging_folder.h"
 #include "journal.h"
 #include "layout.h"
+#include "staging_folder.h"
 #include "tag_file.h"
 
 #include <algorithm>
@@ -656,10 +656,8 @@ std::optional<std::string> earlierBuildsCut(const FolderFiles& data, const std::
     if (owner != ::geteuid())
         return what + "Its owner, " + ownerName +
                ", starts that build once on the folder (it finishes its journal), or the table is restored "
-               "from a "
-               "backup; nothing is to be removed: the journal and the files it names are the only copy of "
-               "the new "
-               "data, and the table takes no save until then";
+               "from a backup; nothing is to be removed: the journal and the files it names are the only "
+               "copy of the new data, and the table takes no save until then";
     return what + "Start that build once on the folder (it finishes its journal), or " +
            (steps->empty()
                 ? std::string("(none of the new files it names is left beside the tables) restore the "

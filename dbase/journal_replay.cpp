@@ -3,16 +3,16 @@
 #include "journal.h"
 #include "journal_format.h"
 
+#include "account_names.h"
 #include "database.h"
 #include "error.h"
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
 #include "file_writes.h"
-#include "account_names.h"
 #include "folder_files.h"
-#include "staging_folder.h"
 #include "layout.h"
+#include "staging_folder.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -244,35 +244,6 @@ bool Journal::blocks(const std::string& fileName) const {
     const std::string want = lower(fileName);
     return std::any_of(blocked_.begin(), blocked_.end(),
                        [&](const Blocked& b) { return b.named && b.tables.count(want); });
-}
-
-bool Journal::livePendingFor(const std::string& fileName) {
-    const std::string want = lower(fileName);
-    const FolderFiles& data = db_.files();
-    const std::vector<fs::path> journals = journalFiles(data);
-    ReadBudget budget;
-    planReads(data, journals, budget, [&](const fs::path& jpath, int) { return jpath == ownPath_; });
-    if (const std::optional<struct stat> table = data.entry(fileName)) budget.prefer(table->st_uid);
-    for (const auto& jpath : journals) {
-        if (jpath == ownPath_) continue;
-        bool writable = false;
-        struct stat st {};
-        const Descriptor j{openJournal(data, jpath.filename().string(), writable, st)};
-        if (j.fd < 0) return errno != ENOENT; // one it cannot read may name the table: pending all the same
-        std::string buf;
-        const Got got = readWithin(j.fd, budget, buf);
-        if (got != Got::Torn && got != Got::Body) return true; // not read: pending all the same
-        if (got == Got::Torn) continue;
-        std::vector<Entry> entries;
-        try {
-            if (!parseJournal(buf, entries, jpath)) continue;
-        } catch (const Error&) {
-            continue;
-        }
-        for (const auto& e : entries)
-            if (lower(tableOf(e.name)) == want || lower(tableOf(e.target)) == want) return true;
-    }
-    return false;
 }
 
 // A journal that is not whole was cut off before any table was touched: it is only dropped.

@@ -27,10 +27,10 @@
 #include "file_modes.h"
 #include "file_writes.h"
 #include "folder_files.h"
-#include "staging_folder.h"
 #include "journal.h"
 #include "layout.h"
 #include "record.h"
+#include "staging_folder.h"
 #include "table.h"
 
 #include <algorithm>

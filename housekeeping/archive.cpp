@@ -5,8 +5,8 @@
 #include "dbase/file_modes.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
-#include "dbase/staging_folder.h"
 #include "dbase/journal.h"
+#include "dbase/staging_folder.h"
 #include "dbase/table.h"
 
 #include <zip.h>

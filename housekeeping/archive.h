@@ -2,7 +2,6 @@
 // archive back into a data folder through a staging folder, all or nothing. No Qt and no forms here.
 #pragma once
 
-#include "dbase/staging_folder.h"
 #include "dbase/journal.h"
 #include "dbase/schema.h"
 

@@ -4,11 +4,11 @@
 #include "csv.h"
 #include "shipped_csv.h"
 
+#include "dbase/account_names.h"
 #include "dbase/codepage.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
-#include "dbase/account_names.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"

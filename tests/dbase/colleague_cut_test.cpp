@@ -6,12 +6,12 @@
 // shown half replaced (its old data file beside the new memo file) by name, saying whose operation
 // it is and that it is finished when that account opens the folder again; every table the journal
 // names takes no save; the others work. Once the first account opens the folder, nothing is lost.
-#include "dbase/staging_folder.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
+#include "dbase/staging_folder.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"

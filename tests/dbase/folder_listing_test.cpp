@@ -5,13 +5,13 @@
 // but not list, a read that stops on an error) raises ReadErr naming the folder at every look that
 // needs every name: the case-insensitive lookup of a table, the journal looks. So no journal a dead
 // copy left is missed, and no table's unfinished flag is cleared over it.
-#include "dbase/staging_folder.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/file_writes.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
+#include "dbase/staging_folder.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"

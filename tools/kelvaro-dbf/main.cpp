@@ -22,12 +22,12 @@
 // 2 a file it cannot read, a bad expression or a failed write of the output, 3 a damaged file (the
 // engine reads it read-only, e.g. records past its header's count): what it could read is printed
 // and the damage is named on stderr.
+#include "dbase/account_names.h"
 #include "dbase/codepage.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/file_view.h"
 #include "dbase/filter.h"
-#include "dbase/account_names.h"
 #include "dbase/folder_files.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
