@@ -63,7 +63,7 @@ public:
         Foreign, // the journal names files that are no tables of this folder: it is left as it is
         Reader,  // a reader that may not write cannot show it finished: a writer finishes it
         NotRead, // the journal was not read (the bound of one look, its size unknown): left as it is,
-                 // never taken for a foreign one; a later look reads it
+                 // never taken for a foreign one; a later look reads it once it gets that far
         OwnerFinishes, // a pack, an emptying or a restore of another account, cut between its
                        // renames: only that account reaches its staged files, and finishes it when it
                        // opens the folder again; the table reads where the disk is consistent

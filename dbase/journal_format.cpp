@@ -18,6 +18,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,8 +197,11 @@ Ends lookAtEnds(int fd, std::uint64_t size) {
 namespace {
 
 // The largest size read of `sizes` (smallest first, each size all or none) from `sum` on within the
-// bound; the bound itself when all of them fit. `sum` ends as what they add.
-std::uint64_t largestWithin(std::vector<std::uint64_t> sizes, std::uint64_t& sum) {
+// bound; the bound itself when all of them fit. `sum` ends as what they add. Where `part` is given,
+// the first size that does not fit whole is read in part: `part` is that size and how many of it fit
+// (none: nothing read in part), and they are added to `sum`.
+std::uint64_t largestWithin(std::vector<std::uint64_t> sizes, std::uint64_t& sum,
+                            std::pair<std::uint64_t, std::uint64_t>* part = nullptr) {
     std::sort(sizes.begin(), sizes.end());
     std::uint64_t largest = 0;
     for (std::size_t i = 0; i < sizes.size();) {
@@ -204,7 +209,14 @@ std::uint64_t largestWithin(std::vector<std::uint64_t> sizes, std::uint64_t& sum
         std::uint64_t group = 0;
         while (j < sizes.size() && sizes[j] == sizes[i])
             group += sizes[j++];
-        if (sum + group > kMostJournal) return largest;
+        if (sum + group > kMostJournal) {
+            if (part && sizes[i] > 0) {
+                const std::uint64_t fit = (kMostJournal - sum) / sizes[i];
+                *part = {sizes[i], fit};
+                sum += fit * sizes[i];
+            }
+            return largest;
+        }
         sum += group;
         largest = sizes[i];
         i = j;
@@ -222,22 +234,36 @@ bool ReadBudget::over() const {
     return false;
 }
 
-bool ReadBudget::admits(std::uint64_t size, uid_t owner) {
-    if (!largest_) {
-        std::array<std::vector<std::uint64_t>, 3> tiers;
-        for (const auto& [s, o] : planned_)
-            tiers[static_cast<std::size_t>(tier(o))].push_back(s);
-        std::uint64_t sum = 0;
-        largest_.emplace();
-        // A tier only as far as the ones before it all fit: none of it is read before one of those.
-        bool allFit = true;
-        for (std::size_t t = 0; t < tiers.size(); ++t) {
-            (*largest_)[t] = allFit ? largestWithin(std::move(tiers[t]), sum) : 0;
-            allFit = (*largest_)[t] == kMostJournal;
-        }
+void ReadBudget::fix() {
+    std::array<std::vector<std::uint64_t>, 3> tiers;
+    for (const auto& [s, o] : planned_)
+        tiers[static_cast<std::size_t>(tier(o))].push_back(s);
+    std::uint64_t sum = 0;
+    largest_.emplace();
+    // This account's own tier may be read in part; a tier only as far as the ones before it all fit:
+    // none of it is read before one of those.
+    std::pair<std::uint64_t, std::uint64_t> part{0, 0};
+    bool allFit = true;
+    for (std::size_t t = 0; t < tiers.size(); ++t) {
+        (*largest_)[t] = allFit ? largestWithin(std::move(tiers[t]), sum, t == 0 ? &part : nullptr) : 0;
+        allFit = (*largest_)[t] == kMostJournal;
     }
-    const std::uint64_t largest = (*largest_)[static_cast<std::size_t>(tier(owner))];
-    return size <= largest && used_ + size <= kMostJournal;
+    std::tie(partSize_, partLeft_) = part;
+}
+
+bool ReadBudget::admits(std::uint64_t size, uid_t owner) {
+    if (!largest_) fix();
+    if (used_ + size > kMostJournal) return false;
+    const int t = tier(owner);
+    if (size <= (*largest_)[static_cast<std::size_t>(t)]) return true;
+    // Of the size read in part, only as many as were counted in: a smaller one asked later is read.
+    return t == 0 && size == partSize_ && partLeft_ > 0;
+}
+
+void ReadBudget::take(std::uint64_t size) {
+    used_ += size;
+    // No size read whole is the size read in part, and no other tier is read while one is.
+    if (partLeft_ > 0 && size == partSize_) --partLeft_;
 }
 
 void planReads(const FolderFiles& dir, const std::vector<fs::path>& journals, ReadBudget& budget,

@@ -83,9 +83,13 @@ Ends lookAtEnds(int fd, std::uint64_t size);
 // others; within each, smallest first as far as their sizes sum within what the tiers before it
 // left, and none of a tier while a journal of a tier before it is left unread. So a unit's journal is
 // read whatever larger ones lie beside it, and no number of journals another account plants, even
-// the account that owns the tables, keeps this account's own from being read. Within each tier,
-// equal sizes are read all or none. A journal past that is not read, and counts as one that cannot
-// be read yet (journal.h): never as a foreign one.
+// the account that owns the tables, keeps this account's own from being read. In this account's own
+// tier the first size that does not fit whole is read in part, as many of its journals as fit, in
+// the order they are asked for: a writer's look drops the torn ones among them as it reads them and
+// finishes the whole ones, so each look gets further through a flood of one size until this
+// account's cut unit is read. In the other tiers equal sizes are read all or none (a flood of another
+// account's past the bound costs no read). A journal past that is not read, and counts as one that
+// cannot be read yet (journal.h): never as a foreign one.
 class ReadBudget {
 public:
     explicit ReadBudget(uid_t own = ::geteuid()) : own_(own) {}
@@ -94,18 +98,21 @@ public:
     // The planned journals together are more than one look reads.
     bool over() const;
     // Whether a body of `size` bytes of `owner`'s is read (or, once read, held) in this look; `take`
-    // spends it.
+    // spends it, and only a body it admitted is taken.
     bool admits(std::uint64_t size, uid_t owner);
-    void take(std::uint64_t size) { used_ += size; }
+    void take(std::uint64_t size);
 
 private:
     // 0 this account's own, 1 a preferred account's, 2 any other's.
     int tier(uid_t owner) const { return owner == own_ ? 0 : preferred_.count(owner) ? 1 : 2; }
+    void fix();
     uid_t own_;
     std::vector<std::pair<std::uint64_t, uid_t>> planned_;
     std::set<uid_t> preferred_;
-    // The largest size read of each tier, fixed at the first question.
+    // The largest size read whole of each tier, fixed at the first question.
     std::optional<std::array<std::uint64_t, 3>> largest_;
+    // This account's size read in part, and how many of its journals are still read.
+    std::uint64_t partSize_ = 0, partLeft_ = 0;
     std::uint64_t used_ = 0;
 };
 

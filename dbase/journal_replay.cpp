@@ -194,7 +194,7 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
     case SaveCutError::Why::NotRead:
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": the journal " + journal + " of " + b.owner + " was not read (" +
-                               b.reason + "); it is left as it is for a later look to read, and " + meanwhile,
+                               b.reason + "); it is left as it is for a later look, and " + meanwhile,
                            b.reason == unsized);
     case SaveCutError::Why::OwnerFinishes:
         throw SaveCutError(b.why, fileName, journal, b.owner,

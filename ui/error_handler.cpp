@@ -227,15 +227,24 @@ QString saveCutText(const dbase::SaveCutError& cut) {
                    "távolítsa el!")
             .arg(article(journal, true), journal, owner, article(table, false), table);
     case dbase::SaveCutError::Why::NotRead:
+        // When it is read: a start's look at the journals reads at most 256 MB, and a writer's drops
+        // the torn ones and finishes the whole ones it read, so the next start gets further.
         return QStringLiteral(
                    "A program most nem olvasta be %1 %2 naplófájlt (tulajdonosa: %3): %4. Egy félbeszakadt "
-                   "mentés befejezése lehet benne, ezért meg kell maradnia: a program egy későbbi "
-                   "megnyitáskor beolvassa és befejezi. Addig %5 %6 adattábla nem módosítható.")
+                   "mentés befejezése lehet benne, ezért meg kell maradnia. %5 Addig %6 %7 adattábla nem "
+                   "módosítható, és nem is olvasható.")
             .arg(article(journal, false), journal, owner,
                  cut.sizeUnknown()
                      ? QStringLiteral("a mérete nem kérdezhető le")
                      : QStringLiteral("az adatkönyvtár naplófájljai együtt nagyobbak annál, amennyit "
                                       "egyszerre beolvas (256 MB)"),
+                 cut.sizeUnknown()
+                     ? QStringLiteral("A program akkor olvassa be, amikor egy későbbi indításkor a "
+                                      "mérete már lekérdezhető.")
+                     : QStringLiteral("A program minden indításkor, ha írhat az adatkönyvtárba, "
+                                      "beolvas ennyit a naplófájlokból, a csonkákat törli, a befejezhető "
+                                      "mentéseket befejezi; ezt a naplófájlt akkor olvassa be, amikor így "
+                                      "sorra kerül."),
                  article(table, false), table);
     case dbase::SaveCutError::Why::OwnerFinishes:
         return QStringLiteral(

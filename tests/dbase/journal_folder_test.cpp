@@ -77,6 +77,13 @@ std::vector<std::string> plantTwenty(const fs::path& dir, bool trailers) {
     return names;
 }
 
+// The planted journals made another account's, a group member's plant: this account's own are read
+// in part past the bound (they may be its own cut saves), another account's of one size all or none.
+void plantedByAnother(const fs::path& dir, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        ASSERT_EQ(chown((dir / name).c_str(), 65534, 65534), 0) << name;
+}
+
 std::uint64_t readSince(std::uint64_t before) {
     return journal_format::bytesRead() - before;
 }
@@ -158,11 +165,13 @@ TEST_F(JournalFolder, AReaderReadsAJournalAgainOnceItChanged) {
     EXPECT_LT(readSince(before), rename.size() + 64);
 }
 
-// A writer's start with the twenty planted journals beside the unit's: it finishes the unit, drops
-// the journals whose ends say they were cut off without reading their bodies, and leaves the six
-// whose bodies the bound leaves unread (six of 255 MB are more than one look reads) as they are.
+// A writer's start with the twenty journals a group member planted beside the unit's: it finishes the
+// unit, drops the journals whose ends say they were cut off without reading their bodies, and leaves
+// the six whose bodies the bound leaves unread (six of 255 MB are more than one look reads) as they are.
 TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
     const std::vector<std::string> planted = plantTwenty(dir.path(), true);
+    plantedByAnother(dir.path(), planted);
     const std::uint64_t before = journal_format::bytesRead();
     {
         Database db(dir.path());
@@ -181,9 +190,11 @@ TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
 }
 
 // What the bound leaves unread is a journal not read (never a foreign one): a table whose unfinished
-// flag is set is refused by a writer and a reader, naming the first such journal; its flag is never cleared
-// and no journal is removed. A table without the flag takes saves.
+// flag is set is refused by a writer and a reader, naming the first such journal (a group member's
+// plant, of one size); its flag is never cleared and no journal is removed. A table without the flag
+// takes saves.
 TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
     {
         Database db(dir.path()); // the unit finished first
     }
@@ -192,7 +203,8 @@ TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
         planted.push_back(deadName(i));
         plant(dir.path() / planted.back(), Planted::Trailer, 200 * kMB);
     }
-    const std::string foreign = std::to_string(int(SaveCutError::Why::NotRead)) + "|" + planted[0] + "|root";
+    plantedByAnother(dir.path(), planted);
+    const std::string foreign = std::to_string(int(SaveCutError::Why::NotRead)) + "|" + planted[0] + "|nobody";
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
     setFlag(dir.path() / kTable, true);
     const std::string flagged = bytesOf(dir.path() / kTable);
@@ -316,6 +328,78 @@ TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, planted) << "the unit's journal finished, the planted ones left as they are";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A runaway copy of the user's own floods the folder with journals of one size, each a byte smaller
+// than the user's cut unit's journal and more of them than one look reads, every one torn (its hash
+// does not hold). Each look reads as many of them as fit: a reader that may not write drops nothing
+// and refuses the flagged table as not read; the user's start drops the torn ones it read (the table
+// is read whole or refused as not read meanwhile, never shown without the unit), so the next start's
+// look reads the rest and the unit, and finishes the unit.
+TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheNextStart) {
+    TempDir dir;
+    fillTable(dir.path());
+    const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
+    ASSERT_TRUE(stoppedInChild([&] {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        journal_hooks::afterJournalSync = [](int step) {
+            if (step == 2) _exit(0);
+        };
+        UnitOfWork unit(db);
+        addRow(t, 5, "Ötödik", memo);
+        unit.commit();
+    }));
+    const std::vector<std::string> unit = journalsIn(dir.path());
+    ASSERT_EQ(unit.size(), 1u);
+    const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
+    const std::size_t count = std::size_t(journal_format::kMostJournal / (size - 1)) + 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
+        plant(dir.path() / name, Planted::Trailer, off_t(size - 1));
+    }
+    // What one open shows of the register: its rows, or the refusal of a journal not read.
+    auto shown = [&](Database& db, std::vector<std::string>& rows) {
+        try {
+            Table t(db, kTable, tags());
+            t.open();
+            rows = rowsOf(t);
+            return std::string("read");
+        } catch (const SaveCutError& e) {
+            return e.why() == SaveCutError::Why::NotRead ? std::string("not read") : std::string(e.what());
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+    };
+    std::vector<std::string> rows;
+    {
+        Database reader(dir.path(), /*readOnly=*/true);
+        EXPECT_EQ(shown(reader, rows), "not read");
+    }
+    EXPECT_EQ(journalsIn(dir.path()).size(), count + 1) << "a reader removes nothing";
+    const std::uint64_t before = journal_format::bytesRead();
+    {
+        Database db(dir.path());
+        EXPECT_LE(readSince(before), journal_format::kMostJournal + count * 64) << "one look's bound";
+        EXPECT_EQ(journalsIn(dir.path()).size(), 3u) << "the start's look dropped the torn ones it read";
+        const std::string first = shown(db, rows);
+        if (first == "read")
+            EXPECT_EQ(rows.size(), 5u) << "shown without the unit";
+        else
+            EXPECT_EQ(first, "not read");
+    }
+    Database db(dir.path());
+    ASSERT_EQ(shown(db, rows), "read") << "the next start does not finish the unit";
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
 }
 
 } // namespace

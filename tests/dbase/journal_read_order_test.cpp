@@ -1,7 +1,8 @@
 // The order in which one look reads the folder's journals within its bound (journal_format.h,
 // ReadBudget): this account's own journals first, then the preferred accounts' (the owners' of flagged
-// tables), then the others, each smallest first within what the ones before left, equal sizes all or
-// none.
+// tables), then the others, each smallest first within what the ones before left. In this account's
+// own tier the first size that does not fit whole is read in part (as many as fit, in the order
+// asked); in the others equal sizes are read all or none.
 // And a journal whose size cannot be had is one not read, never one too large to be the program's.
 #include "dbase/journal_format.h"
 
@@ -47,6 +48,19 @@ TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
         {"the flagged tables' owner's before the others, once this account's are all read",
          {{10, kMine}, {200, kOwner}, {100, kOther}},
          {true, true, false}},
+        {"this account's own flood of one size: as many as fit, in the order asked",
+         {{100, kMine}, {100, kMine}, {100, kMine}},
+         {true, true, false}},
+        {"this account's size read in part leaves room for a smaller one asked after it",
+         {{100, kMine}, {100, kMine}, {100, kMine}, {60, kMine}},
+         {true, false, false, true}},
+        {"this account's flood a byte smaller than its cut unit: the flood in part, the unit at a later look",
+         {{64 * kMB, kMine}, {64 * kMB - 1, kMine}, {64 * kMB - 1, kMine}, {64 * kMB - 1, kMine},
+          {64 * kMB - 1, kMine}, {64 * kMB - 1, kMine}},
+         {false, true, true, true, true, false}},
+        {"no other tier while this account's is read in part",
+         {{200, kMine}, {200, kMine}, {1, kOwner}, {1, kOther}},
+         {true, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

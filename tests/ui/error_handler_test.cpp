@@ -275,13 +275,16 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "befejezve. Nyissa meg az adatkönyvtárat írási joggal (a program így indítva befejezi a mentést), "
          "és "
          "próbálja újra.\n(DBIERR_SAVECUT)"},
-        // A journal one look left unread may be the user's own cut save: it must stay.
+        // A journal one look left unread may be the user's own cut save: it must stay. A later start
+        // reads it only as it gets through the journals before it; the flagged table is neither read
+        // nor written meanwhile.
         {Why::NotRead,
          "A program most nem olvasta be a kelvaro-12-ab.jnl naplófájlt (tulajdonosa: ildiko): az "
          "adatkönyvtár naplófájljai együtt nagyobbak annál, amennyit egyszerre beolvas (256 MB). Egy "
-         "félbeszakadt mentés befejezése lehet benne, ezért meg kell maradnia: a program egy későbbi "
-         "megnyitáskor beolvassa és befejezi. Addig a Hardver.dbf adattábla nem "
-         "módosítható.\n(DBIERR_SAVECUT)"},
+         "félbeszakadt mentés befejezése lehet benne, ezért meg kell maradnia. A program minden "
+         "indításkor, ha írhat az adatkönyvtárba, beolvas ennyit a naplófájlokból, a csonkákat törli, a "
+         "befejezhető mentéseket befejezi; ezt a naplófájlt akkor olvassa be, amikor így sorra kerül. "
+         "Addig a Hardver.dbf adattábla nem módosítható, és nem is olvasható.\n(DBIERR_SAVECUT)"},
         // Another account's pack, emptying or restore cut between its renames: its owner finishes it.
         {Why::OwnerFinishes,
          "Az ildiko felhasználó a Hardver.dbf adattáblán végzett tömörítése, kiürítése vagy visszaállítása "
@@ -325,8 +328,9 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
               QString::fromUtf8(
                   "A program most nem olvasta be a kelvaro-12-ab.jnl naplófájlt (tulajdonosa: ildiko): "
                   "a mérete nem kérdezhető le. Egy félbeszakadt mentés befejezése lehet benne, ezért meg "
-                  "kell maradnia: a program egy későbbi megnyitáskor beolvassa és befejezi. Addig a "
-                  "Hardver.dbf adattábla nem módosítható.\n(DBIERR_SAVECUT)"));
+                  "kell maradnia. A program akkor olvassa be, amikor egy későbbi indításkor a mérete már "
+                  "lekérdezhető. Addig a Hardver.dbf adattábla nem módosítható, és nem is "
+                  "olvasható.\n(DBIERR_SAVECUT)"));
 }
 
 TEST(QtTranslation, QtsOwnTextsAreHungarian) {
