@@ -268,7 +268,7 @@ QString saveCutText(const dbase::SaveCutError& cut) {
                    "változata félbehagyta (napló: %3, tulajdonosa: %4). Ez a változat nem fejezi be: a napló "
                    "tulajdonosa (%4) indítsa el egyszer a korábbi változatot ezen az adatkönyvtáron (az "
                    "befejezi), vagy töltse vissza az adattáblát mentésből. Addig az adattábla nem "
-                   "módosítható. Semmit ne töröljön: a napló és az általa megnevezett fájlok (a .new fájlok "
+                   "módosítható, és nem is olvasható. Semmit ne töröljön: a napló és az általa megnevezett fájlok (a .new fájlok "
                    "is) őrzik az új adatokat.")
             .arg(article(table, true), table, journal, owner);
     case dbase::SaveCutError::Why::Reader:

@@ -302,7 +302,8 @@ TEST(EngineErrorText, ACutSaveNamesTheTableTheJournalAndItsOwner) {
          "A Hardver.dbf adattábla tömörítését, ürítését vagy visszatöltését a program egy korábbi változata "
          "félbehagyta (napló: kelvaro-12-ab.jnl, tulajdonosa: ildiko). Ez a változat nem fejezi be: a napló "
          "tulajdonosa (ildiko) indítsa el egyszer a korábbi változatot ezen az adatkönyvtáron (az befejezi), "
-         "vagy töltse vissza az adattáblát mentésből. Addig az adattábla nem módosítható. Semmit ne "
+         "vagy töltse vissza az adattáblát mentésből. Addig az adattábla nem módosítható, és nem is "
+         "olvasható. Semmit ne "
          "töröljön: "
          "a napló és az általa megnevezett fájlok (a .new fájlok is) őrzik az új "
          "adatokat.\n(DBIERR_SAVECUT)"},
