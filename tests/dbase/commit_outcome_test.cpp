@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -403,6 +404,139 @@ TEST_F(CommitOutcome, AnOpenReadsPastAJournalItCannotFinishForTheFolderSync) {
     file_writes::setLayer(nullptr);
     EXPECT_TRUE(journalsIn(dir.path()).empty());
     EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+}
+
+// While this copy owes the folder a sync that failed, a read of a table whose flag a gone copy's journal
+// of that table explains finishes nothing (settling begins with that sync): this copy's cursor shows
+// the rows before that unit, whose header the gone copy had written, and tries no folder sync. Once the
+// folder syncs, the next write finishes the journal first.
+TEST_F(CommitOutcome, AReadWhileThisCopyOwesAFolderSyncFinishesNoJournal) {
+    Database db(dir.path());
+    Table t(db, kTable, tags());
+    t.open();
+    FailingStep layer;
+    layer.fail = Step::LastFolderSync;
+    ASSERT_EQ(commitFive(db, t, layer).how, "warned");
+    layer.fail.reset();
+    layer.folders = true;
+    // The gone copy's unit renames row 1; it died once its header (the change counter raised) was written.
+    const std::string table = bytesOf(dir.path() / kTable);
+    const std::uint64_t headerLen = std::uint8_t(table[8]) | std::uint64_t(std::uint8_t(table[9])) << 8;
+    const std::size_t recLen = std::uint8_t(table[10]) | std::size_t(std::uint8_t(table[11])) << 8;
+    std::string record = table.substr(headerLen, recLen);
+    record.replace(12, 10, "Atnevezett");
+    std::string header = table.substr(0, 32);
+    header[layout::UnfinishedFlagAt] = 1;
+    ++header[16];
+    writeBytes(dir.path() / "kelvaro-999999-0123456789abcdef.jnl",
+               journalBytes({{false, kTable, "", headerLen, record}, {false, kTable, "", 0, header}}));
+    {
+        const int fd = ::open((dir.path() / kTable).c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, header.data(), header.size(), 0), ssize_t(header.size()));
+        ::close(fd);
+    }
+    const auto syncs = [&layer] { return std::count(layer.seen.begin(), layer.seen.end(), "folder"); };
+    const auto atStart = syncs();
+    for (int i = 0; i < 20; ++i) {
+        t.first();
+        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+    }
+    EXPECT_EQ(syncs(), atStart) << "a read began to settle the journal";
+    EXPECT_EQ(journalsIn(dir.path()).size(), 1u);
+    layer.folders = false;
+    addRow(t, 6, "Hatodik");
+    file_writes::setLayer(nullptr);
+    std::vector<std::string> want = with({{5, "Ötödik"}, {6, "Hatodik"}});
+    want[0].replace(want[0].find('|') + 1, std::string("Első").size(), "Atnevezett");
+    EXPECT_EQ(rowsIn(dir.path()), want);
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+// Another copy's unit was applied whole and its journal removed, but its last folder sync failed: the
+// flag stays on the table and no journal explains it. This copy owes no sync; its cursor reads the
+// table as it is (the other copy's row shown) and neither syncs the folder nor clears the flag: that
+// is the next write's, which syncs the folder first.
+TEST_F(CommitOutcome, AReadOfAFlagNoJournalExplainsSettlesNothing) {
+    Database db(dir.path());
+    Table t(db, kTable, tags());
+    t.open();
+    EXPECT_EQ(rowsOf(t), before);
+    FailingStep layer;
+    Database other(dir.path());
+    Table o(other, kTable, tags());
+    o.open();
+    layer.fail = Step::LastFolderSync;
+    ASSERT_EQ(commitFive(other, o, layer).how, "warned");
+    layer.fail.reset();
+    ASSERT_TRUE(flagged(dir.path()));
+    ASSERT_TRUE(journalsIn(dir.path()).empty());
+    layer.seen.clear();
+    for (int i = 0; i < 20; ++i) {
+        t.first();
+        EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+    }
+    EXPECT_EQ(std::count(layer.seen.begin(), layer.seen.end(), "folder"), 0) << "a read synced the folder";
+    EXPECT_TRUE(flagged(dir.path())) << "a read cleared the flag";
+    addRow(t, 6, "Hatodik");
+    file_writes::setLayer(nullptr);
+    EXPECT_FALSE(flagged(dir.path()));
+    EXPECT_EQ(rowsIn(dir.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+}
+
+// Every write to one file fails with `err` (EIO as a failing disk, ENOSPC as a full one).
+class FailingWritesTo : public testsupport::SystemCalls {
+public:
+    FailingWritesTo(const fs::path& file, int err) : err_(err) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        ino_ = st.st_ino;
+    }
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_ino == ino_) {
+            errno = err_;
+            return -1;
+        }
+        return SystemCalls::write(fd, data, len, offset);
+    }
+
+private:
+    ino_t ino_ = 0;
+    int err_;
+};
+
+// A gone copy's whole journal of this table that cannot be finished because no write reaches the data
+// file: none of the journal's writes is on the file, yet the start and the opens read the table as the
+// journal makes it (its row shown); once the file takes writes, the next write finishes the journal.
+TEST_F(CommitOutcome, AnOpenReadsPastAJournalNoneOfWhoseWritesReachedTheTable) {
+    for (const int err : {EIO, ENOSPC}) {
+        SCOPED_TRACE(std::strerror(err));
+        TempDir here;
+        copyFolder(dir.path(), here.path());
+        ASSERT_TRUE(diedWithRowFiveJournalled(here.path()));
+        const std::string bytes = bytesOf(here.path() / kTable);
+        FailingWritesTo layer(here.path() / kTable, err);
+        file_writes::setLayer(&layer);
+        try {
+            Database db(here.path());
+            for (int i = 0; i < 3; ++i) {
+                Table t(db, kTable, tags());
+                t.open();
+                EXPECT_EQ(rowsOf(t), with({{5, "Ötödik"}}));
+            }
+            EXPECT_EQ(bytesOf(here.path() / kTable), bytes) << "a write reached the table";
+            file_writes::setLayer(nullptr);
+            Table t(db, kTable, tags());
+            t.open();
+            addRow(t, 6, "Hatodik");
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        file_writes::setLayer(nullptr);
+        EXPECT_TRUE(journalsIn(here.path()).empty());
+        EXPECT_EQ(rowsIn(here.path()), with({{5, "Ötödik"}, {6, "Hatodik"}}));
+        if (HasFailure()) return;
+    }
 }
 
 // A disk that forgets what it could not write, as Linux does after a failed sync: the given-up

@@ -144,3 +144,70 @@ TEST(FolderSync, AFileSystemThatCannotSyncFoldersCountsTheSyncAsMadeAnyOtherFail
 }
 
 } // namespace
+
+namespace {
+
+// Every file's sync fails with EINVAL, folders' syncs work.
+class FailingFileSyncs : public testsupport::SystemCalls {
+public:
+    int sync(int) override {
+        ++tried;
+        errno = EINVAL;
+        return -1;
+    }
+    int tried = 0;
+};
+
+// Only a folder's sync that fails with EINVAL counts as made: a file's that fails so is a failure
+// like any other (its bytes are not known to be on the disk). A single save and a unit are refused,
+// the table as before, nothing written to the log; the next save once the syncs work is stored.
+TEST(FolderSync, AFilesSyncFailingWithEINVALStaysAFailure) {
+    TempDir original;
+    fillTable(original.path());
+    const std::vector<std::string> before = rowsIn(original.path());
+    struct Operation {
+        const char* what;
+        std::function<void(Database&, Table&)> run;
+    };
+    const Operation operations[] = {
+        {"a save", [](Database&, Table& t) { addRow(t, 5, "Ötödik"); }},
+        {"a unit",
+         [](Database& db, Table& t) {
+             UnitOfWork unit(db);
+             addRow(t, 5, "Ötödik");
+             if (const std::optional<Error> warning = unit.commit()) throw *warning;
+         }},
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.what);
+        TempDir here;
+        copyFolder(original.path(), here.path());
+        ErrorOutput log;
+        FailingFileSyncs layer;
+        {
+            Database db(here.path());
+            Table t(db, kTable, tags());
+            t.open();
+            file_writes::setLayer(&layer);
+            try {
+                op.run(db, t);
+                ADD_FAILURE() << "done though its sync failed";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.code(), ErrorCode::WriteErr) << e.what();
+                if (t.state() != State::Browse) t.cancel();
+            }
+            file_writes::setLayer(nullptr);
+            EXPECT_GT(layer.tried, 0);
+            EXPECT_EQ(rowsOf(t), before);
+            addRow(t, 6, "Hatodik");
+        }
+        std::vector<std::string> want = before;
+        want.push_back(" 6|Hatodik|" + tipOf(6) + "|" + ertOf(6) + "|");
+        EXPECT_EQ(rowsIn(here.path()), want);
+        EXPECT_TRUE(journalsIn(here.path()).empty());
+        EXPECT_EQ(log.text().find("cannot sync"), std::string::npos) << log.text();
+        if (HasFailure()) return;
+    }
+}
+
+} // namespace
