@@ -280,6 +280,62 @@ TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
         }
 }
 
+// A colleague restores the register from a backup taken before a few edits: the backup's files have
+// the sizes of those in place and other bytes (another row's memo edited to a text of the same length).
+// The restore is cut between its two renames, the new memo file beside the old data file: only what
+// the files hold tells them apart, and the second account's writer and reader refuse the register by
+// name rather than show the old rows with the backup's memo texts. Its owner's next open finishes it.
+TEST(ColleaguesCut, ARestoreOfFilesOfTheSameSizesIsToldByWhatTheyHold) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
+    TempDir top, backup;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    auto editMemo = [](const fs::path& folder, int row, char c) {
+        Database db(folder);
+        Table t(db, kTable, tags());
+        t.open();
+        t.gotoRecNo(row);
+        t.edit();
+        t.setMemo("LEIRAS", std::string(600, c));
+        t.post();
+    };
+    copyFolder(data, backup.path());
+    editMemo(backup.path(), 1, 'm');
+    editMemo(data, 2, 'u');
+    const std::vector<std::pair<std::string, std::string>> restored = registerIn(backup.path());
+    for (const auto& [name, bytes] : restored) {
+        ASSERT_EQ(bytes.size(), fs::file_size(data / name)) << name;
+        ASSERT_NE(bytes, bytesOf(data / name)) << name;
+    }
+    const std::string backupRegister = [&] {
+        Database db(backup.path(), /*readOnly=*/true);
+        return readOf(db, kTable);
+    }();
+    // Memo files go first: the first rename is the memo file's.
+    ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(killedRestore(data, restored, 2)); }), "1");
+    const std::vector<std::string> journals = journalsIn(data);
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string cut = "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" +
+                            journals[0] + "|nobody";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a reader" : "a writer");
+        EXPECT_EQ(testsupport::asAccount(second,
+                                         [&] {
+                                             Database db(data, readOnly);
+                                             return readOf(db, kTable);
+                                         }),
+                  cut);
+    }
+    EXPECT_EQ(testsupport::asAccount(first,
+                                     [&] {
+                                         Database db(data);
+                                         return readOf(db, kTable);
+                                     }),
+              backupRegister)
+        << "its owner finishes the restore";
+    EXPECT_TRUE(journalsIn(data).empty());
+}
+
 // Every folder sync fails once a journal of renames has made its first rename, as a network share's
 // folder may: the operation stands with its journal kept, and a copy that ends then leaves it.
 class FolderSyncsFailAfterTheRenames : public testsupport::SystemCalls {

@@ -88,6 +88,14 @@ protected:
         told().clear();
         setCommitNotice([](const Error& warning, Stored) { told().push_back(warning.what()); });
     }
+    // This copy's unit adding row 5 whose last folder sync failed (warned), and every folder sync
+    // failing from then on: this copy owes the folder a sync.
+    static void oweAFolderSync(Database& db, Table& t, FailingStep& layer) {
+        layer.fail = Step::LastFolderSync;
+        ASSERT_EQ(commitFive(db, t, layer).how, "warned");
+        layer.fail.reset();
+        layer.folders = true;
+    }
     static bool flagged(const fs::path& folder) {
         return bytesOf(folder / kTable).at(layout::UnfinishedFlagAt) != 0;
     }
@@ -323,10 +331,8 @@ TEST_F(CommitOutcome, ReadsNeverSyncTheFolderAWriteTriesItOnce) {
         Table t(db, kTable, tags());
         t.open();
         FailingStep layer;
-        layer.fail = Step::LastFolderSync;
-        ASSERT_EQ(commitFive(db, t, layer).how, "warned");
-        layer.fail.reset();
-        layer.folders = true; // and every folder sync from now on
+        oweAFolderSync(db, t, layer);
+        if (HasFatalFailure()) return;
         const fs::path journal = here.path() / "kelvaro-999999-0123456789abcdef.jnl";
         if (beside == besides[1]) {
             const std::string header = bytesOf(here.path() / "Masik.dbf").substr(0, 32);
@@ -415,10 +421,8 @@ TEST_F(CommitOutcome, AReadWhileThisCopyOwesAFolderSyncFinishesNoJournal) {
     Table t(db, kTable, tags());
     t.open();
     FailingStep layer;
-    layer.fail = Step::LastFolderSync;
-    ASSERT_EQ(commitFive(db, t, layer).how, "warned");
-    layer.fail.reset();
-    layer.folders = true;
+    oweAFolderSync(db, t, layer);
+    if (HasFatalFailure()) return;
     // The gone copy's unit renames row 1; it died once its header (the change counter raised) was written.
     const std::string table = bytesOf(dir.path() / kTable);
     const std::uint64_t headerLen = std::uint8_t(table[8]) | std::uint64_t(std::uint8_t(table[9])) << 8;

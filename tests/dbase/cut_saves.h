@@ -1,23 +1,29 @@
 // Saves left unfinished on the disk, for the tests of what readers and writers make of them: the memo
 // edit of save_cases.h torn by a power cut while its record was written, a unit of work over two
-// tables killed after any of its applied writes, and journals made by hand (a foreign account's, a
-// planted one).
+// tables killed after any of its applied writes, a restore killed before any of its renames, and
+// journals made by hand (a foreign account's, a planted one).
 #pragma once
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/file_writes.h"
+#include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/layout.h"
+#include "dbase/staging_folder.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/other_account.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -93,9 +99,10 @@ inline bool stoppedInChild(const std::function<void()>& body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A copy that dies as its unit adding row 5 to the register in `dir` is made whole (its journal and
-// the folder synced), before any table is written: the journal is left for the next copy to finish.
-inline bool diedWithRowFiveJournalled(const fs::path& dir) {
+// A copy that dies as its unit adding row 5 to the register in `dir` (with `memo`, where given) is
+// made whole (its journal and the folder synced), before any table is written: the journal is left
+// for the next copy to finish.
+inline bool diedWithRowFiveJournalled(const fs::path& dir, const std::string& memo = {}) {
     return stoppedInChild([&] {
         dbase::Database other(dir);
         dbase::Table o(other, kTable, tags());
@@ -104,7 +111,7 @@ inline bool diedWithRowFiveJournalled(const fs::path& dir) {
             if (s == 2) _exit(0);
         };
         dbase::UnitOfWork unit(other);
-        addRow(o, 5, "Ötödik");
+        addRow(o, 5, "Ötödik", memo);
         unit.commit();
     });
 }
@@ -135,6 +142,43 @@ inline bool killUnitAt(const fs::path& dir, std::size_t stopAfter) {
         m.setString("MEGJ", "mozgás 3, az ötödikhez");
         m.post();
         unit.commit();
+    });
+}
+
+// The register's files in `dir` as a backup holds them, data file first: each name and its bytes.
+inline std::vector<std::pair<std::string, std::string>> registerIn(const fs::path& dir) {
+    return {{kTable, bytesOf(dir / kTable)}, {"Hardver.dbt", bytesOf(dir / "Hardver.dbt")}};
+}
+
+// A copy that restores tables of `dir` from `files` (each name and its bytes): it stages them in a
+// staging folder of its own and renames them over the tables' files through a journal of renames, in
+// the order given, and dies just before its `beforeRename`th rename (0: once the journal is whole,
+// before any rename). Run in a child process; false when it got through first.
+inline bool killedRestore(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
+                          int beforeRename) {
+    static int renamesSeen = 0, stopBefore = 0;
+    renamesSeen = 0;
+    stopBefore = beforeRename;
+    return stoppedInChild([&] {
+        dbase::Database db(dir);
+        const dbase::StagingFolder staging = db.files().makeStaging();
+        std::vector<std::pair<fs::path, fs::path>> renames;
+        for (const auto& [name, bytes] : files) {
+            const int fd = staging.folder().makeExact(name, O_WRONLY);
+            dbase::file_writes::writeAll(fd, bytes.data(), bytes.size(), 0, staging.folder().pathOf(name));
+            dbase::file_writes::syncAll(fd, staging.folder().pathOf(name));
+            ::close(fd);
+            renames.emplace_back(staging.folder().pathOf(name), db.folder() / name);
+        }
+        staging.folder().sync();
+        dbase::fault::setHook([](dbase::fault::Step step, const fs::path&) {
+            if (step == dbase::fault::Step::Rename && ++renamesSeen == stopBefore) _exit(0);
+            return std::error_code();
+        });
+        dbase::journal_hooks::afterJournalSync = [](int step) {
+            if (step == 2 && stopBefore == 0) _exit(0);
+        };
+        (void)db.journal().replaceFiles(staging, renames);
     });
 }
 

@@ -286,17 +286,7 @@ TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
         TempDir dir;
         fillTable(dir.path());
         const std::string memo(4 << 20, 'n'); // a unit's journal of some 4 MB
-        ASSERT_TRUE(stoppedInChild([&] {
-            Database db(dir.path());
-            Table t(db, kTable, tags());
-            t.open();
-            journal_hooks::afterJournalSync = [](int step) {
-                if (step == 2) _exit(0);
-            };
-            UnitOfWork unit(db);
-            addRow(t, 5, "Ötödik", memo);
-            unit.commit();
-        }));
+        ASSERT_TRUE(diedWithRowFiveJournalled(dir.path(), memo));
         const std::vector<std::string> unit = journalsIn(dir.path());
         ASSERT_EQ(unit.size(), 1u);
         for (const std::string& name : {std::string(kTable), std::string("Hardver.dbt")})
@@ -344,17 +334,7 @@ TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheN
     TempDir dir;
     fillTable(dir.path());
     const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
-    ASSERT_TRUE(stoppedInChild([&] {
-        Database db(dir.path());
-        Table t(db, kTable, tags());
-        t.open();
-        journal_hooks::afterJournalSync = [](int step) {
-            if (step == 2) _exit(0);
-        };
-        UnitOfWork unit(db);
-        addRow(t, 5, "Ötödik", memo);
-        unit.commit();
-    }));
+    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path(), memo));
     const std::vector<std::string> unit = journalsIn(dir.path());
     ASSERT_EQ(unit.size(), 1u);
     const std::uint64_t size = fs::file_size(dir.path() / unit[0]);

@@ -17,6 +17,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,35 +53,10 @@ struct Stop {
     int beforeRename; // 0: once the journal is whole
 };
 
-// The copy that dies: it stages the restored register (the files of `restored`) in a staging folder
-// of its own and renames them over the register's in the order given, data file first as a backup
-// archive holds them, and ends itself at `stop`.
+// The copy that dies: it restores the register from `restored` and ends itself at `stop`
+// (cut_saves.h).
 void killedRestore(const fs::path& dir, const fs::path& restored, Stop stop) {
-    static int renamesSeen = 0, stopBefore = 0;
-    renamesSeen = 0;
-    stopBefore = stop.beforeRename;
-    ASSERT_TRUE(stoppedInChild([&] {
-        Database db(dir);
-        const StagingFolder staging = db.files().makeStaging();
-        std::vector<std::pair<fs::path, fs::path>> renames;
-        for (const char* name : {kTable, kMemo}) {
-            const std::string bytes = bytesOf(restored / name);
-            const int fd = staging.folder().makeExact(name, O_WRONLY);
-            file_writes::writeAll(fd, bytes.data(), bytes.size(), 0, staging.folder().pathOf(name));
-            file_writes::syncAll(fd, staging.folder().pathOf(name));
-            ::close(fd);
-            renames.emplace_back(staging.folder().pathOf(name), db.folder() / name);
-        }
-        staging.folder().sync();
-        fault::setHook([](fault::Step step, const fs::path&) {
-            if (step == fault::Step::Rename && ++renamesSeen == stopBefore) _exit(0);
-            return std::error_code();
-        });
-        journal_hooks::afterJournalSync = [](int step) {
-            if (step == 2 && stopBefore == 0) _exit(0);
-        };
-        (void)db.journal().replaceFiles(staging, renames);
-    }));
+    ASSERT_TRUE(cutsaves::killedRestore(dir, registerIn(restored), stop.beforeRename));
 }
 
 // The register with row 7 added (a memo of its own, at the old memo file's next free block), as a
@@ -584,6 +560,49 @@ TEST(RenameJournal, TheNewFilesTidyUpLooksAgainForAJournalBeforeItRemovesAnythin
     EXPECT_TRUE(fs::exists(leftover));
     fs::remove(leftover);
     EXPECT_EQ(beside, openCounting(0)) << "the tidy-up looked again beside a journal";
+}
+
+// A dead copy's staging folder and an earlier build's NAME.new file beside the table: the open's tidy-up
+// removes the staging folder first, and a journal made meanwhile (an earlier build's copy cut between
+// its renames, planted here as the staged file goes) is after every listing the tidy-up began with. The
+// NAME.new file, which such a journal may name, stays: the tidy-up looks at the folder afresh before it
+// removes it, however many listings the open made.
+TEST(RenameJournal, TheNewFilesTidyUpFindsAJournalMadeAfterItsListing) {
+    TempDir dir;
+    fillTable(dir.path());
+    const fs::path leftover = dir.path() / (std::string(kTable) + ".new");
+    writeBytes(leftover, "régi csomagolás");
+    const fs::path staging = dir.path() / (std::string(StagingFolder::kPrefix) + "0123456789abcdef");
+    fs::create_directory(staging);
+    ASSERT_EQ(::chmod(staging.c_str(), 0700), 0);
+    writeBytes(staging / kTable, "a dead copy's staged file");
+    writeBytes(staging / ".lock", "");
+    // The system's calls, but the staged file's removal first makes a journal in the data folder.
+    class JournalAsTheStagedFileGoes : public testsupport::SystemCalls {
+    public:
+        explicit JournalAsTheStagedFileGoes(fs::path journal) : journal_(std::move(journal)) {}
+        int remove(int dirFd, const char* name) override {
+            if (std::string(name) == kTable && !fs::exists(journal_)) {
+                writeBytes(journal_, journalBytes({{false, "nincs.txt", {}, 0, "x"}})); // one no open removes
+                planted = true;
+            }
+            return SystemCalls::remove(dirFd, name);
+        }
+        bool planted = false;
+
+    private:
+        fs::path journal_;
+    } layer(dir.path() / "kelvaro-4242-00000000000000ab.jnl");
+    {
+        Database db(dir.path());
+        file_writes::setLayer(&layer);
+        Table t(db, kTable, tags());
+        t.open();
+        file_writes::setLayer(nullptr);
+    }
+    ASSERT_TRUE(layer.planted) << "the dead copy's staging folder was not removed";
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(fs::exists(leftover)) << "removed beside a journal made after the tidy-up's listing";
 }
 
 // An earlier build's cut pack or restore, whichever account's: every account's open, a writer's and a
