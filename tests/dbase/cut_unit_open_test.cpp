@@ -34,7 +34,7 @@ namespace {
 using testsupport::TempDir;
 
 // The disk the writer's open meets after the other copy died.
-enum class Disk { Works, FolderSyncOwed, DataFileFails, DataFileFull };
+enum class Disk { Works, FolderSyncOwedWorks, FolderSyncOwed, DataFileFails, DataFileFull };
 
 struct DiskCase {
     Disk disk;
@@ -44,6 +44,7 @@ struct DiskCase {
 
 const DiskCase kDisks[] = {
     {Disk::Works, "folder syncs working", 0},
+    {Disk::FolderSyncOwedWorks, "a folder sync owed, the folder syncing again", 0},
     {Disk::FolderSyncOwed, "a folder sync owed and failing", EIO},
     {Disk::DataFileFails, "the register's writes failing (EIO)", EIO},
     {Disk::DataFileFull, "the register's writes failing (ENOSPC)", ENOSPC},
@@ -102,7 +103,7 @@ void CutUnitOpen::openAfterCut(const DiskCase& d, bool madeBefore, std::size_t s
     std::optional<Database> writer;
     if (madeBefore) writer.emplace(here.path());
     std::optional<Table> other;
-    if (d.disk == Disk::FolderSyncOwed) {
+    if (d.disk == Disk::FolderSyncOwed || d.disk == Disk::FolderSyncOwedWorks) {
         // This copy's own unit of another table, whose last folder sync failed: owed.
         other.emplace(*writer, "Egyeb.dbf");
         other->open();
@@ -123,7 +124,7 @@ void CutUnitOpen::openAfterCut(const DiskCase& d, bool madeBefore, std::size_t s
     std::unique_ptr<file_writes::Layer> disk;
     if (d.disk == Disk::FolderSyncOwed)
         disk = std::make_unique<testsupport::FailingFolderSyncs>(EIO);
-    else if (d.disk != Disk::Works)
+    else if (d.disk != Disk::Works && d.disk != Disk::FolderSyncOwedWorks)
         disk = std::make_unique<testsupport::FailingFileWrites>(here.path() / kTable, d.err);
     file_writes::setLayer(disk.get());
     struct Unset {
@@ -164,7 +165,8 @@ void CutUnitOpen::openAfterCut(const DiskCase& d, bool madeBefore, std::size_t s
 TEST_F(CutUnitOpen, AWriterShowsTheUnitWholeAndStoresItOnce) {
     for (const DiskCase& d : kDisks)
         for (const bool madeBefore : {true, false}) {
-            if (!madeBefore && (d.disk == Disk::Works || d.disk == Disk::FolderSyncOwed)) continue;
+            // Only a failing write keeps a database made after the death from finishing the unit.
+            if (!madeBefore && (d.disk != Disk::DataFileFails && d.disk != Disk::DataFileFull)) continue;
             SCOPED_TRACE(std::string(d.what) + (madeBefore ? ", the database made before the death"
                                                            : ", the database made after it"));
             // The first stop that fails is told for each disk; the next disk is tried all the same.
