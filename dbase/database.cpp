@@ -525,6 +525,75 @@ void Database::synced(const fs::path& path) {
     unsynced_.erase(lower(path.string()));
 }
 
+void Database::settleBeforeLoad(const std::shared_ptr<TableFile>& file) {
+    using At = TableFile::UnitAtOpen;
+    if (readOnly_) return;
+    unsigned char h[layout::HeaderSize];
+    if (pread(file->fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h[layout::UnfinishedFlagAt] == 0)
+        return;
+    const std::string name = file->path_.filename().string();
+    if (!journalNaming(name)) {
+        file->unitAtOpen_ = At::NoJournal; // cleared after the load, as any flag left alone
+        return;
+    }
+    // The replay writes the table under this file's write lock (openFileAt), held as a write holds it.
+    open_[lower(file->path_.string())] = file;
+    file->writeDepth_ = 1;
+    try {
+        settleNamed(*file);
+    } catch (...) {
+        file->writeDepth_ = 0;
+        throw;
+    }
+    file->writeDepth_ = 0;
+    // Back to the shared lock the load reads under (from the exclusive one, at once).
+    if (!lockWithin(file->fd_, lock_byte::Write, LockKind::Shared, lockWaitMs_))
+        raise(ErrorCode::FileLocked, file->path_.string() + ": written by another user");
+}
+
+void Database::settleNamed(TableFile& file) {
+    using At = TableFile::UnitAtOpen;
+    try {
+        // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
+        if (commitDepth_ > 0 && !lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_))
+            raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
+        settleUnfinished(file);
+        file.unitAtOpen_ = file.replacedOnDisk() ? At::Replaced : At::Settled;
+    } catch (const SaveCutError& e) {
+        // Another account's cut pack or restore, which its owner finishes: the load reads the table
+        // where the disk shows it consistent, and it takes no save meanwhile.
+        if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
+        file.unitAtOpen_ = At::OwnerFinishes;
+    } catch (const Error& e) {
+        if (file.replacedOnDisk()) {
+            file.unitAtOpen_ = At::Replaced;
+            return;
+        }
+        if (!readPastAfter(e, file.path_.filename().string(), true)) {
+            file.unitAtOpen_ = At::NoJournal;
+            return;
+        }
+        file.pastJournal_ = true;
+        file.settleFailed_ = std::current_exception();
+        file.unitAtOpen_ = At::ReadPast;
+    }
+}
+
+// A journal that still names the table and could not be finished for the disk (a full disk, a failing
+// write, the folder not synced), or whose copy lives on with it pending: the table is read as a reader
+// that may not write reads it, the journal's writes laid over its files; its first write finishes the
+// journal first, or is refused with the reason. Where the journal was finished and only a folder sync
+// failed, the table is read as it is, and the sync is owed to the next write (not tried again at every
+// open). Called while `e` is being handled, which it raises again where it refuses the table.
+bool Database::readPastAfter(const Error& e, const std::string& fileName, bool named) {
+    if (named && journalNaming(fileName)) {
+        if (e.code() != ErrorCode::WriteErr && e.code() != ErrorCode::Locked) throw;
+        return true;
+    }
+    journal_->oweFolderSync();
+    return false;
+}
+
 std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool exclusive) {
     const fs::path path = resolve(fileName);
     const std::string key = lower(path.string());
@@ -546,7 +615,11 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     // save's kept copy left under it) unless this copy already owes that folder a sync that failed;
     // where it cannot be cleared, the open reads the table as it is, and the next write clears it.
     const std::string name = path.filename().string();
-    const bool journal = left == TableFile::Leftover::Kind::Unit && journalNaming(name);
+    // What the open settled or read past before the load is not tried again.
+    using At = TableFile::UnitAtOpen;
+    if (file->unitAtOpen_ == At::ReadPast || file->unitAtOpen_ == At::OwnerFinishes) return file;
+    const bool journal =
+        left == TableFile::Leftover::Kind::Unit && file->unitAtOpen_ != At::NoJournal && journalNaming(name);
     if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
         (journal || !journal_->syncOwed())) {
         try {
@@ -558,23 +631,14 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
             if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
         } catch (const Error& e) {
             if (!file->replacedOnDisk()) {
-                // A journal that still names the table and could not be finished for the disk (the
-                // folder not synced, a full disk): the table is read as a reader that may not write
-                // reads it, the journal's writes laid over its files; its first write finishes the
-                // journal first. Where the journal was finished and only a folder sync failed, the
-                // table is read as it is.
-                if (journal && journalNaming(name)) {
-                    if (e.code() != ErrorCode::WriteErr) throw;
+                if (readPastAfter(e, name, journal)) {
                     const std::exception_ptr failed = std::current_exception();
                     try {
                         file->readPastJournal();
                     } catch (const SaveCutError&) {
                         std::rethrow_exception(failed); // a journal no reader's view shows (renames)
                     }
-                    return file;
                 }
-                // Not tried again at every open: the next write syncs the folder first.
-                journal_->oweFolderSync();
                 return file;
             }
             // The unit finished was another copy's pack or restore: the new file is opened.

@@ -148,6 +148,13 @@ public:
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
     // of gone processes; raises Locked when a live process's unit is still pending on the table.
     void settleUnfinished(TableFile& file);
+    // At a writable open, before the table's files are judged (TableFile::load): where the table's
+    // unfinished-unit flag is set and another process's journal names it, settles that journal, as
+    // a first write would; where the disk refuses that (a full disk, a failing write, a folder sync
+    // that fails) or the journal's copy is alive, the table is read past it, its writes laid over
+    // the files, until a write finishes it. Notes the outcome in `file`; raises what refuses the
+    // table (a journal that cannot be read or finished by this account, its folder not listed).
+    void settleBeforeLoad(const std::shared_ptr<TableFile>& file);
     // Whether a journal other than this process's own names the table `fileName` or was left unread
     // (Journal::mayName): one a read that meets the table's unfinished-unit flag finishes first; true
     // where the folder cannot be listed whole. A fresh look at the folder, never the kept listing.
@@ -194,6 +201,12 @@ private:
     int commitDepth_ = 0;
     std::optional<MissingRight> openCommitLock();
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
+    // settleBeforeLoad's settling of a journal that names the table, under the file's write lock.
+    void settleNamed(TableFile& file);
+    // After a settling of the table `fileName` failed with `e` (being handled): true where the table is
+    // to be read past the journal that still names it (`named`: one was found before), false where it
+    // is read as it is, the folder sync owed; raises `e` again where it refuses the table.
+    bool readPastAfter(const Error& e, const std::string& fileName, bool named);
     void releaseHeld();
 };
 

@@ -14,7 +14,9 @@
 // header counts fit in the file, and the memo file's next free block lies inside the memo file. A
 // file holding whole records past the header's count, or a memo file whose next free block lies past
 // its end, opens read-only with the damage reported: an append would overwrite those records, a
-// memo write would grow the file to terabytes or wrap onto its header.
+// memo write would grow the file to terabytes or wrap onto its header. A table whose unfinished flag
+// is set under another process's journal is first settled, or read past with the journal's writes
+// laid over (Database::settleBeforeLoad): what a journal explains is no damage.
 
 #include "table_file.h"
 #include "table_file_parts.h"
@@ -159,12 +161,23 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     if (!lockWithin(t->fd_, lock_byte::Write, LockKind::Shared, db->lockWait()))
         raise(ErrorCode::FileLocked, path.string() + ": written by another user");
     try {
-        t->load();
+        // A unit another copy left half-applied is settled, or read past with its journal's writes
+        // laid over, before anything judges the files: only what no journal explains is damage.
+        if (!t->readOnlyFile_) db->settleBeforeLoad(t);
+        try {
+            if (t->unitAtOpen_ != UnitAtOpen::Replaced) t->load();
+        } catch (const SaveCutError&) {
+            // A journal no reader's view shows (renames): the open is refused with the disk's error.
+            if (t->settleFailed_) std::rethrow_exception(t->settleFailed_);
+            throw;
+        }
     } catch (...) {
         unlock(t->fd_, lock_byte::Write);
         throw;
     }
     unlock(t->fd_, lock_byte::Write);
+    // The settling finished another copy's pack or restore: the new file is opened.
+    if (t->unitAtOpen_ == UnitAtOpen::Replaced) return open(db, path, exclusive);
     t->unsynced_ = db->unsynced(path);
     if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
     t->mapHeader();

@@ -7,6 +7,7 @@
 #include "tag_file.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -304,6 +305,13 @@ private:
     };
     std::unique_ptr<ReaderView> readerView_;
     bool pastJournal_ = false; // read past a journal this writer could not finish (readPastJournal)
+    // What the open made of a unit another copy left in the files, before it judged them
+    // (Database::settleBeforeLoad): none met, a flag no journal names, the journal settled, read
+    // past (the disk refused its settling: `settleFailed_` says why), another account's cut pack or
+    // restore, or a file the settling put in this one's place (opened again).
+    enum class UnitAtOpen { None, NoJournal, Settled, ReadPast, OwnerFinishes, Replaced };
+    UnitAtOpen unitAtOpen_ = UnitAtOpen::None;
+    std::exception_ptr settleFailed_;
     bool mayNotWrite() const;
     // At load: the view over the header `header` (as read, patched in place) and the file's size;
     // none where nothing was left to finish. Raises SaveCutError where it cannot be shown.

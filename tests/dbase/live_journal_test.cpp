@@ -48,10 +48,11 @@ public:
 };
 
 // Another copy, alive while it lives: it edits row 2 and appends row 5 in one unit, whose journal
-// reaches the disk whole before the disk fills, so none of its writes to the register is applied.
+// reaches the disk whole before the disk fills, so none of its writes to the register is applied, or
+// (`appliedFirst`) only the first: the header counting row 5, which is not written.
 class LiveCopyWithAPendingUnit {
 public:
-    explicit LiveCopyWithAPendingUnit(const fs::path& dir) {
+    explicit LiveCopyWithAPendingUnit(const fs::path& dir, bool appliedFirst = false) {
         int ready[2], go[2];
         if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
         std::fflush(nullptr);
@@ -67,9 +68,14 @@ public:
                 t.open();
                 FullFromNowOn layer;
                 file_writes::setLayer(&layer);
-                journal_hooks::afterJournalSync = [](int step) {
-                    if (step == 2) FullFromNowOn::full = true;
-                };
+                if (appliedFirst)
+                    journal_hooks::afterApplyingWrite = [](std::size_t written) {
+                        if (written == 1) FullFromNowOn::full = true;
+                    };
+                else
+                    journal_hooks::afterJournalSync = [](int step) {
+                        if (step == 2) FullFromNowOn::full = true;
+                    };
                 try {
                     UnitOfWork unit(db);
                     t.gotoRecNo(2);
@@ -150,6 +156,51 @@ TEST(LiveJournal, ATableItNamesRefusesAnotherCopysWritesAndKeepsItsFlag) {
     EXPECT_EQ(rows[1].rfind(" 2|Az élő egysége|", 0), 0u) << rows[1];
     EXPECT_EQ(rows[4].rfind(" 5|Az élő sora|", 0), 0u) << rows[4];
     EXPECT_EQ(rows[5].rfind(" 9|Mentés utána|", 0), 0u) << rows[5];
+    EXPECT_TRUE(journalsIn(dir.path()).empty());
+}
+
+// The live copy's unit half-applied (the header counts row 5, the row is not written): another copy's
+// open shows the unit whole from its journal, never a damaged table, and refuses the save while that
+// copy lives; once it is gone the unit is finished and the save goes after it.
+TEST(LiveJournal, AnOpenShowsItsHalfAppliedUnitWholeAndRefusesTheSave) {
+    testsupport::TempDir dir;
+    fillTable(dir.path());
+    std::vector<std::string> whole;
+    {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        whole = rowsOf(t);
+    }
+    whole[1] = " 2|Az élő egysége" + whole[1].substr(whole[1].find('|', 3));
+    whole.push_back(" 5|Az élő sora|" + tipOf(5) + "|" + ertOf(5) + "|");
+    LiveCopyWithAPendingUnit live(dir.path(), /*appliedFirst=*/true);
+    ASSERT_EQ(live.state(), 'r') << "the unit's writes were to fail after its first";
+    const std::string table = bytesOf(dir.path() / kTable);
+    ASSERT_NE(table[layout::UnfinishedFlagAt], 0);
+
+    try {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        EXPECT_TRUE(t.fileData()->damage().empty()) << t.fileData()->damage();
+        EXPECT_EQ(rowsOf(t), whole);
+        try {
+            addRow(t, 9, "Mentés az élő egység mellett");
+            ADD_FAILURE() << "the save went through beside the live copy's pending unit";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::Locked) << e.what();
+        }
+    } catch (const Error& e) {
+        ADD_FAILURE() << "the open refused: " << e.what();
+    }
+    EXPECT_TRUE(bytesOf(dir.path() / kTable) == table) << "the flag or the register changed";
+
+    live.end();
+    EXPECT_EQ(saveRow(dir.path(), 9, "Mentés utána"), "saved");
+    std::vector<std::string> after = whole;
+    after.push_back(" 9|Mentés utána|" + tipOf(9) + "|" + ertOf(9) + "|");
+    EXPECT_EQ(rowsIn(dir.path()), after);
     EXPECT_TRUE(journalsIn(dir.path()).empty());
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +56,34 @@ public:
 
 private:
     int err_;
+};
+
+// Every write to one file (known by its device and inode, whatever descriptor writes it) fails with
+// `err`: EIO as a failing disk, ENOSPC as a full one; counted in `refused`.
+class FailingFileWrites : public SystemCalls {
+public:
+    FailingFileWrites(const std::filesystem::path& file, int err) : err_(err) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        }
+    }
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
+            ++refused;
+            errno = err_;
+            return -1;
+        }
+        return SystemCalls::write(fd, data, len, offset);
+    }
+    int refused = 0;
+
+private:
+    int err_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
 };
 
 // Makes the listed renames of whole files (counted from 1 while it lives) fail as a full disk would.
