@@ -1,5 +1,7 @@
 #include "tests/support/drawn_text.h"
 
+#include "ui/db_grid.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QTextItem>
@@ -100,6 +102,15 @@ std::vector<DrawnText> drawnTexts(QWidget& widget, const QRect& area) {
     std::vector<DrawnText> out = device.engine.texts;
     for (DrawnText& t : out)
         t.at += shown.topLeft();
+    return out;
+}
+
+std::map<QString, QString> drawnValues(ui::DbGrid& grid, int column) {
+    std::map<QString, QString> out;
+    for (const DrawnText& t : drawnTexts(*grid.viewport())) {
+        const QModelIndex cell = grid.indexAt(t.at.toPoint() + QPoint(1, -2));
+        if (cell.column() == column) out[grid.cellText(cell)] = t.text;
+    }
     return out;
 }
 

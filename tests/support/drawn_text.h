@@ -7,9 +7,14 @@
 #include <QRect>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 class QWidget;
+
+namespace ui {
+class DbGrid;
+}
 
 namespace testsupport {
 
@@ -22,5 +27,8 @@ struct DrawnText {
 // The texts `widget` draws inside `area` (the whole widget where empty), in the order drawn; a text
 // drawn in several runs (of scripts or fonts) comes as one.
 std::vector<DrawnText> drawnTexts(QWidget& widget, const QRect& area = {});
+
+// What the cells of a grid's column that show draw, by the text each shows whole.
+std::map<QString, QString> drawnValues(ui::DbGrid& grid, int column);
 
 } // namespace testsupport

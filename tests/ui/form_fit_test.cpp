@@ -805,14 +805,7 @@ protected:
         return out;
     }
     // What a column's cells draw (read off the grid's painting), by the value each shows.
-    std::map<QString, QString> drawnValues(int column) {
-        std::map<QString, QString> out;
-        for (const testsupport::DrawnText& t : testsupport::drawnTexts(*grid->viewport())) {
-            const QModelIndex cell = grid->indexAt(t.at.toPoint() + QPoint(1, -2));
-            if (cell.column() == column) out[grid->cellText(cell)] = t.text;
-        }
-        return out;
-    }
+    std::map<QString, QString> drawnValues(int column) { return testsupport::drawnValues(*grid, column); }
     // Two different values a column draws alike, as "a" and "b" drawn "c"; none: empty.
     std::string alike(int column) {
         std::map<QString, QString> by;
@@ -993,6 +986,48 @@ TEST_F(DbGridFit, OneLongValueGivesItsRoomBeforeValuesOfManyRowsAreCut) {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         ASSERT_EQ(widths(), fitted);
+    }
+    f.close();
+}
+
+// Where no one long value widens a column, the last step gives as the widest-first level did: names and
+// places whose values above their middle are held by as many rows each give the widest first, then
+// both down to one width. So after a reading.
+TEST_F(DbGridFit, ValuesOfAsManyRowsGiveTheWidestFirstDownToOneWidth) {
+    std::vector<std::array<QString, 3>> values;
+    for (int i = 0; i < 9; ++i)
+        values.push_back({QString::number(i + 1),
+                          (i < 4 ? QStringLiteral("%1 Asztali számítógép HP") : QStringLiteral("%1 Monitor"))
+                              .arg(101 + i),
+                          i < 4 ? QStringLiteral("%1 Pénzügyi osztály").arg(11 + i) : QStringLiteral("Titkárság")});
+    appendRows(values);
+    QDialog& f = showGrid({{"MEGNEV", QStringLiteral("Név")}, {"FHE", QStringLiteral("Hely")}});
+    QHeaderView* h = grid->horizontalHeader();
+    const std::vector<int> fitted = widths();
+    const int name = fitted[0];
+    const int place = fitted[1];
+    ASSERT_EQ(name, valuesWidth(grid, 0));
+    ASSERT_EQ(place, valuesWidth(grid, 1));
+    ASSERT_GT(name - place, 30);
+    ASSERT_GT(place - (grid->sizeHintForIndex(grid->model()->index(8, 1)).width() + 1), 30);
+    struct Case {
+        const char* name;
+        int lack;
+        int nameWidth;
+        int placeWidth;
+    };
+    for (const Case& c : {Case{"the widest gives", (name - place) / 2, name - (name - place) / 2, place},
+                          Case{"both to one width", name - place + 12, place - 6, place - 6}}) {
+        SCOPED_TRACE(c.name);
+        lackBy(f, fitted, c.lack);
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(testing::Message() << "reading " << reading);
+            EXPECT_EQ(h->sectionSize(0), c.nameWidth);
+            EXPECT_EQ(h->sectionSize(1), c.placeWidth);
+            EXPECT_EQ(alike(0), "");
+            EXPECT_EQ(alike(1), "");
+            readAgain();
+        }
     }
     f.close();
 }
