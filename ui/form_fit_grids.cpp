@@ -261,21 +261,23 @@ private:
             }
             const auto [titleWhole, titleReadable] = titleWidths(titles, i);
             const int values = valuesWidth(view_, i);
-            const int middle = isText(i) ? std::max(digits, typicalValueWidth(view_, i)) : values;
+            const bool text = isText(i);
+            std::vector<int> needs = text ? neededWidths(view_, i) : std::vector<int>();
+            const int typical = needs.empty() ? 0 : needs[needs.size() / 2]; // the middle value
+            const int middle = text ? std::max(digits, typical) : values;
             if (values > kColumnValueLimit) {
                 // Until it is worked out below: as fitted, giving down to part of its middle value.
                 const int part = std::max({digits, leastGivingWidth(), std::min(middle, kTypicalValueLimit)});
                 const int width = titles->sectionSize(i);
                 longColumns.push_back({shares.size(), values, middle});
-                shares.push_back({i, width, width, width, std::min(width, part), true, neededWidths(view_, i)});
+                shares.push_back({i, width, width, width, std::min(width, part), true, std::move(needs)});
                 continue;
             }
             const int want = std::max(leastColumnWidth(view_, titles, i), std::max(digits, values));
             const int whole = std::max(values, titleWhole);
             const int readable = std::max(values, titleReadable);
-            const bool text = isText(i);
             shares.push_back({i, want, whole, readable, std::min(readable, std::max(middle, titleReadable)), text,
-                              text ? neededWidths(view_, i) : std::vector<int>()});
+                              std::move(needs)});
         }
         auto beside = [&](std::size_t k, int Share::*part) {
             int width = fixed;

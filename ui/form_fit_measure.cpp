@@ -241,15 +241,6 @@ int readApartWidth(QAbstractItemView* v, int column, int least, int most) {
     return reads;
 }
 
-// The width of a typical value of a column: the middle one of its values that are not blank.
-int typicalValueWidth(QAbstractItemView* v, int column) {
-    std::vector<int> widths = valueWidths(v, column, false);
-    if (widths.empty()) return 0;
-    const auto middle = widths.begin() + std::ptrdiff_t(widths.size() / 2);
-    std::nth_element(widths.begin(), middle, widths.end());
-    return *middle;
-}
-
 // The narrowest a column is: a few digits wide, with the margins of its title.
 int digitsWidth(QAbstractItemView* v, QHeaderView* titles) {
     const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);

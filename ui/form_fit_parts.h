@@ -36,9 +36,8 @@ QSize contentNeed(const QWidget& form);
 QSize gridLack(QAbstractItemView* v);
 // The width a column's values take, over the rows it shows first (0 without rows).
 int valuesWidth(QAbstractItemView* v, int column);
-// The width of a typical value of a column: the middle one of its values that are not blank.
-int typicalValueWidth(QAbstractItemView* v, int column);
-// The widths of a column's values that are not blank, over the rows it is fitted to, narrowest first.
+// The widths of a column's values that are not blank, over the rows it is fitted to, narrowest first
+// (its middle value, a typical one, the middle one of them).
 std::vector<int> neededWidths(QAbstractItemView* v, int column);
 // The text a view's cell shows for its value (before it is cut).
 QString shownText(const QAbstractItemView& v, const QModelIndex& index);
