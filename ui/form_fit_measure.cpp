@@ -203,8 +203,10 @@ QString shownText(const QAbstractItemView& v, const QModelIndex& index) {
 }
 
 // Two different values read alike where the cell draws both as the same text: both cut with "…" after
-// the same letters. Narrower, they only lose more of the letters they share, so a column whose values
-// read apart at a width reads them apart at every wider one: the least such width is searched for.
+// the same letters. Narrower, they only lose more of the letters they share, so values that read apart
+// at a width read apart at every wider one: the least width at which as many texts are drawn as at
+// `most` is searched for (values a column already cuts alike at `most`, a long text column's past the
+// width it is fitted to, do not keep it from giving).
 int readApartWidth(QAbstractItemView* v, int column, int least, int most) {
     if (least >= most) return most;
     QAbstractItemModel* model = v->model();
@@ -224,16 +226,17 @@ int readApartWidth(QAbstractItemView* v, int column, int least, int most) {
     const int margins = gridLine(v) + 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
     const QFontMetrics fm(font);
     const Qt::TextElideMode mode = v->textElideMode() == Qt::ElideNone ? Qt::ElideRight : v->textElideMode();
-    auto apart = [&](int width) {
+    auto drawnTexts = [&](int width) {
         QSet<QString> drawn;
         for (const QString& value : values)
             drawn.insert(fm.elidedText(value, mode, width - margins));
-        return drawn.size() == values.size();
+        return drawn.size();
     };
+    const qsizetype texts = drawnTexts(most);
+    auto apart = [&](int width) { return drawnTexts(width) == texts; };
     if (apart(least)) return least;
-    int alike = least; // the widest width known to draw two of them alike
-    int reads = most;  // the narrowest known to draw them apart (`most` when none is)
-    if (!apart(most)) return most;
+    int alike = least; // the widest width known to draw two more of them alike
+    int reads = most;  // the narrowest known to draw them as at `most`
     while (reads - alike > 1) {
         const int mid = alike + (reads - alike) / 2;
         (apart(mid) ? reads : alike) = mid;

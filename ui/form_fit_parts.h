@@ -42,8 +42,8 @@ std::vector<int> neededWidths(QAbstractItemView* v, int column);
 // The text a view's cell shows for its value (before it is cut).
 QString shownText(const QAbstractItemView& v, const QModelIndex& index);
 // The least width from `least` up to `most` at which a column draws its different values (over the rows
-// it is fitted to) as different texts: no two cut with "…" after the same letters. `most` where even
-// that does not.
+// it is fitted to) as different texts as they are at `most`: no two more of them cut with "…" after the
+// same letters.
 int readApartWidth(QAbstractItemView* v, int column, int least, int most);
 // The narrowest a column is: a few digits wide, with the margins of its title.
 int digitsWidth(QAbstractItemView* v, QHeaderView* titles);

@@ -363,23 +363,29 @@ TEST_F(FormFit, LongTextColumnTakesTheWidthTheScreenGives) {
 
 // A grid whose columns are wider than the screen lets it have by a few pixels gets them from its long
 // text columns, which stay no narrower than their titles and a dozen digits: it shows every column
-// without scrolling sideways. A number column gives nothing; a grid that lacks more than the text
-// columns can give keeps their widths.
+// without scrolling sideways; their values, which differ only past the value limit, are cut alike at
+// any of those widths, and the columns give all the same. A number column gives nothing; a grid that
+// lacks more than the text columns can give keeps their widths.
 TEST_F(FormFit, LongTextColumnsGiveAGridTheFewPixelsItLacks) {
     const QString text(60, QLatin1Char('W')); // wider than the value limit
     // The two long text columns, then `numbers` number columns of `digits` digits between them.
     auto form = [&](int numbers, int digits) {
         QStringList titles{QStringLiteral("Megjegyzés"), QStringLiteral("Leírás")};
-        QStringList row{text, text};
-        for (int i = 1; i <= numbers; ++i) {
-            titles << QStringLiteral("Tétel sz. %1").arg(i);
-            row << QString(digits / numbers, QLatin1Char('0'));
+        std::vector<QStringList> rows;
+        for (const QString end : {QStringLiteral("1"), QStringLiteral("2")}) {
+            QStringList row{text + end, text + end};
+            for (int i = 1; i <= numbers; ++i)
+                row << QString(digits / numbers, QLatin1Char('0'));
+            rows.push_back(row);
         }
+        for (int i = 1; i <= numbers; ++i)
+            titles << QStringLiteral("Tétel sz. %1").arg(i);
         auto f = std::make_unique<QDialog>();
-        QTableView* v = grid(f.get(), titles, {row}, 100);
+        QTableView* v = grid(f.get(), titles, rows, 100);
         // Numbers, aligned to the right: they give nothing.
-        for (int i = 0; i < numbers; ++i)
-            static_cast<QStandardItemModel*>(v->model())->item(0, 2 + i)->setTextAlignment(Qt::AlignRight);
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < numbers; ++i)
+                static_cast<QStandardItemModel*>(v->model())->item(r, 2 + i)->setTextAlignment(Qt::AlignRight);
         v->verticalHeader()->hide();
         (new QVBoxLayout(f.get()))->addWidget(v);
         return f;
