@@ -77,7 +77,8 @@ QFont titleFont(const QHeaderView& titles, int section) {
     QFont font = titles.font();
     const QAbstractItemModel* model = titles.model();
     if (!model) return font;
-    if (const QVariant f = model->headerData(section, titles.orientation(), Qt::FontRole); f.canConvert<QFont>())
+    if (const QVariant f = model->headerData(section, titles.orientation(), Qt::FontRole);
+        f.canConvert<QFont>())
         font = f.value<QFont>();
     // As the header decides it: a section that can be clicked and highlights the selection, not pressed.
     const QItemSelectionModel* selection = titles.selectionModel();

@@ -125,7 +125,8 @@ public:
                 gives += widths[k] - floors.back();
             }
             if (lack <= gives) {
-                widths = values ? cutLeastNeeded(widths, floors, shares, lack) : cutWidest(widths, floors, lack);
+                widths =
+                    values ? cutLeastNeeded(widths, floors, shares, lack) : cutWidest(widths, floors, lack);
                 lack = 0;
             } else {
                 widths = floors;
@@ -276,8 +277,8 @@ private:
             const int want = std::max(leastColumnWidth(view_, titles, i), std::max(digits, values));
             const int whole = std::max(values, titleWhole);
             const int readable = std::max(values, titleReadable);
-            shares.push_back({i, want, whole, readable, std::min(readable, std::max(middle, titleReadable)), text,
-                              std::move(needs)});
+            shares.push_back({i, want, whole, readable, std::min(readable, std::max(middle, titleReadable)),
+                              text, std::move(needs)});
         }
         auto beside = [&](std::size_t k, int Share::*part) {
             int width = fixed;

@@ -223,7 +223,8 @@ int readApartWidth(QAbstractItemView* v, int column, int least, int most) {
     values.removeDuplicates();
     if (values.size() < 2) return least;
     // The room the cell's text has in a column of that width: its margins and the grid line off.
-    const int margins = gridLine(v) + 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    const int margins =
+        gridLine(v) + 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
     const QFontMetrics fm(font);
     const Qt::TextElideMode mode = v->textElideMode() == Qt::ElideNone ? Qt::ElideRight : v->textElideMode();
     auto drawnTexts = [&](int width) {

@@ -1742,6 +1742,15 @@ TEST_F(FormsFitTheScreen, DevicePickerNeverCutsTwoNamesAlike) {
         const int maker = 2;
         ASSERT_EQ(grid->model()->headerData(name, Qt::Horizontal).toString(), QStringLiteral("Megnevezés"));
         ASSERT_EQ(grid->model()->headerData(maker, Qt::Horizontal).toString(), QStringLiteral("Gyártó"));
+        if (!users) { // the long row: below the rows the picker shows, among those it is fitted to
+            int row = -1;
+            for (int r = 0; r < std::min(grid->model()->rowCount(), 60); ++r)
+                if (grid->cellText(grid->model()->index(r, name)) ==
+                    QStringLiteral("Hálózati eszköz Cisco Catalyst 9200"))
+                    row = r;
+            ASSERT_GE(row, 0);
+            ASSERT_GT(row, grid->rowAt(grid->viewport()->height() - 1));
+        }
         auto check = [&](const char* when, int mostCut) {
             SCOPED_TRACE(when);
             for (int i = 0; i < 5; ++i)
@@ -1808,11 +1817,13 @@ TEST_F(FormsFitTheScreen, MovementsOverviewDrawsTheCurrentColumnsTitleWholeInBol
         const QRect section(titles->sectionViewportPosition(i) + 1, 0, titles->sectionSize(i) - 2,
                             titles->height());
         if (section.left() < 0 || section.right() >= titles->viewport()->width()) return; // out of view
-        const std::vector<testsupport::DrawnText> drawn = testsupport::drawnTexts(*titles->viewport(), section);
+        const std::vector<testsupport::DrawnText> drawn =
+            testsupport::drawnTexts(*titles->viewport(), section);
         ASSERT_EQ(drawn.size(), 1u) << title.toStdString();
         const testsupport::DrawnText& t = drawn[0];
         EXPECT_TRUE(t.font.bold()) << title.toStdString() << " drawn plain";
-        EXPECT_LE(QFontMetricsF(t.font).horizontalAdvance(t.text), titles->sectionSize(i) - ui::titleMargins(*titles, i))
+        EXPECT_LE(QFontMetricsF(t.font).horizontalAdvance(t.text),
+                  titles->sectionSize(i) - ui::titleMargins(*titles, i))
             << "\"" << t.text.toStdString() << "\" clipped in " << titles->sectionSize(i) << " px";
         if (t.text != title) {
             EXPECT_TRUE(t.text.endsWith(u'…')) << t.text.toStdString();

@@ -385,7 +385,9 @@ TEST_F(FormFit, LongTextColumnsGiveAGridTheFewPixelsItLacks) {
         // Numbers, aligned to the right: they give nothing.
         for (int r = 0; r < 2; ++r)
             for (int i = 0; i < numbers; ++i)
-                static_cast<QStandardItemModel*>(v->model())->item(r, 2 + i)->setTextAlignment(Qt::AlignRight);
+                static_cast<QStandardItemModel*>(v->model())
+                    ->item(r, 2 + i)
+                    ->setTextAlignment(Qt::AlignRight);
         v->verticalHeader()->hide();
         (new QVBoxLayout(f.get()))->addWidget(v);
         return f;
@@ -817,7 +819,8 @@ protected:
         std::map<QString, QString> by;
         for (const auto& [value, drawn] : drawnValues(column)) {
             if (by.count(drawn))
-                return (QStringLiteral("\"%1\" and \"%2\" drawn \"%3\"").arg(by[drawn], value, drawn)).toStdString();
+                return (QStringLiteral("\"%1\" and \"%2\" drawn \"%3\"").arg(by[drawn], value, drawn))
+                    .toStdString();
             by[drawn] = value;
         }
         return {};
@@ -970,8 +973,8 @@ TEST_F(DbGridFit, OneLongValueGivesItsRoomBeforeValuesOfManyRowsAreCut) {
         int lack;
         bool namesCut;
     };
-    for (const Case& c : {Case{"the maker gives", makerGives - 10, false},
-                          Case{"then the names", maker - dell + 10, true}}) {
+    for (const Case& c :
+         {Case{"the maker gives", makerGives - 10, false}, Case{"then the names", maker - dell + 10, true}}) {
         SCOPED_TRACE(c.name);
         lackBy(f, fitted, c.lack);
         for (int reading = 0; reading < 2; ++reading) {
@@ -1002,10 +1005,10 @@ TEST_F(DbGridFit, OneLongValueGivesItsRoomBeforeValuesOfManyRowsAreCut) {
 TEST_F(DbGridFit, ValuesOfAsManyRowsGiveTheWidestFirstDownToOneWidth) {
     std::vector<std::array<QString, 3>> values;
     for (int i = 0; i < 9; ++i)
-        values.push_back({QString::number(i + 1),
-                          (i < 4 ? QStringLiteral("%1 Asztali számítógép HP") : QStringLiteral("%1 Monitor"))
-                              .arg(101 + i),
-                          i < 4 ? QStringLiteral("%1 Pénzügyi osztály").arg(11 + i) : QStringLiteral("Titkárság")});
+        values.push_back(
+            {QString::number(i + 1),
+             (i < 4 ? QStringLiteral("%1 Asztali számítógép HP") : QStringLiteral("%1 Monitor")).arg(101 + i),
+             i < 4 ? QStringLiteral("%1 Pénzügyi osztály").arg(11 + i) : QStringLiteral("Titkárság")});
     appendRows(values);
     QDialog& f = showGrid({{"MEGNEV", QStringLiteral("Név")}, {"FHE", QStringLiteral("Hely")}});
     QHeaderView* h = grid->horizontalHeader();
@@ -1039,9 +1042,9 @@ TEST_F(DbGridFit, ValuesOfAsManyRowsGiveTheWidestFirstDownToOneWidth) {
 }
 
 // Names that differ only in their last digits ("Asztali számítógép 000010", "...000013") beside shorter
-// ones, the middle value, and one as long as its field: a grid that lacks less than the long name gives cuts only that;
-// one that lacks more keeps every name whole and scrolls sideways, where the names went down to their
-// middle value, drawing the longer ones alike ("Asztali számítógép 0…"). After a reading too.
+// ones, the middle value, and one as long as its field: a grid that lacks less than the long name gives cuts
+// only that; one that lacks more keeps every name whole and scrolls sideways, where the names went down to
+// their middle value, drawing the longer ones alike ("Asztali számítógép 0…"). After a reading too.
 TEST_F(DbGridFit, ACutNeverDrawsTwoDifferentNamesAlike) {
     std::vector<std::array<QString, 3>> values;
     for (int i = 0; i < 18; ++i)
@@ -1151,7 +1154,8 @@ TEST_F(DbGridFit, TheCurrentColumnsTitleIsWholeInBoldOrCutWithItsWholeTip) {
         lackBy(f, fitted, lack);
         EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
         check(0);
-        EXPECT_EQ(drawn(0).at(0).text.toStdString(), titles[0].toStdString()) << "cut with room beyond the others";
+        EXPECT_EQ(drawn(0).at(0).text.toStdString(), titles[0].toStdString())
+            << "cut with room beyond the others";
         f.resize(f.width() + 100, f.height());
         QApplication::processEvents();
     }
