@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QTranslator>
@@ -30,7 +31,9 @@ public:
     }
     // A column title too narrow for its text ends in "…", as a cut cell does (the platform's style
     // would clip it at both ends), or reads as its shortened form where it shares its first words with
-    // another title of its grid.
+    // another title of its grid. It is measured in the font it is drawn in: the painter's (the model's
+    // font for the title, or the header's), bold where the header marks the section on (the column of
+    // the current cell), as Qt draws it then.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         if (element == CE_HeaderLabel)
@@ -38,10 +41,13 @@ public:
                 QStyleOptionHeader cut = *title;
                 int room = cut.rect.width();
                 if (!cut.icon.isNull()) room -= pixelMetric(PM_SmallIconSize, option, widget) + 4;
+                QFont font = painter->font();
+                if (cut.state & State_On) font.setBold(true);
+                const QFontMetrics fm(font);
                 if (const auto* titles = qobject_cast<const QHeaderView*>(widget))
-                    cut.text = titleInRoom(*titles, cut.section, cut.text, cut.fontMetrics, room);
+                    cut.text = titleInRoom(*titles, cut.section, cut.text, fm, room);
                 else
-                    cut.text = cut.fontMetrics.elidedText(cut.text, Qt::ElideRight, room);
+                    cut.text = fm.elidedText(cut.text, Qt::ElideRight, room);
                 QProxyStyle::drawControl(element, &cut, painter, widget);
                 return;
             }

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStringList>
 
 #include <algorithm>
@@ -70,6 +71,24 @@ ReadableTitle readableTitle(const QHeaderView& titles, int section, const QStrin
         if (form.size() <= cut.size()) return {form, true};
     }
     return {cut};
+}
+
+QFont titleFont(const QHeaderView& titles, int section) {
+    QFont font = titles.font();
+    const QAbstractItemModel* model = titles.model();
+    if (!model) return font;
+    if (const QVariant f = model->headerData(section, titles.orientation(), Qt::FontRole);
+        f.canConvert<QFont>())
+        font = f.value<QFont>();
+    // As the header decides it: a section that can be clicked and highlights the selection, not pressed.
+    const QItemSelectionModel* selection = titles.selectionModel();
+    if (selection && titles.sectionsClickable() && titles.highlightSections()) {
+        const bool on = titles.orientation() == Qt::Horizontal
+                            ? selection->columnIntersectsSelection(section, titles.rootIndex())
+                            : selection->rowIntersectsSelection(section, titles.rootIndex());
+        if (on) font.setBold(true);
+    }
+    return font;
 }
 
 QString titleInRoom(const QHeaderView& titles, int section, const QString& title, const QFontMetrics& fm,

@@ -6,6 +6,7 @@
 // down to that form, the program's style draws it, and the whole title shows as the title's tool tip.
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QFontMetrics;
@@ -21,6 +22,11 @@ struct ReadableTitle {
     bool shortened = false;
 };
 ReadableTitle readableTitle(const QHeaderView& titles, int section, const QString& title);
+
+// The font the title of `section` is drawn in, the one it is measured in: its model's font for it, or
+// the titles' own; bold where Qt's header draws it bold, over a column that holds the grid's selection
+// (the current cell's column).
+QFont titleFont(const QHeaderView& titles, int section);
 
 // What the title of `section` is drawn as in `room` pixels: whole where it fits, else its shortened
 // form (itself cut with "…" where that does not fit either), else its first letters and "…".

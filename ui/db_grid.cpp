@@ -1,5 +1,6 @@
 #include "db_grid.h"
 
+#include "column_titles.h"
 #include "error_handler.h"
 #include "form_fit.h"
 #include "table_events.h"
@@ -176,12 +177,10 @@ bool DbGrid::showCutTitle(QHelpEvent* help) {
     if (i < 0 || !model_ || model_->headerData(i, Qt::Horizontal, Qt::ToolTipRole).isValid()) return false;
     // Cut only where its text is wider than the section less its margins (the section's size hint
     // counts a sort mark's room besides).
-    QFont font = titles->font();
-    if (const QVariant f = model_->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
-        font = f.value<QFont>();
     const QString title = model_->headerData(i, Qt::Horizontal).toString();
-    // Measured as it is drawn: to the fraction of a pixel.
-    if (QFontMetricsF(font).horizontalAdvance(title) <= titles->sectionSize(i) - titleMargins(*titles, i))
+    // Measured as it is drawn (bold over the current cell's column): to the fraction of a pixel.
+    if (QFontMetricsF(titleFont(*titles, i)).horizontalAdvance(title) <=
+        titles->sectionSize(i) - titleMargins(*titles, i))
         return false;
     const QRect section(titles->sectionViewportPosition(i), 0, titles->sectionSize(i), titles->height());
     QToolTip::showText(help->globalPos(), title, titles->viewport(), section);

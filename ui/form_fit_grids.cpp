@@ -91,9 +91,10 @@ public:
     // step only when the ones before it cannot give enough: first the room that cuts nothing (beyond a
     // column's values and its whole title), then the titles down to their readable part (their first
     // letters and "…"; a number column so gives down to its widest value), then the text columns down
-    // to their middle value. In each step the widest give first, down to one width, and the pixels left
-    // over go back first to the columns they make whole. A grid that lacks more than all the steps give
-    // keeps its columns whole and scrolls sideways.
+    // to their middle value and no further than their values read apart. In the first two steps the
+    // widest give first, down to one width, and the pixels left over go back first to the columns they
+    // make whole; in the last a pixel fewer values need goes before one more of them need. A grid that
+    // lacks more than all the steps give keeps its columns whole and scrolls sideways.
     // The same at every size the window takes: at the show, after rows read anew, after a resize.
     // True when a column's width changed.
     bool giveLack() {
@@ -114,14 +115,18 @@ public:
         const int least = titles->minimumSectionSize(); // the header's own least width
         for (int Share::*floor : {&Share::whole, &Share::readable, &Share::middle}) {
             if (lack <= 0) break;
+            const bool values = floor == &Share::middle; // the step that cuts values
             std::vector<int> floors;
             int gives = 0;
             for (std::size_t k = 0; k < shares.size(); ++k) {
-                floors.push_back(std::min(widths[k], std::max(least, shares[k].*floor)));
+                int f = std::min(widths[k], std::max(least, shares[k].*floor));
+                if (values && shares[k].text) f = readApartWidth(view_, shares[k].column, f, widths[k]);
+                floors.push_back(f);
                 gives += widths[k] - floors.back();
             }
             if (lack <= gives) {
-                widths = cutWidest(widths, floors, lack);
+                widths =
+                    values ? cutLeastNeeded(widths, floors, shares, lack) : cutWidest(widths, floors, lack);
                 lack = 0;
             } else {
                 widths = floors;
@@ -209,11 +214,9 @@ private:
         if (titles->isHidden()) return {0, 0};
         QAbstractItemModel* model = view_->model();
         const QString title = model->headerData(i, Qt::Horizontal).toString();
-        QFont font = titles->font();
-        if (const QVariant f = model->headerData(i, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
-            font = f.value<QFont>();
-        // Measured as the title is drawn: to the fraction of a pixel, rounded up.
-        const QFontMetricsF fm(font);
+        // Measured as the title is drawn, bold over the current cell's column: to the fraction of a
+        // pixel, rounded up.
+        const QFontMetricsF fm(titleFont(*titles, i));
         auto width = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))); };
         const int margins = titleMargins(*titles, i);
         const int whole = width(title) + margins;
@@ -232,6 +235,8 @@ private:
         int whole;
         int readable;
         int middle;
+        bool text = false;
+        std::vector<int> needs = {}; // the widths of its values that are not blank, narrowest first
     };
 
     // The shares of the fitted columns, in the order they stand; `fixed` is given the width of the
@@ -257,19 +262,23 @@ private:
             }
             const auto [titleWhole, titleReadable] = titleWidths(titles, i);
             const int values = valuesWidth(view_, i);
-            const int middle = isText(i) ? std::max(digits, typicalValueWidth(view_, i)) : values;
+            const bool text = isText(i);
+            std::vector<int> needs = text ? neededWidths(view_, i) : std::vector<int>();
+            const int typical = needs.empty() ? 0 : needs[needs.size() / 2]; // the middle value
+            const int middle = text ? std::max(digits, typical) : values;
             if (values > kColumnValueLimit) {
                 // Until it is worked out below: as fitted, giving down to part of its middle value.
                 const int part = std::max({digits, leastGivingWidth(), std::min(middle, kTypicalValueLimit)});
                 const int width = titles->sectionSize(i);
                 longColumns.push_back({shares.size(), values, middle});
-                shares.push_back({i, width, width, width, std::min(width, part)});
+                shares.push_back({i, width, width, width, std::min(width, part), true, std::move(needs)});
                 continue;
             }
             const int want = std::max(leastColumnWidth(view_, titles, i), std::max(digits, values));
             const int whole = std::max(values, titleWhole);
             const int readable = std::max(values, titleReadable);
-            shares.push_back({i, want, whole, readable, std::min(readable, std::max(middle, titleReadable))});
+            shares.push_back({i, want, whole, readable, std::min(readable, std::max(middle, titleReadable)),
+                              text, std::move(needs)});
         }
         auto beside = [&](std::size_t k, int Share::*part) {
             int width = fixed;
@@ -321,6 +330,30 @@ private:
             over -= back;
         }
         return out;
+    }
+
+    // `widths` cut by `amount` in all, a pixel at a time, none below its floor: each time the pixel the
+    // fewest values need (those as wide as the column or wider), of two such the wider column's. So a
+    // column that one long value widens gives down to its next widest values before values that many
+    // rows show are cut.
+    static std::vector<int> cutLeastNeeded(std::vector<int> widths, const std::vector<int>& floors,
+                                           const std::vector<Share>& shares, int amount) {
+        auto needing = [&](std::size_t k) {
+            const std::vector<int>& needs = shares[k].needs;
+            return needs.end() - std::lower_bound(needs.begin(), needs.end(), widths[k]);
+        };
+        for (; amount > 0; --amount) {
+            std::size_t best = widths.size();
+            for (std::size_t k = 0; k < widths.size(); ++k) {
+                if (widths[k] <= floors[k]) continue;
+                if (best == widths.size() || needing(k) < needing(best) ||
+                    (needing(k) == needing(best) && widths[k] > widths[best]))
+                    best = k;
+            }
+            if (best == widths.size()) break;
+            --widths[best];
+        }
+        return widths;
     }
 
     // The scroll bars follow the columns' widths now, not when the view's delayed layout runs: a bar

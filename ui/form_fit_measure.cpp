@@ -19,7 +19,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -68,18 +70,29 @@ constexpr int kFittedRows = 60;
 // The rows a grid shows at least when it holds that many.
 constexpr int kGridRows = 8;
 
-// The widths of a column's values (blank ones left out when `blanks` is false), over the rows it
-// shows first, at most kFittedRows of them.
-std::vector<int> valueWidths(QAbstractItemView* v, int column, bool blanks) {
-    QAbstractItemModel* model = v->model();
-    const QModelIndex root = v->rootIndex();
-    const int rows = model->rowCount(root);
+// The rows a grid's columns are fitted to: from the first it shows, at most kFittedRows of them.
+std::pair<int, int> fittedRows(QAbstractItemView* v) {
+    const int rows = v->model()->rowCount(v->rootIndex());
     auto* table = qobject_cast<QTableView*>(v);
     const int first = std::max(0, std::min(table ? std::max(0, table->rowAt(0)) : 0, rows - kFittedRows));
-    const int line = table && table->showGrid() ? 1 : 0;
+    return {first, std::min(rows, first + kFittedRows)};
+}
+
+// The grid line a table view draws at a cell's right, taken off the cell's width.
+int gridLine(QAbstractItemView* v) {
+    auto* table = qobject_cast<QTableView*>(v);
+    return table && table->showGrid() ? 1 : 0;
+}
+
+// The widths of a column's values (blank ones left out when `blanks` is false), over the rows it is
+// fitted to.
+std::vector<int> valueWidths(QAbstractItemView* v, int column, bool blanks) {
+    QAbstractItemModel* model = v->model();
+    const auto [first, end] = fittedRows(v);
+    const int line = gridLine(v);
     std::vector<int> widths;
-    for (int r = first; r < std::min(rows, first + kFittedRows); ++r) {
-        const QModelIndex index = model->index(r, column, root);
+    for (int r = first; r < end; ++r) {
+        const QModelIndex index = model->index(r, column, v->rootIndex());
         if (!blanks && index.data().toString().trimmed().isEmpty()) continue;
         widths.push_back(v->sizeHintForIndex(index).width() + line);
     }
@@ -176,13 +189,60 @@ int valuesWidth(QAbstractItemView* v, int column) {
     return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
 }
 
-// The width of a typical value of a column: the middle one of its values that are not blank.
-int typicalValueWidth(QAbstractItemView* v, int column) {
+std::vector<int> neededWidths(QAbstractItemView* v, int column) {
     std::vector<int> widths = valueWidths(v, column, false);
-    if (widths.empty()) return 0;
-    const auto middle = widths.begin() + std::ptrdiff_t(widths.size() / 2);
-    std::nth_element(widths.begin(), middle, widths.end());
-    return *middle;
+    std::sort(widths.begin(), widths.end());
+    return widths;
+}
+
+QString shownText(const QAbstractItemView& v, const QModelIndex& index) {
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (auto* d = qobject_cast<QStyledItemDelegate*>(v.itemDelegateForIndex(index)))
+        return d->displayText(value, v.locale());
+    return value.toString();
+}
+
+// Two different values read alike where the cell draws both as the same text: both cut with "…" after
+// the same letters. Narrower, they only lose more of the letters they share, so values that read apart
+// at a width read apart at every wider one: the least width at which as many texts are drawn as at
+// `most` is searched for (values a column already cuts alike at `most`, a long text column's past the
+// width it is fitted to, do not keep it from giving).
+int readApartWidth(QAbstractItemView* v, int column, int least, int most) {
+    if (least >= most) return most;
+    QAbstractItemModel* model = v->model();
+    const auto [first, end] = fittedRows(v);
+    QStringList values;
+    QFont font = v->font();
+    for (int r = first; r < end; ++r) {
+        const QModelIndex index = model->index(r, column, v->rootIndex());
+        const QString text = shownText(*v, index);
+        if (text.trimmed().isEmpty()) continue;
+        values << text;
+        if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>()) font = f.value<QFont>();
+    }
+    values.removeDuplicates();
+    if (values.size() < 2) return least;
+    // The room the cell's text has in a column of that width: its margins and the grid line off.
+    const int margins =
+        gridLine(v) + 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    const QFontMetrics fm(font);
+    const Qt::TextElideMode mode = v->textElideMode() == Qt::ElideNone ? Qt::ElideRight : v->textElideMode();
+    auto drawnTexts = [&](int width) {
+        QSet<QString> drawn;
+        for (const QString& value : values)
+            drawn.insert(fm.elidedText(value, mode, width - margins));
+        return drawn.size();
+    };
+    const qsizetype texts = drawnTexts(most);
+    auto apart = [&](int width) { return drawnTexts(width) == texts; };
+    if (apart(least)) return least;
+    int alike = least; // the widest width known to draw two more of them alike
+    int reads = most;  // the narrowest known to draw them as at `most`
+    while (reads - alike > 1) {
+        const int mid = alike + (reads - alike) / 2;
+        (apart(mid) ? reads : alike) = mid;
+    }
+    return reads;
 }
 
 // The narrowest a column is: a few digits wide, with the margins of its title.

@@ -14,6 +14,8 @@ class QDialog;
 class QHeaderView;
 class QLayout;
 class QLayoutItem;
+class QModelIndex;
+class QString;
 class QTableView;
 class QWidget;
 
@@ -34,8 +36,15 @@ QSize contentNeed(const QWidget& form);
 QSize gridLack(QAbstractItemView* v);
 // The width a column's values take, over the rows it shows first (0 without rows).
 int valuesWidth(QAbstractItemView* v, int column);
-// The width of a typical value of a column: the middle one of its values that are not blank.
-int typicalValueWidth(QAbstractItemView* v, int column);
+// The widths of a column's values that are not blank, over the rows it is fitted to, narrowest first
+// (its middle value, a typical one, the middle one of them).
+std::vector<int> neededWidths(QAbstractItemView* v, int column);
+// The text a view's cell shows for its value (before it is cut).
+QString shownText(const QAbstractItemView& v, const QModelIndex& index);
+// The least width from `least` up to `most` at which a column draws its different values (over the rows
+// it is fitted to) as different texts as they are at `most`: no two more of them cut with "…" after the
+// same letters.
+int readApartWidth(QAbstractItemView* v, int column, int least, int most);
 // The narrowest a column is: a few digits wide, with the margins of its title.
 int digitsWidth(QAbstractItemView* v, QHeaderView* titles);
 // The width a column takes short of its values: its title, at least a few digits.

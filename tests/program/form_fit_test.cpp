@@ -13,10 +13,12 @@
 #include "shell/startup.h"
 #include "store/data_module.h"
 #include "tests/support/accessibility.h"
+#include "tests/support/drawn_text.h"
 #include "tests/support/fake_services.h"
 #include "tools/kelvaro-gendata/gendata.h"
 #include "ui/column_titles.h"
 #include "ui/db_grid.h"
+#include "ui/form_fit.h"
 #include "ui/form_host.h"
 #include "ui/table_model.h"
 
@@ -70,8 +72,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The screens the program is made for: the test runs on each (its registration picks the screen).
-const std::vector<QSize> screenSizes{QSize(1280, 800), QSize(1024, 768)};
+// The screens the program is made for: the test runs on each (its registration picks the screen); the
+// device picker's tests also on a wider one, on which a user makes the window 1024×768.
+const std::vector<QSize> screenSizes{QSize(1280, 800), QSize(1024, 768), QSize(1600, 900)};
 
 // A value a field of any type accepts, different for every record.
 std::string sampleValue(const dbase::FieldDef& f, int i) {
@@ -678,6 +681,8 @@ protected:
     // The software add form's device picker, opened from the form and shrunk and grown as
     // DevicePickerTellsItsPlaceTitlesApartAndKeepsItsNames tells.
     void checkDevicePicker();
+    // The software add form's device picker ("Társítás hardver eszközhöz"), opened from that form.
+    QDialog* openDevicePicker();
 
     QTemporaryDir dir;
     std::unique_ptr<shell::Program> program;
@@ -1681,6 +1686,174 @@ TEST_F(FormsFitTheScreen, DevicePickerTellsItsPlaceTitlesApartAndKeepsItsNames) 
         program->mainWindow().forms().setBlocking(false);
         checkDevicePicker();
     }
+}
+
+// The generated register with one row below what the picker shows as users' rows have it: an eleven-
+// digit number, a name as long as its field, a maker and a supplier as long as theirs.
+void plantLongRowBelowTheView(const fs::path& folder) {
+    dbase::Database db(folder);
+    dbase::Table t(db, "Hardver.dbf");
+    t.open();
+    dbase::UnitOfWork work(db);
+    ASSERT_TRUE(t.gotoRecNo(40));
+    t.edit();
+    t.setString("GYARISZ", "12345678901");
+    t.setString("MEGNEV", QStringLiteral("Hálózati eszköz Cisco Catalyst 9200").toStdString());
+    t.setString("GYARTO", QStringLiteral("Kyocera Document Solution").toStdString());
+    t.setString("SZALL", QStringLiteral("Alfa Számítástechnika Kft").toStdString());
+    t.post();
+    work.commit();
+    t.close();
+}
+
+QDialog* FormsFitTheScreen::openDevicePicker() {
+    QDialog* opener = showForm("Form37");
+    if (!opener) return nullptr;
+    QTest::mouseClick(opener->findChild<QPushButton*>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QDialog* form = program->mainWindow().forms().form(QStringLiteral("Form38"));
+    return form && form->isVisible() ? form : nullptr;
+}
+
+// The software add form's device picker over the generated register ("Hálózati eszköz 000012",
+// names that differ in their last digits) with one long row below the view, and over a register whose
+// names are all as long as their field: the names the picker shows, read off its painting, are never
+// two drawn alike, at every size; over the generated register, on a 1024×768 screen it cuts at most
+// two of them, and as a 1024×768 window on a wider screen at most three, the room of the long row's
+// maker and supplier given first; the names as long as their field it shows whole, scrolling sideways.
+TEST_F(FormsFitTheScreen, DevicePickerNeverCutsTwoNamesAlike) {
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const bool users : {false, true}) {
+        SCOPED_TRACE(users ? "names as long as their field" : "the generated register");
+        program.reset();
+        const fs::path folder = fs::path(dir.path().toStdString()) / "data";
+        if (users)
+            plantUsersDevices(folder);
+        else
+            plantLongRowBelowTheView(folder);
+        program = std::make_unique<shell::Program>(folder, program::subsystemFormFactories());
+        program->mainWindow().forms().setBlocking(false);
+        QDialog* form = openDevicePicker();
+        ASSERT_NE(form, nullptr);
+        auto* grid = form->findChild<ui::DbGrid*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        const int name = 0;
+        const int maker = 2;
+        ASSERT_EQ(grid->model()->headerData(name, Qt::Horizontal).toString(), QStringLiteral("Megnevezés"));
+        ASSERT_EQ(grid->model()->headerData(maker, Qt::Horizontal).toString(), QStringLiteral("Gyártó"));
+        if (!users) { // the long row: below the rows the picker shows, among those it is fitted to
+            int row = -1;
+            for (int r = 0; r < std::min(grid->model()->rowCount(), 60); ++r)
+                if (grid->cellText(grid->model()->index(r, name)) ==
+                    QStringLiteral("Hálózati eszköz Cisco Catalyst 9200"))
+                    row = r;
+            ASSERT_GE(row, 0);
+            ASSERT_GT(row, grid->rowAt(grid->viewport()->height() - 1));
+        }
+        auto check = [&](const char* when, int mostCut) {
+            SCOPED_TRACE(when);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            for (const std::string& f : gridRuleFaultsOf(grid))
+                ADD_FAILURE() << f;
+            const std::map<QString, QString> drawn = testsupport::drawnValues(*grid, name);
+            ASSERT_GE(drawn.size(), 10u) << "the picker shows few names";
+            std::map<QString, QString> valueOf;
+            int cut = 0;
+            for (const auto& [value, text] : drawn) {
+                if (text != value) ++cut;
+                if (valueOf.count(text))
+                    ADD_FAILURE() << "\"" << valueOf[text].toStdString() << "\" and \"" << value.toStdString()
+                                  << "\" drawn \"" << text.toStdString() << "\"";
+                valueOf[text] = value;
+            }
+            if (mostCut >= 0)
+                EXPECT_LE(cut, mostCut) << "of " << drawn.size() << " names shown, "
+                                        << grid->horizontalHeader()->sectionSize(name) << " px wide";
+            if (users) {
+                EXPECT_EQ(cut, 0) << "names as long as their field are cut";
+                if (form->width() <= 1024) EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+            } else if (mostCut >= 0 && grid->horizontalScrollBar()->maximum() == 0) {
+                // The long maker, below the view, gave its room.
+                EXPECT_LT(grid->horizontalHeader()->sectionSize(maker),
+                          static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(maker));
+            }
+        };
+        check("opened", screen.width() <= 1024 ? 2 : -1);
+        if (screen.width() > 1024) {
+            form->resize(1024, 768);
+            ASSERT_EQ(form->size(), QSize(1024, 768));
+            check("a 1024x768 window", 3);
+        }
+        form->resize(800, 600);
+        check("800x600", -1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &program->mainWindow() && w->isVisible()) w->close();
+        QApplication::processEvents();
+    }
+}
+
+// The movements overview (Listázás › Raktár › Áttekintés), whose current column's title Qt's header draws
+// bold: as it opens, and at every width the user narrows the window to on the way to 700 px, that
+// title ("Tétel sz." as it opens, then "Egys. ár" after a click on its column) is drawn whole in bold only
+// where bold fits its section, else cut with "…", whole in its tool tip; never clipped at both ends.
+TEST_F(FormsFitTheScreen, MovementsOverviewDrawsTheCurrentColumnsTitleWholeInBoldOrCut) {
+    QDialog* form = showForm("Form165");
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    QHeaderView* titles = grid->horizontalHeader();
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    auto check = [&] {
+        const int i = grid->currentIndex().column();
+        ASSERT_GE(i, 0);
+        const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+        const QRect section(titles->sectionViewportPosition(i) + 1, 0, titles->sectionSize(i) - 2,
+                            titles->height());
+        if (section.left() < 0 || section.right() >= titles->viewport()->width()) return; // out of view
+        const std::vector<testsupport::DrawnText> drawn =
+            testsupport::drawnTexts(*titles->viewport(), section);
+        ASSERT_EQ(drawn.size(), 1u) << title.toStdString();
+        const testsupport::DrawnText& t = drawn[0];
+        EXPECT_TRUE(t.font.bold()) << title.toStdString() << " drawn plain";
+        EXPECT_LE(QFontMetricsF(t.font).horizontalAdvance(t.text),
+                  titles->sectionSize(i) - ui::titleMargins(*titles, i))
+            << "\"" << t.text.toStdString() << "\" clipped in " << titles->sectionSize(i) << " px";
+        if (t.text != title) {
+            EXPECT_TRUE(t.text.endsWith(u'…')) << t.text.toStdString();
+            EXPECT_EQ(titleTip(titles, i).toStdString(), title.toStdString());
+        }
+    };
+    const QSize opened = form->size();
+    for (const QString current : {QStringLiteral("Tétel sz."), QStringLiteral("Egys. ár")}) {
+        SCOPED_TRACE(current.toStdString());
+        int column = -1;
+        for (int i = 0; i < titles->count(); ++i)
+            if (grid->model()->headerData(i, Qt::Horizontal).toString() == current) column = i;
+        ASSERT_GE(column, 0);
+        form->resize(opened);
+        settle();
+        if (grid->currentIndex().column() != column) {
+            grid->scrollTo(grid->model()->index(grid->rowAt(0), column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(grid->rowAt(0), column)).center());
+            settle();
+        }
+        ASSERT_EQ(grid->currentIndex().column(), column);
+        for (int width = opened.width(); width >= 700; width -= 12) {
+            SCOPED_TRACE(width);
+            form->resize(width, opened.height());
+            settle();
+            check();
+        }
+    }
+    form->close();
 }
 
 // The directory search follows its window: shrunk to 800×600 it shows its columns by the same rule

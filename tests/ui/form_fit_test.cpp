@@ -8,6 +8,7 @@
 // showing whole rows, a window grown only as far as its grids use the growth, content too tall for the
 // screen scrolling under a command bar that stays in view, tab pages too tall scrolling under their
 // tabs, and a window with nothing that scrolls kept at its size.
+#include "tests/support/drawn_text.h"
 #include "tests/support/temp_database.h"
 
 #include "ui/column_titles.h"
@@ -38,8 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <set>
 #include <vector>
 
 namespace {
@@ -358,23 +363,31 @@ TEST_F(FormFit, LongTextColumnTakesTheWidthTheScreenGives) {
 
 // A grid whose columns are wider than the screen lets it have by a few pixels gets them from its long
 // text columns, which stay no narrower than their titles and a dozen digits: it shows every column
-// without scrolling sideways. A number column gives nothing; a grid that lacks more than the text
-// columns can give keeps their widths.
+// without scrolling sideways; their values, which differ only past the value limit, are cut alike at
+// any of those widths, and the columns give all the same. A number column gives nothing; a grid that
+// lacks more than the text columns can give keeps their widths.
 TEST_F(FormFit, LongTextColumnsGiveAGridTheFewPixelsItLacks) {
     const QString text(60, QLatin1Char('W')); // wider than the value limit
     // The two long text columns, then `numbers` number columns of `digits` digits between them.
     auto form = [&](int numbers, int digits) {
         QStringList titles{QStringLiteral("Megjegyzés"), QStringLiteral("Leírás")};
-        QStringList row{text, text};
-        for (int i = 1; i <= numbers; ++i) {
-            titles << QStringLiteral("Tétel sz. %1").arg(i);
-            row << QString(digits / numbers, QLatin1Char('0'));
+        std::vector<QStringList> rows;
+        for (const QString end : {QStringLiteral("1"), QStringLiteral("2")}) {
+            QStringList row{text + end, text + end};
+            for (int i = 1; i <= numbers; ++i)
+                row << QString(digits / numbers, QLatin1Char('0'));
+            rows.push_back(row);
         }
+        for (int i = 1; i <= numbers; ++i)
+            titles << QStringLiteral("Tétel sz. %1").arg(i);
         auto f = std::make_unique<QDialog>();
-        QTableView* v = grid(f.get(), titles, {row}, 100);
+        QTableView* v = grid(f.get(), titles, rows, 100);
         // Numbers, aligned to the right: they give nothing.
-        for (int i = 0; i < numbers; ++i)
-            static_cast<QStandardItemModel*>(v->model())->item(0, 2 + i)->setTextAlignment(Qt::AlignRight);
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < numbers; ++i)
+                static_cast<QStandardItemModel*>(v->model())
+                    ->item(r, 2 + i)
+                    ->setTextAlignment(Qt::AlignRight);
         v->verticalHeader()->hide();
         (new QVBoxLayout(f.get()))->addWidget(v);
         return f;
@@ -777,6 +790,42 @@ protected:
             QApplication::processEvents();
     }
 
+    // Rows of their own: a number, a name and a place each.
+    void appendRows(const std::vector<std::array<QString, 3>>& values) {
+        for (const auto& [number, name, unit] : values)
+            testsupport::TempDatabase::append(
+                *table, {number.toStdString(), name.toStdString(), unit.toStdString(), std::string()});
+        rows += int(values.size());
+        table->first();
+    }
+    // The window narrowed (or widened) until the grid's fitted columns lack `lack` pixels of its cells.
+    void lackBy(QDialog& f, const std::vector<int>& fitted, int lack) {
+        const int columns = std::accumulate(fitted.begin(), fitted.end(), 0);
+        f.resize(f.width() - (grid->viewport()->width() - columns) - lack, f.height());
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(columns - grid->viewport()->width(), lack) << "the window did not narrow as asked";
+    }
+    std::vector<int> widths() const {
+        std::vector<int> out;
+        for (int i = 0; i < grid->horizontalHeader()->count(); ++i)
+            out.push_back(grid->horizontalHeader()->sectionSize(i));
+        return out;
+    }
+    // What a column's cells draw (read off the grid's painting), by the value each shows.
+    std::map<QString, QString> drawnValues(int column) { return testsupport::drawnValues(*grid, column); }
+    // Two different values a column draws alike, as "a" and "b" drawn "c"; none: empty.
+    std::string alike(int column) {
+        std::map<QString, QString> by;
+        for (const auto& [value, drawn] : drawnValues(column)) {
+            if (by.count(drawn))
+                return (QStringLiteral("\"%1\" and \"%2\" drawn \"%3\"").arg(by[drawn], value, drawn))
+                    .toStdString();
+            by[drawn] = value;
+        }
+        return {};
+    }
+
     testsupport::TempDatabase db;
     std::unique_ptr<dbase::Table> table;
     ui::DbGrid* grid = nullptr;
@@ -887,6 +936,245 @@ TEST_F(DbGridFit, TitlesSharingTheirFirstWordsGiveTheirRoomBeforeANameIsCut) {
         QApplication::sendEvent(h->viewport(), &help);
         EXPECT_EQ(QToolTip::text().toStdString(), titles[k].toStdString());
         QToolTip::hideText();
+    }
+    f.close();
+}
+
+// A grid that lacks room, its names and its makers being the columns that can give it: a maker as
+// long as its field in one row (an eleven-digit number beside it, below the first rows) gives its
+// room before the long names of eight rows are cut, where the widest column gave first; lacking more
+// than the maker gives, the names give the rest. So after the rows are read again.
+TEST_F(DbGridFit, OneLongValueGivesItsRoomBeforeValuesOfManyRowsAreCut) {
+    std::vector<std::array<QString, 3>> values;
+    for (int i = 0; i < 17; ++i)
+        values.push_back({QString::number(i + 1),
+                          i % 2 || i > 15 ? QStringLiteral("%1 Monitor").arg(101 + i)
+                                          : QStringLiteral("%1 Asztali számítógép HP ProDesk").arg(101 + i),
+                          QStringLiteral("Dell")});
+    values.push_back({QStringLiteral("12345678901"), QStringLiteral("118 Monitor"),
+                      QStringLiteral("Hewlett-Packard Corp")});
+    appendRows(values);
+    QDialog& f = showGrid({{"SORSZ", QStringLiteral("Sorszám")},
+                           {"MEGNEV", QStringLiteral("Megnevezés")},
+                           {"FHE", QStringLiteral("Gyártó")}});
+    QHeaderView* h = grid->horizontalHeader();
+    const std::vector<int> fitted = widths();
+    const int longName = valuesWidth(grid, 1);
+    const int maker = fitted[2];
+    ASSERT_EQ(fitted[1], longName);
+    ASSERT_EQ(maker, valuesWidth(grid, 2));
+    // "Dell" and the title whole: what the maker surely gives, and the most it can give.
+    const int dell = grid->sizeHintForIndex(grid->model()->index(0, 2)).width() + 1;
+    const int makerGives = maker - std::max(dell, h->sectionSizeHint(2));
+    ASSERT_GT(makerGives, 40);
+    ASSERT_GT(longName, maker + 20) << "the names are not the widest column";
+    struct Case {
+        const char* name;
+        int lack;
+        bool namesCut;
+    };
+    for (const Case& c :
+         {Case{"the maker gives", makerGives - 10, false}, Case{"then the names", maker - dell + 10, true}}) {
+        SCOPED_TRACE(c.name);
+        lackBy(f, fitted, c.lack);
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(testing::Message() << "reading " << reading);
+            EXPECT_EQ(h->sectionSize(1) + h->sectionSize(2), longName + maker - c.lack);
+            if (c.namesCut) {
+                EXPECT_LT(h->sectionSize(1), longName);
+                EXPECT_GE(h->sectionSize(2), dell) << "\"Dell\" is cut";
+                EXPECT_LE(h->sectionSize(2), std::max(dell, h->sectionSizeHint(2))) << "the maker keeps room";
+            } else {
+                EXPECT_EQ(h->sectionSize(1), longName) << "the names are cut while the maker has room";
+            }
+            EXPECT_GE(h->sectionSize(0), valuesWidth(grid, 0)) << "a number is cut";
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the grid scrolls";
+            readAgain();
+        }
+        f.resize(f.width() + 200, f.height()); // back to room for every column
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(widths(), fitted);
+    }
+    f.close();
+}
+
+// Where no one long value widens a column, the last step gives as the widest-first level did: names and
+// places whose values above their middle are held by as many rows each give the widest first, then
+// both down to one width. So after a reading.
+TEST_F(DbGridFit, ValuesOfAsManyRowsGiveTheWidestFirstDownToOneWidth) {
+    std::vector<std::array<QString, 3>> values;
+    for (int i = 0; i < 9; ++i)
+        values.push_back(
+            {QString::number(i + 1),
+             (i < 4 ? QStringLiteral("%1 Asztali számítógép HP") : QStringLiteral("%1 Monitor")).arg(101 + i),
+             i < 4 ? QStringLiteral("%1 Pénzügyi osztály").arg(11 + i) : QStringLiteral("Titkárság")});
+    appendRows(values);
+    QDialog& f = showGrid({{"MEGNEV", QStringLiteral("Név")}, {"FHE", QStringLiteral("Hely")}});
+    QHeaderView* h = grid->horizontalHeader();
+    const std::vector<int> fitted = widths();
+    const int name = fitted[0];
+    const int place = fitted[1];
+    ASSERT_EQ(name, valuesWidth(grid, 0));
+    ASSERT_EQ(place, valuesWidth(grid, 1));
+    ASSERT_GT(name - place, 30);
+    ASSERT_GT(place - (grid->sizeHintForIndex(grid->model()->index(8, 1)).width() + 1), 30);
+    struct Case {
+        const char* name;
+        int lack;
+        int nameWidth;
+        int placeWidth;
+    };
+    for (const Case& c : {Case{"the widest gives", (name - place) / 2, name - (name - place) / 2, place},
+                          Case{"both to one width", name - place + 12, place - 6, place - 6}}) {
+        SCOPED_TRACE(c.name);
+        lackBy(f, fitted, c.lack);
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(testing::Message() << "reading " << reading);
+            EXPECT_EQ(h->sectionSize(0), c.nameWidth);
+            EXPECT_EQ(h->sectionSize(1), c.placeWidth);
+            EXPECT_EQ(alike(0), "");
+            EXPECT_EQ(alike(1), "");
+            readAgain();
+        }
+    }
+    f.close();
+}
+
+// Names that differ only in their last digits ("Asztali számítógép 000010", "...000013") beside shorter
+// ones, the middle value, and one as long as its field: a grid that lacks less than the long name gives cuts
+// only that; one that lacks more keeps every name whole and scrolls sideways, where the names went down to
+// their middle value, drawing the longer ones alike ("Asztali számítógép 0…"). After a reading too.
+TEST_F(DbGridFit, ACutNeverDrawsTwoDifferentNamesAlike) {
+    std::vector<std::array<QString, 3>> values;
+    for (int i = 0; i < 18; ++i)
+        values.push_back({QString::number(i + 1),
+                          (i % 3 ? QStringLiteral("Monitor %1") : QStringLiteral("Asztali számítógép %1"))
+                              .arg(10 + i, 6, 10, QLatin1Char('0')),
+                          QStringLiteral("Pénzügy")});
+    values.push_back({QStringLiteral("12345678901"), QStringLiteral("Asztali számítógép Dell OptiPlex 70"),
+                      QStringLiteral("Pénzügy")});
+    appendRows(values);
+    QDialog& f = showGrid({{"SORSZ", QStringLiteral("Sorszám")},
+                           {"MEGNEV", QStringLiteral("Megnevezés")},
+                           {"FHE", QStringLiteral("Egység")}});
+    QHeaderView* h = grid->horizontalHeader();
+    const std::vector<int> fitted = widths();
+    const int longName = valuesWidth(grid, 1);
+    const int desktop = grid->sizeHintForIndex(grid->model()->index(0, 1)).width() + 1;
+    ASSERT_EQ(fitted[1], longName);
+    ASSERT_GT(longName - desktop, 30);
+    struct Case {
+        const char* name;
+        int lack;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{"the long name gives", longName - desktop - 2, false},
+                          Case{"the others would be cut alike", longName - desktop + 20, true}}) {
+        SCOPED_TRACE(c.name);
+        lackBy(f, fitted, c.lack);
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(testing::Message() << "reading " << reading);
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum() > 0, c.scrolls);
+            EXPECT_EQ(h->sectionSize(1), c.scrolls ? longName : desktop + 2);
+            EXPECT_EQ(alike(1), "") << "two names read alike";
+            int cut = 0;
+            for (const auto& [value, drawn] : drawnValues(1))
+                cut += drawn != value;
+            EXPECT_EQ(cut, 0) << "shown names cut";
+            readAgain();
+        }
+    }
+    // Scrolled to the long name at the bottom, it too is whole.
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(drawnValues(1)[QStringLiteral("Asztali számítógép Dell OptiPlex 70")],
+              QStringLiteral("Asztali számítógép Dell OptiPlex 70"));
+    f.close();
+}
+
+// The title of the current cell's column, which Qt's header draws bold: as the grid opens with room it
+// is whole in bold; at every width the user drags the column to, and after a click makes another column
+// current, it is drawn whole in bold only where that fits its section, else cut with "…" in bold, and
+// the pointer resting on it shows it whole.
+TEST_F(DbGridFit, TheCurrentColumnsTitleIsWholeInBoldOrCutWithItsWholeTip) {
+    append({QStringLiteral("Monitor"), QStringLiteral("Nyomtató"), QStringLiteral("Szerver")},
+           QStringLiteral("Raktár"));
+    const QString titles[] = {QStringLiteral("Tétel sz."), QStringLiteral("Megnevezés"),
+                              QStringLiteral("Egység")};
+    QDialog& f = showGrid({{"SORSZ", titles[0]}, {"MEGNEV", titles[1]}, {"FHE", titles[2]}});
+    QHeaderView* h = grid->horizontalHeader();
+    auto tip = [&](int i) {
+        const QPoint at(h->sectionViewportPosition(i) + h->sectionSize(i) / 2, h->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, h->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(h->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    auto drawn = [&](int i) {
+        const QRect section(h->sectionViewportPosition(i) + 1, 0, h->sectionSize(i) - 2, h->height());
+        return testsupport::drawnTexts(*h->viewport(), section);
+    };
+    // The rule for the current column `i` at its present width.
+    auto check = [&](int i) {
+        const std::vector<testsupport::DrawnText> texts = drawn(i);
+        ASSERT_EQ(texts.size(), 1u);
+        const testsupport::DrawnText& t = texts[0];
+        const int room = h->sectionSize(i) - ui::titleMargins(*h, i);
+        EXPECT_TRUE(t.font.bold()) << "the current column's title is drawn plain";
+        EXPECT_LE(QFontMetricsF(t.font).horizontalAdvance(t.text), room)
+            << "\"" << t.text.toStdString() << "\" does not fit " << room << " px";
+        if (t.text != titles[i]) {
+            EXPECT_TRUE(t.text.endsWith(u'…')) << t.text.toStdString();
+            EXPECT_EQ(tip(i).toStdString(), titles[i].toStdString());
+        }
+    };
+    ASSERT_EQ(grid->currentIndex().column(), 0);
+    ASSERT_GT(h->sectionSize(0), valuesWidth(grid, 0)) << "its title is not what sets its width";
+    {
+        SCOPED_TRACE("opened");
+        check(0);
+        EXPECT_EQ(drawn(0).at(0).text.toStdString(), titles[0].toStdString()) << "cut with room to spare";
+        EXPECT_FALSE(drawn(1).at(0).font.bold()) << "another column's title is drawn bold";
+    }
+    {
+        // Narrowed by all the room beyond whole titles and values: the current column's title as drawn.
+        SCOPED_TRACE("narrowed to whole titles");
+        const std::vector<int> fitted = widths();
+        QFont bold = h->font();
+        bold.setBold(true);
+        int lack = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QFontMetricsF fm(i == 0 ? bold : h->font());
+            const int title = int(std::ceil(fm.horizontalAdvance(titles[i]))) + ui::titleMargins(*h, i);
+            lack += fitted[std::size_t(i)] - std::max(title, valuesWidth(grid, i));
+        }
+        ASSERT_GT(lack, 0);
+        lackBy(f, fitted, lack);
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        check(0);
+        EXPECT_EQ(drawn(0).at(0).text.toStdString(), titles[0].toStdString())
+            << "cut with room beyond the others";
+        f.resize(f.width() + 100, f.height());
+        QApplication::processEvents();
+    }
+    const QFontMetrics plain(h->font());
+    for (const int column : {0, 2}) {
+        SCOPED_TRACE(titles[column].toStdString());
+        if (column != 0) { // the user clicks a cell of that column
+            const QRect cell = grid->visualRect(grid->model()->index(1, column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QApplication::processEvents();
+            ASSERT_EQ(grid->currentIndex().column(), column);
+        }
+        const int from = plain.horizontalAdvance(titles[column]) + ui::titleMargins(*h, column) + 12;
+        for (int width = from; width >= std::max(24, h->minimumSectionSize()); --width) {
+            SCOPED_TRACE(width);
+            dragColumn(h, column, width);
+            ASSERT_EQ(h->sectionSize(column), width);
+            check(column);
+        }
     }
     f.close();
 }
