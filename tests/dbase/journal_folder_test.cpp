@@ -330,7 +330,7 @@ namespace {
 // and refuses the flagged table as not read; the user's start drops the torn ones it read (the table
 // is read whole or refused as not read meanwhile, never shown without the unit), so the next start's
 // look reads the rest and the unit, and finishes the unit.
-TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheNextStart) {
+TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheStart) {
     TempDir dir;
     fillTable(dir.path());
     const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
@@ -368,17 +368,16 @@ TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheN
         Database db(dir.path());
         EXPECT_LE(readSince(before), journal_format::kMostJournal + count * 64) << "one look's bound";
         EXPECT_EQ(journalsIn(dir.path()).size(), 3u) << "the start's look dropped the torn ones it read";
-        const std::string first = shown(db, rows);
-        if (first == "read")
-            EXPECT_EQ(rows.size(), 5u) << "shown without the unit";
-        else
-            EXPECT_EQ(first, "not read");
+        // The start's look got through most of the flood; the open's own look reads the rest and
+        // finishes the unit before the table is judged.
+        ASSERT_EQ(shown(db, rows), "read") << "the start's open does not finish the unit";
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
+        EXPECT_TRUE(journalsIn(dir.path()).empty());
     }
     Database db(dir.path());
-    ASSERT_EQ(shown(db, rows), "read") << "the next start does not finish the unit";
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
-    EXPECT_TRUE(journalsIn(dir.path()).empty());
+    ASSERT_EQ(shown(db, rows), "read");
+    EXPECT_EQ(rows.size(), 5u) << "the unit is stored once";
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
 }
 
