@@ -85,9 +85,10 @@ public:
         int fd = -1;
         std::string name;
     };
-    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0) const;
+    // A file no other account writes into (a journal, `readOnly`) takes the folder's read bits only.
+    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0, bool readOnly = false) const;
     // A new file of exactly this name, as makeFresh; -1 with errno set (EEXIST when something is there).
-    int makeExact(std::string_view name, int flags = 0) const;
+    int makeExact(std::string_view name, int flags = 0, bool readOnly = false) const;
 
     // Renames the entry `from` of `source` (this folder, or one of it) to `to` of this one, replacing
     // what is there; the entries themselves, never what a link points to. Through the write layer. 0
@@ -122,10 +123,11 @@ public:
     void sync() const;
 
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
-    // it takes from the folder, where it owns it: bits and group. A file with more than one name is
-    // left as it is: its other name may be a file of the user's outside the folder. Nothing is raised.
+    // it takes from the folder, where it owns it: bits and group (a file `readOnly` the folder's read
+    // bits only). A file with more than one name is left as it is: its other name may be a file of the
+    // user's outside the folder. Nothing is raised.
     enum class Entry { File, Folder };
-    void giveRights(int fd, Entry entry) const;
+    void giveRights(int fd, Entry entry, bool readOnly = false) const;
 
     // 16 hex digits of random bytes.
     static std::string randomName();

@@ -233,11 +233,12 @@ void Journal::forget(TableFile* file) {
 
 void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
-        // A new file under a fresh name for every unit, with the folder's rights: any account that
-        // may write the folder finishes the journal if this process dies.
+        // A new file under a fresh name for every unit, with the folder's read bits only: any account
+        // that may write the folder finishes the journal if this process dies (it reads the journal
+        // and removes it through the folder's write right), and none but this descriptor writes it.
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "kelvaro-%ld-", static_cast<long>(getpid()));
-        FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl");
+        FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl", 0, /*readOnly=*/true);
         ownFd_ = made.fd;
         ownPath_ = folder_ / made.name;
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {

@@ -241,8 +241,10 @@ private:
         std::string detail;
     };
     // `owner` is the journal's owner: another account's journal writes no file with a second name.
+    // `mode` is the journal file's: where another account may write it, what it says its renames'
+    // files hold is not believed (journal_format.h, heldBelieved).
     bool replay(const std::string& buf, const std::filesystem::path& jpath, uid_t owner,
-                const std::function<void()>& remove);
+                const std::function<void()>& remove, mode_t mode = 0444);
 };
 
 // Syncs the folder at `dir` (the names made, renamed and removed in it); 0, or the errno where it

@@ -477,8 +477,9 @@ bool memoName(const std::string& name) {
     return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0;
 }
 
-// Whether the file `name` of `data` holds what `want` says (nothing there where it says none). Its
-// bytes are read only where its size is the one named.
+
+} // namespace
+
 bool holds(const FolderFiles& data, const std::string& name, const Held& want) {
     const std::optional<struct stat> st = data.entry(name);
     if (!st) return want.none && errno == ENOENT;
@@ -496,12 +497,11 @@ bool holds(const FolderFiles& data, const std::string& name, const Held& want) {
     return now && *now == want;
 }
 
-} // namespace
-
-bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table) {
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table,
+                       bool believed) {
     const std::string want = lower(table);
     std::vector<const Entry*> mine;
-    bool held = true, memo = false;
+    bool held = believed, memo = false;
     const Entry* dataFile = nullptr;
     for (const Entry& e : entries) {
         if (e.kind != '\x02' || lower(tableOf(e.target)) != want) continue;
@@ -514,7 +514,7 @@ bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entrie
     }
     if (mine.empty()) return true;
     if (!held) {
-        // The earlier layout: the new data file (staged unflagged), or the old one beside the memo file
+        // The earlier layout, or holdings not believed: the new data file (staged unflagged), or the old one beside the memo file
         // the journal leaves as it is. Whether the old data file stands beside the old memo file or the
         // new one nothing in the files tells: refused.
         if (dataFile) {

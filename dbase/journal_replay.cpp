@@ -42,13 +42,17 @@ bool unflaggedTable(const FolderFiles& data, const std::string& name) {
 // A staging folder a journal of renames names, as it is now: held open where it is a private folder
 // of this account's (`err` 0), else why it cannot be reached.
 // Every rename of the journal shows made on the disk without a look at its sources: each data file
-// it names is in place unflagged (the old one was flagged before the journal was written), and each
-// memo file it names belongs to one of those (memo files are renamed first).
-bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries) {
+// it names is in place unflagged (the old one was flagged before the journal was written) and, where
+// the journal says what it staged, holds those bytes (an unflagged copy of the old data file another
+// account put there is no rename made: the staged one would be lost with the journal; where what it
+// says is not believed, nothing is shown made); and each memo file it names belongs to one of those
+// (memo files are renamed first).
+bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries, bool believed) {
     std::set<std::string> dataFiles;
     for (const Entry& e : entries)
         if (e.kind != '\x01' && tableOf(e.target) == e.target) {
-            if (!unflaggedTable(data, e.target)) return false;
+            if (!unflaggedTable(data, e.target) || (e.held && (!believed || !holds(data, e.target, e.after))))
+                return false;
             dataFiles.insert(lower(e.target));
         }
     for (const Entry& e : entries)
@@ -170,7 +174,7 @@ bool Journal::recover() {
             data.sync();
         };
         try {
-            replay(buf, jpath, st.st_uid, remove);
+            replay(buf, jpath, st.st_uid, remove, st.st_mode);
             applied = true;
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
@@ -248,7 +252,7 @@ bool Journal::blocks(const std::string& fileName) const {
 
 // A journal that is not whole was cut off before any table was touched: it is only dropped.
 bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
-                     const std::function<void()>& remove) {
+                     const std::function<void()>& remove, mode_t mode) {
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
     const FolderFiles& data = db_.files();
@@ -273,7 +277,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     std::set<std::string> stagingFolders;
     for (const Entry& e : entries)
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
-    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries))
+    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries, heldBelieved(mode)))
         throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
     // Each staging folder is held open for the whole replay: what is checked now is what the files are
     // renamed out of. Another account's is never opened.
