@@ -54,7 +54,7 @@ void raiseMoreNames(const fs::path& path, nlink_t names) {
 FolderFiles::FolderFiles(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
 FolderFiles::FolderFiles(FolderFiles&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_) {
+    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_), cannotSync_(other.cannotSync_) {
     other.fd_ = -1;
     other.rightsFd_ = -1;
 }
@@ -66,6 +66,7 @@ FolderFiles& FolderFiles::operator=(FolderFiles&& other) noexcept {
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         rightsFd_ = other.rightsFd_;
+        cannotSync_ = other.cannotSync_;
         other.fd_ = -1;
         other.rightsFd_ = -1;
     }
@@ -76,6 +77,7 @@ FolderFiles FolderFiles::duplicate() const {
     FolderFiles copy(::fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_);
     if (copy.fd_ < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     if (rightsFd_ >= 0) copy.rightsFd_ = ::fcntl(rightsFd_, F_DUPFD_CLOEXEC, 0);
+    copy.cannotSync_ = cannotSync_;
     return copy;
 }
 
@@ -292,7 +294,7 @@ std::optional<struct stat> FolderFiles::entry(std::string_view name) const {
 }
 
 void FolderFiles::sync() const {
-    if (file_writes::syncFolder(fd_) != 0)
+    if (file_writes::syncFolder(fd_, &cannotSync_) != 0)
         raise(ErrorCode::WriteErr, path_.string() + ": the folder cannot be synced (" + std::strerror(errno) + ")");
 }
 

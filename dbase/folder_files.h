@@ -121,6 +121,9 @@ public:
     // Makes the names made, renamed and removed in the folder durable; raises WriteErr naming the
     // folder when the system cannot.
     void sync() const;
+    // A sync of this folder counted as made where its file system cannot sync folders (EINVAL): the
+    // names made and removed here are only as durable as that file system makes them.
+    bool cannotSync() const { return cannotSync_; }
 
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
     // it takes from the folder, where it owns it: bits and group (a file `readOnly` the folder's read
@@ -147,6 +150,7 @@ private:
     // The folder whose rights what is made here takes (-1: this one). A staging folder's files are
     // renamed into the data folder, so they take the data folder's rights, not the staging folder's.
     int rightsFd_ = -1;
+    mutable bool cannotSync_ = false;
 };
 
 // Raises DBIERR_NOTPLAINFILE for `path`, where a link or another kind of entry was `found` than the

@@ -169,6 +169,13 @@ constexpr std::size_t kMagicSize = 8, kTrailerSize = 4 + 8 + 8, kLeast = kMagicS
 
 } // namespace
 
+bool spoilJournal(int fd) {
+    static constexpr char kNone[8] = {};
+    const bool zeroed = file_writes::write(fd, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
+    const bool cut = file_writes::truncate(fd, 0) == 0;
+    return (zeroed || cut) && file_writes::sync(fd) == 0;
+}
+
 bool readJournal(int fd, std::string& buf) {
     buf.clear();
     const std::optional<std::uint64_t> size = sizeOf(fd);

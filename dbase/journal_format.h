@@ -58,6 +58,12 @@ struct Descriptor {
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
 // Writes the pieces one after the other from the start of the file, then syncs it.
 void writeAll(int fd, const std::vector<std::string_view>& pieces, const std::filesystem::path& path);
+// Spoils the journal open at `fd` (for writing) in its own bytes: its magic zeroed and its length cut
+// to nothing, then synced; false where that is not known to be on the disk. A journal without its
+// magic is torn and dropped by any replay. The bytes are written again at every try: after a failed
+// sync the system may have given up the pages it could not write and report the next sync of the
+// same file as made (Linux tells a write-back error once), so a sync tried again alone proves nothing.
+bool spoilJournal(int fd);
 // The largest journal this engine writes (a unit that would need more is refused before anything is
 // written): a larger one is not read, and counts as one the engine did not make.
 inline constexpr std::uint64_t kMostJournal = std::uint64_t(256) << 20;

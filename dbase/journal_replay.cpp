@@ -94,6 +94,38 @@ std::string unreachable(const std::string& folder, int err) {
     }
 }
 
+// Where the folder's file system cannot sync folders, the journal `name` of a finished unit (open at
+// `fd`, for writing where `writable`) is spoiled before its name goes, as this process's own is
+// (Journal::unlinkOwn): its removal may never reach the disk while later saves do. A journal is made
+// with no write bit, so where this account owns it the bit is given through the descriptor and the
+// file opened again for writing, only while its name is still that file. Another account's journal,
+// which this account cannot write, is removed as it is. Raises WriteErr where it cannot be spoiled.
+void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd, bool writable,
+                        const struct stat& st) {
+    auto fail = [&] {
+        raise(ErrorCode::WriteErr, data.pathOf(name).string() +
+                                       ": the finished journal cannot be spoiled before its removal (" +
+                                       std::strerror(errno) + ")");
+    };
+    if (writable) {
+        if (!spoilJournal(fd)) fail();
+        return;
+    }
+    if (st.st_uid != geteuid()) return;
+    // Its read bits kept: should it stay (the spoiling or the removal failing), the group still reads it.
+    if (::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) != 0) fail();
+    int again = -1;
+    try {
+        again = data.openFile(name, O_RDWR);
+    } catch (const Error&) { // a link or another entry at its name now: nothing to spoil there
+        return;
+    }
+    if (again < 0) fail();
+    const Descriptor w{again};
+    if (!data.isSame(name, w.fd) || !data.isSame(name, fd)) return;
+    if (!spoilJournal(w.fd)) fail();
+}
+
 } // namespace
 
 bool Journal::recover() {
@@ -167,7 +199,9 @@ bool Journal::recover() {
             continue;
         }
         // Removing it needs the right to write the folder only.
+        const bool unit = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.kind == '\x01'; });
         auto remove = [&] {
+            if (unit && data.cannotSync()) spoilBeforeRemoval(data, name, j.fd, writable, st);
             if (const int err = data.remove(name); err != 0 && err != ENOENT)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
                                                std::strerror(err) + ")");
