@@ -170,7 +170,7 @@ private:
     std::filesystem::path folder_;
     mutable std::optional<FolderFiles> files_, index_;
     std::map<std::string, std::weak_ptr<TableFile>> open_; // by lower-case resolved path
-    std::map<std::string, Made> unsynced_;                  // scratch tables not yet synced, by lower-case path
+    std::map<std::string, Made> unsynced_; // scratch tables not yet synced, by lower-case path
     struct Listing {
         std::vector<std::string> names;
         bool whole = false; // the names were the folder's whole when it had the times stamped

@@ -54,7 +54,8 @@ void raiseMoreNames(const fs::path& path, nlink_t names) {
 FolderFiles::FolderFiles(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
 FolderFiles::FolderFiles(FolderFiles&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_), cannotSync_(other.cannotSync_) {
+    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_),
+      cannotSync_(other.cannotSync_) {
     other.fd_ = -1;
     other.rightsFd_ = -1;
 }
@@ -178,8 +179,8 @@ int FolderFiles::makeExact(std::string_view name, int flags, bool readOnly) cons
     // Through the write layer, so a test that models a power cut sees the file made.
     // Made narrow (a file no other account writes into without even the owner's write bit: the
     // descriptor made writes it), then given its rights.
-    const int fd = file_writes::make(fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                     readOnly ? 0400 : 0600);
+    const int fd = file_writes::make(
+        fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, readOnly ? 0400 : 0600);
     if (fd >= 0) giveRights(fd, Entry::File, readOnly);
     return fd;
 }

@@ -86,7 +86,8 @@ public:
         std::string name;
     };
     // A file no other account writes into (a journal, `readOnly`) takes the folder's read bits only.
-    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0, bool readOnly = false) const;
+    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0,
+                   bool readOnly = false) const;
     // A new file of exactly this name, as makeFresh; -1 with errno set (EEXIST when something is there).
     int makeExact(std::string_view name, int flags = 0, bool readOnly = false) const;
 

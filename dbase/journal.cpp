@@ -298,7 +298,8 @@ void Journal::unlinkOwn() {
     // not (a rename the disk shows made is never made again, and its renames may not be durable
     // either: the journal that finishes them stays whole).
     if (ownUnit_ && db_.files().cannotSync() && !spoilJournal(ownFd_))
-        raise(ErrorCode::WriteErr, (folder_ / name).string() + ": the finished journal cannot be spoiled before its removal (" +
+        raise(ErrorCode::WriteErr, (folder_ / name).string() +
+                                       ": the finished journal cannot be spoiled before its removal (" +
                                        std::strerror(errno) + ")");
     // Removed while still open and locked: where it cannot be, it stays this process's.
     if (const int err = db_.files().remove(name); err != 0 && err != ENOENT)

@@ -484,7 +484,6 @@ bool memoName(const std::string& name) {
     return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0;
 }
 
-
 } // namespace
 
 bool holds(const FolderFiles& data, const std::string& name, const Held& want) {
@@ -521,9 +520,9 @@ bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entrie
     }
     if (mine.empty()) return true;
     if (!held) {
-        // The earlier layout, or holdings not believed: the new data file (staged unflagged), or the old one beside the memo file
-        // the journal leaves as it is. Whether the old data file stands beside the old memo file or the
-        // new one nothing in the files tells: refused.
+        // The earlier layout, or holdings not believed: the new data file (staged unflagged), or the old one
+        // beside the memo file the journal leaves as it is. Whether the old data file stands beside the old
+        // memo file or the new one nothing in the files tells: refused.
         if (dataFile) {
             const std::optional<bool> flagged = flagOf(data, dataFile->target);
             if (!flagged) return false;

@@ -199,7 +199,8 @@ bool Journal::recover() {
             continue;
         }
         // Removing it needs the right to write the folder only.
-        const bool unit = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.kind == '\x01'; });
+        const bool unit =
+            std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.kind == '\x01'; });
         auto remove = [&] {
             if (unit && data.cannotSync()) spoilBeforeRemoval(data, name, j.fd, writable, st);
             if (const int err = data.remove(name); err != 0 && err != ENOENT)

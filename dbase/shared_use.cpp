@@ -84,7 +84,8 @@ void TableFile::syncMade() {
         for (const auto& [name, bytes] : made->files) {
             const bool memo = name != path_.filename().string();
             if (memo && memoFd_ < 0) continue;
-            file_writes::writeAll(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), 0, memo ? memoPath_ : path_);
+            file_writes::writeAll(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), 0,
+                                  memo ? memoPath_ : path_);
         }
     if (file_writes::sync(fd_) != 0 || (memoFd_ >= 0 && file_writes::sync(memoFd_) != 0)) {
         const int err = errno;

@@ -358,9 +358,10 @@ std::string sayingHalfReplacedIsOld(const fs::path& journal, const fs::path& dat
     if (!journal_format::parseJournal(bytes, entries, journal)) return {};
     std::string body(journal_format::kMagic, 8);
     for (const journal_format::Entry& e : entries) {
-        const bool registers = journal_format::lower(journal_format::tableOf(e.target)) ==
-                               journal_format::lower(kTable);
-        journal_format::putRename(body, e.name, e.target, registers ? heldAt(data / e.target) : e.before, e.after);
+        const bool registers =
+            journal_format::lower(journal_format::tableOf(e.target)) == journal_format::lower(kTable);
+        journal_format::putRename(body, e.name, e.target, registers ? heldAt(data / e.target) : e.before,
+                                  e.after);
     }
     journal_format::sealJournal(body, entries.size());
     return body;
@@ -400,7 +401,8 @@ TEST(ColleaguesCut, NoMemberWritesIntoAJournalAndOneAMemberCouldIsNotBelieved) {
     ASSERT_EQ(chmod(journal.c_str(), 0664), 0);
     EXPECT_EQ(testsupport::asAccount(second,
                                      [&] {
-                                         std::ofstream(journal, std::ios::binary | std::ios::trunc) << rewritten;
+                                         std::ofstream(journal, std::ios::binary | std::ios::trunc)
+                                             << rewritten;
                                          return std::string("rewritten");
                                      }),
               "rewritten");

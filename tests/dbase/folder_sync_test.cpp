@@ -32,8 +32,8 @@ using namespace cutsaves;
 namespace {
 
 using testsupport::ErrorOutput;
-using testsupport::timesIn;
 using testsupport::TempDir;
+using testsupport::timesIn;
 
 // A save, a unit, a pack, an emptying and a new table, each on a fresh copy of the register, while
 // every folder sync fails with EINVAL (done, with no warning; the log says once that the folder's file

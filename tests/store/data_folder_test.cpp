@@ -141,7 +141,9 @@ TEST_F(InterruptedStart, AFileSystemThatCannotSyncFoldersStillGetsItsDataFolder)
         const std::string said = log.text();
         if (err == EINVAL) {
             EXPECT_EQ(testsupport::timesIn(said, "cannot sync folders"), 1u) << said;
-            EXPECT_EQ(testsupport::timesIn(said, folder().string() + ": the folder's file system cannot sync folders"), 1u)
+            EXPECT_EQ(testsupport::timesIn(said, folder().string() +
+                                                     ": the folder's file system cannot sync folders"),
+                      1u)
                 << said;
             EXPECT_TRUE(made);
             EXPECT_TRUE(fake().messages.empty()) << fake().messageTexts().join(" | ").toStdString();
