@@ -434,7 +434,7 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.stamped(before);
     listing_.made = false;
     makeScratch(files);
-    unsynced_.insert(lower(path.string()));
+    unsynced_[lower(path.string())] = Made{files, false};
     struct stat after {};
     if (listed && ::fstat(data.fd(), &after) == 0) {
         for (const auto& [name, bytes] : files)
@@ -519,6 +519,11 @@ void Database::placeLasting(const fs::path& table, const std::vector<std::pair<s
 
 bool Database::unsynced(const fs::path& path) const {
     return !unsynced_.empty() && unsynced_.count(lower(path.string())) > 0;
+}
+
+Database::Made* Database::unsyncedMade(const fs::path& path) {
+    const auto it = unsynced_.find(lower(path.string()));
+    return it == unsynced_.end() ? nullptr : &it->second;
 }
 
 void Database::synced(const fs::path& path) {

@@ -74,6 +74,15 @@ public:
     // its first writer has.
     bool unsynced(const std::filesystem::path& path) const;
     void synced(const std::filesystem::path& path);
+    // What a scratch table not yet synced was made with (its files' names and bytes), and whether a
+    // sync of them failed: the system may then have dropped the pages it could not write and count them
+    // written, so the bytes are written again before a later sync is believed. Null where `path` is
+    // none.
+    struct Made {
+        std::vector<std::pair<std::string, std::string>> files;
+        bool syncFailed = false;
+    };
+    Made* unsyncedMade(const std::filesystem::path& path);
 
     // Unit of work: between begin and commit every write is held back; commit journals the record
     // images, syncs the journal, writes the tables and removes the journal. Rollback restores the
@@ -168,7 +177,7 @@ private:
     std::filesystem::path folder_;
     mutable std::optional<FolderFiles> files_, index_;
     std::map<std::string, std::weak_ptr<TableFile>> open_; // by lower-case resolved path
-    std::set<std::string> unsynced_;                        // scratch tables not yet synced, by lower-case path
+    std::map<std::string, Made> unsynced_; // scratch tables not yet synced, by lower-case path
     struct Listing {
         std::vector<std::string> names;
         bool whole = false; // the names were the folder's whole when it had the times stamped

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -19,22 +18,30 @@ namespace {
 Layer* current = nullptr;
 
 // The data folder of the folder open at `fd`: the folder itself, or the one it lies in where it is one
-// of the engine's own there (a staging folder, the hidden index folder).
+// of the engine's own there (a staging folder, the hidden index folder, the folder a first start
+// builds the data set in, and a staging folder of that).
 std::filesystem::path dataFolderOf(int fd) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
     if (ec) return "a data folder";
-    if (folder.filename().string().rfind(".kelvaro-", 0) == 0) folder = folder.parent_path();
+    while (folder.has_parent_path() && folder != folder.parent_path() &&
+           folder.filename().string().rfind(".kelvaro-", 0) == 0)
+        folder = folder.parent_path();
     return folder;
 }
 
-// Says once per data folder in this process that its file system cannot sync folders.
+std::mutex noteGuard;
+bool told = false;
+
+// Says once per start (this process) that the data folder's file system cannot sync folders: a
+// start meets one data folder, and the folder a first start builds its data set in lies on it.
 void noteNoFolderSync(int fd) {
-    static std::mutex guard;
-    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(noteGuard);
+        if (told) return;
+        told = true;
+    }
     const std::string folder = dataFolderOf(fd).string();
-    const std::lock_guard<std::mutex> lock(guard);
-    if (!told.insert(folder).second) return;
     std::fprintf(stderr,
                  "Kelvaro: %s: the folder's file system cannot sync folders; its names are as durable as it "
                  "makes them\n",
@@ -70,13 +77,19 @@ int rename(int fromDir, const char* from, int toDir, const char* to) {
     return current ? current->rename(fromDir, from, toDir, to) : ::renameat(fromDir, from, toDir, to);
 }
 
-int syncFolder(int fd) {
+int syncFolder(int fd, bool* cannot) {
     const int done = current ? current->syncFolder(fd) : ::fsync(fd);
     if (done == 0 || errno != EINVAL) return done;
     // EINVAL: the file system has no sync for folders (some shared and network folders). The sync
     // counts as made, as the database servers count it: nothing more can be done for the names.
     noteNoFolderSync(fd);
+    if (cannot) *cannot = true;
     return 0;
+}
+
+void forgetNoFolderSyncNote() {
+    const std::lock_guard<std::mutex> lock(noteGuard);
+    told = false;
 }
 
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,

@@ -40,8 +40,13 @@ int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
 int rename(int fromDir, const char* from, int toDir, const char* to);
 // A folder sync that fails with EINVAL (the folder's file system cannot sync folders) counts as made,
-// and the program's log (standard error) says so once per data folder; any other failure stays one.
-int syncFolder(int fd);
+// and the program's log (standard error) says so once per start; any other failure stays one. Where
+// `cannot` is given it is set when the sync counted so (the names are only as durable as that file
+// system makes them).
+int syncFolder(int fd, bool* cannot = nullptr);
+// The log says again, at the next folder sync that fails with EINVAL, that a file system cannot sync
+// folders: for a test that runs another start in the same process.
+void forgetNoFolderSyncNote();
 
 // Writes all the bytes at `offset` through the layer; raises DBIERR_WRITEERR naming `path`.
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,

@@ -54,7 +54,8 @@ void raiseMoreNames(const fs::path& path, nlink_t names) {
 FolderFiles::FolderFiles(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
 
 FolderFiles::FolderFiles(FolderFiles&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_) {
+    : fd_(other.fd_), path_(std::move(other.path_)), rightsFd_(other.rightsFd_),
+      cannotSync_(other.cannotSync_) {
     other.fd_ = -1;
     other.rightsFd_ = -1;
 }
@@ -66,6 +67,7 @@ FolderFiles& FolderFiles::operator=(FolderFiles&& other) noexcept {
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         rightsFd_ = other.rightsFd_;
+        cannotSync_ = other.cannotSync_;
         other.fd_ = -1;
         other.rightsFd_ = -1;
     }
@@ -76,6 +78,7 @@ FolderFiles FolderFiles::duplicate() const {
     FolderFiles copy(::fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_);
     if (copy.fd_ < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     if (rightsFd_ >= 0) copy.rightsFd_ = ::fcntl(rightsFd_, F_DUPFD_CLOEXEC, 0);
+    copy.cannotSync_ = cannotSync_;
     return copy;
 }
 
@@ -171,19 +174,23 @@ std::string FolderFiles::randomName() {
     return out;
 }
 
-int FolderFiles::makeExact(std::string_view name, int flags) const {
+int FolderFiles::makeExact(std::string_view name, int flags, bool readOnly) const {
     const std::string n(name);
     // Through the write layer, so a test that models a power cut sees the file made.
-    const int fd = file_writes::make(fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) giveRights(fd, Entry::File);
+    // Made narrow (a file no other account writes into without even the owner's write bit: the
+    // descriptor made writes it), then given its rights.
+    const int fd = file_writes::make(
+        fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, readOnly ? 0400 : 0600);
+    if (fd >= 0) giveRights(fd, Entry::File, readOnly);
     return fd;
 }
 
-FolderFiles::Made FolderFiles::makeFresh(std::string_view prefix, std::string_view suffix, int flags) const {
+FolderFiles::Made FolderFiles::makeFresh(std::string_view prefix, std::string_view suffix, int flags,
+                                         bool readOnly) const {
     for (int attempt = 0;; ++attempt) {
         Made m;
         m.name = std::string(prefix) + randomName() + std::string(suffix);
-        m.fd = makeExact(m.name, flags);
+        m.fd = makeExact(m.name, flags, readOnly);
         if (m.fd >= 0) return m;
         if (errno == EEXIST && attempt < 8) continue;
         file_modes::raiseNotMade(pathOf(m.name), errno);
@@ -288,11 +295,11 @@ std::optional<struct stat> FolderFiles::entry(std::string_view name) const {
 }
 
 void FolderFiles::sync() const {
-    if (file_writes::syncFolder(fd_) != 0)
+    if (file_writes::syncFolder(fd_, &cannotSync_) != 0)
         raise(ErrorCode::WriteErr, path_.string() + ": the folder cannot be synced (" + std::strerror(errno) + ")");
 }
 
-void FolderFiles::giveRights(int fd, Entry entry) const {
+void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
     struct stat here {}, now {};
     if (fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) != 0 || fstat(fd, &now) != 0 ||
         now.st_uid != geteuid())
@@ -301,7 +308,9 @@ void FolderFiles::giveRights(int fd, Entry entry) const {
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
     if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
-    const mode_t want = entry == Entry::Folder ? here.st_mode & (0777 | S_ISGID) : here.st_mode & 0666;
+    const mode_t want = entry == Entry::Folder ? here.st_mode & (0777 | S_ISGID)
+                        : readOnly             ? here.st_mode & 0444
+                                               : here.st_mode & 0666;
     if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
 }
 

@@ -85,9 +85,11 @@ public:
         int fd = -1;
         std::string name;
     };
-    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0) const;
+    // A file no other account writes into (a journal, `readOnly`) takes the folder's read bits only.
+    Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0,
+                   bool readOnly = false) const;
     // A new file of exactly this name, as makeFresh; -1 with errno set (EEXIST when something is there).
-    int makeExact(std::string_view name, int flags = 0) const;
+    int makeExact(std::string_view name, int flags = 0, bool readOnly = false) const;
 
     // Renames the entry `from` of `source` (this folder, or one of it) to `to` of this one, replacing
     // what is there; the entries themselves, never what a link points to. Through the write layer. 0
@@ -120,12 +122,16 @@ public:
     // Makes the names made, renamed and removed in the folder durable; raises WriteErr naming the
     // folder when the system cannot.
     void sync() const;
+    // A sync of this folder counted as made where its file system cannot sync folders (EINVAL): the
+    // names made and removed here are only as durable as that file system makes them.
+    bool cannotSync() const { return cannotSync_; }
 
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
-    // it takes from the folder, where it owns it: bits and group. A file with more than one name is
-    // left as it is: its other name may be a file of the user's outside the folder. Nothing is raised.
+    // it takes from the folder, where it owns it: bits and group (a file `readOnly` the folder's read
+    // bits only). A file with more than one name is left as it is: its other name may be a file of the
+    // user's outside the folder. Nothing is raised.
     enum class Entry { File, Folder };
-    void giveRights(int fd, Entry entry) const;
+    void giveRights(int fd, Entry entry, bool readOnly = false) const;
 
     // 16 hex digits of random bytes.
     static std::string randomName();
@@ -145,6 +151,7 @@ private:
     // The folder whose rights what is made here takes (-1: this one). A staging folder's files are
     // renamed into the data folder, so they take the data folder's rights, not the staging folder's.
     int rightsFd_ = -1;
+    mutable bool cannotSync_ = false;
 };
 
 // Raises DBIERR_NOTPLAINFILE for `path`, where a link or another kind of entry was `found` than the

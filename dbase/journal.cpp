@@ -233,11 +233,12 @@ void Journal::forget(TableFile* file) {
 
 void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     if (ownFd_ < 0) {
-        // A new file under a fresh name for every unit, with the folder's rights: any account that
-        // may write the folder finishes the journal if this process dies.
+        // A new file under a fresh name for every unit, with the folder's read bits only: any account
+        // that may write the folder finishes the journal if this process dies (it reads the journal
+        // and removes it through the folder's write right), and none but this descriptor writes it.
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "kelvaro-%ld-", static_cast<long>(getpid()));
-        FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl");
+        FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl", 0, /*readOnly=*/true);
         ownFd_ = made.fd;
         ownPath_ = folder_ / made.name;
         if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
@@ -260,25 +261,13 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
     }
 }
 
-// Spoils a given-up journal open at `fd` in its own bytes: its magic zeroed and its length cut to
-// nothing, then synced; false where that is not known to be on the disk. The bytes are written again at
-// every try: after a failed sync the system may have given up the pages it could not write and report
-// the next sync of the same file as made (Linux tells a write-back error once), so a sync tried again
-// alone would prove nothing.
-static bool spoil(int fd) {
-    static constexpr char kNone[8] = {};
-    const bool zeroed = file_writes::write(fd, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
-    const bool cut = file_writes::truncate(fd, 0) == 0;
-    return (zeroed || cut) && file_writes::sync(fd) == 0;
-}
-
 void Journal::giveUpOwn() noexcept {
     if (ownFd_ < 0) return;
     // Its bytes may be on the disk whole, and its name too (its making or its removal is durable
     // only once the folder is synced): a power cut would bring back a unit reported as failed, and
     // the next open would replay it. So its magic is spoiled and its length cut to nothing, and
     // synced, before its name goes; a journal without its magic is never replayed.
-    const bool spoiled = spoil(ownFd_);
+    const bool spoiled = spoilJournal(ownFd_);
     const int fd = ownFd_;
     const std::string name = ownPath_.filename().string();
     ownFd_ = -1;
@@ -303,6 +292,15 @@ void Journal::giveUpOwn() noexcept {
 void Journal::unlinkOwn() {
     if (ownFd_ < 0) return;
     const std::string name = ownPath_.filename().string();
+    // Where the folder's file system cannot sync folders the removal may never reach the disk while
+    // later saves do: a power cut would bring a unit's journal back whole, and the next open would
+    // replay it over them. There it is spoiled first, as a given-up journal is; one of renames is
+    // not (a rename the disk shows made is never made again, and its renames may not be durable
+    // either: the journal that finishes them stays whole).
+    if (ownUnit_ && db_.files().cannotSync() && !spoilJournal(ownFd_))
+        raise(ErrorCode::WriteErr, (folder_ / name).string() +
+                                       ": the finished journal cannot be spoiled before its removal (" +
+                                       std::strerror(errno) + ")");
     // Removed while still open and locked: where it cannot be, it stays this process's.
     if (const int err = db_.files().remove(name); err != 0 && err != ENOENT)
         raise(ErrorCode::WriteErr, (folder_ / name).string() + ": the finished journal cannot be removed (" +
@@ -336,7 +334,7 @@ void Journal::finishPending() {
         // removal, are made durable before anything is written over the tables it names.
         bool durable = true;
         for (const int fd : givenUp_)
-            durable = durable && spoil(fd);
+            durable = durable && spoilJournal(fd);
         if (!durable) db_.files().sync(); // its removal durable is enough; raises where it is not
         for (const int fd : givenUp_)
             ::close(fd);
@@ -425,6 +423,7 @@ std::optional<Error> Journal::commit() {
     for (TableFile* f : touched_)
         tables.emplace_back(f->fd_, f->path_);
     flagAll(tables);
+    ownUnit_ = true;
     try {
         writeOwn(pieces);
     } catch (...) {
@@ -576,6 +575,7 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
             (void)setUnfinished(fd, false);
         throw;
     }
+    ownUnit_ = false;
     try {
         writeOwn({body});
     } catch (...) {

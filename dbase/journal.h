@@ -15,6 +15,11 @@
 // process that finds the flag under a table's write lock knows the writer may have died with its
 // journal whole, and replays it first: no copy writes a table over which another's whole journal waits.
 //
+// A journal file is made with the folder's read bits only: no other account writes into it (it reads
+// it, and removes it through the folder). Where the folder's file system cannot sync folders, a unit's
+// journal is spoiled (its magic zeroed, synced) before its name goes: a removal that never reached the
+// disk would otherwise bring the unit back over later saves after a power cut.
+//
 // A journal is believed only as far as a unit of this engine could have written it (journal_format.h,
 // unlikeUnit): no larger than a commit writes, the header's layout kept, records and memo blocks
 // within the files or just past their ends; with one name, and, when another account owns it,
@@ -231,6 +236,8 @@ private:
               const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     // The pending journal is one of renames: finished at the latest as this copy ends.
     bool renamesPending_ = false;
+    // This process's journal file is a unit's (not one of renames).
+    bool ownUnit_ = false;
     std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable
     bool spoilOwed_ = false;
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
@@ -241,8 +248,10 @@ private:
         std::string detail;
     };
     // `owner` is the journal's owner: another account's journal writes no file with a second name.
+    // `mode` is the journal file's: where another account may write it, what it says its renames'
+    // files hold is not believed (journal_format.h, heldBelieved).
     bool replay(const std::string& buf, const std::filesystem::path& jpath, uid_t owner,
-                const std::function<void()>& remove);
+                const std::function<void()>& remove, mode_t mode = 0444);
 };
 
 // Syncs the folder at `dir` (the names made, renamed and removed in it); 0, or the errno where it

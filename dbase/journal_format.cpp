@@ -171,6 +171,13 @@ constexpr std::size_t kMagicSize = 8, kTrailerSize = 4 + 8 + 8, kLeast = kMagicS
 
 } // namespace
 
+bool spoilJournal(int fd) {
+    static constexpr char kNone[8] = {};
+    const bool zeroed = file_writes::write(fd, kNone, sizeof kNone, 0) == static_cast<ssize_t>(sizeof kNone);
+    const bool cut = file_writes::truncate(fd, 0) == 0;
+    return (zeroed || cut) && file_writes::sync(fd) == 0;
+}
+
 bool readJournal(int fd, std::string& buf) {
     buf.clear();
     const std::optional<std::uint64_t> size = sizeOf(fd);
@@ -503,8 +510,8 @@ bool memoName(const std::string& name) {
     return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbt") == 0;
 }
 
-// Whether the file `name` of `data` holds what `want` says (nothing there where it says none). Its
-// bytes are read only where its size is the one named.
+} // namespace
+
 bool holds(const FolderFiles& data, const std::string& name, const Held& want) {
     const std::optional<struct stat> st = data.entry(name);
     if (!st) return want.none && errno == ENOENT;
@@ -522,12 +529,11 @@ bool holds(const FolderFiles& data, const std::string& name, const Held& want) {
     return now && *now == want;
 }
 
-} // namespace
-
-bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table) {
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table,
+                       bool believed) {
     const std::string want = lower(table);
     std::vector<const Entry*> mine;
-    bool held = true, memo = false;
+    bool held = believed, memo = false;
     const Entry* dataFile = nullptr;
     for (const Entry& e : entries) {
         if (e.kind != '\x02' || lower(tableOf(e.target)) != want) continue;
@@ -540,9 +546,9 @@ bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entrie
     }
     if (mine.empty()) return true;
     if (!held) {
-        // The earlier layout: the new data file (staged unflagged), or the old one beside the memo file
-        // the journal leaves as it is. Whether the old data file stands beside the old memo file or the
-        // new one nothing in the files tells: refused.
+        // The earlier layout, or holdings not believed: the new data file (staged unflagged), or the old one
+        // beside the memo file the journal leaves as it is. Whether the old data file stands beside the old
+        // memo file or the new one nothing in the files tells: refused.
         if (dataFile) {
             const std::optional<bool> flagged = flagOf(data, dataFile->target);
             if (!flagged) return false;

@@ -58,6 +58,12 @@ struct Descriptor {
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
 // Writes the pieces one after the other from the start of the file, then syncs it.
 void writeAll(int fd, const std::vector<std::string_view>& pieces, const std::filesystem::path& path);
+// Spoils the journal open at `fd` (for writing) in its own bytes: its magic zeroed and its length cut
+// to nothing, then synced; false where that is not known to be on the disk. A journal without its
+// magic is torn and dropped by any replay. The bytes are written again at every try: after a failed
+// sync the system may have given up the pages it could not write and report the next sync of the
+// same file as made (Linux tells a write-back error once), so a sync tried again alone proves nothing.
+bool spoilJournal(int fd);
 // The largest journal this engine writes (a unit that would need more is refused before anything is
 // written): a larger one is not read, and counts as one the engine did not make.
 inline constexpr std::uint64_t kMostJournal = std::uint64_t(256) << 20;
@@ -159,6 +165,10 @@ inline constexpr std::uint64_t kMostTableFile = std::uint64_t(2) << 30;
 // kMostTableFile.
 std::optional<Held> heldBy(int fd);
 
+// Whether the file `name` of `data` holds what `want` says (nothing there where it says none). Its
+// bytes are read only where its size is the one named.
+bool holds(const FolderFiles& data, const std::string& name, const Held& want);
+
 struct Entry {
     char kind; // 1 a write, 2 a rename (of either layout)
     std::string name;
@@ -216,7 +226,18 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
 // its files hold: the table reads only where that takes no guess (its data file already a new one,
 // unflagged, or the journal renames no memo file of it). What it cannot tell (a file it cannot read)
 // is not consistent. Only the files the journal names are read, and only those of a size it names.
-bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table);
+// `believed` false: what the journal says its files hold is not taken (heldBelieved), as for the earlier
+// layout.
+bool renamesLeaveWhole(const FolderFiles& data, const std::vector<Entry>& entries, const std::string& table,
+                       bool believed);
+
+// Whether what a journal of renames says its files hold is believed, by the journal file's mode: a
+// journal is made with no write bit but its owner's descriptor's, so no other account writes into it;
+// one another account may write (an earlier build made journals with the folder's read and write bits)
+// could say what that account wants of the files in place.
+inline bool heldBelieved(mode_t mode) {
+    return (mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 // Where the journal `journal` of `owner` (its `entries`) is an earlier build's journal of renames,
 // cut between them, which this build does not finish: why it is left, with what to do (for this

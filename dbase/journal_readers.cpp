@@ -175,7 +175,7 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         if (renames && st.st_uid != ::geteuid()) {
             // Another account's pack, emptying or restore: only it reaches its staged files. The table
             // reads as it is where that is consistent.
-            if (!writes && renamesLeaveWhole(*dir, entries, fileName)) continue;
+            if (!writes && renamesLeaveWhole(*dir, entries, fileName, heldBelieved(st.st_mode))) continue;
             const std::string owner = accountName(st.st_uid);
             refuse(SaveCutError::Why::OwnerFinishes,
                    "a pack, an emptying or a restore of " + owner + " was cut between its renames (the journal " +
@@ -243,7 +243,7 @@ void Journal::refuseHalfReplaced(const std::string& fileName) {
         const bool renames = std::any_of(seen->entries.begin(), seen->entries.end(), [&](const Entry& e) {
             return e.kind == '\x02' && lower(tableOf(e.target)) == want;
         });
-        if (renames && !renamesLeaveWhole(dir, seen->entries, fileName))
+        if (renames && !renamesLeaveWhole(dir, seen->entries, fileName, heldBelieved(st.st_mode)))
             refuse({jpath, accountName(st.st_uid), SaveCutError::Why::OwnerFinishes, true, {want}, {}},
                    fileName, true);
         return true;

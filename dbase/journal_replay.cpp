@@ -42,13 +42,17 @@ bool unflaggedTable(const FolderFiles& data, const std::string& name) {
 // A staging folder a journal of renames names, as it is now: held open where it is a private folder
 // of this account's (`err` 0), else why it cannot be reached.
 // Every rename of the journal shows made on the disk without a look at its sources: each data file
-// it names is in place unflagged (the old one was flagged before the journal was written), and each
-// memo file it names belongs to one of those (memo files are renamed first).
-bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries) {
+// it names is in place unflagged (the old one was flagged before the journal was written) and, where
+// the journal says what it staged, holds those bytes (an unflagged copy of the old data file another
+// account put there is no rename made: the staged one would be lost with the journal; where what it
+// says is not believed, nothing is shown made); and each memo file it names belongs to one of those
+// (memo files are renamed first).
+bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries, bool believed) {
     std::set<std::string> dataFiles;
     for (const Entry& e : entries)
         if (e.kind != '\x01' && tableOf(e.target) == e.target) {
-            if (!unflaggedTable(data, e.target)) return false;
+            if (!unflaggedTable(data, e.target) || (e.held && (!believed || !holds(data, e.target, e.after))))
+                return false;
             dataFiles.insert(lower(e.target));
         }
     for (const Entry& e : entries)
@@ -88,6 +92,38 @@ std::string unreachable(const std::string& folder, int err) {
     default:
         return folder + " cannot be opened (" + std::strerror(err) + ")";
     }
+}
+
+// Where the folder's file system cannot sync folders, the journal `name` of a finished unit (open at
+// `fd`, for writing where `writable`) is spoiled before its name goes, as this process's own is
+// (Journal::unlinkOwn): its removal may never reach the disk while later saves do. A journal is made
+// with no write bit, so where this account owns it the bit is given through the descriptor and the
+// file opened again for writing, only while its name is still that file. Another account's journal,
+// which this account cannot write, is removed as it is. Raises WriteErr where it cannot be spoiled.
+void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd, bool writable,
+                        const struct stat& st) {
+    auto fail = [&] {
+        raise(ErrorCode::WriteErr, data.pathOf(name).string() +
+                                       ": the finished journal cannot be spoiled before its removal (" +
+                                       std::strerror(errno) + ")");
+    };
+    if (writable) {
+        if (!spoilJournal(fd)) fail();
+        return;
+    }
+    if (st.st_uid != geteuid()) return;
+    // Its read bits kept: should it stay (the spoiling or the removal failing), the group still reads it.
+    if (::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) != 0) fail();
+    int again = -1;
+    try {
+        again = data.openFile(name, O_RDWR);
+    } catch (const Error&) { // a link or another entry at its name now: nothing to spoil there
+        return;
+    }
+    if (again < 0) fail();
+    const Descriptor w{again};
+    if (!data.isSame(name, w.fd) || !data.isSame(name, fd)) return;
+    if (!spoilJournal(w.fd)) fail();
 }
 
 } // namespace
@@ -163,14 +199,17 @@ bool Journal::recover() {
             continue;
         }
         // Removing it needs the right to write the folder only.
+        const bool unit =
+            std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.kind == '\x01'; });
         auto remove = [&] {
+            if (unit && data.cannotSync()) spoilBeforeRemoval(data, name, j.fd, writable, st);
             if (const int err = data.remove(name); err != 0 && err != ENOENT)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
                                                std::strerror(err) + ")");
             data.sync();
         };
         try {
-            replay(buf, jpath, st.st_uid, remove);
+            replay(buf, jpath, st.st_uid, remove, st.st_mode);
             applied = true;
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
@@ -248,7 +287,7 @@ bool Journal::blocks(const std::string& fileName) const {
 
 // A journal that is not whole was cut off before any table was touched: it is only dropped.
 bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
-                     const std::function<void()>& remove) {
+                     const std::function<void()>& remove, mode_t mode) {
     std::vector<Entry> entries;
     if (!parseJournal(buf, entries, jpath)) return false;
     const FolderFiles& data = db_.files();
@@ -273,7 +312,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     std::set<std::string> stagingFolders;
     for (const Entry& e : entries)
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
-    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries))
+    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries, heldBelieved(mode)))
         throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
     // Each staging folder is held open for the whole replay: what is checked now is what the files are
     // renamed out of. Another account's is never opened.

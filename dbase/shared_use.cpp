@@ -75,9 +75,23 @@ void TableFile::lockWrite() {
 // A scratch table is made without a sync (most runs never write into it). Before its first write it
 // reaches the disk, its name in the folder too: a journal that names it is never replayed over a file
 // a power cut left half-made.
+// Where an earlier sync of them failed, the made bytes are written again first: the system may have
+// given up the pages it could not write and count them written (Linux tells a write-back error once),
+// and nothing has been written to the files since, so a sync tried again alone would prove nothing.
 void TableFile::syncMade() {
-    if (file_writes::sync(fd_) != 0 || (memoFd_ >= 0 && file_writes::sync(memoFd_) != 0))
-        raise(ErrorCode::WriteErr, path_.string() + ": " + std::strerror(errno));
+    Database::Made* made = db_->unsyncedMade(path_);
+    if (made && made->syncFailed)
+        for (const auto& [name, bytes] : made->files) {
+            const bool memo = name != path_.filename().string();
+            if (memo && memoFd_ < 0) continue;
+            file_writes::writeAll(memo ? memoFd_ : fd_, bytes.data(), bytes.size(), 0,
+                                  memo ? memoPath_ : path_);
+        }
+    if (file_writes::sync(fd_) != 0 || (memoFd_ >= 0 && file_writes::sync(memoFd_) != 0)) {
+        const int err = errno;
+        if (made) made->syncFailed = true;
+        raise(ErrorCode::WriteErr, path_.string() + ": " + std::strerror(err));
+    }
     db_->files().sync();
     db_->synced(path_);
     unsynced_ = false;

@@ -10,6 +10,7 @@
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/journal.h"
+#include "dbase/journal_format.h"
 #include "dbase/layout.h"
 #include "dbase/staging_folder.h"
 #include "dbase/table.h"
@@ -21,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -162,7 +166,7 @@ TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
     enum class Tamper { None, JournalTouched, ClockBack, PlantedFolder };
     const std::vector<std::pair<Tamper, const char*>> tampers = {
         {Tamper::None, "the files as the copy left them"},
-        {Tamper::JournalTouched, "the journal touched since (it is group-writable)"},
+        {Tamper::JournalTouched, "the journal's times set later since"},
         {Tamper::ClockBack, "the staging folder's times before the journal's (a clock stepped back)"},
         {Tamper::PlantedFolder, "a folder of older times planted at the staging folder's name"},
     };
@@ -391,6 +395,117 @@ TEST(ColleaguesCut, AJournalWhoseRenamesTheDiskShowsMadeHoldsUpNoOne) {
                                          return said + "; " + readOf(db, kMoves);
                                      }),
               "1 rows, memos 0; 1 rows");
+}
+
+// What the file `path` holds, as a journal of renames records it.
+journal_format::Held heldAt(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<journal_format::Held> held = fd >= 0 ? journal_format::heldBy(fd) : std::nullopt;
+    if (fd >= 0) ::close(fd);
+    return held.value_or(journal_format::Held{});
+}
+
+// The journal of renames `journal`, its register's replaced files said to hold what the files in place
+// hold now, sealed again: what a member that could write it would make of a cut emptying's journal so
+// that the half-replaced register reads as its old pair. Empty where it is no whole journal.
+std::string sayingHalfReplacedIsOld(const fs::path& journal, const fs::path& data) {
+    const std::string bytes = bytesOf(journal);
+    std::vector<journal_format::Entry> entries;
+    if (!journal_format::parseJournal(bytes, entries, journal)) return {};
+    std::string body(journal_format::kMagic, 8);
+    for (const journal_format::Entry& e : entries) {
+        const bool registers =
+            journal_format::lower(journal_format::tableOf(e.target)) == journal_format::lower(kTable);
+        journal_format::putRename(body, e.name, e.target, registers ? heldAt(data / e.target) : e.before,
+                                  e.after);
+    }
+    journal_format::sealJournal(body, entries.size());
+    return body;
+}
+
+// A colleague's journal is made with the folder's read bits only: no member writes into it (the
+// group still reads it, and may remove it through the folder). One an earlier build made with the
+// folder's read and write bits, which a member could have rewritten to say that the half-replaced
+// register is the old pair and sealed again, is not believed for what it says the files hold: the
+// register is refused by name, never read as the old data file beside the new memo file.
+TEST(ColleaguesCut, NoMemberWritesIntoAJournalAndOneAMemberCouldIsNotBelieved) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(cutEmptying(data, 2)); }), "1");
+    const std::vector<std::string> journals = journalsIn(data);
+    ASSERT_EQ(journals.size(), 1u);
+    const fs::path journal = data / journals[0];
+    const std::string cut =
+        "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" + journals[0] + "|nobody";
+    struct stat st {};
+    ASSERT_EQ(stat(journal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    const std::string rewritten = sayingHalfReplacedIsOld(journal, data);
+    ASSERT_FALSE(rewritten.empty());
+    EXPECT_EQ(testsupport::asAccount(second,
+                                     [&] {
+                                         const int fd = ::open(journal.c_str(), O_WRONLY | O_CLOEXEC);
+                                         if (fd < 0) return std::string(std::strerror(errno));
+                                         ::close(fd);
+                                         return std::string("opened for writing");
+                                     }),
+              std::strerror(EACCES));
+
+    // As an earlier build left it: the member rewrites it.
+    ASSERT_EQ(chmod(journal.c_str(), 0664), 0);
+    EXPECT_EQ(testsupport::asAccount(second,
+                                     [&] {
+                                         std::ofstream(journal, std::ios::binary | std::ios::trunc)
+                                             << rewritten;
+                                         return std::string("rewritten");
+                                     }),
+              "rewritten");
+    EXPECT_EQ(bytesOf(journal), rewritten);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "a reader" : "a writer");
+        EXPECT_EQ(testsupport::asAccount(second,
+                                         [&] {
+                                             Database db(data, readOnly);
+                                             return readOf(db, kTable);
+                                         }),
+                  cut);
+    }
+    EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
+}
+
+// A member puts an unflagged copy of the old moves' data file in its place beside a colleague's emptying
+// cut after the register's renames: every data file in place is unflagged, yet the moves' is not the
+// one the journal staged. Another account's open reads the tables as they are (the copy is the
+// member's write) and leaves the journal, and the owner's next open finishes the emptying: nothing
+// staged is lost.
+TEST(ColleaguesCut, AnUnflaggedCopyOfAnOldDataFileIsNoRenameMade) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(cutEmptying(data, 3)); }), "1");
+    const std::vector<std::string> journals = journalsIn(data);
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(testsupport::asAccount(second,
+                                     [&] {
+                                         const fs::path copy = data / "masolat.dbf";
+                                         fs::copy_file(data / kMoves, copy);
+                                         setFlag(copy, false);
+                                         fs::rename(copy, data / kMoves);
+                                         Database db(data);
+                                         return readOf(db, kTable) + "; " + readOf(db, kMoves);
+                                     }),
+              "0 rows, memos; 2 rows");
+    EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
+    EXPECT_EQ(testsupport::asAccount(first,
+                                     [&] {
+                                         Database db(data);
+                                         return readOf(db, kTable) + "; " + readOf(db, kMoves);
+                                     }),
+              "0 rows, memos; 0 rows");
+    EXPECT_TRUE(journalsIn(data).empty());
 }
 
 } // namespace

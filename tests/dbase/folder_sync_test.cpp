@@ -1,13 +1,16 @@
 // A data folder whose file system cannot sync folders: every folder sync fails with EINVAL there, and
 // counts as made (the names are as durable as that file system makes them); the log says so once,
-// naming the folder. Any other failure of a folder sync (EIO) stays a failure.
+// naming the folder; a finished unit's journal is spoiled before it goes. Any other failure of a
+// folder sync (EIO) stays a failure.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/file_writes.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/error_output.h"
 #include "tests/support/faults.h"
+#include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -28,41 +31,9 @@ using namespace cutsaves;
 
 namespace {
 
+using testsupport::ErrorOutput;
 using testsupport::TempDir;
-
-// What the process writes to its standard error while it lives.
-class ErrorOutput {
-public:
-    ErrorOutput() : file_(std::tmpfile()), saved_(::dup(2)) {
-        std::fflush(stderr);
-        ::dup2(::fileno(file_), 2);
-    }
-    ~ErrorOutput() {
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        std::fclose(file_);
-    }
-    std::string text() {
-        std::fflush(stderr);
-        std::string out;
-        char buf[4096];
-        for (ssize_t n, at = 0; (n = ::pread(::fileno(file_), buf, sizeof buf, at)) > 0; at += n)
-            out.append(buf, static_cast<std::size_t>(n));
-        return out;
-    }
-
-private:
-    FILE* file_;
-    int saved_;
-};
-
-std::size_t timesIn(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using testsupport::timesIn;
 
 // A save, a unit, a pack, an emptying and a new table, each on a fresh copy of the register, while
 // every folder sync fails with EINVAL (done, with no warning; the log says once that the folder's file
@@ -93,6 +64,7 @@ TEST(FolderSync, AFileSystemThatCannotSyncFoldersCountsTheSyncAsMadeAnyOtherFail
     for (const int err : {EINVAL, EIO})
         for (const Operation& op : operations) {
             SCOPED_TRACE(std::string(op.what) + (err == EINVAL ? ", EINVAL" : ", EIO"));
+            file_writes::forgetNoFolderSyncNote(); // each case as a start of its own
             TempDir here;
             copyFolder(original.path(), here.path());
             const std::string bytes = bytesOf(here.path() / kTable);
@@ -141,6 +113,69 @@ TEST(FolderSync, AFileSystemThatCannotSyncFoldersCountsTheSyncAsMadeAnyOtherFail
             EXPECT_EQ(timesIn(log.text(), said), err == EINVAL && op.syncsFolder ? 1u : 0u) << log.text();
             if (HasFailure()) return;
         }
+}
+
+// What the journal of a dead copy's unit holds once a copy finished the unit at its open of the register
+// in `dir` while folder syncs fail with `err` (0: they work): read through a descriptor held on the
+// journal file from before, as a power cut that lost its removal would bring it back. "gone" where
+// no file is left at its name, then the rows and what the file holds.
+std::string journalLeft(const fs::path& dir, int err) {
+    if (!diedWithRowFiveJournalled(dir)) return "the copy did not die";
+    const std::vector<std::string> journals = journalsIn(dir);
+    if (journals.size() != 1) return std::to_string(journals.size()) + " journals";
+    const int held = ::open((dir / journals[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    if (held < 0) return "the journal cannot be read";
+    testsupport::FailingFolderSyncs layer(err);
+    if (err) file_writes::setLayer(&layer);
+    std::string rows;
+    try {
+        Database db(dir);
+        Table t(db, kTable, tags());
+        t.open();
+        rows = std::to_string(t.recordCount()) + " rows";
+    } catch (const Error& e) {
+        rows = std::string("error: ") + e.what();
+    }
+    file_writes::setLayer(nullptr);
+    char magic[8] = {};
+    const ssize_t got = ::pread(held, magic, sizeof magic, 0);
+    ::close(held);
+    const std::string holds = got != 8                              ? "emptied"
+                              : std::string(magic, 8) == "KVJNL001" ? "whole"
+                                                                    : "its magic spoiled";
+    return std::string(journalsIn(dir).empty() ? "gone" : "left") + ", " + rows + ", the file " + holds;
+}
+
+// Where folders cannot be synced (EINVAL), a copy that finishes a dead copy's unit spoils the unit's
+// journal before its name goes, as it does its own: a journal a power cut brings back is then torn, and
+// no open replays the unit over the saves made after it. That is so where the journal's owner finishes
+// it through a journal made with no write bit, as an ordinary account (its own descriptor given the
+// bit). Where folders sync, the removal is durable and the journal is only removed (nothing added).
+TEST(FolderSync, AFinishedUnitsJournalIsSpoiledBeforeItGoesWhereFoldersCannotBeSynced) {
+    struct Case {
+        const char* what;
+        int err;
+        bool ordinary;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"folders sync", 0, false, "gone, 4 rows, the file whole"},
+        {"EINVAL", EINVAL, false, "gone, 4 rows, the file emptied"},
+        {"EINVAL, an ordinary account's own journal", EINVAL, true, "gone, 4 rows, the file emptied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        if (!c.ordinary) {
+            fillTable(top.path());
+            EXPECT_EQ(journalLeft(top.path(), c.err), c.left);
+            continue;
+        }
+        if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+        const fs::path data = sharedUnitFolder(top.path(), 4243);
+        const testsupport::Account member{65534, 65534, {4243}, 022};
+        EXPECT_EQ(testsupport::asAccount(member, [&] { return journalLeft(data, c.err); }), c.left);
+    }
 }
 
 } // namespace

@@ -170,6 +170,68 @@ TEST(MadeTable, AScratchTableIsMadeWithoutASyncAndSyncedBeforeItsFirstWrite) {
     EXPECT_EQ(t.recordCount(), 2u);
 }
 
+// The first sync of one file (by its inode) fails with EIO, as a failing disk's write-back does; the
+// events are noted as FileEvents notes them.
+class FirstSyncFails : public Events {
+public:
+    std::string file; // the inode whose first sync fails
+    int sync(int fd) override {
+        if (failed_ || inode(fd) != file) return Events::sync(fd);
+        failed_ = true;
+        seen.push_back("failed sync " + file);
+        errno = EIO;
+        return -1;
+    }
+
+private:
+    bool failed_ = false;
+};
+
+// Where the first sync of a scratch table's made files fails (its data file's or its memo file's),
+// the write is refused; the next write writes the made bytes again before it syncs them (after a
+// failed sync the system may count the pages it could not write as written, so a sync of the same
+// file tried again alone would prove nothing), and the table then takes its row.
+TEST(MadeTable, AScratchTableWhoseFirstSyncFailedIsWrittenAgainBeforeItIsSynced) {
+    for (const char* failing : {"Munka.dbf", "Munka.dbt"}) {
+        SCOPED_TRACE(failing);
+        testsupport::TempDir dir;
+        Database db(dir.path());
+        db.createTable("Munka.dbf", kFields, Database::TableLife::Scratch);
+        FirstSyncFails events;
+        events.file = Events::inode(dir.path() / failing);
+        Table t(db, "Munka.dbf");
+        t.open();
+        auto addRow = [&t](const char* name) {
+            t.insert();
+            t.setString("NEV", name);
+            t.setMemo("LEIRAS", "leírás");
+            t.post();
+        };
+        {
+            Recording on(events);
+            EXPECT_THROW(addRow("első"), Error);
+            if (t.state() != State::Browse) t.cancel();
+            EXPECT_EQ(events.count("failed sync"), 1u);
+            addRow("második");
+        }
+        const std::size_t failed = events.first("failed sync");
+        std::size_t written = events.seen.size(), synced = events.seen.size();
+        for (std::size_t i = failed + 1; i < events.seen.size(); ++i) {
+            if (written == events.seen.size() && events.seen[i] == "write " + events.file) written = i;
+            if (synced == events.seen.size() && events.seen[i] == "sync " + events.file) synced = i;
+        }
+        EXPECT_LT(written, synced) << "the made bytes written again before the sync is believed";
+        EXPECT_EQ(t.recordCount(), 1u);
+        Database again(dir.path());
+        Table read(again, "Munka.dbf");
+        read.open();
+        EXPECT_EQ(read.recordCount(), 1u);
+        read.first();
+        EXPECT_EQ(read.asString("NEV"), "második");
+        EXPECT_EQ(read.memo("LEIRAS"), "leírás");
+    }
+}
+
 // A lasting table with a memo file: each staged file synced, the staging folder once for both names,
 // then the data folder after each rename (the memo file's name before the data file's): five syncs.
 TEST(MadeTable, ALastingTableWithAMemoFileIsMadeWithFiveSyncs) {

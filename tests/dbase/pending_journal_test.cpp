@@ -136,9 +136,10 @@ TEST(PendingJournal, AnotherAccountsUnreadableJournalRefusesItsTablesUntilItsOwn
         ASSERT_EQ(journals.size(), 1u);
         struct stat st {};
         ASSERT_EQ(stat((data / journals[0]).c_str(), &st), 0);
-        // A journal takes the folder's rights whatever the umask, so the group may finish it; one an
-        // earlier build made under the umask (0600 or 0644) is what the second account meets here.
-        EXPECT_EQ(st.st_mode & 0777, 0664u);
+        // A journal takes the folder's read bits whatever the umask, so the group may finish it (it
+        // reads it and removes it through the folder) and no one writes into it; one an earlier build
+        // made under the umask (0600 or 0644) is what the second account meets here.
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
         chmod((data / journals[0]).c_str(), umask == 077 ? 0600 : 0644);
         const std::string held = bytesOf(data / kTable);
         ASSERT_TRUE(isFlagged(data / kTable));

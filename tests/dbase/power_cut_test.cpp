@@ -130,6 +130,18 @@ private:
     }
 };
 
+// As Recorder, on a file system that cannot sync folders: every folder sync fails with EINVAL, which
+// counts as made, and makes no name durable (none is noted): each name made or removed is on the disk
+// after a cut or not.
+class NoFolderSyncs : public Recorder {
+public:
+    using Recorder::Recorder;
+    int syncFolder(int) override {
+        errno = EINVAL;
+        return -1;
+    }
+};
+
 // What became of one write not synced at the cut: left out, whole, its sectors where `sectors` is
 // true only (from its first sector on), or the file grown to its end with zeros.
 struct Fate {
@@ -396,8 +408,10 @@ protected:
         return recordRun(dir, {save}).ops;
     }
 
-    static Recorded recordRun(const fs::path& dir, const std::vector<Save>& run) {
-        Recorder recorder(dir);
+    static Recorded recordRun(const fs::path& dir, const std::vector<Save>& run, bool foldersSync = true) {
+        NoFolderSyncs noFolderSyncs(dir);
+        Recorder plain(dir);
+        Recorder& recorder = foldersSync ? plain : noFolderSyncs;
         Recorded r;
         Database db(dir);
         Table t(db, kTable, tags());
@@ -443,12 +457,13 @@ protected:
     // their unsynced writes pending) opens as before the last save or after it, writable; the first
     // save whose record sync finished is never lost. Every `recoveryEvery`th disk (0: none) is also
     // cut during its recovery.
+    // `foldersSync` false: the saves are made on a file system that cannot sync folders (NoFolderSyncs).
     void cutLastSave(const fs::path& from, const std::vector<Save>& run, std::size_t recoveryEvery,
-                     std::size_t* keptCopySectors = nullptr) {
+                     std::size_t* keptCopySectors = nullptr, bool foldersSync = true) {
         const std::map<std::string, std::string> start = filesIn(from);
         const auto states = statesOf(from, run);
         copyFolder(from, work.path());
-        const Recorded r = recordRun(work.path(), run);
+        const Recorded r = recordRun(work.path(), run, foldersSync);
         ASSERT_EQ(rowsIn(work.path()), states.back());
         for (std::size_t k = 0; k < run.size(); ++k)
             ASSERT_GT(r.lastSync[k], r.firstOp[k]) << run[k].what << " syncs";
@@ -746,6 +761,28 @@ TEST_F(PowerCut, AUnitOfWorkAndASingleSaveOfOneRecordInEitherOrder) {
     for (const auto& run : sequences) {
         SCOPED_TRACE(std::string(run[0].what) + ", then " + run[1].what);
         cutLastSave(original.path(), run, 0);
+        if (HasFailure()) return;
+    }
+}
+
+// On a file system that cannot sync folders no name is durable: a unit's journal, removed once its
+// writes are synced, may be back on the disk after a power cut, and the removal of the journal of the
+// unit before it too. It comes back spoiled (its magic zeroed and synced before its removal), so a cut
+// anywhere in this copy's next save leaves the table before or after that save, never the unit
+// replayed over it.
+TEST_F(PowerCut, AUnitsJournalBackAfterACutWhereFoldersCannotBeSyncedIsNotReplayed) {
+    const std::vector<std::vector<Save>> sequences = {
+        {unitEditSecond, saveNamed("append")},
+        {unitMemoEditFirst, saveNamed("append")},
+        {unitEditAndAppend, saveNamed("append with a memo")},
+        {unitEditSecond, unitEditAndAppend, saveNamed("edit")},
+    };
+    for (const auto& run : sequences) {
+        std::string what;
+        for (const Save& save : run)
+            what += std::string(what.empty() ? "" : ", then ") + save.what;
+        SCOPED_TRACE(what);
+        cutLastSave(original.path(), run, 0, nullptr, /*foldersSync=*/false);
         if (HasFailure()) return;
     }
 }

@@ -1,5 +1,6 @@
 // Start-up over a data folder that a crash, a failing disk or missing rights left in a bad way.
 #include "store/data_folder.h"
+#include "tests/support/error_output.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_account.h"
@@ -123,17 +124,27 @@ TEST_F(InterruptedStart, AFailedMoveIsTakenBackAndTheNextStartFillsTheFolder) {
 }
 
 // On a file system that cannot sync folders (every folder sync fails with EINVAL) the first start
-// makes the data folder whole; where a folder sync fails otherwise (EIO) it is refused as a failure.
+// makes the data folder whole, and its log says once, naming the data folder, that the file system
+// cannot sync folders (the folder the data set is built in lies on it too); where a folder sync fails
+// otherwise (EIO) it is refused as a failure.
 TEST_F(InterruptedStart, AFileSystemThatCannotSyncFoldersStillGetsItsDataFolder) {
     for (const int err : {EINVAL, EIO}) {
         SCOPED_TRACE(err == EINVAL ? "EINVAL" : "EIO");
         fs::remove_all(folder());
         fake().reset();
+        dbase::file_writes::forgetNoFolderSyncNote(); // a start of its own
+        testsupport::ErrorOutput log;
         testsupport::FailingFolderSyncs layer(err);
         dbase::file_writes::setLayer(&layer);
         const bool made = store::prepareDataFolder(folder(), fake());
         dbase::file_writes::setLayer(nullptr);
+        const std::string said = log.text();
         if (err == EINVAL) {
+            EXPECT_EQ(testsupport::timesIn(said, "cannot sync folders"), 1u) << said;
+            EXPECT_EQ(testsupport::timesIn(said, folder().string() +
+                                                     ": the folder's file system cannot sync folders"),
+                      1u)
+                << said;
             EXPECT_TRUE(made);
             EXPECT_TRUE(fake().messages.empty()) << fake().messageTexts().join(" | ").toStdString();
             expectWhole();
