@@ -74,7 +74,8 @@ Staged reach(const FolderFiles& data, const std::string& name) {
         s.err = ELOOP; // a link, or no folder, at its name
     }
     struct stat st {};
-    if (s.folder && (::fstat(s.folder->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st))) {
+    if (s.folder &&
+        (::fstat(s.folder->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st))) {
         s.folder.reset();
         s.err = EPERM;
     }
@@ -131,6 +132,9 @@ void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd
 bool Journal::recover() {
     blocked_.clear();
     bool applied = false;
+    // A cut-off journal that a power cut brings back is dropped again, so its removals need no sync
+    // each: one after the look keeps a flood's progress, and its failure costs nothing but that.
+    bool droppedTorn = false;
     const FolderFiles& data = db_.files();
     const std::vector<fs::path> journals = journalFiles(data);
     // A live process's journal is its own business, and this process's own is finished apart.
@@ -186,7 +190,7 @@ bool Journal::recover() {
             if (const int err = data.remove(name); err != 0 && err != ENOENT)
                 raise(ErrorCode::WriteErr, jpath.string() + ": the cut-off journal cannot be removed (" +
                                                std::strerror(err) + ")");
-            data.sync();
+            droppedTorn = true;
             continue;
         }
         Blocked blocked{
@@ -217,19 +221,26 @@ bool Journal::recover() {
             blocked_.push_back(std::move(blocked));
         }
     }
+    if (droppedTorn) {
+        try {
+            data.sync();
+        } catch (const Error&) {
+        }
+    }
     return applied;
 }
 
 void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading) const {
     const std::string journal = b.path.filename().string();
     const std::string table = (folder_ / fileName).string();
-    const std::string meanwhile = reading ? "the table is not read and takes no save meanwhile"
-                                          : "the table takes no save meanwhile";
+    const std::string meanwhile =
+        reading ? "the table is not read and takes no save meanwhile" : "the table takes no save meanwhile";
     switch (b.why) {
     case SaveCutError::Why::Foreign:
         throw SaveCutError(b.why, fileName, journal, b.owner,
-                           table + ": the journal " + journal + " of " + b.owner + " is none this program wrote (" +
-                               b.reason + "); it is left as it is, and " + meanwhile);
+                           table + ": the journal " + journal + " of " + b.owner +
+                               " is none this program wrote (" + b.reason + "); it is left as it is, and " +
+                               meanwhile);
     case SaveCutError::Why::NotRead:
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": the journal " + journal + " of " + b.owner + " was not read (" +
@@ -302,7 +313,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
             earlierBuildsCut(data, entries, jpath.filename().string(), owner, accountName(owner)))
         throw NotReplayable{SaveCutError::Why::EarlierBuild, *why};
     if (const std::string foreign = foreignName(data, entries); !foreign.empty())
-        throw NotReplayable{SaveCutError::Why::Foreign, "it names " + foreign + ", which is no table of this folder"};
+        throw NotReplayable{SaveCutError::Why::Foreign,
+                            "it names " + foreign + ", which is no table of this folder"};
     // A journal of renames moves files out of its owner's private staging folder: only its owner
     // makes its renames (no other account may reach those files), and another account's journal
     // moves nothing into a table's place, from a folder it controls or any other. Where the disk
@@ -332,7 +344,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     // the table refused, until it can be.
     std::set<std::string> dataMade;
     for (const Entry& e : entries)
-        if (e.kind != '\x01' && tableOf(e.target) == e.target && !sourceThere(e) && unflaggedTable(data, e.target))
+        if (e.kind != '\x01' && tableOf(e.target) == e.target && !sourceThere(e) &&
+            unflaggedTable(data, e.target))
             dataMade.insert(lower(e.target));
     std::vector<const Entry*> toMake;
     for (const Entry& e : entries) {
@@ -348,21 +361,22 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                           (memo && from.folder && target && S_ISREG(target->st_mode));
         if (made) continue;
         const std::string folder = e.name.substr(0, e.name.find('/'));
-        throw NotReplayable{SaveCutError::Why::Unreachable,
-                            "a pack, emptying or restore of " + accountName(owner) +
-                                " was cut between its renames, and the new file " + e.name + " cannot be reached: " +
-                                (from.folder ? sourceName(e) + " is missing from " + folder
-                                             : unreachable(folder, from.err)) +
-                                "; the journal " + jpath.filename().string() +
-                                " stays, nothing is removed, and the table takes no save until the file can be "
-                                "reached again"};
+        throw NotReplayable{
+            SaveCutError::Why::Unreachable,
+            "a pack, emptying or restore of " + accountName(owner) +
+                " was cut between its renames, and the new file " + e.name + " cannot be reached: " +
+                (from.folder ? sourceName(e) + " is missing from " + folder : unreachable(folder, from.err)) +
+                "; the journal " + jpath.filename().string() +
+                " stays, nothing is removed, and the table takes no save until the file can be "
+                "reached again"};
     }
     auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
         struct stat st {};
         const bool one = fd >= 0 ? fstat(fd, &st) == 0 && st.st_nlink <= 1
                                  : !folder.entry(name) || folder.entry(name)->st_nlink <= 1;
         if (othersJournal && !one)
-            throw NotReplayable{SaveCutError::Why::Foreign, "it would write " + name + ", which has more than one name"};
+            throw NotReplayable{SaveCutError::Why::Foreign,
+                                "it would write " + name + ", which has more than one name"};
     };
 
     // The write lock of every table the journal writes: this process's open file takes its own
@@ -443,12 +457,15 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                 // A header written keeps the table's flag set, as a commit's does: should this
                 // replay stop, the journal it keeps is still met before the next write.
                 std::string flagged;
-                const std::string_view bytes = keepingFlag(e.bytes, e.offset, tableOf(e.name) == e.name, flagged);
+                const std::string_view bytes =
+                    keepingFlag(e.bytes, e.offset, tableOf(e.name) == e.name, flagged);
                 file_writes::writeAll(fdFor(e.name), bytes.data(), bytes.size(), e.offset, folder_ / e.name);
             } else if (std::find(toMake.begin(), toMake.end(), &e) != toMake.end()) {
                 const FolderFiles& from = *staged.at(e.name.substr(0, e.name.find('/'))).folder;
                 const std::error_code injected = fault::injected(fault::Step::Rename, folder_ / e.target);
-                if (const int err = injected ? injected.value() : data.renameFrom(from, sourceName(e), e.target); err != 0)
+                if (const int err =
+                        injected ? injected.value() : data.renameFrom(from, sourceName(e), e.target);
+                    err != 0)
                     raise(ErrorCode::WriteErr, (folder_ / e.target).string() + ": " + std::strerror(err) +
                                                    " (the journal " + jpath.filename().string() +
                                                    " stays and finishes it later)");

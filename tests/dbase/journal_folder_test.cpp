@@ -11,6 +11,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -379,6 +380,47 @@ TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheS
     ASSERT_EQ(shown(db, rows), "read");
     EXPECT_EQ(rows.size(), 5u) << "the unit is stored once";
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
+}
+
+// Cut-off journals of dead copies are dropped at a writer's start with one folder sync after the look,
+// not one each (a flood of them made a start sync the folder thousands of times); the unit beside them
+// is finished, and a folder that cannot be synced refuses no start.
+TEST_F(JournalFolder, TheCutOffJournalsAStartDropsCostOneFolderSync) {
+    for (const int err : {0, EIO}) {
+        SCOPED_TRACE(err ? "every folder sync failing" : "folder syncs working");
+        TempDir here;
+        copyFolder(dir.path(), here.path());
+        for (int i = 0; i < 40; ++i)
+            plant(here.path() / deadName(i), i % 2 ? Planted::Magic : Planted::Trailer, 4096);
+        // Counts the folder syncs and, where asked, fails them.
+        struct Counting : testsupport::SystemCalls {
+            int err = 0, syncs = 0;
+            int syncFolder(int fd) override {
+                ++syncs;
+                if (err == 0) return ::fsync(fd);
+                errno = err;
+                return -1;
+            }
+        } layer;
+        layer.err = err;
+        file_writes::setLayer(&layer);
+        try {
+            Database db(here.path());
+            file_writes::setLayer(nullptr);
+            EXPECT_LE(layer.syncs, 4) << "the start's syncs of the folder";
+            const std::vector<std::string> left = journalsIn(here.path());
+            if (err) {
+                EXPECT_NE(std::find(left.begin(), left.end(), unitJournal), left.end())
+                    << "the unit's journal kept while the folder cannot be synced";
+            } else {
+                EXPECT_TRUE(left.empty()) << left.size() << " journals left";
+                EXPECT_EQ(rowsOfBoth(db), rowsWhole);
+            }
+        } catch (const Error& e) {
+            file_writes::setLayer(nullptr);
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 } // namespace
