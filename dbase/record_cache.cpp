@@ -335,6 +335,28 @@ void TableFile::unitApplied() {
         b.pinned = false;
 }
 
+namespace {
+
+// Whether this thread's kept scan buffers are gone: a flag with no destructor, read until the thread
+// ends. The objects of a thread go before the static ones of the program (and a thread's own in the
+// reverse order of their making), and a table a static object holds still scans its records as it
+// goes (the hash its kept tags are saved with).
+thread_local bool scanBuffersGone = false;
+
+struct ScanBuffers {
+    RecordBuffer bufs[3];
+    ~ScanBuffers() { scanBuffersGone = true; }
+};
+
+// The buffers this thread keeps from scan to scan; null once they are gone.
+RecordBuffer* keptScanBuffers() {
+    if (scanBuffersGone) return nullptr;
+    thread_local ScanBuffers kept;
+    return kept.bufs;
+}
+
+} // namespace
+
 void TableFile::scan(std::uint32_t first, std::uint32_t last,
                      const std::function<void(std::uint32_t, const char*)>& f) const {
     if (first < 1) first = 1;
@@ -380,11 +402,12 @@ void TableFile::scan(std::uint32_t first, std::uint32_t last,
     }
     const std::size_t bufferBytes = std::size_t(chunkBlocks) * perBlock_ * recLen_;
     // The buffers are kept by the thread from scan to scan (fresh memory costs a page fault per
-    // 4 KB, more than the copy it holds); a scan started from inside another's `f` has its own.
-    thread_local RecordBuffer kept[3];
+    // 4 KB, more than the copy it holds); a scan started from inside another's `f`, or made once the
+    // thread's kept ones are gone (keptScanBuffers), has its own.
     thread_local int depth = 0;
     RecordBuffer own[3];
-    RecordBuffer* bufs = depth == 0 ? kept : own;
+    RecordBuffer* kept = depth == 0 ? keptScanBuffers() : nullptr;
+    RecordBuffer* bufs = kept ? kept : own;
     struct Depth {
         int& d;
         explicit Depth(int& x) : d(x) { ++d; }

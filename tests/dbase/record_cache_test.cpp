@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -310,6 +312,54 @@ TEST(RecordScan, ALongScanReadsAheadAndGivesEveryRecordInOrder) {
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), ErrorCode::ReadErr);
     }
+}
+
+// A scan made as its thread ends, after the thread's own objects are gone (a table a static object
+// holds saves its tags at the program's exit, and the hash of its records scans them), reads into
+// buffers of its own: every record right, no buffer used after it was freed.
+TEST(RecordScan, AScanAsItsThreadEndsReadsEveryRecord) {
+    TempDir dir;
+    Database db(dir.path());
+    db.createTable("Nagy.dbf", {{"KOD", 'N', 8, 0}, {"SZOV", 'C', 240, 0}});
+    Table t(db, "NAGY.DBF");
+    t.open();
+    const std::uint32_t n = 12000; // about 3 MB: a scan of three pieces and one read ahead
+    {
+        UnitOfWork work(db);
+        for (std::uint32_t i = 1; i <= n; ++i) {
+            t.insert();
+            t.setInt("KOD", i);
+            t.setString("SZOV", "sor " + std::to_string(i));
+            t.post();
+        }
+        work.commit();
+    }
+    TableFile& file = *t.fileData();
+    const std::size_t len = std::size_t(file.schema().recordLength);
+    std::vector<std::uint32_t> wrong;
+    auto scanAll = [&](std::uint32_t last) {
+        std::uint32_t next = 1, bad = 0;
+        file.scan(1, last, [&](std::uint32_t r, const char* rec) {
+            if (r != next++ || std::string_view(rec, len) != std::string_view(file.record(r), len)) ++bad;
+        });
+        wrong.push_back(bad + (next == last + 1 ? 0 : 1));
+    };
+    std::thread([&] {
+        struct AtEnd {
+            std::function<void()> run;
+            ~AtEnd() {
+                if (run) run();
+            }
+        };
+        thread_local AtEnd atEnd; // made before the scan's buffers, so gone after them
+        atEnd.run = [&] {
+            scanAll(n);    // read ahead
+            scanAll(1000); // one piece
+        };
+        scanAll(n);
+        scanAll(1000);
+    }).join();
+    EXPECT_EQ(wrong, (std::vector<std::uint32_t>{0, 0, 0, 0}));
 }
 
 // Whether a cursor shows any record is found from its first visible record, without a count; the
