@@ -220,9 +220,13 @@ private:
         auto width = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))); };
         const int margins = titleMargins(*titles, i);
         const int whole = width(title) + margins;
-        const QString readable = readableTitle(*titles, i, title).text;
-        if (readable == title) return {whole, whole};
-        return {whole, std::min(whole, width(readable) + margins)};
+        const ReadableTitle readable = readableTitle(*titles, i, title);
+        if (readable.text == title) return {whole, whole};
+        // A title cut with "…" keeps a letter only where it and the "…" are narrower than the room, as
+        // the style cuts it: a cut form of a whole number of pixels takes a pixel more.
+        const int cut = readable.shortened ? width(readable.text)
+                                           : int(std::floor(fm.horizontalAdvance(readable.text))) + 1;
+        return {whole, std::min(whole, cut + margins)};
     }
 
     // A column's part in the grid's width: what it takes as fitted, and the least it takes at each

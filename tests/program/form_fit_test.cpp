@@ -1856,6 +1856,26 @@ TEST_F(FormsFitTheScreen, MovementsOverviewDrawsTheCurrentColumnsTitleWholeInBol
     form->close();
 }
 
+// The invoice search by supplier, its titles cut to their first letters as the window narrows to
+// 800 px: each keeps at least three letters before its "…" at every width ("Tel…" for "Teljesítés
+// kelte", never "Te…"), the room its cut form was given being the room the title is drawn in.
+TEST_F(FormsFitTheScreen, InvoiceSearchTitlesKeepThreeLettersAsTheWindowNarrows) {
+    QDialog* form = showForm("Form71");
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    for (int width = form->width(); width >= 800; width -= 3) {
+        SCOPED_TRACE(width);
+        form->resize(width, form->height());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (const std::string& f : titleFaultsOf(grid))
+            ADD_FAILURE() << f;
+    }
+    form->close();
+}
+
 // The directory search follows its window: shrunk to 800×600 it shows its columns by the same rule
 // as a window that opens that size (whole and scrolling sideways, or given down to readable titles and
 // middle values without scrolling, never both cut and scrolling), grown again it shows them as it

@@ -1043,8 +1043,9 @@ TEST_F(DbGridFit, ValuesOfAsManyRowsGiveTheWidestFirstDownToOneWidth) {
 
 // Names that differ only in their last digits ("Asztali számítógép 000010", "...000013") beside shorter
 // ones, the middle value, and one as long as its field: a grid that lacks less than the long name gives cuts
-// only that; one that lacks more keeps every name whole and scrolls sideways, where the names went down to
-// their middle value, drawing the longer ones alike ("Asztali számítógép 0…"). After a reading too.
+// only that; one that lacks more, by a pixel or by many, keeps every name whole and scrolls sideways, where
+// the names went down to their middle value, drawing the longer ones alike ("Asztali számítógép 0…").
+// After a reading too.
 TEST_F(DbGridFit, ACutNeverDrawsTwoDifferentNamesAlike) {
     std::vector<std::array<QString, 3>> values;
     for (int i = 0; i < 18; ++i)
@@ -1070,6 +1071,7 @@ TEST_F(DbGridFit, ACutNeverDrawsTwoDifferentNamesAlike) {
         bool scrolls;
     };
     for (const Case& c : {Case{"the long name gives", longName - desktop - 2, false},
+                          Case{"a pixel more would cut the others alike", longName - desktop + 1, true},
                           Case{"the others would be cut alike", longName - desktop + 20, true}}) {
         SCOPED_TRACE(c.name);
         lackBy(f, fitted, c.lack);
