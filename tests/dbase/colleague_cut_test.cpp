@@ -91,6 +91,14 @@ std::string readOf(Database& db, const char* name) {
     }
 }
 
+// The register as `account` is shown it in a database of its own over `dir`.
+std::string registerAs(const testsupport::Account& account, const fs::path& dir, bool readOnly = false) {
+    return testsupport::asAccount(account, [&] {
+        Database db(dir, readOnly);
+        return readOf(db, kTable);
+    });
+}
+
 std::string saveTo(Database& db, const char* name) {
     try {
         Table t(db, name);
@@ -316,27 +324,17 @@ TEST(ColleaguesCut, ARestoreOfFilesOfTheSameSizesIsToldByWhatTheyHold) {
         return readOf(db, kTable);
     }();
     // Memo files go first: the first rename is the memo file's.
-    ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(killedRestore(data, restored, 2)); }), "1");
+    ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(killedRestore(data, restored, 2)); }),
+              "1");
     const std::vector<std::string> journals = journalsIn(data);
     ASSERT_EQ(journals.size(), 1u);
-    const std::string cut = "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" +
-                            journals[0] + "|nobody";
+    const std::string cut =
+        "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" + journals[0] + "|nobody";
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "a reader" : "a writer");
-        EXPECT_EQ(testsupport::asAccount(second,
-                                         [&] {
-                                             Database db(data, readOnly);
-                                             return readOf(db, kTable);
-                                         }),
-                  cut);
+        EXPECT_EQ(registerAs(second, data, readOnly), cut);
     }
-    EXPECT_EQ(testsupport::asAccount(first,
-                                     [&] {
-                                         Database db(data);
-                                         return readOf(db, kTable);
-                                     }),
-              backupRegister)
-        << "its owner finishes the restore";
+    EXPECT_EQ(registerAs(first, data), backupRegister) << "its owner finishes the restore";
     EXPECT_TRUE(journalsIn(data).empty());
 }
 
@@ -465,12 +463,7 @@ TEST(ColleaguesCut, NoMemberWritesIntoAJournalAndOneAMemberCouldIsNotBelieved) {
     EXPECT_EQ(bytesOf(journal), rewritten);
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "a reader" : "a writer");
-        EXPECT_EQ(testsupport::asAccount(second,
-                                         [&] {
-                                             Database db(data, readOnly);
-                                             return readOf(db, kTable);
-                                         }),
-                  cut);
+        EXPECT_EQ(registerAs(second, data, readOnly), cut);
     }
     EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
 }
