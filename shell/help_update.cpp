@@ -124,8 +124,12 @@ QByteArray updateInfoFile(const QString& ownFileName) {
 
 QString findManual(const QString& executableDir) {
     if (executableDir.isEmpty()) return {};
-    const QFileInfo manual(QDir(executableDir), QString::fromUtf8(ManualFileName));
-    return manual.isFile() ? manual.absoluteFilePath() : QString();
+    const QDir exe(executableDir);
+    for (const QString& folder : {exe.filePath(QString::fromLatin1(InstalledShareDir)), exe.path()}) {
+        const QFileInfo manual(QDir(folder), QString::fromUtf8(ManualFileName));
+        if (manual.isFile()) return manual.absoluteFilePath();
+    }
+    return {};
 }
 
 void openManual(ui::Services& services, const QString& executableDir) {

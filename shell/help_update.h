@@ -1,8 +1,8 @@
 // Help and update: the two commands that hand work to programs outside this one. Help opens the
-// manual "Leírás.pdf" from beside the program with the desktop's viewer; update writes the update
-// information file "update.nfo" into the program directory (the data folder, through the folder's one
-// file layer) and starts the updater "kelvaro-update", which then replaces the program, so a started
-// updater ends this run.
+// manual "Leírás.pdf" from the installation's share folder or from beside the program with the
+// desktop's viewer; update writes the update information file "update.nfo" into the program directory
+// (the data folder, through the folder's one file layer) and starts the updater "kelvaro-update",
+// which then replaces the program, so a started updater ends this run.
 //
 // The updater is looked up beside the program's own executable only and started without a shell,
 // with the full path of update.nfo as its one argument; nothing here changes the current directory.
@@ -30,6 +30,8 @@ inline constexpr char UpdateServerFile[] = "100KLV-UPD"; // three digits, three 
 inline constexpr char UpdateFileName[] = "update.nfo";
 inline constexpr char UpdaterProgram[] = "kelvaro-update";
 inline constexpr char ManualFileName[] = "Leírás.pdf";
+// Where an installation keeps what the program reads, relative to the executable's folder.
+inline constexpr char InstalledShareDir[] = "../share/kelvaro";
 
 // One uuencoded line of a text of 0 to 63 bytes: its length character, then four characters for each
 // three bytes (the last group filled with zero bytes), zero written as "`"; 1 + 4 * ceil(n / 3) bytes.
@@ -40,8 +42,9 @@ QList<QByteArray> updateInfoLines(const QString& ownFileName);
 // The whole file: each line encoded and followed by CR LF, nothing after the last.
 QByteArray updateInfoFile(const QString& ownFileName);
 
-// The manual beside the executable (where the build makes it and the installation puts it); empty
-// when it is not there. Never the data folder: another account of the group may write there.
+// The manual: in the share folder of an installation (`InstalledShareDir` from the executable's
+// folder, bin/), else beside the executable (a build folder, where the build makes it); empty when it
+// is in neither. Never the data folder: another account of the group may write there.
 QString findManual(const QString& executableDir);
 
 // Help: opens the manual; a missing manual or no viewer shows the message under "Hiba történt:".

@@ -6,6 +6,8 @@
 #include "dbase/database.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -68,6 +70,13 @@ QLocale programLocale() {
     return QLocale(QLocale::Hungarian, QLocale::Hungary);
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (const QFileInfo& size : QDir(QStringLiteral(":/kelvaro/icons")).entryInfoList(QDir::Files))
+        icon.addFile(size.filePath());
+    return icon;
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // QApplication took the C library's locale from the environment; its number format goes back to
     // "C", so no library the program calls writes a decimal comma into a file because of the desktop.
@@ -88,6 +97,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
         qtTranslated_ = installTranslator(qt);
     else
         delete qt;
+    // Every window shows the program's icon, from the program's resources whether it runs installed or
+    // from a build folder; the desktop matches its windows to the menu entry of this name.
+    setWindowIcon(programIcon());
+    setDesktopFileName(QString::fromLatin1(kDesktopId));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -3,18 +3,25 @@
 // object whose event was being handled as its sender. It also speaks Hungarian in Qt's own
 // dialogs and menus (file and print dialogs, the inputs' context menus) and makes Hungarian the
 // default locale (calendar names, decimal comma, digit groups), and its style opens every
-// drop-down list below its box, kComboVisibleItems rows high, scrolling.
+// drop-down list below its box, kComboVisibleItems rows high, scrolling. Every window carries the
+// program's icon.
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 
 namespace ui {
 
 inline constexpr int kComboVisibleItems = 15;
+// The name of the program's menu entry (hu.kelvaro.Kelvaro.desktop) and of its icon in the icon theme.
+inline constexpr char kDesktopId[] = "hu.kelvaro.Kelvaro";
 
 // The locale of everything the program shows: Hungarian in Hungary.
 QLocale programLocale();
+
+// The program's icon from its resources, in every size packaging/ renders (16 to 256 pixels).
+QIcon programIcon();
 
 class Application : public QApplication {
     Q_OBJECT

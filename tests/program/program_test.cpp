@@ -8,12 +8,15 @@
 #include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "ui/application.h"
 #include "ui/form_host.h"
 
 #include "dbase/table.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -81,6 +84,26 @@ TEST_F(WholeProgram, FormsAreMadeOnTheirFirstUseAndMakingThemLeavesTheTablesAsSt
     }
     EXPECT_EQ(tableStates(program->dataModule()), before);
     EXPECT_EQ(host.names(), names);
+}
+
+// The task bar and the window switcher show the program's icon for the main window and every form:
+// the icon of the program's resources, in the sizes from a menu's 16 pixels to a launcher's 256.
+TEST_F(WholeProgram, TheMainWindowAndEveryFormCarryTheProgramsIcon) {
+    const QIcon icon = ui::programIcon();
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    }
+    const QImage look = icon.pixmap(32).toImage();
+    ASSERT_FALSE(look.isNull());
+    auto carries = [&](QWidget& window) {
+        SCOPED_TRACE(window.objectName().toStdString());
+        EXPECT_EQ(window.windowIcon().pixmap(32).toImage(), look);
+    };
+    carries(program->mainWindow());
+    ui::FormHost& host = program->mainWindow().forms();
+    for (const QString& name : host.names())
+        carries(*host.form(name));
 }
 
 // A form is made whenever it is first asked for, so its making must not move a table the user has

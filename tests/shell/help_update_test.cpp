@@ -1,6 +1,7 @@
 // Help and update: the uuencoded lines against a standard decoder, the update information file, the
 // updater started without a shell (or reported when it cannot be), the file written through the data
-// folder's file layer, and the manual looked up beside the executable only.
+// folder's file layer, and the manual looked up relative to the executable only (an installation's
+// share folder, a build folder's executable folder).
 #include "shell/help_update.h"
 #include "shell/version.h"
 #include "shell_fixture.h"
@@ -281,11 +282,70 @@ TEST(Manual, IsTakenOnlyFromBesideTheProgram) {
     EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
 }
 
+// Where the manual is found from the executable's folder <p>/bin: an installation's <p>/share/kelvaro
+// first, then beside the executable (a build folder). A folder of the manual's name, or the manual in
+// another share folder, is no manual.
+TEST(Manual, IsFoundInTheInstallationsShareFolderOrBesideTheProgram) {
+    const QString name = QString::fromUtf8(shell::ManualFileName);
+    const QString installed = q("share/kelvaro/") + name, beside = q("bin/") + name;
+    struct Case {
+        const char* layout;
+        QStringList files, folders;
+        QString found; // relative to the prefix; empty: none
+    };
+    const Case cases[] = {
+        {"installed", {installed}, {}, installed},
+        {"build folder", {beside}, {}, beside},
+        {"both: the installation's", {installed, beside}, {}, installed},
+        {"none", {}, {}, {}},
+        {"a folder of its name", {}, {installed, beside}, {}},
+        {"another share folder", {q("share/") + name, q("share/Kelvaro/") + name, q("share/doc/kelvaro/") + name}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QTemporaryDir prefix;
+        const QDir root(prefix.path());
+        ASSERT_TRUE(root.mkpath(q("bin")));
+        for (const QString& folder : c.folders) ASSERT_TRUE(root.mkpath(folder));
+        for (const QString& file : c.files) {
+            ASSERT_TRUE(root.mkpath(QFileInfo(root.filePath(file)).path()));
+            QFile f(root.filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(shell::findManual(root.filePath(q("bin"))), c.found.isEmpty() ? QString() : root.filePath(c.found));
+    }
+}
+
+// Help in an installation: the manual of <p>/share/kelvaro opened; without one, the message under its
+// caption, nothing opened.
+TEST(Manual, HelpInAnInstallationOpensItsManualOrSaysItIsMissing) {
+    QTemporaryDir prefix;
+    const QDir root(prefix.path());
+    const QString bin = root.filePath(q("bin")), manual = root.filePath(q("share/kelvaro/") + QString::fromUtf8(shell::ManualFileName));
+    ASSERT_TRUE(root.mkpath(q("bin")) && root.mkpath(q("share/kelvaro")));
+    testsupport::FakeServices& services = fake();
+    services.reset();
+    shell::openManual(services, bin);
+    EXPECT_TRUE(services.openedUrls.empty());
+    EXPECT_EQ(services.messageTexts(),
+              QStringList{q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!")});
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
+
+    QFile f(manual);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    services.reset();
+    shell::openManual(services, bin);
+    EXPECT_EQ(services.openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(manual)});
+    EXPECT_TRUE(services.messages.empty());
+}
+
 // Help from the menu, with the manual in the program directory (the data folder) and none beside the
 // program: the manual is reported missing; the PDF found there is not opened.
 TEST_F(UpdateCommand, HelpNeverOpensAManualFromTheDataFolder) {
-    if (QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(shell::ManualFileName))))
-        GTEST_SKIP() << "a manual lies beside the test program";
+    if (!shell::findManual(QCoreApplication::applicationDirPath()).isEmpty())
+        GTEST_SKIP() << "a manual lies where the test program would find it";
     QFile planted(QDir(window->ProgramDir).filePath(QString::fromUtf8(shell::ManualFileName)));
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
     planted.close();

@@ -22,7 +22,6 @@
 // 2 a file it cannot read, a bad expression or a failed write of the output, 3 a damaged file (the
 // engine reads it read-only, e.g. records past its header's count): what it could read is printed
 // and the damage is named on stderr.
-#include "dbase/account_names.h"
 #include "dbase/codepage.h"
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -590,9 +589,6 @@ int run(const Options& opt) {
 
 int main(int argc, char** argv) {
     dbase::installSignalHandlers();
-    // Linked statically: the owner of a journal is named from the account file, never through a
-    // name-service module the C library would load into this program (and crash it).
-    dbase::setAccountNames(dbase::AccountNames::FileOnly);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
