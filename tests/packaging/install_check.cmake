@@ -1,6 +1,7 @@
 # Installs the build BUILD into the fresh prefix WORK/prefix and checks the install manifest
 # (BUILD/install_manifest.txt) names every file of the installed layout, each a file in the prefix,
-# and nothing else (no manual in bin/, nothing outside the prefix); and that the menu entry's Exec and Icon name what is installed.
+# and nothing else (no manual in bin/, nothing outside the prefix); that the programs are executable
+# and linked dynamically; and that the menu entry's Exec and Icon name what is installed.
 # LIST: the installed layout, one path relative to the prefix a line (packaging/installed-files.txt).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -32,6 +33,11 @@ foreach(program kelvaro kelvaro-dbf kelvaro-initdata)
   execute_process(COMMAND test -x ${prefix}/bin/${program} RESULT_VARIABLE not_executable)
   if(not_executable)
     list(APPEND wrong "not executable: bin/${program}")
+  endif()
+  # A package's program links the system's shared libraries (their packages are its dependencies).
+  execute_process(COMMAND readelf --dynamic ${prefix}/bin/${program} OUTPUT_VARIABLE dynamic ERROR_QUIET)
+  if(NOT dynamic MATCHES "\\(NEEDED\\)")
+    list(APPEND wrong "not linked dynamically: bin/${program}")
   endif()
 endforeach()
 
