@@ -245,8 +245,8 @@ TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
         << fake().messages[0].text.toStdString();
 }
 
-// The manual is the one beside the program only: a PDF in the data folder (which other accounts of the
-// group may write) or in the current directory is never opened as the manual.
+// The manual is taken relative to the program only: a PDF in the data folder (which other accounts of
+// the group may write) or in the current directory is never opened as the manual.
 TEST(Manual, IsTakenOnlyFromBesideTheProgram) {
     QTemporaryDir exe, data, current;
     const QString name = QString::fromUtf8(shell::ManualFileName);
@@ -299,20 +299,25 @@ TEST(Manual, IsFoundInTheInstallationsShareFolderOrBesideTheProgram) {
         {"both: the installation's", {installed, beside}, {}, installed},
         {"none", {}, {}, {}},
         {"a folder of its name", {}, {installed, beside}, {}},
-        {"another share folder", {q("share/") + name, q("share/Kelvaro/") + name, q("share/doc/kelvaro/") + name}, {}, {}},
+        {"another share folder",
+         {q("share/") + name, q("share/Kelvaro/") + name, q("share/doc/kelvaro/") + name},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
         QTemporaryDir prefix;
         const QDir root(prefix.path());
         ASSERT_TRUE(root.mkpath(q("bin")));
-        for (const QString& folder : c.folders) ASSERT_TRUE(root.mkpath(folder));
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(root.mkpath(folder));
         for (const QString& file : c.files) {
             ASSERT_TRUE(root.mkpath(QFileInfo(root.filePath(file)).path()));
             QFile f(root.filePath(file));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        EXPECT_EQ(shell::findManual(root.filePath(q("bin"))), c.found.isEmpty() ? QString() : root.filePath(c.found));
+        EXPECT_EQ(shell::findManual(root.filePath(q("bin"))),
+                  c.found.isEmpty() ? QString() : root.filePath(c.found));
     }
 }
 
@@ -321,14 +326,16 @@ TEST(Manual, IsFoundInTheInstallationsShareFolderOrBesideTheProgram) {
 TEST(Manual, HelpInAnInstallationOpensItsManualOrSaysItIsMissing) {
     QTemporaryDir prefix;
     const QDir root(prefix.path());
-    const QString bin = root.filePath(q("bin")), manual = root.filePath(q("share/kelvaro/") + QString::fromUtf8(shell::ManualFileName));
+    const QString bin = root.filePath(q("bin")),
+                  manual = root.filePath(q("share/kelvaro/") + QString::fromUtf8(shell::ManualFileName));
     ASSERT_TRUE(root.mkpath(q("bin")) && root.mkpath(q("share/kelvaro")));
     testsupport::FakeServices& services = fake();
     services.reset();
     shell::openManual(services, bin);
     EXPECT_TRUE(services.openedUrls.empty());
-    EXPECT_EQ(services.messageTexts(),
-              QStringList{q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!")});
+    EXPECT_EQ(
+        services.messageTexts(),
+        QStringList{q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!")});
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
 
