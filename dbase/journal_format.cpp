@@ -377,7 +377,8 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
         Entry e;
         e.kind = in[0];
         in.remove_prefix(1);
-        if (e.kind == '\x03') { // a rename that says what its files hold
+        const bool identified = e.kind == '\x04';
+        if (e.kind == '\x03' || identified) { // a rename that says what its files hold
             e.kind = '\x02';
             e.held = true;
         }
@@ -397,6 +398,11 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
                     raise(ErrorCode::JournalCorrupt, jpath.string());
                 h->none = h->size == ~std::uint64_t(0);
                 if (h->none) *h = Held{};
+            }
+            if (identified) {
+                Identity id;
+                if (!getN(in, id.dev, 8) || !getN(in, id.ino, 8)) raise(ErrorCode::JournalCorrupt, jpath.string());
+                e.staged = id;
             }
         } else {
             raise(ErrorCode::JournalCorrupt, jpath.string());
@@ -491,8 +497,8 @@ std::optional<Held> heldBy(int fd) {
 }
 
 void putRename(std::string& out, const std::string& from, const std::string& to, const Held& before,
-               const Held& after) {
-    out += '\x03';
+               const Held& after, const std::optional<Identity>& staged) {
+    out += staged ? '\x04' : '\x03';
     putN(out, from.size(), 2);
     out += from;
     putN(out, to.size(), 2);
@@ -501,6 +507,16 @@ void putRename(std::string& out, const std::string& from, const std::string& to,
         putN(out, h->none ? ~std::uint64_t(0) : h->size, 8);
         putN(out, h->none ? 0 : h->digest, 8);
     }
+    if (!staged) return;
+    putN(out, staged->dev, 8);
+    putN(out, staged->ino, 8);
+}
+
+bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool believed) {
+    if (!believed || !e.staged) return false;
+    const std::optional<struct stat> st = data.entry(e.target);
+    return st && S_ISREG(st->st_mode) && st->st_uid == owner &&
+           Identity{static_cast<std::uint64_t>(st->st_dev), static_cast<std::uint64_t>(st->st_ino)} == *e.staged;
 }
 
 namespace {

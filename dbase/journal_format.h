@@ -6,8 +6,9 @@
 // FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename,
 // 3 = rename with what its files hold), the file name length (2 bytes) and name, then for a write the
 // offset (8 bytes), the length (4 bytes) and the bytes; for a rename the target name length and name,
-// and for kind 3 then what the replaced file and what the staged file hold (each its size, 8 bytes, all
-// ones where there was no file, and its digest, 8 bytes). Earlier builds wrote kind 2 only. Names are
+// for kind 3 then what the replaced file and what the staged file hold (each its size, 8 bytes, all
+// ones where there was no file, and its digest, 8 bytes), and for kind 4 those and then the staged
+// file's device and inode (8 bytes each). Earlier builds wrote kind 2, then kind 3. Names are
 // relative to the data folder; the source of a rename lies one folder down (a private staging folder).
 // All numbers little-endian.
 #pragma once
@@ -159,6 +160,11 @@ struct Held {
     std::uint64_t size = 0, digest = 0;
     bool operator==(const Held&) const = default;
 };
+// Which file a staged one is: its device and inode, which a rename keeps and a copy does not.
+struct Identity {
+    std::uint64_t dev = 0, ino = 0;
+    bool operator==(const Identity&) const = default;
+};
 // The largest table file: a dBASE data or memo file is at most 2 GB. A larger one is not hashed.
 inline constexpr std::uint64_t kMostTableFile = std::uint64_t(2) << 30;
 // What the file open at `fd` holds, read whole; nothing where it cannot be read or is larger than
@@ -179,6 +185,8 @@ struct Entry {
     // journal is of the earlier layout, which does not say.
     bool held = false;
     Held before, after;
+    // The staged file's identity; nothing where the journal is of an earlier layout, which does not say.
+    std::optional<Identity> staged;
 };
 
 // The unfinished flag (header byte 14) of the data file open at `fd`: set or clear (a file too short to
@@ -187,9 +195,15 @@ std::optional<bool> flagAt(int fd);
 // The same of the data file `name` of `data`; nothing where no plain file is there.
 std::optional<bool> flagOf(const FolderFiles& data, const std::string& name);
 
-// A rename entry of the current layout: `from` ("FOLDER/NAME") over `to`, each file's holdings.
+// A rename entry: `from` ("FOLDER/NAME") over `to`, each file's holdings and, where given, the staged
+// file's identity (the current layout; without it, the earlier one).
 void putRename(std::string& out, const std::string& from, const std::string& to, const Held& before,
-               const Held& after);
+               const Held& after, const std::optional<Identity>& staged);
+
+// Whether the data or memo file `e` renames into place is the very file it staged, whatever was written
+// to it since: its identity as the journal records it, and owned by `owner`, the journal's owner, who
+// made the staged file. Where `believed` is false (heldBelieved) or the journal does not say, never.
+bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool believed);
 
 // The entries of a whole journal; false when it was cut off or is not one.
 bool parseJournal(std::string_view all, std::vector<Entry>& out, const std::filesystem::path& jpath);
