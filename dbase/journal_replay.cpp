@@ -119,8 +119,7 @@ void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd
         return;
     }
     if (st.st_uid != geteuid()) return;
-    // Its read bits kept: should it stay (the spoiling or the removal failing), the group still reads it.
-    if (::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) != 0) fail();
+    if (!FolderFiles::letOwnerWrite(fd)) fail();
     int again = -1;
     try {
         again = data.openFile(name, O_RDWR);
