@@ -120,6 +120,34 @@ TEST(FolderSync, AFileSystemThatCannotSyncFoldersCountsTheSyncAsMadeAnyOtherFail
         }
 }
 
+// The log's note names the data folder, once, whatever other folder on such a file system is synced
+// first: a backup archive's folder, synced before and after a unit, is not named and does not use up
+// the note.
+TEST(FolderSync, TheLogNamesTheDataFolderThoughABackupFolderIsSyncedFirst) {
+    file_writes::forgetNoFolderSyncNote();
+    TempDir data, backup;
+    fillTable(data.path());
+    ErrorOutput log;
+    testsupport::FailingFolderSyncs layer(EINVAL);
+    file_writes::setLayer(&layer);
+    const int before = syncDirectory(backup.path());
+    {
+        Database db(data.path());
+        Table t(db, kTable, tags());
+        t.open();
+        UnitOfWork unit(db);
+        addRow(t, 5, "Ötödik");
+        EXPECT_FALSE(unit.commit());
+    }
+    const int after = syncDirectory(backup.path());
+    file_writes::setLayer(nullptr);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(timesIn(log.text(), data.path().string() + ": the folder's file system cannot sync folders"), 1u)
+        << log.text();
+    EXPECT_EQ(log.text().find(backup.path().string()), std::string::npos) << log.text();
+}
+
 // What the journal of a dead copy's unit holds once a copy finished the unit at its open of the register
 // in `dir` while folder syncs fail with `err` (0: they work): read through a descriptor held on the
 // journal file from before, as a power cut that lost its removal would bring it back. "gone" where
