@@ -132,6 +132,33 @@ void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd
     if (!spoilJournal(w.fd)) fail();
 }
 
+// The lower-case names of the folder's entries, listed once for a look (nothing where it cannot be
+// listed whole).
+using NamesHere = std::optional<std::set<std::string>>;
+const std::set<std::string>* namesOf(const FolderFiles& data, NamesHere& here) {
+    if (here) return &*here;
+    std::set<std::string> names;
+    try {
+        for (const std::string& n : data.allNames())
+            names.insert(lower(n));
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return &here.emplace(std::move(names));
+}
+
+// Marks this account's own journal open at `fd` (`st` its fstat), read whole and found to name no file
+// of the folder (none of `tables`, by any case), as found foreign: a later look reads it after every
+// journal not yet read (journal_format.h).
+void markWhereNothingHere(const FolderFiles& data, NamesHere& here, int fd, const struct stat& st,
+                          const std::set<std::string>& tables) {
+    if (st.st_uid != geteuid() || foundForeign(st)) return;
+    const std::set<std::string>* names = namesOf(data, here);
+    if (!names || std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return names->count(t); }))
+        return;
+    markFoundForeign(fd);
+}
+
 } // namespace
 
 bool Journal::recover() {
@@ -148,6 +175,7 @@ bool Journal::recover() {
         return jpath == ownPath_ || heldElsewhere(fd, lock_byte::Journal);
     });
     if (budget.over()) preferFlaggedOwners(data, budget);
+    NamesHere here;
     for (const auto& jpath : journals) {
         if (jpath == ownPath_) continue;
         const std::string name = jpath.filename().string();
@@ -204,6 +232,7 @@ bool Journal::recover() {
             blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
         if (parsed == Parsed::Malformed) {
             blocked.reason = "it names files that are no tables of this folder";
+            markWhereNothingHere(data, here, j.fd, st, blocked.tables);
             blocked_.push_back(std::move(blocked));
             continue;
         }
@@ -223,6 +252,7 @@ bool Journal::recover() {
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
             blocked.reason = n.detail;
+            if (n.why == SaveCutError::Why::Foreign) markWhereNothingHere(data, here, j.fd, st, blocked.tables);
             blocked_.push_back(std::move(blocked));
         }
     }

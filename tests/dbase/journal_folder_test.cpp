@@ -382,6 +382,79 @@ TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheS
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
 }
 
+// The user's own journals, whole and well formed, that name another folder's tables (copied in from it,
+// say), each a byte smaller than the user's cut unit's journal and more of them than one look reads:
+// each is left as it is. A reader refuses the flagged register as not read, naming a journal it says a
+// writer's start reads once its turn comes; and so it does: a writer's look reads each of them once,
+// and a later look reads those it has not read before the ones it found foreign, so the user's start
+// gets to the unit and finishes it, and reads the journal the reader named.
+TEST(JournalFlood, TheUsersOwnJournalsOfAnotherFolderAreGotThroughStartByStart) {
+    TempDir dir;
+    fillTable(dir.path());
+    const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
+    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path(), memo));
+    const std::vector<std::string> unit = journalsIn(dir.path());
+    ASSERT_EQ(unit.size(), 1u);
+    const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
+    // One write of zeros to Masik.dbf, no table of this folder: 32 bytes before them, 20 after.
+    const std::string other = journalBytes({{false, "Masik.dbf", "", 0, std::string(size - 1 - 52, '\0')}});
+    ASSERT_EQ(other.size(), size - 1);
+    const std::size_t count = std::size_t(journal_format::kMostJournal / (size - 1)) + 2;
+    std::vector<std::string> flood;
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
+        flood.push_back(name);
+        const int fd = ::open((dir.path() / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0444);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(other.size())), 0);
+        ASSERT_EQ(::pwrite(fd, other.data(), 32, 0), 32);
+        ASSERT_EQ(::pwrite(fd, other.data() + other.size() - 20, 20, off_t(other.size() - 20)), 20);
+        ::close(fd);
+    }
+    std::string named;
+    {
+        Database reader(dir.path(), /*readOnly=*/true);
+        try {
+            Table t(reader, kTable, tags());
+            t.open();
+            ADD_FAILURE() << "read without the unit";
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(e.why(), SaveCutError::Why::NotRead) << e.what();
+            EXPECT_NE(std::string(e.what()).find("left as it is for a later look"), std::string::npos) << e.what();
+            named = e.journal();
+        }
+    }
+    ASSERT_FALSE(named.empty());
+    auto readSinceMarked = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat((dir.path() / name).c_str(), &st) == 0 && journal_format::foundForeign(st);
+    };
+    // Each start: the register as its open shows it.
+    int starts = 0;
+    std::vector<std::string> rows;
+    while (rows.empty() && starts < 4) {
+        ++starts;
+        try {
+            Database db(dir.path());
+            Table t(db, kTable, tags());
+            t.open();
+            rows = rowsOf(t);
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(e.why(), SaveCutError::Why::NotRead) << e.what();
+        }
+    }
+    ASSERT_EQ(rows.size(), 5u) << "the unit not finished after " << starts << " starts";
+    EXPECT_LE(starts, 2);
+    EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
+    std::vector<std::string> left = journalsIn(dir.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, flood) << "the unit's journal finished, the others left as they are";
+    EXPECT_TRUE(named == unit[0] || readSinceMarked(named)) << named << " was never read";
+    EXPECT_EQ(fs::file_size(dir.path() / flood[0]), size - 1);
+    EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
+}
+
 // Cut-off journals of dead copies are dropped at a writer's start with one folder sync after the look,
 // not one each (a flood of them made a start sync the folder thousands of times); the unit beside them
 // is finished, and a folder that cannot be synced refuses no start.
