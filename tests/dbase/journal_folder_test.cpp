@@ -325,6 +325,22 @@ TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
 
 namespace {
 
+// The register in `dir` as fillTable leaves it, with a dead copy's unit adding row 5 with `memo`
+// journalled whole: the size of its journal, 0 where it could not be left so.
+std::uint64_t cutUnitIn(const fs::path& dir, const std::string& memo) {
+    fillTable(dir);
+    if (!diedWithRowFiveJournalled(dir, memo)) return 0;
+    const std::vector<std::string> unit = journalsIn(dir);
+    return unit.size() == 1 ? fs::file_size(dir / unit[0]) : 0;
+}
+
+// The name of a flood's `i`th journal, sorting after a dead copy's of a smaller process number.
+std::string floodName(std::size_t i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
+    return name;
+}
+
 // A runaway copy of the user's own floods the folder with journals of one size, each a byte smaller
 // than the user's cut unit's journal and more of them than one look reads, every one torn (its hash
 // does not hold). Each look reads as many of them as fit: a reader that may not write drops nothing
@@ -333,18 +349,12 @@ namespace {
 // look reads the rest and the unit, and finishes the unit.
 TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheStart) {
     TempDir dir;
-    fillTable(dir.path());
     const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
-    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path(), memo));
-    const std::vector<std::string> unit = journalsIn(dir.path());
-    ASSERT_EQ(unit.size(), 1u);
-    const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
+    const std::uint64_t size = cutUnitIn(dir.path(), memo);
+    ASSERT_GT(size, 0u);
     const std::size_t count = std::size_t(journal_format::kMostJournal / (size - 1)) + 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
-        plant(dir.path() / name, Planted::Trailer, off_t(size - 1));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        plant(dir.path() / floodName(i), Planted::Trailer, off_t(size - 1));
     // What one open shows of the register: its rows, or the refusal of a journal not read.
     auto shown = [&](Database& db, std::vector<std::string>& rows) {
         try {
@@ -390,22 +400,18 @@ TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheS
 // gets to the unit and finishes it, and reads the journal the reader named.
 TEST(JournalFlood, TheUsersOwnJournalsOfAnotherFolderAreGotThroughStartByStart) {
     TempDir dir;
-    fillTable(dir.path());
     const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
-    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path(), memo));
+    const std::uint64_t size = cutUnitIn(dir.path(), memo);
+    ASSERT_GT(size, 0u);
     const std::vector<std::string> unit = journalsIn(dir.path());
-    ASSERT_EQ(unit.size(), 1u);
-    const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
     // One write of zeros to Masik.dbf, no table of this folder: 32 bytes before them, 20 after.
     const std::string other = journalBytes({{false, "Masik.dbf", "", 0, std::string(size - 1 - 52, '\0')}});
     ASSERT_EQ(other.size(), size - 1);
     const std::size_t count = std::size_t(journal_format::kMostJournal / (size - 1)) + 2;
     std::vector<std::string> flood;
     for (std::size_t i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
-        flood.push_back(name);
-        const int fd = ::open((dir.path() / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0444);
+        flood.push_back(floodName(i));
+        const int fd = ::open((dir.path() / flood.back()).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0444);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, off_t(other.size())), 0);
         ASSERT_EQ(::pwrite(fd, other.data(), 32, 0), 32);
