@@ -111,7 +111,10 @@ void Database::lockCommit() {
 }
 
 const FolderFiles& Database::files() const {
-    if (!files_) files_.emplace(FolderFiles::open(folder_));
+    if (!files_) {
+        files_.emplace(FolderFiles::open(folder_));
+        file_writes::noteDataFolder(files_->fd());
+    }
     return *files_;
 }
 

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace dbase::file_writes {
@@ -30,18 +34,31 @@ std::filesystem::path dataFolderOf(int fd) {
     return folder;
 }
 
+// The folder at `path`: its device, inode and the path (a folder removed since may leave its inode to
+// another); nothing where it cannot be looked at.
+using FolderId = std::tuple<dev_t, ino_t, std::string>;
+std::optional<FolderId> folderId(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino, path.string()};
+}
+
 std::mutex noteGuard;
 bool told = false;
+std::set<FolderId> dataFolders; // those databases were opened on, by noteDataFolder
 
 // Says once per start (this process) that the data folder's file system cannot sync folders: a
-// start meets one data folder, and the folder a first start builds its data set in lies on it.
+// start meets one data folder, and the folder a first start builds its data set in lies on it. A
+// folder that is no data folder (a backup's) says nothing, and does not use up the note.
 void noteNoFolderSync(int fd) {
+    const std::filesystem::path data = dataFolderOf(fd);
+    const std::optional<FolderId> id = folderId(data);
     {
         const std::lock_guard<std::mutex> lock(noteGuard);
-        if (told) return;
+        if (told || !id || !dataFolders.count(*id)) return;
         told = true;
     }
-    const std::string folder = dataFolderOf(fd).string();
+    const std::string folder = data.string();
     std::fprintf(stderr,
                  "Kelvaro: %s: the folder's file system cannot sync folders; its names are as durable as it "
                  "makes them\n",
@@ -85,6 +102,13 @@ int syncFolder(int fd, bool* cannot) {
     noteNoFolderSync(fd);
     if (cannot) *cannot = true;
     return 0;
+}
+
+void noteDataFolder(int fd) {
+    const std::optional<FolderId> id = folderId(dataFolderOf(fd));
+    if (!id) return;
+    const std::lock_guard<std::mutex> lock(noteGuard);
+    dataFolders.insert(*id);
 }
 
 void forgetNoFolderSyncNote() {

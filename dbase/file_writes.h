@@ -40,10 +40,15 @@ int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
 int rename(int fromDir, const char* from, int toDir, const char* to);
 // A folder sync that fails with EINVAL (the folder's file system cannot sync folders) counts as made,
-// and the program's log (standard error) says so once per start; any other failure stays one. Where
+// and the program's log (standard error) says so once per start, naming the data folder
+// (noteDataFolder); any other failure stays one. Where
 // `cannot` is given it is set when the sync counted so (the names are only as durable as that file
 // system makes them).
 int syncFolder(int fd, bool* cannot = nullptr);
+// The folder open at `fd` (or the data folder it is one of the engine's own folders of) is a data
+// folder: the note above names it, and no other folder (a backup's, whose sync fails first) takes
+// its place.
+void noteDataFolder(int fd);
 // The log says again, at the next folder sync that fails with EINVAL, that a file system cannot sync
 // folders: for a test that runs another start in the same process.
 void forgetNoFolderSyncNote();

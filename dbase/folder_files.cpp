@@ -314,4 +314,9 @@ void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
     if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
 }
 
+bool FolderFiles::letOwnerWrite(int fd) {
+    struct stat now {};
+    return fstat(fd, &now) == 0 && fchmod(fd, (now.st_mode & 07777) | S_IWUSR) == 0;
+}
+
 } // namespace dbase

@@ -132,6 +132,10 @@ public:
     // user's outside the folder. Nothing is raised.
     enum class Entry { File, Folder };
     void giveRights(int fd, Entry entry, bool readOnly = false) const;
+    // Gives the open file `fd`, this account's own, made with the folder's read bits only (a journal),
+    // its owner's write bit, its other bits kept (should it stay, the group still reads it); false with
+    // errno where the system refuses.
+    static bool letOwnerWrite(int fd);
 
     // 16 hex digits of random bytes.
     static std::string randomName();

@@ -20,8 +20,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dbase {
 
@@ -77,34 +79,39 @@ static void unflagStaged(const FolderFiles& staged, const std::string& name) {
     if (!cleared) raise(ErrorCode::WriteErr, staged.pathOf(name).string() + ": " + std::strerror(err));
 }
 
+// What the file `name` of `folder` holds, and which file it is; none where a link or another entry is
+// there (the rename replaces the entry itself) or nothing is. Raises ReadErr where it cannot be read whole.
+static std::pair<Held, std::optional<Identity>> heldAt(const FolderFiles& folder, const std::string& name) {
+    int fd = -1;
+    try {
+        fd = folder.openFile(name, O_RDONLY);
+    } catch (const Error&) {
+        return {};
+    }
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        raise(ErrorCode::ReadErr, folder.pathOf(name).string() + ": " + std::strerror(errno) + "; nothing written");
+    }
+    const Descriptor file{fd};
+    const std::optional<Held> held = heldBy(fd);
+    struct stat st {};
+    if (!held || ::fstat(fd, &st) != 0)
+        raise(ErrorCode::ReadErr, folder.pathOf(name).string() + ": cannot be read whole; nothing written");
+    return {*held, Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+}
+
 // The journal of `renames` (staged files of `staged` over files of `data`), each rename with what its
-// two files hold now; raises ReadErr naming a file that cannot be read whole.
+// two files hold now and which file the staged one is (a rename keeps it: a data file in place that
+// is still that file shows the rename made, whatever was saved to it since). Raises ReadErr naming a
+// file that cannot be read whole.
 static std::string renamesJournal(const FolderFiles& data, const FolderFiles& staged,
                                   const std::vector<std::pair<fs::path, fs::path>>& renames) {
-    auto heldAt = [](const FolderFiles& folder, const std::string& name) {
-        int fd = -1;
-        try {
-            fd = folder.openFile(name, O_RDONLY);
-        } catch (const Error&) { // a link or another entry: the rename replaces the entry itself
-            return Held{};
-        }
-        if (fd < 0) {
-            if (errno == ENOENT) return Held{};
-            raise(ErrorCode::ReadErr,
-                  folder.pathOf(name).string() + ": " + std::strerror(errno) + "; nothing written");
-        }
-        const Descriptor file{fd};
-        const std::optional<Held> held = heldBy(fd);
-        if (!held)
-            raise(ErrorCode::ReadErr,
-                  folder.pathOf(name).string() + ": cannot be read whole; nothing written");
-        return *held;
-    };
     std::string body(kMagic, 8);
-    for (const auto& [from, to] : renames)
+    for (const auto& [from, to] : renames) {
+        const auto [after, identity] = heldAt(staged, from.filename().string());
         putRename(body, from.parent_path().filename().string() + "/" + from.filename().string(),
-                  to.filename().string(), heldAt(data, to.filename().string()),
-                  heldAt(staged, from.filename().string()));
+                  to.filename().string(), heldAt(data, to.filename().string()).first, after, identity);
+    }
     sealJournal(body, renames.size());
     return body;
 }

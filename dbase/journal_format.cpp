@@ -234,17 +234,26 @@ std::uint64_t largestWithin(std::vector<std::uint64_t> sizes, std::uint64_t& sum
 
 } // namespace
 
+bool foundForeign(const struct stat& st) {
+    return st.st_mtim.tv_sec == kFoundForeign && st.st_mtim.tv_nsec == 0;
+}
+
+void markFoundForeign(int fd) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {kFoundForeign, 0}};
+    (void)::futimens(fd, times);
+}
+
 bool ReadBudget::over() const {
     std::uint64_t sum = 0;
-    for (const auto& [size, owner] : planned_)
-        if ((sum += size) > kMostJournal) return true;
+    for (const Planned& p : planned_)
+        if ((sum += p.size) > kMostJournal) return true;
     return false;
 }
 
 void ReadBudget::fix() {
-    std::array<std::vector<std::uint64_t>, 3> tiers;
-    for (const auto& [s, o] : planned_)
-        tiers[static_cast<std::size_t>(tier(o))].push_back(s);
+    std::array<std::vector<std::uint64_t>, 4> tiers;
+    for (const Planned& p : planned_)
+        tiers[static_cast<std::size_t>(tier(p.owner, p.readBefore))].push_back(p.size);
     std::uint64_t sum = 0;
     largest_.emplace();
     // This account's own tier may be read in part; a tier only as far as the ones before it all fit:
@@ -258,10 +267,10 @@ void ReadBudget::fix() {
     std::tie(partSize_, partLeft_) = part;
 }
 
-bool ReadBudget::admits(std::uint64_t size, uid_t owner) {
+bool ReadBudget::admits(std::uint64_t size, uid_t owner, bool readBefore) {
     if (!largest_) fix();
     if (used_ + size > kMostJournal) return false;
-    const int t = tier(owner);
+    const int t = tier(owner, readBefore);
     if (size <= (*largest_)[static_cast<std::size_t>(t)]) return true;
     // Of the size read in part, only as many as were counted in: a smaller one asked later is read.
     return t == 0 && size == partSize_ && partLeft_ > 0;
@@ -281,7 +290,7 @@ void planReads(const FolderFiles& dir, const std::vector<fs::path>& journals, Re
         const Descriptor j{openJournal(dir, p.filename().string(), write, st)};
         if (j.fd < 0 || (skip && skip(p, j.fd))) continue;
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-        if (lookAtEnds(j.fd, size) == Ends::Plausible) budget.plan(size, st.st_uid);
+        if (lookAtEnds(j.fd, size) == Ends::Plausible) budget.plan(size, st.st_uid, foundForeign(st));
     }
 }
 
@@ -329,7 +338,7 @@ Got readWithin(int fd, ReadBudget& budget, std::string& buf) {
     case Ends::Plausible:
         break;
     }
-    if (!budget.admits(size, st.st_uid)) return Got::NotRead;
+    if (!budget.admits(size, st.st_uid, foundForeign(st))) return Got::NotRead;
     budget.take(size);
     readBody(fd, size, buf);
     return Got::Body;
@@ -377,7 +386,8 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
         Entry e;
         e.kind = in[0];
         in.remove_prefix(1);
-        if (e.kind == '\x03') { // a rename that says what its files hold
+        const bool identified = e.kind == '\x04';
+        if (e.kind == '\x03' || identified) { // a rename that says what its files hold
             e.kind = '\x02';
             e.held = true;
         }
@@ -397,6 +407,11 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
                     raise(ErrorCode::JournalCorrupt, jpath.string());
                 h->none = h->size == ~std::uint64_t(0);
                 if (h->none) *h = Held{};
+            }
+            if (identified) {
+                Identity id;
+                if (!getN(in, id.dev, 8) || !getN(in, id.ino, 8)) raise(ErrorCode::JournalCorrupt, jpath.string());
+                e.staged = id;
             }
         } else {
             raise(ErrorCode::JournalCorrupt, jpath.string());
@@ -491,8 +506,8 @@ std::optional<Held> heldBy(int fd) {
 }
 
 void putRename(std::string& out, const std::string& from, const std::string& to, const Held& before,
-               const Held& after) {
-    out += '\x03';
+               const Held& after, const std::optional<Identity>& staged) {
+    out += staged ? '\x04' : '\x03';
     putN(out, from.size(), 2);
     out += from;
     putN(out, to.size(), 2);
@@ -501,6 +516,16 @@ void putRename(std::string& out, const std::string& from, const std::string& to,
         putN(out, h->none ? ~std::uint64_t(0) : h->size, 8);
         putN(out, h->none ? 0 : h->digest, 8);
     }
+    if (!staged) return;
+    putN(out, staged->dev, 8);
+    putN(out, staged->ino, 8);
+}
+
+bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool believed) {
+    if (!believed || !e.staged) return false;
+    const std::optional<struct stat> st = data.entry(e.target);
+    return st && S_ISREG(st->st_mode) && st->st_uid == owner &&
+           Identity{static_cast<std::uint64_t>(st->st_dev), static_cast<std::uint64_t>(st->st_ino)} == *e.staged;
 }
 
 namespace {

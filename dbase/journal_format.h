@@ -6,8 +6,9 @@
 // FNV-1a hash of everything before it (8 bytes). An entry is a kind byte (1 = write, 2 = rename,
 // 3 = rename with what its files hold), the file name length (2 bytes) and name, then for a write the
 // offset (8 bytes), the length (4 bytes) and the bytes; for a rename the target name length and name,
-// and for kind 3 then what the replaced file and what the staged file hold (each its size, 8 bytes, all
-// ones where there was no file, and its digest, 8 bytes). Earlier builds wrote kind 2 only. Names are
+// for kind 3 then what the replaced file and what the staged file hold (each its size, 8 bytes, all
+// ones where there was no file, and its digest, 8 bytes), and for kind 4 those and then the staged
+// file's device and inode (8 bytes each). Earlier builds wrote kind 2, then kind 3. Names are
 // relative to the data folder; the source of a rename lies one folder down (a private staging folder).
 // All numbers little-endian.
 #pragma once
@@ -82,11 +83,21 @@ std::uint64_t bytesRead();
 enum class Ends { Torn, TooLarge, Plausible };
 Ends lookAtEnds(int fd, std::uint64_t size);
 
+// A journal of this account's that a writer's look read whole and found to name nothing of this
+// folder (another folder's tables: it is left as it is) is marked so, its modification time set to
+// kFoundForeign (2000-01-01, whole seconds, which every file system keeps; only its owner may set a
+// time on it, and a write to it sets another), and any later look reads it after every journal not yet
+// read: a flood of them past one look's bound does not hold this account's cut unit back at every start.
+inline constexpr time_t kFoundForeign = 946684800;
+bool foundForeign(const struct stat& st);
+// Marks the journal open at `fd` so; where the system refuses, it is read as before.
+void markFoundForeign(int fd);
+
 // What one look at a folder's journals (a start's or a writer's recovery, a reader's view of a
 // table, the check for a live unit) reads of their bodies, over all of them: at most kMostJournal
-// bytes. The journals whose ends are plausible are planned first. They are read in three tiers: this
+// bytes. The journals whose ends are plausible are planned first. They are read in four tiers: this
 // account's own first, then those of the preferred accounts (the owners of flagged tables), then the
-// others; within each, smallest first as far as their sizes sum within what the tiers before it
+// others, then this account's own found foreign before (foundForeign); within each, smallest first as far as their sizes sum within what the tiers before it
 // left, and none of a tier while a journal of a tier before it is left unread. So a unit's journal is
 // read whatever larger ones lie beside it, and no number of journals another account plants, even
 // the account that owns the tables, keeps this account's own from being read. In this account's own
@@ -100,23 +111,34 @@ class ReadBudget {
 public:
     explicit ReadBudget(uid_t own = ::geteuid()) : own_(own) {}
     void prefer(uid_t owner) { preferred_.insert(owner); }
-    void plan(std::uint64_t size, uid_t owner) { planned_.push_back({size, owner}); }
+    // `readBefore`: the journal is marked as found foreign before (foundForeign).
+    void plan(std::uint64_t size, uid_t owner, bool readBefore = false) {
+        planned_.push_back({size, owner, readBefore});
+    }
     // The planned journals together are more than one look reads.
     bool over() const;
     // Whether a body of `size` bytes of `owner`'s is read (or, once read, held) in this look; `take`
     // spends it, and only a body it admitted is taken.
-    bool admits(std::uint64_t size, uid_t owner);
+    bool admits(std::uint64_t size, uid_t owner, bool readBefore = false);
     void take(std::uint64_t size);
 
 private:
-    // 0 this account's own, 1 a preferred account's, 2 any other's.
-    int tier(uid_t owner) const { return owner == own_ ? 0 : preferred_.count(owner) ? 1 : 2; }
+    // 0 this account's own, 1 a preferred account's, 2 any other's, 3 this account's own found foreign
+    // before.
+    int tier(uid_t owner, bool readBefore) const {
+        return owner == own_ ? (readBefore ? 3 : 0) : preferred_.count(owner) ? 1 : 2;
+    }
     void fix();
     uid_t own_;
-    std::vector<std::pair<std::uint64_t, uid_t>> planned_;
+    struct Planned {
+        std::uint64_t size;
+        uid_t owner;
+        bool readBefore;
+    };
+    std::vector<Planned> planned_;
     std::set<uid_t> preferred_;
     // The largest size read whole of each tier, fixed at the first question.
-    std::optional<std::array<std::uint64_t, 3>> largest_;
+    std::optional<std::array<std::uint64_t, 4>> largest_;
     // This account's size read in part, and how many of its journals are still read.
     std::uint64_t partSize_ = 0, partLeft_ = 0;
     std::uint64_t used_ = 0;
@@ -159,6 +181,11 @@ struct Held {
     std::uint64_t size = 0, digest = 0;
     bool operator==(const Held&) const = default;
 };
+// Which file a staged one is: its device and inode, which a rename keeps and a copy does not.
+struct Identity {
+    std::uint64_t dev = 0, ino = 0;
+    bool operator==(const Identity&) const = default;
+};
 // The largest table file: a dBASE data or memo file is at most 2 GB. A larger one is not hashed.
 inline constexpr std::uint64_t kMostTableFile = std::uint64_t(2) << 30;
 // What the file open at `fd` holds, read whole; nothing where it cannot be read or is larger than
@@ -179,6 +206,8 @@ struct Entry {
     // journal is of the earlier layout, which does not say.
     bool held = false;
     Held before, after;
+    // The staged file's identity; nothing where the journal is of an earlier layout, which does not say.
+    std::optional<Identity> staged;
 };
 
 // The unfinished flag (header byte 14) of the data file open at `fd`: set or clear (a file too short to
@@ -187,9 +216,15 @@ std::optional<bool> flagAt(int fd);
 // The same of the data file `name` of `data`; nothing where no plain file is there.
 std::optional<bool> flagOf(const FolderFiles& data, const std::string& name);
 
-// A rename entry of the current layout: `from` ("FOLDER/NAME") over `to`, each file's holdings.
+// A rename entry: `from` ("FOLDER/NAME") over `to`, each file's holdings and, where given, the staged
+// file's identity (the current layout; without it, the earlier one).
 void putRename(std::string& out, const std::string& from, const std::string& to, const Held& before,
-               const Held& after);
+               const Held& after, const std::optional<Identity>& staged);
+
+// Whether the data or memo file `e` renames into place is the very file it staged, whatever was written
+// to it since: its identity as the journal records it, and owned by `owner`, the journal's owner, who
+// made the staged file. Where `believed` is false (heldBelieved) or the journal does not say, never.
+bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool believed);
 
 // The entries of a whole journal; false when it was cut off or is not one.
 bool parseJournal(std::string_view all, std::vector<Entry>& out, const std::filesystem::path& jpath);

@@ -42,7 +42,7 @@ const Seen* look(std::map<std::string, std::unique_ptr<Seen>>& read, const fs::p
         Seen* seen = it->second.get();
         if (seen->got != Got::Body) return seen;
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-        if (budget.admits(size, st.st_uid)) {
+        if (budget.admits(size, st.st_uid, foundForeign(st))) {
             budget.take(size);
             return seen;
         }
@@ -87,7 +87,8 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         const auto it = seen_.find(jpath.filename().string());
         struct stat now {};
         if (it == seen_.end() || fstat(fd, &now) != 0 || !it->second->same(now)) return false;
-        if (it->second->got == Got::Body) budget.plan(static_cast<std::uint64_t>(now.st_size), now.st_uid);
+        if (it->second->got == Got::Body)
+            budget.plan(static_cast<std::uint64_t>(now.st_size), now.st_uid, foundForeign(now));
         return true;
     });
     // A flagged table's owner's journals are read first (journal_format.h, ReadBudget).

@@ -41,18 +41,24 @@ bool unflaggedTable(const FolderFiles& data, const std::string& name) {
 
 // A staging folder a journal of renames names, as it is now: held open where it is a private folder
 // of this account's (`err` 0), else why it cannot be reached.
-// Every rename of the journal shows made on the disk without a look at its sources: each data file
-// it names is in place unflagged (the old one was flagged before the journal was written) and, where
-// the journal says what it staged, holds those bytes (an unflagged copy of the old data file another
-// account put there is no rename made: the staged one would be lost with the journal; where what it
-// says is not believed, nothing is shown made); and each memo file it names belongs to one of those
-// (memo files are renamed first).
-bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries, bool believed) {
+// Whether the data file `e` renames into place shows the rename made without a look at its source: it
+// is the very file the journal staged (journal_format.h, stagedInPlace: whatever was saved to it since),
+// or it is unflagged (the old one was flagged before the journal was written) and, where the journal
+// says what it staged, holds those bytes. An unflagged copy of the old data file another account put
+// there is no rename made (a new file: the staged one would be lost with the journal); where what the
+// journal says is not believed, only an earlier layout's unflagged data file shows it made.
+bool dataRenameShown(const FolderFiles& data, const Entry& e, uid_t owner, bool believed) {
+    if (stagedInPlace(data, e, owner, believed)) return true;
+    return unflaggedTable(data, e.target) && (!e.held || (believed && holds(data, e.target, e.after)));
+}
+
+// Every rename of the journal of `owner` shows made on the disk: each data file it names shows it
+// (dataRenameShown), and each memo file it names belongs to one of those (memo files are renamed first).
+bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries, uid_t owner, bool believed) {
     std::set<std::string> dataFiles;
     for (const Entry& e : entries)
         if (e.kind != '\x01' && tableOf(e.target) == e.target) {
-            if (!unflaggedTable(data, e.target) || (e.held && (!believed || !holds(data, e.target, e.after))))
-                return false;
+            if (!dataRenameShown(data, e, owner, believed)) return false;
             dataFiles.insert(lower(e.target));
         }
     for (const Entry& e : entries)
@@ -113,8 +119,7 @@ void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd
         return;
     }
     if (st.st_uid != geteuid()) return;
-    // Its read bits kept: should it stay (the spoiling or the removal failing), the group still reads it.
-    if (::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) != 0) fail();
+    if (!FolderFiles::letOwnerWrite(fd)) fail();
     int again = -1;
     try {
         again = data.openFile(name, O_RDWR);
@@ -125,6 +130,33 @@ void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd
     const Descriptor w{again};
     if (!data.isSame(name, w.fd) || !data.isSame(name, fd)) return;
     if (!spoilJournal(w.fd)) fail();
+}
+
+// The lower-case names of the folder's entries, listed once for a look (nothing where it cannot be
+// listed whole).
+using NamesHere = std::optional<std::set<std::string>>;
+const std::set<std::string>* namesOf(const FolderFiles& data, NamesHere& here) {
+    if (here) return &*here;
+    std::set<std::string> names;
+    try {
+        for (const std::string& n : data.allNames())
+            names.insert(lower(n));
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return &here.emplace(std::move(names));
+}
+
+// Marks this account's own journal open at `fd` (`st` its fstat), read whole and found to name no file
+// of the folder (none of `tables`, by any case), as found foreign: a later look reads it after every
+// journal not yet read (journal_format.h).
+void markWhereNothingHere(const FolderFiles& data, NamesHere& here, int fd, const struct stat& st,
+                          const std::set<std::string>& tables) {
+    if (st.st_uid != geteuid() || foundForeign(st)) return;
+    const std::set<std::string>* names = namesOf(data, here);
+    if (!names || std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return names->count(t); }))
+        return;
+    markFoundForeign(fd);
 }
 
 } // namespace
@@ -143,6 +175,7 @@ bool Journal::recover() {
         return jpath == ownPath_ || heldElsewhere(fd, lock_byte::Journal);
     });
     if (budget.over()) preferFlaggedOwners(data, budget);
+    NamesHere here;
     for (const auto& jpath : journals) {
         if (jpath == ownPath_) continue;
         const std::string name = jpath.filename().string();
@@ -199,6 +232,7 @@ bool Journal::recover() {
             blocked.tables.insert(lower(tableOf(e.kind == '\x01' ? e.name : e.target)));
         if (parsed == Parsed::Malformed) {
             blocked.reason = "it names files that are no tables of this folder";
+            markWhereNothingHere(data, here, j.fd, st, blocked.tables);
             blocked_.push_back(std::move(blocked));
             continue;
         }
@@ -218,6 +252,7 @@ bool Journal::recover() {
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
             blocked.reason = n.detail;
+            if (n.why == SaveCutError::Why::Foreign) markWhereNothingHere(data, here, j.fd, st, blocked.tables);
             blocked_.push_back(std::move(blocked));
         }
     }
@@ -324,7 +359,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     std::set<std::string> stagingFolders;
     for (const Entry& e : entries)
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
-    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries, heldBelieved(mode)))
+    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries, owner, heldBelieved(mode)))
         throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
     // Each staging folder is held open for the whole replay: what is checked now is what the files are
     // renamed out of. Another account's is never opened.
@@ -337,15 +372,15 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         const std::optional<struct stat> st = from.folder ? from.folder->entry(sourceName(e)) : std::nullopt;
         return st && S_ISREG(st->st_mode);
     };
-    // A rename counts as made only where the disk shows it: a data file in place that is no longer
-    // the old one (flagged before the journal was written; the new one is staged unflagged), a memo
-    // file whose source this account's private folder no longer holds, or whose table's data file is
-    // in place (memo files go first). A source that cannot be reached keeps the journal, the flag, and
-    // the table refused, until it can be.
+    // A rename counts as made only where the disk shows it: a data file in place that is the staged
+    // one, or no longer the old one (flagged before the journal was written; the new one is staged
+    // unflagged), a memo file whose source this account's private folder no longer holds, or whose
+    // table's data file is in place (memo files go first). A source that cannot be reached keeps the
+    // journal, the flag, and the table refused, until it can be.
     std::set<std::string> dataMade;
     for (const Entry& e : entries)
         if (e.kind != '\x01' && tableOf(e.target) == e.target && !sourceThere(e) &&
-            unflaggedTable(data, e.target))
+            (stagedInPlace(data, e, owner, heldBelieved(mode)) || unflaggedTable(data, e.target)))
             dataMade.insert(lower(e.target));
     std::vector<const Entry*> toMake;
     for (const Entry& e : entries) {

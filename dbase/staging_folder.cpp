@@ -56,13 +56,15 @@ StagingFolder FolderFiles::makeStaging() const {
         (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
         FolderFiles folder(fd, pathOf(name));
         folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (staging_hooks::beforeLocking) staging_hooks::beforeLocking(pathOf(name));
         const int lock = takeNewLock(folder);
         if (lock >= 0) return StagingFolder(*this, std::move(folder), lock);
         // Its lock file made or taken first: by a copy of this account that took the folder for a
         // dead one's (and removes it), or it is another folder of this account's renamed over the
-        // fresh name. Left to it; another is made.
+        // fresh name; or the folder is gone (ENOENT: a member removed it, or swapped a folder of its
+        // own in over it, while it was still empty). Left to it; another is made.
         const int err = errno;
-        if ((err == EEXIST || err == EAGAIN) && attempt < 8) continue;
+        if ((err == EEXIST || err == EAGAIN || err == ENOENT) && attempt < 8) continue;
         file_modes::raiseNotMade(pathOf(name) / std::string(StagingFolder::kLockName), err);
     }
 }

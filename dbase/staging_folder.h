@@ -76,6 +76,9 @@ namespace staging_hooks {
 // Called by makeStaging between the making of a fresh staging folder and its opening, with its path:
 // the tests put another entry at the name there.
 inline void (*afterMaking)(const std::filesystem::path& fresh) = nullptr;
+// Called by makeStaging once the fresh staging folder is open, before its lock file is made in it,
+// with its path: the tests swap another folder in over it there.
+inline void (*beforeLocking)(const std::filesystem::path& fresh) = nullptr;
 // Called by removeLeftovers before it takes the lock of a staging folder it found free, with its
 // name: the tests write a journal there, as a copy that dies just then would.
 inline void (*beforeTaking)(const std::string& name) = nullptr;

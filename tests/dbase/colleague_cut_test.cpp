@@ -114,9 +114,10 @@ std::string saveTo(Database& db, const char* name) {
     }
 }
 
-// What `who` reads of both tables through a database made before `between` runs, opened after it.
-std::string readAcross(const testsupport::Account& who, const fs::path& data, bool readOnly,
-                       const std::function<void()>& between) {
+// What `who` makes of `piece` through a database made before `between` runs, used after it: a copy
+// that was running when another account's operation was made.
+std::string across(const testsupport::Account& who, const fs::path& data, bool readOnly,
+                   const std::function<void()>& between, const std::function<std::string(Database&)>& piece) {
     int ready[2], go[2];
     if (::pipe(ready) != 0 || ::pipe(go) != 0) return "no pipe";
     std::string said;
@@ -125,7 +126,7 @@ std::string readAcross(const testsupport::Account& who, const fs::path& data, bo
             Database db(data, readOnly);
             char c = 'r';
             if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) return std::string("no word");
-            return readOf(db, kTable) + "; " + readOf(db, kMoves);
+            return piece(db);
         });
     });
     char c = 0;
@@ -137,6 +138,13 @@ std::string readAcross(const testsupport::Account& who, const fs::path& data, bo
     for (const int fd : {ready[0], ready[1], go[0], go[1]})
         ::close(fd);
     return said;
+}
+
+// What `who` reads of both tables through a database made before `between` runs, opened after it.
+std::string readAcross(const testsupport::Account& who, const fs::path& data, bool readOnly,
+                       const std::function<void()>& between) {
+    return across(who, data, readOnly, between,
+                  [](Database& db) { return readOf(db, kTable) + "; " + readOf(db, kMoves); });
 }
 
 // The staging folders in `data`.
@@ -338,10 +346,14 @@ TEST(ColleaguesCut, ARestoreOfFilesOfTheSameSizesIsToldByWhatTheyHold) {
     EXPECT_TRUE(journalsIn(data).empty());
 }
 
-// Every folder sync fails once a journal of renames has made its first rename, as a network share's
-// folder may: the operation stands with its journal kept, and a copy that ends then leaves it.
-class FolderSyncsFailAfterTheRenames : public testsupport::SystemCalls {
+// How a journal of renames stays once all its renames are made: every folder sync after them fails
+// (as a network share's folder may: the operation stands, reported done with a warning, and a copy
+// that ends then leaves the journal), or the copy dies as it removes the journal.
+enum class Left { FolderSyncFailed, DiedRemovingTheJournal };
+
+class JournalLeftAfterTheRenames : public testsupport::SystemCalls {
 public:
+    explicit JournalLeftAfterTheRenames(Left left) : left_(left) {}
     int make(int dirFd, const char* name, int flags, mode_t mode) override {
         const int fd = SystemCalls::make(dirFd, name, flags, mode);
         if (Journal::isJournalName(name)) journal_ = true;
@@ -351,11 +363,30 @@ public:
         if (journal_) renamed_ = true;
         return SystemCalls::rename(fromDir, from, toDir, to);
     }
-    int syncFolder(int fd) override { return renamed_ ? ioError() : SystemCalls::syncFolder(fd); }
+    int syncFolder(int fd) override {
+        return renamed_ && left_ == Left::FolderSyncFailed ? ioError() : SystemCalls::syncFolder(fd);
+    }
+    int remove(int dirFd, const char* name) override {
+        if (renamed_ && left_ == Left::DiedRemovingTheJournal && Journal::isJournalName(name)) _exit(0);
+        return SystemCalls::remove(dirFd, name);
+    }
 
 private:
+    Left left_;
     bool journal_ = false, renamed_ = false;
 };
+
+// Runs `operation` as `account` in a child under a JournalLeftAfterTheRenames layer: "done" where it
+// returned, "" where its copy died removing the journal.
+std::string leftAs(const testsupport::Account& account, Left left, const std::function<void()>& operation) {
+    return testsupport::asAccount(account, [&] {
+        JournalLeftAfterTheRenames layer(left);
+        file_writes::setLayer(&layer);
+        operation();
+        file_writes::setLayer(nullptr);
+        return std::string("done");
+    });
+}
 
 // A colleague's emptying made all its renames but could not sync the folder, and its copy ended with
 // the journal left: the disk shows the operation whole, so it holds up no one. Another account reads
@@ -366,15 +397,7 @@ TEST(ColleaguesCut, AJournalWhoseRenamesTheDiskShowsMadeHoldsUpNoOne) {
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);
     // The copy ends as it does: its last try of the folder sync, as it closes, fails too.
-    EXPECT_EQ(testsupport::asAccount(first,
-                                     [&] {
-                                         FolderSyncsFailAfterTheRenames layer;
-                                         file_writes::setLayer(&layer);
-                                         emptyBoth(data);
-                                         file_writes::setLayer(nullptr);
-                                         return std::string("emptied");
-                                     }),
-              "emptied");
+    EXPECT_EQ(leftAs(first, Left::FolderSyncFailed, [&] { emptyBoth(data); }), "done");
     ASSERT_EQ(journalsIn(data).size(), 1u);
     EXPECT_EQ(testsupport::asAccount(second,
                                      [&] {
@@ -395,6 +418,97 @@ TEST(ColleaguesCut, AJournalWhoseRenamesTheDiskShowsMadeHoldsUpNoOne) {
               "1 rows, memos 0; 1 rows");
 }
 
+// The rows of `table` a save of saveTo made (number 99), as `db` reads them.
+int savedRows(Database& db, const char* table) {
+    Table t(db, table);
+    t.open();
+    int saved = 0;
+    for (t.first(); !t.eof(); t.next())
+        saved += std::stoi(t.asString("SORSZ")) == 99;
+    return saved;
+}
+
+// A colleague's emptying, pack or restore made all its renames and left its journal (its folder sync
+// failed after them and it was reported done; or its copy died as it removed the journal). A second
+// account's copy that was running then saves to the new tables; the data files in place are still the
+// very files the operation renamed there, whatever was saved to them since, so a third account's start
+// finds every rename made: it takes the journal away and its saves go in. Nothing is lost for the owner.
+TEST(ColleaguesCut, AJournalLeftAfterItsRenamesHoldsUpNoOneOnceAColleagueSaved) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022},
+        third{34, 34, {kGroup}, 022};
+    struct Case {
+        const char* what;
+        std::vector<const char*> tables; // those the operation replaces
+        // Run as the first account, with the register's files as a backup holds them.
+        std::function<void(const fs::path& data, const std::vector<std::pair<std::string, std::string>>&)>
+            operation;
+    };
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<Case> cases = {
+        {"an emptying", {kTable, kMoves}, [](const fs::path& data, const Files&) { emptyBoth(data); }},
+        {"a pack",
+         {kTable},
+         [](const fs::path& data, const Files&) {
+             Database db(data);
+             Table t(db, kTable, tags());
+             t.setExclusive(true);
+             t.open();
+             t.pack();
+         }},
+        {"a restore",
+         {kTable},
+         [](const fs::path& data, const Files& backup) { (void)restoreFiles(data, backup); }},
+    };
+    for (const Case& c : cases)
+        for (const auto& [left, how] : {std::pair{Left::FolderSyncFailed, "the folder sync failed"},
+                                        std::pair{Left::DiedRemovingTheJournal, "died removing the journal"}}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(how);
+            TempDir top, backup;
+            const fs::path data = sharedUnitFolder(top.path(), kGroup);
+            copyFolder(data, backup.path());
+            ASSERT_EQ(saveRow(backup.path(), 7, "Hetedik"), "saved");
+            const Files backupFiles = registerIn(backup.path());
+            std::vector<std::string> journals;
+            auto saveToAll = [&](Database& db) {
+                std::string said;
+                for (const char* table : c.tables)
+                    said += saveTo(db, table) + "; ";
+                return said;
+            };
+            std::string saved;
+            for (std::size_t i = 0; i < c.tables.size(); ++i)
+                saved += "saved; ";
+            const std::string colleague = across(second, data, false, [&] {
+                EXPECT_EQ(leftAs(first, left, [&] { c.operation(data, backupFiles); }),
+                          left == Left::FolderSyncFailed ? "done" : "");
+                journals = journalsIn(data);
+            }, saveToAll);
+            ASSERT_EQ(journals.size(), 1u);
+            EXPECT_EQ(colleague, saved) << "the colleague's running copy";
+            ASSERT_EQ(journalsIn(data), journals);
+            EXPECT_EQ(testsupport::asAccount(third,
+                                             [&] {
+                                                 Database db(data);
+                                                 return saveToAll(db);
+                                             }),
+                      saved)
+                << "a third account's start";
+            EXPECT_TRUE(journalsIn(data).empty());
+            EXPECT_EQ(testsupport::asAccount(first,
+                                             [&] {
+                                                 Database db(data);
+                                                 std::string said;
+                                                 for (const char* table : c.tables)
+                                                     said += std::to_string(savedRows(db, table)) + " ";
+                                                 return said;
+                                             }),
+                      c.tables.size() == 2 ? "2 2 " : "2 ")
+                << "the owner's next start";
+        }
+}
+
 // What the file `path` holds, as a journal of renames records it.
 journal_format::Held heldAt(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -403,23 +517,73 @@ journal_format::Held heldAt(const fs::path& path) {
     return held.value_or(journal_format::Held{});
 }
 
-// The journal of renames `journal`, its register's replaced files said to hold what the files in place
-// hold now, sealed again: what a member that could write it would make of a cut emptying's journal so
-// that the half-replaced register reads as its old pair. Empty where it is no whole journal.
-std::string sayingHalfReplacedIsOld(const fs::path& journal, const fs::path& data) {
+// The journal of renames `journal` with each entry as `change` makes it, sealed again. Empty where it
+// is no whole journal.
+std::string rebuilt(const fs::path& journal, const std::function<void(journal_format::Entry&)>& change) {
     const std::string bytes = bytesOf(journal);
     std::vector<journal_format::Entry> entries;
     if (!journal_format::parseJournal(bytes, entries, journal)) return {};
     std::string body(journal_format::kMagic, 8);
-    for (const journal_format::Entry& e : entries) {
-        const bool registers =
-            journal_format::lower(journal_format::tableOf(e.target)) == journal_format::lower(kTable);
-        journal_format::putRename(body, e.name, e.target, registers ? heldAt(data / e.target) : e.before,
-                                  e.after);
+    for (journal_format::Entry& e : entries) {
+        change(e);
+        journal_format::putRename(body, e.name, e.target, e.before, e.after, e.staged);
     }
     journal_format::sealJournal(body, entries.size());
     return body;
 }
+
+// The journal of renames `journal`, its register's replaced files said to hold what the files in place
+// hold now: what a member that could write it would make of a cut emptying's journal so that the
+// half-replaced register reads as its old pair.
+std::string sayingHalfReplacedIsOld(const fs::path& journal, const fs::path& data) {
+    return rebuilt(journal, [&](journal_format::Entry& e) {
+        if (journal_format::lower(journal_format::tableOf(e.target)) == journal_format::lower(kTable))
+            e.before = heldAt(data / e.target);
+    });
+}
+
+// A journal of renames of the layout before (what each file holds, not which file the staged one is)
+// left after all its renames, a colleague's copy having saved to the new tables since: read as before.
+// The data file in place no longer holds what the journal says it staged, and nothing else shows the
+// renames made: other accounts' saves are refused, naming the owner, who finishes it on its next start.
+TEST(ColleaguesCut, AJournalOfTheLayoutBeforeLeftAfterItsRenamesIsReadAsBefore) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022},
+        third{34, 34, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    std::vector<std::string> journals;
+    EXPECT_EQ(across(second, data, false,
+                     [&] {
+                         EXPECT_EQ(leftAs(first, Left::FolderSyncFailed, [&] { emptyBoth(data); }), "done");
+                         journals = journalsIn(data);
+                         ASSERT_EQ(journals.size(), 1u);
+                         const std::string before =
+                             rebuilt(data / journals[0], [](journal_format::Entry& e) { e.staged.reset(); });
+                         ASSERT_FALSE(before.empty());
+                         writeBytes(data / journals[0], before); // its owner and mode kept
+                     },
+                     [](Database& db) { return saveTo(db, kTable); }),
+              "saved");
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string cut =
+        "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" + journals[0] + "|nobody";
+    EXPECT_EQ(testsupport::asAccount(third,
+                                     [&] {
+                                         Database db(data);
+                                         return saveTo(db, kTable);
+                                     }),
+              cut);
+    EXPECT_EQ(journalsIn(data), journals);
+    EXPECT_EQ(testsupport::asAccount(first,
+                                     [&] {
+                                         Database db(data);
+                                         return std::to_string(savedRows(db, kTable));
+                                     }),
+              "1");
+    EXPECT_TRUE(journalsIn(data).empty());
+}
+
 
 // A colleague's journal is made with the folder's read bits only: no member writes into it (the
 // group still reads it, and may remove it through the folder). One an earlier build made with the

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <sys/wait.h>
@@ -150,35 +151,45 @@ inline std::vector<std::pair<std::string, std::string>> registerIn(const fs::pat
     return {{kTable, bytesOf(dir / kTable)}, {"Hardver.dbt", bytesOf(dir / "Hardver.dbt")}};
 }
 
-// A copy that restores tables of `dir` from `files` (each name and its bytes): it stages them in a
+// Restores tables of `dir` from `files` (each name and its bytes) as a copy does: stages them in a
 // staging folder of its own and renames them over the tables' files through a journal of renames, in
-// the order given, and dies just before its `beforeRename`th rename (0: once the journal is whole,
-// before any rename). Run in a child process; false when it got through first.
+// the order given. `beforeRenames` runs once they are staged. The renames' warning, if any.
+inline std::optional<dbase::Error> restoreFiles(const fs::path& dir,
+                                                const std::vector<std::pair<std::string, std::string>>& files,
+                                                const std::function<void()>& beforeRenames = {}) {
+    dbase::Database db(dir);
+    const dbase::StagingFolder staging = db.files().makeStaging();
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    for (const auto& [name, bytes] : files) {
+        const int fd = staging.folder().makeExact(name, O_WRONLY);
+        dbase::file_writes::writeAll(fd, bytes.data(), bytes.size(), 0, staging.folder().pathOf(name));
+        dbase::file_writes::syncAll(fd, staging.folder().pathOf(name));
+        ::close(fd);
+        renames.emplace_back(staging.folder().pathOf(name), db.folder() / name);
+    }
+    staging.folder().sync();
+    if (beforeRenames) beforeRenames();
+    return db.journal().replaceFiles(staging, renames);
+}
+
+// A copy that restores tables of `dir` from `files` (restoreFiles) and dies just before its
+// `beforeRename`th rename (0: once the journal is whole, before any rename). Run in a child process;
+// false when it got through first.
 inline bool killedRestore(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
                           int beforeRename) {
     static int renamesSeen = 0, stopBefore = 0;
     renamesSeen = 0;
     stopBefore = beforeRename;
     return stoppedInChild([&] {
-        dbase::Database db(dir);
-        const dbase::StagingFolder staging = db.files().makeStaging();
-        std::vector<std::pair<fs::path, fs::path>> renames;
-        for (const auto& [name, bytes] : files) {
-            const int fd = staging.folder().makeExact(name, O_WRONLY);
-            dbase::file_writes::writeAll(fd, bytes.data(), bytes.size(), 0, staging.folder().pathOf(name));
-            dbase::file_writes::syncAll(fd, staging.folder().pathOf(name));
-            ::close(fd);
-            renames.emplace_back(staging.folder().pathOf(name), db.folder() / name);
-        }
-        staging.folder().sync();
-        dbase::fault::setHook([](dbase::fault::Step step, const fs::path&) {
-            if (step == dbase::fault::Step::Rename && ++renamesSeen == stopBefore) _exit(0);
-            return std::error_code();
+        (void)restoreFiles(dir, files, [] {
+            dbase::fault::setHook([](dbase::fault::Step step, const fs::path&) {
+                if (step == dbase::fault::Step::Rename && ++renamesSeen == stopBefore) _exit(0);
+                return std::error_code();
+            });
+            dbase::journal_hooks::afterJournalSync = [](int step) {
+                if (step == 2 && stopBefore == 0) _exit(0);
+            };
         });
-        dbase::journal_hooks::afterJournalSync = [](int step) {
-            if (step == 2 && stopBefore == 0) _exit(0);
-        };
-        (void)db.journal().replaceFiles(staging, renames);
     });
 }
 

@@ -325,6 +325,22 @@ TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
 
 namespace {
 
+// The register in `dir` as fillTable leaves it, with a dead copy's unit adding row 5 with `memo`
+// journalled whole: the size of its journal, 0 where it could not be left so.
+std::uint64_t cutUnitIn(const fs::path& dir, const std::string& memo) {
+    fillTable(dir);
+    if (!diedWithRowFiveJournalled(dir, memo)) return 0;
+    const std::vector<std::string> unit = journalsIn(dir);
+    return unit.size() == 1 ? fs::file_size(dir / unit[0]) : 0;
+}
+
+// The name of a flood's `i`th journal, sorting after a dead copy's of a smaller process number.
+std::string floodName(std::size_t i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
+    return name;
+}
+
 // A runaway copy of the user's own floods the folder with journals of one size, each a byte smaller
 // than the user's cut unit's journal and more of them than one look reads, every one torn (its hash
 // does not hold). Each look reads as many of them as fit: a reader that may not write drops nothing
@@ -333,18 +349,12 @@ namespace {
 // look reads the rest and the unit, and finishes the unit.
 TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheStart) {
     TempDir dir;
-    fillTable(dir.path());
     const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
-    ASSERT_TRUE(diedWithRowFiveJournalled(dir.path(), memo));
-    const std::vector<std::string> unit = journalsIn(dir.path());
-    ASSERT_EQ(unit.size(), 1u);
-    const std::uint64_t size = fs::file_size(dir.path() / unit[0]);
+    const std::uint64_t size = cutUnitIn(dir.path(), memo);
+    ASSERT_GT(size, 0u);
     const std::size_t count = std::size_t(journal_format::kMostJournal / (size - 1)) + 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "kelvaro-3%04zu-00000000000000%02zx.jnl", i, i % 256);
-        plant(dir.path() / name, Planted::Trailer, off_t(size - 1));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        plant(dir.path() / floodName(i), Planted::Trailer, off_t(size - 1));
     // What one open shows of the register: its rows, or the refusal of a journal not read.
     auto shown = [&](Database& db, std::vector<std::string>& rows) {
         try {
@@ -379,6 +389,75 @@ TEST(JournalFlood, TheUsersOwnFloodOfOneSizeIsReadInPartAndTheUnitFinishedAtTheS
     Database db(dir.path());
     ASSERT_EQ(shown(db, rows), "read");
     EXPECT_EQ(rows.size(), 5u) << "the unit is stored once";
+    EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
+}
+
+// The user's own journals, whole and well formed, that name another folder's tables (copied in from it,
+// say), each a byte smaller than the user's cut unit's journal and more of them than one look reads:
+// each is left as it is. A reader refuses the flagged register as not read, naming a journal it says a
+// writer's start reads once its turn comes; and so it does: a writer's look reads each of them once,
+// and a later look reads those it has not read before the ones it found foreign, so the user's start
+// gets to the unit and finishes it, and reads the journal the reader named.
+TEST(JournalFlood, TheUsersOwnJournalsOfAnotherFolderAreGotThroughStartByStart) {
+    TempDir dir;
+    const std::string memo(64 << 10, 'n'); // a unit's journal of some 64 KB
+    const std::uint64_t size = cutUnitIn(dir.path(), memo);
+    ASSERT_GT(size, 0u);
+    const std::vector<std::string> unit = journalsIn(dir.path());
+    // One write of zeros to Masik.dbf, no table of this folder: 32 bytes before them, 20 after.
+    const std::string other = journalBytes({{false, "Masik.dbf", "", 0, std::string(size - 1 - 52, '\0')}});
+    ASSERT_EQ(other.size(), size - 1);
+    const std::size_t count = std::size_t(journal_format::kMostJournal / (size - 1)) + 2;
+    std::vector<std::string> flood;
+    for (std::size_t i = 0; i < count; ++i) {
+        flood.push_back(floodName(i));
+        const int fd = ::open((dir.path() / flood.back()).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0444);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(other.size())), 0);
+        ASSERT_EQ(::pwrite(fd, other.data(), 32, 0), 32);
+        ASSERT_EQ(::pwrite(fd, other.data() + other.size() - 20, 20, off_t(other.size() - 20)), 20);
+        ::close(fd);
+    }
+    std::string named;
+    {
+        Database reader(dir.path(), /*readOnly=*/true);
+        try {
+            Table t(reader, kTable, tags());
+            t.open();
+            ADD_FAILURE() << "read without the unit";
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(e.why(), SaveCutError::Why::NotRead) << e.what();
+            EXPECT_NE(std::string(e.what()).find("left as it is for a later look"), std::string::npos) << e.what();
+            named = e.journal();
+        }
+    }
+    ASSERT_FALSE(named.empty());
+    auto readSinceMarked = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat((dir.path() / name).c_str(), &st) == 0 && journal_format::foundForeign(st);
+    };
+    // Each start: the register as its open shows it.
+    int starts = 0;
+    std::vector<std::string> rows;
+    while (rows.empty() && starts < 4) {
+        ++starts;
+        try {
+            Database db(dir.path());
+            Table t(db, kTable, tags());
+            t.open();
+            rows = rowsOf(t);
+        } catch (const SaveCutError& e) {
+            EXPECT_EQ(e.why(), SaveCutError::Why::NotRead) << e.what();
+        }
+    }
+    ASSERT_EQ(rows.size(), 5u) << "the unit not finished after " << starts << " starts";
+    EXPECT_LE(starts, 2);
+    EXPECT_EQ(rows[4].size() - rows[4].rfind('|') - 1, memo.size()) << "the unit's memo";
+    std::vector<std::string> left = journalsIn(dir.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, flood) << "the unit's journal finished, the others left as they are";
+    EXPECT_TRUE(named == unit[0] || readSinceMarked(named)) << named << " was never read";
+    EXPECT_EQ(fs::file_size(dir.path() / flood[0]), size - 1);
     EXPECT_EQ(saveRow(dir.path(), 6, "Hatodik"), "saved");
 }
 

@@ -2,7 +2,8 @@
 // ReadBudget): this account's own journals first, then the preferred accounts' (the owners' of flagged
 // tables), then the others, each smallest first within what the ones before left. In this account's
 // own tier the first size that does not fit whole is read in part (as many as fit, in the order
-// asked); in the others equal sizes are read all or none.
+// asked); in the others equal sizes are read all or none. This account's own found foreign before come
+// last of all.
 // And a journal whose size cannot be had is one not read, never one too large to be the program's.
 #include "dbase/journal_format.h"
 
@@ -21,6 +22,8 @@ using namespace dbase::journal_format;
 
 constexpr std::uint64_t kMB = std::uint64_t(1) << 20;
 constexpr uid_t kMine = 1000, kOwner = 1002, kOther = 1001;
+// The same accounts' journals marked as found foreign before (foundForeign).
+constexpr uid_t kMineFoundForeign = 2000, kOtherFoundForeign = 2001;
 
 TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
     struct Case {
@@ -61,6 +64,15 @@ TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
         {"no other tier while this account's is read in part",
          {{200, kMine}, {200, kMine}, {1, kOwner}, {1, kOther}},
          {true, false, false, false}},
+        {"this account's own found foreign before: after every journal not yet read, another account's too",
+         {{10, kMineFoundForeign}, {200, kMine}, {100, kOther}},
+         {false, true, false}},
+        {"this account's own found foreign before, once every other is read",
+         {{10, kMineFoundForeign}, {200, kMine}, {40, kOther}},
+         {true, true, true}},
+        {"another account's journal with the mark keeps its tier: only its owner's look marks",
+         {{10, kOtherFoundForeign}, {250, kOther}},
+         {true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,11 +80,12 @@ TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
         budget.prefer(kOwner);
         // Sizes in MB below kMB, in bytes from it.
         auto bytes = [](std::uint64_t n) { return n >= kMB ? n : n * kMB; };
+        auto account = [](uid_t owner) { return owner >= 2000 ? owner - 1000 : owner; };
         for (const auto& [n, owner] : c.planned)
-            budget.plan(bytes(n), owner);
+            budget.plan(bytes(n), account(owner), owner >= 2000);
         std::vector<bool> admitted;
         for (const auto& [n, owner] : c.planned) {
-            admitted.push_back(budget.admits(bytes(n), owner));
+            admitted.push_back(budget.admits(bytes(n), account(owner), owner >= 2000));
             if (admitted.back()) budget.take(bytes(n));
         }
         EXPECT_EQ(admitted, c.admitted);

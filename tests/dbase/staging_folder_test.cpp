@@ -156,6 +156,40 @@ TEST(StagingFolder, AnEntryPutAtEveryFreshNameRefusesAfterAFewTries) {
     EXPECT_EQ(standing, planted);
 }
 
+// A member swaps an empty folder of its own in over the fresh staging folder of a pack once it is open,
+// before its lock file is made in it (the folder the pack holds is then gone, and its lock file cannot
+// be made: ENOENT): the pack makes another and is done; the member's folder stands as it was put.
+TEST(StagingFolder, AFolderSwappedInOverTheFreshOneBeforeItsLockIsMadeIsLeftAndAnotherMade) {
+    TempDir dir;
+    fillTable(dir.path());
+    static fs::path swapped;
+    swapped.clear();
+    staging_hooks::beforeLocking = [](const fs::path& fresh) {
+        if (!swapped.empty()) return;
+        swapped = fresh;
+        const fs::path own = fresh.parent_path() / "sajat";
+        fs::create_directory(own);
+        if (testsupport::canChangeAccount()) ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        fs::rename(own, fresh);
+    };
+    std::string done;
+    try {
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.setExclusive(true);
+        t.open();
+        t.pack();
+        done = "packed";
+    } catch (const Error& e) {
+        done = e.what();
+    }
+    staging_hooks::beforeLocking = nullptr;
+    EXPECT_EQ(done, "packed");
+    ASSERT_FALSE(swapped.empty());
+    EXPECT_TRUE(fs::is_directory(swapped) && fs::is_empty(swapped)) << "the member's folder stands as put";
+    EXPECT_EQ(rowsIn(dir.path()).size(), 3u) << "the deleted row packed away";
+}
+
 // A member of the group renames the staging folder of a pack away just before its first rename and
 // puts a private folder of its own at its name: the pack completes from the folder it wrote in, the
 // table is the user's with its rows, and the folder put there is left as it stands.

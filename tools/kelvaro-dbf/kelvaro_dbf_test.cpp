@@ -325,7 +325,7 @@ TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
     std::string body = "KVJNL001";
     for (const std::string name : {std::string("Hardver.dbt"), std::string(savecases::kTable)})
         dbase::journal_format::putRename(body, staging + "/" + name, name, held(pending / name),
-                                         held(pending / staging / name));
+                                         held(pending / staging / name), std::nullopt);
     dbase::journal_format::sealJournal(body, 2);
     cutsaves::writeBytes(pending / journal, body);
     ASSERT_EQ(chown((pending / journal).c_str(), 65534, 65534), 0);
