@@ -194,13 +194,20 @@ void BM_StartupFresh(benchmark::State& state) {
 BENCHMARK(BM_StartupFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The large tables' orders used once in a session, so that their tags are kept in the folder as a
-// user's folder keeps them (the generator uses no order).
+// user's folder keeps them (the generator uses no order). In a child process: a started program's
+// peak memory, as the system counts it, is never less than this process's size when it was started.
 void keepLargeTags(const fs::path& folder) {
-    store::TDataModule2 dm(folder);
-    for (dbase::Table* t : {&dm.tbl_Rakt_mozg, &dm.tbl_Hardver, &dm.tbl_Szoftver}) {
-        t->setMasterSource(nullptr);
-        t->last();
+    const pid_t child = fork();
+    if (child == 0) {
+        store::TDataModule2 dm(folder);
+        for (dbase::Table* t : {&dm.tbl_Rakt_mozg, &dm.tbl_Hardver, &dm.tbl_Szoftver}) {
+            t->setMasterSource(nullptr);
+            t->last();
+        }
+        _exit(0);
     }
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 // Empties the page cache (as root; false where the system refuses), so that the next start reads
@@ -271,26 +278,31 @@ void BM_StartupLargeOverFreshCold(benchmark::State& state) {
 BENCHMARK(BM_StartupLargeOverFreshCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // What a start no longer pays: the first use of the million movements' order (the cursor's first
-// record asked for) after the data module opened, its kept tag read and checked. The counter gives
-// the bytes that first use read.
+// record asked for) after the data module opened, its kept tag read and checked. The first
+// iteration meets the tags as the folder has them (with the records' hash where they were saved
+// right after a change: then it is checked once, and saved away as the table closes); the counters
+// give its time and bytes read, and those of the last iteration.
 void BM_FirstUseOfTheMovementsOrderLarge(benchmark::State& state) {
     const fs::path folder = largeFolder();
-    keepLargeTags(folder);
-    std::uint64_t read = 0;
+    double firstMs = -1, firstRead = 0, lastRead = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         auto dm = std::make_unique<store::TDataModule2>(folder);
-        state.ResumeTiming();
         const std::uint64_t before = dbase::file_reads::bytes();
+        const auto started = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(dm->tbl_Rakt_mozg.recNo());
-        read = dbase::file_reads::bytes() - before;
-        state.PauseTiming();
-        dm.reset();
-        state.ResumeTiming();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        lastRead = static_cast<double>(dbase::file_reads::bytes() - before) / 1e6;
+        if (firstMs < 0) {
+            firstMs = seconds * 1e3;
+            firstRead = lastRead;
+        }
+        state.SetIterationTime(seconds);
     }
-    state.counters["read_MB"] = static_cast<double>(read) / 1e6;
+    state.counters["first_ms"] = firstMs;
+    state.counters["first_read_MB"] = firstRead;
+    state.counters["read_MB"] = lastRead;
 }
-BENCHMARK(BM_FirstUseOfTheMovementsOrderLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FirstUseOfTheMovementsOrderLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the forms still to come will add: 300 stand-in dialogs of 28 widgets (12 labels, 12 edits, 4
 // buttons) created into the main window's form host, in this process.
