@@ -6,12 +6,16 @@
 //
 // Data folders, generated once and kept between runs (KELVARO_BENCH_DATA names their parent, else the
 // system's temporary folder): "large" with 100,000 devices and software, 20,000 elements and 1,000,000
-// warehouse movements, "fresh" with the shipped data set only. In this process: the data module alone,
+// warehouse movements, "fresh" with the shipped data set only. The paired benchmarks start the program
+// on both in turn and give the large folder's start as a ratio of the fresh folder's, with the bytes
+// the engine read of the data folder and the peak memory; the cold one empties the page cache first. In this process: the data module alone,
 // what 300 stand-in forms cost to create, and what each of the program's forms costs the first time it
 // is opened (forms are made on their first use).
 #include "tools/kelvaro-gendata/gendata.h"
 
 #include "bench/quiet_services.h"
+#include "dbase/file_reads.h"
+#include "dbase/table.h"
 #include "program/subsystems.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -35,9 +39,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +73,18 @@ template <class Make> fs::path keptFolder(const char* name, Make make) {
     return folder;
 }
 
+fs::path largeFolder() {
+    static const fs::path folder =
+        keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
+    return folder;
+}
+
+fs::path freshFolder() {
+    static const fs::path folder =
+        keptFolder("fresh", [](const fs::path& f) { store::createShippedDataSet(f); });
+    return folder;
+}
+
 long long steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -74,8 +92,10 @@ long long steadyNow() {
 }
 
 struct Start {
-    long long nanoseconds; // from the process start to the first paint
-    int forms;             // forms the program created
+    long long nanoseconds;   // from the process start to the first paint
+    int forms;               // forms the program created
+    unsigned long long read; // bytes the engine read of the data folder by then
+    long peakKiB;            // the process's peak resident memory, to its exit
 };
 
 // Starts the program on `folder` once.
@@ -119,13 +139,16 @@ Start startUp(const fs::path& folder) {
         text.append(buf, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     const auto at = text.find("shown ");
     if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the program did not report its main window: " + text);
-    Start result{std::stoll(text.substr(at + 6)) - started, 0};
+    Start result{std::stoll(text.substr(at + 6)) - started, 0, 0, usage.ru_maxrss};
     const auto forms = text.find(" forms ", at);
     if (forms != std::string::npos) result.forms = std::stoi(text.substr(forms + 7));
+    const auto read = text.find(" read ", at);
+    if (read != std::string::npos) result.read = std::stoull(text.substr(read + 6));
     return result;
 }
 
@@ -149,16 +172,14 @@ void run(benchmark::State& state, const fs::path& folder) {
 }
 
 void BM_StartupLarge(benchmark::State& state) {
-    static const fs::path folder =
-        keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
-    run(state, folder);
+    run(state, largeFolder());
 }
 BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The data module alone: all 46 tables of the large folder opened, every tag built.
+// The data module alone: all 46 tables of the large folder opened (their headers: each cursor's tag
+// and first record are taken when first asked for).
 void BM_OpenDataModuleLarge(benchmark::State& state) {
-    static const fs::path folder =
-        keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
+    const fs::path folder = largeFolder();
     { store::TDataModule2 warm(folder); } // file cache
     for (auto _ : state) {
         store::TDataModule2 dm(folder);
@@ -168,11 +189,120 @@ void BM_OpenDataModuleLarge(benchmark::State& state) {
 BENCHMARK(BM_OpenDataModuleLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_StartupFresh(benchmark::State& state) {
-    static const fs::path folder =
-        keptFolder("fresh", [](const fs::path& f) { store::createShippedDataSet(f); });
-    run(state, folder);
+    run(state, freshFolder());
 }
 BENCHMARK(BM_StartupFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The large tables' orders used once in a session, so that their tags are kept in the folder as a
+// user's folder keeps them (the generator uses no order). In a child process: a started program's
+// peak memory, as the system counts it, is never less than this process's size when it was started.
+void keepLargeTags(const fs::path& folder) {
+    const pid_t child = fork();
+    if (child == 0) {
+        store::TDataModule2 dm(folder);
+        for (dbase::Table* t : {&dm.tbl_Rakt_mozg, &dm.tbl_Hardver, &dm.tbl_Szoftver}) {
+            t->setMasterSource(nullptr);
+            t->last();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// Empties the page cache (as root; false where the system refuses), so that the next start reads
+// the disk.
+bool dropPageCache() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    return static_cast<bool>(drop);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The large folder's start against the fresh folder's, in pairs run one after the other (the order
+// turns each pair, so neither side always follows the other): the time is the large folder's, the
+// counters the median of the pairs' ratios, what the large folder's start read of its data folder
+// and its peak memory. `cold`: the page cache emptied before every start.
+void runPaired(benchmark::State& state, bool cold) {
+    const fs::path large = largeFolder(), fresh = freshFolder();
+    if (cold && !dropPageCache()) {
+        state.SkipWithError("the page cache cannot be emptied here (needs root)");
+        return;
+    }
+    std::vector<double> ratios, largeMs, freshMs;
+    Start seen{};
+    try {
+        keepLargeTags(large);
+        startUp(large);
+        startUp(fresh);
+        bool largeFirst = true;
+        for (auto _ : state) {
+            Start one[2];
+            for (int i = 0; i < 2; ++i) {
+                if (cold) dropPageCache();
+                const bool isLarge = (i == 0) == largeFirst;
+                one[isLarge ? 0 : 1] = startUp(isLarge ? large : fresh);
+            }
+            largeFirst = !largeFirst;
+            seen = one[0];
+            largeMs.push_back(one[0].nanoseconds / 1e6);
+            freshMs.push_back(one[1].nanoseconds / 1e6);
+            ratios.push_back(static_cast<double>(one[0].nanoseconds) / static_cast<double>(one[1].nanoseconds));
+            state.SetIterationTime(one[0].nanoseconds / 1e9);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["large_ms"] = median(largeMs);
+    state.counters["fresh_ms"] = median(freshMs);
+    state.counters["read_MB"] = static_cast<double>(seen.read) / 1e6;
+    state.counters["peak_MiB"] = static_cast<double>(seen.peakKiB) / 1024.0;
+}
+
+void BM_StartupLargeOverFresh(benchmark::State& state) {
+    runPaired(state, false);
+}
+BENCHMARK(BM_StartupLargeOverFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_StartupLargeOverFreshCold(benchmark::State& state) {
+    runPaired(state, true);
+}
+BENCHMARK(BM_StartupLargeOverFreshCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// What a start no longer pays: the first use of the million movements' order (the cursor's first
+// record asked for) after the data module opened, its kept tag read and checked. The first
+// iteration meets the tags as the folder has them (with the records' hash where they were saved
+// right after a change: then it is checked once, and saved away as the table closes); the counters
+// give its time and bytes read, and those of the last iteration.
+void BM_FirstUseOfTheMovementsOrderLarge(benchmark::State& state) {
+    const fs::path folder = largeFolder();
+    double firstMs = -1, firstRead = 0, lastRead = 0;
+    for (auto _ : state) {
+        auto dm = std::make_unique<store::TDataModule2>(folder);
+        const std::uint64_t before = dbase::file_reads::bytes();
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(dm->tbl_Rakt_mozg.recNo());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        lastRead = static_cast<double>(dbase::file_reads::bytes() - before) / 1e6;
+        if (firstMs < 0) {
+            firstMs = seconds * 1e3;
+            firstRead = lastRead;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["first_read_MB"] = firstRead;
+    state.counters["read_MB"] = lastRead;
+}
+BENCHMARK(BM_FirstUseOfTheMovementsOrderLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the forms still to come will add: 300 stand-in dialogs of 28 widgets (12 labels, 12 edits, 4
 // buttons) created into the main window's form host, in this process.
@@ -211,8 +341,7 @@ BENCHMARK(BM_CreateStandInForms)->UseManualTime()->Unit(benchmark::kMillisecond)
 // Every form of the program is made once, one after another; the counters give the median and the
 // slowest form (its name in the label) and the time is all of them together.
 void BM_FirstUseOfEveryFormLarge(benchmark::State& state) {
-    static const fs::path folder =
-        keptFolder("large", [](const fs::path& f) { gendata::generateDataFolder(f, gendata::Sizes{}); });
+    const fs::path folder = largeFolder();
     bench::ensureApplication("startup_bench");
     static bench::QuietQtServices services;
     ui::setServices(&services);

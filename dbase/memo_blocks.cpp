@@ -4,6 +4,7 @@
 #include "table_file_parts.h"
 
 #include "database.h"
+#include "file_reads.h"
 #include "layout.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
     // this process knows it when that is further (its own writes held in a unit of work).
     {
         unsigned char head[4];
-        if (pread(memoFd_, head, 4, 0) == 4) {
+        if (file_reads::readAt(memoFd_, head, 4, 0) == 4) {
             const std::uint32_t onDisk = le32(head);
             if (onDisk > memoNextFree_) memoNextFree_ = onDisk;
         }

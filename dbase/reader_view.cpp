@@ -5,6 +5,7 @@
 #include "table_file_parts.h"
 
 #include "database.h"
+#include "file_reads.h"
 #include "error.h"
 #include "journal.h"
 #include "kept_copy.h"
@@ -88,7 +89,7 @@ std::size_t TableFile::readView(FilePart part, char* dst, std::size_t len, std::
     const int fd = memo ? memoFd_ : fd_;
     std::size_t got = 0;
     while (got < len) {
-        const ssize_t n = pread(fd, dst + got, len - got, static_cast<off_t>(offset + got));
+        const ssize_t n = file_reads::readAt(fd, dst + got, len - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             raise(ErrorCode::ReadErr, (memo ? memoPath_ : path_).string() + ": " + std::strerror(errno));

@@ -5,6 +5,7 @@
 #include "table_file_parts.h"
 
 #include "database.h"
+#include "file_reads.h"
 #include "journal.h"
 #include "layout.h"
 #include "tag_file.h"
@@ -147,7 +148,7 @@ void TableFile::readRecords(char* dst, std::uint32_t first, std::uint32_t n) con
     }
     std::size_t done = 0;
     while (done < len) {
-        ssize_t got = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
+        ssize_t got = file_reads::readAt(fd_, dst + done, len - done, static_cast<off_t>(off + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
         if (got == 0) break;
@@ -291,7 +292,7 @@ void TableFile::readBlocks(const std::vector<std::pair<std::uint32_t, std::int32
     }
     std::size_t at = 0; // first part not filled yet
     while (total > 0) {
-        const ssize_t got = preadv(fd_, parts.data() + at,
+        const ssize_t got = file_reads::readAtV(fd_, parts.data() + at,
                                    static_cast<int>(std::min<std::size_t>(parts.size() - at, IOV_MAX)),
                                    static_cast<off_t>(off));
         if (got < 0 && errno == EINTR) continue;

@@ -6,6 +6,7 @@
 
 #include "database.h"
 #include "error.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "file_lock.h"
@@ -27,7 +28,7 @@ using namespace layout;
 // beside the change check, which asks it at every cursor step, so that the step makes no call more.
 const unsigned char* TableFile::diskHeader(unsigned char* scratch) const {
     if (mappedHeader_) return mappedHeader_;
-    if (pread(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
+    if (file_reads::readAt(fd_, scratch, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize))
         std::memset(scratch, 0, HeaderSize);
     return scratch;
 }
@@ -62,6 +63,14 @@ void TableFile::lockWrite() {
         }
     } else {
         ++writeDepth_;
+    }
+    // A tag a cursor deferred is taken before this copy's write moves the file away from the state
+    // its index file was kept for (taken then, it would be built from the records).
+    try {
+        takeDeferredTags();
+    } catch (...) {
+        unlockWrite();
+        throw;
     }
     // Inside a unit of work the lock is kept until the unit ends: its writes are computed on this
     // view and applied later, so nobody may change the file in between.
@@ -285,6 +294,13 @@ void TableFile::catchUp(const unsigned char* h) {
     changes_ = newChanges;
     if (memoFd_ >= 0) loadMemoHeader();
     ++stamp_;
+    // Caught up under the write lock with a file no unit or save has left half-done, this view is the
+    // file as `st` found it, as after a whole read: a tag taken from now on may come from the index
+    // file the other copy kept for it.
+    if (sameAsDisk(h) && !readerView_) {
+        diskStamp_ = stampOf(st, count_, changes_);
+        stampAtRead_ = stamp_;
+    }
     tellCursors(false);
 }
 

@@ -82,6 +82,7 @@
 
 #include "database.h"
 #include "error.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "kept_copy.h"
 #include "layout.h"
@@ -118,7 +119,7 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema&
     if (!marked && past <= 1) return d;
     auto byteAt = [fd](std::uint64_t offset) {
         unsigned char b = 0;
-        return pread(fd, &b, 1, static_cast<off_t>(offset)) == 1 ? int(b) : -1;
+        return file_reads::readAt(fd, &b, 1, static_cast<off_t>(offset)) == 1 ? int(b) : -1;
     };
     const int first = past > 0 ? byteAt(need) : -1;
     // The end mark or a kept copy: what follows is never records.
@@ -246,7 +247,7 @@ void TableFile::dropKeptImage() noexcept {
 
 void TableFile::finishInterruptedSave(Counter counter, Finish how) {
     unsigned char h[HeaderSize];
-    if (pread(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) return;
+    if (file_reads::readAt(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) return;
     const bool marked = writeMarked(h);
     const std::string name = path_.string();
     struct stat st {};

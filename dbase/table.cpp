@@ -103,12 +103,12 @@ void Table::open() {
     }
     refusal_.reset();
     try {
-        // Every tag the component knows is checked now; only the one it orders by is built. The
-        // others are built when a cursor first orders by them.
+        // Every tag the component knows is checked now; the one it orders by is read when its order
+        // is first used, the others when a cursor first orders by them.
         f->checkTags(indexes_);
         if (!indexName_.empty())
-            f->tag(*std::find_if(indexes_.begin(), indexes_.end(),
-                                 [&](const IndexDef& d) { return d.name == indexName_; }));
+            f->deferTag(*std::find_if(indexes_.begin(), indexes_.end(),
+                                      [&](const IndexDef& d) { return d.name == indexName_; }));
         file_ = f;
         file_->cursors_.push_back(this);
         if (!filterText_.empty()) compileFilter();
@@ -120,7 +120,7 @@ void Table::open() {
     state_ = State::Browse;
     recNo_ = 0;
     changed();
-    first();
+    firstLater();
     checkInvariants();
 }
 
@@ -131,6 +131,7 @@ void Table::close() {
     file_.reset();
     filter_.reset();
     state_ = State::Inactive;
+    placePending_ = false;
     recNo_ = 0;
     bof_ = eof_ = true;
     changed();
@@ -208,7 +209,7 @@ void Table::setIndexName(const std::string& name) {
         indexName_.clear();
     }
     changed();
-    if (!file_) return;
+    if (!file_ || placePending_) return; // a first record not found yet is found in the new order
     // The current record stays current when the new order still shows it.
     std::uint32_t keep = recNo_;
     if (keep && state_ == State::Browse) {
@@ -223,6 +224,7 @@ bool Table::rangeKey(std::string& out) const {
     out.clear();
     const Tag* t = tag();
     if (!master_ || masterFields_.empty() || !t) return true;
+    master_->place();
     if (!master_->file_ || master_->state_ == State::Insert) return false;
     const char* mrec = master_->recNo_ && master_->recNo_ <= master_->file_->recordCount()
                            ? master_->file_->record(master_->recNo_)
@@ -278,6 +280,7 @@ bool Table::visible(std::uint32_t recNo) const {
 }
 
 void Table::syncPos() const {
+    place();
     if (!file_) {
         pos_ = -1;
         return;
@@ -313,11 +316,13 @@ void Table::scrolled() {
 }
 
 // The master moved: for the detail that is navigation too, so a pending change is posted, not lost.
+// The detail's first record is found when it is asked for: a master moved through many records
+// reads none of a detail nobody looks at.
 void Table::masterScrolled() {
     if (!file_) return;
     checkBrowseMode();
     changed();
-    first();
+    firstLater();
 }
 
 void Table::notifyDetails() {
@@ -328,6 +333,7 @@ void Table::notifyDetails() {
 // Goes to the first visible record without events: runs while a unit of work is rolled back,
 // possibly from a destructor, where no handler may run or throw.
 void Table::quietFirst() {
+    placePending_ = false;
     recNo_ = 0;
     changed();
     try {
@@ -352,7 +358,7 @@ void Table::fileReplaced(bool renumbered) {
         pendingMemo_.clear();
         modified_ = false;
     }
-    if (!gone) return;
+    if (!gone || placePending_) return;
     if (state_ == State::Browse) {
         quietFirst();
     } else {
@@ -377,17 +383,47 @@ void Table::first() {
     requireActive();
     refreshView();
     checkBrowseMode();
+    placeFirst();
+    scrolled();
+}
+
+void Table::placeFirst() {
     Range r = range();
     if (!stepTo(r.lo, +1)) recNo_ = 0;
     bof_ = true;
     eof_ = recNo_ == 0;
+    placePending_ = false;
+}
+
+void Table::firstLater() {
+    recNo_ = 0;
+    bof_ = eof_ = true;
+    placePending_ = true;
     scrolled();
+}
+
+void Table::place() const {
+    if (!placePending_) return;
+    refreshView();
+    // Finding the first record changes nothing but the cursor's place, which the caller asks for.
+    const_cast<Table*>(this)->placeFirst();
+}
+
+bool Table::bof() const {
+    place();
+    return bof_;
+}
+
+bool Table::eof() const {
+    place();
+    return eof_;
 }
 
 void Table::last() {
     requireActive();
     refreshView();
     checkBrowseMode();
+    placePending_ = false;
     Range r = range();
     if (!stepTo(r.hi - 1, -1)) recNo_ = 0;
     eof_ = true;
@@ -430,9 +466,9 @@ void Table::prior() {
 }
 
 void Table::moveBy(int distance) {
-    for (; distance > 0 && !eof_; --distance)
+    for (; distance > 0 && !eof(); --distance)
         next();
-    for (; distance < 0 && !bof_; ++distance)
+    for (; distance < 0 && !bof(); ++distance)
         prior();
 }
 
@@ -495,6 +531,7 @@ bool Table::findKey(const std::vector<KeyValue>& values) {
     requireActive();
     checkBrowseMode();
     refreshView();
+    place(); // a key not found leaves the cursor where it was
     const Tag* t = tag();
     if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
     std::string k = encodeKey(values, false);
@@ -523,6 +560,7 @@ void Table::findNearest(const KeyValue& value) {
     if (!t) raise(ErrorCode::NoSuchIndex, fileName_ + ": no current index");
     std::string k = encodeKey({value}, true);
     Range r = range();
+    placePending_ = false;
     std::int64_t start = std::max<std::int64_t>(r.lo, static_cast<std::int64_t>(t->lowerBound(k)));
     if (!stepTo(start, +1) && !stepTo(r.hi - 1, -1)) recNo_ = 0;
     bof_ = false;
@@ -531,6 +569,7 @@ void Table::findNearest(const KeyValue& value) {
 }
 
 std::uint32_t Table::recNo() const {
+    place();
     if (!file_ || state_ == State::Insert) return 0;
     return recNo_ <= file_->recordCount() ? recNo_ : 0;
 }
@@ -539,6 +578,7 @@ bool Table::gotoRecNo(std::uint32_t recNo) {
     requireActive();
     checkBrowseMode();
     refreshView();
+    place(); // a record not shown leaves the cursor where it was
     if (recNo < 1 || recNo > file_->recordCount() || !visible(recNo)) return false;
     const std::uint32_t old = recNo_;
     recNo_ = recNo;
@@ -656,6 +696,7 @@ bool Table::isDeleted() const {
 // Editing
 
 const char* Table::currentRecord() const {
+    place();
     if (!file_) return nullptr;
     if (state_ == State::Edit || state_ == State::Insert) return buffer_.data();
     if (recNo_ == 0 || recNo_ > file_->recordCount()) return nullptr;
@@ -668,6 +709,7 @@ const char* Table::readRecord() const {
 
 void Table::insert() {
     requireWritable();
+    place(); // a cancel goes back to it
     checkBrowseMode();
     buffer_.assign(static_cast<std::size_t>(file_->schema().recordLength), ' ');
     pendingMemo_.clear();

@@ -68,8 +68,9 @@ public:
     Table& operator=(const Table&) = delete;
 
     // --- Opening -------------------------------------------------------------------------------
-    // Checks every tag against the file's fields (a bad one raises here) and builds only the one
-    // the cursor orders by; goes to the first record (fires after scroll).
+    // Checks every tag against the file's fields (a bad one raises here); goes to the first record
+    // (fires after scroll). The record is found, and the tag the cursor orders by read, when the
+    // cursor's place is first asked for: an open reads the table's header only.
     void open();
     void close();
     bool active() const { return file_ != nullptr; }
@@ -100,8 +101,8 @@ public:
     void next();
     void prior();
     void moveBy(int distance);
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
+    bool bof() const;
+    bool eof() const;
     bool isEmpty() const;
     // Exact search on the current index; moves only when found. Several values for a composite tag.
     bool findKey(const std::vector<KeyValue>& values);
@@ -215,6 +216,12 @@ private:
     // The shared file was rewritten (empty, pack: renumbered) or reloaded (rollback).
     void fileReplaced(bool renumbered);
     void quietFirst();
+    // The first visible record becomes current (no events).
+    void placeFirst();
+    // Goes to the first record when its place is next asked for, and fires after scroll now.
+    void firstLater();
+    // The first record of a cursor opened or moved by its master is found now, when it is asked for.
+    void place() const;
     void changed() { ++configStamp_; }
     void checkBrowseMode();
     void refreshView() const; // the cheap check for other processes' writes
@@ -252,6 +259,7 @@ private:
     mutable std::int64_t pos_ = -1; // position in the current order (cached)
     mutable std::uint64_t posStamp_ = 0;
     bool bof_ = true, eof_ = true;
+    bool placePending_ = false; // on the first record, not found yet (firstLater)
     std::string buffer_;                                   // edit buffer (raw record)
     std::vector<std::pair<int, std::string>> pendingMemo_; // field index, value
     bool modified_ = false;

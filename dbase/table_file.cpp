@@ -27,6 +27,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "journal.h"
@@ -115,7 +116,7 @@ void clearDiskOnlyBytes(std::string& header) {
 
 bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset) {
     while (len > 0) {
-        const ssize_t n = pread(fd, dst, len, static_cast<off_t>(offset));
+        const ssize_t n = file_reads::readAt(fd, dst, len, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         dst += n;
@@ -253,7 +254,7 @@ void TableFile::load() {
     auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
         std::size_t done = 0;
         while (done < len) {
-            ssize_t n = pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
+            ssize_t n = file_reads::readAt(fd_, dst + done, len - done, static_cast<off_t>(off + done));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
             if (n == 0) raise(ErrorCode::HeaderCorrupt, name + ": file shorter than its header says");
@@ -271,13 +272,8 @@ void TableFile::load() {
             readAt(buf.data() + HeaderSize, hl - HeaderSize, HeaderSize);
         }
     }
-    // A reader that may not write reads what a writer would finish: the view laid over the file. A
-    // writer's table left half-applied under a journal it could not replay is refused as such; one
-    // another account's cut pack or restore left consistent (not yet replaced, or replaced whole) is
-    // read as it is, its saves refused until that account finishes it.
-    std::uint64_t viewSize = fileSize;
-    makeReaderView(buf, viewSize);
-    if (db_ && !readerView_) db_->journal().refuseRead(path_.filename().string(), buf[UnfinishedFlagAt] != 0);
+    // The layout as the disk has it (what a reader's view lays over changes the count, the flag and
+    // the mark only).
     const auto* h = reinterpret_cast<const unsigned char*>(buf.data());
     version_ = h[VersionAt];
     const int level = version_ & 0x07;
@@ -285,7 +281,6 @@ void TableFile::load() {
     if (level != 3 && level != 4 && !vfp && version_ != 0x02)
         raise(ErrorCode::UnknownTblType, name + ": unknown version byte " + std::to_string(version_));
     const bool level7 = level == 4 && !vfp;
-    count_ = le32(h + RecordCountAt);
     headerLen_ = le16(h + HeaderLengthAt);
     recLen_ = le16(h + RecordLengthAt);
     const std::size_t descStart = level7 ? Level7HeaderSize : HeaderSize;
@@ -343,6 +338,15 @@ void TableFile::load() {
         raise(ErrorCode::HeaderCorrupt, name + ": fields longer than the record length");
     schema_.recordLength = static_cast<int>(recLen_);
 
+    // A reader that may not write reads what a writer would finish: the view laid over the file,
+    // made once the fields are known (a torn save's kept copy is told by them). A writer's table
+    // left half-applied under a journal it could not replay is refused as such; one another
+    // account's cut pack or restore left consistent (not yet replaced, or replaced whole) is read as
+    // it is, its saves refused until that account finishes it.
+    std::uint64_t viewSize = fileSize;
+    makeReaderView(buf, viewSize);
+    if (db_ && !readerView_) db_->journal().refuseRead(path_.filename().string(), buf[UnfinishedFlagAt] != 0);
+    count_ = le32(h + RecordCountAt);
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(count_) * recLen_;
     if (need > viewSize)
         raise(ErrorCode::HeaderCorrupt,
@@ -790,7 +794,7 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
     if (memoFd_ >= 0) {
         memoOut.assign(memoBlockSize_, '\0');
         unsigned char h[512] = {};
-        pread(memoFd_, h, std::min<std::size_t>(512, memoBlockSize_), 0);
+        file_reads::readAt(memoFd_, h, std::min<std::size_t>(512, memoBlockSize_), 0);
         std::memcpy(memoOut.data(), h, std::min<std::size_t>(512, memoBlockSize_));
     }
     std::string rec;
@@ -836,7 +840,7 @@ TableFile::Replacement TableFile::copyOfOldFiles(const StagingFolder& staging) {
             const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
             std::string chunk(std::size_t(1) << 20, '\0');
             for (std::uint64_t at = 0;;) {
-                const ssize_t n = pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
+                const ssize_t n = file_reads::readAt(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
                 if (n == 0) break;

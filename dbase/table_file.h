@@ -164,13 +164,19 @@ public:
     std::uint64_t stamp() const { return stamp_; }
     int version() const { return version_; } // header byte 0
 
-    // Tags: built on first request, kept current on every write from then on.
-    const Tag& tag(const IndexDef& def);
+    // Tags: loaded from their index files or built on first request, kept current on every write
+    // from then on.
+    const Tag& tag(const IndexDef& def) const;
     // Raises what building these tags would raise (a field unknown to the table, a memo field),
     // without building them: a table refuses a bad tag when it opens, not at its first use.
     void checkTags(const std::vector<IndexDef>& defs) const;
-    // A tag already built, nullptr when it is not.
+    // A tag a cursor orders by as it opens: taken (from its index file, or built) when it is first
+    // read, or before this copy's first write changes the file it was kept for, not now.
+    void deferTag(const IndexDef& def);
+    // A tag already taken or deferred (taken now), nullptr when neither.
     const Tag* findTag(std::string_view name) const;
+    // Tags taken so far (deferred ones not yet read are not).
+    std::size_t takenTags() const { return tags_.size(); }
 
     // Memo access (MemoReader reads them on several threads at once).
     std::string readMemo(std::uint32_t block) const;
@@ -234,6 +240,8 @@ private:
     // A tag from its index file when the file was saved from the table as it is now; else built.
     void loadOrBuild(Tag& t) const;
     bool loadSaved(Tag& t) const;
+    // The deferred tags taken now, while this view is still the file their index files may name.
+    void takeDeferredTags();
     // The layout of a tag's key as this table has it: a saved tag of other fields is not taken.
     std::string keyLayout(const Tag& t) const;
     // Saves the tags that changed since they were read or saved, when this view is the file's.
@@ -404,7 +412,9 @@ private:
     void prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint32_t lastBlock) const;
     bool memoDb4_ = true;
     std::map<std::uint32_t, std::string> pendingMemo_; // blocks written in an open unit of work
-    std::vector<std::unique_ptr<Tag>> tags_;
+    // Tags are taken when first read, by a reader's const call too: both lists change then.
+    mutable std::vector<std::unique_ptr<Tag>> tags_;
+    mutable std::vector<IndexDef> deferred_;
     std::uint64_t stamp_ = 1;
     // The file as the last whole read found it, and this view's stamp right after that read: saved
     // tags are taken only while the view is still that read.

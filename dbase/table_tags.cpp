@@ -160,21 +160,39 @@ void TableFile::checkTags(const std::vector<IndexDef>& defs) const {
         newTag(def);
 }
 
-const Tag& TableFile::tag(const IndexDef& def) {
-    if (const Tag* existing = findTag(def.name)) return *existing;
+const Tag& TableFile::tag(const IndexDef& def) const {
+    for (auto& t : tags_)
+        if (t->def.name == def.name) {
+            t->settle(); // whoever reads a tag reads it whole
+            return *t;
+        }
     auto t = newTag(def);
     loadOrBuild(*t);
+    std::erase_if(deferred_, [&](const IndexDef& d) { return d.name == def.name; });
     tags_.push_back(std::move(t));
     return *tags_.back();
 }
 
 const Tag* TableFile::findTag(std::string_view name) const {
+    const auto named = [name](const IndexDef& d) { return d.name == name; };
     for (auto& t : tags_)
-        if (t->def.name == name) {
-            t->settle(); // whoever reads a tag reads it whole
-            return t.get();
-        }
-    return nullptr;
+        if (named(t->def)) return &tag(t->def);
+    const auto deferred = std::find_if(deferred_.begin(), deferred_.end(), named);
+    return deferred == deferred_.end() ? nullptr : &tag(IndexDef(*deferred));
+}
+
+void TableFile::deferTag(const IndexDef& def) {
+    const auto named = [&def](const IndexDef& d) { return d.name == def.name; };
+    if (std::any_of(tags_.begin(), tags_.end(), [&](const auto& t) { return named(t->def); }) ||
+        std::any_of(deferred_.begin(), deferred_.end(), named))
+        return;
+    newTag(def); // refused now, as an open refuses it
+    deferred_.push_back(def);
+}
+
+void TableFile::takeDeferredTags() {
+    while (!deferred_.empty())
+        tag(IndexDef(deferred_.front()));
 }
 
 std::string TableFile::keyLayout(const Tag& t) const {
@@ -187,18 +205,31 @@ std::string TableFile::keyLayout(const Tag& t) const {
     return out + ";" + std::to_string(recLen_);
 }
 
+// A tag is taken from its index file only while this view is the file it was kept for: the view
+// unchanged since the file was last read (or caught up), and the file as that read found it now, so a
+// tag first read long after the open still names the table as it is then.
 bool TableFile::loadSaved(Tag& t) const {
     if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() ||
         stamp_ != stampAtRead_ || !damage_.empty())
         return false;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || !(stampOf(st, count_, changes_) == diskStamp_)) return false;
     const FolderFiles* index = nullptr;
     try {
         index = db_->indexFolder(false);
     } catch (const Error&) {
         return false; // a link at the hidden folder's name: the tag is built
     }
-    return index && tag_file::load(*index, tag_file::pathFor(path_, t.def.name), diskStamp_, keyLayout(t),
-                                   [this] { return recordsHash(); }, t);
+    bool hashChecked = false;
+    const bool taken = index && tag_file::load(*index, tag_file::pathFor(path_, t.def.name), diskStamp_,
+                                               keyLayout(t), [&] {
+                                                   hashChecked = true;
+                                                   return recordsHash();
+                                               }, t);
+    // The records' hash is paid once: where a change made from now on must move the table's times,
+    // the tag is saved again without it as the table closes.
+    if (taken && hashChecked && !tag_file::changedLately(diskStamp_)) t.saved = false;
+    return taken;
 }
 
 void TableFile::loadOrBuild(Tag& t) const {
@@ -220,9 +251,7 @@ void TableFile::saveTags() noexcept {
         struct stat st {};
         if (sameAsDisk(diskHeader(scratch)) && fstat(fd_, &st) == 0) {
             const FileStamp now = stampOf(st, count_, changes_);
-            timespec clock{};
-            clock_gettime(CLOCK_REALTIME, &clock);
-            const bool recent = clock.tv_sec - st.st_mtim.tv_sec < 3 || clock.tv_sec - st.st_ctim.tv_sec < 3;
+            const bool recent = tag_file::changedLately(now);
             std::optional<std::uint64_t> hash;
             auto recordsHashOnce = [&] {
                 if (!hash) hash = recordsHash();

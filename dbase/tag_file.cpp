@@ -16,6 +16,7 @@
 #include "tag_file.h"
 
 #include "error.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "table_file.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <csignal>
+#include <ctime>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +123,7 @@ bool readWhole(const FolderFiles& index, const fs::path& file, RecordBuffer& out
         out.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
         while (ok && done < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            const ssize_t n = file_reads::read(fd, out.data() + done, out.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
                 ok = false;
@@ -304,6 +306,18 @@ bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
     if (ok) ok = index.rename(tmp.name, file.filename().string()) == 0;
     if (!ok) index.remove(tmp.name);
     return ok;
+}
+
+bool changedLately(const FileStamp& stamp) {
+    std::int64_t now = 0;
+    if (clock_hooks::now) {
+        now = clock_hooks::now();
+    } else {
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        now = clock.tv_sec;
+    }
+    return now - stamp.modifiedSec < 3 || now - stamp.changedSec < 3;
 }
 
 namespace {

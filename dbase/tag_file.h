@@ -1,8 +1,8 @@
 // Tags kept between runs in index files of our own. A tag built in one run is saved when its table
-// closes and taken back at the next open instead of being built again, but only while the table is
-// exactly the file it was built from: the saved file names the table's size, inode, modification and
-// change times, record count and change counter, and (when the table had changed only moments before)
-// a hash of its records. Anything else (another stamp, another key layout, a truncated or damaged
+// closes and taken back when a later run first uses its order instead of being built again, but only
+// while the table is exactly the file it was built from: the saved file names the table's size, inode,
+// modification and change times, record count and change counter, and (when the table had changed
+// only moments before) a hash of its records, which is checked once and then saved away. Anything else (another stamp, another key layout, a truncated or damaged
 // file) and the tag is built from the records as before: a saved tag is a shortcut, never believed.
 // The files lie in the hidden folder ".kelvaro-index" of the data folder; no dBASE program looks
 // there, and the production-index flag of every table stays cleared.
@@ -50,6 +50,16 @@ bool load(const FolderFiles& index, const std::filesystem::path& file, const Fil
 // leave its times as they are. False when it could not be written (a read-only folder): nothing else.
 bool save(const FolderFiles& index, const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t);
+
+// Whether a change made to the file now could leave its times as `stamp` names them: its last
+// modification or change is less than three seconds old (a file system may keep its times in whole
+// seconds, or in two), so a tag saved now keeps its records' hash too.
+bool changedLately(const FileStamp& stamp);
+
+namespace clock_hooks {
+// The clock `changedLately` reads, in seconds since the epoch (tests move it on); the system's when null.
+inline std::int64_t (*now)() = nullptr;
+} // namespace clock_hooks
 
 // Removes the temporary files of saves whose writer is gone (a crash between making the file and
 // renaming it into place): one of this build is locked by its writer while it lives, one of an

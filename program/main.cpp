@@ -1,4 +1,5 @@
 // Kelvaro: the register of an organisation's computer assets.
+#include "dbase/file_reads.h"
 #include "dbase/signals.h"
 #include "imaging/sane_scanner.h"
 #include "program/start.h"
@@ -22,8 +23,9 @@
 namespace {
 
 // Start-up measurement (bench/startup_bench.cpp). With KELVARO_EXIT_AFTER_SHOW set the program answers
-// its own message boxes, prints the steady-clock time at which the main window was first painted and
-// the number of forms ("shown <nanoseconds> forms <count>") and ends.
+// its own message boxes, prints the steady-clock time at which the main window was first painted, the
+// number of forms and the bytes the engine had read of the data folder by then ("shown <nanoseconds>
+// forms <count> read <bytes>") and ends.
 class ProbeServices : public ui::QtServices {
 public:
     ui::Button message(const QString&, const QString&, ui::Buttons buttons, ui::Icon, ui::Button) override {
@@ -42,7 +44,8 @@ public:
             const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count();
-            std::printf("shown %lld forms %d\n", ns, forms_);
+            std::printf("shown %lld forms %d read %llu\n", ns, forms_,
+                        static_cast<unsigned long long>(dbase::file_reads::bytes()));
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         }

@@ -3,6 +3,7 @@
 // garbage, a changed byte, another tag's file) is never believed: the tag is built from the records,
 // orders right, and is saved again.
 #include "dbase/database.h"
+#include "dbase/file_reads.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
 #include "dbase/tag_file.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,9 @@ using namespace dbase;
 namespace {
 
 using testsupport::TempDir;
+
+// The test table's layout: KOD N(8), NEV C(20).
+constexpr std::uint64_t kHeaderLen = 32 + 2 * 32 + 1, kRecLen = 1 + 8 + 20;
 
 const char* const kNames[] = {"alma", "Álmos", "ökör", "öt",    "őz",    "Ózd",
                               "ugar", "ütő",   "űr",   "zebra", "Zsolt", "cukor"};
@@ -59,6 +64,99 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
     for (t.first(); !t.eof(); t.next())
         s.order.push_back(t.recNo());
     return s;
+}
+
+// Writes into the table as another program would: in place, the change counter left alone and
+// the modification time put back.
+void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const std::string& bytes, bool appended) {
+    struct stat before {};
+    ASSERT_EQ(stat(table.c_str(), &before), 0);
+    const int fd = ::open(table.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+    if (appended) {
+        unsigned char count[4];
+        ASSERT_EQ(pread(fd, count, 4, 4), 4);
+        std::uint32_t n = count[0] | (count[1] << 8) | (count[2] << 16) | (std::uint32_t(count[3]) << 24);
+        ++n;
+        for (int i = 0; i < 4; ++i)
+            count[i] = static_cast<unsigned char>(n >> (8 * i));
+        ASSERT_EQ(pwrite(fd, count, 4, 4), 4);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    futimens(fd, times);
+    ::close(fd);
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    for (const auto& e : fs::recursive_directory_iterator(from)) {
+        const fs::path there = to / fs::relative(e.path(), from);
+        if (e.is_directory())
+            fs::create_directories(there);
+        else
+            fs::copy_file(e.path(), there);
+    }
+}
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint64_t le(const std::string& b, std::size_t at, int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    return v;
+}
+
+// Where an index file's stamp starts: past its mark and its key layout.
+std::size_t stampAt(const std::string& index) {
+    return 12 + static_cast<std::size_t>(le(index, 8, 4));
+}
+
+// Whether the index file keeps its records' hash (the byte after the stamp's 56).
+bool keptWithHash(const fs::path& index) {
+    const std::string b = bytesOf(index);
+    return b.at(stampAt(b) + 56) != 0;
+}
+
+// The index file made to name the table's times as they are now, its own hash made again: what a
+// file system whose times are whole seconds shows when another program changed the table in the
+// tick the tag was saved in.
+void nameTimesOf(const fs::path& table, const fs::path& index) {
+    struct stat st {};
+    ASSERT_EQ(stat(table.c_str(), &st), 0);
+    std::string b = bytesOf(index);
+    const std::int64_t times[4] = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 8; ++k)
+            b[stampAt(b) + 16 + 8 * i + k] = static_cast<char>(static_cast<std::uint64_t>(times[i]) >> (8 * k));
+    const std::uint64_t h = tag_file::hashBytes(std::string_view(b).substr(0, b.size() - 8));
+    for (int k = 0; k < 8; ++k)
+        b[b.size() - 8 + k] = static_cast<char>(h >> (8 * k));
+    std::ofstream(index, std::ios::binary | std::ios::trunc) << b;
+}
+
+// The tags' clock a minute on while it lives: every table's times are old enough that a change
+// made now must move them.
+struct ClockMovedOn {
+    ClockMovedOn() {
+        tag_file::clock_hooks::now = [] { return static_cast<std::int64_t>(std::time(nullptr)) + 60; };
+    }
+    ~ClockMovedOn() { tag_file::clock_hooks::now = nullptr; }
+};
+
+// A tag not to be believed: built from the records, ordering as they do; saved again and taken the
+// next time. The order.
+std::vector<std::uint32_t> rebuiltThenTaken(const fs::path& dir) {
+    const Seen after = reopen(dir, "NEV");
+    EXPECT_FALSE(after.fromFile);
+    EXPECT_EQ(after.order, reopen(dir, "NEV", false).order);
+    const Seen next = reopen(dir, "NEV");
+    EXPECT_TRUE(next.fromFile);
+    EXPECT_EQ(next.order, after.order);
+    return after.order;
 }
 
 class KeptTags : public ::testing::Test {
@@ -127,30 +225,6 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
         change(bytes);
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     };
-    // Writes into the table as another program would: in place, the change counter left alone and
-    // the modification time put back.
-    auto otherProgram = [](const fs::path& table, std::uint64_t offset, const std::string& bytes,
-                           bool appended) {
-        struct stat before {};
-        ASSERT_EQ(stat(table.c_str(), &before), 0);
-        const int fd = ::open(table.c_str(), O_RDWR);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
-                  static_cast<ssize_t>(bytes.size()));
-        if (appended) {
-            unsigned char count[4];
-            ASSERT_EQ(pread(fd, count, 4, 4), 4);
-            std::uint32_t n = count[0] | (count[1] << 8) | (count[2] << 16) | (std::uint32_t(count[3]) << 24);
-            ++n;
-            for (int i = 0; i < 4; ++i)
-                count[i] = static_cast<unsigned char>(n >> (8 * i));
-            ASSERT_EQ(pwrite(fd, count, 4, 4), 4);
-        }
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        futimens(fd, times);
-        ::close(fd);
-    };
-    const std::uint64_t headerLen = 32 + 2 * 32 + 1, recLen = 1 + 8 + 20;
     const Case cases[] = {
         {"table touched (another modification time)",
          [](const fs::path& table, const fs::path&) {
@@ -158,12 +232,12 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
              utimensat(AT_FDCWD, table.c_str(), times, 0);
          }},
         {"record changed in place by another program, times put back",
-         [&](const fs::path& table, const fs::path&) {
-             otherProgram(table, headerLen + 5 * recLen + 9, "aaaaaaaaaaaaaaaaaaaa", false);
+         [](const fs::path& table, const fs::path&) {
+             writeAsAnotherProgram(table, kHeaderLen + 5 * kRecLen + 9, "aaaaaaaaaaaaaaaaaaaa", false);
          }},
         {"record appended by another program, times put back",
-         [&](const fs::path& table, const fs::path&) {
-             otherProgram(table, headerLen + 300 * recLen,
+         [](const fs::path& table, const fs::path&) {
+             writeAsAnotherProgram(table, kHeaderLen + 300 * kRecLen,
                           std::string(" ") + "      42" + "Aba                 " + "\x1A", true);
          }},
         {"index file cut short",
@@ -192,13 +266,7 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir copy;
-        for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
-            const fs::path to = copy.path() / fs::relative(e.path(), dir.path());
-            if (e.is_directory())
-                fs::create_directories(to);
-            else
-                fs::copy_file(e.path(), to);
-        }
+        copyFolder(dir.path(), copy.path());
         const fs::path table = copy.path() / "Cikk.dbf";
         const fs::path index = tag_file::pathFor(table, "NEV");
         // A copied table is another file (inode, times): its tag is built and saved once first.
@@ -206,13 +274,7 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
         ASSERT_TRUE(reopen(copy.path(), "NEV").fromFile);
         c.spoil(table, index);
 
-        const Seen after = reopen(copy.path(), "NEV");
-        EXPECT_FALSE(after.fromFile);
-        EXPECT_EQ(after.order, reopen(copy.path(), "NEV", false).order);
-        // Saved again from the records, and taken the time after.
-        const Seen next = reopen(copy.path(), "NEV");
-        EXPECT_TRUE(next.fromFile);
-        EXPECT_EQ(next.order, after.order);
+        rebuiltThenTaken(copy.path());
     }
 }
 
@@ -237,6 +299,115 @@ TEST_F(KeptTags, WritesOfARunAreInTheTagSavedAtItsEnd) {
     ASSERT_GE(again.order.size(), 2u);
     EXPECT_EQ(again.order[0], 301u); // "aaa"
     EXPECT_EQ(again.order[1], 10u);  // "Aba"
+}
+
+TEST_F(KeptTags, AHashCheckedOnceIsDroppedOnlyWhereALaterChangeMustMoveTheTimes) {
+    ASSERT_TRUE(keptWithHash(indexFile("NEV"))) << "saved right after its writes";
+    // Checked while the times are recent: a change made now could leave them as they are.
+    EXPECT_EQ(reopen(dir.path(), "NEV").order, built("NEV"));
+    EXPECT_TRUE(keptWithHash(indexFile("NEV")));
+    {
+        ClockMovedOn later;
+        EXPECT_EQ(reopen(dir.path(), "NEV").order, built("NEV"));
+    }
+    EXPECT_FALSE(keptWithHash(indexFile("NEV"))) << "saved again without the hash after one checked open";
+    const Seen next = reopen(dir.path(), "NEV");
+    EXPECT_TRUE(next.fromFile);
+    EXPECT_EQ(next.order, built("NEV"));
+    EXPECT_FALSE(keptWithHash(indexFile("NEV")));
+}
+
+TEST_F(KeptTags, ATableChangedBehindTheProgramsBackInTheTickOfTheSaveIsNeverBelieved) {
+    writeAsAnotherProgram(table(), kHeaderLen + 5 * kRecLen + 9, "aaaaaaaaaaaaaaaaaaaa", false);
+    nameTimesOf(table(), indexFile("NEV"));
+    ClockMovedOn later; // the times old by now: still the hash decides
+    EXPECT_EQ(rebuiltThenTaken(dir.path()).front(), 6u); // "aaa…" first
+    EXPECT_FALSE(keptWithHash(indexFile("NEV"))) << "saved again from the records, without the hash";
+}
+
+TEST_F(KeptTags, AnOpenReadsNoTagUntilItsOrderIsUsed) {
+    auto db = folder(dir.path());
+    Table t(*db, "CIKK.DBF", tags());
+    t.setIndexName("NEV");
+    int scrolled = 0;
+    t.afterScroll = [&](Table&) { ++scrolled; };
+    const std::uint64_t before = file_reads::bytes();
+    t.open();
+    EXPECT_LT(file_reads::bytes() - before, 1024u) << "the header alone: no tag, no record";
+    EXPECT_EQ(t.fileData()->takenTags(), 0u);
+    EXPECT_EQ(scrolled, 1);
+
+    const std::vector<std::uint32_t> order = built("NEV");
+    EXPECT_EQ(t.recNo(), order[1]); // the first record (order[0]) is deleted
+    EXPECT_GE(file_reads::bytes() - before, fs::file_size(indexFile("NEV")));
+    ASSERT_EQ(t.fileData()->takenTags(), 1u);
+    EXPECT_TRUE(t.fileData()->findTag("NEV")->saved) << "taken from its index file";
+}
+
+// A tag first read after another copy or program changed the table orders the table as it is then.
+TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> change;
+        bool fromFile; // the index file the other copy kept is taken
+    };
+    auto anotherCopy = [](const fs::path& where, const std::function<void(Table&)>& write) {
+        auto db = folder(where);
+        Table o(*db, "CIKK.DBF", tags());
+        o.setIndexName("NEV");
+        o.open();
+        write(o);
+    };
+    const Case cases[] = {
+        {"another copy changed a record in place",
+         [&](const fs::path& folder) {
+             anotherCopy(folder, [](Table& o) {
+                 ASSERT_TRUE(o.gotoRecNo(7));
+                 o.edit();
+                 o.setString("NEV", "Aaa");
+                 o.post();
+             });
+         },
+         true},
+        {"another copy appended a record",
+         [&](const fs::path& folder) {
+             anotherCopy(folder, [](Table& o) {
+                 o.insert();
+                 o.setString("NEV", "aaa");
+                 o.post();
+             });
+         },
+         true},
+        {"another program changed a record behind the program's back",
+         [](const fs::path& folder) {
+             writeAsAnotherProgram(folder / "Cikk.dbf", kHeaderLen + 5 * kRecLen + 9, "aaaaaaaaaaaaaaaaaaaa",
+                                   false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir copy;
+        copyFolder(dir.path(), copy.path());
+        reopen(copy.path(), "NEV"); // a copied table is another file: its tag is built and saved
+        {
+            ClockMovedOn later;
+            reopen(copy.path(), "NEV"); // saved again without the hash
+        }
+        ASSERT_FALSE(keptWithHash(tag_file::pathFor(copy.path() / "Cikk.dbf", "NEV")));
+
+        auto db = folder(copy.path());
+        Table t(*db, "CIKK.DBF", tags());
+        t.setIndexName("NEV");
+        t.open();
+        c.change(copy.path());
+        t.setShowDeleted(true);
+        std::vector<std::uint32_t> order;
+        for (t.first(); !t.eof(); t.next())
+            order.push_back(t.recNo());
+        EXPECT_EQ(order, reopen(copy.path(), "NEV", false).order);
+        EXPECT_EQ(t.fileData()->findTag("NEV")->saved, c.fromFile);
+    }
 }
 
 } // namespace

@@ -178,7 +178,8 @@ TEST(PlantedLinks, NoLinkIsFollowedAndTheRefusalNamesIt) {
              Table sorted(db, "Eszkoz.dbf", {{"NEV", {"NEV"}}});
              sorted.setIndexName("NEV");
              sorted.open();
-             sorted.close(); // saves the tag
+             sorted.first(); // its order used: the tag is built
+             sorted.close(); // and saved
              EXPECT_TRUE(S_ISREG(entryOf(s.data() / kix).st_mode)) << "saved in place of the link";
          },
          "none"},
