@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dbase {
 
@@ -266,13 +267,16 @@ TableFile* Database::openFileAt(const fs::path& path) const {
 void Database::settleUnfinished(TableFile& file) {
     const bool hadCommit = commitDepth_ > 0;
     if (!hadCommit) {
-        // The commit lock comes before a table's: this table's is let go meanwhile.
+        // The commit lock comes before a table's: this table's is let go meanwhile (and counted let go
+        // should it not be had again).
+        const int depth = std::exchange(file.writeDepth_, 0);
         unlock(file.fd_, lock_byte::Write);
         lockCommit();
         if (!lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_)) {
             unlockCommit();
             raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
         }
+        file.writeDepth_ = depth;
     }
     try {
         journal_->finishPending();
@@ -550,18 +554,28 @@ void Database::settleBeforeLoad(const std::shared_ptr<TableFile>& file) {
         file->writeDepth_ = 0;
         throw;
     }
-    file->writeDepth_ = 0;
-    // Back to the shared lock the load reads under (from the exclusive one, at once).
-    if (!lockWithin(file->fd_, lock_byte::Write, LockKind::Shared, lockWaitMs_))
+    // Back to the shared lock the load reads under: the exclusive one the settling holds is lowered at
+    // once, never in turn (the copy in line waits for this very lock); where the settling could not
+    // take it again, it is asked for in turn.
+    const bool held = std::exchange(file->writeDepth_, 0) > 0;
+    if (held ? !lowerToShared(file->fd_, lock_byte::Write)
+             : !lockWithin(file->fd_, lock_byte::Write, LockKind::Shared, lockWaitMs_))
         raise(ErrorCode::FileLocked, file->path_.string() + ": written by another user");
 }
 
 void Database::settleNamed(TableFile& file) {
     using At = TableFile::UnitAtOpen;
     try {
-        // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
-        if (commitDepth_ > 0 && !lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_))
-            raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
+        // Inside a unit of work the commit lock is held, and the settling keeps the table's lock. The
+        // shared lock the open holds is let go and the exclusive one asked for in turn: a holder of the
+        // lock waiting in line would wait on the one ahead, which waits for that holder to let go.
+        if (commitDepth_ > 0) {
+            file.writeDepth_ = 0;
+            unlock(file.fd_, lock_byte::Write);
+            if (!lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_))
+                raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
+            file.writeDepth_ = 1;
+        }
         settleUnfinished(file);
         file.unitAtOpen_ = file.replacedOnDisk() ? At::Replaced : At::Settled;
     } catch (const SaveCutError& e) {
