@@ -130,7 +130,22 @@ bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset) {
 // ---------------------------------------------------------------------------------------------
 // Opening and loading
 
+// How many opens in a row may find their file replaced before the open gives up.
+constexpr int kOpenTries = 8;
+
+// A settling that finished another copy's pack or restore put a new file in the one opened: the new
+// one is opened. A few times over (copies may keep replacing it), then the open gives up, as the
+// making of a staging folder does.
 std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, bool exclusive) {
+    for (int attempt = 1;; ++attempt) {
+        if (std::shared_ptr<TableFile> t = openOnce(db, path, exclusive)) return t;
+        if (attempt == kOpenTries)
+            raise(ErrorCode::Locked, path.string() + ": replaced by another user's pack or restore each of the " +
+                                         std::to_string(kOpenTries) + " times it was opened; open it again");
+    }
+}
+
+std::shared_ptr<TableFile> TableFile::openOnce(Database* db, const fs::path& path, bool exclusive) {
     std::shared_ptr<TableFile> t(new TableFile());
     t->db_ = db;
     t->path_ = path;
@@ -176,8 +191,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         throw;
     }
     unlock(t->fd_, lock_byte::Write);
-    // The settling finished another copy's pack or restore: the new file is opened.
-    if (t->unitAtOpen_ == UnitAtOpen::Replaced) return open(db, path, exclusive);
+    if (t->unitAtOpen_ == UnitAtOpen::Replaced) return nullptr;
     t->unsynced_ = db->unsynced(path);
     if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
     t->mapHeader();

@@ -89,7 +89,8 @@ using RecordBuffer = std::vector<char, UninitAllocator<char>>;
 
 class TableFile {
 public:
-    // Opens a file (shared or exclusive lock). Raises on a file it cannot read.
+    // Opens a file (shared or exclusive lock). Raises on a file it cannot read, and with Locked where
+    // every one of a few opens in a row found its file replaced by another copy's pack or restore.
     static std::shared_ptr<TableFile> open(Database* db, const std::filesystem::path& path, bool exclusive);
     // A table held only in memory (query results).
     static std::shared_ptr<TableFile> inMemory(Schema schema);
@@ -226,6 +227,8 @@ public:
 
 private:
     TableFile() = default;
+    // One open: null where the settling put another file in this one's place.
+    static std::shared_ptr<TableFile> openOnce(Database* db, const std::filesystem::path& path, bool exclusive);
     void load();
     void loadMemoHeader();
     void removeLeftovers() const;
