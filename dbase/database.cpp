@@ -129,13 +129,22 @@ void Database::Listing::stamp(const struct stat& folder) {
 // Whether a listing made from `now` on may be kept for the folder's times `folder`: its last change
 // lies further back than a tick of the clock that stamped it. A change made later in that same tick
 // would leave the times as they are, so a listing made within it is not kept. Times of whole seconds
-// (a network or FAT folder: two seconds there) count seconds; finer ones the system's coarse clock,
-// which moves every few milliseconds. `now` is the folder's own clock (folderNow).
+// (a network or FAT folder) stand for any time up to two seconds past them (FAT keeps even seconds):
+// the change is taken at the latest, and the tick is two seconds more; so a `now` read up to two
+// seconds ahead of the clock that stamped the folder keeps no listing a change in the same stamp
+// could leave as it is. Finer times count the system's coarse clock, which moves every few
+// milliseconds. `now` is the folder's own clock (folderNow).
 bool Database::Listing::settled(const struct stat& folder, const struct timespec& now) {
     const bool coarse = folder.st_mtim.tv_nsec == 0 && folder.st_ctim.tv_nsec == 0;
-    const std::int64_t tick = coarse ? 2'000'000'000 : 20'000'000;
+    const std::int64_t tick = coarse ? 4'000'000'000 : 20'000'000;
     auto ns = [](const struct timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
     return ns(now) - std::max(ns(folder.st_mtim), ns(folder.st_ctim)) > tick;
+}
+
+bool Database::folderTimes(struct stat& st) const {
+    if (::fstat(files().fd(), &st) != 0) return false;
+    if (listing_hooks::times) listing_hooks::times(st);
+    return true;
 }
 
 // The commit lock file, touched, gives the time its file system stamps now: on a share, the file
@@ -161,7 +170,7 @@ struct timespec Database::folderNow() const {
 const std::vector<std::string>& Database::folderNames() const {
     const FolderFiles& data = files();
     struct stat st {};
-    const bool stamped = ::fstat(data.fd(), &st) == 0;
+    const bool stamped = folderTimes(st);
     if (!stamped || !listing_.current(st)) {
         // The folder's times are taken before the listing: a change made while it runs moves them
         // past what is kept (or shares their tick, and then the listing is not kept), so the next
@@ -178,7 +187,7 @@ const std::vector<std::string>& Database::folderNames() const {
 
 const std::vector<std::string>& Database::namesForTidyUp() const {
     struct stat st {};
-    if (listing_.whole && ::fstat(files().fd(), &st) == 0 && listing_.stamped(st)) return listing_.names;
+    if (listing_.whole && folderTimes(st) && listing_.stamped(st)) return listing_.names;
     return folderNames();
 }
 
@@ -435,12 +444,12 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     // this copy's own, and nothing but them is made. Kept, as every listing, only once the folder's last change (this making) is past
     // a tick of its clock: another copy's change made meanwhile may have left the times as they are.
     struct stat before {};
-    const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.stamped(before);
+    const bool listed = folderTimes(before) && listing_.stamped(before);
     listing_.made = false;
     makeScratch(files);
     unsynced_[lower(path.string())] = Made{files, false};
     struct stat after {};
-    if (listed && ::fstat(data.fd(), &after) == 0) {
+    if (listed && folderTimes(after)) {
         for (const auto& [name, bytes] : files)
             listing_.names.push_back(name);
         listing_.stamp(after);

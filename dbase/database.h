@@ -127,7 +127,8 @@ public:
     // (case-insensitive names, a pack's leftovers). Listed again when the folder changed since (its
     // modification or change time moved: a name made, removed or renamed by anyone), and at every look
     // while the folder's last change is within a clock tick of its file system (a change in the same
-    // tick leaves the times as they are). "Now" is the time the folder's file system gives a file this
+    // tick leaves the times as they are; whole-second times stand for up to two seconds past them, so
+    // a clock up to two seconds ahead keeps no such listing). "Now" is the time the folder's file system gives a file this
     // copy touches there (the commit lock file), so a file server's times compare with its own clock;
     // the machine's clock only where the copy may touch none. A lasting table this database makes has
     // the folder listed again at the next look; a scratch table's names (this copy's own) join the
@@ -193,6 +194,8 @@ private:
     mutable int clockFd_ = -1; // the commit lock file, opened for the folder's clock only
     // The time now as the folder's file system tells it (listing_hooks::now where a test sets it).
     struct timespec folderNow() const;
+    // The data folder's times as the listing reads them (listing_hooks::times where a test sets it).
+    bool folderTimes(struct stat& st) const;
     // Writes a new table's files straight at their names: a scratch table's, its names this copy's own.
     void makeScratch(const std::vector<std::pair<std::string, std::string>>& files);
     // Writes a lasting table's files in a staging folder, synced, and renames them into place, the
@@ -223,6 +226,9 @@ namespace listing_hooks {
 // The folder's "now" for the listing's clock-tick rule, in place of the time read from a file this
 // copy touches in the folder: the tests set the clock the folder's times are compared with.
 inline struct timespec (*now)(const std::filesystem::path& folder) = nullptr;
+// Changes the data folder's times as its listing reads them: the tests give them whole seconds, as a
+// network or FAT folder's file system stamps them.
+inline void (*times)(struct stat& folder) = nullptr;
 } // namespace listing_hooks
 
 // What a commit notice's warning stands for: a unit of work's save (commitWork), or a pack's, an
