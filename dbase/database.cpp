@@ -433,7 +433,6 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     }
     files.emplace_back(path.filename().string(), std::move(out));
 
-    const FolderFiles& data = this->files();
     if (life == TableLife::Lasting) {
         // Listed again at the next look, with whatever another copy made meanwhile.
         listing_.made = false;
@@ -543,89 +542,13 @@ void Database::synced(const fs::path& path) {
     unsynced_.erase(lower(path.string()));
 }
 
-void Database::settleBeforeLoad(const std::shared_ptr<TableFile>& file) {
-    using At = TableFile::UnitAtOpen;
-    if (readOnly_) return;
-    unsigned char h[layout::HeaderSize];
-    if (pread(file->fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h[layout::UnfinishedFlagAt] == 0)
-        return;
-    const std::string name = file->path_.filename().string();
-    if (!journalNaming(name)) {
-        file->unitAtOpen_ = At::NoJournal; // cleared after the load, as any flag left alone
-        return;
-    }
-    // The replay writes the table under this file's write lock (openFileAt), held as a write holds it.
+void Database::noteOpen(const std::shared_ptr<TableFile>& file) {
     open_[lower(file->path_.string())] = file;
-    file->writeDepth_ = 1;
-    try {
-        settleNamed(*file);
-    } catch (...) {
-        file->writeDepth_ = 0;
-        throw;
-    }
-    // Back to the shared lock the load reads under: the exclusive one the settling holds is lowered at
-    // once, never in turn (the copy in line waits for this very lock); where the settling could not
-    // take it again, it is asked for in turn.
-    const bool held = std::exchange(file->writeDepth_, 0) > 0;
-    if (held ? !lowerToShared(file->fd_, lock_byte::Write)
-             : !lockWithin(file->fd_, lock_byte::Write, LockKind::Shared, lockWaitMs_))
-        raise(ErrorCode::FileLocked, file->path_.string() + ": written by another user");
-}
-
-void Database::settleNamed(TableFile& file) {
-    using At = TableFile::UnitAtOpen;
-    try {
-        // Inside a unit of work the commit lock is held, and the settling keeps the table's lock. The
-        // shared lock the open holds is let go and the exclusive one asked for in turn: a holder of the
-        // lock waiting in line would wait on the one ahead, which waits for that holder to let go.
-        if (commitDepth_ > 0) {
-            file.writeDepth_ = 0;
-            unlock(file.fd_, lock_byte::Write);
-            if (!lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_))
-                raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
-            file.writeDepth_ = 1;
-        }
-        settleUnfinished(file);
-        file.unitAtOpen_ = file.replacedOnDisk() ? At::Replaced : At::Settled;
-    } catch (const SaveCutError& e) {
-        // Another account's cut pack or restore, which its owner finishes: the load reads the table
-        // where the disk shows it consistent, and it takes no save meanwhile.
-        if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
-        file.unitAtOpen_ = At::OwnerFinishes;
-    } catch (const Error& e) {
-        if (file.replacedOnDisk()) {
-            file.unitAtOpen_ = At::Replaced;
-            return;
-        }
-        if (!readPastAfter(e, file.path_.filename().string(), true)) {
-            file.unitAtOpen_ = At::NoJournal;
-            return;
-        }
-        file.pastJournal_ = true;
-        file.settleFailed_ = std::current_exception();
-        file.unitAtOpen_ = At::ReadPast;
-    }
-}
-
-// A journal that still names the table and could not be finished for the disk (a full disk, a failing
-// write, the folder not synced), or whose copy lives on with it pending: the table is read as a reader
-// that may not write reads it, the journal's writes laid over its files; its first write finishes the
-// journal first, or is refused with the reason. Where the journal was finished and only a folder sync
-// failed, the table is read as it is, and the sync is owed to the next write (not tried again at every
-// open). Called while `e` is being handled, which it raises again where it refuses the table.
-bool Database::readPastAfter(const Error& e, const std::string& fileName, bool named) {
-    if (named && journalNaming(fileName)) {
-        if (e.code() != ErrorCode::WriteErr && e.code() != ErrorCode::Locked) throw;
-        return true;
-    }
-    journal_->oweFolderSync();
-    return false;
 }
 
 std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool exclusive) {
     const fs::path path = resolve(fileName);
-    const std::string key = lower(path.string());
-    auto it = open_.find(key);
+    auto it = open_.find(lower(path.string()));
     if (it != open_.end()) {
         if (auto existing = it->second.lock()) {
             if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
@@ -633,54 +556,7 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
             return existing;
         }
     }
-    auto file = TableFile::open(this, path, exclusive);
-    open_[key] = file;
-    // A unit of work a gone process left unfinished in this file is finished before it is shown, and
-    // so is a single save that stopped half-way (that one may also wait for the next write).
-    unsigned char scratch[32];
-    const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
-    // A flag without a journal is cleared at the open (its folder synced first, which also cuts a
-    // save's kept copy left under it) unless this copy already owes that folder a sync that failed;
-    // where it cannot be cleared, the open reads the table as it is, and the next write clears it.
-    const std::string name = path.filename().string();
-    // What the open settled or read past before the load is not tried again.
-    using At = TableFile::UnitAtOpen;
-    if (file->unitAtOpen_ == At::ReadPast || file->unitAtOpen_ == At::OwnerFinishes) return file;
-    const bool journal =
-        left == TableFile::Leftover::Kind::Unit && file->unitAtOpen_ != At::NoJournal && journalNaming(name);
-    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
-        (journal || !journal_->syncOwed())) {
-        try {
-            file->lockWrite();
-            file->unlockWrite();
-        } catch (const SaveCutError& e) {
-            // Another account's cut pack or restore, which its owner finishes: the table was read as
-            // the disk shows it consistent (TableFile::load), and takes no save meanwhile.
-            if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
-        } catch (const Error& e) {
-            if (!file->replacedOnDisk()) {
-                if (readPastAfter(e, name, journal)) {
-                    const std::exception_ptr failed = std::current_exception();
-                    try {
-                        file->readPastJournal();
-                    } catch (const SaveCutError&) {
-                        std::rethrow_exception(failed); // a journal no reader's view shows (renames)
-                    }
-                }
-                return file;
-            }
-            // The unit finished was another copy's pack or restore: the new file is opened.
-            file = TableFile::open(this, path, exclusive);
-            open_[key] = file;
-        }
-    } else if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Save) {
-        try {
-            file->lockWrite();
-            file->unlockWrite();
-        } catch (const Error&) {
-        }
-    }
-    return file;
+    return TableFile::open(this, path, exclusive);
 }
 
 void Database::beginWork() {

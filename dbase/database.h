@@ -128,10 +128,10 @@ public:
     // modification or change time moved: a name made, removed or renamed by anyone), and at every look
     // while the folder's last change is within a clock tick of its file system (a change in the same
     // tick leaves the times as they are; whole-second times stand for up to two seconds past them, so
-    // a clock up to two seconds ahead keeps no such listing). "Now" is the time the folder's file system gives a file this
-    // copy touches there (the commit lock file), so a file server's times compare with its own clock;
-    // the machine's clock only where the copy may touch none. A lasting table this database makes has
-    // the folder listed again at the next look; a scratch table's names (this copy's own) join the
+    // a clock up to two seconds ahead keeps no such listing). "Now" is the time the folder's file system
+    // gives a file this copy touches there (the commit lock file), so a file server's times compare with its
+    // own clock; the machine's clock only where the copy may touch none. A lasting table this database makes
+    // has the folder listed again at the next look; a scratch table's names (this copy's own) join the
     // listing where the folder was as listed just before they were made, kept under the same rule
     // (not while their making is within the tick). The listing serves lookups by another case and the
     // tidy-up, never a look for journals. Raises
@@ -146,8 +146,12 @@ public:
     // when it is not there or cannot be had. A link at its name raises NotPlainFile.
     const FolderFiles* indexFolder(bool make) const;
 
-    // Engine internals: the shared open file of a table.
+    // Engine internals: the shared open file of a table (TableFile::open, where the steps of an open
+    // are said, for one not open yet).
     std::shared_ptr<TableFile> openFile(std::string_view fileName, bool exclusive);
+    // Notes `file` as the open file of its path, from the moment it is reached: a replay writes a
+    // table through its open file (openFileAt).
+    void noteOpen(const std::shared_ptr<TableFile>& file);
     Journal& journal() { return *journal_; }
     // The open file of a path in this folder, nullptr when none.
     TableFile* openFileAt(const std::filesystem::path& path) const;
@@ -155,16 +159,10 @@ public:
     // when this account may not make or write the lock file.
     void lockCommit();
     void unlockCommit();
+    bool holdsCommit() const { return commitDepth_ > 0; }
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
     // of gone processes; raises Locked when a live process's unit is still pending on the table.
     void settleUnfinished(TableFile& file);
-    // At a writable open, before the table's files are judged (TableFile::load): where the table's
-    // unfinished-unit flag is set and another process's journal names it, settles that journal, as
-    // a first write would; where the disk refuses that (a full disk, a failing write, a folder sync
-    // that fails) or the journal's copy is alive, the table is read past it, its writes laid over
-    // the files, until a write finishes it. Notes the outcome in `file`; raises what refuses the
-    // table (a journal that cannot be read or finished by this account, its folder not listed).
-    void settleBeforeLoad(const std::shared_ptr<TableFile>& file);
     // Whether a journal other than this process's own names the table `fileName` or was left unread
     // (Journal::mayName): one a read that meets the table's unfinished-unit flag finishes first; true
     // where the folder cannot be listed whole. A fresh look at the folder, never the kept listing.
@@ -213,12 +211,6 @@ private:
     int commitDepth_ = 0;
     std::optional<MissingRight> openCommitLock();
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
-    // settleBeforeLoad's settling of a journal that names the table, under the file's write lock.
-    void settleNamed(TableFile& file);
-    // After a settling of the table `fileName` failed with `e` (being handled): true where the table is
-    // to be read past the journal that still names it (`named`: one was found before), false where it
-    // is read as it is, the folder sync owed; raises `e` again where it refuses the table.
-    bool readPastAfter(const Error& e, const std::string& fileName, bool named);
     void releaseHeld();
 };
 

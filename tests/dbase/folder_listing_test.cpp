@@ -323,12 +323,11 @@ TEST(FolderListing, OnWholeSecondTimesAClockAheadKeepsNoListingAChangeInTheSameS
     // Every change of the folder falls in the stamp `stamp`, as within one second (or FAT's two).
     static time_t stamp = 0;
     stamp = ::time(nullptr);
-    listing_hooks::times = [](struct stat& folder) {
-        folder.st_mtim = folder.st_ctim = timespec{stamp, 0};
-    };
+    listing_hooks::times = [](struct stat& folder) { folder.st_mtim = folder.st_ctim = timespec{stamp, 0}; };
     static std::int64_t now = 0;
     listing_hooks::now = [](const fs::path&) {
-        return timespec{static_cast<time_t>(stamp + now / 1'000'000'000), static_cast<long>(now % 1'000'000'000)};
+        return timespec{static_cast<time_t>(stamp + now / 1'000'000'000),
+                        static_cast<long>(now % 1'000'000'000)};
     };
     struct Unhook {
         ~Unhook() {
@@ -349,7 +348,7 @@ TEST(FolderListing, OnWholeSecondTimesAClockAheadKeepsNoListingAChangeInTheSameS
         SCOPED_TRACE(look.what);
         now = look.now;
         const std::string name = "Masik" + std::to_string(++n) + ".dbf";
-        EXPECT_FALSE(db.exists(name)); // listed
+        EXPECT_FALSE(db.exists(name));           // listed
         std::ofstream(dir.path() / name) << "x"; // another copy's table, in the same stamp
         EXPECT_EQ(db.resolve("MASIK" + std::to_string(n) + ".DBF").filename(), name)
             << "another copy's table was missed";

@@ -77,8 +77,9 @@ TEST(ReplacedAtOpen, AnOpenWhoseFileIsReplacedEachTimeGivesUpAfterAFewTries) {
         ADD_FAILURE() << "the open went on through " << planted << " replacements";
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), ErrorCode::Locked) << e.what();
-        EXPECT_NE(std::string(e.what()).find("replaced by another user's pack or restore each of the 8 times"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("replaced by another user's pack or restore each of the 8 times"),
+            std::string::npos)
             << e.what();
     }
     EXPECT_LE(planted, 10) << "the open gives up after a few tries";

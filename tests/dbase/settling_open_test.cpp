@@ -188,7 +188,8 @@ bool inLineWithin(int fd) {
 std::vector<std::string> inShort(const std::vector<std::string>& rows) {
     std::vector<std::string> out;
     for (const std::string& row : rows)
-        out.push_back(row.substr(0, row.find('|', row.find('|') + 1)) + " (" + std::to_string(row.size()) + ")");
+        out.push_back(row.substr(0, row.find('|', row.find('|') + 1)) + " (" + std::to_string(row.size()) +
+                      ")");
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -271,8 +272,8 @@ bool SettlingOpen::meetAfterCut(const Meeting& m, std::size_t stop) {
     // The two rows after the unit, in the order the copies saved them.
     std::vector<std::string> rows = rowsOfBoth(after), expected = whole;
     for (int row : {7, 8})
-        expected.push_back(" " + std::to_string(row) + "|Sor " + std::to_string(row) + "|" + tipOf(row) + "|" +
-                           ertOf(row) + "|");
+        expected.push_back(" " + std::to_string(row) + "|Sor " + std::to_string(row) + "|" + tipOf(row) +
+                           "|" + ertOf(row) + "|");
     EXPECT_EQ(inShort(rows), inShort(expected));
     return true;
 }
@@ -328,8 +329,8 @@ TEST_F(SettlingOpen, ACursorThatSettlesInAUnitOfWorkKeepsTheTableUntilTheUnitEnd
     EXPECT_EQ(other.answer(), "saved");
     std::vector<std::string> expected = whole;
     for (int row : {7, 8})
-        expected.push_back(" " + std::to_string(row) + "|Sor " + std::to_string(row) + "|" + tipOf(row) + "|" +
-                           ertOf(row) + "|");
+        expected.push_back(" " + std::to_string(row) + "|Sor " + std::to_string(row) + "|" + tipOf(row) +
+                           "|" + ertOf(row) + "|");
     Database after(here.path());
     EXPECT_EQ(inShort(rowsOfBoth(after)), inShort(expected));
 }
