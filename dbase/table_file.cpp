@@ -239,31 +239,41 @@ void TableFile::settleOrReadPast() {
         raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
 }
 
-// The settling of a journal that names the table, under the table's write lock.
+// The settling of a journal that names the table, under the table's write lock; the table is read
+// past the journal where that fails.
 void TableFile::settleNamed() {
+    settleAtOpen(
+        [this] {
+            // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
+            // The shared lock the open holds is let go and the exclusive one asked for in turn: a
+            // holder of the lock waiting in line would wait on the one ahead, which waits for it.
+            if (db_->holdsCommit()) {
+                writeDepth_ = 0;
+                unlock(fd_, lock_byte::Write);
+                if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_->lockWait()))
+                    raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+                writeDepth_ = 1;
+            }
+            db_->settleUnfinished(*this);
+        },
+        true);
+    if (unitAtOpen_ == UnitAtOpen::ReadPast) pastJournal_ = true; // the load lays the journal over
+}
+
+// Runs `settle`, a settling of the table's flag, and notes what the open made of it: settled; another
+// account's cut pack or restore, read where the disk shows it consistent, taking no save until its
+// owner finishes it; another file in this one's place; else what afterFailedSettling says (`named`: a
+// journal named the table before). Raises what refuses the table.
+void TableFile::settleAtOpen(const std::function<void()>& settle, bool named) {
     try {
-        // Inside a unit of work the commit lock is held, and the settling keeps the table's lock. The
-        // shared lock the open holds is let go and the exclusive one asked for in turn: a holder of the
-        // lock waiting in line would wait on the one ahead, which waits for that holder to let go.
-        if (db_->holdsCommit()) {
-            writeDepth_ = 0;
-            unlock(fd_, lock_byte::Write);
-            if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_->lockWait()))
-                raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
-            writeDepth_ = 1;
-        }
-        db_->settleUnfinished(*this);
+        settle();
         unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : UnitAtOpen::Settled;
     } catch (const SaveCutError& e) {
-        // Another account's cut pack or restore, which its owner finishes: the load reads the table
-        // where the disk shows it consistent, and it takes no save meanwhile.
         if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
         unitAtOpen_ = UnitAtOpen::OwnerFinishes;
     } catch (const Error& e) {
-        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : afterFailedSettling(e, true);
-        if (unitAtOpen_ != UnitAtOpen::ReadPast) return;
-        pastJournal_ = true;
-        settleFailed_ = std::current_exception();
+        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : afterFailedSettling(e, named);
+        if (unitAtOpen_ == UnitAtOpen::ReadPast) settleFailed_ = std::current_exception();
     }
 }
 
@@ -301,23 +311,17 @@ void TableFile::clearFlagLeft(Leftover::Kind left) {
     if (unitAtOpen_ != UnitAtOpen::None && unitAtOpen_ != UnitAtOpen::NoJournal) return;
     const bool named = unitAtOpen_ == UnitAtOpen::None && db_->journalNaming(path_.filename().string());
     if (!named && db_->journal().syncOwed()) return;
+    settleAtOpen(
+        [this] {
+            lockWrite();
+            unlockWrite();
+        },
+        named);
+    if (unitAtOpen_ != UnitAtOpen::ReadPast) return;
     try {
-        lockWrite();
-        unlockWrite();
-    } catch (const SaveCutError& e) {
-        // Another account's cut pack or restore, which its owner finishes: the table was read as the
-        // disk shows it consistent (load), and takes no save meanwhile.
-        if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
-        unitAtOpen_ = UnitAtOpen::OwnerFinishes;
-    } catch (const Error& e) {
-        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : afterFailedSettling(e, named);
-        if (unitAtOpen_ != UnitAtOpen::ReadPast) return;
-        const std::exception_ptr failed = std::current_exception();
-        try {
-            readPastJournal();
-        } catch (const SaveCutError&) {
-            std::rethrow_exception(failed); // a journal no reader's view shows (renames)
-        }
+        readPastJournal();
+    } catch (const SaveCutError&) {
+        std::rethrow_exception(settleFailed_); // a journal no reader's view shows (renames)
     }
 }
 

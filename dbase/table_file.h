@@ -231,6 +231,7 @@ private:
     static std::shared_ptr<TableFile> reach(Database* db, const std::filesystem::path& path, bool exclusive);
     void settleOrReadPast();
     void settleNamed();
+    void settleAtOpen(const std::function<void()>& settle, bool named);
     void loadJudged();
     void clearFlagLeft(Leftover::Kind left);
     void finishCutSave(Leftover::Kind left);
