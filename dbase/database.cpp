@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dbase {
 
@@ -131,13 +132,22 @@ void Database::Listing::stamp(const struct stat& folder) {
 // Whether a listing made from `now` on may be kept for the folder's times `folder`: its last change
 // lies further back than a tick of the clock that stamped it. A change made later in that same tick
 // would leave the times as they are, so a listing made within it is not kept. Times of whole seconds
-// (a network or FAT folder: two seconds there) count seconds; finer ones the system's coarse clock,
-// which moves every few milliseconds. `now` is the folder's own clock (folderNow).
+// (a network or FAT folder) stand for any time up to two seconds past them (FAT keeps even seconds):
+// the change is taken at the latest, and the tick is two seconds more; so a `now` read up to two
+// seconds ahead of the clock that stamped the folder keeps no listing a change in the same stamp
+// could leave as it is. Finer times count the system's coarse clock, which moves every few
+// milliseconds. `now` is the folder's own clock (folderNow).
 bool Database::Listing::settled(const struct stat& folder, const struct timespec& now) {
     const bool coarse = folder.st_mtim.tv_nsec == 0 && folder.st_ctim.tv_nsec == 0;
-    const std::int64_t tick = coarse ? 2'000'000'000 : 20'000'000;
+    const std::int64_t tick = coarse ? 4'000'000'000 : 20'000'000;
     auto ns = [](const struct timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
     return ns(now) - std::max(ns(folder.st_mtim), ns(folder.st_ctim)) > tick;
+}
+
+bool Database::folderTimes(struct stat& st) const {
+    if (::fstat(files().fd(), &st) != 0) return false;
+    if (listing_hooks::times) listing_hooks::times(st);
+    return true;
 }
 
 // The commit lock file, touched, gives the time its file system stamps now: on a share, the file
@@ -163,7 +173,7 @@ struct timespec Database::folderNow() const {
 const std::vector<std::string>& Database::folderNames() const {
     const FolderFiles& data = files();
     struct stat st {};
-    const bool stamped = ::fstat(data.fd(), &st) == 0;
+    const bool stamped = folderTimes(st);
     if (!stamped || !listing_.current(st)) {
         // The folder's times are taken before the listing: a change made while it runs moves them
         // past what is kept (or shares their tick, and then the listing is not kept), so the next
@@ -180,7 +190,7 @@ const std::vector<std::string>& Database::folderNames() const {
 
 const std::vector<std::string>& Database::namesForTidyUp() const {
     struct stat st {};
-    if (listing_.whole && ::fstat(files().fd(), &st) == 0 && listing_.stamped(st)) return listing_.names;
+    if (listing_.whole && folderTimes(st) && listing_.stamped(st)) return listing_.names;
     return folderNames();
 }
 
@@ -269,13 +279,16 @@ TableFile* Database::openFileAt(const fs::path& path) const {
 void Database::settleUnfinished(TableFile& file) {
     const bool hadCommit = commitDepth_ > 0;
     if (!hadCommit) {
-        // The commit lock comes before a table's: this table's is let go meanwhile.
+        // The commit lock comes before a table's: this table's is let go meanwhile (and counted let go
+        // should it not be had again).
+        const int depth = std::exchange(file.writeDepth_, 0);
         unlock(file.fd_, lock_byte::Write);
         lockCommit();
         if (!lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_)) {
             unlockCommit();
             raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
         }
+        file.writeDepth_ = depth;
     }
     try {
         journal_->finishPending();
@@ -423,7 +436,6 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     }
     files.emplace_back(path.filename().string(), std::move(out));
 
-    const FolderFiles& data = this->files();
     if (life == TableLife::Lasting) {
         // Listed again at the next look, with whatever another copy made meanwhile.
         listing_.made = false;
@@ -434,12 +446,12 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
     // this copy's own, and nothing but them is made. Kept, as every listing, only once the folder's last change (this making) is past
     // a tick of its clock: another copy's change made meanwhile may have left the times as they are.
     struct stat before {};
-    const bool listed = ::fstat(data.fd(), &before) == 0 && listing_.stamped(before);
+    const bool listed = folderTimes(before) && listing_.stamped(before);
     listing_.made = false;
     makeScratch(files);
     unsynced_[lower(path.string())] = Made{files, false};
     struct stat after {};
-    if (listed && ::fstat(data.fd(), &after) == 0) {
+    if (listed && folderTimes(after)) {
         for (const auto& [name, bytes] : files)
             listing_.names.push_back(name);
         listing_.stamp(after);
@@ -533,79 +545,13 @@ void Database::synced(const fs::path& path) {
     unsynced_.erase(lower(path.string()));
 }
 
-void Database::settleBeforeLoad(const std::shared_ptr<TableFile>& file) {
-    using At = TableFile::UnitAtOpen;
-    if (readOnly_) return;
-    unsigned char h[layout::HeaderSize];
-    if (pread(file->fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h[layout::UnfinishedFlagAt] == 0)
-        return;
-    const std::string name = file->path_.filename().string();
-    if (!journalNaming(name)) {
-        file->unitAtOpen_ = At::NoJournal; // cleared after the load, as any flag left alone
-        return;
-    }
-    // The replay writes the table under this file's write lock (openFileAt), held as a write holds it.
+void Database::noteOpen(const std::shared_ptr<TableFile>& file) {
     open_[lower(file->path_.string())] = file;
-    file->writeDepth_ = 1;
-    try {
-        settleNamed(*file);
-    } catch (...) {
-        file->writeDepth_ = 0;
-        throw;
-    }
-    file->writeDepth_ = 0;
-    // Back to the shared lock the load reads under (from the exclusive one, at once).
-    if (!lockWithin(file->fd_, lock_byte::Write, LockKind::Shared, lockWaitMs_))
-        raise(ErrorCode::FileLocked, file->path_.string() + ": written by another user");
-}
-
-void Database::settleNamed(TableFile& file) {
-    using At = TableFile::UnitAtOpen;
-    try {
-        // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
-        if (commitDepth_ > 0 && !lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_))
-            raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
-        settleUnfinished(file);
-        file.unitAtOpen_ = file.replacedOnDisk() ? At::Replaced : At::Settled;
-    } catch (const SaveCutError& e) {
-        // Another account's cut pack or restore, which its owner finishes: the load reads the table
-        // where the disk shows it consistent, and it takes no save meanwhile.
-        if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
-        file.unitAtOpen_ = At::OwnerFinishes;
-    } catch (const Error& e) {
-        if (file.replacedOnDisk()) {
-            file.unitAtOpen_ = At::Replaced;
-            return;
-        }
-        if (!readPastAfter(e, file.path_.filename().string(), true)) {
-            file.unitAtOpen_ = At::NoJournal;
-            return;
-        }
-        file.pastJournal_ = true;
-        file.settleFailed_ = std::current_exception();
-        file.unitAtOpen_ = At::ReadPast;
-    }
-}
-
-// A journal that still names the table and could not be finished for the disk (a full disk, a failing
-// write, the folder not synced), or whose copy lives on with it pending: the table is read as a reader
-// that may not write reads it, the journal's writes laid over its files; its first write finishes the
-// journal first, or is refused with the reason. Where the journal was finished and only a folder sync
-// failed, the table is read as it is, and the sync is owed to the next write (not tried again at every
-// open). Called while `e` is being handled, which it raises again where it refuses the table.
-bool Database::readPastAfter(const Error& e, const std::string& fileName, bool named) {
-    if (named && journalNaming(fileName)) {
-        if (e.code() != ErrorCode::WriteErr && e.code() != ErrorCode::Locked) throw;
-        return true;
-    }
-    journal_->oweFolderSync();
-    return false;
 }
 
 std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool exclusive) {
     const fs::path path = resolve(fileName);
-    const std::string key = lower(path.string());
-    auto it = open_.find(key);
+    auto it = open_.find(lower(path.string()));
     if (it != open_.end()) {
         if (auto existing = it->second.lock()) {
             if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
@@ -613,54 +559,7 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
             return existing;
         }
     }
-    auto file = TableFile::open(this, path, exclusive);
-    open_[key] = file;
-    // A unit of work a gone process left unfinished in this file is finished before it is shown, and
-    // so is a single save that stopped half-way (that one may also wait for the next write).
-    unsigned char scratch[32];
-    const TableFile::Leftover::Kind left = file->leftOnDisk(file->diskHeader(scratch)).kind;
-    // A flag without a journal is cleared at the open (its folder synced first, which also cuts a
-    // save's kept copy left under it) unless this copy already owes that folder a sync that failed;
-    // where it cannot be cleared, the open reads the table as it is, and the next write clears it.
-    const std::string name = path.filename().string();
-    // What the open settled or read past before the load is not tried again.
-    using At = TableFile::UnitAtOpen;
-    if (file->unitAtOpen_ == At::ReadPast || file->unitAtOpen_ == At::OwnerFinishes) return file;
-    const bool journal =
-        left == TableFile::Leftover::Kind::Unit && file->unitAtOpen_ != At::NoJournal && journalNaming(name);
-    if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Unit &&
-        (journal || !journal_->syncOwed())) {
-        try {
-            file->lockWrite();
-            file->unlockWrite();
-        } catch (const SaveCutError& e) {
-            // Another account's cut pack or restore, which its owner finishes: the table was read as
-            // the disk shows it consistent (TableFile::load), and takes no save meanwhile.
-            if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
-        } catch (const Error& e) {
-            if (!file->replacedOnDisk()) {
-                if (readPastAfter(e, name, journal)) {
-                    const std::exception_ptr failed = std::current_exception();
-                    try {
-                        file->readPastJournal();
-                    } catch (const SaveCutError&) {
-                        std::rethrow_exception(failed); // a journal no reader's view shows (renames)
-                    }
-                }
-                return file;
-            }
-            // The unit finished was another copy's pack or restore: the new file is opened.
-            file = TableFile::open(this, path, exclusive);
-            open_[key] = file;
-        }
-    } else if (!readOnly_ && !file->readOnly() && left == TableFile::Leftover::Kind::Save) {
-        try {
-            file->lockWrite();
-            file->unlockWrite();
-        } catch (const Error&) {
-        }
-    }
-    return file;
+    return TableFile::open(this, path, exclusive);
 }
 
 void Database::beginWork() {

@@ -127,10 +127,11 @@ public:
     // (case-insensitive names, a pack's leftovers). Listed again when the folder changed since (its
     // modification or change time moved: a name made, removed or renamed by anyone), and at every look
     // while the folder's last change is within a clock tick of its file system (a change in the same
-    // tick leaves the times as they are). "Now" is the time the folder's file system gives a file this
-    // copy touches there (the commit lock file), so a file server's times compare with its own clock;
-    // the machine's clock only where the copy may touch none. A lasting table this database makes has
-    // the folder listed again at the next look; a scratch table's names (this copy's own) join the
+    // tick leaves the times as they are; whole-second times stand for up to two seconds past them, so
+    // a clock up to two seconds ahead keeps no such listing). "Now" is the time the folder's file system
+    // gives a file this copy touches there (the commit lock file), so a file server's times compare with its
+    // own clock; the machine's clock only where the copy may touch none. A lasting table this database makes
+    // has the folder listed again at the next look; a scratch table's names (this copy's own) join the
     // listing where the folder was as listed just before they were made, kept under the same rule
     // (not while their making is within the tick). The listing serves lookups by another case and the
     // tidy-up, never a look for journals. Raises
@@ -145,8 +146,12 @@ public:
     // when it is not there or cannot be had. A link at its name raises NotPlainFile.
     const FolderFiles* indexFolder(bool make) const;
 
-    // Engine internals: the shared open file of a table.
+    // Engine internals: the shared open file of a table (TableFile::open, where the steps of an open
+    // are said, for one not open yet).
     std::shared_ptr<TableFile> openFile(std::string_view fileName, bool exclusive);
+    // Notes `file` as the open file of its path, from the moment it is reached: a replay writes a
+    // table through its open file (openFileAt).
+    void noteOpen(const std::shared_ptr<TableFile>& file);
     Journal& journal() { return *journal_; }
     // The open file of a path in this folder, nullptr when none.
     TableFile* openFileAt(const std::filesystem::path& path) const;
@@ -154,16 +159,10 @@ public:
     // when this account may not make or write the lock file.
     void lockCommit();
     void unlockCommit();
+    bool holdsCommit() const { return commitDepth_ > 0; }
     // A table whose unfinished-unit flag is set while its write lock is held: replays the journals
     // of gone processes; raises Locked when a live process's unit is still pending on the table.
     void settleUnfinished(TableFile& file);
-    // At a writable open, before the table's files are judged (TableFile::load): where the table's
-    // unfinished-unit flag is set and another process's journal names it, settles that journal, as
-    // a first write would; where the disk refuses that (a full disk, a failing write, a folder sync
-    // that fails) or the journal's copy is alive, the table is read past it, its writes laid over
-    // the files, until a write finishes it. Notes the outcome in `file`; raises what refuses the
-    // table (a journal that cannot be read or finished by this account, its folder not listed).
-    void settleBeforeLoad(const std::shared_ptr<TableFile>& file);
     // Whether a journal other than this process's own names the table `fileName` or was left unread
     // (Journal::mayName): one a read that meets the table's unfinished-unit flag finishes first; true
     // where the folder cannot be listed whole. A fresh look at the folder, never the kept listing.
@@ -193,6 +192,8 @@ private:
     mutable int clockFd_ = -1; // the commit lock file, opened for the folder's clock only
     // The time now as the folder's file system tells it (listing_hooks::now where a test sets it).
     struct timespec folderNow() const;
+    // The data folder's times as the listing reads them (listing_hooks::times where a test sets it).
+    bool folderTimes(struct stat& st) const;
     // Writes a new table's files straight at their names: a scratch table's, its names this copy's own.
     void makeScratch(const std::vector<std::pair<std::string, std::string>>& files);
     // Writes a lasting table's files in a staging folder, synced, and renames them into place, the
@@ -210,12 +211,6 @@ private:
     int commitDepth_ = 0;
     std::optional<MissingRight> openCommitLock();
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
-    // settleBeforeLoad's settling of a journal that names the table, under the file's write lock.
-    void settleNamed(TableFile& file);
-    // After a settling of the table `fileName` failed with `e` (being handled): true where the table is
-    // to be read past the journal that still names it (`named`: one was found before), false where it
-    // is read as it is, the folder sync owed; raises `e` again where it refuses the table.
-    bool readPastAfter(const Error& e, const std::string& fileName, bool named);
     void releaseHeld();
 };
 
@@ -223,6 +218,9 @@ namespace listing_hooks {
 // The folder's "now" for the listing's clock-tick rule, in place of the time read from a file this
 // copy touches in the folder: the tests set the clock the folder's times are compared with.
 inline struct timespec (*now)(const std::filesystem::path& folder) = nullptr;
+// Changes the data folder's times as its listing reads them: the tests give them whole seconds, as a
+// network or FAT folder's file system stamps them.
+inline void (*times)(struct stat& folder) = nullptr;
 } // namespace listing_hooks
 
 // What a commit notice's warning stands for: a unit of work's save (commitWork), or a pack's, an

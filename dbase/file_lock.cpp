@@ -152,6 +152,10 @@ bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs) {
     return held;
 }
 
+bool lowerToShared(int fd, off_t byte) {
+    return setLock(fd, byte, F_RDLCK) == 0;
+}
+
 void unlock(int fd, off_t byte) {
     setLock(fd, byte, F_UNLCK);
 }

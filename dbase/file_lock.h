@@ -36,6 +36,11 @@ bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs);
 // A descriptor opened read-only takes the turn shared (it can hold no exclusive lock) and can only
 // ask for a shared lock.
 bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs);
+// An exclusive lock this descriptor holds, made shared at once: no other open holds the byte beside
+// it, so nothing can conflict, and no turn is taken (the one in line may be waiting for this very
+// lock, and would wait for it until its bound). True when the shared lock is held afterwards.
+// Only for a lock known held: on a byte it does not hold it would pass the one in line.
+bool lowerToShared(int fd, off_t byte);
 void unlock(int fd, off_t byte);
 // The handler of the timer signal (installSignalHandlers() in signals.h installs it at start).
 void installWakeHandler();

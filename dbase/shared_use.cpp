@@ -172,10 +172,14 @@ void TableFile::refresh() {
     if (sameAsDisk(diskHeader(scratch))) return;
     // Read while no writer is half-way; a writer busy longer keeps this view until the next check.
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 20)) return;
+    // Let go at the end, unless a unit of work took the lock over meanwhile (lockWrite below): the
+    // unit's writes are computed on this view, so the lock stays until the unit ends.
     struct Unlock {
-        int fd;
-        ~Unlock() { unlock(fd, lock_byte::Write); }
-    } unlockLater{fd_};
+        const TableFile& f;
+        ~Unlock() {
+            if (f.writeDepth_ == 0) unlock(f.fd_, lock_byte::Write);
+        }
+    } unlockLater{*this};
     const unsigned char* h = diskHeader(scratch);
     const Leftover::Kind left = leftOnDisk(h).kind;
     // A reader that may not write shows what a writer would finish, made afresh from the disk now;

@@ -16,7 +16,7 @@
 // its end, opens read-only with the damage reported: an append would overwrite those records, a
 // memo write would grow the file to terabytes or wrap onto its header. A table whose unfinished flag
 // is set under another process's journal is first settled, or read past with the journal's writes
-// laid over (Database::settleBeforeLoad): what a journal explains is no damage.
+// laid over (the steps of an open, below): what a journal explains is no damage.
 
 #include "table_file.h"
 #include "table_file_parts.h"
@@ -58,6 +58,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace dbase {
 
@@ -130,8 +131,59 @@ bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset) {
 
 // ---------------------------------------------------------------------------------------------
 // Opening and loading
+//
+// An open's steps, in the order docs/architecture.md gives them ("An open, step by step"):
+//  1. settle what another copy's journal explains, or read past it (a writer's open of a flagged table);
+//  2. load the table and judge its files;
+//  3. clear a flag no journal names;
+//  4. finish a single save cut half-way;
+//  5. open again a file a settling replaced, a few times at most.
+// What the open made of another copy's unit is kept in unitAtOpen_, which the later steps read.
+
+namespace {
+
+constexpr int kOpenTries = 8;
+
+// The shared write lock a whole read of the table is made under.
+struct ReadWhole {
+    const int fd;
+    ReadWhole(int fd, const fs::path& path, int waitMs) : fd(fd) {
+        if (!lockWithin(fd, lock_byte::Write, LockKind::Shared, waitMs))
+            raise(ErrorCode::FileLocked, path.string() + ": written by another user");
+    }
+    ~ReadWhole() { unlock(fd, lock_byte::Write); }
+    ReadWhole(const ReadWhole&) = delete;
+    ReadWhole& operator=(const ReadWhole&) = delete;
+};
+
+} // namespace
 
 std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, bool exclusive) {
+    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+        const std::shared_ptr<TableFile> t = reach(db, path, exclusive);
+        {
+            const ReadWhole whole(t->fd_, path, db->lockWait());
+            t->settleOrReadPast();                                       // 1
+            if (t->unitAtOpen_ != UnitAtOpen::Replaced) t->loadJudged(); // 2
+        }
+        if (t->unitAtOpen_ == UnitAtOpen::Replaced) continue; // 5
+        t->unsynced_ = db->unsynced(path);
+        if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
+        t->mapHeader();
+        unsigned char scratch[HeaderSize];
+        const Leftover::Kind left = t->leftOnDisk(t->diskHeader(scratch)).kind;
+        t->clearFlagLeft(left);                               // 3
+        if (t->unitAtOpen_ == UnitAtOpen::Replaced) continue; // 5
+        t->finishCutSave(left);                               // 4
+        return t;
+    }
+    raise(ErrorCode::Locked, path.string() + ": replaced by another user's pack or restore each of the " +
+                                 std::to_string(kOpenTries) + " times it was opened; open it again");
+}
+
+// The file, never through a link (a table must be a plain file of the folder), with its open lock,
+// and noted as the open file of its path: a replay of another copy's journal writes through it.
+std::shared_ptr<TableFile> TableFile::reach(Database* db, const fs::path& path, bool exclusive) {
     std::shared_ptr<TableFile> t(new TableFile());
     t->db_ = db;
     t->path_ = path;
@@ -139,7 +191,6 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     // This process's journal still pending (a pack stopped between its renames, a unit not yet
     // applied) is finished first; a folder sync owed alone waits for the next write.
     if (db->journal().pending()) db->journal().finishPending();
-    // Never through a link: a table must be a plain file of the folder.
     const FolderFiles& folder = db->files();
     const std::string name = path.filename().string();
     t->fd_ = folder.openFile(name, O_RDWR);
@@ -158,31 +209,133 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
         raise(ErrorCode::Locked, path.string());
     }
-    // Read whole: no other process is half-way through a write meanwhile.
-    if (!lockWithin(t->fd_, lock_byte::Write, LockKind::Shared, db->lockWait()))
-        raise(ErrorCode::FileLocked, path.string() + ": written by another user");
+    db->noteOpen(t);
+    return t;
+}
+
+// Step 1, under the shared write lock: only a writer's open of a flagged table looks.
+void TableFile::settleOrReadPast() {
+    if (readOnlyFile_ || db_->readOnly()) return;
+    unsigned char h[HeaderSize];
+    if (pread(fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h[UnfinishedFlagAt] == 0) return;
+    if (!db_->journalNaming(path_.filename().string())) {
+        unitAtOpen_ = UnitAtOpen::NoJournal;
+        return;
+    }
+    // The replay writes the table through this file (Database::openFileAt), its lock held as a write
+    // holds it.
+    writeDepth_ = 1;
     try {
-        // A unit another copy left half-applied is settled, or read past with its journal's writes
-        // laid over, before anything judges the files: only what no journal explains is damage.
-        if (!t->readOnlyFile_) db->settleBeforeLoad(t);
-        try {
-            if (t->unitAtOpen_ != UnitAtOpen::Replaced) t->load();
-        } catch (const SaveCutError&) {
-            // A journal no reader's view shows (renames): the open is refused with the disk's error.
-            if (t->settleFailed_) std::rethrow_exception(t->settleFailed_);
-            throw;
-        }
+        settleNamed();
     } catch (...) {
-        unlock(t->fd_, lock_byte::Write);
+        writeDepth_ = 0;
         throw;
     }
-    unlock(t->fd_, lock_byte::Write);
-    // The settling finished another copy's pack or restore: the new file is opened.
-    if (t->unitAtOpen_ == UnitAtOpen::Replaced) return open(db, path, exclusive);
-    t->unsynced_ = db->unsynced(path);
-    if (!t->mayNotWrite()) t->removeLeftovers(); // a reader leaves them to a writer
-    t->mapHeader();
-    return t;
+    // Back to the shared lock the load reads under: the exclusive one the settling holds is lowered at
+    // once, never in turn (the copy in line waits for this very lock); where the settling could not
+    // take it again, it is asked for in turn.
+    const bool held = std::exchange(writeDepth_, 0) > 0;
+    if (held ? !lowerToShared(fd_, lock_byte::Write)
+             : !lockWithin(fd_, lock_byte::Write, LockKind::Shared, db_->lockWait()))
+        raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
+}
+
+// The settling of a journal that names the table, under the table's write lock; the table is read
+// past the journal where that fails.
+void TableFile::settleNamed() {
+    settleAtOpen(
+        [this] {
+            // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
+            // The shared lock the open holds is let go and the exclusive one asked for in turn: a
+            // holder of the lock waiting in line would wait on the one ahead, which waits for it.
+            if (db_->holdsCommit()) {
+                writeDepth_ = 0;
+                unlock(fd_, lock_byte::Write);
+                if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_->lockWait()))
+                    raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+                writeDepth_ = 1;
+            }
+            db_->settleUnfinished(*this);
+        },
+        true);
+    if (unitAtOpen_ == UnitAtOpen::ReadPast) pastJournal_ = true; // the load lays the journal over
+}
+
+// Runs `settle`, a settling of the table's flag, and notes what the open made of it: settled; another
+// account's cut pack or restore, read where the disk shows it consistent, taking no save until its
+// owner finishes it; another file in this one's place; else what afterFailedSettling says (`named`: a
+// journal named the table before). Raises what refuses the table.
+void TableFile::settleAtOpen(const std::function<void()>& settle, bool named) {
+    try {
+        settle();
+        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : UnitAtOpen::Settled;
+    } catch (const SaveCutError& e) {
+        if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
+        unitAtOpen_ = UnitAtOpen::OwnerFinishes;
+    } catch (const Error& e) {
+        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : afterFailedSettling(e, named);
+        if (unitAtOpen_ == UnitAtOpen::ReadPast) settleFailed_ = std::current_exception();
+    }
+}
+
+// After a settling of the table failed with `e` (being handled): the journal that still names it
+// (`named`: one did before) is read past where the disk refused the settling or its copy lives on
+// with it pending. Where none names it any more, the table is read as it is and its flag left to the
+// next write, which is owed the folder sync that failed (not tried again at every open). Raises `e`
+// again where it refuses the table.
+TableFile::UnitAtOpen TableFile::afterFailedSettling(const Error& e, bool named) {
+    if (named && db_->journalNaming(path_.filename().string())) {
+        if (e.code() != ErrorCode::WriteErr && e.code() != ErrorCode::Locked) throw;
+        return UnitAtOpen::ReadPast;
+    }
+    if (e.code() == ErrorCode::WriteErr) db_->journal().oweFolderSync();
+    return UnitAtOpen::FlagLeft;
+}
+
+// Step 2, under the shared write lock.
+void TableFile::loadJudged() {
+    try {
+        load();
+    } catch (const SaveCutError&) {
+        // A journal no reader's view shows (renames): the open is refused with the disk's error.
+        if (settleFailed_) std::rethrow_exception(settleFailed_);
+        throw;
+    }
+}
+
+// Step 3: the flag of a unit of work left on the disk `left` shows, cleared by the write lock's
+// settling where no journal names it (NoJournal), or met since step 1 looked (None: a journal may name
+// it, which is settled or read past as in step 1). Not where the open settled it, left it or read
+// past it, nor in a view that takes no save.
+void TableFile::clearFlagLeft(Leftover::Kind left) {
+    if (left != Leftover::Kind::Unit || db_->readOnly() || readOnly()) return;
+    if (unitAtOpen_ != UnitAtOpen::None && unitAtOpen_ != UnitAtOpen::NoJournal) return;
+    const bool named = unitAtOpen_ == UnitAtOpen::None && db_->journalNaming(path_.filename().string());
+    if (!named && db_->journal().syncOwed()) return;
+    settleAtOpen(
+        [this] {
+            lockWrite();
+            unlockWrite();
+        },
+        named);
+    if (unitAtOpen_ != UnitAtOpen::ReadPast) return;
+    try {
+        readPastJournal();
+    } catch (const SaveCutError&) {
+        std::rethrow_exception(settleFailed_); // a journal no reader's view shows (renames)
+    }
+}
+
+// Step 4: a single save that stopped half-way, finished by the write lock; where that fails, the next
+// write finishes it. Not in a view the open read past, or as another account's cut operation shows it.
+void TableFile::finishCutSave(Leftover::Kind left) {
+    if (left != Leftover::Kind::Save || db_->readOnly() || readOnly()) return;
+    if (unitAtOpen_ != UnitAtOpen::None && unitAtOpen_ != UnitAtOpen::Settled) return;
+    try {
+        lockWrite();
+        unlockWrite();
+    } catch (const Error&) {
+    }
 }
 
 std::shared_ptr<TableFile> TableFile::inMemory(Schema schema) {

@@ -89,7 +89,8 @@ using RecordBuffer = std::vector<char, UninitAllocator<char>>;
 
 class TableFile {
 public:
-    // Opens a file (shared or exclusive lock). Raises on a file it cannot read.
+    // Opens a file (shared or exclusive lock). Raises on a file it cannot read, and with Locked where
+    // every one of a few opens in a row found its file replaced by another copy's pack or restore.
     static std::shared_ptr<TableFile> open(Database* db, const std::filesystem::path& path, bool exclusive);
     // A table held only in memory (query results).
     static std::shared_ptr<TableFile> inMemory(Schema schema);
@@ -232,6 +233,14 @@ public:
 
 private:
     TableFile() = default;
+    // The steps of an open (table_file.cpp says them in order).
+    static std::shared_ptr<TableFile> reach(Database* db, const std::filesystem::path& path, bool exclusive);
+    void settleOrReadPast();
+    void settleNamed();
+    void settleAtOpen(const std::function<void()>& settle, bool named);
+    void loadJudged();
+    void clearFlagLeft(Leftover::Kind left);
+    void finishCutSave(Leftover::Kind left);
     void load();
     void loadMemoHeader();
     void removeLeftovers() const;
@@ -313,13 +322,22 @@ private:
     };
     std::unique_ptr<ReaderView> readerView_;
     bool pastJournal_ = false; // read past a journal this writer could not finish (readPastJournal)
-    // What the open made of a unit another copy left in the files, before it judged them
-    // (Database::settleBeforeLoad): none met, a flag no journal names, the journal settled, read
-    // past (the disk refused its settling: `settleFailed_` says why), another account's cut pack or
-    // restore, or a file the settling put in this one's place (opened again).
-    enum class UnitAtOpen { None, NoJournal, Settled, ReadPast, OwnerFinishes, Replaced };
+    // What the open made of a unit another copy left in the files; the steps after the load read it.
+    enum class UnitAtOpen {
+        None,          // no flag met (or none looked for: an open that may not write)
+        NoJournal,     // a flag no journal names: cleared after the load
+        Settled,       // the journal that named it settled: no flag left, a cut save under it finished
+        FlagLeft,      // the settling failed and no journal names it now: read as it is, the next
+                       // write clears the flag (owed the folder sync where that is what failed)
+        ReadPast,      // read past the journal, whose settling the disk refused (`settleFailed_` says why)
+        OwnerFinishes, // another account's cut pack or restore: read as the disk shows it, no save taken
+        Replaced,      // the settling put another file in this one's place: that one is opened
+    };
     UnitAtOpen unitAtOpen_ = UnitAtOpen::None;
     std::exception_ptr settleFailed_;
+    // After a settling failed with `e` (being handled): what the open makes of it; raises `e` again
+    // where it refuses the table. `named`: a journal named the table before.
+    UnitAtOpen afterFailedSettling(const Error& e, bool named);
     bool mayNotWrite() const;
     // At load: the view over the header `header` (as read, patched in place) and the file's size;
     // none where nothing was left to finish. Raises SaveCutError where it cannot be shown.

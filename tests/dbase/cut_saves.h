@@ -117,9 +117,13 @@ inline bool diedWithRowFiveJournalled(const fs::path& dir, const std::string& me
     });
 }
 
+// killUnitAt's stop once the unit's journal is whole, before any write of it is applied.
+inline constexpr std::size_t kJournalWhole = ~std::size_t(0);
+
 // One unit of work: an edit of row 2 of the register, an append with a memo, and an append to the
 // moves. Run in a child process on `dir`, which dies right after the unit's `stopAfter`th applied
-// write; false when the unit was whole before it got there (0: never stopped).
+// write (kJournalWhole: before the first); false when the unit was whole before it got there (0:
+// never stopped).
 inline bool killUnitAt(const fs::path& dir, std::size_t stopAfter) {
     static std::size_t stop = 0;
     stop = stopAfter;
@@ -131,6 +135,9 @@ inline bool killUnitAt(const fs::path& dir, std::size_t stopAfter) {
         m.open();
         dbase::journal_hooks::afterApplyingWrite = [](std::size_t written) {
             if (written == stop) _exit(0);
+        };
+        dbase::journal_hooks::afterJournalSync = [](int step) {
+            if (step == 2 && stop == kJournalWhole) _exit(0);
         };
         dbase::UnitOfWork unit(db);
         h.gotoRecNo(2);

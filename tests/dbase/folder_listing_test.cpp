@@ -311,6 +311,56 @@ TEST(FolderListing, AListingWithinTheFoldersClockTickIsNotKept) {
         << "the folder's clock was not read";
 }
 
+// On a folder whose file system stamps whole seconds (a network share, FAT: even seconds there), a
+// stamp stands for any time up to two seconds past it: a listing is kept only once the folder's last
+// change, so counted, lies more than two seconds back. So a listing whose clock reads up to two seconds
+// ahead of the one that stamped the folder is never kept while another copy's change in the same stamp
+// would leave the folder's times as they are: the other copy's table is found by the next look.
+TEST(FolderListing, OnWholeSecondTimesAClockAheadKeepsNoListingAChangeInTheSameStampHides) {
+    TempDir dir;
+    fillTable(dir.path());
+    Database db(dir.path());
+    // Every change of the folder falls in the stamp `stamp`, as within one second (or FAT's two).
+    static time_t stamp = 0;
+    stamp = ::time(nullptr);
+    listing_hooks::times = [](struct stat& folder) { folder.st_mtim = folder.st_ctim = timespec{stamp, 0}; };
+    static std::int64_t now = 0;
+    listing_hooks::now = [](const fs::path&) {
+        return timespec{static_cast<time_t>(stamp + now / 1'000'000'000),
+                        static_cast<long>(now % 1'000'000'000)};
+    };
+    struct Unhook {
+        ~Unhook() {
+            listing_hooks::times = nullptr;
+            listing_hooks::now = nullptr;
+        }
+    } unhook;
+    const struct {
+        const char* what;
+        std::int64_t now; // past the stamp
+    } looks[] = {
+        {"listed 0.6 s into the stamp's second, the clock 1.5 s ahead", 2'100'000'000},
+        {"listed 0.9 s into the stamp's second, the clock 2 s ahead", 2'900'000'000},
+        {"listed 1.9 s into a FAT stamp's two seconds, the clock 2 s ahead", 3'900'000'000},
+    };
+    int n = 0;
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.what);
+        now = look.now;
+        const std::string name = "Masik" + std::to_string(++n) + ".dbf";
+        EXPECT_FALSE(db.exists(name));           // listed
+        std::ofstream(dir.path() / name) << "x"; // another copy's table, in the same stamp
+        EXPECT_EQ(db.resolve("MASIK" + std::to_string(n) + ".DBF").filename(), name)
+            << "another copy's table was missed";
+    }
+    // Past all that, the listing is kept: three looks list once.
+    now = 4'100'000'000;
+    ListingCount counted(dir.path());
+    for (int look = 0; look < 3; ++look)
+        EXPECT_EQ(db.resolve("MASIK1.DBF").filename(), "Masik1.dbf");
+    EXPECT_EQ(counted.count(), 1);
+}
+
 // A start as a copy makes one: the register and the other tables opened, and the copy's twelve
 // scratch tables looked for, made and opened. The data folder is listed about as often as the
 // start's journal looks need, not once or more for every scratch table: their names are the copy's
