@@ -327,10 +327,11 @@ void TableFile::clearFlagLeft(Leftover::Kind left) {
 }
 
 // Step 4: a single save that stopped half-way, finished by the write lock; where that fails, the next
-// write finishes it. Not in a view the open read past, or as another account's cut operation shows it.
+// write finishes it. Not in a view the open read past, or as another account's cut operation shows it;
+// after a flag no journal names as after none, or one settled.
 void TableFile::finishCutSave(Leftover::Kind left) {
     if (left != Leftover::Kind::Save || db_->readOnly() || readOnly()) return;
-    if (unitAtOpen_ != UnitAtOpen::None && unitAtOpen_ != UnitAtOpen::Settled) return;
+    if (unitAtOpen_ == UnitAtOpen::ReadPast || unitAtOpen_ == UnitAtOpen::OwnerFinishes) return;
     try {
         lockWrite();
         unlockWrite();
