@@ -51,6 +51,11 @@ std::set<FolderId> dataFolders; // those databases were opened on, by noteDataFo
 // start meets one data folder, and the folder a first start builds its data set in lies on it. A
 // folder that is no data folder (a backup's) says nothing, and does not use up the note.
 void noteNoFolderSync(int fd) {
+    {
+        // Every folder sync of such a file system comes here: once told, it costs no look at the folder.
+        const std::lock_guard<std::mutex> lock(noteGuard);
+        if (told) return;
+    }
     const std::filesystem::path data = dataFolderOf(fd);
     const std::optional<FolderId> id = folderId(data);
     {
