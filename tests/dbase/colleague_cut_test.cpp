@@ -9,6 +9,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/file_reads.h"
 #include "dbase/journal.h"
 #include "dbase/journal_format.h"
 #include "dbase/layout.h"
@@ -880,6 +881,55 @@ TEST(ColleaguesCut, TheFileInPlaceShowsARenameMadeThoughFlagged) {
                                      }),
               "saved; saved");
     EXPECT_TRUE(journalsIn(data).empty());
+}
+
+// A start that meets a colleague's pack whose journal stayed after all its renames, on a register of
+// some megabytes: the data file in place is the one the pack staged, so nothing of the tables is read
+// to tell it (no digest of a whole file). The third account's start takes the journal away and saves,
+// reading a small part of the register's files (counted through the engine's reads, dbase/file_reads.h).
+TEST(ColleaguesCut, AStartBesideAFinishedOperationsJournalReadsLittleOfTheTables) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, third{34, 34, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    {
+        Database db(data);
+        Table t(db, kTable, tags());
+        t.open();
+        UnitOfWork unit(db);
+        for (int n = 10; n < 2010; ++n)
+            addRow(t, n, "Sor " + std::to_string(n), longText(char('a' + n % 26)));
+        unit.commit();
+    }
+    testsupport::shareWithGroup(data, kGroup);
+    const std::uint64_t tables = fs::file_size(data / kTable) + fs::file_size(data / "Hardver.dbt");
+    ASSERT_GT(tables, std::uint64_t(3) << 20);
+    EXPECT_EQ(leftAs(first, Left::FolderSyncFailed,
+                     [&] {
+                         Database db(data);
+                         Table t(db, kTable, tags());
+                         t.setExclusive(true);
+                         t.open();
+                         t.pack();
+                     }),
+              "done");
+    ASSERT_EQ(journalsIn(data).size(), 1u);
+    // The bytes a start and a save read, as the third account.
+    auto readBySave = [&]() -> std::uint64_t {
+        const std::string said = testsupport::asAccount(third, [&] {
+            const std::uint64_t before = file_reads::bytes();
+            Database db(data);
+            const std::string saved = saveTo(db, kTable);
+            return saved + "|" + std::to_string(file_reads::bytes() - before);
+        });
+        EXPECT_EQ(said.substr(0, said.find('|')), "saved");
+        return said.find('|') == std::string::npos ? ~std::uint64_t(0) : std::stoull(said.substr(said.find('|') + 1));
+    };
+    const std::uint64_t beside = readBySave();
+    EXPECT_TRUE(journalsIn(data).empty());
+    const std::uint64_t alone = readBySave();
+    EXPECT_LT(beside, alone + (64u << 10)) << "the journal's look beside " << alone << " bytes of a start alone";
+    EXPECT_LT(beside, tables / 4) << "bytes read of " << tables;
 }
 
 } // namespace
