@@ -5,6 +5,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "journal.h"
 #include "layout.h"
@@ -294,7 +295,7 @@ void Database::settleUnfinished(TableFile& file) {
         journal_->finishPending();
         journal_->recover();
         unsigned char h[layout::HeaderSize];
-        const bool flagged = pread(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+        const bool flagged = file_reads::readAt(file.fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
                              h[layout::UnfinishedFlagAt] != 0;
         // A journal left as it is (another account's this one may not read, a foreign one) is pending:
         // the table takes no write that it could later be replayed over, and its flag stays.

@@ -20,6 +20,10 @@ std::uint64_t bytes() {
     return counted.load(std::memory_order_relaxed);
 }
 
+void note(std::uint64_t n) {
+    counted.fetch_add(n, std::memory_order_relaxed);
+}
+
 ssize_t readAt(int fd, void* dst, std::size_t len, off_t offset) {
     return count(::pread(fd, dst, len, offset));
 }

@@ -99,6 +99,10 @@ int rename(int fromDir, const char* from, int toDir, const char* to) {
     return current ? current->rename(fromDir, from, toDir, to) : ::renameat(fromDir, from, toDir, to);
 }
 
+int setTimes(int fd, const struct timespec times[2]) {
+    return current ? current->setTimes(fd, times) : ::futimens(fd, times);
+}
+
 int syncFolder(int fd, bool* cannot) {
     const int done = current ? current->syncFolder(fd) : ::fsync(fd);
     if (done == 0 || errno != EINVAL) return done;

@@ -1,14 +1,15 @@
 // The writes, syncs and truncations the engine makes to the files of a data folder (a table's data
 // and memo files, a unit of work's journal, a new table, a packed or restored table, a kept tag),
-// and the making, renaming and removal of files there and the folder syncs that make those durable,
-// pass through one layer: the system's calls unless a test puts a layer of its own in place
-// (one that keeps a list of what reached the disk and when, to make the disk a power cut would
-// leave). The program never sets one.
+// the times it sets on them (a journal's mark), and the making, renaming and removal of files there and the
+// folder syncs that make those durable, pass through one layer: the system's calls unless a test puts a layer
+// of its own in place (one that keeps a list of what reached the disk and when, to make the disk a power cut
+// would leave). The program never sets one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace dbase::file_writes {
@@ -28,6 +29,8 @@ public:
     // is there; durable once `toDir` (and `fromDir`) is synced after it.
     virtual int rename(int fromDir, const char* from, int toDir, const char* to) = 0;
     virtual int syncFolder(int fd) = 0;
+    // As futimens: the access and modification times of the open file (a journal's mark, say).
+    virtual int setTimes(int fd, const struct timespec times[2]) = 0;
 };
 
 // The layer from now on (nullptr: the system's calls). Not for use while another thread writes.
@@ -39,6 +42,7 @@ int truncate(int fd, off_t length);
 int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
 int rename(int fromDir, const char* from, int toDir, const char* to);
+int setTimes(int fd, const struct timespec times[2]);
 // A folder sync that fails with EINVAL (the folder's file system cannot sync folders) counts as made,
 // and the program's log (standard error) says so once per start, naming the data folder
 // (noteDataFolder); any other failure stays one. Where

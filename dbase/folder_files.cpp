@@ -177,10 +177,18 @@ std::string FolderFiles::randomName() {
 int FolderFiles::makeExact(std::string_view name, int flags, bool readOnly) const {
     const std::string n(name);
     // Through the write layer, so a test that models a power cut sees the file made.
-    // Made narrow (a file no other account writes into without even the owner's write bit: the
-    // descriptor made writes it), then given its rights.
-    const int fd = file_writes::make(
-        fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, readOnly ? 0400 : 0600);
+    // A file others write into is made narrow, then given its rights: none of them writes it while
+    // its group may still be this account's own. A file no other account writes into (a journal:
+    // without even the owner's write bit, the descriptor made writes it) is made with the folder's
+    // read bits in the create itself, so that a copy killed before giveRights leaves one the others
+    // read; where this account's umask strips some of them, it is empty until giveRights has run,
+    // and a reader judges it by its size (journal_format.h, heldNothing).
+    struct stat here {};
+    const mode_t mode = !readOnly ? 0600
+                        : fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) == 0 ? (here.st_mode & 0444) | 0400
+                                                                              : 0400;
+    const int fd =
+        file_writes::make(fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) giveRights(fd, Entry::File, readOnly);
     return fd;
 }

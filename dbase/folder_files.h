@@ -85,7 +85,9 @@ public:
         int fd = -1;
         std::string name;
     };
-    // A file no other account writes into (a journal, `readOnly`) takes the folder's read bits only.
+    // A file no other account writes into (a journal, `readOnly`) takes the folder's read bits only,
+    // in its create already (what an umask strips of them, and the group, it is given before the call
+    // returns).
     Made makeFresh(std::string_view prefix, std::string_view suffix, int flags = 0,
                    bool readOnly = false) const;
     // A new file of exactly this name, as makeFresh; -1 with errno set (EEXIST when something is there).

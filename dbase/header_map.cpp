@@ -4,6 +4,7 @@
 #include "table_file.h"
 #include "table_file_parts.h"
 
+#include "file_reads.h"
 #include "layout.h"
 
 #include <atomic>
@@ -88,6 +89,8 @@ void TableFile::mapHeader() {
         if (slot.compare_exchange_strong(free, reinterpret_cast<std::uintptr_t>(p))) {
             mappedHeader_ = static_cast<const unsigned char*>(p);
             mappedLen_ = HeaderSize;
+            file_reads::note(HeaderSize); // what the first look at the map reads of the file
+
             return;
         }
     }

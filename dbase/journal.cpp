@@ -143,8 +143,10 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
         bool writable = false;
         struct stat st {};
         const Descriptor j{openJournal(*dir, p.filename().string(), writable, st)};
-        // One this account cannot open is pending all the same: whose it is, nobody here can tell.
-        if (j.fd < 0 ? errno != ENOENT : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
+        // One this account cannot open is pending all the same (whose it is, nobody here can tell),
+        // unless it holds nothing.
+        if (j.fd < 0 ? errno != ENOENT && !heldNothing(errno, st) : !heldElsewhere(j.fd, lock_byte::Journal))
+            out.push_back(p);
     }
     return out;
 }

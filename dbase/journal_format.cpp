@@ -3,6 +3,7 @@
 
 #include "error.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "journal.h"
@@ -97,22 +98,30 @@ bool tableName(std::string_view name) {
 }
 
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st) {
+    const bool asked = write;
     int fd = -1;
-    try {
-        if (write) fd = dir.openFile(name, O_RDWR);
-        if (fd < 0 && (!write || file_modes::lacksRight(errno))) {
-            write = false;
-            fd = dir.openFile(name, O_RDONLY);
+    for (int tries = 0; fd < 0; ++tries) {
+        write = asked;
+        try {
+            if (write) fd = dir.openFile(name, O_RDWR);
+            if (fd < 0 && (!write || file_modes::lacksRight(errno))) {
+                write = false;
+                fd = dir.openFile(name, O_RDONLY);
+            }
+        } catch (const Error&) { // a link, or anything but a plain file
+            fd = -1;
+            errno = ELOOP;
         }
-    } catch (const Error&) { // a link, or anything but a plain file
-        fd = -1;
-        errno = ELOOP;
-    }
-    if (fd < 0) {
+        if (fd >= 0) break;
         const int err = errno;
         const std::optional<struct stat> there = dir.entry(name);
         const struct stat none {};
         st = there ? *there : none;
+        // Refused, yet holding bytes now: its maker gave it the folder's read bits since it was
+        // looked at (they are given before anything is written), so it is opened once more.
+        if (tries == 0 && file_modes::lacksRight(err) && there && S_ISREG(there->st_mode) &&
+            there->st_size > 0)
+            continue;
         errno = err;
         return -1;
     }
@@ -145,7 +154,7 @@ std::atomic<std::uint64_t> journalBytes{0};
 std::size_t readAt(int fd, char* to, std::size_t len, std::uint64_t at) {
     std::size_t got = 0;
     while (got < len) {
-        const ssize_t n = ::pread(fd, to + got, len - got, static_cast<off_t>(at + got));
+        const ssize_t n = file_reads::readAt(fd, to + got, len - got, static_cast<off_t>(at + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
@@ -240,7 +249,7 @@ bool foundForeign(const struct stat& st) {
 
 void markFoundForeign(int fd) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {kFoundForeign, 0}};
-    (void)::futimens(fd, times);
+    (void)file_writes::setTimes(fd, times);
 }
 
 bool ReadBudget::over() const {
@@ -470,7 +479,7 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
 
 std::optional<bool> flagAt(int fd) {
     unsigned char flag = 0;
-    const ssize_t read = ::pread(fd, &flag, 1, layout::UnfinishedFlagAt);
+    const ssize_t read = file_reads::readAt(fd, &flag, 1, layout::UnfinishedFlagAt);
     if (read < 0) return std::nullopt;
     return read == 1 && flag != 0;
 }
@@ -494,8 +503,8 @@ std::optional<Held> heldBy(int fd) {
     Held held{false, static_cast<std::uint64_t>(st.st_size), 0};
     std::string chunk(std::size_t(1) << 20, '\0');
     for (std::uint64_t at = 0; at < held.size;) {
-        const ssize_t n = ::pread(fd, chunk.data(), std::min<std::uint64_t>(chunk.size(), held.size - at),
-                                  static_cast<off_t>(at));
+        const ssize_t n = file_reads::readAt(
+            fd, chunk.data(), std::min<std::uint64_t>(chunk.size(), held.size - at), static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt; // an error, or a file cut short meanwhile
         held.digest =
@@ -523,9 +532,14 @@ void putRename(std::string& out, const std::string& from, const std::string& to,
 
 bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool believed) {
     if (!believed || !e.staged) return false;
+    // The device the journal's writer saw is not compared: the same folder shows another one wherever
+    // it is mounted again (another client of a network folder, a disk after a reboot). The file in
+    // place must lie on the data folder's device as it shows now (no other file system mounted over
+    // its name), and be the inode the journal names.
     const std::optional<struct stat> st = data.entry(e.target);
-    return st && S_ISREG(st->st_mode) && st->st_uid == owner &&
-           Identity{static_cast<std::uint64_t>(st->st_dev), static_cast<std::uint64_t>(st->st_ino)} == *e.staged;
+    struct stat folder {};
+    return st && S_ISREG(st->st_mode) && st->st_uid == owner && ::fstat(data.fd(), &folder) == 0 &&
+           st->st_dev == folder.st_dev && static_cast<std::uint64_t>(st->st_ino) == e.staged->ino;
 }
 
 namespace {
@@ -629,12 +643,14 @@ std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<in
         const bool memo = l.compare(l.size() - 4, 4, ".dbt") == 0;
         // The start of the file as it is: the header of a data file, the first bytes of a memo file.
         std::string start(layout::HeaderSize, '\0');
-        start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, start.data(), start.size(), 0))));
+        start.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, file_reads::readAt(fd, start.data(), start.size(), 0))));
         std::uint64_t headerLen = 0;
         if (!memo && start.size() == layout::HeaderSize) {
             headerLen = layout::le16(reinterpret_cast<const unsigned char*>(start.data()) + layout::HeaderLengthAt);
             start.resize(headerLen > layout::HeaderSize ? headerLen : layout::HeaderSize);
-            start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, start.data(), start.size(), 0))));
+            start.resize(static_cast<std::size_t>(
+                std::max<ssize_t>(0, file_reads::readAt(fd, start.data(), start.size(), 0))));
         }
         // Records and memo blocks lie within the file or past its end by no more than the unit writes.
         const std::uint64_t most = static_cast<std::uint64_t>(st.st_size) + grown[name] + bytes;

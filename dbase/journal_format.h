@@ -8,12 +8,14 @@
 // offset (8 bytes), the length (4 bytes) and the bytes; for a rename the target name length and name,
 // for kind 3 then what the replaced file and what the staged file hold (each its size, 8 bytes, all
 // ones where there was no file, and its digest, 8 bytes), and for kind 4 those and then the staged
-// file's device and inode (8 bytes each). Earlier builds wrote kind 2, then kind 3. Names are
-// relative to the data folder; the source of a rename lies one folder down (a private staging folder).
+// file's device as its writer saw it (never compared) and its inode (8 bytes each). Earlier builds
+// wrote kind 2, then kind 3. Names are relative to the data folder; the source of a rename lies one
+// folder down (a private staging folder).
 // All numbers little-endian.
 #pragma once
 
 #include "error.h"
+#include "file_modes.h"
 #include "folder_files.h"
 
 #include <array>
@@ -57,6 +59,14 @@ struct Descriptor {
 // a plain file, or a file with more than one name; `st` then holds what the folder says of the
 // name (its owner).
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
+// Whether a journal this account could not open (`err` the open's errno, `st` what the folder says of
+// its name) holds nothing: a plain file of no bytes that a missing right keeps shut. A journal is made
+// with the folder's read bits and given them before anything is written into it, so only a copy that
+// died between its making and giveRights (where its umask stripped bits from the create, or the group
+// was its own) leaves one so: it names nothing, as a torn one does, and no table waits for it.
+inline bool heldNothing(int err, const struct stat& st) {
+    return file_modes::lacksRight(err) && S_ISREG(st.st_mode) && st.st_size == 0;
+}
 // Writes the pieces one after the other from the start of the file, then syncs it.
 void writeAll(int fd, const std::vector<std::string_view>& pieces, const std::filesystem::path& path);
 // Spoils the journal open at `fd` (for writing) in its own bytes: its magic zeroed and its length cut
@@ -181,7 +191,9 @@ struct Held {
     std::uint64_t size = 0, digest = 0;
     bool operator==(const Held&) const = default;
 };
-// Which file a staged one is: its device and inode, which a rename keeps and a copy does not.
+// Which file a staged one is: its inode, which a rename keeps and a copy does not. The device its
+// writer saw is recorded beside it but never compared (stagedInPlace): it changes where the folder is
+// mounted again.
 struct Identity {
     std::uint64_t dev = 0, ino = 0;
     bool operator==(const Identity&) const = default;
@@ -222,8 +234,9 @@ void putRename(std::string& out, const std::string& from, const std::string& to,
                const Held& after, const std::optional<Identity>& staged);
 
 // Whether the data or memo file `e` renames into place is the very file it staged, whatever was written
-// to it since: its identity as the journal records it, and owned by `owner`, the journal's owner, who
-// made the staged file. Where `believed` is false (heldBelieved) or the journal does not say, never.
+// to it since: the inode the journal records, on the data folder's device as the folder shows it now,
+// and owned by `owner`, the journal's owner, who made the staged file. Where `believed` is false
+// (heldBelieved) or the journal does not say, never.
 bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool believed);
 
 // The entries of a whole journal; false when it was cut off or is not one.

@@ -9,6 +9,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "layout.h"
@@ -183,7 +184,9 @@ bool Journal::recover() {
         struct stat st {};
         const Descriptor j{openJournal(data, name, writable, st)};
         if (j.fd < 0) {
-            if (errno == ENOENT) continue; // gone meanwhile
+            // Gone meanwhile, or one that holds nothing (its maker died before it gave it the folder's
+            // read bits): it names nothing. Its owner's next look drops it.
+            if (errno == ENOENT || heldNothing(errno, st)) continue;
             // Pending all the same: another account's journal this one may not read, a link, or a
             // file with a second name.
             if (file_modes::lacksRight(errno))
@@ -524,7 +527,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
             const int f = fdFor(l.file);
             using namespace layout;
             unsigned char h[HeaderSize];
-            if (pread(f, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) continue;
+            if (file_reads::readAt(f, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) continue;
             const std::uint32_t changes = le32(h + ChangeCounterAt) + 1;
             putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), changes);
             h[UnfinishedFlagAt] = 0;

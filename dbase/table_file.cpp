@@ -217,7 +217,8 @@ std::shared_ptr<TableFile> TableFile::reach(Database* db, const fs::path& path, 
 void TableFile::settleOrReadPast() {
     if (readOnlyFile_ || db_->readOnly()) return;
     unsigned char h[HeaderSize];
-    if (pread(fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h[UnfinishedFlagAt] == 0) return;
+    if (file_reads::readAt(fd_, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h[UnfinishedFlagAt] == 0)
+        return;
     if (!db_->journalNaming(path_.filename().string())) {
         unitAtOpen_ = UnitAtOpen::NoJournal;
         return;

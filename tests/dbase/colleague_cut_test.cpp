@@ -9,6 +9,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/file_reads.h"
 #include "dbase/journal.h"
 #include "dbase/journal_format.h"
 #include "dbase/layout.h"
@@ -428,11 +429,17 @@ int savedRows(Database& db, const char* table) {
     return saved;
 }
 
+// The journal of renames `journal` as the same folder shows it mounted again through another device
+// (another client of a network folder, a disk after a reboot): the inodes its writer recorded, another
+// device number. Its owner and mode kept.
+void seenThroughAnotherDevice(const fs::path& journal);
+
 // A colleague's emptying, pack or restore made all its renames and left its journal (its folder sync
 // failed after them and it was reported done; or its copy died as it removed the journal). A second
 // account's copy that was running then saves to the new tables; the data files in place are still the
 // very files the operation renamed there, whatever was saved to them since, so a third account's start
-// finds every rename made: it takes the journal away and its saves go in. Nothing is lost for the owner.
+// finds every rename made, wherever the folder is mounted by then: it takes the journal away and its
+// saves go in. Nothing is lost for the owner.
 TEST(ColleaguesCut, AJournalLeftAfterItsRenamesHoldsUpNoOneOnceAColleagueSaved) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022},
@@ -462,51 +469,57 @@ TEST(ColleaguesCut, AJournalLeftAfterItsRenamesHoldsUpNoOneOnceAColleagueSaved) 
     };
     for (const Case& c : cases)
         for (const auto& [left, how] : {std::pair{Left::FolderSyncFailed, "the folder sync failed"},
-                                        std::pair{Left::DiedRemovingTheJournal, "died removing the journal"}}) {
-            SCOPED_TRACE(c.what);
-            SCOPED_TRACE(how);
-            TempDir top, backup;
-            const fs::path data = sharedUnitFolder(top.path(), kGroup);
-            copyFolder(data, backup.path());
-            ASSERT_EQ(saveRow(backup.path(), 7, "Hetedik"), "saved");
-            const Files backupFiles = registerIn(backup.path());
-            std::vector<std::string> journals;
-            auto saveToAll = [&](Database& db) {
-                std::string said;
-                for (const char* table : c.tables)
-                    said += saveTo(db, table) + "; ";
-                return said;
-            };
-            std::string saved;
-            for (std::size_t i = 0; i < c.tables.size(); ++i)
-                saved += "saved; ";
-            const std::string colleague = across(second, data, false, [&] {
-                EXPECT_EQ(leftAs(first, left, [&] { c.operation(data, backupFiles); }),
-                          left == Left::FolderSyncFailed ? "done" : "");
-                journals = journalsIn(data);
-            }, saveToAll);
-            ASSERT_EQ(journals.size(), 1u);
-            EXPECT_EQ(colleague, saved) << "the colleague's running copy";
-            ASSERT_EQ(journalsIn(data), journals);
-            EXPECT_EQ(testsupport::asAccount(third,
-                                             [&] {
-                                                 Database db(data);
-                                                 return saveToAll(db);
-                                             }),
-                      saved)
-                << "a third account's start";
-            EXPECT_TRUE(journalsIn(data).empty());
-            EXPECT_EQ(testsupport::asAccount(first,
-                                             [&] {
-                                                 Database db(data);
-                                                 std::string said;
-                                                 for (const char* table : c.tables)
-                                                     said += std::to_string(savedRows(db, table)) + " ";
-                                                 return said;
-                                             }),
-                      c.tables.size() == 2 ? "2 2 " : "2 ")
-                << "the owner's next start";
-        }
+                                        std::pair{Left::DiedRemovingTheJournal, "died removing the journal"}})
+            for (const bool remounted : {false, true}) {
+                SCOPED_TRACE(c.what);
+                SCOPED_TRACE(how);
+                SCOPED_TRACE(remounted ? "the folder seen through another device since" : "the same device");
+                TempDir top, backup;
+                const fs::path data = sharedUnitFolder(top.path(), kGroup);
+                copyFolder(data, backup.path());
+                ASSERT_EQ(saveRow(backup.path(), 7, "Hetedik"), "saved");
+                const Files backupFiles = registerIn(backup.path());
+                std::vector<std::string> journals;
+                auto saveToAll = [&](Database& db) {
+                    std::string said;
+                    for (const char* table : c.tables)
+                        said += saveTo(db, table) + "; ";
+                    return said;
+                };
+                std::string saved;
+                for (std::size_t i = 0; i < c.tables.size(); ++i)
+                    saved += "saved; ";
+                const std::string colleague = across(
+                    second, data, false,
+                    [&] {
+                        EXPECT_EQ(leftAs(first, left, [&] { c.operation(data, backupFiles); }),
+                                  left == Left::FolderSyncFailed ? "done" : "");
+                        journals = journalsIn(data);
+                    },
+                    saveToAll);
+                ASSERT_EQ(journals.size(), 1u);
+                EXPECT_EQ(colleague, saved) << "the colleague's running copy";
+                ASSERT_EQ(journalsIn(data), journals);
+                if (remounted) seenThroughAnotherDevice(data / journals[0]);
+                EXPECT_EQ(testsupport::asAccount(third,
+                                                 [&] {
+                                                     Database db(data);
+                                                     return saveToAll(db);
+                                                 }),
+                          saved)
+                    << "a third account's start";
+                EXPECT_TRUE(journalsIn(data).empty());
+                EXPECT_EQ(testsupport::asAccount(first,
+                                                 [&] {
+                                                     Database db(data);
+                                                     std::string said;
+                                                     for (const char* table : c.tables)
+                                                         said += std::to_string(savedRows(db, table)) + " ";
+                                                     return said;
+                                                 }),
+                          c.tables.size() == 2 ? "2 2 " : "2 ")
+                    << "the owner's next start";
+            }
 }
 
 // What the file `path` holds, as a journal of renames records it.
@@ -540,6 +553,15 @@ std::string sayingHalfReplacedIsOld(const fs::path& journal, const fs::path& dat
         if (journal_format::lower(journal_format::tableOf(e.target)) == journal_format::lower(kTable))
             e.before = heldAt(data / e.target);
     });
+}
+
+void seenThroughAnotherDevice(const fs::path& journal) {
+    const std::string moved = rebuilt(journal, [](journal_format::Entry& e) {
+        if (e.staged) e.staged->dev ^= 0x5a5a;
+    });
+    ASSERT_FALSE(moved.empty());
+    ASSERT_NE(moved, bytesOf(journal));
+    writeBytes(journal, moved);
 }
 
 // A journal of renames of the layout before (what each file holds, not which file the staged one is)
@@ -663,6 +685,251 @@ TEST(ColleaguesCut, AnUnflaggedCopyOfAnOldDataFileIsNoRenameMade) {
                                      }),
               "0 rows, memos; 0 rows");
     EXPECT_TRUE(journalsIn(data).empty());
+}
+
+// A copy that dies right after one call of the making of its journal, counted from the journal's
+// create: the create (before the journal is given the folder's rights), its cut to nothing, its writes.
+// Its sync ends the count: the journal is whole then.
+class DiesMakingItsJournal : public testsupport::SystemCalls {
+public:
+    explicit DiesMakingItsJournal(int stopAt) : stopAt_(stopAt) {}
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = SystemCalls::make(dirFd, name, flags, mode);
+        if (fd >= 0 && Journal::isJournalName(name)) {
+            journal_ = fd;
+            step();
+        }
+        return fd;
+    }
+    int truncate(int fd, off_t length) override {
+        const int done = SystemCalls::truncate(fd, length);
+        if (fd == journal_) step();
+        return done;
+    }
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        const ssize_t n = SystemCalls::write(fd, data, len, offset);
+        if (fd == journal_) step();
+        return n;
+    }
+    int sync(int fd) override {
+        if (fd == journal_) journal_ = -1;
+        return SystemCalls::sync(fd);
+    }
+
+private:
+    void step() {
+        if (++steps_ == stopAt_) _exit(0);
+    }
+    int stopAt_, steps_ = 0, journal_ = -1;
+};
+
+// A colleague's copy killed at any call of the making of its journal before it is whole, for a unit of
+// work and for an emptying, whatever its umask left of the create's read bits: it leaves its tables
+// flagged beside a journal that is torn, or empty and shut to the others. Neither names anything:
+// another account's reader and writer read the tables as they were, and the writer's saves go in,
+// without waiting for that account's next start. Its owner's next start drops the journal. (Once the
+// journal is whole the unit is another account's to finish, the operation its owner's only.)
+TEST(ColleaguesCut, ACopyKilledMakingItsJournalHoldsUpNoOne) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account second{33, 33, {kGroup}, 022};
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> work;
+    };
+    const std::vector<Case> cases = {
+        {"a unit of work",
+         [](const fs::path& data) {
+             Database db(data);
+             Table h(db, kTable, tags());
+             h.open();
+             Table m(db, kMoves);
+             m.open();
+             UnitOfWork unit(db);
+             addRow(h, 5, "Ötödik", longText('u'));
+             m.insert();
+             m.setInt("SORSZ", 3);
+             m.post();
+             unit.commit();
+         }},
+        {"an emptying", [](const fs::path& data) { emptyBoth(data); }},
+    };
+    for (const Case& c : cases)
+        for (const mode_t umask : {mode_t(022), mode_t(077)}) {
+            const testsupport::Account first{65534, 65534, {kGroup}, umask};
+            int stops = 0;
+            for (int stopAt = 1;; ++stopAt) {
+                SCOPED_TRACE(c.what);
+                SCOPED_TRACE("umask " + std::to_string(umask) + ", died after call " +
+                             std::to_string(stopAt));
+                TempDir top;
+                const fs::path data = sharedUnitFolder(top.path(), kGroup);
+                std::string before;
+                {
+                    Database db(data, /*readOnly=*/true);
+                    before = readOf(db, kTable) + "; " + readOf(db, kMoves);
+                }
+                const std::string died = testsupport::asAccount(first, [&] {
+                    return std::to_string(stoppedInChild([&] {
+                        DiesMakingItsJournal layer(stopAt);
+                        file_writes::setLayer(&layer);
+                        c.work(data);
+                    }));
+                });
+                if (died == "0") break; // its journal was whole before that call
+                ASSERT_EQ(died, "1");
+                const std::vector<std::string> journals = journalsIn(data);
+                ASSERT_EQ(journals.size(), 1u) << "the journal as the copy left it";
+                std::vector<journal_format::Entry> entries;
+                if (journal_format::parseJournal(bytesOf(data / journals[0]), entries, data / journals[0]))
+                    break;
+                ++stops;
+                for (const bool readOnly : {true, false}) {
+                    SCOPED_TRACE(readOnly ? "a reader" : "a writer");
+                    const std::string seen = testsupport::asAccount(second, [&] {
+                        Database db(data, readOnly);
+                        std::string said = readOf(db, kTable) + "; " + readOf(db, kMoves);
+                        if (!readOnly) said += "; " + saveTo(db, kTable) + "; " + saveTo(db, kMoves);
+                        return said;
+                    });
+                    EXPECT_EQ(seen, readOnly ? before : before + "; saved; saved");
+                }
+                EXPECT_EQ(testsupport::asAccount(first,
+                                                 [&] {
+                                                     Database db(data);
+                                                     return saveTo(db, kTable);
+                                                 }),
+                          "saved");
+                EXPECT_TRUE(journalsIn(data).empty()) << "its owner's next start drops it";
+            }
+            EXPECT_GE(stops, 2) << c.what << ": the create and the cut at least";
+        }
+}
+
+// The inode of `path`.
+std::uint64_t inodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+// A colleague's emptying cut between the register's renames (its new memo file beside its old data
+// file, flagged) whose journal is made to say that the data files in place are the ones it staged. That
+// is believed only from a journal no member may write, and only of files of the journal's owner: a
+// member's rewrite of a journal an earlier build left group-writable, naming files the owner holds,
+// and a journal no member writes naming files of another owner (an inode used again) are both not
+// believed. Another account's writer refuses the register by name and leaves the journal, never taking
+// it away to read the old data file beside the new memo file; its owner's next start finishes it.
+TEST(ColleaguesCut, AFileInPlaceCountsAsStagedOnlyFromAJournalNoMemberWritesAndOfItsOwner) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
+    struct Case {
+        const char* what;
+        bool memberWrites; // the journal group-writable, as an earlier build left it
+        bool ownersFiles;  // the data files in place the journal's owner's
+    };
+    const std::vector<Case> cases = {
+        {"a member rewrote a journal it may write", true, true},
+        {"the files in place are another owner's", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const fs::path data = sharedUnitFolder(top.path(), kGroup);
+        ASSERT_EQ(testsupport::asAccount(first, [&] { return std::to_string(cutEmptying(data, 2)); }), "1");
+        const std::vector<std::string> journals = journalsIn(data);
+        ASSERT_EQ(journals.size(), 1u);
+        const fs::path journal = data / journals[0];
+        if (c.ownersFiles)
+            for (const char* table : {kTable, kMoves})
+                ASSERT_EQ(chown((data / table).c_str(), first.uid, kGroup), 0);
+        if (c.memberWrites) ASSERT_EQ(chmod(journal.c_str(), 0664), 0);
+        const std::string rewritten = rebuilt(journal, [&](journal_format::Entry& e) {
+            if (e.staged && journal_format::tableOf(e.target) == e.target)
+                e.staged->ino = inodeOf(data / e.target);
+        });
+        ASSERT_FALSE(rewritten.empty());
+        writeBytes(journal, rewritten); // its owner and mode kept
+        const std::string cut = "refused|" + std::to_string(int(SaveCutError::Why::OwnerFinishes)) + "|" +
+                                journals[0] + "|nobody";
+        EXPECT_EQ(registerAs(second, data), cut);
+        EXPECT_EQ(journalsIn(data), journals) << "left to its owner";
+        EXPECT_EQ(testsupport::asAccount(first,
+                                         [&] {
+                                             Database db(data);
+                                             return readOf(db, kTable) + "; " + readOf(db, kMoves);
+                                         }),
+                  "0 rows, memos; 0 rows")
+            << "nothing staged is lost";
+    }
+}
+
+// A colleague's emptying made all its renames and left its journal; the register's data file in place,
+// the very file it staged, is flagged again (as a colleague's unit killed before its journal was made
+// leaves it). A third account's start counts the rename made by the file in place, though flagged: it
+// takes the journal away and its saves go in.
+TEST(ColleaguesCut, TheFileInPlaceShowsARenameMadeThoughFlagged) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, third{34, 34, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    EXPECT_EQ(leftAs(first, Left::FolderSyncFailed, [&] { emptyBoth(data); }), "done");
+    ASSERT_EQ(journalsIn(data).size(), 1u);
+    setFlag(data / kTable, true); // its owner kept
+    EXPECT_EQ(testsupport::asAccount(third,
+                                     [&] {
+                                         Database db(data);
+                                         return saveTo(db, kTable) + "; " + saveTo(db, kMoves);
+                                     }),
+              "saved; saved");
+    EXPECT_TRUE(journalsIn(data).empty());
+}
+
+// A start that meets a colleague's pack whose journal stayed after all its renames, on a register of
+// some megabytes: the data file in place is the one the pack staged, so nothing of the tables is read
+// to tell it (no digest of a whole file). The third account's start takes the journal away and saves,
+// reading a small part of the register's files (counted through the engine's reads, dbase/file_reads.h).
+TEST(ColleaguesCut, AStartBesideAFinishedOperationsJournalReadsLittleOfTheTables) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    const testsupport::Account first{65534, 65534, {kGroup}, 022}, third{34, 34, {kGroup}, 022};
+    TempDir top;
+    const fs::path data = sharedUnitFolder(top.path(), kGroup);
+    {
+        Database db(data);
+        Table t(db, kTable, tags());
+        t.open();
+        UnitOfWork unit(db);
+        for (int n = 10; n < 2010; ++n)
+            addRow(t, n, "Sor " + std::to_string(n), longText(char('a' + n % 26)));
+        unit.commit();
+    }
+    testsupport::shareWithGroup(data, kGroup);
+    const std::uint64_t tables = fs::file_size(data / kTable) + fs::file_size(data / "Hardver.dbt");
+    ASSERT_GT(tables, std::uint64_t(3) << 20);
+    EXPECT_EQ(leftAs(first, Left::FolderSyncFailed,
+                     [&] {
+                         Database db(data);
+                         Table t(db, kTable, tags());
+                         t.setExclusive(true);
+                         t.open();
+                         t.pack();
+                     }),
+              "done");
+    ASSERT_EQ(journalsIn(data).size(), 1u);
+    // The bytes a start and a save read, as the third account.
+    auto readBySave = [&]() -> std::uint64_t {
+        const std::string said = testsupport::asAccount(third, [&] {
+            const std::uint64_t before = file_reads::bytes();
+            Database db(data);
+            const std::string saved = saveTo(db, kTable);
+            return saved + "|" + std::to_string(file_reads::bytes() - before);
+        });
+        EXPECT_EQ(said.substr(0, said.find('|')), "saved");
+        return said.find('|') == std::string::npos ? ~std::uint64_t(0) : std::stoull(said.substr(said.find('|') + 1));
+    };
+    const std::uint64_t beside = readBySave();
+    EXPECT_TRUE(journalsIn(data).empty());
+    const std::uint64_t alone = readBySave();
+    EXPECT_LT(beside, alone + (64u << 10)) << "the journal's look beside " << alone << " bytes of a start alone";
+    EXPECT_LT(beside, tables / 4) << "bytes read of " << tables;
 }
 
 } // namespace

@@ -111,6 +111,8 @@ public:
         note({Op::Kind::FolderSync, nameOf(fd), 0, {}});
         return ::fsync(fd);
     }
+    // A time set (a journal's mark) changes no byte a cut could leave half-made: not noted.
+    int setTimes(int fd, const struct timespec times[2]) override { return ::futimens(fd, times); }
 
 private:
     fs::path root_;

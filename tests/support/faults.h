@@ -33,6 +33,7 @@ public:
         return ::renameat(fromDir, from, toDir, to);
     }
     int syncFolder(int fd) override { return ::fsync(fd); }
+    int setTimes(int fd, const struct timespec times[2]) override { return ::futimens(fd, times); }
 
 protected:
     // A failed call, as the system reports one.

@@ -1,7 +1,7 @@
 // A layer under the engine's writes, syncs and folder changes (dbase::file_writes) that passes every
 // call to the system and notes what it did, each file by its inode (names change by renames): "write
-// <inode>", "sync <inode>", "truncate <inode>", "make <name>", "folder" (a folder sync). Plain C++, so
-// the engine's tests use it without Qt. In force while a Recording lives.
+// <inode>", "sync <inode>", "truncate <inode>", "make <name>", "folder" (a folder sync), "times <inode>".
+// Plain C++, so the engine's tests use it without Qt. In force while a Recording lives.
 #pragma once
 
 #include "dbase/file_writes.h"
@@ -44,6 +44,10 @@ public:
     int syncFolder(int fd) override {
         seen.push_back("folder");
         return ::fsync(fd);
+    }
+    int setTimes(int fd, const struct timespec times[2]) override {
+        seen.push_back("times " + inode(fd));
+        return ::futimens(fd, times);
     }
 
     // How many events start with `head`.
