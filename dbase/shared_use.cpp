@@ -43,7 +43,8 @@ bool TableFile::sameAsDisk(const unsigned char* h) const {
 void TableFile::lockWrite() {
     if (memoryOnly_) return;
     if (readOnlyFile_) raise(ErrorCode::TableReadOnly, path_.string() + ": no write permission");
-    if (writeDepth_ == 0) {
+    const bool outermost = writeDepth_ == 0;
+    if (outermost) {
         if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0))
             raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
         writeDepth_ = 1;
@@ -72,6 +73,7 @@ void TableFile::lockWrite() {
         unlockWrite();
         throw;
     }
+    if (outermost) noteViewAtLock();
     // Inside a unit of work the lock is kept until the unit ends: its writes are computed on this
     // view and applied later, so nobody may change the file in between.
     if (db_ && db_->inWork() && !heldByWork_) {
@@ -108,7 +110,9 @@ void TableFile::syncMade() {
 
 void TableFile::unlockWrite() {
     if (memoryOnly_ || writeDepth_ == 0) return;
-    if (--writeDepth_ == 0) unlock(fd_, lock_byte::Write);
+    if (--writeDepth_ > 0) return;
+    moveViewStamp(); // still under the lock: what moved the file since it was taken is this copy's
+    unlock(fd_, lock_byte::Write);
 }
 
 void TableFile::syncWithDisk() {
@@ -256,12 +260,14 @@ void TableFile::catchUp(const unsigned char* h) {
         }
         clearCache();
         if (!tags_.empty()) {
-            // One pass over the file for every tag.
+            // One pass over the file for every tag, which takes the records' hash too.
             std::vector<std::vector<std::uint32_t>> differ(tags_.size());
             for (auto& t : tags_)
                 t->settle();
             std::string k;
+            std::uint64_t read = 0;
             scan(1, oldCount, [&](std::uint32_t r, const char* rec) {
+                read += recordHash(r, rec);
                 for (std::size_t i = 0; i < tags_.size(); ++i) {
                     makeKey(*tags_[i], rec, k);
                     if (k != tags_[i]->key(r)) differ[i].push_back(r);
@@ -271,12 +277,14 @@ void TableFile::catchUp(const unsigned char* h) {
                 Tag& t = *tags_[i];
                 if (differ[i].size() > oldCount / 8 + 16) {
                     buildTag(t, usableCores());
-                    continue;
+                } else {
+                    for (std::uint32_t r : differ[i]) {
+                        makeKey(t, record(r), k);
+                        noteKey(t, r, k, true);
+                    }
                 }
-                for (std::uint32_t r : differ[i]) {
-                    makeKey(t, record(r), k);
-                    noteKey(t, r, k, true);
-                }
+                t.hash = read;
+                t.hashNeeded = false; // every record compared now: the stamp below says the rest
             }
         }
     }
@@ -285,11 +293,18 @@ void TableFile::catchUp(const unsigned char* h) {
         count_ = newCount;
         slotOf_.resize(count_ / perBlock_ + 1, -1);
         if (newCount - oldCount > oldCount / 8 + 16) {
-            for (auto& t : tags_)
-                buildTag(*t, usableCores());
+            for (auto& t : tags_) {
+                buildTag(*t, usableCores(), true);
+                t->hashNeeded = false;
+            }
         } else {
-            scan(oldCount + 1, newCount,
-                 [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
+            std::uint64_t added = 0;
+            scan(oldCount + 1, newCount, [&](std::uint32_t r, const char* rec) {
+                added += recordHash(r, rec);
+                reindexRecord(r, rec, false);
+            });
+            for (auto& t : tags_)
+                if (t->hash) *t->hash += added;
         }
     }
     std::memcpy(header_.data(), h, HeaderSize);
@@ -304,6 +319,8 @@ void TableFile::catchUp(const unsigned char* h) {
     if (sameAsDisk(h) && !readerView_) {
         diskStamp_ = stampOf(st, count_, changes_);
         stampAtRead_ = stamp_;
+        for (auto& t : tags_)
+            t->hashNeeded = t->hashNeeded || tag_file::changedLately(diskStamp_);
     }
     tellCursors(false);
 }

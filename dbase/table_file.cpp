@@ -648,6 +648,7 @@ void TableFile::writeHeader(std::uint32_t count, Change change) {
 
 void TableFile::appendRaw(const char* rec) {
     WriteLock lock(*this);
+    const std::optional<std::uint64_t> before = hashBefore(count_ + 1, false);
     saveRecord(count_ + 1, std::string_view(rec, recLen_));
     if (memoryOnly_) {
         data_.insert(data_.end(), rec, rec + recLen_);
@@ -658,12 +659,14 @@ void TableFile::appendRaw(const char* rec) {
     }
     ++count_;
     ++stamp_;
+    moveTagHashes(before, count_, rec);
     reindexRecord(count_, rec, false);
 }
 
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
+    const std::optional<std::uint64_t> before = hashBefore(recNo, true);
     saveRecord(recNo, std::string_view(rec, recLen_));
     if (memoryOnly_)
         std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
@@ -672,6 +675,7 @@ void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     if (auto w = watched_.find(recNo); w != watched_.end())
         w->second = tag_file::hashBytes(std::string_view(rec, recLen_)); // our own write, not another's
     ++stamp_;
+    moveTagHashes(before, recNo, rec);
     reindexRecord(recNo, rec, true);
 }
 
@@ -679,6 +683,7 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
+    const std::optional<std::uint64_t> before = hashBefore(recNo, true);
     std::string rec(record(recNo), recLen_);
     rec[0] = flag;
     saveRecord(recNo, rec, 0, 1); // the flag only
@@ -688,6 +693,7 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
         storeRecord(recNo, rec.data(), recLen_);
         if (auto w = watched_.find(recNo); w != watched_.end()) w->second = tag_file::hashBytes(rec);
     }
+    moveTagHashes(before, recNo, rec.data());
     ++stamp_;
 }
 

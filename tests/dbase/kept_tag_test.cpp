@@ -67,8 +67,9 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
 }
 
 // Writes into the table as another program would: in place, the change counter left alone and
-// the modification time put back.
-void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const std::string& bytes, bool appended) {
+// the modification time put back (`keepTimes`) or moved on as the write left it.
+void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const std::string& bytes, bool appended,
+                           bool keepTimes = true) {
     struct stat before {};
     ASSERT_EQ(stat(table.c_str(), &before), 0);
     const int fd = ::open(table.c_str(), O_RDWR);
@@ -84,7 +85,7 @@ void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const st
         ASSERT_EQ(pwrite(fd, count, 4, 4), 4);
     }
     const timespec times[2] = {before.st_atim, before.st_mtim};
-    futimens(fd, times);
+    if (keepTimes) futimens(fd, times);
     ::close(fd);
 }
 
@@ -97,6 +98,16 @@ void copyFolder(const fs::path& from, const fs::path& to) {
             fs::copy_file(e.path(), there);
     }
 }
+
+// The fixture's folder copied (its table another file: inode, times), with the table's and its NEV
+// tag's paths there.
+struct CopiedFolder {
+    explicit CopiedFolder(const fs::path& from) { copyFolder(from, dir.path()); }
+    const fs::path& path() const { return dir.path(); }
+    TempDir dir;
+    const fs::path table = dir.path() / "Cikk.dbf";
+    const fs::path index = tag_file::pathFor(table, "NEV");
+};
 
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -265,10 +276,9 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir copy;
-        copyFolder(dir.path(), copy.path());
-        const fs::path table = copy.path() / "Cikk.dbf";
-        const fs::path index = tag_file::pathFor(table, "NEV");
+        const CopiedFolder copy(dir.path());
+        const fs::path& table = copy.table;
+        const fs::path& index = copy.index;
         // A copied table is another file (inode, times): its tag is built and saved once first.
         EXPECT_FALSE(reopen(copy.path(), "NEV").fromFile);
         ASSERT_TRUE(reopen(copy.path(), "NEV").fromFile);
@@ -387,14 +397,13 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir copy;
-        copyFolder(dir.path(), copy.path());
+        const CopiedFolder copy(dir.path());
         reopen(copy.path(), "NEV"); // a copied table is another file: its tag is built and saved
         {
             ClockMovedOn later;
             reopen(copy.path(), "NEV"); // saved again without the hash
         }
-        ASSERT_FALSE(keptWithHash(tag_file::pathFor(copy.path() / "Cikk.dbf", "NEV")));
+        ASSERT_FALSE(keptWithHash(copy.index));
 
         auto db = folder(copy.path());
         Table t(*db, "CIKK.DBF", tags());
@@ -407,6 +416,83 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
             order.push_back(t.recNo());
         EXPECT_EQ(order, reopen(copy.path(), "NEV", false).order);
         EXPECT_EQ(t.fileData()->findTag("NEV")->saved, c.fromFile);
+    }
+}
+
+// Another program rewrites one record's key in place (the record count and the change counter as
+// they were) while a copy has the table open with its order in use; the copy closes a while later,
+// after a save of its own or none. Whatever tag the copy had (taken from its index file with the
+// records' hash or without it, or built), the next open orders the table as its records do and finds
+// the rewritten key, and so do the saves through the engine after it.
+TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsTag) {
+    enum class Had { FileWithHash, FileWithoutHash, Built };
+    struct Case {
+        const char* what;
+        Had had;
+        bool timesKept, ownSave;
+    };
+    const Case cases[] = {
+        {"taken with the hash, times kept", Had::FileWithHash, true, false},
+        {"taken with the hash, times moved", Had::FileWithHash, false, false},
+        {"taken with the hash, times kept, a save of its own after", Had::FileWithHash, true, true},
+        {"taken without the hash, times kept, a save of its own after", Had::FileWithoutHash, true, true},
+        {"taken without the hash, times moved, a save of its own after", Had::FileWithoutHash, false, true},
+        {"taken without the hash, times kept", Had::FileWithoutHash, true, false},
+        {"built at the open, times kept", Had::Built, true, false},
+        {"built at the open, times moved", Had::Built, false, false},
+        {"built at the open, times kept, a save of its own after", Had::Built, true, true},
+    };
+    const std::string rewritten(20, 'a');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopiedFolder copy(dir.path());
+        const fs::path& table = copy.table;
+        const fs::path& index = copy.index;
+        reopen(copy.path(), "NEV"); // a copied table is another file: built, saved with the hash
+        if (c.had == Had::FileWithoutHash) {
+            ClockMovedOn later;
+            reopen(copy.path(), "NEV");
+        } else if (c.had == Had::Built) {
+            fs::remove(index);
+        }
+        ASSERT_EQ(fs::exists(index) && keptWithHash(index), c.had == Had::FileWithHash);
+        {
+            ClockMovedOn later; // the copy closes long after its open
+            auto db = folder(copy.path());
+            Table t(*db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            t.first(); // the order's first use
+            // A tag whose hash was checked now is to be saved again without it.
+            ASSERT_EQ(t.fileData()->findTag("NEV")->saved, c.had == Had::FileWithoutHash);
+            writeAsAnotherProgram(table, kHeaderLen + 5 * kRecLen + 9, rewritten, false, c.timesKept);
+            if (c.ownSave) {
+                ASSERT_TRUE(t.gotoRecNo(20));
+                t.edit();
+                t.setString("NEV", "Aba");
+                t.post();
+            }
+        }
+        // Twice: the second time after a save through the engine.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "the next open" : "after a save through the engine");
+            const std::vector<std::uint32_t> right = reopen(copy.path(), "NEV", false).order;
+            auto db = folder(copy.path());
+            Table t(*db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            t.setShowDeleted(true);
+            std::vector<std::uint32_t> order;
+            for (t.first(); !t.eof(); t.next())
+                order.push_back(t.recNo());
+            EXPECT_EQ(order, right);
+            EXPECT_TRUE(t.findKey(rewritten));
+            EXPECT_EQ(t.recNo(), 6u);
+            ASSERT_TRUE(t.gotoRecNo(40 + round));
+            t.edit();
+            t.setString("NEV", "Abc");
+            t.post();
+        }
     }
 }
 
