@@ -151,8 +151,8 @@ void TableFile::syncWithDisk() {
         db_->settleUnfinished(*this);
         // Finished renames put another file in this one's place: nothing is written into the old.
         if (replacedOnDisk())
-            raise(ErrorCode::Locked, path_.string() + ": replaced meanwhile by another user's pack or "
-                                                      "restore; open the table again");
+            raise(ErrorCode::Locked,
+                  path_.string() + ": replaced meanwhile by another user or program; open the table again");
         // Under the flag a save's kept copy was not looked at: a single save the unit followed may
         // have left it past the end mark (its cut not on the disk yet), and it goes now, not at the
         // next save, so no reader to the file's end meets it as a further record.

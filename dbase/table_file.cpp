@@ -222,8 +222,11 @@ void TableFile::settleOrReadPast() {
         unitAtOpen_ = UnitAtOpen::NoJournal;
         return;
     }
-    // The replay writes the table through this file (Database::openFileAt), its lock held as a write
-    // holds it.
+    // The write count is 1 while only the shared lock is held, so that the lock is this open's for
+    // the settling: Database::settleUnfinished lets it go and takes it again exclusively (under the
+    // commit lock; inside a unit of work, settleNamed takes it so) before anything is replayed, and
+    // restores the count; the replay then writes the table through this file (Database::openFileAt)
+    // as under a write lock of its own, and the count left below says the exclusive lock is held.
     writeDepth_ = 1;
     try {
         settleNamed();
@@ -245,9 +248,10 @@ void TableFile::settleOrReadPast() {
 void TableFile::settleNamed() {
     settleAtOpen(
         [this] {
-            // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
-            // The shared lock the open holds is let go and the exclusive one asked for in turn: a
-            // holder of the lock waiting in line would wait on the one ahead, which waits for it.
+            // Inside a unit of work the commit lock is held already, and the settling takes no lock of
+            // the table's: it would replay under the shared lock the open holds. So the shared lock is
+            // let go here and the exclusive one asked for in turn: a holder of the lock waiting in
+            // line would wait on the one ahead, which waits for it.
             if (db_->holdsCommit()) {
                 writeDepth_ = 0;
                 unlock(fd_, lock_byte::Write);
@@ -268,7 +272,7 @@ void TableFile::settleNamed() {
 void TableFile::settleAtOpen(const std::function<void()>& settle, bool named) {
     try {
         settle();
-        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : UnitAtOpen::Settled;
+        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : UnitAtOpen::Done;
     } catch (const SaveCutError& e) {
         if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
         unitAtOpen_ = UnitAtOpen::OwnerFinishes;
@@ -289,7 +293,7 @@ TableFile::UnitAtOpen TableFile::afterFailedSettling(const Error& e, bool named)
         return UnitAtOpen::ReadPast;
     }
     if (e.code() == ErrorCode::WriteErr) db_->journal().oweFolderSync();
-    return UnitAtOpen::FlagLeft;
+    return UnitAtOpen::Done;
 }
 
 // Step 2, under the shared write lock.

@@ -350,9 +350,10 @@ private:
     enum class UnitAtOpen {
         None,          // no flag met (or none looked for: an open that may not write)
         NoJournal,     // a flag no journal names: cleared after the load
-        Settled,       // the journal that named it settled: no flag left, a cut save under it finished
-        FlagLeft,      // the settling failed and no journal names it now: read as it is, the next
-                       // write clears the flag (owed the folder sync where that is what failed)
+        Done,          // nothing more for the open to do: the journal that named it settled (no flag
+                       // left, a cut save under it finished), or the settling failed and no journal
+                       // names it now (read as it is; the next write clears the flag, owed the folder
+                       // sync where that is what failed, not tried again at every open)
         ReadPast,      // read past the journal, whose settling the disk refused (`settleFailed_` says why)
         OwnerFinishes, // another account's cut pack or restore: read as the disk shows it, no save taken
         Replaced,      // the settling put another file in this one's place: that one is opened

@@ -47,6 +47,15 @@ std::unique_ptr<Database> folder(const fs::path& dir, bool keep = true) {
     return db;
 }
 
+// Record numbers in the cursor's order, deleted records included.
+std::vector<std::uint32_t> orderOf(Table& t) {
+    t.setShowDeleted(true);
+    std::vector<std::uint32_t> order;
+    for (t.first(); !t.eof(); t.next())
+        order.push_back(t.recNo());
+    return order;
+}
+
 // Record numbers in the tag's order, deleted records included, and whether the tag came from its file.
 struct Seen {
     std::vector<std::uint32_t> order;
@@ -60,9 +69,7 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
     t.open();
     Seen s;
     s.fromFile = t.fileData()->findTag(tag)->saved;
-    t.setShowDeleted(true);
-    for (t.first(); !t.eof(); t.next())
-        s.order.push_back(t.recNo());
+    s.order = orderOf(t);
     return s;
 }
 
@@ -410,10 +417,7 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
         t.setIndexName("NEV");
         t.open();
         c.change(copy.path());
-        t.setShowDeleted(true);
-        std::vector<std::uint32_t> order;
-        for (t.first(); !t.eof(); t.next())
-            order.push_back(t.recNo());
+        const std::vector<std::uint32_t> order = orderOf(t);
         EXPECT_EQ(order, reopen(copy.path(), "NEV", false).order);
         EXPECT_EQ(t.fileData()->findTag("NEV")->saved, c.fromFile);
     }
@@ -481,10 +485,7 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             Table t(*db, "CIKK.DBF", tags());
             t.setIndexName("NEV");
             t.open();
-            t.setShowDeleted(true);
-            std::vector<std::uint32_t> order;
-            for (t.first(); !t.eof(); t.next())
-                order.push_back(t.recNo());
+            const std::vector<std::uint32_t> order = orderOf(t);
             EXPECT_EQ(order, right);
             EXPECT_TRUE(t.findKey(rewritten));
             EXPECT_EQ(t.recNo(), 6u);
@@ -494,6 +495,57 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             t.post();
         }
     }
+}
+
+// A read-only database only looks: it neither takes a tag from its index file (its view may lay a
+// journal over the file the index file names) nor writes one, nor makes the hidden folder.
+TEST_F(KeptTags, AReadOnlyDatabaseTakesAndWritesNoKeptTag) {
+    struct Case {
+        const char* what;
+        bool indexKept;
+    };
+    for (const Case c : {Case{"an index file kept", true}, Case{"no index file", false}}) {
+        SCOPED_TRACE(c.what);
+        const CopiedFolder copy(dir.path());
+        reopen(copy.path(), "NEV"); // a copied table is another file: built and saved
+        ASSERT_TRUE(reopen(copy.path(), "NEV").fromFile);
+        if (!c.indexKept) fs::remove_all(copy.path() / tag_file::kFolder);
+        const std::string before = c.indexKept ? bytesOf(copy.index) : std::string();
+        {
+            Database db(copy.path(), true);
+            db.setKeepTags(true, 0);
+            Table t(db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            const std::vector<std::uint32_t> order = orderOf(t);
+            EXPECT_EQ(order, built("NEV"));
+            EXPECT_FALSE(t.fileData()->findTag("NEV")->saved) << "built, not taken";
+        }
+        if (c.indexKept)
+            EXPECT_EQ(bytesOf(copy.index), before);
+        else
+            EXPECT_FALSE(fs::exists(copy.path() / tag_file::kFolder));
+    }
+}
+
+// A tag a cursor deferred is taken as another cursor's write takes the write lock, before the write
+// moves the file away from the one its index file names, and is kept current by that write.
+TEST_F(KeptTags, AWriteLockTakesTheDeferredTagsFirst) {
+    auto db = folder(dir.path());
+    Table ordered(*db, "CIKK.DBF", tags());
+    ordered.setIndexName("NEV");
+    ordered.open();
+    ASSERT_EQ(ordered.fileData()->takenTags(), 0u);
+    Table writer(*db, "CIKK.DBF", tags());
+    writer.open();
+    ASSERT_TRUE(writer.gotoRecNo(20));
+    writer.edit();
+    writer.setString("NEV", "Aba");
+    writer.post();
+    ASSERT_EQ(ordered.fileData()->takenTags(), 1u) << "taken at the write lock";
+    const std::vector<std::uint32_t> order = orderOf(ordered);
+    EXPECT_EQ(order, built("NEV"));
+    EXPECT_EQ(order.front(), 20u);
 }
 
 } // namespace
