@@ -247,7 +247,8 @@ void TableFile::catchUp(const unsigned char* h) {
         return;
     }
     const std::uint32_t oldCount = count_;
-    if (newChanges != changes_ && oldCount > 0) {
+    const bool comparedAll = newChanges != changes_ && oldCount > 0;
+    if (comparedAll) {
         // Records changed in place. The ones a cursor is editing are compared one by one; the cache
         // is given up; every tag compares its keys with the records as they are now.
         std::string bytes(recLen_, '\0');
@@ -285,6 +286,7 @@ void TableFile::catchUp(const unsigned char* h) {
                 }
                 t.hash = read;
                 t.hashNeeded = false; // every record compared now: the stamp below says the rest
+                t.vouched = true;
             }
         }
     }
@@ -303,8 +305,17 @@ void TableFile::catchUp(const unsigned char* h) {
                 added += recordHash(r, rec);
                 reindexRecord(r, rec, false);
             });
-            for (auto& t : tags_)
-                if (t->hash) *t->hash += added;
+            // The old records were not read: what another program rewrote in place, leaving the count
+            // and the change counter, stays under its old key, and the file's times say nothing now
+            // that the append moved them. The tags made before stay current, but are not saved.
+            for (auto& t : tags_) {
+                if (comparedAll || oldCount == 0) {
+                    if (t->hash) *t->hash += added;
+                } else {
+                    t->vouched = false;
+                    t->hash.reset();
+                }
+            }
         }
     }
     std::memcpy(header_.data(), h, HeaderSize);
@@ -314,8 +325,8 @@ void TableFile::catchUp(const unsigned char* h) {
     if (memoFd_ >= 0) loadMemoHeader();
     ++stamp_;
     // Caught up under the write lock with a file no unit or save has left half-done, this view is the
-    // file as `st` found it, as after a whole read: a tag taken from now on may come from the index
-    // file the other copy kept for it.
+    // file as `st` found it: a tag taken from now on may come from the index file the other copy kept
+    // for it. A tag made before stays saveable only where this catch-up read every record (above).
     if (sameAsDisk(h) && !readerView_) {
         diskStamp_ = stampOf(st, count_, changes_);
         stampAtRead_ = stamp_;

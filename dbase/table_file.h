@@ -71,6 +71,12 @@ public:
     // under three seconds old then), so that the tag may be saved only with that hash.
     std::optional<std::uint64_t> hash;
     bool hashNeeded = false;
+    // Every record the tag was made from was read by this view: it was built, taken from the index
+    // file kept for the file as read, or compared whole with the records at a catch-up. A catch-up
+    // that read only the records another copy appended clears it: a record another program rewrote
+    // in place before them may still be named by its old key. Such a tag is kept current with what
+    // this copy reads and writes, but is never saved, until a read of every record vouches for it.
+    bool vouched = false;
 
     bool current(const Entry& e) const {
         return keyOff[e.recNo - 1] == e.keyOff && keyLen[e.recNo - 1] == e.keyLen;

@@ -234,6 +234,7 @@ bool TableFile::loadSaved(Tag& t) const {
     if (!taken) return false;
     // A file without the hash was saved where its saver found that a change from then on must move
     // the times: so it is still.
+    t.vouched = true;
     t.hash = checked;
     t.hashNeeded = checked && tag_file::changedLately(diskStamp_);
     // The records' hash is paid once: where a change made from now on must move the table's times,
@@ -267,7 +268,7 @@ void TableFile::saveTags() noexcept {
         if (sameAsDisk(diskHeader(scratch)) && viewIsFile()) {
             const FolderFiles* index = db_->indexFolder(true);
             for (auto& t : tags_) {
-                if (t->saved || !index || (t->hashNeeded && !t->hash)) continue;
+                if (t->saved || !index || !t->vouched || (t->hashNeeded && !t->hash)) continue;
                 t->settle();
                 t->saved = tag_file::save(*index, tag_file::pathFor(path_, t->def.name), diskStamp_, keyLayout(*t),
                                           t->hashNeeded ? t->hash : std::nullopt, *t);
@@ -304,7 +305,7 @@ std::optional<std::uint64_t> TableFile::hashBefore(std::uint32_t recNo, bool exi
     std::optional<std::uint64_t> all;
     bool kept = false;
     for (auto& t : tags_) {
-        if (!t->hash && !t->hashNeeded && keepsTagsHere()) {
+        if (!t->hash && !t->hashNeeded && t->vouched && keepsTagsHere()) {
             if (!all) all = recordsHash();
             t->hash = all;
         }
@@ -397,6 +398,7 @@ void TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
     t.unplaced.clear();
     t.displaced.clear();
     t.saved = false;
+    t.vouched = true;
     t.arena.clear();
     t.keyOff.clear();
     t.keyLen.clear();

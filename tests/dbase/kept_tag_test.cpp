@@ -425,28 +425,56 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
 
 // Another program rewrites one record's key in place (the record count and the change counter as
 // they were) while a copy has the table open with its order in use; the copy closes a while later,
-// after a save of its own or none. Whatever tag the copy had (taken from its index file with the
-// records' hash or without it, or built), the next open orders the table as its records do and finds
-// the rewritten key, and so do the saves through the engine after it.
+// after a save of its own or none, or after another copy appended a record that it then caught up
+// with (reading only the new record) by a read or by a save of its own. Whatever tag the copy had
+// (taken from its index file with the records' hash or without it, or built), the next open orders the
+// table as its records do and finds the rewritten key and the appended one, and so do the saves
+// through the engine after it.
 TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsTag) {
     enum class Had { FileWithHash, FileWithoutHash, Built };
+    enum class Then {
+        Nothing,
+        OwnSave,
+        AnotherCopyAppends,           // then this copy reads its order
+        AnotherCopyAppendsThenOwnSave, // the save catches up
+        OwnSaveThenAnotherCopyAppends,
+    };
     struct Case {
         const char* what;
         Had had;
-        bool timesKept, ownSave;
+        bool timesKept;
+        Then then;
     };
     const Case cases[] = {
-        {"taken with the hash, times kept", Had::FileWithHash, true, false},
-        {"taken with the hash, times moved", Had::FileWithHash, false, false},
-        {"taken with the hash, times kept, a save of its own after", Had::FileWithHash, true, true},
-        {"taken without the hash, times kept, a save of its own after", Had::FileWithoutHash, true, true},
-        {"taken without the hash, times moved, a save of its own after", Had::FileWithoutHash, false, true},
-        {"taken without the hash, times kept", Had::FileWithoutHash, true, false},
-        {"built at the open, times kept", Had::Built, true, false},
-        {"built at the open, times moved", Had::Built, false, false},
-        {"built at the open, times kept, a save of its own after", Had::Built, true, true},
+        {"taken with the hash, times kept", Had::FileWithHash, true, Then::Nothing},
+        {"taken with the hash, times moved", Had::FileWithHash, false, Then::Nothing},
+        {"taken with the hash, times kept, a save of its own after", Had::FileWithHash, true, Then::OwnSave},
+        {"taken without the hash, times kept, a save of its own after", Had::FileWithoutHash, true, Then::OwnSave},
+        {"taken without the hash, times moved, a save of its own after", Had::FileWithoutHash, false, Then::OwnSave},
+        {"taken without the hash, times kept", Had::FileWithoutHash, true, Then::Nothing},
+        {"built at the open, times kept", Had::Built, true, Then::Nothing},
+        {"built at the open, times moved", Had::Built, false, Then::Nothing},
+        {"built at the open, times kept, a save of its own after", Had::Built, true, Then::OwnSave},
+        {"taken with the hash, times kept, another copy appends", Had::FileWithHash, true, Then::AnotherCopyAppends},
+        {"taken with the hash, times moved, another copy appends, then a save of its own",
+         Had::FileWithHash, false, Then::AnotherCopyAppendsThenOwnSave},
+        {"taken with the hash, times kept, a save of its own, then another copy appends", Had::FileWithHash, true,
+         Then::OwnSaveThenAnotherCopyAppends},
+        {"taken without the hash, times kept, another copy appends", Had::FileWithoutHash, true,
+         Then::AnotherCopyAppends},
+        {"taken without the hash, times moved, another copy appends", Had::FileWithoutHash, false,
+         Then::AnotherCopyAppends},
+        {"taken without the hash, times kept, another copy appends, then a save of its own", Had::FileWithoutHash,
+         true, Then::AnotherCopyAppendsThenOwnSave},
+        {"taken without the hash, times moved, a save of its own, then another copy appends",
+         Had::FileWithoutHash, false, Then::OwnSaveThenAnotherCopyAppends},
+        {"built at the open, times kept, another copy appends", Had::Built, true, Then::AnotherCopyAppends},
+        {"built at the open, times kept, another copy appends, then a save of its own", Had::Built, true,
+         Then::AnotherCopyAppendsThenOwnSave},
+        {"built at the open, times moved, a save of its own, then another copy appends", Had::Built, false,
+         Then::OwnSaveThenAnotherCopyAppends},
     };
-    const std::string rewritten(20, 'a');
+    const std::string rewritten(20, 'a'), appended = "Abb";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CopiedFolder copy(dir.path());
@@ -460,6 +488,7 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             fs::remove(index);
         }
         ASSERT_EQ(fs::exists(index) && keptWithHash(index), c.had == Had::FileWithHash);
+        const bool appends = c.then != Then::Nothing && c.then != Then::OwnSave;
         {
             ClockMovedOn later; // the copy closes long after its open
             auto db = folder(copy.path());
@@ -470,12 +499,28 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             // A tag whose hash was checked now is to be saved again without it.
             ASSERT_EQ(t.fileData()->findTag("NEV")->saved, c.had == Had::FileWithoutHash);
             writeAsAnotherProgram(table, kHeaderLen + 5 * kRecLen + 9, rewritten, false, c.timesKept);
-            if (c.ownSave) {
+            auto ownSave = [&] {
                 ASSERT_TRUE(t.gotoRecNo(20));
                 t.edit();
                 t.setString("NEV", "Aba");
                 t.post();
+            };
+            if (c.then == Then::OwnSave || c.then == Then::OwnSaveThenAnotherCopyAppends) ownSave();
+            if (appends) {
+                auto other = folder(copy.path());
+                Table o(*other, "CIKK.DBF", tags());
+                o.setIndexName("NEV");
+                o.open();
+                o.insert();
+                o.setString("NEV", appended);
+                o.post();
             }
+            if (c.then == Then::AnotherCopyAppendsThenOwnSave) {
+                ownSave();
+            } else if (appends) {
+                orderOf(t); // caught up with the new record
+            }
+            ASSERT_EQ(t.fileData()->recordCount(), appends ? 301u : 300u);
         }
         // Twice: the second time after a save through the engine.
         for (int round = 0; round < 2; ++round) {
@@ -489,6 +534,10 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             EXPECT_EQ(order, right);
             EXPECT_TRUE(t.findKey(rewritten));
             EXPECT_EQ(t.recNo(), 6u);
+            if (appends) {
+                EXPECT_TRUE(t.findKey(appended));
+                EXPECT_EQ(t.recNo(), 301u);
+            }
             ASSERT_TRUE(t.gotoRecNo(40 + round));
             t.edit();
             t.setString("NEV", "Abc");
