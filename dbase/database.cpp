@@ -281,7 +281,9 @@ void Database::settleUnfinished(TableFile& file) {
     const bool hadCommit = commitDepth_ > 0;
     if (!hadCommit) {
         // The commit lock comes before a table's: this table's is let go meanwhile (and counted let go
-        // should it not be had again).
+        // should it not be had again). It is taken back exclusively, whatever the caller held (an
+        // open's step 1 counts its shared lock as the write lock for this), so the replay below
+        // writes under it.
         const int depth = std::exchange(file.writeDepth_, 0);
         unlock(file.fd_, lock_byte::Write);
         lockCommit();

@@ -537,20 +537,14 @@ void TableFile::copyRecords(std::uint32_t first, std::uint32_t last, char* dst) 
 }
 
 std::uint64_t TableFile::recordsHash() const {
-    // One piece per megabyte of records, so the hash does not depend on how the file is read.
-    std::uint64_t h = 0x6b656c7661726f32ull;
-    const std::uint32_t piece =
-        std::max<std::uint32_t>(1, static_cast<std::uint32_t>((std::size_t(1) << 20) / recLen_));
-    std::string bytes;
-    bytes.reserve(std::size_t(piece) * recLen_);
-    scan(1, count_, [&](std::uint32_t r, const char* rec) {
-        bytes.append(rec, recLen_);
-        if ((r % piece) == 0 || r == count_) {
-            h = tag_file::hashBytes(bytes, h);
-            bytes.clear();
-        }
-    });
+    std::uint64_t h = 0;
+    scan(1, count_, [&](std::uint32_t r, const char* rec) { h += recordHash(r, rec); });
     return h;
+}
+
+// Each record's hash is seeded by its number, so records that trade places move the sum.
+std::uint64_t TableFile::recordHash(std::uint32_t recNo, const char* rec) const {
+    return tag_file::hashBytes(std::string_view(rec, recLen_), 0x6b656c7661726f32ull + recNo * 0x9E3779B97F4A7C15ull);
 }
 
 void TableFile::watch(std::uint32_t recNo) {

@@ -43,7 +43,8 @@ bool TableFile::sameAsDisk(const unsigned char* h) const {
 void TableFile::lockWrite() {
     if (memoryOnly_) return;
     if (readOnlyFile_) raise(ErrorCode::TableReadOnly, path_.string() + ": no write permission");
-    if (writeDepth_ == 0) {
+    const bool outermost = writeDepth_ == 0;
+    if (outermost) {
         if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0))
             raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
         writeDepth_ = 1;
@@ -72,6 +73,7 @@ void TableFile::lockWrite() {
         unlockWrite();
         throw;
     }
+    if (outermost) noteViewAtLock();
     // Inside a unit of work the lock is kept until the unit ends: its writes are computed on this
     // view and applied later, so nobody may change the file in between.
     if (db_ && db_->inWork() && !heldByWork_) {
@@ -108,7 +110,9 @@ void TableFile::syncMade() {
 
 void TableFile::unlockWrite() {
     if (memoryOnly_ || writeDepth_ == 0) return;
-    if (--writeDepth_ == 0) unlock(fd_, lock_byte::Write);
+    if (--writeDepth_ > 0) return;
+    moveViewStamp(); // still under the lock: what moved the file since it was taken is this copy's
+    unlock(fd_, lock_byte::Write);
 }
 
 void TableFile::syncWithDisk() {
@@ -147,8 +151,8 @@ void TableFile::syncWithDisk() {
         db_->settleUnfinished(*this);
         // Finished renames put another file in this one's place: nothing is written into the old.
         if (replacedOnDisk())
-            raise(ErrorCode::Locked, path_.string() + ": replaced meanwhile by another user's pack or "
-                                                      "restore; open the table again");
+            raise(ErrorCode::Locked,
+                  path_.string() + ": replaced meanwhile by another user or program; open the table again");
         // Under the flag a save's kept copy was not looked at: a single save the unit followed may
         // have left it past the end mark (its cut not on the disk yet), and it goes now, not at the
         // next save, so no reader to the file's end meets it as a further record.
@@ -243,7 +247,8 @@ void TableFile::catchUp(const unsigned char* h) {
         return;
     }
     const std::uint32_t oldCount = count_;
-    if (newChanges != changes_ && oldCount > 0) {
+    const bool comparedAll = newChanges != changes_ && oldCount > 0;
+    if (comparedAll) {
         // Records changed in place. The ones a cursor is editing are compared one by one; the cache
         // is given up; every tag compares its keys with the records as they are now.
         std::string bytes(recLen_, '\0');
@@ -256,12 +261,14 @@ void TableFile::catchUp(const unsigned char* h) {
         }
         clearCache();
         if (!tags_.empty()) {
-            // One pass over the file for every tag.
+            // One pass over the file for every tag, which takes the records' hash too.
             std::vector<std::vector<std::uint32_t>> differ(tags_.size());
             for (auto& t : tags_)
                 t->settle();
             std::string k;
+            std::uint64_t read = 0;
             scan(1, oldCount, [&](std::uint32_t r, const char* rec) {
+                read += recordHash(r, rec);
                 for (std::size_t i = 0; i < tags_.size(); ++i) {
                     makeKey(*tags_[i], rec, k);
                     if (k != tags_[i]->key(r)) differ[i].push_back(r);
@@ -271,12 +278,15 @@ void TableFile::catchUp(const unsigned char* h) {
                 Tag& t = *tags_[i];
                 if (differ[i].size() > oldCount / 8 + 16) {
                     buildTag(t, usableCores());
-                    continue;
+                } else {
+                    for (std::uint32_t r : differ[i]) {
+                        makeKey(t, record(r), k);
+                        noteKey(t, r, k, true);
+                    }
                 }
-                for (std::uint32_t r : differ[i]) {
-                    makeKey(t, record(r), k);
-                    noteKey(t, r, k, true);
-                }
+                t.hash = read;
+                t.hashNeeded = false; // every record compared now: the stamp below says the rest
+                t.vouched = true;
             }
         }
     }
@@ -285,11 +295,27 @@ void TableFile::catchUp(const unsigned char* h) {
         count_ = newCount;
         slotOf_.resize(count_ / perBlock_ + 1, -1);
         if (newCount - oldCount > oldCount / 8 + 16) {
-            for (auto& t : tags_)
-                buildTag(*t, usableCores());
+            for (auto& t : tags_) {
+                buildTag(*t, usableCores(), true);
+                t->hashNeeded = false;
+            }
         } else {
-            scan(oldCount + 1, newCount,
-                 [&](std::uint32_t r, const char* rec) { reindexRecord(r, rec, false); });
+            std::uint64_t added = 0;
+            scan(oldCount + 1, newCount, [&](std::uint32_t r, const char* rec) {
+                added += recordHash(r, rec);
+                reindexRecord(r, rec, false);
+            });
+            // The old records were not read: what another program rewrote in place, leaving the count
+            // and the change counter, stays under its old key, and the file's times say nothing now
+            // that the append moved them. The tags made before stay current, but are not saved.
+            for (auto& t : tags_) {
+                if (comparedAll || oldCount == 0) {
+                    if (t->hash) *t->hash += added;
+                } else {
+                    t->vouched = false;
+                    t->hash.reset();
+                }
+            }
         }
     }
     std::memcpy(header_.data(), h, HeaderSize);
@@ -299,11 +325,13 @@ void TableFile::catchUp(const unsigned char* h) {
     if (memoFd_ >= 0) loadMemoHeader();
     ++stamp_;
     // Caught up under the write lock with a file no unit or save has left half-done, this view is the
-    // file as `st` found it, as after a whole read: a tag taken from now on may come from the index
-    // file the other copy kept for it.
+    // file as `st` found it: a tag taken from now on may come from the index file the other copy kept
+    // for it. A tag made before stays saveable only where this catch-up read every record (above).
     if (sameAsDisk(h) && !readerView_) {
         diskStamp_ = stampOf(st, count_, changes_);
         stampAtRead_ = stamp_;
+        for (auto& t : tags_)
+            t->hashNeeded = t->hashNeeded || tag_file::changedLately(diskStamp_);
     }
     tellCursors(false);
 }

@@ -223,8 +223,11 @@ void TableFile::settleOrReadPast() {
         unitAtOpen_ = UnitAtOpen::NoJournal;
         return;
     }
-    // The replay writes the table through this file (Database::openFileAt), its lock held as a write
-    // holds it.
+    // The write count is 1 while only the shared lock is held, so that the lock is this open's for
+    // the settling: Database::settleUnfinished lets it go and takes it again exclusively (under the
+    // commit lock; inside a unit of work, settleNamed takes it so) before anything is replayed, and
+    // restores the count; the replay then writes the table through this file (Database::openFileAt)
+    // as under a write lock of its own, and the count left below says the exclusive lock is held.
     writeDepth_ = 1;
     try {
         settleNamed();
@@ -246,9 +249,10 @@ void TableFile::settleOrReadPast() {
 void TableFile::settleNamed() {
     settleAtOpen(
         [this] {
-            // Inside a unit of work the commit lock is held, and the settling keeps the table's lock.
-            // The shared lock the open holds is let go and the exclusive one asked for in turn: a
-            // holder of the lock waiting in line would wait on the one ahead, which waits for it.
+            // Inside a unit of work the commit lock is held already, and the settling takes no lock of
+            // the table's: it would replay under the shared lock the open holds. So the shared lock is
+            // let go here and the exclusive one asked for in turn: a holder of the lock waiting in
+            // line would wait on the one ahead, which waits for it.
             if (db_->holdsCommit()) {
                 writeDepth_ = 0;
                 unlock(fd_, lock_byte::Write);
@@ -269,7 +273,7 @@ void TableFile::settleNamed() {
 void TableFile::settleAtOpen(const std::function<void()>& settle, bool named) {
     try {
         settle();
-        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : UnitAtOpen::Settled;
+        unitAtOpen_ = replacedOnDisk() ? UnitAtOpen::Replaced : UnitAtOpen::Done;
     } catch (const SaveCutError& e) {
         if (e.why() != SaveCutError::Why::OwnerFinishes) throw;
         unitAtOpen_ = UnitAtOpen::OwnerFinishes;
@@ -290,7 +294,7 @@ TableFile::UnitAtOpen TableFile::afterFailedSettling(const Error& e, bool named)
         return UnitAtOpen::ReadPast;
     }
     if (e.code() == ErrorCode::WriteErr) db_->journal().oweFolderSync();
-    return UnitAtOpen::FlagLeft;
+    return UnitAtOpen::Done;
 }
 
 // Step 2, under the shared write lock.
@@ -649,6 +653,7 @@ void TableFile::writeHeader(std::uint32_t count, Change change) {
 
 void TableFile::appendRaw(const char* rec) {
     WriteLock lock(*this);
+    const std::optional<std::uint64_t> before = hashBefore(count_ + 1, false);
     saveRecord(count_ + 1, std::string_view(rec, recLen_));
     if (memoryOnly_) {
         data_.insert(data_.end(), rec, rec + recLen_);
@@ -659,12 +664,14 @@ void TableFile::appendRaw(const char* rec) {
     }
     ++count_;
     ++stamp_;
+    moveTagHashes(before, count_, rec);
     reindexRecord(count_, rec, false);
 }
 
 void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
+    const std::optional<std::uint64_t> before = hashBefore(recNo, true);
     saveRecord(recNo, std::string_view(rec, recLen_));
     if (memoryOnly_)
         std::memcpy(data_.data() + std::size_t(recNo - 1) * recLen_, rec, recLen_);
@@ -673,6 +680,7 @@ void TableFile::updateRaw(std::uint32_t recNo, const char* rec) {
     if (auto w = watched_.find(recNo); w != watched_.end())
         w->second = tag_file::hashBytes(std::string_view(rec, recLen_)); // our own write, not another's
     ++stamp_;
+    moveTagHashes(before, recNo, rec);
     reindexRecord(recNo, rec, true);
 }
 
@@ -680,6 +688,7 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
     WriteLock lock(*this);
     if (recNo < 1 || recNo > count_) raise(ErrorCode::InvalidRecNo, path_.string());
     char flag = deleted ? '*' : ' ';
+    const std::optional<std::uint64_t> before = hashBefore(recNo, true);
     std::string rec(record(recNo), recLen_);
     rec[0] = flag;
     saveRecord(recNo, rec, 0, 1); // the flag only
@@ -689,6 +698,7 @@ void TableFile::setDeleted(std::uint32_t recNo, bool deleted) {
         storeRecord(recNo, rec.data(), recLen_);
         if (auto w = watched_.find(recNo); w != watched_.end()) w->second = tag_file::hashBytes(rec);
     }
+    moveTagHashes(before, recNo, rec.data());
     ++stamp_;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,6 +65,18 @@ public:
     // the record's key (the same place in the arena).
     std::vector<Entry> unplaced, displaced;
     bool saved = false; // the tag is in its index file as it is now
+    // For its index file: the hash of the records the tag was made from (as read, or caught up with,
+    // moved along with this copy's own writes), where it is known; and whether a change made after
+    // they were read could have left the table's times as the view's stamp names them (the stamp was
+    // under three seconds old then), so that the tag may be saved only with that hash.
+    std::optional<std::uint64_t> hash;
+    bool hashNeeded = false;
+    // Every record the tag was made from was read by this view: it was built, taken from the index
+    // file kept for the file as read, or compared whole with the records at a catch-up. A catch-up
+    // that read only the records another copy appended clears it: a record another program rewrote
+    // in place before them may still be named by its old key. Such a tag is kept current with what
+    // this copy reads and writes, but is never saved, until a read of every record vouches for it.
+    bool vouched = false;
 
     bool current(const Entry& e) const {
         return keyOff[e.recNo - 1] == e.keyOff && keyLen[e.recNo - 1] == e.keyLen;
@@ -149,8 +162,10 @@ public:
     // order: read from the file past the cache, records written in an open unit of work from memory.
     // Safe on several threads at once, as scan is.
     void copyRecords(std::uint32_t first, std::uint32_t last, char* dst) const;
-    // The records' hash (tags kept between runs check it against the file they were saved from).
+    // The records' hash (tags kept between runs check it against the file they were saved from): the
+    // sum of every record's own hash (`recordHash`), so that a write moves it by that record alone.
     std::uint64_t recordsHash() const;
+    std::uint64_t recordHash(std::uint32_t recNo, const char* rec) const;
     // Notes the record as a cursor starts to edit it: a later change by another process is found by
     // comparing it, however little of the file is cached meanwhile.
     void watch(std::uint32_t recNo);
@@ -245,7 +260,8 @@ private:
     void loadMemoHeader();
     void removeLeftovers() const;
     // From the records; a large table's keys are made on up to `threads` threads.
-    void buildTag(Tag& t, unsigned threads = 1) const;
+    // `hashed`: the records' hash is taken in the same read, as the tag's.
+    void buildTag(Tag& t, unsigned threads = 1, bool hashed = false) const;
     // A tag from its index file when the file was saved from the table as it is now; else built.
     void loadOrBuild(Tag& t) const;
     bool loadSaved(Tag& t) const;
@@ -255,6 +271,20 @@ private:
     std::string keyLayout(const Tag& t) const;
     // Saves the tags that changed since they were read or saved, when this view is the file's.
     void saveTags() noexcept;
+    // Whether this table keeps its tags between runs, and whether the file is still the one the
+    // view's stamp names (its header as this view has it, its size, identity and times as the stamp).
+    bool keepsTagsHere() const;
+    bool viewIsFile() const;
+    // The view's stamp across this copy's own writes: noted as the outermost write lock is taken,
+    // moved to the file as the lock goes, where the file was the view's at the lock (so only this
+    // copy's writes moved it). A tag's records' hash moves with each record written: `hashBefore`
+    // gives the record's hash before the write (0 for an append) where any tag keeps one, taking
+    // the records' hash first where a tag made from the file as it is lacks it; `moveTagHashes` puts
+    // the record's new hash in its place.
+    void noteViewAtLock();
+    void moveViewStamp();
+    std::optional<std::uint64_t> hashBefore(std::uint32_t recNo, bool existed);
+    void moveTagHashes(const std::optional<std::uint64_t>& before, std::uint32_t recNo, const char* rec);
     std::unique_ptr<Tag> newTag(const IndexDef& def) const;
     // Notes a record's new key on every tag (`rec` its bytes now; `existed`: it had a key before).
     void reindexRecord(std::uint32_t recNo, const char* rec, bool existed);
@@ -326,9 +356,10 @@ private:
     enum class UnitAtOpen {
         None,          // no flag met (or none looked for: an open that may not write)
         NoJournal,     // a flag no journal names: cleared after the load
-        Settled,       // the journal that named it settled: no flag left, a cut save under it finished
-        FlagLeft,      // the settling failed and no journal names it now: read as it is, the next
-                       // write clears the flag (owed the folder sync where that is what failed)
+        Done,          // nothing more for the open to do: the journal that named it settled (no flag
+                       // left, a cut save under it finished), or the settling failed and no journal
+                       // names it now (read as it is; the next write clears the flag, owed the folder
+                       // sync where that is what failed, not tried again at every open)
         ReadPast,      // read past the journal, whose settling the disk refused (`settleFailed_` says why)
         OwnerFinishes, // another account's cut pack or restore: read as the disk shows it, no save taken
         Replaced,      // the settling put another file in this one's place: that one is opened
@@ -434,10 +465,12 @@ private:
     mutable std::vector<std::unique_ptr<Tag>> tags_;
     mutable std::vector<IndexDef> deferred_;
     std::uint64_t stamp_ = 1;
-    // The file as the last whole read found it, and this view's stamp right after that read: saved
-    // tags are taken only while the view is still that read.
+    // The file as this view knows it (the last whole read or catch-up, moved along with this copy's
+    // own writes), and this view's stamp right after that read: saved tags are taken only while the
+    // view is still that read, and saved only under this stamp, while the file still shows it.
     FileStamp diskStamp_;
     std::uint64_t stampAtRead_ = 0;
+    bool viewHeldAtLock_ = false; // the file was the view's stamp as the outermost write lock was taken
     // Header bytes 16-19 (reserved for multi-user use in dBASE): a counter every change in place
     // raises, so another process sees with the record count alone whether its view is current.
     std::uint32_t changes_ = 0;

@@ -205,70 +205,121 @@ std::string TableFile::keyLayout(const Tag& t) const {
     return out + ";" + std::to_string(recLen_);
 }
 
+bool TableFile::keepsTagsHere() const {
+    return !memoryOnly_ && db_ && db_->keepsTags() && damage_.empty() && count_ >= db_->keptTagMinimum();
+}
+
+bool TableFile::viewIsFile() const {
+    struct stat st {};
+    return fstat(fd_, &st) == 0 && stampOf(st, count_, changes_) == diskStamp_;
+}
+
 // A tag is taken from its index file only while this view is the file it was kept for: the view
 // unchanged since the file was last read (or caught up), and the file as that read found it now, so a
 // tag first read long after the open still names the table as it is then.
 bool TableFile::loadSaved(Tag& t) const {
-    if (memoryOnly_ || !db_ || !db_->keepsTags() || count_ < db_->keptTagMinimum() ||
-        stamp_ != stampAtRead_ || !damage_.empty())
-        return false;
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || !(stampOf(st, count_, changes_) == diskStamp_)) return false;
+    if (!keepsTagsHere() || stamp_ != stampAtRead_ || !viewIsFile()) return false;
     const FolderFiles* index = nullptr;
     try {
         index = db_->indexFolder(false);
     } catch (const Error&) {
         return false; // a link at the hidden folder's name: the tag is built
     }
-    bool hashChecked = false;
+    std::optional<std::uint64_t> checked;
     const bool taken = index && tag_file::load(*index, tag_file::pathFor(path_, t.def.name), diskStamp_,
                                                keyLayout(t), [&] {
-                                                   hashChecked = true;
-                                                   return recordsHash();
+                                                   checked = recordsHash();
+                                                   return *checked;
                                                }, t);
+    if (!taken) return false;
+    // A file without the hash was saved where its saver found that a change from then on must move
+    // the times: so it is still.
+    t.vouched = true;
+    t.hash = checked;
+    t.hashNeeded = checked && tag_file::changedLately(diskStamp_);
     // The records' hash is paid once: where a change made from now on must move the table's times,
     // the tag is saved again without it as the table closes.
-    if (taken && hashChecked && !tag_file::changedLately(diskStamp_)) t.saved = false;
-    return taken;
+    if (checked && !t.hashNeeded) t.saved = false;
+    return true;
 }
 
+// A tag built while a change could still leave the times as the view's stamp names them takes the
+// records' hash in the same read.
 void TableFile::loadOrBuild(Tag& t) const {
-    if (!loadSaved(t)) buildTag(t, usableCores());
+    if (loadSaved(t)) return;
+    const bool young = keepsTagsHere() && tag_file::changedLately(diskStamp_);
+    buildTag(t, usableCores(), young);
+    t.hashNeeded = young;
 }
 
-// Called as the file closes. Only a view that is the file now is saved (under the shared write lock,
-// so no writer is half-way), with the file's stamp as it is now; a table changed in the last seconds
-// also gets its records' hash, since a change that soon after may leave the times as they were.
+// Called as the file closes. A tag is saved only as the tag of the file this view read, caught up
+// with or wrote itself: under the view's stamp, and only while the file still shows that stamp and
+// this view's header (under the shared write lock, so no writer is half-way); where the file moved
+// since in a way this copy did not make, nothing is saved. A tag whose records were read while a
+// change could still leave the times as they were is saved with the hash of those records, or not at
+// all where it has none.
 void TableFile::saveTags() noexcept {
-    if (memoryOnly_ || !db_ || !db_->keepsTags() || fd_ < 0 || !damage_.empty() ||
-        count_ < db_->keptTagMinimum())
-        return;
+    if (!keepsTagsHere() || fd_ < 0) return;
     if (std::none_of(tags_.begin(), tags_.end(), [](const auto& t) { return !t->saved; })) return;
     if (db_->inWork() || writeDepth_ > 0) return;
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 0)) return;
     try {
         unsigned char scratch[HeaderSize];
-        struct stat st {};
-        if (sameAsDisk(diskHeader(scratch)) && fstat(fd_, &st) == 0) {
-            const FileStamp now = stampOf(st, count_, changes_);
-            const bool recent = tag_file::changedLately(now);
-            std::optional<std::uint64_t> hash;
-            auto recordsHashOnce = [&] {
-                if (!hash) hash = recordsHash();
-                return *hash;
-            };
+        if (sameAsDisk(diskHeader(scratch)) && viewIsFile()) {
             const FolderFiles* index = db_->indexFolder(true);
             for (auto& t : tags_) {
-                if (t->saved || !index) continue;
+                if (t->saved || !index || !t->vouched || (t->hashNeeded && !t->hash)) continue;
                 t->settle();
-                t->saved = tag_file::save(*index, tag_file::pathFor(path_, t->def.name), now, keyLayout(*t),
-                                          recordsHashOnce, recent, *t);
+                t->saved = tag_file::save(*index, tag_file::pathFor(path_, t->def.name), diskStamp_, keyLayout(*t),
+                                          t->hashNeeded ? t->hash : std::nullopt, *t);
             }
         }
     } catch (...) {
         // Saving is a shortcut for the next start; a failure only means the tag is built then.
     }
     unlock(fd_, lock_byte::Write);
+}
+
+void TableFile::noteViewAtLock() {
+    unsigned char scratch[HeaderSize];
+    viewHeldAtLock_ = keepsTagsHere() && sameAsDisk(diskHeader(scratch)) && viewIsFile();
+}
+
+void TableFile::moveViewStamp() {
+    const bool held = std::exchange(viewHeldAtLock_, false);
+    unsigned char scratch[HeaderSize];
+    struct stat st {};
+    if (!held || !sameAsDisk(diskHeader(scratch)) || fstat(fd_, &st) != 0) return;
+    const FileStamp now = stampOf(st, count_, changes_);
+    if (now == diskStamp_) return;
+    diskStamp_ = now;
+    // Written just now: a change right after may leave the times as they are.
+    for (auto& t : tags_)
+        t->hashNeeded = t->hashNeeded || tag_file::changedLately(now);
+}
+
+std::optional<std::uint64_t> TableFile::hashBefore(std::uint32_t recNo, bool existed) {
+    if (memoryOnly_ || !viewHeldAtLock_) return std::nullopt;
+    // A tag made where any later change must move the times was made from the file as it is now
+    // (the view's stamp held at the lock): the hash of those records is taken before the first write.
+    std::optional<std::uint64_t> all;
+    bool kept = false;
+    for (auto& t : tags_) {
+        if (!t->hash && !t->hashNeeded && t->vouched && keepsTagsHere()) {
+            if (!all) all = recordsHash();
+            t->hash = all;
+        }
+        kept = kept || t->hash;
+    }
+    if (!kept) return std::nullopt;
+    return existed ? recordHash(recNo, record(recNo)) : 0;
+}
+
+void TableFile::moveTagHashes(const std::optional<std::uint64_t>& before, std::uint32_t recNo, const char* rec) {
+    if (!before) return;
+    const std::uint64_t after = recordHash(recNo, rec);
+    for (auto& t : tags_)
+        if (t->hash) *t->hash += after - *before;
 }
 
 namespace {
@@ -342,11 +393,12 @@ private:
 // Keys are made once per distinct value of the key fields and kept once per distinct key; only the
 // distinct keys are sorted, then the records are placed by the rank of their key in record-number
 // order (equal keys stay in record order).
-void TableFile::buildTag(Tag& t, unsigned threads) const {
+void TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
     t.entries.clear();
     t.unplaced.clear();
     t.displaced.clear();
     t.saved = false;
+    t.vouched = true;
     t.arena.clear();
     t.keyOff.clear();
     t.keyLen.clear();
@@ -375,6 +427,7 @@ void TableFile::buildTag(Tag& t, unsigned threads) const {
         std::vector<Distinct> distinct;
         std::vector<std::uint32_t> rank;  // part's key id -> rank of the key in the whole list
         std::vector<std::uint32_t> place; // part's key id -> where its next record goes
+        std::uint64_t hash = 0;           // its records' share of the records' hash
     };
     const std::uint32_t minPart = 8192;
     const unsigned parts = std::max(1u, std::min<unsigned>(threads, count_ / minPart));
@@ -410,6 +463,7 @@ void TableFile::buildTag(Tag& t, unsigned threads) const {
         StoredValues values(valueLen);
         std::string k, joined(valueLen, '\0');
         scan(p.first, p.last, [&](std::uint32_t r, const char* rec) {
+            if (hashed) p.hash += recordHash(r, rec);
             const char* v = slices.empty() ? rec : rec + slices[0].off;
             if (slices.size() > 1) {
                 char* to = joined.data();
@@ -437,6 +491,12 @@ void TableFile::buildTag(Tag& t, unsigned threads) const {
             idOf[r - 1] = static_cast<std::uint32_t>(id);
         });
     });
+    t.hash.reset();
+    if (hashed) {
+        t.hash = 0;
+        for (const Part& p : part)
+            *t.hash += p.hash;
+    }
     // One list of the parts' distinct keys; each part learns the whole list's id of its keys.
     std::vector<Distinct> distinct;
     std::vector<std::vector<std::uint32_t>> global(parts); // part's key id -> id in the whole list

@@ -245,15 +245,15 @@ bool load(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
 }
 
 bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp, std::string_view layout,
-          const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t) {
+          std::optional<std::uint64_t> recordsHash, const Tag& t) {
     const auto n = static_cast<std::uint32_t>(t.entries.size());
     if (n != stamp.count || t.keyOff.size() != n || !t.unplaced.empty() || !t.displaced.empty()) return false;
     std::string out(kMagic, sizeof kMagic);
     put(out, layout.size(), 4);
     out += layout;
     putStamp(out, stamp);
-    put(out, hashRecords ? 1 : 0, 1);
-    put(out, hashRecords ? recordsHash() : 0, 8);
+    put(out, recordsHash ? 1 : 0, 1);
+    put(out, recordsHash.value_or(0), 8);
     put(out, n, 4);
     // Only the keys the records use now: edits leave old keys behind in the tag's memory.
     std::string keys;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,11 +46,12 @@ std::uint64_t hashBytes(std::string_view bytes, std::uint64_t start = 0x6b656c76
 bool load(const FolderFiles& index, const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
           const std::function<std::uint64_t()>& recordsHash, Tag& t);
 
-// Writes the tag (settled) to its file through a temporary file renamed over it. `hashRecords` asks
-// for the records' hash (`recordsHash()`) to be kept too, for a table changed so recently that another change could
-// leave its times as they are. False when it could not be written (a read-only folder): nothing else.
+// Writes the tag (settled) to its file through a temporary file renamed over it, under `stamp`, the
+// table as the records the tag was made from left it. `recordsHash`, the hash of those records, is
+// kept too where given: for a table read so soon after a change that another change could leave its
+// times as they are. False when it could not be written (a read-only folder): nothing else.
 bool save(const FolderFiles& index, const std::filesystem::path& file, const FileStamp& stamp, std::string_view layout,
-          const std::function<std::uint64_t()>& recordsHash, bool hashRecords, const Tag& t);
+          std::optional<std::uint64_t> recordsHash, const Tag& t);
 
 // Whether a change made to the file now could leave its times as `stamp` names them: its last
 // modification or change is less than three seconds old (a file system may keep its times in whole

@@ -191,7 +191,10 @@ TEST_F(CrashedSave, AReaderToTheFilesEndSeesNoKeptCopy) {
     };
     const bool pgdbf = fs::exists("/usr/bin/pgdbf");
     const bool dbfread = std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0;
-    const fs::path script = work.path().parent_path() / "kelvaro-read-all.py";
+    // A folder of its own for the reader's script, so that runs of the suite side by side never
+    // write over each other's; removed with it.
+    const TempDir scripts("kelvaro-read-all");
+    const fs::path script = scripts.path() / "read-all.py";
     std::ofstream(script) << "import sys, dbfread\n"
                              "t = dbfread.DBF(sys.argv[1], encoding='cp1250', char_decode_errors='strict',\n"
                              "                load=True)\n"

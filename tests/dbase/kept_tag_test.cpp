@@ -47,6 +47,15 @@ std::unique_ptr<Database> folder(const fs::path& dir, bool keep = true) {
     return db;
 }
 
+// Record numbers in the cursor's order, deleted records included.
+std::vector<std::uint32_t> orderOf(Table& t) {
+    t.setShowDeleted(true);
+    std::vector<std::uint32_t> order;
+    for (t.first(); !t.eof(); t.next())
+        order.push_back(t.recNo());
+    return order;
+}
+
 // Record numbers in the tag's order, deleted records included, and whether the tag came from its file.
 struct Seen {
     std::vector<std::uint32_t> order;
@@ -60,15 +69,14 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
     t.open();
     Seen s;
     s.fromFile = t.fileData()->findTag(tag)->saved;
-    t.setShowDeleted(true);
-    for (t.first(); !t.eof(); t.next())
-        s.order.push_back(t.recNo());
+    s.order = orderOf(t);
     return s;
 }
 
 // Writes into the table as another program would: in place, the change counter left alone and
-// the modification time put back.
-void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const std::string& bytes, bool appended) {
+// the modification time put back (`keepTimes`) or moved on as the write left it.
+void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const std::string& bytes, bool appended,
+                           bool keepTimes = true) {
     struct stat before {};
     ASSERT_EQ(stat(table.c_str(), &before), 0);
     const int fd = ::open(table.c_str(), O_RDWR);
@@ -84,7 +92,7 @@ void writeAsAnotherProgram(const fs::path& table, std::uint64_t offset, const st
         ASSERT_EQ(pwrite(fd, count, 4, 4), 4);
     }
     const timespec times[2] = {before.st_atim, before.st_mtim};
-    futimens(fd, times);
+    if (keepTimes) futimens(fd, times);
     ::close(fd);
 }
 
@@ -97,6 +105,16 @@ void copyFolder(const fs::path& from, const fs::path& to) {
             fs::copy_file(e.path(), there);
     }
 }
+
+// The fixture's folder copied (its table another file: inode, times), with the table's and its NEV
+// tag's paths there.
+struct CopiedFolder {
+    explicit CopiedFolder(const fs::path& from) { copyFolder(from, dir.path()); }
+    const fs::path& path() const { return dir.path(); }
+    TempDir dir;
+    const fs::path table = dir.path() / "Cikk.dbf";
+    const fs::path index = tag_file::pathFor(table, "NEV");
+};
 
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -265,10 +283,9 @@ TEST_F(KeptTags, AStaleOrDamagedIndexFileIsRebuiltAndTheOrderIsRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir copy;
-        copyFolder(dir.path(), copy.path());
-        const fs::path table = copy.path() / "Cikk.dbf";
-        const fs::path index = tag_file::pathFor(table, "NEV");
+        const CopiedFolder copy(dir.path());
+        const fs::path& table = copy.table;
+        const fs::path& index = copy.index;
         // A copied table is another file (inode, times): its tag is built and saved once first.
         EXPECT_FALSE(reopen(copy.path(), "NEV").fromFile);
         ASSERT_TRUE(reopen(copy.path(), "NEV").fromFile);
@@ -387,27 +404,197 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir copy;
-        copyFolder(dir.path(), copy.path());
+        const CopiedFolder copy(dir.path());
         reopen(copy.path(), "NEV"); // a copied table is another file: its tag is built and saved
         {
             ClockMovedOn later;
             reopen(copy.path(), "NEV"); // saved again without the hash
         }
-        ASSERT_FALSE(keptWithHash(tag_file::pathFor(copy.path() / "Cikk.dbf", "NEV")));
+        ASSERT_FALSE(keptWithHash(copy.index));
 
         auto db = folder(copy.path());
         Table t(*db, "CIKK.DBF", tags());
         t.setIndexName("NEV");
         t.open();
         c.change(copy.path());
-        t.setShowDeleted(true);
-        std::vector<std::uint32_t> order;
-        for (t.first(); !t.eof(); t.next())
-            order.push_back(t.recNo());
+        const std::vector<std::uint32_t> order = orderOf(t);
         EXPECT_EQ(order, reopen(copy.path(), "NEV", false).order);
         EXPECT_EQ(t.fileData()->findTag("NEV")->saved, c.fromFile);
     }
+}
+
+// Another program rewrites one record's key in place (the record count and the change counter as
+// they were) while a copy has the table open with its order in use; the copy closes a while later,
+// after a save of its own or none, or after another copy appended a record that it then caught up
+// with (reading only the new record) by a read or by a save of its own. Whatever tag the copy had
+// (taken from its index file with the records' hash or without it, or built), the next open orders the
+// table as its records do and finds the rewritten key and the appended one, and so do the saves
+// through the engine after it.
+TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsTag) {
+    enum class Had { FileWithHash, FileWithoutHash, Built };
+    enum class Then {
+        Nothing,
+        OwnSave,
+        AnotherCopyAppends,           // then this copy reads its order
+        AnotherCopyAppendsThenOwnSave, // the save catches up
+        OwnSaveThenAnotherCopyAppends,
+    };
+    struct Case {
+        const char* what;
+        Had had;
+        bool timesKept;
+        Then then;
+    };
+    const Case cases[] = {
+        {"taken with the hash, times kept", Had::FileWithHash, true, Then::Nothing},
+        {"taken with the hash, times moved", Had::FileWithHash, false, Then::Nothing},
+        {"taken with the hash, times kept, a save of its own after", Had::FileWithHash, true, Then::OwnSave},
+        {"taken without the hash, times kept, a save of its own after", Had::FileWithoutHash, true, Then::OwnSave},
+        {"taken without the hash, times moved, a save of its own after", Had::FileWithoutHash, false, Then::OwnSave},
+        {"taken without the hash, times kept", Had::FileWithoutHash, true, Then::Nothing},
+        {"built at the open, times kept", Had::Built, true, Then::Nothing},
+        {"built at the open, times moved", Had::Built, false, Then::Nothing},
+        {"built at the open, times kept, a save of its own after", Had::Built, true, Then::OwnSave},
+        {"taken with the hash, times kept, another copy appends", Had::FileWithHash, true, Then::AnotherCopyAppends},
+        {"taken with the hash, times moved, another copy appends, then a save of its own",
+         Had::FileWithHash, false, Then::AnotherCopyAppendsThenOwnSave},
+        {"taken with the hash, times kept, a save of its own, then another copy appends", Had::FileWithHash, true,
+         Then::OwnSaveThenAnotherCopyAppends},
+        {"taken without the hash, times kept, another copy appends", Had::FileWithoutHash, true,
+         Then::AnotherCopyAppends},
+        {"taken without the hash, times moved, another copy appends", Had::FileWithoutHash, false,
+         Then::AnotherCopyAppends},
+        {"taken without the hash, times kept, another copy appends, then a save of its own", Had::FileWithoutHash,
+         true, Then::AnotherCopyAppendsThenOwnSave},
+        {"taken without the hash, times moved, a save of its own, then another copy appends",
+         Had::FileWithoutHash, false, Then::OwnSaveThenAnotherCopyAppends},
+        {"built at the open, times kept, another copy appends", Had::Built, true, Then::AnotherCopyAppends},
+        {"built at the open, times kept, another copy appends, then a save of its own", Had::Built, true,
+         Then::AnotherCopyAppendsThenOwnSave},
+        {"built at the open, times moved, a save of its own, then another copy appends", Had::Built, false,
+         Then::OwnSaveThenAnotherCopyAppends},
+    };
+    const std::string rewritten(20, 'a'), appended = "Abb";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopiedFolder copy(dir.path());
+        const fs::path& table = copy.table;
+        const fs::path& index = copy.index;
+        reopen(copy.path(), "NEV"); // a copied table is another file: built, saved with the hash
+        if (c.had == Had::FileWithoutHash) {
+            ClockMovedOn later;
+            reopen(copy.path(), "NEV");
+        } else if (c.had == Had::Built) {
+            fs::remove(index);
+        }
+        ASSERT_EQ(fs::exists(index) && keptWithHash(index), c.had == Had::FileWithHash);
+        const bool appends = c.then != Then::Nothing && c.then != Then::OwnSave;
+        {
+            ClockMovedOn later; // the copy closes long after its open
+            auto db = folder(copy.path());
+            Table t(*db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            t.first(); // the order's first use
+            // A tag whose hash was checked now is to be saved again without it.
+            ASSERT_EQ(t.fileData()->findTag("NEV")->saved, c.had == Had::FileWithoutHash);
+            writeAsAnotherProgram(table, kHeaderLen + 5 * kRecLen + 9, rewritten, false, c.timesKept);
+            auto ownSave = [&] {
+                ASSERT_TRUE(t.gotoRecNo(20));
+                t.edit();
+                t.setString("NEV", "Aba");
+                t.post();
+            };
+            if (c.then == Then::OwnSave || c.then == Then::OwnSaveThenAnotherCopyAppends) ownSave();
+            if (appends) {
+                auto other = folder(copy.path());
+                Table o(*other, "CIKK.DBF", tags());
+                o.setIndexName("NEV");
+                o.open();
+                o.insert();
+                o.setString("NEV", appended);
+                o.post();
+            }
+            if (c.then == Then::AnotherCopyAppendsThenOwnSave) {
+                ownSave();
+            } else if (appends) {
+                orderOf(t); // caught up with the new record
+            }
+            ASSERT_EQ(t.fileData()->recordCount(), appends ? 301u : 300u);
+        }
+        // Twice: the second time after a save through the engine.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "the next open" : "after a save through the engine");
+            const std::vector<std::uint32_t> right = reopen(copy.path(), "NEV", false).order;
+            auto db = folder(copy.path());
+            Table t(*db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            const std::vector<std::uint32_t> order = orderOf(t);
+            EXPECT_EQ(order, right);
+            EXPECT_TRUE(t.findKey(rewritten));
+            EXPECT_EQ(t.recNo(), 6u);
+            if (appends) {
+                EXPECT_TRUE(t.findKey(appended));
+                EXPECT_EQ(t.recNo(), 301u);
+            }
+            ASSERT_TRUE(t.gotoRecNo(40 + round));
+            t.edit();
+            t.setString("NEV", "Abc");
+            t.post();
+        }
+    }
+}
+
+// A read-only database only looks: it neither takes a tag from its index file (its view may lay a
+// journal over the file the index file names) nor writes one, nor makes the hidden folder.
+TEST_F(KeptTags, AReadOnlyDatabaseTakesAndWritesNoKeptTag) {
+    struct Case {
+        const char* what;
+        bool indexKept;
+    };
+    for (const Case c : {Case{"an index file kept", true}, Case{"no index file", false}}) {
+        SCOPED_TRACE(c.what);
+        const CopiedFolder copy(dir.path());
+        reopen(copy.path(), "NEV"); // a copied table is another file: built and saved
+        ASSERT_TRUE(reopen(copy.path(), "NEV").fromFile);
+        if (!c.indexKept) fs::remove_all(copy.path() / tag_file::kFolder);
+        const std::string before = c.indexKept ? bytesOf(copy.index) : std::string();
+        {
+            Database db(copy.path(), true);
+            db.setKeepTags(true, 0);
+            Table t(db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            const std::vector<std::uint32_t> order = orderOf(t);
+            EXPECT_EQ(order, built("NEV"));
+            EXPECT_FALSE(t.fileData()->findTag("NEV")->saved) << "built, not taken";
+        }
+        if (c.indexKept)
+            EXPECT_EQ(bytesOf(copy.index), before);
+        else
+            EXPECT_FALSE(fs::exists(copy.path() / tag_file::kFolder));
+    }
+}
+
+// A tag a cursor deferred is taken as another cursor's write takes the write lock, before the write
+// moves the file away from the one its index file names, and is kept current by that write.
+TEST_F(KeptTags, AWriteLockTakesTheDeferredTagsFirst) {
+    auto db = folder(dir.path());
+    Table ordered(*db, "CIKK.DBF", tags());
+    ordered.setIndexName("NEV");
+    ordered.open();
+    ASSERT_EQ(ordered.fileData()->takenTags(), 0u);
+    Table writer(*db, "CIKK.DBF", tags());
+    writer.open();
+    ASSERT_TRUE(writer.gotoRecNo(20));
+    writer.edit();
+    writer.setString("NEV", "Aba");
+    writer.post();
+    ASSERT_EQ(ordered.fileData()->takenTags(), 1u) << "taken at the write lock";
+    const std::vector<std::uint32_t> order = orderOf(ordered);
+    EXPECT_EQ(order, built("NEV"));
+    EXPECT_EQ(order.front(), 20u);
 }
 
 } // namespace

@@ -82,7 +82,9 @@ TEST(ReplacedAtOpen, AnOpenWhoseFileIsReplacedEachTimeGivesUpAfterAFewTries) {
             std::string::npos)
             << e.what();
     }
-    EXPECT_LE(planted, 10) << "the open gives up after a few tries";
+    // The restore planted first and one more as each try's settling renamed the register into
+    // place: the open tried exactly 8 times, as it says.
+    EXPECT_EQ(planted, 1 + 8) << "the open gives up after 8 tries";
 
     // Once no copy replaces it any more, the next open finishes the restore left and shows the table.
     fault::setHook(nullptr);
