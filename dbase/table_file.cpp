@@ -177,7 +177,7 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
         t->finishCutSave(left);                               // 4
         return t;
     }
-    raise(ErrorCode::Locked, path.string() + ": replaced by another user's pack or restore each of the " +
+    raise(ErrorCode::Locked, path.string() + ": replaced by another user or program each of the " +
                                  std::to_string(kOpenTries) + " times it was opened; open it again");
 }
 

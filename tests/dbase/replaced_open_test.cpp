@@ -78,7 +78,7 @@ TEST(ReplacedAtOpen, AnOpenWhoseFileIsReplacedEachTimeGivesUpAfterAFewTries) {
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), ErrorCode::Locked) << e.what();
         EXPECT_NE(
-            std::string(e.what()).find("replaced by another user's pack or restore each of the 8 times"),
+            std::string(e.what()).find("replaced by another user or program each of the 8 times"),
             std::string::npos)
             << e.what();
     }
