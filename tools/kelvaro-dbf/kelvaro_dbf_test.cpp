@@ -149,6 +149,18 @@ TEST_F(KelvaroDbfTest, DumpsInTheOrderAndViewAsked) {
     }
 }
 
+// --help says what --index takes: field names joined by '+', with an example; never an index tag, which
+// a data folder has no file of.
+TEST_F(KelvaroDbfTest, HelpSaysIndexTakesFieldNames) {
+    const ToolRun r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("dump FILE [--index FIELDS]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("joined by '+'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--index TELEP+IRSZ"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("TAG"), std::string::npos) << r.out;
+}
+
 TEST_F(KelvaroDbfTest, CountsVisibleRecords) {
     struct Case {
         std::vector<std::string> args;
