@@ -335,7 +335,7 @@ TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
         EXPECT_EQ(r.err.find("write access"), std::string::npos) << r.err;
     };
     std::string body = "KVJNL001";
-    for (const std::string name : {std::string("Hardver.dbt"), std::string(savecases::kTable)})
+    for (const std::string& name : {std::string("Hardver.dbt"), std::string(savecases::kTable)})
         dbase::journal_format::putRename(body, staging + "/" + name, name, held(pending / name),
                                          held(pending / staging / name), std::nullopt);
     dbase::journal_format::sealJournal(body, 2);
