@@ -298,6 +298,15 @@ bool holdsDataSet(const fs::path& folder) {
     return missingDataFiles(folder).size() != catalogue().size();
 }
 
+// Whether nothing is at the path, or a folder that can be listed and holds no table of a data set.
+// Anything else there (a folder that cannot be read, a file) is the user's to see, not to pass over.
+bool holdsNoDataSet(const fs::path& folder) {
+    std::error_code ec;
+    entryNames(folder, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory;
+    return !holdsDataSet(folder);
+}
+
 // Why a step of the start failed, in words the user reads: a lack of memory and an error of no known
 // kind in Hungarian, any other error with its own text.
 QString reasonOf(std::exception_ptr error) {
@@ -326,7 +335,7 @@ fs::path dataFolderPath() {
     // Data made before the program followed XDG_DATA_HOME stays in use while the new place holds no
     // data set: a user's tables are never left behind for a new empty folder. Only the entries' names
     // are read, so a planted entry is never opened here.
-    if (!holdsDataSet(chosen) && holdsDataSet(home)) return home;
+    if (holdsNoDataSet(chosen) && holdsDataSet(home)) return home;
     return chosen;
 }
 

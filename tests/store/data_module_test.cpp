@@ -8,6 +8,7 @@
 #include "dbase/fault.h"
 #include "dbase/file_writes.h"
 #include "tests/support/faults.h"
+#include "tests/support/other_account.h"
 
 #include <QFile>
 #include <QProcess>
@@ -348,7 +349,8 @@ TEST_F(DataFolder, BoundFromTheEnvironmentXdgOrTheHomeFolder) {
         const char* kelvaroData; // nullptr: unset
         const char* xdgDataHome; // nullptr: unset
         bool oldHoldsData;       // ~/.local/share/kelvaro holds a table
-        const char* newHolds;    // what $XDG_DATA_HOME/kelvaro holds: nullptr (absent), "" (empty), a file name
+        const char* newHolds;    // what $XDG_DATA_HOME/kelvaro holds: nullptr (absent), "" (empty), a file
+                                 // name; "=file": it is a plain file
         const char* expected;
     };
     const Case cases[] = {
@@ -362,6 +364,7 @@ TEST_F(DataFolder, BoundFromTheEnvironmentXdgOrTheHomeFolder) {
         {"old has data, new only other things", nullptr, "@/xdg", true, "notes.txt",
          "@/home/.local/share/kelvaro"},
         {"both hold data: the new place wins", nullptr, "@/xdg", true, "config.dbf", "@/xdg/kelvaro"},
+        {"a file at the new place is the user's to see", nullptr, "@/xdg", true, "=file", "@/xdg/kelvaro"},
         {"old data under an unset XDG_DATA_HOME", nullptr, nullptr, true, nullptr,
          "@/home/.local/share/kelvaro"},
         {"KELVARO_DATA wins", "/srv/kelvaro/adat", "@/xdg", true, "CONFIG.DBF", "/srv/kelvaro/adat"},
@@ -381,7 +384,10 @@ TEST_F(DataFolder, BoundFromTheEnvironmentXdgOrTheHomeFolder) {
             fs::create_directories(root + "/home/.local/share/kelvaro");
             std::ofstream(root + "/home/.local/share/kelvaro/Config.dbf") << "x";
         }
-        if (c.newHolds) {
+        if (c.newHolds && std::string(c.newHolds) == "=file") {
+            fs::create_directories(root + "/xdg");
+            std::ofstream(root + "/xdg/kelvaro") << "x";
+        } else if (c.newHolds) {
             fs::create_directories(root + "/xdg/kelvaro");
             if (*c.newHolds) std::ofstream(root + "/xdg/kelvaro/" + c.newHolds) << "x";
         }
@@ -393,6 +399,24 @@ TEST_F(DataFolder, BoundFromTheEnvironmentXdgOrTheHomeFolder) {
         // Choosing a folder makes and moves nothing.
         EXPECT_EQ(fs::exists(root + "/xdg"), c.newHolds != nullptr);
     }
+}
+
+// A folder at the new place that this account may not read is not passed over for the old one: the
+// start then names it as unreadable.
+TEST_F(DataFolder, AnUnreadableNewPlaceStaysTheDataFolder) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on an ordinary account";
+    const std::string root = tmp.path().toStdString();
+    fs::permissions(root, fs::perms(0755));
+    fs::create_directories(root + "/home/.local/share/kelvaro");
+    std::ofstream(root + "/home/.local/share/kelvaro/Config.dbf") << "x";
+    fs::create_directories(root + "/xdg/kelvaro");
+    fs::permissions(root + "/xdg/kelvaro", fs::perms::none);
+    EnvironmentScope env;
+    env.set("HOME", (root + "/home").c_str());
+    env.set("KELVARO_DATA", nullptr);
+    env.set("XDG_DATA_HOME", (root + "/xdg").c_str());
+    EXPECT_EQ(testsupport::asAccount(testsupport::nobody(), [] { return store::dataFolderPath().string(); }),
+              root + "/xdg/kelvaro");
 }
 
 // --- Master links ------------------------------------------------------------------------------
