@@ -124,10 +124,11 @@ bool storeDevices(masterdata::RecordAddForm& form) {
     save.head = &form.table();
     save.config = &masterdata::dataModuleTable(masterdata::table::tbl_Config);
     save.counterKey = store::config_key::DeviceSerial;
+    // Both details take the head's own serial field and nothing beyond their staged fields.
     save.details = {{&masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh_tmp),
-                     &masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh), true},
+                     &masterdata::dataModuleTable(masterdata::table::tbl_Hardver_fh), true, {}, {}},
                     {&masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet_tmp),
-                     &masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet), false}};
+                     &masterdata::dataModuleTable(masterdata::table::tbl_Hardver_tet), false, {}, {}}};
     save.fill = [&form](dbase::Table& t, int index) { fillDevice(form, t, index); };
     const long long proposed = lineEdit(form, "Edit1")->text().trimmed().toLongLong();
     return saveCopies(save, proposed, copyCount(form, kCopies)).has_value();

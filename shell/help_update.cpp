@@ -122,22 +122,43 @@ QByteArray updateInfoFile(const QString& ownFileName) {
     return out;
 }
 
-QString findManual(const QString& executableDir) {
+namespace {
+
+// Where the manual may be, in the order it is looked for: an installation's share folder, then beside
+// the executable. None without the executable's folder.
+QList<QFileInfo> manualPlaces(const QString& executableDir) {
     if (executableDir.isEmpty()) return {};
     const QDir exe(executableDir);
-    for (const QString& folder : {exe.filePath(QString::fromLatin1(InstalledShareDir)), exe.path()}) {
-        const QFileInfo manual(QDir(folder), QString::fromUtf8(ManualFileName));
+    QList<QFileInfo> places;
+    for (const QString& folder : {exe.filePath(QString::fromLatin1(InstalledShareDir)), exe.path()})
+        places.append(QFileInfo(QDir(folder), QString::fromUtf8(ManualFileName)));
+    return places;
+}
+
+} // namespace
+
+QString findManual(const QString& executableDir) {
+    for (const QFileInfo& manual : manualPlaces(executableDir))
         if (manual.isFile()) return manual.absoluteFilePath();
-    }
     return {};
 }
 
 void openManual(ui::Services& services, const QString& executableDir) {
     const QString manual = findManual(executableDir);
     if (!manual.isEmpty() && services.openUrl(QUrl::fromLocalFile(manual))) return;
-    services.message(
-        QStringLiteral("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!"),
-        QStringLiteral("Hiba történt:"));
+    QString text =
+        QStringLiteral("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
+    if (!manual.isEmpty()) {
+        text += QStringLiteral("\n\nA leírás helye: %1\nEgy PDF olvasó programmal ez megnyitható.")
+                    .arg(QDir::toNativeSeparators(manual));
+    } else {
+        QStringList places;
+        for (const QFileInfo& place : manualPlaces(executableDir))
+            places.append(QDir::toNativeSeparators(place.absoluteFilePath()));
+        if (!places.isEmpty())
+            text += QStringLiteral("\n\nA leírást a program itt keresi:\n%1").arg(places.join(u'\n'));
+    }
+    services.message(text, QStringLiteral("Hiba történt:"));
 }
 
 UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QString& programDir,

@@ -47,7 +47,8 @@ QByteArray updateInfoFile(const QString& ownFileName);
 // is in neither. Never the data folder: another account of the group may write there.
 QString findManual(const QString& executableDir);
 
-// Help: opens the manual; a missing manual or no viewer shows the message under "Hiba történt:".
+// Help: opens the manual; a missing manual or no viewer shows the message under "Hiba történt:", which
+// names the manual's path (no viewer) or the places it is looked for (missing).
 void openManual(ui::Services& services, const QString& executableDir);
 
 enum class UpdateResult { NoProgramDir, NotStarted, Started };

@@ -41,10 +41,6 @@ bool isDevicePicker(Kind k) {
     return k == Kind::StageDevice || k == Kind::StoreDevice;
 }
 
-bool isElementPicker(Kind k) {
-    return k == Kind::StageElement || k == Kind::StoreElement;
-}
-
 // The first column's cells on the info-tip background, as the pickers have always shown them.
 class InfoColumn : public QStyledItemDelegate {
 public:

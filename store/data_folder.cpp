@@ -293,6 +293,20 @@ bool mayWorkIn(const fs::path& folder, ui::Services& services) {
     return false;
 }
 
+// Whether the folder holds any table of a data set: a folder this program has used.
+bool holdsDataSet(const fs::path& folder) {
+    return missingDataFiles(folder).size() != catalogue().size();
+}
+
+// Whether nothing is at the path, or a folder that can be listed and holds no table of a data set.
+// Anything else there (a folder that cannot be read, a file) is the user's to see, not to pass over.
+bool holdsNoDataSet(const fs::path& folder) {
+    std::error_code ec;
+    entryNames(folder, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory;
+    return !holdsDataSet(folder);
+}
+
 // Why a step of the start failed, in words the user reads: a lack of memory and an error of no known
 // kind in Hungarian, any other error with its own text.
 QString reasonOf(std::exception_ptr error) {
@@ -312,7 +326,17 @@ QString reasonOf(std::exception_ptr error) {
 fs::path dataFolderPath() {
     const QString env = qEnvironmentVariable("KELVARO_DATA");
     if (!env.isEmpty()) return fs::path(env.toStdString());
-    return fs::path(QDir::homePath().toStdString()) / ".local" / "share" / "kelvaro";
+    // The desktop's place for a user's data: XDG_DATA_HOME when it names an absolute path (the base
+    // directory rules ignore any other value), else its default ~/.local/share.
+    const fs::path home = fs::path(QDir::homePath().toStdString()) / ".local" / "share" / "kelvaro";
+    const std::string xdg = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    if (xdg.empty() || !fs::path(xdg).is_absolute()) return home;
+    const fs::path chosen = fs::path(xdg) / "kelvaro";
+    // Data made before the program followed XDG_DATA_HOME stays in use while the new place holds no
+    // data set: a user's tables are never left behind for a new empty folder. Only the entries' names
+    // are read, so a planted entry is never opened here.
+    if (holdsNoDataSet(chosen) && holdsDataSet(home)) return home;
+    return chosen;
 }
 
 std::vector<std::string> missingDataFiles(const fs::path& folder) {
@@ -325,8 +349,7 @@ std::vector<std::string> missingDataFiles(const fs::path& folder) {
 
 void createShippedDataSet(const fs::path& folder) {
     fs::create_directories(folder);
-    const std::vector<std::string> missing = missingDataFiles(folder);
-    if (missing.size() != catalogue().size())
+    if (holdsDataSet(folder))
         throw std::runtime_error("the folder already holds data files: " + folder.string());
     dbase::Database db(folder);
     for (const TableDef& t : catalogue())

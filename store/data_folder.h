@@ -11,7 +11,9 @@ class Services;
 
 namespace store {
 
-// KELVARO_DATA when set and not empty, else ~/.local/share/kelvaro.
+// KELVARO_DATA when set and not empty, else $XDG_DATA_HOME/kelvaro, else (XDG_DATA_HOME unset, empty or
+// not an absolute path) ~/.local/share/kelvaro. Where ~/.local/share/kelvaro holds tables of a data set
+// and $XDG_DATA_HOME/kelvaro none, the former stays the data folder; nothing is moved.
 std::filesystem::path dataFolderPath();
 
 // The catalogue's file names that the folder does not hold (names compared case-insensitively),

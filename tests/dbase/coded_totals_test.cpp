@@ -164,7 +164,7 @@ std::vector<Row> generatedRows(std::size_t n, unsigned runNumber) {
     std::vector<Row> rows(n);
     for (Row& r : rows) {
         if (below(10) != 0) {
-            char d[16];
+            char d[40]; // room for any int, so the compiler sees no truncation
             std::snprintf(d, sizeof d, "%04d.%02d.%02d", 2008 + below(6), 1 + below(12), 1 + below(28));
             r.dat = d;
         }

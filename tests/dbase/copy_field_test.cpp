@@ -98,7 +98,9 @@ TEST_F(CopyFieldBytes, SameLayoutCopiesTheBytesOtherwiseRefuses) {
             EXPECT_EQ(rawField(*dst, c.to), rawField(*src, c.from));
             EXPECT_EQ(dst->asString(c.to), src->asString(c.from));
             EXPECT_EQ(dst->isBlank(c.to), src->isBlank(c.from));
-            if (!c.value && std::string(c.to) != "INT") EXPECT_TRUE(dst->isBlank(c.to));
+            if (!c.value && std::string(c.to) != "INT") {
+                EXPECT_TRUE(dst->isBlank(c.to));
+            }
         } else {
             EXPECT_EQ(dst->asString(c.to), before);
         }

@@ -182,7 +182,9 @@ TEST_F(CutUnitOpen, AWriterShowsTheUnitWholeAndStoresItOnce) {
                 if (!killed || failures() > before) break;
                 ++kills;
             }
-            if (failures() == before) EXPECT_GE(kills, 5) << "the unit writes memo, header and records of two tables";
+            if (failures() == before) {
+                EXPECT_GE(kills, 5) << "the unit writes memo, header and records of two tables";
+            }
         }
 }
 

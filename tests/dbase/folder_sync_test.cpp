@@ -311,7 +311,9 @@ TEST(FolderSync, NoJournalIsWrittenCutOrSpoiledBeyondWhatItsUnitNeedsWhereFolder
         SCOPED_TRACE(c.what);
         TempDir here;
         fillTable(here.path());
-        if (c.journals == 0) ASSERT_TRUE(diedWithRowFiveJournalled(here.path()));
+        if (c.journals == 0) {
+            ASSERT_TRUE(diedWithRowFiveJournalled(here.path()));
+        }
         JournalCalls layer;
         file_writes::setLayer(&layer);
         c.run(here.path());

@@ -67,7 +67,7 @@ protected:
             t.insert();
             t.setString("TIP", types[below(6)]);
             if (below(10) != 0) {
-                char d[16];
+                char d[40]; // room for any int, so the compiler sees no truncation
                 std::snprintf(d, sizeof d, "2005.%02d.%02d", 1 + below(12), 1 + below(3));
                 t.setString("DAT", d);
             }
@@ -309,7 +309,9 @@ TEST_F(GroupedQueryTest, GroupsCountsAndSumsAgreeWithAPlainGrouping) {
             const std::string column = resultColumn(s.aggregates[i]);
             EXPECT_EQ(totals.field(column).decimals, decimals[i]) << column;
             EXPECT_NEAR(double(added[i]), totals.asFloat(column), 1e-6) << column;
-            if (decimals[i] == 0) EXPECT_EQ(totals.asInt(column), whole[i]) << column;
+            if (decimals[i] == 0) {
+                EXPECT_EQ(totals.asInt(column), whole[i]) << column;
+            }
         }
     }
 }

@@ -47,7 +47,9 @@ void plant(const fs::path& path, Planted kind, off_t size) {
     const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, size), 0);
-    if (kind != Planted::Zeros) ASSERT_EQ(::pwrite(fd, "KVJNL001", 8, 0), 8);
+    if (kind != Planted::Zeros) {
+        ASSERT_EQ(::pwrite(fd, "KVJNL001", 8, 0), 8);
+    }
     if (kind == Planted::Trailer) {
         std::string end = "END!";
         end += std::string("\x01\0\0\0\0\0\0\0", 8);

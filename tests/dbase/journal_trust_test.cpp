@@ -305,7 +305,7 @@ TEST(PlantedJournal, SecondNamesAreNeitherReplayedNorWrittenForAnotherAccount) {
     fs::rename(table, outside.path() / "private.dbf");
     fs::create_hard_link(outside.path() / "private.dbf", table);
     writeBytes(dir.path() / name, unit);
-    chown((dir.path() / name).c_str(), 65534, 65534);
+    ASSERT_EQ(chown((dir.path() / name).c_str(), 65534, 65534), 0);
     EXPECT_EQ(saveRow(dir.path(), 5, "Ötödik"), "refused|" + foreign(name, "nobody"));
     EXPECT_EQ(bytesOf(outside.path() / "private.dbf"), flagged) << "nothing written through the second name";
     EXPECT_EQ(bytesOf(dir.path() / name), unit);
@@ -318,7 +318,7 @@ TEST(PlantedJournal, SecondNamesAreNeitherReplayedNorWrittenForAnotherAccount) {
     chmod(staging.c_str(), 0700);
     fs::create_hard_link(outside.path() / "private.dbf", staging / "Masik.dbf");
     writeBytes(dir.path() / name, journalBytes({{true, down + "/Masik.dbf", "Masik.dbf", 0, {}}}));
-    chown((dir.path() / name).c_str(), 65534, 65534);
+    ASSERT_EQ(chown((dir.path() / name).c_str(), 65534, 65534), 0);
     {
         Database db(dir.path());
     }

@@ -168,10 +168,14 @@ TEST(OddEntries, APipeAtAnyNameTheEngineOpensEndsAtOnceAndIsNamed) {
                 kPromptly);
             const std::string want = writer ? c.writer : c.reader;
             EXPECT_EQ(said.rfind(want, 0), 0u) << said;
-            if (want == "DBIERR_NOTPLAINFILE")
-                EXPECT_NE(said.find((f.data() / c.name).string() + ": not a plain file"), std::string::npos) << said;
-            if (want != "none") // refused: left as it is
+            if (want == "DBIERR_NOTPLAINFILE") {
+                EXPECT_NE(said.find((f.data() / c.name).string() + ": not a plain file"), std::string::npos)
+                    << said;
+            }
+            if (want != "none") {
+                // refused: left as it is
                 EXPECT_EQ(fs::symlink_status(f.data() / c.name).type(), fs::file_type::fifo);
+            }
         }
     }
 }

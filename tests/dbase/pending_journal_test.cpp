@@ -81,7 +81,7 @@ TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
         writeBytes(dir.path() / kTable, table);
         const std::string journal = journalBytes(c.entries);
         writeBytes(dir.path() / name, journal);
-        chown((dir.path() / name).c_str(), 65534, 65534);
+        ASSERT_EQ(chown((dir.path() / name).c_str(), 65534, 65534), 0);
 
         EXPECT_EQ(saveRow(dir.path(), 9, "Mentés"),
                   "refused|" + std::to_string(int(SaveCutError::Why::Foreign)) + "|" + name + "|nobody");

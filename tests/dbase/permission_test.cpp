@@ -52,11 +52,6 @@ private:
     fs::path path_;
 };
 
-mode_t modeOf(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // Eszkoz.dbf (with a memo file) holding two records.
 void makeTables(const fs::path& folder) {
     Database db(folder);

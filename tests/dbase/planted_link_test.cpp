@@ -62,7 +62,7 @@ public:
         fs::create_directory(privateFolder());
         chmod(privateFolder().c_str(), 0700);
         fs::create_directory(data());
-        chown(data().c_str(), 0, kGroup);
+        EXPECT_EQ(chown(data().c_str(), 0, kGroup), 0);
         chmod(data().c_str(), 02775);
         Database db(data());
         db.createTable("Eszkoz.dbf", {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});
@@ -100,7 +100,9 @@ public:
         EXPECT_EQ(entryOf(privateFolder()).st_mode & 07777, 0700u);
         EXPECT_TRUE(fs::is_empty(privateFolder()));
         for (const char* name : {"Eszkoz.dbf", "Eszkoz.dbt"})
-            if (tablesToo) EXPECT_TRUE(S_ISREG(entryOf(data() / name).st_mode)) << name << " is no plain file now";
+            if (tablesToo) {
+                EXPECT_TRUE(S_ISREG(entryOf(data() / name).st_mode)) << name << " is no plain file now";
+            }
     }
 
 private:

@@ -498,7 +498,9 @@ protected:
             disks += n;
         }
         EXPECT_GT(disks, r.ops.size() - r.lastSync[run.size() - 2]) << "the writes not synced were varied";
-        if (recoveryEvery) EXPECT_GT(recovered, 0u) << "some recovery was cut";
+        if (recoveryEvery) {
+            EXPECT_GT(recovered, 0u) << "some recovery was cut";
+        }
     }
 
     // The disk `files` opened once with the recovery's operations noted; then every disk a cut in

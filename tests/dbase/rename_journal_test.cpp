@@ -232,7 +232,7 @@ TEST(StagingFolders, ADeadCopysAreRemovedAtTheNextOpen) {
         others = ".kelvaro-stage-00000000000000ee";
         fs::create_directory(dir.path() / others);
         writeBytes(dir.path() / others / ".lock", "");
-        chown((dir.path() / others).c_str(), 65534, 65534);
+        ASSERT_EQ(chown((dir.path() / others).c_str(), 65534, 65534), 0);
         chmod((dir.path() / others).c_str(), 0700);
     }
     std::vector<std::string> kept = {live.name()};

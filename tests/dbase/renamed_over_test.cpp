@@ -82,7 +82,7 @@ protected:
         std::ofstream(secret()) << kSecret;
         chmod(secret().c_str(), 0600);
         fs::create_directory(data());
-        chown(data().c_str(), 0, kGroup);
+        ASSERT_EQ(chown(data().c_str(), 0, kGroup), 0);
         chmod(data().c_str(), 02775);
         Database db(data());
         db.createTable(kTable, {{"NEV", 'C', 20, 0}, {"LEIRAS", 'M', 10, 0}});

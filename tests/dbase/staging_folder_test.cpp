@@ -121,9 +121,12 @@ TEST(StagingFolder, AnEntryPutAtTheFreshNameBeforeItIsOpenedIsNotTaken) {
         EXPECT_NE(plantedAt.filename().string(), fresh);
         EXPECT_TRUE(fs::exists(fs::symlink_status(plantedAt))) << "what was put at the name was removed";
         EXPECT_FALSE(fs::exists(plantedAt / "Uj.dbf")) << "a file made in the entry put there";
-        if (std::string(c.what).find("copy's") != std::string::npos)
+        if (std::string(c.what).find("copy's") != std::string::npos) {
             EXPECT_NE(bytesOf(plantedAt / "Hardver.dbf").find("copy's staged file"), std::string::npos);
-        if (!fresh.empty()) EXPECT_FALSE(fs::exists(dir.path() / fresh));
+        }
+        if (!fresh.empty()) {
+            EXPECT_FALSE(fs::exists(dir.path() / fresh));
+        }
         if (heldLock >= 0) ::close(heldLock);
         heldLock = -1;
     }
@@ -169,7 +172,9 @@ TEST(StagingFolder, AFolderSwappedInOverTheFreshOneBeforeItsLockIsMadeIsLeftAndA
         swapped = fresh;
         const fs::path own = fresh.parent_path() / "sajat";
         fs::create_directory(own);
-        if (testsupport::canChangeAccount()) ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        if (testsupport::canChangeAccount()) {
+            ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        }
         fs::rename(own, fresh);
     };
     std::string done;

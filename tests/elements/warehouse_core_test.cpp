@@ -499,7 +499,9 @@ TEST_F(WarehouseCore, ChecksRefuseInTheirOrderAndWriteNothing) {
         EXPECT_EQ(stored.status, c.status) << c.what;
         EXPECT_EQ(stored.message, c.message) << c.what;
         EXPECT_EQ(snapshot(), before) << c.what;
-        if (c.status == StoreStatus::Stale) EXPECT_EQ(stored.fresh, figures("Tápegység")) << c.what;
+        if (c.status == StoreStatus::Stale) {
+            EXPECT_EQ(stored.fresh, figures("Tápegység")) << c.what;
+        }
     }
 
     // A reversed item and a reversal item are never reversed.

@@ -234,8 +234,9 @@ TEST_F(ArchiveForms, LogViewerListsTheRuns) {
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), q(columns[c]));
         // Fitted to its values, not kept at a designed width: both runs' values show, or the grid
         // scrolls sideways.
-        if (grid->horizontalScrollBar()->maximum() == 0)
+        if (grid->horizontalScrollBar()->maximum() == 0) {
             EXPECT_GE(grid->columnWidth(c), valuesWidth(c)) << columns[c];
+        }
         EXPECT_LE(grid->columnWidth(c),
                   std::max(grid->horizontalHeader()->sectionSizeHint(c), valuesWidth(c)) + 2)
             << columns[c] << " keeps its designed width";

@@ -873,7 +873,9 @@ TEST_F(FormsFitTheScreen, SoftwareAddFormFitsAsTheModifyFormDoes) {
         SCOPED_TRACE(name);
         QDialog* form = showForm(name);
         ASSERT_NE(form, nullptr);
-        if (screen.width() >= 1280) EXPECT_TRUE(contentScrollers(*form).empty()) << "the form scrolls";
+        if (screen.width() >= 1280) {
+            EXPECT_TRUE(contentScrollers(*form).empty()) << "the form scrolls";
+        }
         EXPECT_LE(form->frameGeometry().height(), screen.height());
         auto* source = form->findChild<QLineEdit*>(
             QString::fromLatin1(std::string(name) == "Form37" ? "Edit9" : "DBEdit6"));
@@ -979,8 +981,9 @@ TEST_F(FormsFitTheScreen, RepairBrowseFormGrowsForThePageThatShows) {
     QApplication::processEvents();
     ASSERT_TRUE(grid->isVisible());
     const int columns = grid->horizontalHeader()->length();
-    if (form->frameGeometry().width() < QGuiApplication::primaryScreen()->availableGeometry().width() - 2)
+    if (form->frameGeometry().width() < QGuiApplication::primaryScreen()->availableGeometry().width() - 2) {
         EXPECT_GE(grid->viewport()->width(), columns) << "the grid's columns show";
+    }
     for (const std::string& f : wholeRowFaultsOf(*form))
         ADD_FAILURE() << f;
     form->close();
@@ -1054,10 +1057,11 @@ TEST_F(FormsFitTheScreen, RepairModifyFormIsSizedByItsShowingPageAndKeepsItsTabs
     if (QAbstractScrollArea* page =
             scrollerOf(second->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo2")))) {
         EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "the page scrolls sideways";
-        if (page->verticalScrollBar()->maximum() > 0)
+        if (page->verticalScrollBar()->maximum() > 0) {
             EXPECT_GE(form->frameGeometry().height(),
                       QGuiApplication::primaryScreen()->availableGeometry().height() - 2)
                 << "the page scrolls in a window that could grow";
+        }
         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
         QApplication::processEvents();
     }
@@ -1401,7 +1405,9 @@ TEST_F(FormsFitTheScreen, DirectorySearchKeepsUsualValuesReadableAndShowsACutOne
     for (int i = 0; i < titles->count(); ++i)
         checkCells(i, cut, whole);
     EXPECT_GT(whole, 0) << "no cell is whole";
-    if (!fits) EXPECT_GT(cut, 0) << "no cell is cut at the grid's edge";
+    if (!fits) {
+        EXPECT_GT(cut, 0) << "no cell is cut at the grid's edge";
+    }
     titles->resizeSection(0, titles->sectionSize(0) / 2); // the user narrows "Név"
     QApplication::processEvents();
     int names = 0;
@@ -1632,12 +1638,13 @@ TEST_F(FormsFitTheScreen, DevicePickerNumbersGiveBeforeTextIsCut) {
                 static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i) > titles->sectionSize(i) + 1)
                 textCut = true;
         for (int i = 0; i < titles->count() && textCut; ++i)
-            if (!isTextColumn(grid, i))
+            if (!isTextColumn(grid, i)) {
                 EXPECT_LE(titles->sectionSize(i),
                           std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i), readable(i)) +
                               2)
                     << grid->model()->headerData(i, Qt::Horizontal).toString().toStdString()
                     << " keeps room while a text value is cut";
+            }
     }
     form->close();
 }
@@ -1768,12 +1775,15 @@ TEST_F(FormsFitTheScreen, DevicePickerNeverCutsTwoNamesAlike) {
                                   << "\" drawn \"" << text.toStdString() << "\"";
                 valueOf[text] = value;
             }
-            if (mostCut >= 0)
+            if (mostCut >= 0) {
                 EXPECT_LE(cut, mostCut) << "of " << drawn.size() << " names shown, "
                                         << grid->horizontalHeader()->sectionSize(name) << " px wide";
+            }
             if (users) {
                 EXPECT_EQ(cut, 0) << "names as long as their field are cut";
-                if (form->width() <= 1024) EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+                if (form->width() <= 1024) {
+                    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+                }
             } else if (mostCut >= 0 && grid->horizontalScrollBar()->maximum() == 0) {
                 // The long maker, below the view, gave its room.
                 EXPECT_LT(grid->horizontalHeader()->sectionSize(maker),
@@ -1831,7 +1841,7 @@ TEST_F(FormsFitTheScreen, MovementsOverviewDrawsTheCurrentColumnsTitleWholeInBol
         }
     };
     const QSize opened = form->size();
-    for (const QString current : {QStringLiteral("Tétel sz."), QStringLiteral("Egys. ár")}) {
+    for (const QString& current : {QStringLiteral("Tétel sz."), QStringLiteral("Egys. ár")}) {
         SCOPED_TRACE(current.toStdString());
         int column = -1;
         for (int i = 0; i < titles->count(); ++i)
@@ -1973,9 +1983,10 @@ void FormsFitTheScreen::checkDevicePicker() {
         for (const std::string& f : gridRuleFaultsOf(grid))
             ADD_FAILURE() << f;
         for (const int place : places)
-            if (drawn(place) != titleOf(place))
+            if (drawn(place) != titleOf(place)) {
                 EXPECT_TRUE(drawn(place).startsWith(QStringLiteral("Felh. h. - ")))
                     << "drawn \"" << drawn(place).toStdString() << "\"";
+            }
         // Every number, the ones below the shown rows too.
         for (int i = 0; i < titles->count(); ++i)
             for (int r = 0; r < rows && !isTextColumn(grid, i); ++r)

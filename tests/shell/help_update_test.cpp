@@ -245,6 +245,9 @@ TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
         << fake().messages[0].text.toStdString();
 }
 
+// The message of a manual that does not open, before what it says of the manual's place.
+const char* const kNoManual = "Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!";
+
 // The manual is taken relative to the program only: a PDF in the data folder (which other accounts of
 // the group may write) or in the current directory is never opened as the manual.
 TEST(Manual, IsTakenOnlyFromBesideTheProgram) {
@@ -271,14 +274,18 @@ TEST(Manual, IsTakenOnlyFromBesideTheProgram) {
     EXPECT_TRUE(services.messages.empty());
 
     services.reset();
-    services.openUrlResult = false; // no viewer
+    services.openUrlResult = false; // no viewer: the message says where the manual is
     shell::openManual(services, exe.path());
     services.openUrlResult = true;
     shell::openManual(services, QString());
     shell::openManual(services, QStringLiteral("/nincs/ilyen"));
-    const QString missing =
-        q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
-    EXPECT_EQ(services.messageTexts(), (QStringList{missing, missing, missing}));
+    const QString missing = q(kNoManual);
+    EXPECT_EQ(services.messageTexts(),
+              (QStringList{missing + q("\n\nA leírás helye: ") + QDir(exe.path()).filePath(name) +
+                               q("\nEgy PDF olvasó programmal ez megnyitható."),
+                           missing,
+                           missing + q("\n\nA leírást a program itt keresi:\n/nincs/share/kelvaro/") + name +
+                               q("\n/nincs/ilyen/") + name}));
     EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
 }
 
@@ -322,7 +329,8 @@ TEST(Manual, IsFoundInTheInstallationsShareFolderOrBesideTheProgram) {
 }
 
 // Help in an installation: the manual of <p>/share/kelvaro opened; without one, the message under its
-// caption, nothing opened.
+// caption naming where it is looked for, nothing opened; with no viewer to open it, the message naming
+// the manual's path.
 TEST(Manual, HelpInAnInstallationOpensItsManualOrSaysItIsMissing) {
     QTemporaryDir prefix;
     const QDir root(prefix.path());
@@ -333,9 +341,9 @@ TEST(Manual, HelpInAnInstallationOpensItsManualOrSaysItIsMissing) {
     services.reset();
     shell::openManual(services, bin);
     EXPECT_TRUE(services.openedUrls.empty());
-    EXPECT_EQ(
-        services.messageTexts(),
-        QStringList{q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!")});
+    EXPECT_EQ(services.messageTexts(),
+              QStringList{q(kNoManual) + q("\n\nA leírást a program itt keresi:\n") + manual + q("\n") +
+                          QDir(bin).filePath(QString::fromUtf8(shell::ManualFileName))});
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].caption, q("Hiba történt:"));
 
@@ -346,6 +354,14 @@ TEST(Manual, HelpInAnInstallationOpensItsManualOrSaysItIsMissing) {
     shell::openManual(services, bin);
     EXPECT_EQ(services.openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(manual)});
     EXPECT_TRUE(services.messages.empty());
+
+    services.reset();
+    services.openUrlResult = false; // no viewer
+    shell::openManual(services, bin);
+    EXPECT_EQ(services.openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(manual)});
+    EXPECT_EQ(services.messageTexts(),
+              QStringList{q(kNoManual) + q("\n\nA leírás helye: ") + manual +
+                          q("\nEgy PDF olvasó programmal ez megnyitható.")});
 }
 
 // Help from the menu, with the manual in the program directory (the data folder) and none beside the
@@ -359,8 +375,14 @@ TEST_F(UpdateCommand, HelpNeverOpensAManualFromTheDataFolder) {
     fake().reset();
     window->menuItem(QStringLiteral("Segtsg1"))->trigger();
     EXPECT_TRUE(fake().openedUrls.empty());
-    EXPECT_EQ(fake().messageTexts(),
-              QStringList{q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!")});
+    ASSERT_EQ(fake().messages.size(), 1u);
+    const QString text = fake().messages[0].text;
+    EXPECT_TRUE(text.startsWith(q(kNoManual))) << text.toStdString();
+    // The places it names are the program's, never the data folder.
+    EXPECT_TRUE(text.contains(QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QString::fromUtf8(shell::ManualFileName))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(window->ProgramDir)) << text.toStdString();
 }
 
 } // namespace

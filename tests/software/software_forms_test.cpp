@@ -310,7 +310,9 @@ TEST_F(SoftwareForms, GridColumnsStartWithTheirWidthsAndCentring) {
             const int need = std::max(header->sectionSizeHint(c.column),
                                       static_cast<QAbstractItemView*>(grid.grid())->sizeHintForColumn(c.column));
             EXPECT_GE(header->sectionSize(c.column), std::min(need, 320));
-            if (need < c.width) EXPECT_LT(header->sectionSize(c.column), c.width);
+            if (need < c.width) {
+                EXPECT_LT(header->sectionSize(c.column), c.width);
+            }
         }
         const QVariant cell = model->data(model->index(0, c.column), Qt::TextAlignmentRole);
         const QVariant title = model->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole);

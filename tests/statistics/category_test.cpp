@@ -449,7 +449,9 @@ TEST_F(Categories, RefusedBoundsLeaveTheScratchTableAsItWas) {
         make(f);
         ASSERT_EQ(fakeServices().messages.size(), 1u);
         EXPECT_EQ(fakeServices().messages[0].text, q(c.message));
-        if (!q(c.message).startsWith(u'\'')) EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba:"));
+        if (!q(c.message).startsWith(u'\'')) {
+            EXPECT_EQ(fakeServices().messages[0].caption, q("Hiba:"));
+        }
         for (const CategoryDistributionFormDef& d : categoryDistributionMembers())
             EXPECT_FALSE(result(d.form).isVisible()) << d.form;
         EXPECT_EQ(fileBytes(tmpFile()), before);

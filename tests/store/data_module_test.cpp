@@ -8,6 +8,7 @@
 #include "dbase/fault.h"
 #include "dbase/file_writes.h"
 #include "tests/support/faults.h"
+#include "tests/support/other_account.h"
 
 #include <QFile>
 #include <QProcess>
@@ -312,18 +313,110 @@ TEST_F(DataFolder, ShippedSetIsNotWrittenOverExistingFiles) {
     EXPECT_EQ(snapshot(path()).size(), 1u);
 }
 
-TEST_F(DataFolder, BoundFromTheEnvironmentOrTheHomeFolder) {
-    const QByteArray oldData = qgetenv("KELVARO_DATA"), oldHome = qgetenv("HOME");
-    const bool hadData = qEnvironmentVariableIsSet("KELVARO_DATA");
-    qputenv("KELVARO_DATA", "/srv/kelvaro/adat");
-    EXPECT_EQ(store::dataFolderPath(), fs::path("/srv/kelvaro/adat"));
-    qputenv("KELVARO_DATA", "");
-    qputenv("HOME", "/home/anna");
-    EXPECT_EQ(store::dataFolderPath(), fs::path("/home/anna/.local/share/kelvaro"));
-    qunsetenv("KELVARO_DATA");
-    EXPECT_EQ(store::dataFolderPath(), fs::path("/home/anna/.local/share/kelvaro"));
-    qputenv("HOME", oldHome);
-    if (hadData) qputenv("KELVARO_DATA", oldData);
+namespace {
+
+// Sets or unsets environment variables for one scope and puts back what was there before.
+class EnvironmentScope {
+public:
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->set) qputenv(it->name, it->value);
+            else qunsetenv(it->name);
+        }
+    }
+    void set(const char* name, const char* value) {
+        save(name);
+        if (value) qputenv(name, value);
+        else qunsetenv(name);
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    void save(const char* name) { saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)}); }
+    std::vector<Saved> saved_;
+};
+
+} // namespace
+
+TEST_F(DataFolder, BoundFromTheEnvironmentXdgOrTheHomeFolder) {
+    // Paths below: "@" stands for the test's temporary folder (the home folder is "@/home").
+    struct Case {
+        const char* what;
+        const char* kelvaroData; // nullptr: unset
+        const char* xdgDataHome; // nullptr: unset
+        bool oldHoldsData;       // ~/.local/share/kelvaro holds a table
+        const char* newHolds;    // what $XDG_DATA_HOME/kelvaro holds: nullptr (absent), "" (empty), a file
+                                 // name; "=file": it is a plain file
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME unset", nullptr, nullptr, false, nullptr, "@/home/.local/share/kelvaro"},
+        {"XDG_DATA_HOME empty", nullptr, "", false, nullptr, "@/home/.local/share/kelvaro"},
+        {"XDG_DATA_HOME relative", nullptr, "xdg/data", false, nullptr, "@/home/.local/share/kelvaro"},
+        {"XDG_DATA_HOME absolute", nullptr, "@/xdg", false, nullptr, "@/xdg/kelvaro"},
+        {"absolute, new place already used", nullptr, "@/xdg", false, "CONFIG.DBF", "@/xdg/kelvaro"},
+        {"old folder has data, new absent", nullptr, "@/xdg", true, nullptr, "@/home/.local/share/kelvaro"},
+        {"old folder has data, new empty", nullptr, "@/xdg", true, "", "@/home/.local/share/kelvaro"},
+        {"old has data, new only other things", nullptr, "@/xdg", true, "notes.txt",
+         "@/home/.local/share/kelvaro"},
+        {"both hold data: the new place wins", nullptr, "@/xdg", true, "config.dbf", "@/xdg/kelvaro"},
+        {"a file at the new place is the user's to see", nullptr, "@/xdg", true, "=file", "@/xdg/kelvaro"},
+        {"old data under an unset XDG_DATA_HOME", nullptr, nullptr, true, nullptr,
+         "@/home/.local/share/kelvaro"},
+        {"KELVARO_DATA wins", "/srv/kelvaro/adat", "@/xdg", true, "CONFIG.DBF", "/srv/kelvaro/adat"},
+        {"KELVARO_DATA empty counts as unset", "", "@/xdg", false, nullptr, "@/xdg/kelvaro"},
+    };
+    const std::string root = tmp.path().toStdString();
+    const auto resolve = [&](std::string p) {
+        if (!p.empty() && p[0] == '@') p.replace(0, 1, root);
+        return p;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root + "/home");
+        fs::remove_all(root + "/xdg");
+        fs::create_directories(root + "/home");
+        if (c.oldHoldsData) {
+            fs::create_directories(root + "/home/.local/share/kelvaro");
+            std::ofstream(root + "/home/.local/share/kelvaro/Config.dbf") << "x";
+        }
+        if (c.newHolds && std::string(c.newHolds) == "=file") {
+            fs::create_directories(root + "/xdg");
+            std::ofstream(root + "/xdg/kelvaro") << "x";
+        } else if (c.newHolds) {
+            fs::create_directories(root + "/xdg/kelvaro");
+            if (*c.newHolds) std::ofstream(root + "/xdg/kelvaro/" + c.newHolds) << "x";
+        }
+        EnvironmentScope env;
+        env.set("HOME", resolve("@/home").c_str());
+        env.set("KELVARO_DATA", c.kelvaroData);
+        env.set("XDG_DATA_HOME", c.xdgDataHome ? resolve(c.xdgDataHome).c_str() : nullptr);
+        EXPECT_EQ(store::dataFolderPath(), fs::path(resolve(c.expected)));
+        // Choosing a folder makes and moves nothing.
+        EXPECT_EQ(fs::exists(root + "/xdg"), c.newHolds != nullptr);
+    }
+}
+
+// A folder at the new place that this account may not read is not passed over for the old one: the
+// start then names it as unreadable.
+TEST_F(DataFolder, AnUnreadableNewPlaceStaysTheDataFolder) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on an ordinary account";
+    const std::string root = tmp.path().toStdString();
+    fs::permissions(root, fs::perms(0755));
+    fs::create_directories(root + "/home/.local/share/kelvaro");
+    std::ofstream(root + "/home/.local/share/kelvaro/Config.dbf") << "x";
+    fs::create_directories(root + "/xdg/kelvaro");
+    fs::permissions(root + "/xdg/kelvaro", fs::perms::none);
+    EnvironmentScope env;
+    env.set("HOME", (root + "/home").c_str());
+    env.set("KELVARO_DATA", nullptr);
+    env.set("XDG_DATA_HOME", (root + "/xdg").c_str());
+    EXPECT_EQ(testsupport::asAccount(testsupport::nobody(), [] { return store::dataFolderPath().string(); }),
+              root + "/xdg/kelvaro");
 }
 
 // --- Master links ------------------------------------------------------------------------------

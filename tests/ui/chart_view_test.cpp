@@ -206,9 +206,12 @@ TEST(ChartView, EachDrawingHasOneValueAxisOfItsOwn) {
     const QString billion = ui::chartNumber(1000000000.0);
     for (QGraphicsItem* item : chart.scene()->items()) {
         if (!item->isVisible()) continue;
-        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item)) EXPECT_NE(text->text(), billion);
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+            EXPECT_NE(text->text(), billion);
+        }
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) {
             EXPECT_FALSE(text->toPlainText().contains(billion));
+        }
     }
 }
 

@@ -372,7 +372,7 @@ TEST_F(FormFit, LongTextColumnsGiveAGridTheFewPixelsItLacks) {
     auto form = [&](int numbers, int digits) {
         QStringList titles{QStringLiteral("Megjegyzés"), QStringLiteral("Leírás")};
         std::vector<QStringList> rows;
-        for (const QString end : {QStringLiteral("1"), QStringLiteral("2")}) {
+        for (const QString& end : {QStringLiteral("1"), QStringLiteral("2")}) {
             QStringList row{text + end, text + end};
             for (int i = 1; i <= numbers; ++i)
                 row << QString(digits / numbers, QLatin1Char('0'));
@@ -552,9 +552,13 @@ TEST_F(FormFit, AGridTakesItsLackFromTitlesThenTextDownToTheMiddleValueThenScrol
         // The fillers make up the lack to a digit a filler: it stays within what the case is about.
         const int given = c.scrolls ? titlesGive + nameGives : c.nameCut ? titlesGive : 0;
         ASSERT_GT(lack, given) << "the fillers miss the lack";
-        if (!c.scrolls) ASSERT_LE(lack, c.nameCut ? titlesGive + nameGives : titlesGive);
+        if (!c.scrolls) {
+            ASSERT_LE(lack, c.nameCut ? titlesGive + nameGives : titlesGive);
+        }
         EXPECT_EQ(v->horizontalScrollBar()->maximum() > 0, c.scrolls);
-        if (!c.scrolls) EXPECT_LE(h->length(), v->viewport()->width()) << "a column is cut at the edge";
+        if (!c.scrolls) {
+            EXPECT_LE(h->length(), v->viewport()->width()) << "a column is cut at the edge";
+        }
         for (int i = 0; i < 2; ++i) {
             EXPECT_GE(h->sectionSize(i), numberValues) << "a number is cut";
             if (c.titlesCut)

@@ -41,8 +41,9 @@ TEST(ProgramLocale, TheCLibraryWritesNumbersWithAPointOnEveryDesktop) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2f", 2.5);
     EXPECT_STREQ(text, "2.50");
-    if (const char* desktop = std::getenv("LC_ALL"); desktop && std::strncmp(desktop, "hu_HU", 5) == 0)
+    if (const char* desktop = std::getenv("LC_ALL"); desktop && std::strncmp(desktop, "hu_HU", 5) == 0) {
         EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), desktop);
+    }
 }
 
 TEST(ProgramLocale, ACalendarNamesMonthsAndDaysInHungarian) {

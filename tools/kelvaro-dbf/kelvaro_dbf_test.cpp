@@ -149,6 +149,18 @@ TEST_F(KelvaroDbfTest, DumpsInTheOrderAndViewAsked) {
     }
 }
 
+// --help says what --index takes: field names joined by '+', with an example; never an index tag, which
+// a data folder has no file of.
+TEST_F(KelvaroDbfTest, HelpSaysIndexTakesFieldNames) {
+    const ToolRun r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("dump FILE [--index FIELDS]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("joined by '+'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--index TELEP+IRSZ"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("TAG"), std::string::npos) << r.out;
+}
+
 TEST_F(KelvaroDbfTest, CountsVisibleRecords) {
     struct Case {
         std::vector<std::string> args;
@@ -323,7 +335,7 @@ TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
         EXPECT_EQ(r.err.find("write access"), std::string::npos) << r.err;
     };
     std::string body = "KVJNL001";
-    for (const std::string name : {std::string("Hardver.dbt"), std::string(savecases::kTable)})
+    for (const std::string& name : {std::string("Hardver.dbt"), std::string(savecases::kTable)})
         dbase::journal_format::putRename(body, staging + "/" + name, name, held(pending / name),
                                          held(pending / staging / name), std::nullopt);
     dbase::journal_format::sealJournal(body, 2);

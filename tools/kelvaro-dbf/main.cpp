@@ -54,9 +54,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage = "usage: kelvaro-dbf dump FILE [--index TAG] [--filter EXPR] [--deleted] "
+constexpr const char* kUsage = "usage: kelvaro-dbf dump FILE [--index FIELDS] [--filter EXPR] [--deleted] "
                                "[--threads N]\n"
                                "       kelvaro-dbf count FILE [--filter EXPR] [--deleted]\n";
+
+// What --help adds to the usage lines.
+constexpr const char* kOptions =
+    "\n"
+    "  --index FIELDS  dump in the order of these fields of the table: one field name, or several\n"
+    "                  joined by '+' (the first decides, the next breaks ties), e.g.\n"
+    "                  --index TELEP+IRSZ; the order is built from the records, no dBASE index\n"
+    "                  file is needed (a data folder keeps none)\n"
+    "  --filter EXPR   only the records for which the dBASE filter expression is true\n"
+    "  --deleted       records marked deleted as well\n"
+    "  --threads N     encode on N threads (1 to 256; default: one per usable core)\n";
 
 struct Options {
     std::string command;
@@ -592,6 +603,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
+        std::fputs(kOptions, stdout);
         return 0;
     }
     if (args.size() < 2) return usageError("a command and a file are needed");
