@@ -838,10 +838,14 @@ TEST(ColleaguesCut, AFileInPlaceCountsAsStagedOnlyFromAJournalNoMemberWritesAndO
         const std::vector<std::string> journals = journalsIn(data);
         ASSERT_EQ(journals.size(), 1u);
         const fs::path journal = data / journals[0];
-        if (c.ownersFiles)
-            for (const char* table : {kTable, kMoves})
+        if (c.ownersFiles) {
+            for (const char* table : {kTable, kMoves}) {
                 ASSERT_EQ(chown((data / table).c_str(), first.uid, kGroup), 0);
-        if (c.memberWrites) ASSERT_EQ(chmod(journal.c_str(), 0664), 0);
+            }
+        }
+        if (c.memberWrites) {
+            ASSERT_EQ(chmod(journal.c_str(), 0664), 0);
+        }
         const std::string rewritten = rebuilt(journal, [&](journal_format::Entry& e) {
             if (e.staged && journal_format::tableOf(e.target) == e.target)
                 e.staged->ino = inodeOf(data / e.target);
