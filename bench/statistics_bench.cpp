@@ -57,7 +57,10 @@ void Distribution(benchmark::State& state) {
     for (auto _ : state) {
         query.open();
         dbase::Table& r = query.result();
-        r.setFilter("[" + statistics::countColumn(def) + "] > 0");
+        std::string filter = "[";
+        filter += statistics::countColumn(def);
+        filter += "] > 0";
+        r.setFilter(filter);
         r.setFiltered(true);
         benchmark::DoNotOptimize(statistics::distributionTotals(r, def));
     }
