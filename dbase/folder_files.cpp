@@ -182,7 +182,7 @@ int FolderFiles::makeExact(std::string_view name, int flags, bool readOnly) cons
     // without even the owner's write bit, the descriptor made writes it) is made with the folder's
     // read bits in the create itself, so that a copy killed before giveRights leaves one the others
     // read; where this account's umask strips some of them, it is empty until giveRights has run,
-    // and a reader judges it by its size (journal_format.h, heldNothing).
+    // and a reader judges it by its size (journal_format.h, namesNothing).
     struct stat here {};
     const mode_t mode = !readOnly ? 0600
                         : fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) == 0 ? (here.st_mode & 0444) | 0400

@@ -144,8 +144,8 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
         struct stat st {};
         const Descriptor j{openJournal(*dir, p.filename().string(), writable, st)};
         // One this account cannot open is pending all the same (whose it is, nobody here can tell),
-        // unless it holds nothing.
-        if (j.fd < 0 ? errno != ENOENT && !heldNothing(errno, st) : !heldElsewhere(j.fd, lock_byte::Journal))
+        // unless it names nothing.
+        if (j.fd < 0 ? !namesNothing(errno, st) : !heldElsewhere(j.fd, lock_byte::Journal))
             out.push_back(p);
     }
     return out;

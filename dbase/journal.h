@@ -18,7 +18,7 @@
 // A journal file is made with the folder's read bits only, in its create: no other account writes into
 // it (it reads it, and removes it through the folder), and a copy killed while it makes it leaves one
 // the others read, or an empty one they cannot open, which names nothing (journal_format.h,
-// heldNothing). Where the folder's file system cannot sync folders, a unit's
+// namesNothing). Where the folder's file system cannot sync folders, a unit's
 // journal is spoiled (its magic zeroed, synced) before its name goes: a removal that never reached the
 // disk would otherwise bring the unit back over later saves after a power cut.
 //

@@ -19,6 +19,7 @@
 #include "folder_files.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,12 +61,13 @@ struct Descriptor {
 // name (its owner).
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
 // Whether a journal this account could not open (`err` the open's errno, `st` what the folder says of
-// its name) holds nothing: a plain file of no bytes that a missing right keeps shut. A journal is made
-// with the folder's read bits and given them before anything is written into it, so only a copy that
-// died between its making and giveRights (where its umask stripped bits from the create, or the group
-// was its own) leaves one so: it names nothing, as a torn one does, and no table waits for it.
-inline bool heldNothing(int err, const struct stat& st) {
-    return file_modes::lacksRight(err) && S_ISREG(st.st_mode) && st.st_size == 0;
+// its name) names nothing: gone meanwhile, or a plain file of no bytes that a missing right keeps shut.
+// A journal is made with the folder's read bits and given them before anything is written into it, so
+// only a copy that died between its making and giveRights (where its umask stripped bits from the
+// create, or the group was its own) leaves one so: it names nothing, as a torn one does, and no table
+// waits for it.
+inline bool namesNothing(int err, const struct stat& st) {
+    return err == ENOENT || (file_modes::lacksRight(err) && S_ISREG(st.st_mode) && st.st_size == 0);
 }
 // Writes the pieces one after the other from the start of the file, then syncs it.
 void writeAll(int fd, const std::vector<std::string_view>& pieces, const std::filesystem::path& path);

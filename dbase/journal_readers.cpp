@@ -132,7 +132,7 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
             "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
         if (j.fd < 0) {
             const bool noRight = file_modes::lacksRight(errno);
-            if (!flagged || errno == ENOENT || heldNothing(errno, st)) continue;
+            if (!flagged || namesNothing(errno, st)) continue;
             if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file of one name");
             refuse(SaveCutError::Why::NoRight, "a save of " + accountName(st.st_uid) +
                                                    " was cut, and its journal " + name +
@@ -258,7 +258,7 @@ bool Journal::mayName(const std::string& fileName) {
     const std::string want = lower(fileName);
     bool names = false;
     eachOtherJournal(dir, journals, fileName, [&](const fs::path&, const struct stat& st, int err, auto&& read) {
-        if (err == ENOENT || heldNothing(err, st)) return true; // gone meanwhile, or holding nothing
+        if (namesNothing(err, st)) return true; // gone meanwhile, or holding nothing
         if (err != 0) return !(names = true); // one it cannot read may name the table
         const Seen* seen = read();
         if (!seen || seen->got == Got::TooLarge || seen->got == Got::NotRead || seen->got == Got::Unsized)

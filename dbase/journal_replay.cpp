@@ -186,7 +186,7 @@ bool Journal::recover() {
         if (j.fd < 0) {
             // Gone meanwhile, or one that holds nothing (its maker died before it gave it the folder's
             // read bits): it names nothing. Its owner's next look drops it.
-            if (errno == ENOENT || heldNothing(errno, st)) continue;
+            if (namesNothing(errno, st)) continue;
             // Pending all the same: another account's journal this one may not read, a link, or a
             // file with a second name.
             if (file_modes::lacksRight(errno))
