@@ -277,6 +277,19 @@ TableFile* Database::openFileAt(const fs::path& path) const {
     return f ? f.get() : nullptr;
 }
 
+std::vector<std::shared_ptr<TableFile>> Database::filesMovedAway() const {
+    std::vector<std::shared_ptr<TableFile>> moved;
+    for (const auto& [key, weak] : open_)
+        if (auto f = weak.lock(); f && !f->memoryOnly_) {
+            try {
+                if (f->replacedOnDisk()) moved.push_back(std::move(f));
+            } catch (const Error&) {
+                // A folder that cannot be opened: its files are looked at again at their next write.
+            }
+        }
+    return moved;
+}
+
 void Database::settleUnfinished(TableFile& file) {
     const bool hadCommit = commitDepth_ > 0;
     if (!hadCommit) {
@@ -309,8 +322,7 @@ void Database::settleUnfinished(TableFile& file) {
             // The removal is made durable first (its writer may have failed to sync the folder): a
             // journal a power cut brought back would be replayed over what is written now.
             files().sync();
-            const char zero = 0;
-            (void)!file_writes::write(file.fd_, &zero, 1, layout::UnfinishedFlagAt);
+            file.clearUnfinishedFlag();
         }
     } catch (...) {
         if (!hadCommit) unlockCommit();
@@ -556,7 +568,9 @@ std::shared_ptr<TableFile> Database::openFile(std::string_view fileName, bool ex
     const fs::path path = resolve(fileName);
     auto it = open_.find(lower(path.string()));
     if (it != open_.end()) {
-        if (auto existing = it->second.lock()) {
+        // A file another copy's pack, emptying or restore renamed away is opened anew at its name; the
+        // cursors still on the old one read it until they are opened again, and write nothing.
+        if (auto existing = it->second.lock(); existing && !existing->movedAway()) {
             if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
             if (existing->exclusive()) raise(ErrorCode::Locked, path.string());
             return existing;

@@ -155,6 +155,9 @@ public:
     Journal& journal() { return *journal_; }
     // The open file of a path in this folder, nullptr when none.
     TableFile* openFileAt(const std::filesystem::path& path) const;
+    // The open files another copy's pack, emptying or restore renamed away (another file stands at
+    // the table's name): their cursors are moved onto the files at the names.
+    std::vector<std::shared_ptr<TableFile>> filesMovedAway() const;
     // The folder's commit lock (counted); raises FileLocked when it cannot be had in time, ReadOnlyDir
     // when this account may not make or write the lock file.
     void lockCommit();

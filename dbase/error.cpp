@@ -56,6 +56,8 @@ const char* errorName(ErrorCode code) {
         return "DBIERR_SAVECUT";
     case ErrorCode::NotPlainFile:
         return "DBIERR_NOTPLAINFILE";
+    case ErrorCode::TableMoved:
+        return "DBIERR_TABLEMOVED";
     }
     return "DBIERR_UNKNOWN";
 }

@@ -35,6 +35,8 @@ enum class ErrorCode : std::uint16_t {
     OptRecLocked = 0x2711, // the record was changed by another user since the edit began
     SaveCut = 0x2F06,      // a save another process left unfinished that this one may not finish or show
     NotPlainFile = 0x2F07, // a link or another kind of entry where the engine expects a plain file or folder
+    TableMoved = 0x2F08,   // the open file is no longer the one at the table's name (another copy's pack,
+                           // emptying or restore put a new one there): no write goes into it
 };
 
 // "DBIERR_NEEDEXCLACCESS" and the like.

@@ -479,6 +479,9 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
             const fs::path path = db_.resolve(table);
             l.file = path.filename().string();
             l.open = db_.openFileAt(path);
+            // A file of this copy's that another copy's pack, emptying or restore renamed away is no
+            // longer the table: the one at the name is locked and written.
+            if (l.open && l.open->replacedOnDisk()) l.open = nullptr;
             if (l.open && l.open->writeDepth_ > 0) {
                 tables[table] = l;
                 continue;

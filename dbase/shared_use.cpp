@@ -57,6 +57,9 @@ void TableFile::lockWrite() {
             }
             if (unsynced_) syncMade();
             syncWithDisk();
+            // Whatever the settling or the catch-up did, a write goes only into the file at the
+            // table's name: one another copy's replay renamed away takes none.
+            requireAtName();
         } catch (...) {
             writeDepth_ = 0;
             unlock(fd_, lock_byte::Write);
@@ -149,10 +152,9 @@ void TableFile::syncWithDisk() {
     if (h[UnfinishedFlagAt] != 0 && db_) {
         // A unit of work was left unfinished: finished (or refused) before this view is trusted.
         db_->settleUnfinished(*this);
-        // Finished renames put another file in this one's place: nothing is written into the old.
-        if (replacedOnDisk())
-            raise(ErrorCode::Locked,
-                  path_.string() + ": replaced meanwhile by another user or program; open the table again");
+        // Finished renames put another file in this one's place: nothing more is done in the old one
+        // (the write lock refuses it).
+        if (replacedOnDisk()) return;
         // Under the flag a save's kept copy was not looked at: a single save the unit followed may
         // have left it past the end mark (its cut not on the disk yet), and it goes now, not at the
         // next save, so no reader to the file's end meets it as a further record.
@@ -165,7 +167,26 @@ void TableFile::syncWithDisk() {
 }
 
 bool TableFile::replacedOnDisk() const {
-    return db_ && !db_->files().isSame(path_.filename().string(), fd_);
+    if (!db_) return false;
+    if (!movedAway_) {
+        const FolderFiles& folder = db_->files();
+        movedAway_ = !folder.isSame(path_.filename().string(), fd_) ||
+                     (memoFd_ >= 0 && !folder.isSame(memoPath_.filename().string(), memoFd_));
+    }
+    return movedAway_;
+}
+
+void TableFile::requireAtName() const {
+    if (replacedOnDisk())
+        raise(ErrorCode::TableMoved,
+              path_.string() + ": replaced meanwhile by another user or program; nothing was written, open "
+                               "the table again");
+}
+
+void TableFile::clearUnfinishedFlag() {
+    if (replacedOnDisk()) return;
+    const char zero = 0;
+    (void)!file_writes::write(fd_, &zero, 1, UnfinishedFlagAt);
 }
 
 void TableFile::refresh() {

@@ -140,6 +140,58 @@ void Table::close() {
         d->masterScrolled();
 }
 
+// A write refused because another copy's pack, emptying or restore put a new file at the table's
+// name (TableMoved): the cursors of every file of the database so moved (an emptying or a restore
+// moves several together) go onto the files at the names now, so the next write goes there and the
+// views show their rows. Where an open fails, those cursors stay where they are, and their next
+// write is refused and tries again.
+void Table::reopenIfMoved(const Error& e) {
+    if (e.code() != ErrorCode::TableMoved || !db_ || memFile_) return;
+    for (const std::shared_ptr<TableFile>& old : db_->filesMovedAway()) {
+        const std::vector<Table*> cursors = old->cursors_;
+        if (cursors.empty()) continue;
+        std::shared_ptr<TableFile> now;
+        try {
+            now = db_->openFile(old->path().filename().string(), old->exclusive());
+        } catch (const Error&) {
+            continue;
+        }
+        for (Table* c : cursors)
+            c->moveTo(now);
+    }
+}
+
+// This cursor reads `now` from here on. An insert keeps its buffer where the record layout is the
+// same; an edit is given up, as after a pack of this copy's own: its record number may name
+// another record in the new file.
+void Table::moveTo(const std::shared_ptr<TableFile>& now) {
+    const Schema& was = file_->schema();
+    const Schema& is = now->schema();
+    const bool sameLayout =
+        was.recordLength == is.recordLength && was.fields.size() == is.fields.size() &&
+        std::equal(was.fields.begin(), was.fields.end(), is.fields.begin(), [](const FieldDef& a, const FieldDef& b) {
+            return a.name == b.name && a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+        });
+    std::erase(file_->cursors_, this);
+    file_ = now;
+    now->cursors_.push_back(this);
+    try {
+        now->checkTags(indexes_);
+        if (!indexName_.empty())
+            now->deferTag(*std::find_if(indexes_.begin(), indexes_.end(),
+                                        [&](const IndexDef& d) { return d.name == indexName_; }));
+        if (!filterText_.empty()) compileFilter();
+    } catch (const Error&) {
+        // The tags and the filter are checked again when they are used, and refuse then.
+    }
+    if (!sameLayout && state_ == State::Insert) {
+        state_ = State::Browse;
+        pendingMemo_.clear();
+        modified_ = false;
+    }
+    fileReplaced(true);
+}
+
 void Table::setExclusive(bool on) {
     exclusive_ = on;
 }
@@ -757,7 +809,7 @@ void Table::repositionAfterChange() {
     eof_ = bof_ = recNo_ == 0;
 }
 
-void Table::post() {
+void Table::post() try {
     if (state_ != State::Edit && state_ != State::Insert) return;
     // Under the file's write lock, on the file as it is now: appends go to its true end, memos to
     // its true next free block, and an edit never overwrites what another process wrote meanwhile.
@@ -811,6 +863,9 @@ void Table::post() {
     checkInvariants();
     if (afterPost) afterPost(*this);
     notifyDetails();
+} catch (const Error& e) {
+    reopenIfMoved(e);
+    throw;
 }
 
 void Table::cancel() {
@@ -827,7 +882,7 @@ void Table::cancel() {
     }
 }
 
-void Table::remove() {
+void Table::remove() try {
     requireWritable();
     if (state_ == State::Insert) {
         cancel();
@@ -849,18 +904,27 @@ void Table::remove() {
     eof_ = bof_ = recNo_ == 0;
     if (afterDelete) afterDelete(*this);
     scrolled();
+} catch (const Error& e) {
+    reopenIfMoved(e);
+    throw;
 }
 
-void Table::undelete() {
+void Table::undelete() try {
     requireWritable();
     requireRecord();
     if (state_ != State::Browse) raise(ErrorCode::InvalidParam, fileName_ + ": undelete while editing");
     file_->setDeleted(recNo_, false);
+} catch (const Error& e) {
+    reopenIfMoved(e);
+    throw;
 }
 
-void Table::lockTable() {
+void Table::lockTable() try {
     requireActive();
     file_->lockWrite();
+} catch (const Error& e) {
+    reopenIfMoved(e);
+    throw;
 }
 
 void Table::unlockTable() {
@@ -872,16 +936,19 @@ void Table::refreshView() const {
     file_->refresh();
 }
 
-void Table::emptyTable() {
+void Table::emptyTable() try {
     requireWritable();
     if (state_ == State::Edit || state_ == State::Insert) cancel();
     file_->empty();
     recNo_ = 0;
     changed();
     first();
+} catch (const Error& e) {
+    reopenIfMoved(e);
+    throw;
 }
 
-void Table::emptyTables(const std::vector<Table*>& tables) {
+void Table::emptyTables(const std::vector<Table*>& tables) try {
     std::vector<TableFile*> files;
     for (Table* t : tables) {
         t->requireWritable();
@@ -896,9 +963,13 @@ void Table::emptyTables(const std::vector<Table*>& tables) {
         t->changed();
         t->first();
     }
+} catch (const Error& e) {
+    for (Table* t : tables)
+        t->reopenIfMoved(e);
+    throw;
 }
 
-void Table::pack() {
+void Table::pack() try {
     requireWritable();
     if (state_ == State::Edit || state_ == State::Insert) cancel();
     if (!exclusive_ && !memFile_ && file_.use_count() > 1)
@@ -907,6 +978,9 @@ void Table::pack() {
     recNo_ = 0;
     changed();
     first();
+} catch (const Error& e) {
+    reopenIfMoved(e);
+    throw;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -215,6 +215,10 @@ private:
     void notifyDetails();
     // The shared file was rewritten (empty, pack: renumbered) or reloaded (rollback).
     void fileReplaced(bool renumbered);
+    // After a write refused with `e`: where the file was moved away, this cursor and every other of
+    // that file read the file at the table's name now.
+    void reopenIfMoved(const Error& e);
+    void moveTo(const std::shared_ptr<TableFile>& now);
     void quietFirst();
     // The first visible record becomes current (no events).
     void placeFirst();

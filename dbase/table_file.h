@@ -113,6 +113,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
     bool exclusive() const { return exclusive_; }
     bool readOnly() const { return memoryOnly_ || readOnlyFile_ || !damage_.empty(); }
+    // Another file stands at the table's name since a write lock found it so: this one takes no
+    // write, and the table's next open opens the one at the name.
+    bool movedAway() const { return movedAway_; }
     // Damage found at open that leaves the records readable but would make a write destroy data
     // (whole records past the header's count, a memo next-free block past the memo file): the file
     // is read-only and every write raises this text with `damageCode()`. Empty for a sound file.
@@ -317,8 +320,15 @@ private:
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
     // The file's name in the folder leads to another file than the one open here (another copy's
-    // pack or restore, finished by a replay, put a new file in its place).
+    // pack or restore, finished by a replay, put a new file in its place), for the data file or the
+    // memo file. Once seen, it stays so (movedAway_).
     bool replacedOnDisk() const;
+    // The outermost write lock's last step: raises TableMoved where the files open here are no longer
+    // the ones at the table's names, so that nothing is written into a file no name reaches.
+    void requireAtName() const;
+    // The unfinished-unit flag cleared, where the file open here is still the one at its name: a file
+    // moved away keeps it, the sign another holder's next look needs.
+    void clearUnfinishedFlag();
     // Raises why a write to the file (or its memo file) is refused: damage, no write permission.
     void refuseWrite(FilePart part) const;
     // One single save (single_save.cpp): record `recNo` (count + 1: an append) becomes `image`, of
@@ -352,6 +362,7 @@ private:
     };
     std::unique_ptr<ReaderView> readerView_;
     bool pastJournal_ = false; // read past a journal this writer could not finish (readPastJournal)
+    mutable bool movedAway_ = false; // another file was found at the table's name (replacedOnDisk)
     // What the open made of a unit another copy left in the files; the steps after the load read it.
     enum class UnitAtOpen {
         None,          // no flag met (or none looked for: an open that may not write)

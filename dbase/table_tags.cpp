@@ -265,7 +265,8 @@ void TableFile::saveTags() noexcept {
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 0)) return;
     try {
         unsigned char scratch[HeaderSize];
-        if (sameAsDisk(diskHeader(scratch)) && viewIsFile()) {
+        // Never for a file another copy renamed away: its tags name no file at the table's name.
+        if (sameAsDisk(diskHeader(scratch)) && viewIsFile() && !replacedOnDisk()) {
             const FolderFiles* index = db_->indexFolder(true);
             for (auto& t : tags_) {
                 if (t->saved || !index || !t->vouched || (t->hashNeeded && !t->hash)) continue;

@@ -57,6 +57,10 @@ constexpr EngineMessage kEngineMessages[] = {
      "a "
      "program nem nyitja meg és nem ír rajta keresztül. Valaki az adatkönyvtár egy nevére tette: nézze meg, "
      "és távolítsa el."},
+    {"DBIERR_TABLEMOVED",
+     "%F adattáblát közben egy másik felhasználó vagy program kicserélte (tömörítette, kiürítette vagy "
+     "visszaállította), ezért a módosítás nem került tárolásra. A program újra megnyitotta az adattáblát: "
+     "nézze meg az adatokat, és ismételje meg a mentést."},
     {"DBIERR_HEADERCORRUPT", "%F adattábla sérült: a fejléce nem egyezik a tartalmával."},
     {"DBIERR_MEMOCORRUPT", "%F adattábla megjegyzésfájlja sérült vagy hiányzik."},
     {"DBIERR_JOURNALCORRUPT", "%F naplófájl sérült: a félbeszakadt művelet nem állítható helyre."},

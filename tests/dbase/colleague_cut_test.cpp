@@ -45,19 +45,6 @@ using testsupport::TempDir;
 
 constexpr gid_t kGroup = 4243;
 
-// Empties the register and the moves together, through one journal of renames, as a copy that then
-// ends.
-void emptyBoth(const fs::path& data) {
-    Database db(data);
-    Table h(db, kTable, tags());
-    h.setExclusive(true);
-    h.open();
-    Table m(db, kMoves);
-    m.setExclusive(true);
-    m.open();
-    Table::emptyTables({&h, &m});
-}
-
 // The first account empties the register and the moves in a child that dies just before its
 // `beforeRename`th rename (the journal is whole by then). The renames go memo files first: the
 // register's memo file, its data file, the moves' data file.

@@ -68,6 +68,19 @@ inline fs::path sharedUnitFolder(const fs::path& top, gid_t group) {
     return data;
 }
 
+// Empties the register and the moves together, through one journal of renames, as a copy that then
+// ends.
+inline void emptyBoth(const fs::path& data) {
+    dbase::Database db(data);
+    dbase::Table h(db, kTable, tags());
+    h.setExclusive(true);
+    h.open();
+    dbase::Table m(db, kMoves);
+    m.setExclusive(true);
+    m.open();
+    dbase::Table::emptyTables({&h, &m});
+}
+
 // The register's rows and the moves' rows, as a database opened on `dir` shows them.
 inline std::vector<std::string> rowsOfBoth(dbase::Database& db) {
     dbase::Table h(db, kTable, tags());

@@ -1,0 +1,294 @@
+// A file renamed away under a copy that holds it open. Two accounts of one group share a data folder.
+// The first account's pack, emptying or restore of the register is cut once its journal is whole,
+// before its first rename; only that account can finish it. The second account opens the register and
+// the moves meanwhile: it reads them, and takes no save. The first account starts again and its start
+// finishes the operation: a new file stands at the register's name, and the second account's copy still
+// holds the old one, which no name reaches. Whatever that copy then saves (one record, or a unit of work
+// over both tables) is refused with nothing stored, or stored whole in the files at the names; never
+// reported stored into the old file. Once refused, the copy reads the file at the name, and the same
+// save goes in there.
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/fault.h"
+#include "dbase/table.h"
+#include "tests/dbase/cut_saves.h"
+#include "tests/dbase/save_cases.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace dbase;
+using namespace savecases;
+using namespace cutsaves;
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr gid_t kGroup = 4244;
+const testsupport::Account kFirst{65534, 65534, {kGroup}, 022}, kSecond{33, 33, {kGroup}, 022};
+
+enum class Operation { Pack, Emptying, Restore };
+
+const char* nameOf(Operation op) {
+    switch (op) {
+    case Operation::Pack:
+        return "a pack";
+    case Operation::Emptying:
+        return "an emptying";
+    case Operation::Restore:
+        return "a restore";
+    }
+    return "";
+}
+
+// Runs `body` in a child whose copy dies just before its first rename: the journal is whole, the
+// tables it names flagged, nothing renamed yet.
+bool diesBeforeItsFirstRename(const std::function<void()>& body) {
+    return stoppedInChild([&] {
+        fault::setHook([](fault::Step step, const fs::path&) {
+            if (step == fault::Step::Rename) _exit(0);
+            return std::error_code();
+        });
+        body();
+    });
+}
+
+void packRegister(const fs::path& data) {
+    Database db(data);
+    Table t(db, kTable, tags());
+    t.setExclusive(true);
+    t.open();
+    t.gotoRecNo(1);
+    t.remove();
+    t.pack();
+}
+
+// The first account's operation `op` on `data`, cut once its journal is whole. `backup` holds the
+// register a restore brings back.
+void cutAsFirst(Operation op, const fs::path& data, const fs::path& backup) {
+    const std::vector<std::pair<std::string, std::string>> restored = registerIn(backup);
+    const std::string cut = testsupport::asAccount(kFirst, [&] {
+        switch (op) {
+        case Operation::Pack:
+            return std::to_string(diesBeforeItsFirstRename([&] { packRegister(data); }));
+        case Operation::Emptying:
+            return std::to_string(diesBeforeItsFirstRename([&] { emptyBoth(data); }));
+        case Operation::Restore:
+            return std::to_string(killedRestore(data, restored, 0));
+        }
+        return std::string("?");
+    });
+    ASSERT_EQ(cut, "1");
+    ASSERT_EQ(journalsIn(data).size(), 1u);
+}
+
+// The first account starts again (its start finishes what it left), and packs the register again
+// where `packAgain`.
+void startAsFirst(const fs::path& data, bool packAgain) {
+    const std::string said = testsupport::asAccount(kFirst, [&] {
+        {
+            Database db(data);
+        }
+        if (packAgain) {
+            Database db(data);
+            Table t(db, kTable, tags());
+            t.setExclusive(true);
+            t.open();
+            t.pack();
+        }
+        return std::string("started");
+    });
+    ASSERT_EQ(said, "started");
+    ASSERT_TRUE(journalsIn(data).empty()) << "the start finished the operation";
+}
+
+// Runs `piece` as the second account in a child; where the piece calls its `pause`, `between` runs
+// (in the parent) before the piece goes on. Ordered through pipes, never by time.
+std::string secondWith(const std::function<void()>& between,
+                       const std::function<std::string(const std::function<void()>& pause)>& piece) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return "no pipe";
+    std::string said;
+    std::thread child([&] {
+        said = testsupport::asAccount(kSecond, [&] {
+            bool paused = false;
+            const std::string text = piece([&] {
+                paused = true;
+                char c = 'r';
+                if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) throw std::runtime_error("no word");
+            });
+            if (!paused) {
+                char c = 'r';
+                (void)!::write(ready[1], &c, 1);
+            }
+            return text;
+        });
+    });
+    char c = 0;
+    if (::read(ready[0], &c, 1) == 1) between();
+    c = 'g';
+    (void)!::write(go[1], &c, 1);
+    child.join();
+    for (const int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+    return said;
+}
+
+// A save as the second account's copy tells it: "stored", or the engine's name of what refused it.
+std::string outcome(const std::function<void()>& save) {
+    try {
+        save();
+        return "stored";
+    } catch (const Error& e) {
+        return e.name();
+    }
+}
+
+enum class Write { Single, Unit };
+
+// One record of the register (row `n`), or a unit over the moves and the register.
+void saveOf(Write how, Database& db, Table& h, Table& m, long long n) {
+    if (how == Write::Single) {
+        addRow(h, n, "B sora " + std::to_string(n));
+        return;
+    }
+    // As the program's operations do: what a unit refused is given up whole, the edits too.
+    struct CancelOnFailure {
+        Table &h, &m;
+        ~CancelOnFailure() {
+            h.cancel();
+            m.cancel();
+        }
+    } cancel{h, m};
+    UnitOfWork unit(db);
+    m.insert();
+    m.setInt("SORSZ", n);
+    m.setString("MEGJ", "B mozgása " + std::to_string(n));
+    m.post();
+    addRow(h, n, "B sora " + std::to_string(n));
+    unit.commit();
+}
+
+// Whether row `n` of the second account is in the files at the names: "register" and "moves", each
+// where its row is there.
+std::string rowsAtTheNames(const fs::path& data, long long n) {
+    Database db(data, /*readOnly=*/true);
+    std::string found;
+    Table h(db, kTable, tags());
+    h.open();
+    for (h.first(); !h.eof(); h.next())
+        if (h.asInt("SORSZ") == n) found += "register";
+    Table m(db, kMoves);
+    m.open();
+    for (m.first(); !m.eof(); m.next())
+        if (m.asInt("SORSZ") == n) found += found.empty() ? "moves" : " moves";
+    return found.empty() ? "none" : found;
+}
+
+struct Fixture {
+    TempDir top, backup;
+    fs::path data;
+    Fixture() : data(sharedUnitFolder(top.path(), kGroup)) {
+        copyFolder(data, backup.path());
+        // The backup differs from the register in place: one row fewer.
+        Database db(backup.path());
+        Table t(db, kTable, tags());
+        t.setExclusive(true);
+        t.open();
+        t.gotoRecNo(2);
+        t.remove();
+        t.pack();
+    }
+};
+
+} // namespace
+
+// The second account's copy opened the tables before the first account's start finished its cut
+// operation: its save is refused, nothing of it stored (the unit's write to the moves neither); the
+// same save made again goes into the files at the names, whole.
+TEST(MovedAway, ASaveThroughAFileAnotherAccountsStartRenamedAwayIsRefusedThenGoesToTheNewFile) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    for (const Operation op : {Operation::Pack, Operation::Emptying, Operation::Restore})
+        for (const Write how : {Write::Single, Write::Unit})
+            for (const bool packAgain : {false, true}) {
+                SCOPED_TRACE(nameOf(op));
+                SCOPED_TRACE(how == Write::Single ? "one record saved" : "a unit over both tables");
+                SCOPED_TRACE(packAgain ? "the first account packs again after its start" : "its start alone");
+                Fixture f;
+                cutAsFirst(op, f.data, f.backup.path());
+                const std::string said = secondWith([&] { startAsFirst(f.data, packAgain); },
+                                                    [&](const std::function<void()>& pause) {
+                                                        Database db(f.data);
+                                                        Table h(db, kTable, tags());
+                                                        h.open();
+                                                        Table m(db, kMoves);
+                                                        m.open();
+                                                        pause();
+                                                        const std::string first = outcome(
+                                                            [&] { saveOf(how, db, h, m, 71); });
+                                                        const std::string shownThen =
+                                                            rowsAtTheNames(f.data, 71);
+                                                        // One record: the insert is kept as typed,
+                                                        // and saved again; a unit is made again.
+                                                        const std::string kept =
+                                                            h.state() == State::Insert ? "kept" : "lost";
+                                                        const std::string again = outcome([&] {
+                                                            if (how == Write::Single)
+                                                                h.post();
+                                                            else
+                                                                saveOf(how, db, h, m, 72);
+                                                        });
+                                                        return first + "; " + shownThen + "; " + kept + "; " +
+                                                               again;
+                                                    });
+                if (how == Write::Single) {
+                    EXPECT_EQ(said, "DBIERR_TABLEMOVED; none; kept; stored");
+                    EXPECT_EQ(rowsAtTheNames(f.data, 71), "register");
+                } else {
+                    EXPECT_EQ(said, "DBIERR_TABLEMOVED; none; lost; stored");
+                    EXPECT_EQ(rowsAtTheNames(f.data, 71), "none");
+                    EXPECT_EQ(rowsAtTheNames(f.data, 72), "register moves");
+                }
+            }
+}
+
+// Controls: a copy that opens the tables after the start stores whole; one whose save comes before a
+// start that never comes is refused, its owner's operation left waiting.
+TEST(MovedAway, ACopyOpenedAfterTheStartStoresAndOneBeforeAStartThatNeverComesIsRefused) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    for (const Operation op : {Operation::Pack, Operation::Emptying, Operation::Restore})
+        for (const Write how : {Write::Single, Write::Unit})
+            for (const bool started : {true, false}) {
+                SCOPED_TRACE(nameOf(op));
+                SCOPED_TRACE(how == Write::Single ? "one record saved" : "a unit over both tables");
+                SCOPED_TRACE(started ? "opened after the start" : "no start");
+                Fixture f;
+                cutAsFirst(op, f.data, f.backup.path());
+                if (started) startAsFirst(f.data, false);
+                const std::string said = testsupport::asAccount(kSecond, [&] {
+                    Database db(f.data);
+                    Table h(db, kTable, tags());
+                    h.open();
+                    Table m(db, kMoves);
+                    m.open();
+                    return outcome([&] { saveOf(how, db, h, m, 73); });
+                });
+                if (started) {
+                    EXPECT_EQ(said, "stored");
+                    EXPECT_EQ(rowsAtTheNames(f.data, 73), how == Write::Single ? "register" : "register moves");
+                } else {
+                    EXPECT_EQ(said, "DBIERR_SAVECUT");
+                    EXPECT_EQ(journalsIn(f.data).size(), 1u) << "left to its owner";
+                    EXPECT_EQ(rowsAtTheNames(f.data, 73), "none");
+                }
+            }
+}
