@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -418,6 +419,68 @@ void inAnotherProcess(const std::filesystem::path& folder, const char* file, con
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Another copy of the program restores the table while a new name is being typed into the grid: a
+// new file takes the table's name (with one more row the other copy then saves into it), and the
+// program's file is renamed away. Posting is refused in the program's words, the typed row stays as
+// typed, and posting it again stores it in the file at the table's name, beside the other's row.
+TEST_F(GridEditors, ATableAnotherCopyReplacedRefusesThePostKeepsTheTypedRowAndTakesItAgain) {
+    masterdata::GridEditorForm& f = form("Form3");
+    dbase::Table& t = f.table();
+    addRecord(t, {{"ESZKTIP", "Monitor"}});
+    host->show(f);
+    ASSERT_TRUE(testsupport::activate(&f));
+    click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Insert));
+    typeIntoFocus(QStringLiteral("Laptop"));
+    ASSERT_EQ(t.state(), dbase::State::Insert);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        try {
+            namespace fs = std::filesystem;
+            fs::copy_file(folder / "T_Eszktip.dbf", folder / "T_Eszktip.visszatolt");
+            fs::rename(folder / "T_Eszktip.visszatolt", folder / "T_Eszktip.dbf");
+            dbase::Database db(folder);
+            dbase::Table o(db, "T_Eszktip.dbf");
+            o.open();
+            o.insert();
+            o.setString("ESZKTIP", "Szkenner");
+            o.post();
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Post));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].text.startsWith(QStringLiteral(
+        "A T_Eszktip.dbf adattáblát közben egy másik felhasználó vagy program kicserélte")))
+        << fake.messages[0].text.toStdString();
+    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("DBIERR_TABLEMOVED")));
+    EXPECT_EQ(t.state(), dbase::State::Insert) << "the typed row stays";
+    EXPECT_EQ(t.asString("ESZKTIP"), "Laptop");
+
+    click(child<ui::NavigatorBar>(f, "DBNavigator1")->button(Nav::Post));
+    EXPECT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(t.state(), dbase::State::Browse);
+    dbase::Database fresh(folder, /*readOnly=*/true);
+    dbase::Table onDisk(fresh, "T_Eszktip.dbf");
+    onDisk.open();
+    QStringList stored;
+    for (; !onDisk.eof(); onDisk.next())
+        stored << QString::fromStdString(onDisk.asString("ESZKTIP"));
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("Laptop"), QStringLiteral("Monitor"), QStringLiteral("Szkenner")}));
+    QStringList shown = names(t, "ESZKTIP");
+    shown.sort();
+    EXPECT_EQ(shown, stored) << "the form reads the file at the table's name";
+    f.reject();
 }
 
 // A name typed into the grid while another copy of the program renamed the same row: posting it
