@@ -114,12 +114,13 @@ void startAsFirst(const fs::path& data, bool packAgain) {
 // Runs `piece` as the second account in a child; where the piece calls its `pause`, `between` runs
 // (in the parent) before the piece goes on. Ordered through pipes, never by time.
 std::string secondWith(const std::function<void()>& between,
-                       const std::function<std::string(const std::function<void()>& pause)>& piece) {
+                       const std::function<std::string(const std::function<void()>& pause)>& piece,
+                       const testsupport::Account& who = kSecond) {
     int ready[2], go[2];
     if (::pipe(ready) != 0 || ::pipe(go) != 0) return "no pipe";
     std::string said;
     std::thread child([&] {
-        said = testsupport::asAccount(kSecond, [&] {
+        said = testsupport::asAccount(who, [&] {
             bool paused = false;
             const std::string text = piece([&] {
                 paused = true;
@@ -291,4 +292,43 @@ TEST(MovedAway, ACopyOpenedAfterTheStartStoresAndOneBeforeAStartThatNeverComesIs
                     EXPECT_EQ(rowsAtTheNames(f.data, 73), "none");
                 }
             }
+}
+
+// A copy of the same account holds the register open while that account's restore of it is cut once
+// its journal is whole. This copy may finish the restore itself, and does so at its next write lock:
+// the file it holds is renamed away by its own settling, and the write is refused with nothing stored;
+// made again, it goes into the restored file.
+TEST(MovedAway, ARestoreACopysOwnSettlingFinishesUnderItTakesNoWriteIntoTheOldFile) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    for (const Write how : {Write::Single, Write::Unit}) {
+        SCOPED_TRACE(how == Write::Single ? "one record saved" : "a unit over both tables");
+        Fixture f;
+        const std::string said = secondWith(
+            [&] { cutAsFirst(Operation::Restore, f.data, f.backup.path()); },
+            [&](const std::function<void()>& pause) {
+                Database db(f.data);
+                Table h(db, kTable, tags());
+                h.open();
+                Table m(db, kMoves);
+                m.open();
+                pause();
+                const std::string first = outcome([&] { saveOf(how, db, h, m, 75); });
+                const std::string shownThen = rowsAtTheNames(f.data, 75);
+                h.cancel();
+                const std::string again = outcome([&] { saveOf(how, db, h, m, 76); });
+                return first + "; " + shownThen + "; " + again + "; " + std::to_string(h.recordCount());
+            },
+            kFirst);
+        // The backup holds one row fewer than the register had; the second save adds one.
+        const std::string rows = [&] {
+            Database db(f.backup.path(), /*readOnly=*/true);
+            Table t(db, kTable, tags());
+            t.open();
+            return std::to_string(t.recordCount() + 1);
+        }();
+        EXPECT_EQ(said, "DBIERR_TABLEMOVED; none; stored; " + rows);
+        EXPECT_TRUE(journalsIn(f.data).empty());
+        EXPECT_EQ(rowsAtTheNames(f.data, 75), "none");
+        EXPECT_EQ(rowsAtTheNames(f.data, 76), how == Write::Single ? "register" : "register moves");
+    }
 }
