@@ -235,6 +235,9 @@ void TableFile::catchUp(const unsigned char* h) {
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    // Young or not is told by the clock before any record is read: a change another program makes
+    // while the read runs, in the tick it began in, may leave the times as `st` has them.
+    const bool young = tag_file::changedLately(stampOf(st, newCount, newChanges));
     const bool layoutSame = le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_;
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(newCount) * recLen_;
     if (!layoutSame || newCount < count_ || need > static_cast<std::uint64_t>(st.st_size)) {
@@ -331,7 +334,7 @@ void TableFile::catchUp(const unsigned char* h) {
         diskStamp_ = stampOf(st, count_, changes_);
         stampAtRead_ = stamp_;
         for (auto& t : tags_)
-            t->hashNeeded = t->hashNeeded || tag_file::changedLately(diskStamp_);
+            t->hashNeeded = t->hashNeeded || young;
     }
     tellCursors(false);
 }

@@ -225,6 +225,9 @@ bool TableFile::loadSaved(Tag& t) const {
     } catch (const Error&) {
         return false; // a link at the hidden folder's name: the tag is built
     }
+    // Young or not is told before the read: a change made while it runs, in the tick it began in,
+    // may have left the times as they are however long the read takes.
+    const bool young = tag_file::changedLately(diskStamp_);
     std::optional<std::uint64_t> checked;
     const bool taken = index && tag_file::load(*index, tag_file::pathFor(path_, t.def.name), diskStamp_,
                                                keyLayout(t), [&] {
@@ -236,7 +239,7 @@ bool TableFile::loadSaved(Tag& t) const {
     // the times: so it is still.
     t.vouched = true;
     t.hash = checked;
-    t.hashNeeded = checked && tag_file::changedLately(diskStamp_);
+    t.hashNeeded = checked && young;
     // The records' hash is paid once: where a change made from now on must move the table's times,
     // the tag is saved again without it as the table closes.
     if (checked && !t.hashNeeded) t.saved = false;

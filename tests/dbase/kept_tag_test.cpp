@@ -373,7 +373,9 @@ TEST_F(KeptTags, ATableChangedBehindTheProgramsBackInTheTickOfTheSaveIsNeverBeli
 
 // A tag saved while a change could still leave the table's times as they are keeps its records'
 // hash, so that another program's change in that tick is found at the next open: after this copy's
-// own write, and after a catch-up that compared every record with another copy's change in place.
+// own write, after a catch-up that compared every record with another copy's change in place, and
+// where the read that took the tag from its index file or caught up began in that tick, however long
+// it took (whether the times are young is told by the clock before the read).
 TEST_F(KeptTags, ATagSavedInTheTickOfTheTablesTimesKeepsItsRecordsHash) {
     enum class Then { Nothing, OwnWrite, CatchUp };
     const struct {
@@ -383,6 +385,8 @@ TEST_F(KeptTags, ATagSavedInTheTickOfTheTablesTimesKeepsItsRecordsHash) {
     } cases[] = {
         {"a write of its own, the tag taken where the times were old", Then::OwnWrite, false},
         {"a catch-up that compared every record, the tag taken where the times were old", Then::CatchUp, false},
+        {"taken from its index file by a read that began in the tick and outlasted it", Then::Nothing, true},
+        {"a catch-up that began in the tick and outlasted it", Then::CatchUp, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,14 +396,12 @@ TEST_F(KeptTags, ATagSavedInTheTickOfTheTablesTimesKeepsItsRecordsHash) {
         const std::uint64_t movesOn = c.cold ? 2 * kRecLen : UINT64_MAX;
         {
             TagClock clock;
-            if (c.then == Then::Nothing)
-                clock.set(lastChangeOf(copy.table), movesOn);
-            else
-                clock.set(lastChangeOf(copy.table) + 60);
+            clock.set(lastChangeOf(copy.table) + (c.then == Then::Nothing ? 0 : 60));
             auto db = folder(copy.path());
             Table t(*db, "CIKK.DBF", tags());
             t.setIndexName("NEV");
             t.open();
+            if (c.then == Then::Nothing) clock.set(lastChangeOf(copy.table), movesOn);
             t.first(); // the order's first use
             if (c.then == Then::OwnWrite) {
                 clock.set(std::time(nullptr)); // the write's times are young
