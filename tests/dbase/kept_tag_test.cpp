@@ -69,7 +69,7 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
     t.setIndexName(tag);
     t.open();
     Seen s;
-    s.fromFile = t.fileData()->findTag(tag)->saved;
+    s.fromFile = t.fileData()->findTag(tag)->kept.saved();
     s.order = orderOf(t);
     return s;
 }
@@ -330,7 +330,7 @@ TEST_F(KeptTags, WritesOfARunAreInTheTagSavedAtItsEnd) {
         Table t(*db, "CIKK.DBF", tags());
         t.setIndexName("NEV");
         t.open();
-        ASSERT_TRUE(t.fileData()->findTag("NEV")->saved);
+        ASSERT_TRUE(t.fileData()->findTag("NEV")->kept.saved());
         ASSERT_TRUE(t.gotoRecNo(10));
         t.edit();
         t.setString("NEV", "Aba");
@@ -451,7 +451,7 @@ TEST_F(KeptTags, AnOpenReadsNoTagUntilItsOrderIsUsed) {
     EXPECT_EQ(t.recNo(), order[1]); // the first record (order[0]) is deleted
     EXPECT_GE(file_reads::bytes() - before, fs::file_size(indexFile("NEV")));
     ASSERT_EQ(t.fileData()->takenTags(), 1u);
-    EXPECT_TRUE(t.fileData()->findTag("NEV")->saved) << "taken from its index file";
+    EXPECT_TRUE(t.fileData()->findTag("NEV")->kept.saved()) << "taken from its index file";
 }
 
 // A tag first read after another copy or program changed the table orders the table as it is then.
@@ -512,7 +512,7 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
         c.change(copy.path());
         const std::vector<std::uint32_t> order = orderOf(t);
         EXPECT_EQ(order, reopen(copy.path(), "NEV", false).order);
-        EXPECT_EQ(t.fileData()->findTag("NEV")->saved, c.fromFile);
+        EXPECT_EQ(t.fileData()->findTag("NEV")->kept.saved(), c.fromFile);
     }
 }
 
@@ -590,7 +590,7 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             t.open();
             t.first(); // the order's first use
             // A tag whose hash was checked now is to be saved again without it.
-            ASSERT_EQ(t.fileData()->findTag("NEV")->saved, c.had == Had::FileWithoutHash);
+            ASSERT_EQ(t.fileData()->findTag("NEV")->kept.saved(), c.had == Had::FileWithoutHash);
             writeAsAnotherProgram(table, kHeaderLen + 5 * kRecLen + 9, rewritten, false, c.timesKept);
             auto ownSave = [&] {
                 ASSERT_TRUE(t.gotoRecNo(20));
@@ -661,7 +661,7 @@ TEST_F(KeptTags, AReadOnlyDatabaseTakesAndWritesNoKeptTag) {
             t.open();
             const std::vector<std::uint32_t> order = orderOf(t);
             EXPECT_EQ(order, built("NEV"));
-            EXPECT_FALSE(t.fileData()->findTag("NEV")->saved) << "built, not taken";
+            EXPECT_FALSE(t.fileData()->findTag("NEV")->kept.saved()) << "built, not taken";
         }
         if (c.indexKept)
             EXPECT_EQ(bytesOf(copy.index), before);
