@@ -458,8 +458,10 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         return;
     }
     // A scratch table's names join the listing where the folder is as it was listed: its names are
-    // this copy's own, and nothing but them is made. Kept, as every listing, only once the folder's last change (this making) is past
-    // a tick of its clock: another copy's change made meanwhile may have left the times as they are.
+    // this copy's own. The times after the making vouch for no listing: another copy's table made
+    // meanwhile moved them as this making did, and is not among the names. So the joined names serve
+    // the tidy-up (which looks again before it removes anything) under those times, and the next
+    // lookup lists the folder afresh.
     struct stat before {};
     const bool listed = folderTimes(before) && listing_.stamped(before);
     listing_.made = false;
@@ -470,7 +472,6 @@ void Database::createTable(std::string_view fileName, std::vector<FieldDef> fiel
         for (const auto& [name, bytes] : files)
             listing_.names.push_back(name);
         listing_.stamp(after);
-        listing_.made = Listing::settled(after, folderNow());
     }
 }
 

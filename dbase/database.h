@@ -130,17 +130,17 @@ public:
     // tick leaves the times as they are; whole-second times stand for up to two seconds past them, so
     // a clock up to two seconds ahead keeps no such listing). "Now" is the time the folder's file system
     // gives a file this copy touches there (the commit lock file), so a file server's times compare with its
-    // own clock; the machine's clock only where the copy may touch none. A lasting table this database makes
-    // has the folder listed again at the next look; a scratch table's names (this copy's own) join the
-    // listing where the folder was as listed just before they were made, kept under the same rule
-    // (not while their making is within the tick). The listing serves lookups by another case and the
-    // tidy-up, never a look for journals. Raises
+    // own clock; the machine's clock only where the copy may touch none. A table this database makes
+    // has the folder listed again at the next look: a scratch table's names (this copy's own) join the
+    // listing where the folder was as listed just before they were made, for the tidy-up only, since
+    // another copy's table made meanwhile moved the folder's times as the making did. The listing
+    // serves lookups by another case and the tidy-up, never a look for journals. Raises
     // ReadErr naming the folder when it cannot be listed whole: no name is taken for missing then.
     const std::vector<std::string>& folderNames() const;
     // The names as last listed where the folder's times are still those they were listed (or joined)
-    // under, even within the clock's tick (another copy's change in that tick may be missing): for the
-    // tidy-up of leftovers, which looks again, fresh and whole, before it removes anything. Else as
-    // folderNames().
+    // under, even within the clock's tick (another copy's change in that tick, or made while a scratch
+    // table was, may be missing): for the tidy-up of leftovers, which looks again, fresh and whole,
+    // before it removes anything. Else as folderNames().
     const std::vector<std::string>& namesForTidyUp() const;
     // The engine's hidden folder, made (with the folder's rights) when `make` and missing; nullptr
     // when it is not there or cannot be had. A link at its name raises NotPlainFile.

@@ -256,6 +256,9 @@ void TableFile::catchUp(const unsigned char* h) {
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    // Young or not is told by the clock before any record is read: a change another program makes
+    // while the read runs, in the tick it began in, may leave the times as `st` has them.
+    const bool young = tag_file::changedLately(stampOf(st, newCount, newChanges));
     const bool layoutSame = le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_;
     const std::uint64_t need = std::uint64_t(headerLen_) + std::uint64_t(newCount) * recLen_;
     if (!layoutSame || newCount < count_ || need > static_cast<std::uint64_t>(st.st_size)) {
@@ -299,15 +302,14 @@ void TableFile::catchUp(const unsigned char* h) {
                 Tag& t = *tags_[i];
                 if (differ[i].size() > oldCount / 8 + 16) {
                     buildTag(t, usableCores());
+                    t.kept.changed();
                 } else {
                     for (std::uint32_t r : differ[i]) {
                         makeKey(t, record(r), k);
                         noteKey(t, r, k, true);
                     }
                 }
-                t.hash = read;
-                t.hashNeeded = false; // every record compared now: the stamp below says the rest
-                t.vouched = true;
+                t.kept.comparedWhole(read); // the stamp below says whether the times are young
             }
         }
     }
@@ -316,10 +318,8 @@ void TableFile::catchUp(const unsigned char* h) {
         count_ = newCount;
         slotOf_.resize(count_ / perBlock_ + 1, -1);
         if (newCount - oldCount > oldCount / 8 + 16) {
-            for (auto& t : tags_) {
-                buildTag(*t, usableCores(), true);
-                t->hashNeeded = false;
-            }
+            for (auto& t : tags_)
+                t->kept.built(buildTag(*t, usableCores(), true), false); // the stamp below says the rest
         } else {
             std::uint64_t added = 0;
             scan(oldCount + 1, newCount, [&](std::uint32_t r, const char* rec) {
@@ -329,14 +329,8 @@ void TableFile::catchUp(const unsigned char* h) {
             // The old records were not read: what another program rewrote in place, leaving the count
             // and the change counter, stays under its old key, and the file's times say nothing now
             // that the append moved them. The tags made before stay current, but are not saved.
-            for (auto& t : tags_) {
-                if (comparedAll || oldCount == 0) {
-                    if (t->hash) *t->hash += added;
-                } else {
-                    t->vouched = false;
-                    t->hash.reset();
-                }
-            }
+            for (auto& t : tags_)
+                t->kept.appended(added, comparedAll || oldCount == 0);
         }
     }
     std::memcpy(header_.data(), h, HeaderSize);
@@ -352,7 +346,7 @@ void TableFile::catchUp(const unsigned char* h) {
         diskStamp_ = stampOf(st, count_, changes_);
         stampAtRead_ = stamp_;
         for (auto& t : tags_)
-            t->hashNeeded = t->hashNeeded || tag_file::changedLately(diskStamp_);
+            t->kept.stampMoved(young);
     }
     tellCursors(false);
 }

@@ -760,7 +760,7 @@ void TableFile::rewriteInMemory(const std::vector<std::uint32_t>& keep) {
     data_.swap(nd);
     count_ = static_cast<std::uint32_t>(keep.size());
     for (auto& t : tags_)
-        buildTag(*t);
+        t->kept.built(buildTag(*t), false);
     ++stamp_;
     tellCursors(true);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "error.h"
+#include "kept_tag.h"
 #include "schema.h"
 #include "tag_file.h"
 
@@ -64,19 +65,8 @@ public:
     // last read, and the entries those records had before. An entry is current while its key is
     // the record's key (the same place in the arena).
     std::vector<Entry> unplaced, displaced;
-    bool saved = false; // the tag is in its index file as it is now
-    // For its index file: the hash of the records the tag was made from (as read, or caught up with,
-    // moved along with this copy's own writes), where it is known; and whether a change made after
-    // they were read could have left the table's times as the view's stamp names them (the stamp was
-    // under three seconds old then), so that the tag may be saved only with that hash.
-    std::optional<std::uint64_t> hash;
-    bool hashNeeded = false;
-    // Every record the tag was made from was read by this view: it was built, taken from the index
-    // file kept for the file as read, or compared whole with the records at a catch-up. A catch-up
-    // that read only the records another copy appended clears it: a record another program rewrote
-    // in place before them may still be named by its old key. Such a tag is kept current with what
-    // this copy reads and writes, but is never saved, until a read of every record vouches for it.
-    bool vouched = false;
+    // Whether the tag may be saved in its index file, and with what (kept_tag.h).
+    KeptTag kept;
 
     bool current(const Entry& e) const {
         return keyOff[e.recNo - 1] == e.keyOff && keyLen[e.recNo - 1] == e.keyLen;
@@ -262,9 +252,9 @@ private:
     void load();
     void loadMemoHeader();
     void removeLeftovers() const;
-    // From the records; a large table's keys are made on up to `threads` threads.
-    // `hashed`: the records' hash is taken in the same read, as the tag's.
-    void buildTag(Tag& t, unsigned threads = 1, bool hashed = false) const;
+    // From the records; a large table's keys are made on up to `threads` threads. The records' hash
+    // where `hashed`, taken in the same read. The tag's kept state is the caller's to move.
+    std::optional<std::uint64_t> buildTag(Tag& t, unsigned threads = 1, bool hashed = false) const;
     // A tag from its index file when the file was saved from the table as it is now; else built.
     void loadOrBuild(Tag& t) const;
     bool loadSaved(Tag& t) const;

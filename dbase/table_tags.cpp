@@ -225,6 +225,9 @@ bool TableFile::loadSaved(Tag& t) const {
     } catch (const Error&) {
         return false; // a link at the hidden folder's name: the tag is built
     }
+    // Young or not is told before the read: a change made while it runs, in the tick it began in,
+    // may have left the times as they are however long the read takes.
+    const bool young = tag_file::changedLately(diskStamp_);
     std::optional<std::uint64_t> checked;
     const bool taken = index && tag_file::load(*index, tag_file::pathFor(path_, t.def.name), diskStamp_,
                                                keyLayout(t), [&] {
@@ -233,13 +236,9 @@ bool TableFile::loadSaved(Tag& t) const {
                                                }, t);
     if (!taken) return false;
     // A file without the hash was saved where its saver found that a change from then on must move
-    // the times: so it is still.
-    t.vouched = true;
-    t.hash = checked;
-    t.hashNeeded = checked && tag_file::changedLately(diskStamp_);
-    // The records' hash is paid once: where a change made from now on must move the table's times,
-    // the tag is saved again without it as the table closes.
-    if (checked && !t.hashNeeded) t.saved = false;
+    // the times: so it is still. The records' hash is paid once: where a change made from now on
+    // must move the table's times, the tag is saved again without it as the table closes.
+    t.kept.taken(checked, young);
     return true;
 }
 
@@ -248,8 +247,7 @@ bool TableFile::loadSaved(Tag& t) const {
 void TableFile::loadOrBuild(Tag& t) const {
     if (loadSaved(t)) return;
     const bool young = keepsTagsHere() && tag_file::changedLately(diskStamp_);
-    buildTag(t, usableCores(), young);
-    t.hashNeeded = young;
+    t.kept.built(buildTag(t, usableCores(), young), young);
 }
 
 // Called as the file closes. A tag is saved only as the tag of the file this view read, caught up
@@ -260,7 +258,7 @@ void TableFile::loadOrBuild(Tag& t) const {
 // all where it has none.
 void TableFile::saveTags() noexcept {
     if (!keepsTagsHere() || fd_ < 0) return;
-    if (std::none_of(tags_.begin(), tags_.end(), [](const auto& t) { return !t->saved; })) return;
+    if (std::all_of(tags_.begin(), tags_.end(), [](const auto& t) { return t->kept.saved(); })) return;
     if (db_->inWork() || writeDepth_ > 0) return;
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 0)) return;
     try {
@@ -269,10 +267,10 @@ void TableFile::saveTags() noexcept {
         if (sameAsDisk(diskHeader(scratch)) && viewIsFile() && !replacedOnDisk()) {
             const FolderFiles* index = db_->indexFolder(true);
             for (auto& t : tags_) {
-                if (t->saved || !index || !t->vouched || (t->hashNeeded && !t->hash)) continue;
+                if (!index || !t->kept.toSave()) continue;
                 t->settle();
-                t->saved = tag_file::save(*index, tag_file::pathFor(path_, t->def.name), diskStamp_, keyLayout(*t),
-                                          t->hashNeeded ? t->hash : std::nullopt, *t);
+                t->kept.written(tag_file::save(*index, tag_file::pathFor(path_, t->def.name), diskStamp_,
+                                               keyLayout(*t), t->kept.hashToSave(), *t));
             }
         }
     } catch (...) {
@@ -295,8 +293,9 @@ void TableFile::moveViewStamp() {
     if (now == diskStamp_) return;
     diskStamp_ = now;
     // Written just now: a change right after may leave the times as they are.
+    const bool young = tag_file::changedLately(now);
     for (auto& t : tags_)
-        t->hashNeeded = t->hashNeeded || tag_file::changedLately(now);
+        t->kept.stampMoved(young);
 }
 
 std::optional<std::uint64_t> TableFile::hashBefore(std::uint32_t recNo, bool existed) {
@@ -304,15 +303,15 @@ std::optional<std::uint64_t> TableFile::hashBefore(std::uint32_t recNo, bool exi
     // A tag made where any later change must move the times was made from the file as it is now
     // (the view's stamp held at the lock): the hash of those records is taken before the first write.
     std::optional<std::uint64_t> all;
-    bool kept = false;
+    bool hashed = false;
     for (auto& t : tags_) {
-        if (!t->hash && !t->hashNeeded && t->vouched && keepsTagsHere()) {
+        if (t->kept.wantsHash() && keepsTagsHere()) {
             if (!all) all = recordsHash();
-            t->hash = all;
+            t->kept.hashTaken(*all);
         }
-        kept = kept || t->hash;
+        hashed = hashed || t->kept.hash();
     }
-    if (!kept) return std::nullopt;
+    if (!hashed) return std::nullopt;
     return existed ? recordHash(recNo, record(recNo)) : 0;
 }
 
@@ -320,7 +319,7 @@ void TableFile::moveTagHashes(const std::optional<std::uint64_t>& before, std::u
     if (!before) return;
     const std::uint64_t after = recordHash(recNo, rec);
     for (auto& t : tags_)
-        if (t->hash) *t->hash += after - *before;
+        t->kept.recordWritten(*before, after);
 }
 
 namespace {
@@ -394,12 +393,10 @@ private:
 // Keys are made once per distinct value of the key fields and kept once per distinct key; only the
 // distinct keys are sorted, then the records are placed by the rank of their key in record-number
 // order (equal keys stay in record order).
-void TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
+std::optional<std::uint64_t> TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
     t.entries.clear();
     t.unplaced.clear();
     t.displaced.clear();
-    t.saved = false;
-    t.vouched = true;
     t.arena.clear();
     t.keyOff.clear();
     t.keyLen.clear();
@@ -492,11 +489,11 @@ void TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
             idOf[r - 1] = static_cast<std::uint32_t>(id);
         });
     });
-    t.hash.reset();
+    std::optional<std::uint64_t> hash;
     if (hashed) {
-        t.hash = 0;
+        hash = 0;
         for (const Part& p : part)
-            *t.hash += p.hash;
+            *hash += p.hash;
     }
     // One list of the parts' distinct keys; each part learns the whole list's id of its keys.
     std::vector<Distinct> distinct;
@@ -581,6 +578,7 @@ void TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
             t.entries[p.place[id]++] = Tag::Entry{d.prefix, r, d.off, d.len};
         }
     });
+    return hash;
 }
 
 // The new key is noted, not placed: the tag is put in order when it is next read (Tag::settle), so a
@@ -609,7 +607,7 @@ void TableFile::noteKey(Tag& t, std::uint32_t recNo, const std::string& k, bool 
     t.keyLen[recNo - 1] = static_cast<std::uint32_t>(k.size());
     t.arena += k;
     t.unplaced.push_back(Tag::Entry{prefixOf(k), recNo, t.keyOff[recNo - 1], t.keyLen[recNo - 1]});
-    t.saved = false;
+    t.kept.changed();
 }
 
 } // namespace dbase

@@ -240,7 +240,6 @@ bool load(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
     t.entries = std::move(entries);
     t.unplaced.clear();
     t.displaced.clear();
-    t.saved = true;
     return true;
 }
 

@@ -388,11 +388,33 @@ TEST(FolderListing, AStartWithTwelveScratchTablesListsTheFolderAFewTimes) {
     EXPECT_EQ(db.resolve(prefix + ".MUNKA11.DBT").filename(), prefix + ".Munka11.dbt");
 }
 
-// A scratch table's names join the listing only under the rule every listing follows: while the
-// folder's last change (the scratch table's own making) is within its clock's tick, the listing is
-// not kept, since another copy's change made meanwhile may leave the folder's times as the making left
-// them. A table another copy makes while a scratch table is made is found by the next look, in any
-// case of its name, not taken for missing (and made twice).
+// Another copy makes MASIK.DBF in `dir` as the folder's times are read the second time while this
+// lives (a scratch table's making reads them before and after its files): read again after it.
+struct MadeAsTheTimesAreRead {
+    explicit MadeAsTheTimesAreRead(const fs::path& dir) {
+        folder = dir;
+        other = dir / "MASIK.DBF";
+        reads = 0;
+        listing_hooks::times = [](struct stat& st) {
+            if (++reads == 2) {
+                std::ofstream(other) << "x";
+                ::stat(folder.c_str(), &st);
+            }
+        };
+    }
+    ~MadeAsTheTimesAreRead() { listing_hooks::times = nullptr; }
+    MadeAsTheTimesAreRead(const MadeAsTheTimesAreRead&) = delete;
+    MadeAsTheTimesAreRead& operator=(const MadeAsTheTimesAreRead&) = delete;
+    static inline fs::path folder, other;
+    static inline int reads = 0;
+};
+
+// A scratch table's names join the listing for the tidy-up only: the folder's times after the making
+// are moved by another copy's change made meanwhile as by the making itself, so they vouch for no
+// listing, however long after the making the next look comes (this copy held up past its clock's
+// tick). A table another copy makes while a scratch table is made (before its file, or after it and
+// before the folder's times are read) is found by the next look, in any case of its name, not taken
+// for missing (and made twice).
 TEST(FolderListing, ATableAnotherCopyMadeWhileAScratchTableWasMadeIsFound) {
     // Another copy's table appears just before the scratch table's data file is made.
     class AnotherCopyMakes : public testsupport::SystemCalls {
@@ -406,20 +428,45 @@ TEST(FolderListing, ATableAnotherCopyMadeWhileAScratchTableWasMadeIsFound) {
             return SystemCalls::make(dirFd, name, flags, mode);
         }
     };
-    TempDir dir;
-    fillTable(dir.path());
-    Database db(dir.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    const std::string name = "kelvaro-" + FolderFiles::randomName() + ".Munka.dbf";
-    ASSERT_FALSE(db.exists(name)); // listed, past the clock's tick: the listing is kept
-    AnotherCopyMakes layer;
-    layer.other = dir.path() / "MASIK.DBF";
-    file_writes::setLayer(&layer);
-    db.createTable(name, {{"NEV", 'C', 20, 0}}, Database::TableLife::Scratch);
-    file_writes::setLayer(nullptr);
-    ASSERT_TRUE(layer.other.empty());
-    EXPECT_EQ(db.resolve("masik.dbf").filename(), "MASIK.DBF") << "another copy's table was missed";
-    EXPECT_THROW(db.createTable("Masik.dbf", kFields), Error);
+    // Or once the scratch table is made, as the making reads the folder's times (MadeAsTheTimesAreRead).
+    enum class When { BeforeItsFile, AfterItsFiles };
+    const struct {
+        const char* what;
+        When when;
+        std::int64_t lookAfter; // the folder's clock past its last change at each look
+    } cases[] = {
+        {"before its file, looked at within the tick", When::BeforeItsFile, 5'000'000},
+        {"before its file, looked at long after", When::BeforeItsFile, 900'000'000},
+        {"after its files, looked at within the tick", When::AfterItsFiles, 5'000'000},
+        {"after its files, looked at long after", When::AfterItsFiles, 900'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fillTable(dir.path());
+        Database db(dir.path());
+        const std::string name = "kelvaro-" + FolderFiles::randomName() + ".Munka.dbf";
+        {
+            FolderClock past(900'000'000);
+            ASSERT_FALSE(db.exists(name)); // listed, past the clock's tick: the listing is kept
+        }
+        FolderClock clock(c.lookAfter);
+        if (c.when == When::BeforeItsFile) {
+            AnotherCopyMakes layer;
+            layer.other = dir.path() / "MASIK.DBF";
+            file_writes::setLayer(&layer);
+            db.createTable(name, {{"NEV", 'C', 20, 0}}, Database::TableLife::Scratch);
+            file_writes::setLayer(nullptr);
+            ASSERT_TRUE(layer.other.empty());
+        } else {
+            MadeAsTheTimesAreRead made(dir.path());
+            db.createTable(name, {{"NEV", 'C', 20, 0}}, Database::TableLife::Scratch);
+            ASSERT_EQ(made.reads, 2);
+        }
+        ASSERT_TRUE(fs::exists(dir.path() / "MASIK.DBF"));
+        EXPECT_EQ(db.resolve("masik.dbf").filename(), "MASIK.DBF") << "another copy's table was missed";
+        EXPECT_THROW(db.createTable("Masik.dbf", kFields), Error);
+    }
 }
 
 } // namespace

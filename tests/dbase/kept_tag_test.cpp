@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
@@ -68,7 +69,7 @@ Seen reopen(const fs::path& dir, const char* tag, bool keep = true) {
     t.setIndexName(tag);
     t.open();
     Seen s;
-    s.fromFile = t.fileData()->findTag(tag)->saved;
+    s.fromFile = t.fileData()->findTag(tag)->kept.saved();
     s.order = orderOf(t);
     return s;
 }
@@ -164,6 +165,34 @@ struct ClockMovedOn {
     }
     ~ClockMovedOn() { tag_file::clock_hooks::now = nullptr; }
 };
+
+// The tags' clock as a test sets it: `seconds`, moved on ten seconds once the folder's files have
+// given more than `movesOnAfter` bytes more than they had when it was set (a cold read that outlasts
+// the tick it began in).
+struct TagClock {
+    TagClock() {
+        tag_file::clock_hooks::now = [] { return seconds + (file_reads::bytes() > movesAt ? 10 : 0); };
+    }
+    ~TagClock() {
+        tag_file::clock_hooks::now = nullptr;
+        movesAt = UINT64_MAX;
+    }
+    TagClock(const TagClock&) = delete;
+    TagClock& operator=(const TagClock&) = delete;
+    void set(std::int64_t at, std::uint64_t movesOnAfter = UINT64_MAX) {
+        seconds = at;
+        movesAt = movesOnAfter == UINT64_MAX ? UINT64_MAX : file_reads::bytes() + movesOnAfter;
+    }
+    static inline std::int64_t seconds = 0;
+    static inline std::uint64_t movesAt = UINT64_MAX;
+};
+
+// The latest of the table's times, in seconds.
+std::int64_t lastChangeOf(const fs::path& table) {
+    struct stat st {};
+    EXPECT_EQ(stat(table.c_str(), &st), 0);
+    return std::max<std::int64_t>(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+}
 
 // A tag not to be believed: built from the records, ordering as they do; saved again and taken the
 // next time. The order.
@@ -301,7 +330,7 @@ TEST_F(KeptTags, WritesOfARunAreInTheTagSavedAtItsEnd) {
         Table t(*db, "CIKK.DBF", tags());
         t.setIndexName("NEV");
         t.open();
-        ASSERT_TRUE(t.fileData()->findTag("NEV")->saved);
+        ASSERT_TRUE(t.fileData()->findTag("NEV")->kept.saved());
         ASSERT_TRUE(t.gotoRecNo(10));
         t.edit();
         t.setString("NEV", "Aba");
@@ -342,6 +371,70 @@ TEST_F(KeptTags, ATableChangedBehindTheProgramsBackInTheTickOfTheSaveIsNeverBeli
     EXPECT_FALSE(keptWithHash(indexFile("NEV"))) << "saved again from the records, without the hash";
 }
 
+// A tag saved while a change could still leave the table's times as they are keeps its records'
+// hash, so that another program's change in that tick is found at the next open: after this copy's
+// own write, after a catch-up that compared every record with another copy's change in place, and
+// where the read that took the tag from its index file or caught up began in that tick, however long
+// it took (whether the times are young is told by the clock before the read).
+TEST_F(KeptTags, ATagSavedInTheTickOfTheTablesTimesKeepsItsRecordsHash) {
+    enum class Then { Nothing, OwnWrite, CatchUp };
+    const struct {
+        const char* what;
+        Then then;
+        bool cold; // the read that took the tag (Nothing) or caught up began in the tick and outlasted it
+    } cases[] = {
+        {"a write of its own, the tag taken where the times were old", Then::OwnWrite, false},
+        {"a catch-up that compared every record, the tag taken where the times were old", Then::CatchUp, false},
+        {"taken from its index file by a read that began in the tick and outlasted it", Then::Nothing, true},
+        {"a catch-up that began in the tick and outlasted it", Then::CatchUp, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopiedFolder copy(dir.path());
+        reopen(copy.path(), "NEV"); // a copied table is another file: built, saved with the hash
+        // Where the read is cold, the tags' clock moves past the tick once a record or two are read.
+        const std::uint64_t movesOn = c.cold ? 2 * kRecLen : UINT64_MAX;
+        {
+            TagClock clock;
+            clock.set(lastChangeOf(copy.table) + (c.then == Then::Nothing ? 0 : 60));
+            auto db = folder(copy.path());
+            Table t(*db, "CIKK.DBF", tags());
+            t.setIndexName("NEV");
+            t.open();
+            if (c.then == Then::Nothing) clock.set(lastChangeOf(copy.table), movesOn);
+            t.first(); // the order's first use
+            if (c.then == Then::OwnWrite) {
+                clock.set(std::time(nullptr)); // the write's times are young
+                ASSERT_TRUE(t.gotoRecNo(20));
+                t.edit();
+                t.setString("NEV", "Aba");
+                t.post();
+            } else if (c.then == Then::CatchUp) {
+                {
+                    auto other = folder(copy.path());
+                    Table o(*other, "CIKK.DBF", tags());
+                    o.setIndexName("NEV");
+                    o.open();
+                    ASSERT_TRUE(o.gotoRecNo(7));
+                    o.edit();
+                    o.setString("NEV", "Aaa");
+                    o.post();
+                }
+                clock.set(lastChangeOf(copy.table), movesOn);
+                orderOf(t); // caught up, every record compared
+                ASSERT_TRUE(t.findKey("Aaa"));
+                ASSERT_EQ(t.recNo(), 7u);
+            }
+        }
+        EXPECT_TRUE(keptWithHash(copy.index)) << "saved without its records' hash";
+        // Another program's change in the tick the tag was saved in: the times as the index file names them.
+        writeAsAnotherProgram(copy.table, kHeaderLen + 5 * kRecLen + 9, "aaaaaaaaaaaaaaaaaaaa", false);
+        nameTimesOf(copy.table, copy.index);
+        ClockMovedOn later;
+        rebuiltThenTaken(copy.path());
+    }
+}
+
 TEST_F(KeptTags, AnOpenReadsNoTagUntilItsOrderIsUsed) {
     auto db = folder(dir.path());
     Table t(*db, "CIKK.DBF", tags());
@@ -358,7 +451,7 @@ TEST_F(KeptTags, AnOpenReadsNoTagUntilItsOrderIsUsed) {
     EXPECT_EQ(t.recNo(), order[1]); // the first record (order[0]) is deleted
     EXPECT_GE(file_reads::bytes() - before, fs::file_size(indexFile("NEV")));
     ASSERT_EQ(t.fileData()->takenTags(), 1u);
-    EXPECT_TRUE(t.fileData()->findTag("NEV")->saved) << "taken from its index file";
+    EXPECT_TRUE(t.fileData()->findTag("NEV")->kept.saved()) << "taken from its index file";
 }
 
 // A tag first read after another copy or program changed the table orders the table as it is then.
@@ -419,7 +512,7 @@ TEST_F(KeptTags, ATagReadLaterNamesTheTableAsItIsThen) {
         c.change(copy.path());
         const std::vector<std::uint32_t> order = orderOf(t);
         EXPECT_EQ(order, reopen(copy.path(), "NEV", false).order);
-        EXPECT_EQ(t.fileData()->findTag("NEV")->saved, c.fromFile);
+        EXPECT_EQ(t.fileData()->findTag("NEV")->kept.saved(), c.fromFile);
     }
 }
 
@@ -497,7 +590,7 @@ TEST_F(KeptTags, AChangeAnotherProgramMadeWhileTheTableWasOpenIsNeverSavedAsItsT
             t.open();
             t.first(); // the order's first use
             // A tag whose hash was checked now is to be saved again without it.
-            ASSERT_EQ(t.fileData()->findTag("NEV")->saved, c.had == Had::FileWithoutHash);
+            ASSERT_EQ(t.fileData()->findTag("NEV")->kept.saved(), c.had == Had::FileWithoutHash);
             writeAsAnotherProgram(table, kHeaderLen + 5 * kRecLen + 9, rewritten, false, c.timesKept);
             auto ownSave = [&] {
                 ASSERT_TRUE(t.gotoRecNo(20));
@@ -568,7 +661,7 @@ TEST_F(KeptTags, AReadOnlyDatabaseTakesAndWritesNoKeptTag) {
             t.open();
             const std::vector<std::uint32_t> order = orderOf(t);
             EXPECT_EQ(order, built("NEV"));
-            EXPECT_FALSE(t.fileData()->findTag("NEV")->saved) << "built, not taken";
+            EXPECT_FALSE(t.fileData()->findTag("NEV")->kept.saved()) << "built, not taken";
         }
         if (c.indexKept)
             EXPECT_EQ(bytesOf(copy.index), before);
