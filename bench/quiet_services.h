@@ -44,7 +44,7 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&, bool, QString*) override {
         return {};
     }
-    bool openUrl(const QUrl&) override { return false; }
+    void openUrl(const QUrl&, std::function<void()>) override {}
     bool startProgram(const QString&, const QStringList&) override { return false; }
     QDateTime now() override { return now_.isValid() ? now_ : QDateTime::currentDateTime(); }
     bool printerSetup(QWidget*) override { return false; }

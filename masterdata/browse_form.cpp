@@ -17,7 +17,6 @@
 #include "ui/hints.h"
 #include "ui/navigator_bar.h"
 #include "ui/report/preview.h"
-#include "ui/services.h"
 #include "ui/table_events.h"
 
 #include <QEvent>
@@ -32,7 +31,6 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -228,11 +226,7 @@ void BrowseForm::openFieldLink(const BrowseField& field) {
     if (!field.link) return;
     const QString value = controlText(field);
     if (!def_.reportEmptyLinks && value.trimmed().isEmpty()) {
-        if (*field.link == LinkKind::Mail) {
-            QUrl blankMessage;
-            blankMessage.setScheme(QStringLiteral("mailto"));
-            ui::services().openUrl(blankMessage);
-        }
+        if (*field.link == LinkKind::Mail) openNewMail();
         return;
     }
     openLink(*field.link, value);

@@ -47,6 +47,15 @@ LinkTarget refuse(const char* message) {
     return {QUrl(), QString::fromUtf8(message)};
 }
 
+// No program opened the address (`url`; empty for a new message without a recipient).
+void sayNotOpened(LinkKind kind, const QUrl& url) {
+    QString text = QString::fromUtf8(kind == LinkKind::Web ? kWebNotOpened
+                                     : url.isEmpty()       ? kNewMailNotOpened
+                                                           : kMailNotOpened);
+    if (!url.isEmpty()) text += QStringLiteral("\n\nA cím: %1").arg(url.toDisplayString());
+    ui::services().message(text, QString::fromUtf8(kNotOpenedCaption), ui::Button::Ok, ui::Icon::Warning);
+}
+
 } // namespace
 
 LinkTarget mailTarget(const QString& value) {
@@ -96,9 +105,14 @@ bool openLink(LinkKind kind, const QString& value) {
                                ui::Icon::Warning);
         return false;
     }
-    // Whether a program took the address is not reported, as before.
-    ui::services().openUrl(target.url);
+    ui::services().openUrl(target.url, [kind, url = target.url] { sayNotOpened(kind, url); });
     return true;
+}
+
+void openNewMail() {
+    QUrl blank;
+    blank.setScheme(QStringLiteral("mailto"));
+    ui::services().openUrl(blank, [] { sayNotOpened(LinkKind::Mail, {}); });
 }
 
 } // namespace masterdata

@@ -143,22 +143,36 @@ QString findManual(const QString& executableDir) {
     return {};
 }
 
+namespace {
+
+const char* const NoManualText =
+    "Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!";
+
+// The manual is there but no viewer opened it: the message names where it is.
+void sayNoViewer(ui::Services& services, const QString& manual) {
+    services.message(QString::fromUtf8(NoManualText) +
+                         QStringLiteral("\n\nA leírás helye: %1\nEgy PDF olvasó programmal ez megnyitható.")
+                             .arg(QDir::toNativeSeparators(manual)),
+                     QStringLiteral("Hiba történt:"));
+}
+
+// The manual is nowhere: the message names the places it is looked for.
+void sayMissing(ui::Services& services, const QString& executableDir) {
+    QString text = QString::fromUtf8(NoManualText);
+    QStringList places;
+    for (const QFileInfo& place : manualPlaces(executableDir))
+        places.append(QDir::toNativeSeparators(place.absoluteFilePath()));
+    if (!places.isEmpty())
+        text += QStringLiteral("\n\nA leírást a program itt keresi:\n%1").arg(places.join(u'\n'));
+    services.message(text, QStringLiteral("Hiba történt:"));
+}
+
+} // namespace
+
 void openManual(ui::Services& services, const QString& executableDir) {
     const QString manual = findManual(executableDir);
-    if (!manual.isEmpty() && services.openUrl(QUrl::fromLocalFile(manual))) return;
-    QString text =
-        QStringLiteral("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!");
-    if (!manual.isEmpty()) {
-        text += QStringLiteral("\n\nA leírás helye: %1\nEgy PDF olvasó programmal ez megnyitható.")
-                    .arg(QDir::toNativeSeparators(manual));
-    } else {
-        QStringList places;
-        for (const QFileInfo& place : manualPlaces(executableDir))
-            places.append(QDir::toNativeSeparators(place.absoluteFilePath()));
-        if (!places.isEmpty())
-            text += QStringLiteral("\n\nA leírást a program itt keresi:\n%1").arg(places.join(u'\n'));
-    }
-    services.message(text, QStringLiteral("Hiba történt:"));
+    if (manual.isEmpty()) return sayMissing(services, executableDir);
+    services.openUrl(QUrl::fromLocalFile(manual), [&services, manual] { sayNoViewer(services, manual); });
 }
 
 UpdateResult runUpdate(dbase::Table& config, ui::Services& services, const QString& programDir,

@@ -47,8 +47,10 @@ QByteArray updateInfoFile(const QString& ownFileName);
 // is in neither. Never the data folder: another account of the group may write there.
 QString findManual(const QString& executableDir);
 
-// Help: opens the manual; a missing manual or no viewer shows the message under "Hiba történt:", which
-// names the manual's path (no viewer) or the places it is looked for (missing).
+// Help: opens the manual with the desktop's opener and returns while it works; a missing manual, or an
+// opener that ends without a viewer, shows the message under "Hiba történt:", which names the manual's
+// path (no viewer, told from the event loop when the opener ends) or the places it is looked for
+// (missing, at once). `services` must outlive the opener's end.
 void openManual(ui::Services& services, const QString& executableDir);
 
 enum class UpdateResult { NoProgramDir, NotStarted, Started };

@@ -13,6 +13,7 @@
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "ui/services.h"
+#include "ui/system_errors.h"
 
 #include <QDir>
 #include <QString>
@@ -307,15 +308,14 @@ bool holdsNoDataSet(const fs::path& folder) {
     return !holdsDataSet(folder);
 }
 
-// Why a step of the start failed, in words the user reads: a lack of memory and an error of no known
+// Why a step of the start on `folder` failed, in words the user reads: the system's text for a system
+// error (with the paths it names other than the folder), a lack of memory and an error of no known
 // kind in Hungarian, any other error with its own text.
-QString reasonOf(std::exception_ptr error) {
+QString reasonOf(std::exception_ptr error, const fs::path& folder) {
     try {
         std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Nincs elég memória.");
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        return ui::exceptionText(e, folder);
     } catch (...) {
         return QStringLiteral("Ismeretlen hiba.");
     }
@@ -372,7 +372,7 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
         entryNames(folder, ec);
         if (ec) {
             services.message(QStringLiteral("Az adatkönyvtár nem olvasható: %1\n%2 !!!")
-                                 .arg(native(folder), QString::fromLocal8Bit(ec.message())),
+                                 .arg(native(folder), ui::systemErrorText(ec)),
                              caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }
@@ -384,7 +384,7 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
         } catch (...) {
             services.message(
                 QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
-                    .arg(native(folder), reasonOf(std::current_exception())),
+                    .arg(native(folder), reasonOf(std::current_exception(), folder)),
                 caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }
@@ -395,7 +395,7 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
             return true;
         } catch (...) {
             services.message(QStringLiteral("Az adatkönyvtár nem hozható létre: %1\n%2 !!!")
-                                 .arg(native(folder), reasonOf(std::current_exception())),
+                                 .arg(native(folder), reasonOf(std::current_exception(), folder)),
                              caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "services.h"
+#include "system_errors.h"
 
 #include "dbase/database.h"
 #include "dbase/error.h"
@@ -337,7 +338,7 @@ QString engineErrorText(const dbase::Error& error) {
 QString errorText(const std::exception& error) {
     if (const auto* e = dynamic_cast<const dbase::Error*>(&error)) return engineErrorText(*e);
     if (const auto* e = dynamic_cast<const ConversionError*>(&error)) return e->text();
-    return QString::fromUtf8(error.what());
+    return exceptionText(error);
 }
 
 QString commitNoticeText(const dbase::Error& warning, dbase::Stored what) {
@@ -384,7 +385,7 @@ void handleError(QObject* sender, std::exception_ptr error) {
     } catch (const dbase::Error& e) {
         services().message(engineErrorText(e), applicationTitle(), Button::Ok);
     } catch (const std::exception& e) {
-        services().message(QString::fromUtf8(e.what()), applicationTitle(), Button::Ok);
+        services().message(exceptionText(e), applicationTitle(), Button::Ok);
     } catch (...) {
         services().message(QStringLiteral("Ismeretlen hiba !"), applicationTitle(), Button::Ok);
     }

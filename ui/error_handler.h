@@ -1,6 +1,6 @@
 // The application error handler: every error that no form handles itself ends here. Conversion
-// errors of the inputs a subsystem registered become plain field messages; every other error is shown
-// with its own text. A silent Abort shows nothing.
+// errors of the inputs a subsystem registered become plain field messages; an error of the system in
+// the system's words; every other error is shown with its own text. A silent Abort shows nothing.
 #pragma once
 
 #include "ui/services.h"
@@ -46,7 +46,8 @@ QString engineErrorPath(const dbase::Error& error);
 // The Hungarian sentence for an engine error name and the file it concerns (may be empty); an empty
 // text for a name the program does not know.
 QString engineErrorSentence(std::string_view name, const QString& file);
-// The text of any error as the user reads it: engine errors as above, others with their own text.
+// The text of any error as the user reads it: engine errors as above, system errors in the system's
+// words (system_errors.h), others with their own text.
 QString errorText(const std::exception& error);
 
 // Shows, as a warning, a unit of work saved, or a pack, an emptying or a restore made, though the

@@ -1,7 +1,6 @@
 #include "qt_services.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -136,8 +135,8 @@ QString QtServices::saveFileName(const QString& caption, const QString& dir, con
     return chosen ? dialog.selectedFiles().value(0) : QString();
 }
 
-bool QtServices::openUrl(const QUrl& url) {
-    return url.isValid() && QDesktopServices::openUrl(url);
+void QtServices::openUrl(const QUrl& url, std::function<void()> failed) {
+    opener_.open(url, std::move(failed));
 }
 
 bool QtServices::startProgram(const QString& program, const QStringList& arguments) {

@@ -2,6 +2,7 @@
 // printer.
 #pragma once
 
+#include "desktop_opener.h"
 #include "scanner.h"
 #include "services.h"
 
@@ -20,7 +21,7 @@ public:
                          QString* selectedFilter = nullptr) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
                          bool askOverwrite = true, QString* selectedFilter = nullptr) override;
-    bool openUrl(const QUrl& url) override;
+    void openUrl(const QUrl& url, std::function<void()> failed = {}) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     QDateTime now() override;
     bool printerSetup(QWidget* parent) override;
@@ -35,6 +36,7 @@ public:
 private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<Scanner> scanner_;
+    DesktopOpener opener_;
 };
 
 // Fills the memory fields from the text of /proc/meminfo (MemTotal, MemAvailable, in kB).

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -76,8 +77,11 @@ public:
     virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
                                  bool askOverwrite = true, QString* selectedFilter = nullptr) = 0;
 
-    // Shell open of a document or web/mail address; false when nothing could open it.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // Opens a document or a web or mail address with the desktop's opener and returns at once.
+    // `failed` runs later, from the event loop, when nothing opened it: no opener could be started, or
+    // the opener ended with a failure. An opener still running (the viewer it opened is still open)
+    // or one that ended well runs nothing. The window answers meanwhile.
+    virtual void openUrl(const QUrl& url, std::function<void()> failed = {}) = 0;
     // Starts a program without a shell; false when it could not be started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
 

@@ -8,6 +8,8 @@
 #include "store/report_registry.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/stand_in_opener.h"
+#include "ui/desktop_opener.h"
 #include "ui/form_host.h"
 #include "ui/navigator_bar.h"
 #include "ui/report/preview.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +26,7 @@
 #include <QToolTip>
 
 #include <ostream>
+#include <string_view>
 
 using masterdata::BrowseForm;
 using testsupport::addRecord;
@@ -398,6 +402,70 @@ TEST_F(BrowseForms, DirectoryLinksOpenOnDoubleClick) {
     QTest::mouseDClick(web, Qt::LeftButton);
     EXPECT_EQ(fake.openedUrls.size(), 1u);
     EXPECT_TRUE(fake.messages.empty());
+    f.reject();
+}
+
+// The desktop's opener (a stand-in on PATH) finds no program for an address (xdg-open's exit 3) or
+// fails (4): once it has ended, the message names the address; an opener that ends well or stays
+// (the browser it started is open) says nothing, and the form takes the next click meanwhile. The
+// directory's empty e-mail field opens a new message, with its own message.
+TEST_F(BrowseForms, AnAddressNoProgramOpensIsReportedWhenTheOpenerEnds) {
+    addRecord(dm->tbl_T_Gyarto, {{"GYART", "Alfa"}, {"EMAIL", "info@alfa.hu"}, {"WWW", "www.alfa.hu"}});
+    dm->tbl_T_Gyarto.first();
+    addRecord(dm->tbl_Cimtar, {{"NEV", "Kovács"}});
+    dm->tbl_Cimtar.first();
+    ui::DesktopOpener opener;
+    const QString mailFailed = q(masterdata::kMailNotOpened) + q("\n\nA cím: mailto:info@alfa.hu");
+    const QString webFailed = q(masterdata::kWebNotOpened) + q("\n\nA cím: http://www.alfa.hu");
+    struct Case {
+        int exitCode;
+        const char* form;
+        const char* edit;
+        QString message; // empty: none
+    } const cases[] = {
+        {3, "Form76", "DBEdit9", mailFailed},
+        {4, "Form76", "DBEdit10", webFailed},
+        {0, "Form76", "DBEdit9", {}},
+        {3, "Form192", "DBEdit9", q(masterdata::kNewMailNotOpened)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.form << " " << c.edit << ", exit " << c.exitCode);
+        testsupport::StandInOpener stand(c.exitCode);
+        fake.reset();
+        fake.desktop = &opener;
+        BrowseForm& f = form(c.form);
+        host->show(f);
+        auto* edit = child<QLineEdit>(f, c.edit);
+        if (std::string_view(c.form) == "Form192") {
+            QTest::mouseDClick(edit, Qt::LeftButton); // the directory answers a double click
+        } else {
+            QTest::mouseClick(edit, Qt::LeftButton);
+        }
+        EXPECT_TRUE(fake.messages.empty()) << "told when the opener has ended";
+        ASSERT_TRUE(testsupport::settle(opener));
+        EXPECT_EQ(fake.messageTexts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(fake.messages[0].caption, q("Hiba történt:"));
+        }
+        f.reject();
+    }
+
+    testsupport::StandInOpener stays(testsupport::StandInOpener::Stays);
+    fake.reset();
+    fake.desktop = &opener;
+    BrowseForm& f = form("Form76");
+    host->show(f);
+    QTest::mouseClick(child<QLineEdit>(f, "DBEdit10"), Qt::LeftButton);
+    ASSERT_NE(stays.started(), 0);
+    QTest::mouseClick(child<QLineEdit>(f, "DBEdit9"), Qt::LeftButton);
+    ASSERT_NE(stays.started(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opener.running(), 2) << "the second click was answered while the browser's opener ran";
+    stays.letGo();
+    ASSERT_TRUE(testsupport::settle(opener));
+    EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(stays.arguments(), (QStringList{q("http://www.alfa.hu"), q("mailto:info@alfa.hu")}));
+    fake.desktop = nullptr;
     f.reject();
 }
 

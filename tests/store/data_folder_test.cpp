@@ -1,5 +1,6 @@
 // Start-up over a data folder that a crash, a failing disk or missing rights left in a bad way.
 #include "store/data_folder.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/error_output.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +155,49 @@ TEST_F(InterruptedStart, AFileSystemThatCannotSyncFoldersStillGetsItsDataFolder)
             ASSERT_EQ(fake().messages.size(), 1u);
             EXPECT_TRUE(fake().messages[0].text.startsWith("Az adatkönyvtár nem hozható létre"))
                 << fake().messages[0].text.toStdString();
+        }
+    }
+}
+
+// A data folder that cannot be made (its place lies under a plain file; a folder the account may
+// not write) is told in the program's words with the folder and the system's text for the error, in
+// the user's language: never the C++ library's English ("filesystem error: cannot create ...").
+TEST_F(InterruptedStart, AFolderThatCannotBeMadeIsToldInTheUsersLanguage) {
+    const fs::path root = fs::path(tmp.path().toStdString());
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0); // reachable by the other account
+    std::ofstream(root / "plain") << "not a folder";
+    fs::create_directories(root / "closed"); // root's, 0755: another account may not write it
+    struct Case {
+        const char* what;
+        fs::path folder;
+        bool otherAccount;
+        const char* c;
+        const char* hungarian;
+    } const cases[] = {
+        {"under a plain file", root / "plain" / "share" / "kelvaro", false, "Not a directory",
+         "Nem könyvtár"},
+        {"in a folder the account may not write", root / "closed" / "kelvaro", true, "Permission denied",
+         "Engedély megtagadva"},
+    };
+    for (const Case& c : cases) {
+        if (c.otherAccount && !testsupport::canChangeAccount()) continue;
+        for (const char* locale : testsupport::kTestLocales) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << locale);
+            const testsupport::CLocale inLocale(locale);
+            if (!inLocale.ok()) continue;
+            fake().reset();
+            const auto start = [&] {
+                const bool ok = store::prepareDataFolder(c.folder, fake());
+                return std::string(ok ? "starts" : "stops") + "\n" +
+                       fake().messageTexts().join("\n--\n").toStdString();
+            };
+            const std::string seen =
+                c.otherAccount ? testsupport::asAccount(testsupport::nobody(), start) : start();
+            const QString system = QString::fromUtf8(std::string_view(locale) == "C" ? c.c : c.hungarian);
+            EXPECT_EQ(QString::fromStdString(seen), "stops\nAz adatkönyvtár nem hozható létre: " +
+                                                        QString::fromStdString(c.folder.string()) + "\n" +
+                                                        system + " !!!");
+            EXPECT_FALSE(fs::exists(c.folder));
         }
     }
 }

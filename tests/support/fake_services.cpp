@@ -38,6 +38,7 @@ void FakeServices::reset() {
     fileDialogs.clear();
     openedUrls.clear();
     openUrlResult = true;
+    desktop = nullptr;
     startedPrograms.clear();
     startProgramResult = true;
     clock.reset();
@@ -130,9 +131,10 @@ QString FakeServices::saveFileName(const QString& caption, const QString& dir, c
     return a;
 }
 
-bool FakeServices::openUrl(const QUrl& url) {
+void FakeServices::openUrl(const QUrl& url, std::function<void()> failed) {
     openedUrls.push_back(url);
-    return openUrlResult;
+    if (desktop) return desktop->open(url, std::move(failed));
+    if (!openUrlResult && failed) failed();
 }
 
 bool FakeServices::startProgram(const QString& program, const QStringList& arguments) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/fake_scanner.h"
+#include "ui/desktop_opener.h"
 #include "ui/services.h"
 
 #include <QDateTime>
@@ -75,7 +76,11 @@ public:
 
     // --- Shell and programs
     std::vector<QUrl> openedUrls;
+    // false: nothing opens an address, and its failure is told at once.
     bool openUrlResult = true;
+    // Where set, the addresses go on to this opener, which runs `xdg-open` found on PATH (a test's
+    // stand-in), and openUrlResult is not asked. Not owned.
+    ui::DesktopOpener* desktop = nullptr;
     std::vector<RecordedProgram> startedPrograms;
     bool startProgramResult = true;
 
@@ -104,7 +109,7 @@ public:
                          QString* selectedFilter = nullptr) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
                          bool askOverwrite = true, QString* selectedFilter = nullptr) override;
-    bool openUrl(const QUrl& url) override;
+    void openUrl(const QUrl& url, std::function<void()> failed = {}) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     QDateTime now() override;
     bool printerSetup(QWidget* parent) override;

@@ -1,5 +1,6 @@
 // The application error handler: the nine field messages the device, element and software registers
 // give it, the error's own text elsewhere, the focus and the edit state kept after a conversion error.
+#include "tests/support/c_locale.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temp_database.h"
@@ -25,8 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -375,6 +381,45 @@ TEST_F(ErrorHandler, GuardedSlotsReportAndGoOn) {
     EXPECT_EQ(calls, 2);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, QStringLiteral("negatív"));
+}
+
+// An error of the system or the C++ library reaching the handler (a slot that made a folder, copied
+// a file) is shown in the system's words for its code, in the user's language, with the paths it
+// names: never the library's English what(). The start's message takes the same text.
+TEST_F(ErrorHandler, ASystemErrorIsShownInTheSystemsWordsOfTheUsersLanguage) {
+    using std::filesystem::filesystem_error;
+    const std::error_code denied(EACCES, std::generic_category()), full(ENOSPC, std::generic_category()),
+        busy(EAGAIN, std::system_category());
+    struct Case {
+        std::function<void()> raise;
+        const char* c;
+        const char* hungarian;
+    } const cases[] = {
+        {[&] { throw filesystem_error("cannot create directories", "/adat/kelvaro", denied); },
+         "/adat/kelvaro: Permission denied", "/adat/kelvaro: Engedély megtagadva"},
+        {[&] { throw filesystem_error("cannot copy file", "/adat/a.dbf", "/mentés/a.dbf", full); },
+         "/adat/a.dbf, /mentés/a.dbf: No space left on device",
+         "/adat/a.dbf, /mentés/a.dbf: Nincs több hely a lemezen"},
+        {[&] { throw std::system_error(busy, "thread"); }, "Resource temporarily unavailable",
+         "Erőforrás átmenetileg nem érhető el"},
+        {[] { throw std::bad_alloc(); }, "Nincs elég memória.", "Nincs elég memória."},
+    };
+    for (const char* locale : testsupport::kTestLocales) {
+        const testsupport::CLocale inLocale(locale);
+        if (!inLocale.ok()) continue;
+        for (const Case& c : cases) {
+            const QString expected = QString::fromUtf8(std::string_view(locale) == "C" ? c.c : c.hungarian);
+            SCOPED_TRACE(testing::Message() << locale << ": " << expected.toStdString());
+            fake.reset();
+            EXPECT_FALSE(ui::guard(nullptr, c.raise));
+            EXPECT_EQ(fake.messageTexts(), QStringList{expected});
+            try {
+                c.raise();
+            } catch (const std::exception& e) {
+                EXPECT_EQ(ui::errorText(e), expected);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -121,7 +121,10 @@ TEST(QtServices, ProcessorFromProcCpuinfo) {
 TEST(QtServices, StartsNoProgramWithoutAName) {
     ui::QtServices services;
     EXPECT_FALSE(services.startProgram(QString(), {}));
-    EXPECT_FALSE(services.openUrl(QUrl()));
+    int told = 0;
+    services.openUrl(QUrl(), [&] { ++told; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 1) << "no address is nothing opened";
 }
 
 } // namespace
