@@ -47,15 +47,6 @@ LinkTarget refuse(const char* message) {
     return {QUrl(), QString::fromUtf8(message)};
 }
 
-// No program opened the address (`url`; empty for a new message without a recipient).
-void sayNotOpened(LinkKind kind, const QUrl& url) {
-    QString text = QString::fromUtf8(kind == LinkKind::Web ? kWebNotOpened
-                                     : url.isEmpty()       ? kNewMailNotOpened
-                                                           : kMailNotOpened);
-    if (!url.isEmpty()) text += QStringLiteral("\n\nA cím: %1").arg(url.toDisplayString());
-    ui::services().message(text, QString::fromUtf8(kNotOpenedCaption), ui::Button::Ok, ui::Icon::Warning);
-}
-
 } // namespace
 
 LinkTarget mailTarget(const QString& value) {
@@ -105,14 +96,16 @@ bool openLink(LinkKind kind, const QString& value) {
                                ui::Icon::Warning);
         return false;
     }
-    ui::services().openUrl(target.url, [kind, url = target.url] { sayNotOpened(kind, url); });
+    // Whether a program then took the address is not reported; the opener runs without holding up
+    // the window.
+    ui::services().openUrl(target.url);
     return true;
 }
 
 void openNewMail() {
     QUrl blank;
     blank.setScheme(QStringLiteral("mailto"));
-    ui::services().openUrl(blank, [] { sayNotOpened(LinkKind::Mail, {}); });
+    ui::services().openUrl(blank);
 }
 
 } // namespace masterdata

@@ -30,10 +30,9 @@ LinkTarget webTarget(const QString& value);
 LinkTarget linkTarget(LinkKind kind, const QString& value);
 
 // Opens the value through the desktop services, or shows the reason under "Figyelem:". True when
-// an address was handed to the desktop; where no program then takes it (no mail program or browser,
-// the opener ends with a failure), a message names the address under "Hiba történt:".
+// an address was handed to the desktop; whether a program then takes it is not reported.
 bool openLink(LinkKind kind, const QString& value);
-// A new mail message without a recipient, with the same message where no mail program takes it.
+// A new mail message without a recipient, not reported either.
 void openNewMail();
 
 // The messages.
@@ -43,12 +42,5 @@ inline constexpr const char* kBadMailAddress = "Hibás az e-mail cím !";
 inline constexpr const char* kBadWebAddress =
     "Hibás az internet cím (csak http vagy https cím nyitható meg) !";
 inline constexpr const char* kLinkCaption = "Figyelem:";
-inline constexpr const char* kMailNotOpened =
-    "Az e-mail cím nem nyitható meg: nincs telepítve vagy nem indítható levelező program !";
-inline constexpr const char* kNewMailNotOpened =
-    "Új e-mail üzenet nem nyitható meg: nincs telepítve vagy nem indítható levelező program !";
-inline constexpr const char* kWebNotOpened =
-    "Az internet cím nem nyitható meg: nincs telepítve vagy nem indítható böngésző program !";
-inline constexpr const char* kNotOpenedCaption = "Hiba történt:";
 
 } // namespace masterdata

@@ -405,28 +405,26 @@ TEST_F(BrowseForms, DirectoryLinksOpenOnDoubleClick) {
     f.reject();
 }
 
-// The desktop's opener (a stand-in on PATH) finds no program for an address (xdg-open's exit 3) or
-// fails (4): once it has ended, the message names the address; an opener that ends well or stays
-// (the browser it started is open) says nothing, and the form takes the next click meanwhile. The
-// directory's empty e-mail field opens a new message, with its own message.
-TEST_F(BrowseForms, AnAddressNoProgramOpensIsReportedWhenTheOpenerEnds) {
+// The desktop's opener (a stand-in on PATH) finds no program for an address (xdg-open's exit 3),
+// fails (4) or ends well: nothing is said, as the links report no failure; an opener that stays (the
+// browser it started is open) holds nothing up, and the form takes the next click meanwhile. The
+// directory's empty e-mail field opens a new message, not reported either.
+TEST_F(BrowseForms, AnAddressNoProgramOpensIsNotReportedAndTheFormAnswersMeanwhile) {
     addRecord(dm->tbl_T_Gyarto, {{"GYART", "Alfa"}, {"EMAIL", "info@alfa.hu"}, {"WWW", "www.alfa.hu"}});
     dm->tbl_T_Gyarto.first();
     addRecord(dm->tbl_Cimtar, {{"NEV", "Kovács"}});
     dm->tbl_Cimtar.first();
     ui::DesktopOpener opener;
-    const QString mailFailed = q(masterdata::kMailNotOpened) + q("\n\nA cím: mailto:info@alfa.hu");
-    const QString webFailed = q(masterdata::kWebNotOpened) + q("\n\nA cím: http://www.alfa.hu");
     struct Case {
         int exitCode;
         const char* form;
         const char* edit;
-        QString message; // empty: none
+        const char* opened;
     } const cases[] = {
-        {3, "Form76", "DBEdit9", mailFailed},
-        {4, "Form76", "DBEdit10", webFailed},
-        {0, "Form76", "DBEdit9", {}},
-        {3, "Form192", "DBEdit9", q(masterdata::kNewMailNotOpened)},
+        {3, "Form76", "DBEdit9", "mailto:info@alfa.hu"},
+        {4, "Form76", "DBEdit10", "http://www.alfa.hu"},
+        {0, "Form76", "DBEdit9", "mailto:info@alfa.hu"},
+        {3, "Form192", "DBEdit9", "mailto:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.form << " " << c.edit << ", exit " << c.exitCode);
@@ -441,12 +439,9 @@ TEST_F(BrowseForms, AnAddressNoProgramOpensIsReportedWhenTheOpenerEnds) {
         } else {
             QTest::mouseClick(edit, Qt::LeftButton);
         }
-        EXPECT_TRUE(fake.messages.empty()) << "told when the opener has ended";
         ASSERT_TRUE(testsupport::settle(opener));
-        EXPECT_EQ(fake.messageTexts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-        if (!c.message.isEmpty()) {
-            EXPECT_EQ(fake.messages[0].caption, q("Hiba történt:"));
-        }
+        EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(stand.arguments(), QStringList{q(c.opened)});
         f.reject();
     }
 

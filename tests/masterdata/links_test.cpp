@@ -123,21 +123,16 @@ TEST(MailTarget, UrlHoldsOnlyTheAddress) {
     EXPECT_TRUE(t.url.host().isEmpty());
 }
 
-// An address no program takes is reported with the address, in the words of its kind, a new message
-// without a recipient without one; the refusal reaches the message only through the failure told.
-TEST(OpenLink, AnAddressNoProgramTakesIsReported) {
+// An address no program takes is not reported, nor a new message without a recipient: the desktop
+// was handed the address, and that is all the link does.
+TEST(OpenLink, AnAddressNoProgramTakesIsNotReported) {
     testsupport::FakeServices& fake = testsupport::fakeServices();
     fake.openUrlResult = false;
     EXPECT_TRUE(masterdata::openLink(LinkKind::Web, q("www.gyarto.hu")));
     EXPECT_TRUE(masterdata::openLink(LinkKind::Mail, q("info@gyarto.hu")));
     masterdata::openNewMail();
     EXPECT_EQ(fake.openedUrls.size(), 3u);
-    EXPECT_EQ(fake.messageTexts(),
-              (QStringList{q(masterdata::kWebNotOpened) + q("\n\nA cím: http://www.gyarto.hu"),
-                           q(masterdata::kMailNotOpened) + q("\n\nA cím: mailto:info@gyarto.hu"),
-                           q(masterdata::kNewMailNotOpened)}));
-    for (const testsupport::RecordedMessage& m : fake.messages)
-        EXPECT_EQ(m.caption, q("Hiba történt:"));
+    EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().join(u'|').toStdString();
 
     fake.reset();
     EXPECT_TRUE(masterdata::openLink(LinkKind::Web, q("www.gyarto.hu")));
