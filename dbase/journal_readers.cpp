@@ -179,7 +179,8 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
             if (!writes && renamesLeaveWhole(*dir, entries, fileName, heldBelieved(st.st_mode))) continue;
             const std::string owner = accountName(st.st_uid);
             refuse(SaveCutError::Why::OwnerFinishes,
-                   "a pack, an emptying or a restore of " + owner + " was cut between its renames (the journal " +
+                   "a pack, an emptying or a restore of " + owner +
+                       " was cut before or between its renames (the journal " +
                        name + "); only " + owner + " can finish it, and does so on opening the folder again; "
                        "the disk does not show the table whole (it may be half replaced): nothing read");
         }

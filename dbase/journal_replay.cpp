@@ -287,7 +287,8 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
     case SaveCutError::Why::OwnerFinishes:
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": a pack, an emptying or a restore of " + b.owner +
-                               " was cut between its renames (the journal " + journal + "); only " + b.owner +
+                               " was cut before or between its renames (the journal " + journal + "); only " +
+                               b.owner +
                                " can finish it, and does so on opening the folder again; until then " +
                                (reading ? "the table, which the disk does not show whole (it may be half "
                                           "replaced), is not read and takes no save"

@@ -328,7 +328,8 @@ TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(
-                      "a pack, an emptying or a restore of nobody was cut between its renames (the journal " +
+                      "a pack, an emptying or a restore of nobody was cut before or between its renames "
+                      "(the journal " +
                       journal + "); only nobody can finish it, and does so on opening the folder again"),
                   std::string::npos)
             << r.err;
