@@ -724,7 +724,7 @@ std::optional<std::string> earlierBuildsCut(const FolderFiles& data, const std::
     if (!steps) return std::nullopt;
     const std::string what =
         "the journal " + journal + " of " + ownerName +
-        " is an earlier build's pack, emptying or restore, cut between its renames; this build "
+        " is an earlier build's pack, emptying or restore, cut before or between its renames; this build "
         "does not finish it. ";
     if (owner != ::geteuid())
         return what + "Its owner, " + ownerName +

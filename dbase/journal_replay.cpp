@@ -403,7 +403,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         throw NotReplayable{
             SaveCutError::Why::Unreachable,
             "a pack, emptying or restore of " + accountName(owner) +
-                " was cut between its renames, and the new file " + e.name + " cannot be reached: " +
+                " was cut before or between its renames, and the new file " + e.name + " cannot be reached: " +
                 (from.folder ? sourceName(e) + " is missing from " + folder : unreachable(folder, from.err)) +
                 "; the journal " + jpath.filename().string() +
                 " stays, nothing is removed, and the table takes no save until the file can be "
