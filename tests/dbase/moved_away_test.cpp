@@ -95,9 +95,7 @@ void cutAsFirst(Operation op, const fs::path& data, const fs::path& backup) {
 // where `packAgain`.
 void startAsFirst(const fs::path& data, bool packAgain) {
     const std::string said = testsupport::asAccount(kFirst, [&] {
-        {
-            Database db(data);
-        }
+        { Database db(data); }
         if (packAgain) {
             Database db(data);
             Table t(db, kTable, tags());
@@ -125,7 +123,8 @@ std::string secondWith(const std::function<void()>& between,
             const std::string text = piece([&] {
                 paused = true;
                 char c = 'r';
-                if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) throw std::runtime_error("no word");
+                if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
+                    throw std::runtime_error("no word");
             });
             if (!paused) {
                 char c = 'r';
@@ -156,8 +155,21 @@ std::string outcome(const std::function<void()>& save) {
 
 enum class Write { Single, Unit };
 
+// A copy with the register and the moves open, as the second account holds them.
+struct BothTables {
+    Database db;
+    Table h, m;
+    explicit BothTables(const fs::path& data) : db(data), h(db, kTable, tags()), m(db, kMoves) {
+        h.open();
+        m.open();
+    }
+};
+
 // One record of the register (row `n`), or a unit over the moves and the register.
-void saveOf(Write how, Database& db, Table& h, Table& m, long long n) {
+void saveOf(Write how, BothTables& t, long long n) {
+    Database& db = t.db;
+    Table& h = t.h;
+    Table& m = t.m;
     if (how == Write::Single) {
         addRow(h, n, "B sora " + std::to_string(n));
         return;
@@ -226,31 +238,24 @@ TEST(MovedAway, ASaveThroughAFileAnotherAccountsStartRenamedAwayIsRefusedThenGoe
                 SCOPED_TRACE(packAgain ? "the first account packs again after its start" : "its start alone");
                 Fixture f;
                 cutAsFirst(op, f.data, f.backup.path());
-                const std::string said = secondWith([&] { startAsFirst(f.data, packAgain); },
-                                                    [&](const std::function<void()>& pause) {
-                                                        Database db(f.data);
-                                                        Table h(db, kTable, tags());
-                                                        h.open();
-                                                        Table m(db, kMoves);
-                                                        m.open();
-                                                        pause();
-                                                        const std::string first = outcome(
-                                                            [&] { saveOf(how, db, h, m, 71); });
-                                                        const std::string shownThen =
-                                                            rowsAtTheNames(f.data, 71);
-                                                        // One record: the insert is kept as typed,
-                                                        // and saved again; a unit is made again.
-                                                        const std::string kept =
-                                                            h.state() == State::Insert ? "kept" : "lost";
-                                                        const std::string again = outcome([&] {
-                                                            if (how == Write::Single)
-                                                                h.post();
-                                                            else
-                                                                saveOf(how, db, h, m, 72);
-                                                        });
-                                                        return first + "; " + shownThen + "; " + kept + "; " +
-                                                               again;
-                                                    });
+                const std::string said =
+                    secondWith([&] { startAsFirst(f.data, packAgain); },
+                               [&](const std::function<void()>& pause) {
+                                   BothTables t(f.data);
+                                   pause();
+                                   const std::string first = outcome([&] { saveOf(how, t, 71); });
+                                   const std::string shownThen = rowsAtTheNames(f.data, 71);
+                                   // One record: the insert is kept as typed,
+                                   // and saved again; a unit is made again.
+                                   const std::string kept = t.h.state() == State::Insert ? "kept" : "lost";
+                                   const std::string again = outcome([&] {
+                                       if (how == Write::Single)
+                                           t.h.post();
+                                       else
+                                           saveOf(how, t, 72);
+                                   });
+                                   return first + "; " + shownThen + "; " + kept + "; " + again;
+                               });
                 if (how == Write::Single) {
                     EXPECT_EQ(said, "DBIERR_TABLEMOVED; none; kept; stored");
                     EXPECT_EQ(rowsAtTheNames(f.data, 71), "register");
@@ -276,16 +281,13 @@ TEST(MovedAway, ACopyOpenedAfterTheStartStoresAndOneBeforeAStartThatNeverComesIs
                 cutAsFirst(op, f.data, f.backup.path());
                 if (started) startAsFirst(f.data, false);
                 const std::string said = testsupport::asAccount(kSecond, [&] {
-                    Database db(f.data);
-                    Table h(db, kTable, tags());
-                    h.open();
-                    Table m(db, kMoves);
-                    m.open();
-                    return outcome([&] { saveOf(how, db, h, m, 73); });
+                    BothTables t(f.data);
+                    return outcome([&] { saveOf(how, t, 73); });
                 });
                 if (started) {
                     EXPECT_EQ(said, "stored");
-                    EXPECT_EQ(rowsAtTheNames(f.data, 73), how == Write::Single ? "register" : "register moves");
+                    EXPECT_EQ(rowsAtTheNames(f.data, 73),
+                              how == Write::Single ? "register" : "register moves");
                 } else {
                     EXPECT_EQ(said, "DBIERR_SAVECUT");
                     EXPECT_EQ(journalsIn(f.data).size(), 1u) << "left to its owner";
@@ -306,17 +308,13 @@ TEST(MovedAway, ARestoreACopysOwnSettlingFinishesUnderItTakesNoWriteIntoTheOldFi
         const std::string said = secondWith(
             [&] { cutAsFirst(Operation::Restore, f.data, f.backup.path()); },
             [&](const std::function<void()>& pause) {
-                Database db(f.data);
-                Table h(db, kTable, tags());
-                h.open();
-                Table m(db, kMoves);
-                m.open();
+                BothTables t(f.data);
                 pause();
-                const std::string first = outcome([&] { saveOf(how, db, h, m, 75); });
+                const std::string first = outcome([&] { saveOf(how, t, 75); });
                 const std::string shownThen = rowsAtTheNames(f.data, 75);
-                h.cancel();
-                const std::string again = outcome([&] { saveOf(how, db, h, m, 76); });
-                return first + "; " + shownThen + "; " + again + "; " + std::to_string(h.recordCount());
+                t.h.cancel();
+                const std::string again = outcome([&] { saveOf(how, t, 76); });
+                return first + "; " + shownThen + "; " + again + "; " + std::to_string(t.h.recordCount());
             },
             kFirst);
         // The backup holds one row fewer than the register had; the second save adds one.
