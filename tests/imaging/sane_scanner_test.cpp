@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 
 namespace {
@@ -25,6 +26,10 @@ using imaging::SaneScanner;
 
 class SaneTest : public testing::Test {
 protected:
+    // The unwinder a thread's cancel runs is loaded before any: loaded by the cancel itself, under
+    // the loader's lock, the backend's reader thread dies holding that lock, and the backend's
+    // unloading at the scanner's end waits on it for ever.
+    static void SetUpTestSuite() { (void)dlopen("libgcc_s.so.1", RTLD_NOW | RTLD_NODELETE); }
     void SetUp() override { configure("test\n"); }
     void TearDown() override { unsetenv("SANE_CONFIG_DIR"); }
 
@@ -153,7 +158,7 @@ TEST_F(SaneTest, HandScannerDeliversRowsUntilItsEnd) {
 
 // Tests that end a scan early run one such scan each, at their end: SANE's test backend stops its
 // reader thread abruptly (an asynchronous cancel), which can leave the allocator locked, so that the
-// cancel itself or later threads of the process hang. Their suites' names end in "EarlyEnd": each
+// cancel itself or later threads of the process hang (the loader's lock no longer: SetUpTestSuite). Their suites' names end in "EarlyEnd": each
 // runs in a process of its own, run again if it hangs (tests/imaging/run_again_if_hung.cmake).
 using SaneEarlyEnd = SaneTest;
 
