@@ -2,6 +2,7 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/file_lock.h"
 #include "dbase/file_modes.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
@@ -395,6 +396,19 @@ std::string checkStagedTable(dbase::Database& staged, const std::string& name, c
 }
 
 } // namespace
+
+int openForHold(const dbase::FolderFiles& folder, const std::string& name) {
+    const int fd = folder.openFile(name, O_RDWR);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+    return folder.openFile(name, O_RDONLY);
+}
+
+bool holdAlone(int fd) {
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
+        return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
+    return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
+           !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
+}
 
 RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,

@@ -13,7 +13,8 @@
 
 namespace dbase {
 class Database;
-}
+class FolderFiles;
+} // namespace dbase
 
 namespace housekeeping {
 
@@ -94,5 +95,15 @@ struct RestoreResult {
 RestoreResult restoreArchive(dbase::Database& db, const std::filesystem::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,
                              const ArchiveProgress& progress = {});
+
+// The data file `name` of `folder` opened for its open lock: for writing, or for reading where this
+// account may only read it; never through a link (DBIERR_NOTPLAINFILE), never waiting on a pipe. -1
+// with errno set where it is missing.
+int openForHold(const dbase::FolderFiles& folder, const std::string& name);
+// Takes the engine's open lock (the one every open of a table holds shared) through `fd` as the
+// file's only holder, without waiting: exclusively, or, through a descriptor that may only read
+// (a file without write permission cannot be locked exclusively), shared while no other open holds
+// it. False where another open has the file; the lock is held until `fd` is closed.
+bool holdAlone(int fd);
 
 } // namespace housekeeping

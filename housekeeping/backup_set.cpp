@@ -2,14 +2,12 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
-#include "dbase/file_lock.h"
 #include "dbase/journal.h"
 #include "store/catalogue.h"
 #include "store/data_module.h"
 #include "ui/services.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -166,20 +164,12 @@ ExclusiveFiles::ExclusiveFiles(store::TDataModule2& dm) {
                 f.fd = db.files().openFile(name, O_RDONLY);
                 continue;
             }
-            int fd = db.files().openFile(name, O_RDWR);
-            bool held = false;
-            if (fd >= 0) {
-                held = dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
-            } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
-                // A file without write permission cannot be locked exclusively: the shared lock keeps
-                // sole users out, and any other open refuses the run.
-                fd = db.files().openFile(name, O_RDONLY);
-                held = fd >= 0 && dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
-                       !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
-            }
+            // A file without write permission cannot be locked exclusively: the shared lock keeps
+            // sole users out, and any other open refuses the run.
+            const int fd = openForHold(db.files(), name);
             if (fd < 0) continue; // a missing file fails the run where it is read
             f.fd = fd;
-            if (!held) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
+            if (!holdAlone(fd)) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
         }
     } catch (...) {
         letGo();
