@@ -395,6 +395,66 @@ std::string checkStagedTable(dbase::Database& staged, const std::string& name, c
     return {};
 }
 
+// The data files a restore replaces, each held as holdAlone() holds it until the renames are made,
+// so that no other copy has one open (and none holds its write lock, as a serial counter does)
+// while its name is given to another file: saves that copy made would go into a file no name
+// reaches. A file the caller holds already through a descriptor it hands over is held through that
+// one. Raises DBIERR_NEEDEXCLACCESS naming the file where another open has it, holding nothing.
+class SoleUse {
+public:
+    SoleUse(const dbase::FolderFiles& folder, const std::vector<std::string>& names,
+            const std::vector<ArchiveEntry>& held) {
+        try {
+            for (const std::string& name : names)
+                holdFile(folder, name, held);
+        } catch (...) {
+            letGo();
+            throw;
+        }
+    }
+    ~SoleUse() { letGo(); }
+    SoleUse(const SoleUse&) = delete;
+    SoleUse& operator=(const SoleUse&) = delete;
+
+private:
+    void holdFile(const dbase::FolderFiles& folder, const std::string& name,
+                  const std::vector<ArchiveEntry>& held) {
+        int fd = -1;
+        try {
+            fd = openForHold(folder, name);
+        } catch (const dbase::Error& e) {
+            // A link or another entry at the name: no copy of the program has it open, and the
+            // rename replaces the entry itself.
+            if (e.code() != dbase::ErrorCode::NotPlainFile) throw;
+        }
+        if (fd < 0) return; // missing: the rename makes it
+        own_.push_back(fd);
+        const int callers = heldAlready(fd, held);
+        if (!holdAlone(callers >= 0 ? callers : fd))
+            dbase::raise(dbase::ErrorCode::NeedExclAccess, folder.pathOf(name).string());
+    }
+
+    // The caller's descriptor of the file `fd` is open on, or -1.
+    static int heldAlready(int fd, const std::vector<ArchiveEntry>& held) {
+        struct stat file {};
+        if (::fstat(fd, &file) != 0) return -1;
+        for (const ArchiveEntry& h : held) {
+            struct stat st {};
+            if (h.fd >= 0 && ::fstat(h.fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+                return h.fd;
+        }
+        return -1;
+    }
+
+    void letGo() {
+        for (const int fd : own_)
+            ::close(fd); // lets go of its lock
+        own_.clear();
+    }
+
+    std::vector<int> own_;
+};
+
 } // namespace
 
 int openForHold(const dbase::FolderFiles& folder, const std::string& name) {
@@ -412,7 +472,7 @@ bool holdAlone(int fd) {
 
 RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,
-                             const ArchiveProgress& progress) {
+                             const ArchiveProgress& progress, const std::vector<ArchiveEntry>& held) {
     int err = 0;
     ZipHandle z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     RestoreResult none;
@@ -555,8 +615,12 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     // the archive's order). Once a rename is made the journal finishes the rest from the staging
     // folder, which then stays for it.
     std::vector<std::pair<fs::path, fs::path>> renames;
-    for (const auto& j : jobs)
+    std::vector<std::string> dataFiles;
+    for (const auto& j : jobs) {
         renames.emplace_back(staged.pathOf(j.realName), db.folder() / j.realName);
+        if (j.kind == Kind::Data) dataFiles.push_back(j.realName);
+    }
+    const SoleUse soleUse(db.files(), dataFiles, held);
     std::optional<dbase::Error> warning;
     try {
         warning = db.journal().replaceFiles(*staging, renames);

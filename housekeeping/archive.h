@@ -92,9 +92,15 @@ struct RestoreResult {
 // empty password means none. Until the renames nothing in the folder changes, and the staging
 // folder is removed on every path but one: renames begun and not finished, which the journal
 // finishes from it.
+// Nothing is renamed under another open of a table it replaces: before the renames each data file
+// in place is held as holdAlone() holds it, until they are made; where another copy of the program,
+// or another open of this one, has one, DBIERR_NEEDEXCLACCESS is raised naming it and nothing
+// changes. `held` are the caller's own descriptors of the files holding that lock already (the
+// run's ExclusiveFiles): a file one of them holds counts as the restore's own.
 RestoreResult restoreArchive(dbase::Database& db, const std::filesystem::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,
-                             const ArchiveProgress& progress = {});
+                             const ArchiveProgress& progress = {},
+                             const std::vector<ArchiveEntry>& held = {});
 
 // The data file `name` of `folder` opened for its open lock: for writing, or for reading where this
 // account may only read it; never through a link (DBIERR_NOTPLAINFILE), never waiting on a pipe. -1

@@ -115,8 +115,9 @@ RunResult runRestore(store::TDataModule2& dm, const QString& archive, bool prote
     // An error raised here (nothing replaced) goes to the error handler after the tables are open
     // again. Once the journal of renames is durable the restore is done: what the disk still owes is
     // the engine's warning (its commit notice), and the restore is logged as done.
-    const RestoreResult restored =
-        restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw, hooks.progress);
+    // The run's hold is handed over: the restore holds the files it replaces through it.
+    const RestoreResult restored = restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw,
+                                                  hooks.progress, hold->files());
     std::fill(pw.begin(), pw.end(), '\0');
     hold.reset();
     switch (restored.status) {

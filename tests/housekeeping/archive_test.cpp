@@ -156,6 +156,15 @@ protected:
             files[f.name] = readFile(f.path);
         return files;
     }
+    // The restore run brings back every file of the archive made when the set's files were `saved`.
+    void expectTheRunRestores(const std::map<std::string, std::string>& saved) {
+        fakeServices().reset();
+        const RunResult r = restore();
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.count, 54);
+        EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
+        EXPECT_EQ(setFiles(), saved);
+    }
     int logRows() { return static_cast<int>(dm_->tbl_M_Naplo.recordCount()); }
     void expectAllOpen() {
         for (const auto& component : backupTableSet())
@@ -178,12 +187,7 @@ TEST_F(BackupTest, RoundTripBringsBackEveryFileAndLogsBothRuns) {
     addRecord(dm_->tbl_T_Gyarto, {{"GYART", "Más Bt."}});
     ASSERT_NE(setFiles(), saved);
 
-    fakeServices().reset();
-    const RunResult r = restore();
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(r.count, 54);
-    EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
-    EXPECT_EQ(setFiles(), saved);
+    expectTheRunRestores(saved);
     EXPECT_EQ(stagingFoldersIn(folder), 0);
     EXPECT_FALSE(dbase::Journal::anyIn(folder));
     expectAllOpen();
@@ -727,6 +731,67 @@ TEST_F(BackupTest, AFileAnotherCopyHoldsStopsBothRunsUntilItLetsGo) {
         EXPECT_EQ(logRows(), rows + 2);
         expectAllOpen();
     }
+}
+
+// The records a data file's header counts, read from the file at its name.
+std::uint32_t recordsAtTheName(const fs::path& file) {
+    const std::string head = readFile(file).substr(0, 8);
+    if (head.size() < 8) return 0;
+    std::uint32_t n = 0;
+    for (int i = 7; i >= 4; --i)
+        n = n << 8 | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
+    return n;
+}
+
+// Another copy of the program holds a table of the set open, or under its write lock as a serial
+// counter holds it (Table::lockTable), when a restore is called with no hold of the run around it.
+// In order: the copy takes its hold; the restore is called; the copy saves 20 rows under the hold it
+// kept. The restore is refused naming the table, nothing in the folder changed, and every save the
+// copy was told was stored stands in the file at the table's name. The run's own hold, handed over,
+// counts as the restore's own; not handed over, it is another open, and refused too. Once the copy
+// lets go, the program's run restores.
+TEST_F(BackupTest, ARestoreBesideAnotherCopysHoldIsRefusedAndEverySaveOfItStays) {
+    using Hold = testsupport::OtherProcessHolds::Hold;
+    ASSERT_TRUE(backup().finished);
+    const auto saved = setFiles();
+    const fs::path file = dm_->database().resolve("Hardver.dbf");
+    // "restored", or the refusal's engine name and the file it names.
+    const auto restoring = [&](const std::vector<ArchiveEntry>& held) -> std::string {
+        try {
+            const RestoreResult r =
+                restoreArchive(dm_->database(), archive.toStdString(), restoreTables(), {}, {}, held);
+            return r.status == RestoreStatus::Restored ? "restored" : "not restored: " + r.detail;
+        } catch (const dbase::Error& e) {
+            return std::string(e.name()) + " " + e.path();
+        }
+    };
+    for (const Hold hold : {Hold::Open, Hold::OpenAndWriteLock}) {
+        SCOPED_TRACE(hold == Hold::Open ? "open" : "under its write lock");
+        const std::uint32_t rows = recordsAtTheName(file);
+        {
+            ClosedDataTables closed(*dm_); // as the run closes them; the other copy's open is what is left
+            testsupport::OtherProcessHolds other(file, hold);
+            ASSERT_TRUE(other.holding());
+            const auto before = snapshot(folder);
+            EXPECT_EQ(restoring({}), "DBIERR_NEEDEXCLACCESS " + file.string());
+            EXPECT_TRUE(snapshot(folder) == before) << "nothing renamed, no staging folder, no journal left";
+            std::string stored;
+            for (int i = 0; i < 20; ++i)
+                stored += "stored\n";
+            EXPECT_EQ(other.append(20), stored);
+        }
+        EXPECT_EQ(recordsAtTheName(file), rows + 20) << "a save the copy was told was stored is lost";
+    }
+    {
+        ClosedDataTables closed(*dm_);
+        const ExclusiveFiles runsHold(*dm_);
+        EXPECT_EQ(restoring({}), "DBIERR_NEEDEXCLACCESS " + dm_->database().resolve("Cimtar.DBF").string());
+        EXPECT_EQ(restoring(runsHold.files()), "restored");
+    }
+    EXPECT_EQ(setFiles(), saved);
+    addRecord(dm_->tbl_Hardver, {{"SORSZ", "2"}, {"MEGNEV", "Második gép"}});
+    expectTheRunRestores(saved);
+    expectAllOpen();
 }
 
 TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {

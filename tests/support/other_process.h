@@ -1,12 +1,14 @@
 // Another copy of the program on the same data folder, for tests of what a table held elsewhere does:
 // a child process that opens the given tables through the engine (a shared open lock on each) and,
-// when asked, also holds their write locks, until the object goes.
+// when asked, also holds their write locks, until the object goes; on cue it saves rows under that
+// hold, as a copy holding a table under its write lock for a serial counter saves.
 #pragma once
 
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -31,16 +33,21 @@ public:
         : OtherProcessHolds(std::vector<std::filesystem::path>{file}, hold) {}
     explicit OtherProcessHolds(const std::vector<std::filesystem::path>& files, Hold hold = Hold::Open) {
         if (files.empty()) return;
-        int ready[2];
+        int ready[2], ask[2];
         if (pipe(ready) != 0) return;
+        if (pipe(ask) != 0) {
+            close(ready[0]);
+            close(ready[1]);
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             alarm(60); // never outlives a test that went wrong
-            letGoOfInherited(files.front().parent_path(), ready[1]);
+            letGoOfInherited(files.front().parent_path(), {ready[1], ask[0]});
             char ok = '1';
+            static std::vector<std::unique_ptr<dbase::Table>> holders;
             try {
                 static dbase::Database other(files.front().parent_path());
-                static std::vector<std::unique_ptr<dbase::Table>> holders;
                 for (const auto& f : files) {
                     holders.push_back(std::make_unique<dbase::Table>(other, f.filename().string()));
                     holders.back()->open();
@@ -50,19 +57,28 @@ public:
                 ok = '0';
             }
             (void)!write(ready[1], &ok, 1);
-            for (;;)
-                pause();
+            for (int rows = 0; read(ask[0], &rows, sizeof rows) == sizeof rows;) {
+                const std::string said = appendRows(*holders.front(), rows);
+                const auto size = static_cast<std::uint32_t>(said.size());
+                (void)!write(ready[1], &size, sizeof size);
+                (void)!write(ready[1], said.data(), said.size());
+            }
+            _exit(0);
         }
         close(ready[1]);
+        close(ask[0]);
+        answers_ = ready[0];
+        ask_ = ask[1];
         char ok = '0';
-        if (pid_ > 0 && read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
-        close(ready[0]);
+        if (pid_ > 0 && read(answers_, &ok, 1) == 1) holding_ = ok == '1';
     }
     ~OtherProcessHolds() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        for (const int fd : {answers_, ask_})
+            if (fd >= 0) close(fd);
     }
     OtherProcessHolds(const OtherProcessHolds&) = delete;
     OtherProcessHolds& operator=(const OtherProcessHolds&) = delete;
@@ -70,10 +86,42 @@ public:
     // Whether the child holds every table it was given.
     bool holding() const { return holding_; }
 
+    // Has the child append `rows` blank records to the first table it holds, each saved on its own
+    // under the hold it keeps; returns what the child was told of each, a line apiece: "stored", or
+    // the engine's name of the refusal.
+    std::string append(int rows) {
+        std::uint32_t size = 0;
+        if (!holding_ || write(ask_, &rows, sizeof rows) != sizeof rows ||
+            read(answers_, &size, sizeof size) != sizeof size)
+            return "no answer";
+        std::string said(size, '\0');
+        for (std::size_t got = 0; got < said.size();) {
+            const ssize_t n = read(answers_, said.data() + got, said.size() - got);
+            if (n <= 0) return "no answer";
+            got += static_cast<std::size_t>(n);
+        }
+        return said;
+    }
+
 private:
+    static std::string appendRows(dbase::Table& table, int rows) {
+        std::string said;
+        for (int i = 0; i < rows; ++i) {
+            try {
+                table.insert();
+                table.post();
+                said += "stored\n";
+            } catch (const dbase::Error& e) {
+                table.cancel();
+                said += std::string(e.name()) + "\n";
+            }
+        }
+        return said;
+    }
+
     // The descriptors and file mappings inherited from the test share its open file descriptions,
     // and with them the test's own locks: the child lets go of them, so it holds only what it opens.
-    static void letGoOfInherited(const std::filesystem::path& folder, int keep) {
+    static void letGoOfInherited(const std::filesystem::path& folder, std::vector<int> keep) {
         std::ifstream maps("/proc/self/maps");
         std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
         for (std::string line; std::getline(maps, line);) {
@@ -86,11 +134,17 @@ private:
         }
         for (const auto& [from, to] : ranges)
             munmap(reinterpret_cast<void*>(from), to - from);
-        close_range(3, static_cast<unsigned>(keep) - 1, 0);
-        close_range(static_cast<unsigned>(keep) + 1, ~0u, 0);
+        std::sort(keep.begin(), keep.end());
+        unsigned from = 3;
+        for (const int fd : keep) {
+            if (static_cast<unsigned>(fd) > from) close_range(from, static_cast<unsigned>(fd) - 1, 0);
+            from = static_cast<unsigned>(fd) + 1;
+        }
+        close_range(from, ~0u, 0);
     }
 
     pid_t pid_ = -1;
+    int answers_ = -1, ask_ = -1;
     bool holding_ = false;
 };
 
