@@ -12,8 +12,8 @@
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
-#include "ui/system_errors.h"
 
 #include <QDir>
 #include <QString>
