@@ -3,6 +3,7 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "ui/error_text.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ PostalMatch search(dbase::Table& irsz, const char* tag, const QString& key) {
     } catch (const dbase::Error& e) {
         m = PostalMatch{};
         m.searchFailed = true;
-        m.error = QString::fromUtf8(e.what());
+        m.error = ui::exceptionText(e);
     }
     return m;
 }

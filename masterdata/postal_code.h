@@ -27,7 +27,7 @@ struct PostalMatch {
     QString settlement; // TELEP
     QString areaCode;   // TELK
     // Set when the table could not be searched: the form shows kPostalSearchFailed under
-    // kPostalSearchCaption. The engine's own text, for the log.
+    // kPostalSearchCaption. What failed, in the words a message gives it (ui::exceptionText).
     bool searchFailed = false;
     QString error;
 

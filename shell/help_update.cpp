@@ -5,6 +5,7 @@
 #include "shell/version.h"
 #include "store/config.h"
 #include "store/data_module.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include "dbase/error.h"
@@ -18,11 +19,11 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace shell {
@@ -42,13 +43,17 @@ QByteArray labelled(const char* label, const QByteArray& value) {
 // name, then renamed over whatever is at its name (a link there is replaced, never followed), and
 // checked to be the file written once it is in place, its folder synced. Never extended, never half
 // written; its writes, syncs and names go through dbase::file_writes. Raises
-// std::runtime_error with the text the user reads.
+// std::runtime_error with the text the user reads: the file, and why in the words ui::exceptionText
+// gives (an engine error as its Hungarian sentence with the engine's name, a system error in the
+// system's text).
 void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
     const QString info = QDir(dir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
     auto fail = [&](const QString& why) {
         throw std::runtime_error(QStringLiteral("Az %1 állomány nem írható: %2").arg(info, why).toStdString());
     };
-    const auto reason = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
+    const auto reason = [](int err) {
+        return ui::systemErrorText(std::error_code(err, std::generic_category()));
+    };
     try {
         const dbase::FolderFiles folder = dbase::FolderFiles::open(QFile::encodeName(dir).toStdString());
         const dbase::FolderFiles::Made made =
@@ -74,7 +79,7 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
         if (!same) fail(QStringLiteral("más állomány került a helyére"));
         folder.sync();
     } catch (const dbase::Error& e) {
-        fail(QString::fromLocal8Bit(e.what()));
+        fail(ui::exceptionText(e, QFile::encodeName(info).toStdString()));
     }
 }
 

@@ -57,7 +57,8 @@ enum class UpdateResult { NoProgramDir, NotStarted, Started };
 
 // Update: needs the configuration entry "PRDIR" (else its message, nothing written); writes
 // update.nfo into `programDir`, replacing whatever is at its name whole (a link there is replaced, never
-// followed; a write error is raised with its own text, and no updater is started); starts the updater
+// followed; a write error is raised with a text naming the file and why, in the words
+// ui::exceptionText gives, and no updater is started); starts the updater
 // at `updaterPath` with the file's full path.
 // An updater that cannot be started is reported and the program goes on; Started means the caller
 // ends the program, without a question.

@@ -12,8 +12,8 @@
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
 #include "dbase/table.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
-#include "ui/system_errors.h"
 
 #include <QDir>
 #include <QString>
@@ -143,7 +143,10 @@ void moveUp(const dbase::FolderFiles& folder, std::vector<std::string>& moved) {
         std::sort(files.begin(), files.end());
         for (const std::string& name : files) {
             const fs::path to = folder.pathOf(name);
-            if (folder.entry(name)) throw std::runtime_error(to.string() + " exists already");
+            // Told as the system tells a name taken, naming the file where it was going.
+            if (folder.entry(name))
+                throw fs::filesystem_error("the new data file's name is taken", staging.pathOf(name), to,
+                                           std::make_error_code(std::errc::file_exists));
             std::error_code ec = dbase::fault::injected(dbase::fault::Step::Rename, to);
             if (!ec) ec = std::error_code(folder.renameFrom(staging, name, name), std::generic_category());
             if (ec) throw fs::filesystem_error("cannot move the new data file", staging.pathOf(name), to, ec);
@@ -308,9 +311,10 @@ bool holdsNoDataSet(const fs::path& folder) {
     return !holdsDataSet(folder);
 }
 
-// Why a step of the start on `folder` failed, in words the user reads: the system's text for a system
-// error (with the paths it names other than the folder), a lack of memory and an error of no known
-// kind in Hungarian, any other error with its own text.
+// Why a step of the start on `folder` failed, in words the user reads (ui::exceptionText): an engine
+// error as its Hungarian sentence with the engine's name, naming a file the data set is built with by
+// its own name, never by the hidden folder it is built in; a system error in the system's text (with
+// the paths it names other than the folder); an error of no known kind in Hungarian.
 QString reasonOf(std::exception_ptr error, const fs::path& folder) {
     try {
         std::rethrow_exception(error);
@@ -383,7 +387,9 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
             leftovers = !finishInterruptedFill(folder);
         } catch (...) {
             services.message(
-                QStringLiteral("Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2 !!!")
+                QStringLiteral(
+                    "Az adatkönyvtár félbeszakadt létrehozása nem fejezhető be: %1\n%2\n\nA program nem "
+                    "indítható !!!")
                     .arg(native(folder), reasonOf(std::current_exception(), folder)),
                 caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
@@ -394,9 +400,10 @@ bool prepareDataFolder(const fs::path& folder, ui::Services& services) {
             createInPlace(folder);
             return true;
         } catch (...) {
-            services.message(QStringLiteral("Az adatkönyvtár nem hozható létre: %1\n%2 !!!")
-                                 .arg(native(folder), reasonOf(std::current_exception(), folder)),
-                             caption, ui::Button::Ok, ui::Icon::Critical);
+            services.message(
+                QStringLiteral("Az adatkönyvtár nem hozható létre: %1\n%2\n\nA program nem indítható !!!")
+                    .arg(native(folder), reasonOf(std::current_exception(), folder)),
+                caption, ui::Button::Ok, ui::Icon::Critical);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "dbase/table.h"
 #include "dbase/table_state.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include <QDir>
@@ -13,8 +14,9 @@ namespace store {
 namespace {
 
 // The five refusals have their own text under the caller's caption; any other engine error (a full
-// disk, a damaged file) is shown as the application error handler shows an engine error (its own
-// text under the application title), never swallowed: the caller goes on either way.
+// disk, a damaged file) is shown as the application error handler shows an engine error (the
+// program's Hungarian sentence with the engine's name, under the application title), never
+// swallowed: the caller goes on either way.
 void report(const dbase::Error& e, const QString& caption) {
     switch (e.code()) {
     case dbase::ErrorCode::InvalidParam:
@@ -38,7 +40,7 @@ void report(const dbase::Error& e, const QString& caption) {
         break;
     }
     default:
-        ui::services().message(QString::fromUtf8(e.what()), ui::applicationTitle(), ui::Button::Ok);
+        ui::services().message(ui::exceptionText(e), ui::applicationTitle(), ui::Button::Ok);
         break;
     }
 }

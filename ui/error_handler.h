@@ -1,15 +1,16 @@
 // The application error handler: every error that no form handles itself ends here. Conversion
-// errors of the inputs a subsystem registered become plain field messages; an error of the system in
-// the system's words; every other error is shown with its own text. A silent Abort shows nothing.
+// errors of the inputs a subsystem registered become plain field messages; every other error is shown
+// in the words exceptionText gives it (error_text.h: an engine error as its Hungarian sentence with
+// the engine's name, an error of the system in the system's words). A silent Abort shows nothing.
 #pragma once
 
+#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include <QString>
 
 #include <exception>
 #include <span>
-#include <string_view>
 #include <utility>
 
 class QObject;
@@ -38,16 +39,8 @@ std::span<const FieldMessage> fieldMessages();
 // nearest ancestor that carries a form name of the table.
 const FieldMessage* fieldMessageFor(const QObject* sender);
 
-// What the user reads for an engine error: a Hungarian sentence naming the file concerned, with
-// the engine's error name ("DBIERR_NOCURRREC") on a line of its own below.
-QString engineErrorText(const dbase::Error& error);
-// The path an engine error names (its text is "NAME: path: details"), as given.
-QString engineErrorPath(const dbase::Error& error);
-// The Hungarian sentence for an engine error name and the file it concerns (may be empty); an empty
-// text for a name the program does not know.
-QString engineErrorSentence(std::string_view name, const QString& file);
-// The text of any error as the user reads it: engine errors as above, system errors in the system's
-// words (system_errors.h), others with their own text.
+// The text of any error as the user reads it: the same as exceptionText (error_text.h), which
+// decides it for every exception; a conversion error's text is its own.
 QString errorText(const std::exception& error);
 
 // Shows, as a warning, a unit of work saved, or a pack, an emptying or a restore made, though the
@@ -55,8 +48,7 @@ QString errorText(const std::exception& error);
 // reported as failed, so nobody makes it a second time; the file or folder is named, and that the
 // program finishes it. The box opens once the event that saved is over.
 void showCommitNotice(const dbase::Error& warning, dbase::Stored what);
-// The text of that warning.
-QString commitNoticeText(const dbase::Error& warning, dbase::Stored what);
+// Its text is commitNoticeText (error_text.h).
 
 // Reports an error raised while `sender` (the object whose event was being handled) worked.
 // A conversion error is named by the input that holds the refused text (the error's editor; the

@@ -6,6 +6,7 @@
 #include "shell/version.h"
 #include "shell_fixture.h"
 #include "store/config.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/failing_step.h"
 
 #include "dbase/file_writes.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
@@ -243,6 +246,50 @@ TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
     ASSERT_EQ(fake().messages.size(), 1u);
     EXPECT_TRUE(fake().messages[0].text.contains(QStringLiteral("update.nfo")))
         << fake().messages[0].text.toStdString();
+}
+
+// update.nfo cannot be made where the program directory lies (a full disk, a folder the account may
+// not write): the user reads the file named once and why in the program's words, the engine's
+// Hungarian sentence with its name in parentheses, as the error handler tells an engine error, under a
+// Hungarian desktop as under C; never the engine's own text or the file's working name. The program
+// goes on, no updater is started.
+TEST_F(UpdateCommand, AnUpdateFileThatCannotBeMadeIsToldInTheProgramsWords) {
+    struct Refusing : testsupport::SystemCalls {
+        int err = 0;
+        int make(int dirFd, const char* name, int flags, mode_t mode) override {
+            if (QByteArray(name).startsWith(shell::UpdateFileName)) {
+                errno = err;
+                return -1;
+            }
+            return SystemCalls::make(dirFd, name, flags, mode);
+        }
+    } layer;
+    const QString info = QDir(target.path()).absoluteFilePath(QStringLiteral("update.nfo"));
+    const struct {
+        int err;
+        QString why;
+    } cases[] = {
+        {ENOSPC, q("A fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)")},
+        {EACCES, q("A ") + target.path() +
+                     q(" könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni.\n"
+                       "(DBIERR_READONLYDIR)")},
+    };
+    for (const char* locale : testsupport::kTestLocales)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << locale << ", " << std::strerror(c.err));
+            const testsupport::CLocale inLocale(locale);
+            if (!inLocale.ok()) continue;
+            fake().reset();
+            layer.err = c.err;
+            dbase::file_writes::setLayer(&layer);
+            window->menuItem(QStringLiteral("Frissts1"))->trigger();
+            dbase::file_writes::setLayer(nullptr);
+            EXPECT_FALSE(window->terminating());
+            EXPECT_TRUE(fake().startedPrograms.empty());
+            EXPECT_EQ(fake().messageTexts(),
+                      QStringList{q("Az ") + info + q(" állomány nem írható: ") + c.why});
+            EXPECT_FALSE(QFile::exists(info));
+        }
 }
 
 // The message of a manual that does not open, before what it says of the manual's place.

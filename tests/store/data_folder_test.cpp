@@ -7,8 +7,10 @@
 #include "tests/support/other_account.h"
 
 #include "dbase/database.h"
+#include "dbase/fault.h"
 #include "dbase/table.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,9 +201,90 @@ TEST_F(InterruptedStart, AFolderThatCannotBeMadeIsToldInTheUsersLanguage) {
             const QString system = QString::fromUtf8(std::string_view(locale) == "C" ? c.c : c.hungarian);
             EXPECT_EQ(QString::fromStdString(seen), "stops\nAz adatkönyvtár nem hozható létre: " +
                                                         QString::fromStdString(c.folder.string()) + "\n" +
-                                                        system + " !!!");
+                                                        system + "\n\nA program nem indítható !!!");
             EXPECT_FALSE(fs::exists(c.folder));
         }
+    }
+}
+
+// The first start on a full place (XDG_DATA_HOME on a full file system, or a file size limit) is told
+// with the folder the user knows and the engine's Hungarian sentence naming the file that did not
+// fit, the engine's name in parentheses, as the error handler tells it, under a Hungarian desktop as
+// under C: never the engine's own text, the system's English words or the hidden folder the data set
+// is built in. Nothing is left in the folder.
+TEST_F(InterruptedStart, AFullPlaceAtTheFirstStartIsToldInTheProgramsWords) {
+    const fs::path disk = fs::path(tmp.path().toStdString()) / "disk";
+    fs::create_directories(disk);
+    const fs::path place = disk / "kelvaro";
+    const QRegularExpression told(
+        QStringLiteral(
+            "^Az adatkönyvtár nem hozható létre: %1\n(A|Az) [^ /]+\\.(dbf|dbt) fájlba nem sikerült írni "
+            "\\(megtelt a lemez, vagy nincs írási jog\\)\\.\n\\(DBIERR_WRITEERR\\)\n\nA program nem "
+            "indítható !!!$")
+            .arg(QRegularExpression::escape(QString::fromStdString(place.string()))),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const bool fileSystem : {true, false})
+        for (const char* locale : testsupport::kTestLocales) {
+            SCOPED_TRACE(testing::Message()
+                         << (fileSystem ? "a full file system" : "a file size limit") << ", " << locale);
+            const testsupport::CLocale inLocale(locale);
+            if (!inLocale.ok()) continue;
+            fake().reset();
+            // A small tmpfs where the system lets the tests mount one (they run as root); the file size
+            // limit fills the place everywhere.
+            if (fileSystem && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) continue;
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (!fileSystem) limit.emplace(100); // less than the first table's header
+            const bool made = store::prepareDataFolder(place, fake());
+            std::error_code ec;
+            const bool empty = fs::is_empty(place, ec) && !ec;
+            limit.reset();
+            if (fileSystem) ::umount2(disk.c_str(), MNT_DETACH);
+            EXPECT_FALSE(made);
+            ASSERT_EQ(fake().messages.size(), 1u);
+            const QString text = fake().messages[0].text;
+            EXPECT_TRUE(told.match(text).hasMatch()) << text.toStdString();
+            for (const char* raw : {"DBIERR_WRITEERR:", ".kelvaro", "No space", "File too large"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(raw))) << text.toStdString();
+            EXPECT_TRUE(empty) << "nothing is left in the folder";
+            fs::remove_all(place);
+        }
+}
+
+// Another program puts files at the data set's names while the first start moves its files up: the
+// move stops at the first name taken, told in the system's words naming the file where it was going
+// (never the hidden folder it came from), and what it moved is taken back.
+TEST_F(InterruptedStart, ANameTakenWhileTheDataSetMovesUpIsToldInTheSystemsWords) {
+    for (const char* locale : testsupport::kTestLocales) {
+        SCOPED_TRACE(locale);
+        const testsupport::CLocale inLocale(locale);
+        if (!inLocale.ok()) continue;
+        fs::remove_all(folder());
+        fake().reset();
+        const fs::path data = folder();
+        std::set<std::string> planted;
+        dbase::fault::setHook([&](dbase::fault::Step step, const fs::path& to) {
+            if (step == dbase::fault::Step::Rename && planted.empty())
+                for (const auto& e : fs::directory_iterator(data / ".kelvaro-new"))
+                    if (e.path().filename() != to.filename() && e.path().filename().string().front() != '.' &&
+                        planted.insert(e.path().filename()).second)
+                        std::ofstream(data / e.path().filename()) << "another program's";
+            return std::error_code();
+        });
+        const bool made = store::prepareDataFolder(data, fake());
+        dbase::fault::setHook({});
+        EXPECT_FALSE(made);
+        ASSERT_FALSE(planted.empty());
+        const std::string taken = *planted.begin(); // the next one moved up: names go in order
+        ASSERT_EQ(fake().messages.size(), 1u);
+        EXPECT_EQ(fake().messages[0].text.toStdString(),
+                  "Az adatkönyvtár nem hozható létre: " + data.string() + "\n" + (data / taken).string() +
+                      ": " + (std::string_view(locale) == "C" ? "File exists" : "A fájl már létezik") +
+                      "\n\nA program nem indítható !!!");
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(data))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left, planted) << "what was moved up is taken back";
     }
 }
 

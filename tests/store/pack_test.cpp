@@ -11,6 +11,7 @@
 #include "store/data_folder.h"
 #include "store/data_module.h"
 #include "store/pack.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
@@ -175,9 +176,12 @@ TEST_F(Pack, ExclusiveAccessRefusedWhileAnotherProgramHoldsTheTable) {
     EXPECT_EQ(t.rawRecordCount(), 2u);
 }
 
-// A pack the disk cannot hold: the user is told as the error handler tells any engine error, the new
-// files are removed (the disk gets its space back) and the table is as before, open and shared.
-TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
+// A pack the disk cannot hold: the user is told as the error handler tells any engine error (the
+// program's Hungarian sentence naming the table's file, the engine's name in parentheses below), under
+// a Hungarian desktop as under C: never the engine's own text, its English system words or the hidden
+// folder the new file was built in. The new files are removed (the disk gets its space back) and the
+// table is as before, open and shared.
+TEST_F(Pack, AFailedPackIsToldInHungarianAndLeavesNoPartialFiles) {
     dbase::Table& t = dm->tbl_Cimtar;
     addNames(t, {"Aladár", "Béla", "Cecil"}, {"Béla"});
     const fs::path file = dm->database().resolve(t.fileName());
@@ -189,22 +193,30 @@ TEST_F(Pack, AFailedPackIsReportedAndLeavesNoPartialFiles) {
         return v;
     };
     const std::vector<std::string> before = entries();
-    for (const auto& [name, step] : kSteps) {
-        SCOPED_TRACE(name);
-        testsupport::fakeServices().reset();
-        {
-            testsupport::FileSizeLimit full(100); // less than the new file's header
-            EXPECT_FALSE(step(t, "Tmp_Cimtar:"));
+    const QString expected = QStringLiteral("A ") + QString::fromStdString(file.filename().string()) +
+                             QStringLiteral(" fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási "
+                                            "jog).\n(DBIERR_WRITEERR)");
+    for (const char* locale : testsupport::kTestLocales)
+        for (const auto& [name, step] : kSteps) {
+            SCOPED_TRACE(testing::Message() << name << ", " << locale);
+            const testsupport::CLocale inLocale(locale);
+            if (!inLocale.ok()) continue;
+            testsupport::fakeServices().reset();
+            {
+                testsupport::FileSizeLimit full(100); // less than the new file's header
+                EXPECT_FALSE(step(t, "Tmp_Cimtar:"));
+            }
+            ASSERT_EQ(messages().size(), 1u);
+            const QString text = messages()[0].text;
+            EXPECT_EQ(text, expected);
+            for (const char* raw : {"DBIERR_WRITEERR:", ".kelvaro", "File too large"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(raw))) << text.toStdString();
+            EXPECT_EQ(messages()[0].caption, "Kelvaro");
+            EXPECT_EQ(entries(), before);
+            expectOpenShared(t, "NEV");
+            EXPECT_EQ(t.rawRecordCount(), 3u) << "nothing removed";
+            EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil"}));
         }
-        ASSERT_EQ(messages().size(), 1u);
-        EXPECT_TRUE(messages()[0].text.startsWith("DBIERR_WRITEERR")) << messages()[0].text.toStdString();
-        EXPECT_TRUE(messages()[0].text.contains(QString::fromStdString(file.filename().string())));
-        EXPECT_EQ(messages()[0].caption, "Kelvaro");
-        EXPECT_EQ(entries(), before);
-        expectOpenShared(t, "NEV");
-        EXPECT_EQ(t.rawRecordCount(), 3u) << "nothing removed";
-        EXPECT_EQ(names(t), (std::vector<std::string>{"Aladár", "Cecil"}));
-    }
 }
 
 // A pack or an emptying whose journal of renames is durable is done: a step of its renames that fails

@@ -250,10 +250,75 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
             dbase::raise(c.code, c.what);
         } catch (const dbase::Error& e) {
             EXPECT_EQ(ui::engineErrorText(e), QString::fromUtf8(c.shown));
+            EXPECT_EQ(ui::exceptionText(e), QString::fromUtf8(c.shown));
             EXPECT_EQ(ui::errorText(e), QString::fromUtf8(c.shown));
         }
     }
     EXPECT_EQ(ui::errorText(std::runtime_error("negatív")), QStringLiteral("negatív"));
+}
+
+// The engine builds new files in hidden folders of its own (a first start's ".kelvaro-new", a pack's
+// or a restore's staging folder) and writes update.nfo under a working name first: a message names
+// the file by the name the user knows, or the data folder for such a folder, and never again a file
+// or folder the message names already. A planted link is named where it lies: that is what to remove.
+TEST(EngineErrorText, NamesWhatTheUserKnowsAndNothingTheMessageNamesAlready) {
+    const char* const full =
+        "fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)";
+    const char* const noRight =
+        "könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni.\n(DBIERR_READONLYDIR)";
+    struct Case {
+        dbase::ErrorCode code;
+        const char* what;
+        const char* named;
+        std::string shown;
+    } const cases[] = {
+        {dbase::ErrorCode::WriteErr, "/d/kelvaro/.kelvaro-new/Config.DBF: No space left on device",
+         "/d/kelvaro", std::string("A Config.DBF ") + full},
+        {dbase::ErrorCode::WriteErr, "/d/.kelvaro-stage-0123456789abcdef/Cimtar.DBF: File too large", "",
+         std::string("A Cimtar.DBF ") + full},
+        {dbase::ErrorCode::WriteErr, "/d/.kelvaro-stage-0123456789abcdef: the folder cannot be synced (EIO)",
+         "", std::string("A ") + full},
+        {dbase::ErrorCode::WriteErr, "/p/update.nfo.Ab12Cd34.tmp: No space left on device", "/p/update.nfo",
+         std::string("A ") + full},
+        {dbase::ErrorCode::WriteErr, "/p/update.nfo: No space left on device", "/p/update.nfo",
+         std::string("A ") + full},
+        // Another folder's file of the same name is another file.
+        {dbase::ErrorCode::WriteErr, "/q/update.nfo: No space left on device", "/p/update.nfo",
+         std::string("Az update.nfo ") + full},
+        {dbase::ErrorCode::ReadOnlyDir,
+         "/d/kelvaro/.kelvaro-new: no right to make a file in the folder (Permission denied)", "",
+         std::string("A /d/kelvaro ") + noRight},
+        {dbase::ErrorCode::ReadOnlyDir,
+         "/d/kelvaro/.kelvaro-new: no right to make a file in the folder (Permission denied)", "/d/kelvaro",
+         std::string("A ") + noRight},
+        {dbase::ErrorCode::ReadOnlyDir, "/p: no right to make a file in the folder (Read-only file system)",
+         "/p/update.nfo", std::string("A /p ") + noRight},
+        {dbase::ErrorCode::NotPlainFile, "/d/kelvaro/.kelvaro-new: a symbolic link, not a plain folder",
+         "/d/kelvaro",
+         "A /d/kelvaro/.kelvaro-new nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más "
+         "különleges bejegyzés, ezért a program nem nyitja meg és nem ír rajta keresztül. Valaki az "
+         "adatkönyvtár egy nevére tette: nézze meg, és távolítsa el.\n(DBIERR_NOTPLAINFILE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " | " << c.named);
+        try {
+            dbase::raise(c.code, c.what);
+        } catch (const dbase::Error& e) {
+            EXPECT_EQ(ui::exceptionText(e, c.named), QString::fromStdString(c.shown));
+        }
+    }
+    // A system error's paths go the same way: the file moved out of the hidden folder is named where
+    // it was going; the folder the message names is not named again.
+    const testsupport::CLocale c("C");
+    const std::filesystem::filesystem_error moved(
+        "cannot move the new data file", "/d/kelvaro/.kelvaro-new/Config.DBF", "/d/kelvaro/Config.DBF",
+        std::make_error_code(std::errc::no_space_on_device));
+    EXPECT_EQ(ui::exceptionText(moved, "/d/kelvaro"),
+              QStringLiteral("/d/kelvaro/Config.DBF: No space left on device"));
+    const std::filesystem::filesystem_error staging("cannot make the staging folder",
+                                                    "/d/kelvaro/.kelvaro-new",
+                                                    std::make_error_code(std::errc::no_space_on_device));
+    EXPECT_EQ(ui::exceptionText(staging, "/d/kelvaro"), QStringLiteral("No space left on device"));
 }
 
 // A save cut half way that this account may not finish or show: the table, the journal and the
