@@ -79,8 +79,9 @@ public:
 
     // Opens a document or a web or mail address with the desktop's opener and returns at once.
     // `failed` runs later, from the event loop, when nothing opened it: no opener could be started, or
-    // the opener ended with a failure. An opener still running (the viewer it opened is still open)
-    // or one that ended well runs nothing. The window answers meanwhile.
+    // the opener ended with a failure of its own (ui/desktop_opener.h). An opener still running (the
+    // viewer it opened is still open), one that ended well and one whose viewer failed after showing
+    // the document run nothing. The window answers meanwhile.
     virtual void openUrl(const QUrl& url, std::function<void()> failed = {}) = 0;
     // Starts a program without a shell; false when it could not be started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;

@@ -33,7 +33,7 @@ int openFifo(const std::filesystem::path& p) {
 
 } // namespace
 
-StandInOpener::StandInOpener(int exitCode) {
+StandInOpener::StandInOpener(int exitCode, Ends ends) {
     const std::filesystem::path& d = dir_.path();
     path_ = qgetenv("PATH");
     if (exitCode != Missing) {
@@ -41,8 +41,9 @@ StandInOpener::StandInOpener(int exitCode) {
         holdFd_ = openFifo(d / "hold");
         EXPECT_GE(startedFd_, 0);
         EXPECT_GE(holdFd_, 0);
-        const QByteArray end = exitCode == Stays ? QByteArray("read line <&3\nexit 0\n")
-                                                 : "exit " + QByteArray::number(exitCode) + "\n";
+        const bool held = exitCode == Stays || ends == Ends::WhenLetGo;
+        const QByteArray end = QByteArray(held ? "read line <&3\n" : "") + "exit " +
+                               QByteArray::number(exitCode == Stays ? 0 : exitCode) + "\n";
         const QByteArray script = QByteArray("#!/bin/sh\n"
                                              "exec 3<'@HOLD@'\n"
                                              "printf '%s\\n' \"$1\" >> '@ARGUMENTS@'\n"

@@ -1,5 +1,6 @@
-// The desktop's opener run as a watched process: which ends count as nothing opened, what it is given,
-// and that one still running is neither waited on nor stopped, not even when the program ends.
+// The desktop's opener run as a watched process: which ends count as nothing opened (a viewer's failing
+// end only while it cannot have shown the document, by the test's clock), what it is given, and that
+// one still running is neither waited on nor stopped, not even when the program ends.
 #include "ui/desktop_opener.h"
 
 #include "tests/support/stand_in_opener.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
@@ -19,6 +21,8 @@ namespace {
 using testsupport::StandInOpener;
 
 const QString kManual = QStringLiteral("/usr/share/kelvaro/Leírás.pdf");
+// A clock for openers that end at once, however slowly the machine starts them.
+const ui::DesktopOpener::Clock kNoTimePasses = [] { return std::chrono::steady_clock::time_point{}; };
 
 TEST(DesktopOpener, AnOpenerThatEndsWithAFailureIsToldOnceAndOnlyThen) {
     struct Case {
@@ -28,13 +32,45 @@ TEST(DesktopOpener, AnOpenerThatEndsWithAFailureIsToldOnceAndOnlyThen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
         StandInOpener stand(c.exitCode);
-        ui::DesktopOpener opener;
+        ui::DesktopOpener opener(kNoTimePasses);
         int told = 0;
         opener.open(QUrl::fromLocalFile(kManual), [&] { ++told; });
         EXPECT_EQ(told, 0) << "told from the event loop, never from inside open";
         ASSERT_TRUE(testsupport::settle(opener));
         EXPECT_EQ(told, c.failed ? 1 : 0);
         EXPECT_EQ(stand.arguments(), QStringList{kManual});
+    }
+}
+
+// xdg-open waits on the viewer where no desktop environment takes the document, and passes on the
+// viewer's failing end as 4 ("the action failed"): one that ran for DesktopOpener::kViewerShown showed
+// the document (the user read it, and the viewer was killed or failed later), so nothing is told; one
+// that failed sooner could not open it. The opener's own failures (1 to 3) are told however long it
+// ran. The opener reads the test's clock at its start and at its end, which the FIFO puts after the
+// time has moved on.
+TEST(DesktopOpener, AViewersFailingEndIsToldOnlyBeforeItCanHaveShownTheDocument) {
+    using namespace std::chrono_literals;
+    constexpr std::chrono::milliseconds shown = ui::DesktopOpener::kViewerShown;
+    struct Case {
+        int exitCode;
+        std::chrono::milliseconds ran;
+        bool told;
+    } const cases[] = {
+        {4, 0ms, true}, {4, shown - 1ms, true}, {4, shown, false}, {4, 10s, false}, {3, 10s, true},
+        {2, 10s, true}, {1, 10s, true},         {0, 0ms, false},   {0, 10s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "exit " << c.exitCode << " after " << c.ran.count() << " ms");
+        std::chrono::steady_clock::time_point now{};
+        ui::DesktopOpener opener([&] { return now; });
+        StandInOpener stand(c.exitCode, StandInOpener::Ends::WhenLetGo);
+        int told = 0;
+        opener.open(QUrl::fromLocalFile(kManual), [&] { ++told; });
+        ASSERT_NE(stand.started(), 0);
+        now += c.ran;
+        stand.letGo();
+        ASSERT_TRUE(testsupport::settle(opener));
+        EXPECT_EQ(told, c.told ? 1 : 0);
     }
 }
 

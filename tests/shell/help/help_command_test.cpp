@@ -1,7 +1,9 @@
 // Help from the menu and the tool button, with the manual where the program finds it and a stand-in
 // for the desktop's opener on PATH: an opener that finds no viewer (xdg-open's exit 3) or fails (4)
 // brings the message naming the manual's path once it has ended; one that stays, as it does while the
-// viewer it opened is open, or ends well brings none, and the window answers the user meanwhile.
+// viewer it opened is open, or ends well brings none, and the window answers the user meanwhile. A
+// viewer that fails long after it showed the manual (4 once the opener has run for a while, by the
+// test's clock) brings none either.
 #include "shell/help_update.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/stand_in_opener.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -47,15 +50,19 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    ui::DesktopOpener opener;
+    // The message of a manual no viewer opened.
+    QString noViewer() const {
+        return q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!\n\n"
+                 "A leírás helye: ") +
+               QDir::toNativeSeparators(manual) + q("\nEgy PDF olvasó programmal ez megnyitható.");
+    }
+
+    std::chrono::steady_clock::time_point now{}; // the opener's clock
+    ui::DesktopOpener opener{[this] { return now; }};
     QString manual;
 };
 
 TEST_F(HelpCommand, AnOpenerThatFailsBringsTheMessageWithTheManualsPath) {
-    const QString noViewer =
-        q("Leírás.pdf állomány nem található vagy nincs telepítve Acrobat olvasó program !!!\n\n"
-          "A leírás helye: ") +
-        QDir::toNativeSeparators(manual) + q("\nEgy PDF olvasó programmal ez megnyitható.");
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"menu", [this] { fromMenu(); }},
         {"tool button", [this] { fromToolButton(); }},
@@ -74,8 +81,30 @@ TEST_F(HelpCommand, AnOpenerThatFailsBringsTheMessageWithTheManualsPath) {
                 continue;
             }
             ASSERT_EQ(fake().messages.size(), 1u);
-            EXPECT_EQ(fake().messages[0].text, noViewer);
+            EXPECT_EQ(fake().messages[0].text, noViewer());
             EXPECT_EQ(fake().messages[0].caption, q("Hiba történt:"));
+        }
+    }
+}
+
+// Without a desktop environment xdg-open waits on the viewer and ends with 4 when the viewer ends with
+// a failure: killed 10 s after it showed the manual, no message; failing at once (it could not open the
+// manual), the message.
+TEST_F(HelpCommand, AViewerThatFailsLongAfterItShowedTheManualBringsNoMessage) {
+    using namespace std::chrono_literals;
+    for (const auto& [ran, message] : {std::pair{10s, false}, std::pair{0s, true}}) {
+        SCOPED_TRACE(testing::Message() << "exit 4 after " << ran.count() << " s");
+        StandInOpener stand(4, StandInOpener::Ends::WhenLetGo);
+        use();
+        fromMenu();
+        ASSERT_NE(stand.started(), 0);
+        now += ran;
+        stand.letGo();
+        ASSERT_TRUE(testsupport::settle(opener));
+        ASSERT_EQ(fake().messages.size(), message ? 1u : 0u)
+            << fake().messageTexts().join(u'|').toStdString();
+        if (message) {
+            EXPECT_EQ(fake().messages[0].text, noViewer());
         }
     }
 }
