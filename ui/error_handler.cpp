@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QObject>
@@ -82,6 +83,13 @@ constexpr EngineMessage kEngineMessages[] = {
 
 constexpr const char* kUnknownEngineError = "Adatbázis-hiba történt %f adattábla kezelése közben.";
 
+// A read error naming a folder: one the account may not look into for the moment (its rights were
+// changed), or one a disk or a network file system reports an error for. Nothing was done in it.
+constexpr const char* kUnreachableFolder =
+    "%F könyvtár most nem érhető el (nincs hozzá joga, vagy a lemez, illetve a hálózat hibát jelzett), ezért "
+    "a "
+    "program a műveletet nem hajtotta végre. Ha a könyvtár újra elérhető, ismételje meg.";
+
 // "az" before a vowel sound, "a" otherwise.
 QString article(const QString& word, bool capital) {
     static const QString vowels = QStringLiteral("aáeéiíoóöőuúüű15");
@@ -122,6 +130,15 @@ QString fileOf(const dbase::Error& e) {
     file = file.mid(file.lastIndexOf(u'/') + 1);
     if (file.isEmpty() || file.contains(u' ') || !file.contains(u'.') || file.startsWith(u'\'')) return {};
     return file;
+}
+
+// Whether an engine error names a folder: the entry at its path is one, or its last name has no
+// extension, as every file the engine reads has (a folder that cannot be reached may not be looked at).
+bool namesFolder(const dbase::Error& e) {
+    const QString path = engineErrorPath(e);
+    if (!QDir::isAbsolutePath(path)) return false;
+    const QFileInfo entry(path);
+    return entry.isDir() || !entry.fileName().contains(u'.');
 }
 
 bool insideForm(const QObject* o, const char* form) {
@@ -327,10 +344,12 @@ QString engineErrorText(const dbase::Error& error) {
     if (const auto* cut = dynamic_cast<const dbase::SaveCutError*>(&error))
         return saveCutText(*cut) + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
     // A folder, and a link, are named in full: the name alone would not say which one is meant.
-    const bool wholePath =
-        error.code() == dbase::ErrorCode::ReadOnlyDir || error.code() == dbase::ErrorCode::NotPlainFile;
+    const bool folderUnread = error.code() == dbase::ErrorCode::ReadErr && namesFolder(error);
+    const bool wholePath = folderUnread || error.code() == dbase::ErrorCode::ReadOnlyDir ||
+                           error.code() == dbase::ErrorCode::NotPlainFile;
     const QString file = wholePath ? QDir::toNativeSeparators(engineErrorPath(error)) : fileOf(error);
-    QString sentence = engineErrorSentence(error.name(), file);
+    QString sentence =
+        folderUnread ? fillSentence(kUnreachableFolder, file) : engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
 }
