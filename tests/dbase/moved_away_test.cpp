@@ -6,7 +6,9 @@
 // holds the old one, which no name reaches. Whatever that copy then saves (one record, or a unit of work
 // over both tables) is refused with nothing stored, or stored whole in the files at the names; never
 // reported stored into the old file. Once refused, the copy reads the file at the name, and the same
-// save goes in there.
+// save goes in there. The memo file is held to the same when another program replaces it alone; and a
+// name the second account cannot look at for a moment (its folder's search right taken) is no
+// replacement: the save is refused as a read error, and goes in once the folder is reachable.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
@@ -403,5 +405,49 @@ TEST(MovedAway, ANameThatCannotBeLookedAtForAMomentIsNoReplacement) {
         for (const long long n : {77, 78})
             EXPECT_EQ(rowsAtTheNames(data, n), c.how == Write::Single ? "register" : "register moves") << n;
         EXPECT_EQ(flagOf(data / kTable), 0);
+    }
+}
+
+// Another program renames a copy of the register's memo file over its name while this copy holds the
+// table; the data file stays. The memo file open here is no longer the one at the name, so a save that
+// writes a memo is refused with nothing stored in either file at the names: a block added to the old
+// memo file would be named by a row of the data file, past the end of the memo file at the name. Once
+// refused, the cursors read the files at the names, and the same save made again goes in whole.
+TEST(MovedAway, AMemoFileAnotherProgramReplacedTakesNoMemoWrite) {
+    for (const Save& save : saves()) {
+        const std::string what = save.what;
+        if (what != "append with a memo" && what != "memo edit") continue;
+        SCOPED_TRACE(what);
+        TempDir expected;
+        fillTable(expected.path());
+        {
+            Database db(expected.path());
+            Table t(db, kTable, tags());
+            t.open();
+            save.run(t);
+        }
+        TempDir dir;
+        fillTable(dir.path());
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        const fs::path memo = dir.path() / "Hardver.dbt", copy = dir.path() / "Hardver.dbt.masolat";
+        fs::copy_file(memo, copy);
+        fs::rename(copy, memo);
+        const std::string dataBefore = bytesOf(dir.path() / kTable), memoBefore = bytesOf(memo);
+
+        EXPECT_EQ(outcome([&] { save.run(t); }), "DBIERR_TABLEMOVED");
+        EXPECT_EQ(bytesOf(dir.path() / kTable), dataBefore) << "nothing stored";
+        EXPECT_EQ(bytesOf(memo), memoBefore) << "nothing stored";
+
+        // An append keeps its typed row; an edit is given up, and made again.
+        EXPECT_EQ(outcome([&] {
+                      if (t.state() == State::Insert)
+                          t.post();
+                      else
+                          save.run(t);
+                  }),
+                  "stored");
+        EXPECT_EQ(rowsIn(dir.path()), rowsIn(expected.path()));
     }
 }
