@@ -534,7 +534,7 @@ void Database::placeLasting(const fs::path& table, const std::vector<std::pair<s
         int err = fault::injected(fault::Step::PlaceNew, staged.pathOf(name)).value();
         if (!err) err = staging.renameOut(name, name);
         if (err != 0) raise(ErrorCode::WriteErr, target.string() + ": " + std::strerror(err));
-        if (!data.isSame(name, fds[i])) {
+        if (!data.stillAt(name, fds[i])) {
             // Whatever took the staged file's place is left where it is (it is no file of this
             // table, and nothing is written through it); the file written is gone with its name.
             const std::optional<struct stat> there = data.entry(name);

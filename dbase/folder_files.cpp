@@ -211,11 +211,23 @@ int FolderFiles::renameFrom(const FolderFiles& source, std::string_view from, st
                : errno;
 }
 
-bool FolderFiles::isSame(std::string_view name, int fd) const {
+FolderFiles::AtName FolderFiles::atName(std::string_view name, int fd) const {
+    if (fd < 0) return AtName::Other;
     struct stat open {};
+    if (::fstat(fd, &open) != 0) return AtName::Unknown;
     const std::optional<struct stat> named = entry(name);
-    return fd >= 0 && ::fstat(fd, &open) == 0 && named && open.st_dev == named->st_dev &&
-           open.st_ino == named->st_ino;
+    if (!named) return errno == ENOENT ? AtName::Other : AtName::Unknown;
+    return open.st_dev == named->st_dev && open.st_ino == named->st_ino ? AtName::Same : AtName::Other;
+}
+
+bool FolderFiles::stillAt(std::string_view name, int fd) const {
+    const AtName at = atName(name, fd);
+    const int err = errno;
+    if (at == AtName::Unknown)
+        raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(err) + " (" + std::string(name) +
+                                      " cannot be looked at now: whether it is still the file open here is "
+                                      "not known)");
+    return at == AtName::Same;
 }
 
 int FolderFiles::remove(std::string_view name) const {

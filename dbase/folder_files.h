@@ -98,10 +98,19 @@ public:
     // or the errno.
     int renameFrom(const FolderFiles& source, std::string_view from, std::string_view to) const;
     int rename(std::string_view from, std::string_view to) const { return renameFrom(*this, from, to); }
-    // Whether the entry `name` is the open file `fd` (same device and inode): a name this account
-    // made, written through its descriptor and renamed, is re-checked so before it is trusted, since
-    // another account that may write the folder can rename anything over it meanwhile.
-    bool isSame(std::string_view name, int fd) const;
+    // What the entry `name` is to the open file `fd`: that file (Same: the same device and inode),
+    // another entry or none (Other), or Unknown, with errno set, where either cannot be looked at now
+    // (the folder's search right taken for a moment: EACCES; a network file system's EIO or ESTALE).
+    // Unknown says nothing of the name: it is never taken for another file, nor for the same one.
+    enum class AtName { Same, Other, Unknown };
+    AtName atName(std::string_view name, int fd) const;
+    // Whether the entry `name` is the open file `fd`, as known now (Unknown is not): a name this
+    // account made, written through its descriptor and renamed, is re-checked so before it is
+    // trusted, since another account that may write the folder can rename anything over it meanwhile.
+    bool isSame(std::string_view name, int fd) const { return atName(name, fd) == AtName::Same; }
+    // The same, for a check a write waits on: false only where another entry or none stands at the
+    // name; raises ReadErr naming the folder, in the system's words, where it cannot be told.
+    bool stillAt(std::string_view name, int fd) const;
     // Removes the entry `name` (a link itself, never what it points to). 0 or the errno.
     int remove(std::string_view name) const;
     // Removes the folder `name` with everything in it, following no link. 0 or the errno.

@@ -107,7 +107,8 @@ std::string unreachable(const std::string& folder, int err) {
 // (Journal::unlinkOwn): its removal may never reach the disk while later saves do. A journal is made
 // with no write bit, so where this account owns it the bit is given through the descriptor and the
 // file opened again for writing, only while its name is still that file. Another account's journal,
-// which this account cannot write, is removed as it is. Raises WriteErr where it cannot be spoiled.
+// which this account cannot write, is removed as it is. Raises WriteErr where it cannot be spoiled,
+// ReadErr naming the folder where whether its name is still that file cannot be told.
 void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd, bool writable,
                         const struct stat& st) {
     auto fail = [&] {
@@ -129,7 +130,7 @@ void spoilBeforeRemoval(const FolderFiles& data, const std::string& name, int fd
     }
     if (again < 0) fail();
     const Descriptor w{again};
-    if (!data.isSame(name, w.fd) || !data.isSame(name, fd)) return;
+    if (!data.stillAt(name, w.fd) || !data.stillAt(name, fd)) return;
     if (!spoilJournal(w.fd)) fail();
 }
 

@@ -170,8 +170,10 @@ bool TableFile::replacedOnDisk() const {
     if (!db_) return false;
     if (!movedAway_) {
         const FolderFiles& folder = db_->files();
-        movedAway_ = !folder.isSame(path_.filename().string(), fd_) ||
-                     (memoFd_ >= 0 && !folder.isSame(memoPath_.filename().string(), memoFd_));
+        // Only another file at a name, or none, is a replacement; a name that cannot be looked at
+        // now raises a read error and leaves the file unmarked.
+        movedAway_ = !folder.stillAt(path_.filename().string(), fd_) ||
+                     (memoFd_ >= 0 && !folder.stillAt(memoPath_.filename().string(), memoFd_));
     }
     return movedAway_;
 }

@@ -731,10 +731,14 @@ struct TableFile::Replacement {
     int fd = -1;                                        // the new data file, locked exclusively
 
     // The first name a rename put in place that is not the file written for it: another account
-    // renamed an entry over the new file between its writing and its rename. Empty when all are.
+    // renamed an entry over the new file between its writing and its rename. Empty when all are. A
+    // name that cannot be looked at now shows no other entry: the renames stand (past the journal's
+    // commit point, the operation is made), and the write lock's check at the next write tells.
     std::string notWritten() const {
         for (std::size_t i = 0; i < renames.size(); ++i)
-            if (!folder->isSame(renames[i].second.filename().string(), written[i])) return renames[i].second;
+            if (folder->atName(renames[i].second.filename().string(), written[i]) ==
+                FolderFiles::AtName::Other)
+                return renames[i].second;
         return {};
     }
     void closeWritten() {

@@ -103,8 +103,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     bool exclusive() const { return exclusive_; }
     bool readOnly() const { return memoryOnly_ || readOnlyFile_ || !damage_.empty(); }
-    // Another file stands at the table's name since a write lock found it so: this one takes no
-    // write, and the table's next open opens the one at the name.
+    // Another file (or none) stands at the table's name since a write lock found it so: this one
+    // takes no write, and the table's next open opens the one at the name.
     bool movedAway() const { return movedAway_; }
     // Damage found at open that leaves the records readable but would make a write destroy data
     // (whole records past the header's count, a memo next-free block past the memo file): the file
@@ -309,15 +309,19 @@ private:
     const unsigned char* diskHeader(unsigned char* scratch) const; // the file's first 32 bytes now
     bool sameAsDisk(const unsigned char* h) const;
     void syncWithDisk(); // under the write lock (or its shared form)
-    // The file's name in the folder leads to another file than the one open here (another copy's
-    // pack or restore, finished by a replay, put a new file in its place), for the data file or the
-    // memo file. Once seen, it stays so (movedAway_).
+    // The file's name in the folder leads to another file than the one open here, or to none
+    // (another copy's pack or restore, finished by a replay, put a new file in its place), for the
+    // data file or the memo file. Once seen, it stays so (movedAway_). A name that cannot be looked
+    // at now (FolderFiles::stillAt) raises ReadErr naming the folder and marks nothing.
     bool replacedOnDisk() const;
     // The outermost write lock's last step: raises TableMoved where the files open here are no longer
-    // the ones at the table's names, so that nothing is written into a file no name reaches.
+    // the ones at the table's names, so that nothing is written into a file no name reaches, and
+    // ReadErr where that cannot be told now.
     void requireAtName() const;
-    // The unfinished-unit flag cleared, where the file open here is still the one at its name: a file
-    // moved away keeps it, the sign another holder's next look needs.
+    // The unfinished-unit flag cleared, where the file open here is still the one at its name (ReadErr
+    // where that cannot be told): the settling found only the flag left by what it read of the
+    // journals that name the table, the file at the name; a file moved away is not that one, and
+    // takes no write.
     void clearUnfinishedFlag();
     // Raises why a write to the file (or its memo file) is refused: damage, no write permission.
     void refuseWrite(FilePart part) const;

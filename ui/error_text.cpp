@@ -4,6 +4,7 @@
 #include "dbase/error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstring>
@@ -67,6 +68,12 @@ constexpr EngineMessage kEngineMessages[] = {
 };
 
 constexpr const char* kUnknownEngineError = "Adatbázis-hiba történt %f adattábla kezelése közben.";
+
+// A read error naming a folder: one the account may not look into for the moment (its rights were
+// changed), or one a disk or a network file system reports an error for. Nothing was done in it.
+constexpr const char* kUnreachableFolder =
+    "%F könyvtár most nem érhető el (nincs hozzá joga, vagy a lemez, illetve a hálózat hibát jelzett), ezért "
+    "a program a műveletet nem hajtotta végre. Ha a könyvtár újra elérhető, ismételje meg.";
 
 // "az" before a vowel sound, "a" otherwise.
 QString article(const QString& word, bool capital) {
@@ -200,6 +207,17 @@ bool namedAlready(const fs::path& shown, const fs::path& named) {
            userPath(shown.parent_path()).lexically_normal() == named.parent_path().lexically_normal();
 }
 
+// Whether an engine error is a read error naming a folder: the entry at its path is one, or its last
+// name has no extension, as every file the engine reads has (a folder that cannot be reached may not
+// be looked at).
+bool namesUnreachableFolder(const dbase::Error& e) {
+    if (e.code() != dbase::ErrorCode::ReadErr) return false;
+    const QString path = QString::fromStdString(e.path());
+    if (!QDir::isAbsolutePath(path)) return false;
+    const QFileInfo entry(path);
+    return entry.isDir() || !entry.fileName().contains(u'.');
+}
+
 // The file an engine error names, as its sentence names it: a folder, and a link, in full (the name
 // alone would not say which one is meant), any other file by its name alone; nothing for a text that
 // names no file, for the engine's hidden working folders and for a file the message names already.
@@ -208,7 +226,7 @@ QString fileOf(const dbase::Error& e, const fs::path& named) {
     if (e.code() == dbase::ErrorCode::NotPlainFile)
         // The entry itself is to be looked at and removed, wherever it lies.
         return namedAlready(path, named) ? QString() : QDir::toNativeSeparators(engineErrorPath(e));
-    if (e.code() == dbase::ErrorCode::ReadOnlyDir) {
+    if (e.code() == dbase::ErrorCode::ReadOnlyDir || namesUnreachableFolder(e)) {
         const fs::path folder = userPath(path);
         return folder.empty() || namedAlready(folder, named)
                    ? QString()
@@ -247,7 +265,8 @@ QString engineErrorText(const dbase::Error& error, const fs::path& named) {
     const QString code = QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
     if (const auto* cut = dynamic_cast<const dbase::SaveCutError*>(&error)) return saveCutText(*cut) + code;
     const QString file = fileOf(error, named);
-    QString sentence = engineErrorSentence(error.name(), file);
+    QString sentence = namesUnreachableFolder(error) ? fillSentence(kUnreachableFolder, file)
+                                                     : engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + code;
 }

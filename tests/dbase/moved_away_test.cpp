@@ -6,7 +6,9 @@
 // holds the old one, which no name reaches. Whatever that copy then saves (one record, or a unit of work
 // over both tables) is refused with nothing stored, or stored whole in the files at the names; never
 // reported stored into the old file. Once refused, the copy reads the file at the name, and the same
-// save goes in there.
+// save goes in there. The memo file is held to the same when another program replaces it alone; and a
+// name the second account cannot look at for a moment (its folder's search right taken) is no
+// replacement: the save is refused as a read error, and goes in once the folder is reachable.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
@@ -18,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -109,8 +114,8 @@ void startAsFirst(const fs::path& data, bool packAgain) {
     ASSERT_TRUE(journalsIn(data).empty()) << "the start finished the operation";
 }
 
-// Runs `piece` as the second account in a child; where the piece calls its `pause`, `between` runs
-// (in the parent) before the piece goes on. Ordered through pipes, never by time.
+// Runs `piece` as the second account in a child; each time the piece calls its `pause`, `between`
+// runs (in the parent) before the piece goes on. Ordered through pipes, never by time.
 std::string secondWith(const std::function<void()>& between,
                        const std::function<std::string(const std::function<void()>& pause)>& piece,
                        const testsupport::Account& who = kSecond) {
@@ -119,24 +124,26 @@ std::string secondWith(const std::function<void()>& between,
     std::string said;
     std::thread child([&] {
         said = testsupport::asAccount(who, [&] {
-            bool paused = false;
-            const std::string text = piece([&] {
-                paused = true;
-                char c = 'r';
+            // The end is told however the piece ends, so the parent waits for no further pause.
+            struct TellEnd {
+                int fd;
+                ~TellEnd() {
+                    char c = 'e';
+                    (void)!::write(fd, &c, 1);
+                }
+            } tellEnd{ready[1]};
+            return piece([&] {
+                char c = 'p';
                 if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
                     throw std::runtime_error("no word");
             });
-            if (!paused) {
-                char c = 'r';
-                (void)!::write(ready[1], &c, 1);
-            }
-            return text;
         });
     });
-    char c = 0;
-    if (::read(ready[0], &c, 1) == 1) between();
-    c = 'g';
-    (void)!::write(go[1], &c, 1);
+    for (char c = 0; ::read(ready[0], &c, 1) == 1 && c == 'p';) {
+        between();
+        c = 'g';
+        (void)!::write(go[1], &c, 1);
+    }
     child.join();
     for (const int fd : {ready[0], ready[1], go[0], go[1]})
         ::close(fd);
@@ -205,6 +212,11 @@ std::string rowsAtTheNames(const fs::path& data, long long n) {
     for (m.first(); !m.eof(); m.next())
         if (m.asInt("SORSZ") == n) found += found.empty() ? "moves" : " moves";
     return found.empty() ? "none" : found;
+}
+
+// The table's unfinished-unit flag (header byte 14) as the disk has it.
+int flagOf(const fs::path& table) {
+    return bytesOf(table).at(layout::UnfinishedFlagAt);
 }
 
 struct Fixture {
@@ -328,5 +340,114 @@ TEST(MovedAway, ARestoreACopysOwnSettlingFinishesUnderItTakesNoWriteIntoTheOldFi
         EXPECT_TRUE(journalsIn(f.data).empty());
         EXPECT_EQ(rowsAtTheNames(f.data, 75), "none");
         EXPECT_EQ(rowsAtTheNames(f.data, 76), how == Write::Single ? "register" : "register moves");
+    }
+}
+
+// The data folder is out of the second account's reach for a moment: its search right is taken from
+// the group (as rights are changed by hand), so the register's name cannot be looked at. That is no
+// replacement: a save made then is refused as a read error naming the folder in the system's words,
+// nothing of it stored, and the table is not taken for moved away; once the folder is reachable again
+// the same save, made again through the same cursors, goes in, and so does the next. Where a flag no
+// journal explains waits on the register, the save's settling meets the unreachable name as it
+// would clear it: the flag stays until the save that goes in clears it.
+TEST(MovedAway, ANameThatCannotBeLookedAtForAMomentIsNoReplacement) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    struct Case {
+        const char* what;
+        Write how;
+        bool flagLeft; // set on the register as the folder goes out of reach
+    };
+    const Case cases[] = {
+        {"one record saved", Write::Single, false},
+        {"a unit over both tables", Write::Unit, false},
+        {"one record saved over a flag no journal explains", Write::Single, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const fs::path data = sharedUnitFolder(top.path(), kGroup);
+        bool reachable = true;
+        const std::string said = secondWith(
+            [&] {
+                reachable = !reachable;
+                ASSERT_EQ(::chmod(data.c_str(), reachable ? 02775 : 02764), 0);
+                if (!reachable && c.flagLeft) setFlag(data / kTable, true);
+            },
+            [&](const std::function<void()>& pause) {
+                BothTables t(data);
+                pause(); // the folder out of reach
+                std::string first = "stored";
+                try {
+                    saveOf(c.how, t, 77);
+                } catch (const Error& e) {
+                    const bool named = e.path() == data.string() &&
+                                       std::string(e.what()).find(std::strerror(EACCES)) != std::string::npos;
+                    first =
+                        e.name() + std::string(named ? " naming the folder" : std::string(" ") + e.what());
+                }
+                const std::string kept = t.h.state() == State::Insert ? "kept" : "lost";
+                pause(); // reachable again
+                const std::string shownThen = rowsAtTheNames(data, 77);
+                const std::string flagThen = std::to_string(flagOf(data / kTable));
+                const std::string again = outcome([&] {
+                    if (c.how == Write::Single)
+                        t.h.post();
+                    else
+                        saveOf(c.how, t, 77);
+                });
+                const std::string next = outcome([&] { saveOf(c.how, t, 78); });
+                return first + "; " + shownThen + "; flag " + flagThen + "; " + kept + "; " + again + "; " +
+                       next;
+            });
+        EXPECT_EQ(said, std::string("DBIERR_READERR naming the folder; none; flag ") +
+                            (c.flagLeft ? "1" : "0") + "; " + (c.how == Write::Single ? "kept" : "lost") +
+                            "; stored; stored");
+        for (const long long n : {77, 78})
+            EXPECT_EQ(rowsAtTheNames(data, n), c.how == Write::Single ? "register" : "register moves") << n;
+        EXPECT_EQ(flagOf(data / kTable), 0);
+    }
+}
+
+// Another program renames a copy of the register's memo file over its name while this copy holds the
+// table; the data file stays. The memo file open here is no longer the one at the name, so a save that
+// writes a memo is refused with nothing stored in either file at the names: a block added to the old
+// memo file would be named by a row of the data file, past the end of the memo file at the name. Once
+// refused, the cursors read the files at the names, and the same save made again goes in whole.
+TEST(MovedAway, AMemoFileAnotherProgramReplacedTakesNoMemoWrite) {
+    for (const Save& save : saves()) {
+        const std::string what = save.what;
+        if (what != "append with a memo" && what != "memo edit") continue;
+        SCOPED_TRACE(what);
+        TempDir expected;
+        fillTable(expected.path());
+        {
+            Database db(expected.path());
+            Table t(db, kTable, tags());
+            t.open();
+            save.run(t);
+        }
+        TempDir dir;
+        fillTable(dir.path());
+        Database db(dir.path());
+        Table t(db, kTable, tags());
+        t.open();
+        const fs::path memo = dir.path() / "Hardver.dbt", copy = dir.path() / "Hardver.dbt.masolat";
+        fs::copy_file(memo, copy);
+        fs::rename(copy, memo);
+        const std::string dataBefore = bytesOf(dir.path() / kTable), memoBefore = bytesOf(memo);
+
+        EXPECT_EQ(outcome([&] { save.run(t); }), "DBIERR_TABLEMOVED");
+        EXPECT_EQ(bytesOf(dir.path() / kTable), dataBefore) << "nothing stored";
+        EXPECT_EQ(bytesOf(memo), memoBefore) << "nothing stored";
+
+        // An append keeps its typed row; an edit is given up, and made again.
+        EXPECT_EQ(outcome([&] {
+                      if (t.state() == State::Insert)
+                          t.post();
+                      else
+                          save.run(t);
+                  }),
+                  "stored");
+        EXPECT_EQ(rowsIn(dir.path()), rowsIn(expected.path()));
     }
 }

@@ -232,6 +232,14 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
         {dbase::ErrorCode::ReadOnlyDir, "/home/x/adat: no right to make a file in the folder (Permission denied)",
          "A /home/x/adat könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."
          "\n(DBIERR_READONLYDIR)"},
+        {dbase::ErrorCode::ReadErr, "/tmp/d/Hardver.dbf: Input/output error",
+         "A Hardver.dbf fájl nem olvasható.\n(DBIERR_READERR)"},
+        {dbase::ErrorCode::ReadErr,
+         "/home/x/adat: Permission denied (Hardver.dbf cannot be looked at now: whether it is still the file "
+         "open here is not known)",
+         "A /home/x/adat könyvtár most nem érhető el (nincs hozzá joga, vagy a lemez, illetve a hálózat hibát "
+         "jelzett), ezért a program a műveletet nem hajtotta végre. Ha a könyvtár újra elérhető, ismételje meg."
+         "\n(DBIERR_READERR)"},
         {dbase::ErrorCode::NotPlainFile,
          "/home/x/adat/.kelvaro-index: a symbolic link, not a plain folder; refused, nothing is written through it",
          "A /home/x/adat/.kelvaro-index nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más "
