@@ -70,7 +70,15 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
         }
         if (!err && dbase::file_writes::sync(made.fd) != 0) err = errno;
         if (!err) err = folder.rename(made.name, UpdateFileName);
-        const bool same = !err && folder.isSame(UpdateFileName, made.fd);
+        // A name that cannot be looked at for the moment is no other file: that is told as the
+        // folder unreachable (the engine's read error), not as a file put in its place.
+        bool same = false;
+        try {
+            same = !err && folder.stillAt(UpdateFileName, made.fd);
+        } catch (...) {
+            ::close(made.fd);
+            throw;
+        }
         ::close(made.fd);
         if (err) {
             folder.remove(made.name);
