@@ -542,12 +542,10 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         whole += j.size;
 
     // Stage every entry whole, where no other account can put an entry of its own in its place.
+    // What the data folder's disk refuses (no room, no right) is raised as the engine's error naming
+    // the file, nothing changed: it is no fault of the archive's, and the user is told so.
     std::optional<dbase::StagingFolder> staging;
-    try {
-        staging.emplace(db.files().makeStaging());
-    } catch (const dbase::Error& e) {
-        return refused({}, e.what());
-    }
+    staging.emplace(db.files().makeStaging());
     const dbase::FolderFiles& staged = staging->folder();
     std::vector<char> buf(kChunk);
     std::uint64_t doneAll = 0;
@@ -555,15 +553,17 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         const fs::path dest = staged.pathOf(j.realName);
         // Made new, with the data folder's rights, as every file made there.
         int fd = staged.makeExact(j.realName, O_WRONLY);
-        if (fd < 0) return refused({}, dest.string() + ": " + std::strerror(errno));
+        if (fd < 0) dbase::raise(dbase::ErrorCode::WriteErr, dest.string() + ": " + std::strerror(errno));
         std::uint64_t doneItem = 0, written = 0;
+        std::optional<dbase::Error> writeError;
         report(progress.item, 0);
         const int rc = readEntry(
             z.get(), j.index, j.encrypted ? password : std::string(), buf,
             [&](const char* p, std::size_t n) {
                 try {
                     dbase::file_writes::writeAll(fd, p, n, written, dest);
-                } catch (const dbase::Error&) {
+                } catch (const dbase::Error& e) {
+                    writeError = e;
                     return false;
                 }
                 written += n;
@@ -579,13 +579,16 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         // The disk takes the file while the next one is read; all are synced once at the end.
         if (rc == 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         const bool synced = rc == 0 && ::close(fd) == 0;
+        const int closeError = errno;
         if (rc != 0) ::close(fd);
+        if (writeError) throw *writeError;
         if (rc == ZIP_ER_WRONGPASSWD) return wrongPassword(j.entry);
         // The traditional method checks a password by one byte only: a wrong one mostly shows as
         // a damaged entry.
         if (rc != 0 && j.encrypted && j.method == ZIP_EM_TRAD_PKWARE) return wrongPassword(j.entry);
-        if (rc == ZIP_ER_WRITE || (rc == 0 && !synced))
-            return refused({}, dest.string() + ": cannot be written");
+        if (rc == 0 && !synced)
+            dbase::raise(dbase::ErrorCode::WriteErr, dest.string() + ": " + std::strerror(closeError));
+        if (rc == ZIP_ER_WRITE) dbase::raise(dbase::ErrorCode::WriteErr, dest.string() + ": cannot be written");
         if (rc != 0) return refused(j.entry, "damaged entry");
     }
     z.reset();
@@ -593,12 +596,13 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         const fs::path dest = staged.pathOf(j.realName);
         int fd = staged.openFile(j.realName, O_RDONLY);
         const bool synced = fd >= 0 && dbase::file_writes::sync(fd) == 0;
+        const int syncError = errno;
         if (fd >= 0) ::close(fd);
-        if (!synced) return refused({}, dest.string() + ": cannot be written");
+        if (!synced) dbase::raise(dbase::ErrorCode::WriteErr, dest.string() + ": " + std::strerror(syncError));
     }
     // Their names too: the journal's renames below find them after a power cut.
     if (dbase::file_writes::syncFolder(staged.fd()) != 0)
-        return refused({}, staged.path().string() + ": cannot be written");
+        dbase::raise(dbase::ErrorCode::WriteErr, staged.path().string() + ": " + std::strerror(errno));
 
     // Every staged table must open and hold the program's fields: read through the staging folder's
     // own descriptor, wherever another account renamed it and whatever it put at its name.

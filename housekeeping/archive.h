@@ -91,7 +91,8 @@ struct RestoreResult {
 // Index (.MDX) entries and memo entries of tables without a memo are accepted and not written. An
 // empty password means none. Until the renames nothing in the folder changes, and the staging
 // folder is removed on every path but one: renames begun and not finished, which the journal
-// finishes from it.
+// finishes from it. A file the data folder's disk will not take (no room, no right) raises the
+// engine's DBIERR_WRITEERR naming it, nothing changed: the archive is not at fault.
 // Nothing is renamed under another open of a table it replaces: before the renames each data file
 // in place is held as holdAlone() holds it, until they are made; where another copy of the program,
 // or another open of this one, has one, DBIERR_NEEDEXCLACCESS is raised naming it and nothing

@@ -15,24 +15,29 @@
 #include "dbase/table.h"
 #include "store/data_module.h"
 #include "store/own_tables.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/data_module_fixture.h"
+#include "tests/support/faults.h"
 #include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/other_process.h"
 #include "tests/support/swap_over.h"
 #include "ui/error_handler.h"
+#include "ui/error_text.h"
 
 #include <zip.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -268,16 +273,27 @@ TEST_F(BackupTest, ARestoreOnAFileSystemThatCannotSyncFoldersIsDone) {
         fakeServices().reset();
         testsupport::FailingFolderSyncs layer(err);
         dbase::file_writes::setLayer(&layer);
-        const RunResult r = restore();
+        std::optional<RunResult> r;
+        std::optional<dbase::Error> raised;
+        try {
+            r = restore();
+        } catch (const dbase::Error& e) {
+            raised = e; // the form's guard shows it
+        }
         dbase::file_writes::setLayer(nullptr);
         QCoreApplication::processEvents();
         if (err == EINVAL) {
-            EXPECT_TRUE(r.finished);
+            ASSERT_TRUE(r) << raised->what();
+            EXPECT_TRUE(r->finished);
             EXPECT_EQ(fakeServices().messageTexts(), QStringList{q("Visszaállítva 54 állomány !")});
             EXPECT_EQ(setFiles(), saved);
             EXPECT_EQ(logRows(), rows + 1);
         } else {
-            EXPECT_EQ(r.count, 0) << fakeServices().messageTexts().join(" | ").toStdString();
+            // The disk's failure, not the archive's: raised as the engine's write error, nothing told
+            // as done or as a damaged archive.
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(raised->code(), dbase::ErrorCode::WriteErr) << raised->what();
+            EXPECT_EQ(fakeServices().messageTexts(), QStringList{});
             auto now = setFiles();
             now.erase("M_NAPLO.DBF");
             auto was = changed;
@@ -794,8 +810,12 @@ TEST_F(BackupTest, ARestoreBesideAnotherCopysHoldIsRefusedAndEverySaveOfItStays)
     expectAllOpen();
 }
 
-TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
-    // The backup holds a memo larger than the room left on the disk of a second data folder.
+// A data folder whose disk will not take the archive's files (a full file system, a file size limit)
+// is no fault of the archive's: the restore raises the engine's write error naming the file that did
+// not fit, told in the program's Hungarian sentence under a Hungarian desktop as under C (never "the
+// archive is damaged", never the hidden staging folder), and every file stays as it was.
+TEST_F(BackupTest, AFullDiskWhileStagingIsToldAsTheDisksAndChangesNothing) {
+    // The backup holds a memo larger than the room left.
     dm_->tbl_Hardver.first();
     dm_->tbl_Hardver.edit();
     dm_->tbl_Hardver.setMemo("LEIRAS", std::string(2 << 20, 'x'));
@@ -808,19 +828,54 @@ TEST_F(BackupTest, AFullDiskWhileStagingRefusesTheRestore) {
     for (const auto& e : fs::directory_iterator(testsupport::shippedDataSet()))
         if (e.is_regular_file()) used += e.file_size(); // the engine's hidden folder aside
     const std::string size = "size=" + std::to_string(used + (512 << 10));
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) GTEST_SKIP() << "no tmpfs mount here";
     struct Unmount {
         fs::path p;
-        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
-    } unmount{disk};
-    fs::copy(testsupport::shippedDataSet(), disk / "data", fs::copy_options::recursive);
-    const auto before = snapshot(disk);
+        bool mounted = false;
+        ~Unmount() {
+            if (mounted) ::umount2(p.c_str(), MNT_DETACH);
+        }
+    };
+    for (const bool fileSystem : {true, false})
+        for (const char* locale : testsupport::kTestLocales) {
+            SCOPED_TRACE(testing::Message() << (fileSystem ? "a full file system" : "a file size limit") << ", "
+                                            << locale);
+            const testsupport::CLocale inLocale(locale);
+            if (!inLocale.ok()) continue;
+            Unmount unmount{disk};
+            if (fileSystem) {
+                if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) continue; // none here
+                unmount.mounted = true;
+            }
+            fs::remove_all(disk / "data");
+            fs::copy(testsupport::shippedDataSet(), disk / "data", fs::copy_options::recursive);
+            const auto before = snapshot(disk);
 
-    dbase::Database db(disk / "data");
-    const RestoreResult r = restoreArchive(db, archive.toStdString(), restoreTables(), {});
-    EXPECT_EQ(r.status, RestoreStatus::Refused) << r.detail;
-    EXPECT_NE(r.detail.find("cannot be written"), std::string::npos) << r.detail;
-    EXPECT_EQ(snapshot(disk), before); // the staging folder is gone, every file as it was
+            dbase::Database db(disk / "data");
+            std::optional<dbase::Error> raised;
+            {
+                std::optional<testsupport::FileSizeLimit> limit;
+                if (!fileSystem) limit.emplace(1 << 20); // less than the memo file
+                try {
+                    const RestoreResult r = restoreArchive(db, archive.toStdString(), restoreTables(), {});
+                    ADD_FAILURE() << "restored: status " << int(r.status) << ", " << r.detail;
+                } catch (const dbase::Error& e) {
+                    raised = e;
+                }
+            }
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(raised->code(), dbase::ErrorCode::WriteErr) << raised->what();
+            const QString told = ui::exceptionText(*raised);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^(A|Az) [^ /]+\\.(dbf|dbt) fájlba nem sikerült írni "
+                                                          "\\(megtelt a lemez, vagy nincs írási jog\\)\\.\n"
+                                                          "\\(DBIERR_WRITEERR\\)$"),
+                                           QRegularExpression::CaseInsensitiveOption)
+                            .match(told)
+                            .hasMatch())
+                << told.toStdString();
+            for (const char* raw : {".kelvaro", "No space", "File too large", "DBIERR_WRITEERR:"})
+                EXPECT_FALSE(told.contains(QString::fromUtf8(raw))) << told.toStdString();
+            EXPECT_EQ(snapshot(disk), before); // the staging folder is gone, every file as it was
+        }
 }
 
 TEST(RestoreJournal, RenamesLeftBehindAreFinishedAtTheNextStart) {
