@@ -252,8 +252,8 @@ TEST_F(KelvaroManual, RefusesWhatWouldMakeTheBytesVaryAndWritesNothing) {
         int exitCode;
         const char* says;
     } const cases[] = {
-        {"no hash seed", {{QStringLiteral("QT_HASH_SEED"), {}}}, 2, "QT_HASH_SEED=0"},
-        {"a drawn hash seed", {{QStringLiteral("QT_HASH_SEED"), QStringLiteral("1")}}, 2, "QT_HASH_SEED=0"},
+        {"QT_HASH_SEED unset", {{QStringLiteral("QT_HASH_SEED"), {}}}, 2, "QT_HASH_SEED=0"},
+        {"QT_HASH_SEED=1", {{QStringLiteral("QT_HASH_SEED"), QStringLiteral("1")}}, 2, "QT_HASH_SEED=0"},
         {"an epoch that is no date",
          {{QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("tegnap")}},
          1,

@@ -8,7 +8,7 @@
 //  - the document's date is SOURCE_DATE_EPOCH, else the date of the changelog's newest entry
 //    (pdf_dates.h), written in UTC: the tool runs in UTC, so Qt's date has the one form whatever the
 //    zone of the machine;
-//  - Qt writes the embedded fonts in the order of its hash tables, whose seed is drawn anew in every
+//  - Qt writes the embedded fonts in the order of its hash tables, which differs from process to
 //    process unless QT_HASH_SEED fixes it. It must be fixed before the first table is made, which a
 //    program cannot be sure of doing from inside, so the build's rule sets QT_HASH_SEED=0 and the tool
 //    refuses to run without it;
