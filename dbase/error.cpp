@@ -1,5 +1,6 @@
 #include "error.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace dbase {
@@ -77,6 +78,15 @@ std::string Error::path() const {
 
 void raise(ErrorCode code, const std::string& what) {
     throw Error(code, std::string(errorName(code)) + ": " + what);
+}
+
+void raiseUnreachableFolder(const std::string& folder, int err, const std::string& detail) {
+    std::string what = std::string(errorName(ErrorCode::ReadErr)) + ": " + folder + ": " + std::strerror(err);
+    if (!detail.empty()) what += " (" + detail + ")";
+    Error e(ErrorCode::ReadErr, what);
+    e.unreachableFolder_ = true;
+    e.systemError_ = err;
+    throw e;
 }
 
 } // namespace dbase

@@ -42,6 +42,12 @@ enum class ErrorCode : std::uint16_t {
 // "DBIERR_NEEDEXCLACCESS" and the like.
 const char* errorName(ErrorCode code);
 
+// A ReadErr naming `folder`, which the engine could not open, list or look into: this account may not
+// pass through it (or a folder above it) for the moment, or a disk or a network file system reported
+// an error. `err` is the errno the engine met; its text and `detail` (may be empty) follow the
+// folder's path in what(). The caller has done nothing in the folder.
+[[noreturn]] void raiseUnreachableFolder(const std::string& folder, int err, const std::string& detail = {});
+
 class Error : public std::runtime_error {
 public:
     Error(ErrorCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
@@ -49,9 +55,17 @@ public:
     const char* name() const noexcept { return errorName(code_); }
     // The file or folder the error names: its text after the name, up to the next ": ".
     std::string path() const;
+    // A folder the engine could not reach (raiseUnreachableFolder): path() is that folder, not a file
+    // in it, and nothing was done in it.
+    bool unreachableFolder() const noexcept { return unreachableFolder_; }
+    // The system's error code the engine met (an errno value), where one was met; 0 otherwise.
+    int systemError() const noexcept { return systemError_; }
 
 private:
+    friend void raiseUnreachableFolder(const std::string&, int, const std::string&);
     ErrorCode code_;
+    bool unreachableFolder_ = false;
+    int systemError_ = 0;
 };
 
 // SaveCut: a unit of work another process left unfinished, whose journal this process may not

@@ -112,7 +112,7 @@ FolderFiles FolderFiles::open(const fs::path& path) {
     std::optional<FolderFiles> f = tryOpen(path, err);
     if (f) return std::move(*f);
     if (err == ENOENT) raise(ErrorCode::NoSuchTable, path.string() + ": no such folder");
-    raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(err));
+    raiseUnreachableFolder(path.string(), err);
 }
 
 int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
@@ -224,9 +224,9 @@ bool FolderFiles::stillAt(std::string_view name, int fd) const {
     const AtName at = atName(name, fd);
     const int err = errno;
     if (at == AtName::Unknown)
-        raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(err) + " (" + std::string(name) +
-                                      " cannot be looked at now: whether it is still the file open here is "
-                                      "not known)");
+        raiseUnreachableFolder(path_.string(), err,
+                               std::string(name) +
+                                   " cannot be looked at now: whether it is still the file open here is not known");
     return at == AtName::Same;
 }
 
@@ -304,7 +304,7 @@ std::vector<std::string> FolderFiles::names() const {
 std::vector<std::string> FolderFiles::allNames() const {
     std::vector<std::string> out;
     if (const int err = list(out); err != 0)
-        raise(ErrorCode::ReadErr, path_.string() + ": the folder cannot be listed whole (" + std::strerror(err) + ")");
+        raiseUnreachableFolder(path_.string(), err, "the folder cannot be listed whole");
     return out;
 }
 

@@ -1,10 +1,11 @@
 // The two export writers and their building blocks. Lines are built whole as Windows-1250 bytes and
-// written with one write each; a file goes through QSaveFile, so only a whole file ever lands under
-// its name. The links cut for whole-table follow-ups are held by table state guards, which put them
-// back however the writer ends.
+// written with one write each; a file is written under a temporary name and renamed over its own,
+// so only a whole file ever lands under its name. The links cut for whole-table follow-ups are held by table
+// state guards, which put them back however the writer ends.
 #include "housekeeping/record_export.h"
 
 #include "dbase/codepage.h"
+#include "dbase/file_writes.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
@@ -13,15 +14,23 @@
 #include "store/data_module.h"
 #include "store/share.h"
 #include "ui/application.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace housekeeping {
 
@@ -45,14 +54,35 @@ dbase::Table& tableOf(store::TDataModule2& dm, const char* component) {
     return *t;
 }
 
-// One export file: a temporary file beside the name, renamed over it by commit(). Lines are built
-// in a buffer and handed to the file a megabyte at a time.
+// One export file: a temporary file beside the name, made exclusively and never through a link,
+// renamed over the name by commit(); until then the file under the name is as it was, and the
+// temporary file goes when the export ends any other way. An existing file's rights are kept. Lines
+// are built in a buffer and handed to the file a megabyte at a time. Its calls go through the
+// engine's write layer, so a failure's reason is the system's error code, told in the C library's
+// words as every other system error the program shows.
 class ExportFile {
 public:
-    explicit ExportFile(const QString& name) : file_(name) {
-        if (!file_.open(QIODevice::WriteOnly)) fail();
+    explicit ExportFile(const QString& name) : name_(name) {
+        const QFileInfo info(name);
+        file_ = QFile::encodeName(info.fileName());
+        dirFd_ =
+            ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd_ < 0) fail(errno);
+        while (fd_ < 0) {
+            temp_ = file_ + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
+            fd_ = dbase::file_writes::make(dirFd_, temp_.constData(),
+                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) fail(errno);
+        }
+        struct stat existing {};
+        if (::fstatat(dirFd_, file_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(existing.st_mode))
+            (void)::fchmod(fd_, existing.st_mode & 0777);
         buffer_.reserve(Chunk + 4096);
     }
+    ~ExportFile() { discard(); }
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
     // The line being built; end() closes it.
     std::string& text() { return buffer_; }
     void end() {
@@ -69,23 +99,45 @@ public:
     }
     void commit() {
         write();
-        // The last buffered bytes are written here; a short write must not pass unnoticed.
-        if (!file_.flush() || file_.error() != QFileDevice::NoError || !file_.commit()) fail();
+        // The last bytes on the disk before the name is taken: a failing sync is a failing write.
+        if (dbase::file_writes::sync(fd_) != 0) fail(errno);
+        if (dbase::file_writes::rename(dirFd_, temp_.constData(), dirFd_, file_.constData()) != 0)
+            fail(errno);
+        temp_.clear();
+        (void)::fsync(dirFd_); // the new name on the disk as soon as the system can tell
+        discard();
     }
 
 private:
     static constexpr std::size_t Chunk = 1 << 20;
     void write() {
-        if (file_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size())) fail();
+        for (std::size_t done = 0; done < buffer_.size();) {
+            const ssize_t n = dbase::file_writes::write(fd_, buffer_.data() + done, buffer_.size() - done,
+                                                        off_t(written_ + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(n < 0 ? errno : EIO);
+            done += std::size_t(n);
+        }
+        written_ += buffer_.size();
         buffer_.clear();
     }
-    [[noreturn]] void fail() {
-        const QString text =
-            q("Az export állomány nem írható: %1\n%2").arg(file_.fileName(), file_.errorString());
-        file_.cancelWriting();
-        throw ExportError(text.toStdString());
+    // Closes the file and removes the temporary one, if it is still there.
+    void discard() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!temp_.isEmpty()) (void)dbase::file_writes::remove(dirFd_, temp_.constData());
+        if (dirFd_ >= 0) ::close(dirFd_);
+        fd_ = dirFd_ = -1;
+        temp_.clear();
     }
-    QSaveFile file_;
+    [[noreturn]] void fail(int err) {
+        const QString why = ui::systemErrorText(std::error_code(err, std::generic_category()));
+        discard();
+        throw ExportError(q("Az export állomány nem írható: %1\n%2").arg(name_, why).toStdString());
+    }
+    QString name_;
+    QByteArray file_, temp_;
+    int dirFd_ = -1, fd_ = -1;
+    std::uint64_t written_ = 0;
     std::string buffer_;
 };
 

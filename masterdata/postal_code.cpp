@@ -3,7 +3,6 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
-#include "ui/error_text.h"
 
 #include <string>
 
@@ -21,10 +20,9 @@ PostalMatch search(dbase::Table& irsz, const char* tag, const QString& key) {
         m.postalCode = QString::fromStdString(irsz.asString("IRSZ"));
         m.settlement = QString::fromStdString(irsz.asString("TELEP"));
         m.areaCode = QString::fromStdString(irsz.asString("TELK"));
-    } catch (const dbase::Error& e) {
+    } catch (const dbase::Error&) {
         m = PostalMatch{};
         m.searchFailed = true;
-        m.error = ui::exceptionText(e);
     }
     return m;
 }

@@ -27,9 +27,8 @@ struct PostalMatch {
     QString settlement; // TELEP
     QString areaCode;   // TELK
     // Set when the table could not be searched: the form shows kPostalSearchFailed under
-    // kPostalSearchCaption. What failed, in the words a message gives it (ui::exceptionText).
+    // kPostalSearchCaption, the whole of what the address forms say of it.
     bool searchFailed = false;
-    QString error;
 
     // What the add forms put into the telephone and fax inputs on a hit: "(" + area code + ") - ".
     // Empty when the settlement has no area code: the inputs are then left as they are.

@@ -49,7 +49,8 @@ QByteArray labelled(const char* label, const QByteArray& value) {
 void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
     const QString info = QDir(dir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
     auto fail = [&](const QString& why) {
-        throw std::runtime_error(QStringLiteral("Az %1 állomány nem írható: %2").arg(info, why).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 %2 állomány nem írható: %3").arg(ui::article(info, true), info, why).toStdString());
     };
     const auto reason = [](int err) {
         return ui::systemErrorText(std::error_code(err, std::generic_category()));

@@ -37,11 +37,15 @@ namespace ui {
 class DesktopOpener {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    // How long an opener has run when a failing end (4) is its viewer's, not its own: a viewer that
-    // cannot open the document, or reach the display, fails within a second or two of its start, so a
-    // few seconds keep every such failure told. A viewer that showed the document and failed sooner
-    // is told as nothing opened: the message then names where the document lies, which does no harm.
-    static constexpr std::chrono::seconds kViewerShown{5};
+    // How long an opener has run when a failing end (4) is its viewer's, not its own. xdg-open alone
+    // reads the desktop's MIME lists and desktop files before any viewer runs: seen taking up to 4 s
+    // on a quiet machine with few desktop files, longer on a full desktop or a busy terminal server;
+    // a viewer that cannot open the document, or reach the display, fails within a second or two
+    // after that. The line stands well past both, so every such failure is told; a viewer that showed
+    // the document and failed sooner is told as nothing opened, whose message names where the document
+    // lies, which does no harm. A viewer killed or failing once the user has read the document, from
+    // 10 s on, is past it.
+    static constexpr std::chrono::seconds kViewerShown{9};
 
     explicit DesktopOpener(Clock clock = std::chrono::steady_clock::now) : clock_(std::move(clock)) {}
     // Lets the openers still running go on; nothing is told of them any more.

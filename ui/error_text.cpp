@@ -4,7 +4,6 @@
 #include "dbase/error.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstring>
@@ -39,7 +38,7 @@ constexpr EngineMessage kEngineMessages[] = {
     {"DBIERR_READERR", "%F fájl nem olvasható."},
     {"DBIERR_WRITEERR", "%F fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog)."},
     {"DBIERR_TABLEREADONLY", "%F adattábla csak olvasható, nem módosítható."},
-    {"DBIERR_READONLYDIR", "%F könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."},
+    {"DBIERR_READONLYDIR", "%F könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud oda írni."},
     {"DBIERR_NOTPLAINFILE",
      "%F nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más különleges bejegyzés, ezért "
      "a "
@@ -69,11 +68,15 @@ constexpr EngineMessage kEngineMessages[] = {
 
 constexpr const char* kUnknownEngineError = "Adatbázis-hiba történt %f adattábla kezelése közben.";
 
-// A read error naming a folder: one the account may not look into for the moment (its rights were
-// changed), or one a disk or a network file system reports an error for. Nothing was done in it.
+// A folder the engine could not reach (dbase::raiseUnreachableFolder): one the account may not pass
+// through for the moment (its rights, or a folder's above it, were changed), or one a disk or a network
+// file system reports an error for. "%R" is the system's words for the error the engine met. Nothing was
+// done in it.
 constexpr const char* kUnreachableFolder =
-    "%F könyvtár most nem érhető el (nincs hozzá joga, vagy a lemez, illetve a hálózat hibát jelzett), ezért "
-    "a program a műveletet nem hajtotta végre. Ha a könyvtár újra elérhető, ismételje meg.";
+    "%F könyvtár most nem érhető el%R. A program a műveletet nem hajtotta végre; ha a könyvtár újra "
+    "elérhető, ismételje meg.";
+
+} // namespace
 
 // "az" before a vowel sound, "a" otherwise.
 QString article(const QString& word, bool capital) {
@@ -83,8 +86,9 @@ QString article(const QString& word, bool capital) {
                    : (az ? QStringLiteral("az") : QStringLiteral("a"));
 }
 
-QString fillSentence(const char* sentence, const QString& file) {
-    QString s = QString::fromUtf8(sentence);
+namespace {
+
+QString fillSentence(QString s, const QString& file) {
     for (const QString& token : {QStringLiteral("%F"), QStringLiteral("%f")}) {
         const int at = s.indexOf(token);
         if (at < 0) continue;
@@ -207,15 +211,18 @@ bool namedAlready(const fs::path& shown, const fs::path& named) {
            userPath(shown.parent_path()).lexically_normal() == named.parent_path().lexically_normal();
 }
 
-// Whether an engine error is a read error naming a folder: the entry at its path is one, or its last
-// name has no extension, as every file the engine reads has (a folder that cannot be reached may not
-// be looked at).
+// Whether an engine error is a read error naming a folder the engine could not reach.
 bool namesUnreachableFolder(const dbase::Error& e) {
-    if (e.code() != dbase::ErrorCode::ReadErr) return false;
-    const QString path = QString::fromStdString(e.path());
-    if (!QDir::isAbsolutePath(path)) return false;
-    const QFileInfo entry(path);
-    return entry.isDir() || !entry.fileName().contains(u'.');
+    return e.code() == dbase::ErrorCode::ReadErr && e.unreachableFolder();
+}
+
+// The sentence for a folder the engine could not reach: the folder, and why in the system's words.
+QString unreachableFolderText(const dbase::Error& e, const QString& folder) {
+    const QString why = e.systemError() != 0
+                            ? QStringLiteral(": ") +
+                                  systemErrorText(std::error_code(e.systemError(), std::generic_category()))
+                            : QString();
+    return fillSentence(QString::fromUtf8(kUnreachableFolder).replace(QStringLiteral("%R"), why), folder);
 }
 
 // The file an engine error names, as its sentence names it: a folder, and a link, in full (the name
@@ -265,7 +272,7 @@ QString engineErrorText(const dbase::Error& error, const fs::path& named) {
     const QString code = QStringLiteral("\n(") + QString::fromLatin1(error.name()) + u')';
     if (const auto* cut = dynamic_cast<const dbase::SaveCutError*>(&error)) return saveCutText(*cut) + code;
     const QString file = fileOf(error, named);
-    QString sentence = namesUnreachableFolder(error) ? fillSentence(kUnreachableFolder, file)
+    QString sentence = namesUnreachableFolder(error) ? unreachableFolderText(error, file)
                                                      : engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + code;

@@ -46,6 +46,10 @@ QString engineErrorPath(const dbase::Error& error);
 // text for a name the program does not know.
 QString engineErrorSentence(std::string_view name, const QString& file);
 
+// The article of `word` in a sentence ("az" before a vowel sound, "a" otherwise; a path's "/" takes
+// "a"), capitalised at the start of one.
+QString article(const QString& word, bool capital);
+
 // The text of the engine's warning that a unit of work was saved, or a pack, an emptying or a restore
 // made, though the disk is not yet all it says (dbase::setCommitNotice): the file or folder is named,
 // and that the program finishes it.

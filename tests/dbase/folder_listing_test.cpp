@@ -139,7 +139,8 @@ TEST(FolderListing, AListingStoppedByAnErrorRaisesNamingTheFolder) {
             SCOPED_TRACE(std::string(l.what) + ", stopped after " + std::to_string(after) + " names");
             const std::string raised = raisedBy(l.look);
             EXPECT_EQ(raised.rfind("DBIERR_READERR", 0), 0u) << raised;
-            EXPECT_NE(raised.find(dir.path().string() + ": the folder cannot be listed whole"), std::string::npos)
+            EXPECT_NE(raised.find("(the folder cannot be listed whole)"), std::string::npos) << raised;
+            EXPECT_NE(raised.find(dir.path().string() + ": "), std::string::npos)
                 << raised;
         }
     }
@@ -203,7 +204,7 @@ TEST(FolderListing, AFlagIsNotClearedWhereTheListingIsShort) {
         {
             ListingStops stops(EIO, 0);
             const std::string raised = raisedBy([&] { openAndSave(dir.path()); });
-            EXPECT_NE(raised.find(dir.path().string() + ": the folder cannot be listed whole (" + std::strerror(EIO)),
+            EXPECT_NE(raised.find(dir.path().string() + ": " + std::strerror(EIO) + " (the folder cannot be listed whole)"),
                       std::string::npos)
                 << raised;
         }
@@ -223,7 +224,7 @@ TEST(FolderListing, AFlagIsNotClearedWhereTheListingIsShort) {
         const std::string said = testsupport::asAccount(testsupport::nobody(), [&] {
             return raisedBy([&] { openAndSave(data); });
         });
-        EXPECT_NE(said.find(data.string() + ": the folder cannot be listed whole (" + std::strerror(EACCES)),
+        EXPECT_NE(said.find(data.string() + ": " + std::strerror(EACCES) + " (the folder cannot be listed whole)"),
                   std::string::npos)
             << said;
         ::chmod(data.c_str(), 0755);

@@ -6,10 +6,12 @@
 #include "housekeeping/record_export_members.h"
 
 #include "dbase/codepage.h"
+#include "dbase/file_writes.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/faults.h"
 
 #include <QDir>
@@ -572,6 +574,77 @@ TEST_F(RecordExport, AWriteFailureLeavesTheTargetAsItWasAndTheLinksBack) {
     EXPECT_EQ(contents(file).left(8), QByteArray("Sorsz\xE1m;"));     // the previous file stays
     EXPECT_THROW(csv("Form62", path("nincs/eszk.csv")), ExportError); // a folder that is not there
     EXPECT_FALSE(QFile::exists(path("nincs")));
+}
+
+// An export that cannot be written says why in the system's words for the error met, in the user's
+// language, as every other message of the program does (the C library's, never Qt's own wording of
+// it), names the file, and leaves the file under the name as it was and no temporary file.
+TEST_F(RecordExport, AFailedExportSaysWhyInTheSystemsWordsAndLeavesTheTargetAsItWas) {
+    devices();
+    const QString file = path("eszk.csv");
+    struct Refusing : testsupport::SystemCalls {
+        int makeErr = 0, writeErr = 0, renameErr = 0;
+        static int failed(int err) {
+            errno = err;
+            return -1;
+        }
+        int make(int dirFd, const char* name, int flags, mode_t mode) override {
+            return makeErr ? failed(makeErr) : SystemCalls::make(dirFd, name, flags, mode);
+        }
+        ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+            return writeErr ? failed(writeErr) : SystemCalls::write(fd, data, len, offset);
+        }
+        int rename(int fromDir, const char* from, int toDir, const char* to) override {
+            return renameErr ? failed(renameErr) : SystemCalls::rename(fromDir, from, toDir, to);
+        }
+    };
+    struct Case {
+        const char* what;
+        int makeErr, writeErr, renameErr;
+        const char* c;
+        const char* hungarian;
+    } const cases[] = {
+        {"no right in the folder", EACCES, 0, 0, "Permission denied", "Engedély megtagadva"},
+        {"a full disk", 0, ENOSPC, 0, "No space left on device", "Nincs több hely a lemezen"},
+        {"a name that cannot be taken", 0, 0, EIO, "Input/output error", "Kimeneti/bemeneti hiba"},
+    };
+    for (const char* locale : testsupport::kTestLocales) {
+        const testsupport::CLocale inLocale(locale);
+        if (!inLocale.ok()) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << locale << ": " << c.what);
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("previous");
+            }
+            Refusing layer;
+            layer.makeErr = c.makeErr;
+            layer.writeErr = c.writeErr;
+            layer.renameErr = c.renameErr;
+            dbase::file_writes::setLayer(&layer);
+            std::string said;
+            try {
+                csv("Form62", file);
+            } catch (const ExportError& e) {
+                said = e.what();
+            }
+            dbase::file_writes::setLayer(nullptr);
+            const char* why = std::string_view(locale) == "C" ? c.c : c.hungarian;
+            EXPECT_EQ(QString::fromStdString(said), q("Az export állomány nem írható: ") + file + u'\n' + q(why));
+            EXPECT_EQ(contents(file), QByteArray("previous"));
+            EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{q("eszk.csv")});
+        }
+    }
+    // A folder that is not there.
+    const testsupport::CLocale c("C");
+    try {
+        csv("Form62", path("nincs/eszk.csv"));
+        ADD_FAILURE() << "written";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  q("Az export állomány nem írható: ") + path("nincs/eszk.csv") + q("\nNo such file or directory"));
+    }
 }
 
 // A value holding ";", a quote or a line break (CR LF, LF or CR) in double quotes with its quotes doubled;

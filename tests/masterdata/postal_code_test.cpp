@@ -175,7 +175,6 @@ TEST_F(PostalCode, DatabaseErrorCountsAsMissAndKeepsTheIndex) {
     const masterdata::PostalMatch m = masterdata::findByPostalCode(*partial, QStringLiteral("1011"));
     EXPECT_FALSE(m.found);
     EXPECT_TRUE(m.searchFailed);
-    EXPECT_FALSE(m.error.isEmpty());
     EXPECT_TRUE(m.settlement.isEmpty());
     EXPECT_TRUE(m.phonePrefix().isEmpty());
     EXPECT_EQ(partial->indexName(), "TELEP");

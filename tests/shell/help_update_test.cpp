@@ -198,7 +198,7 @@ TEST_F(Update, AFailedWriteOrSyncOfTheFileStopsTheUpdate) {
             run(target.path());
             ADD_FAILURE() << "written";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(QString::fromStdString(e.what()).indexOf(q("Az ") + info + q(" állomány nem írható: ")), 0)
+            EXPECT_EQ(QString::fromStdString(e.what()).indexOf(q("A ") + info + q(" állomány nem írható: ")), 0)
                 << e.what();
         }
         dbase::file_writes::setLayer(nullptr);
@@ -271,7 +271,7 @@ TEST_F(UpdateCommand, AnUpdateFileThatCannotBeMadeIsToldInTheProgramsWords) {
     } cases[] = {
         {ENOSPC, q("A fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)")},
         {EACCES, q("A ") + target.path() +
-                     q(" könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni.\n"
+                     q(" könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud oda írni.\n"
                        "(DBIERR_READONLYDIR)")},
     };
     for (const char* locale : testsupport::kTestLocales)
@@ -287,7 +287,7 @@ TEST_F(UpdateCommand, AnUpdateFileThatCannotBeMadeIsToldInTheProgramsWords) {
             EXPECT_FALSE(window->terminating());
             EXPECT_TRUE(fake().startedPrograms.empty());
             EXPECT_EQ(fake().messageTexts(),
-                      QStringList{q("Az ") + info + q(" állomány nem írható: ") + c.why});
+                      QStringList{q("A ") + info + q(" állomány nem írható: ") + c.why});
             EXPECT_FALSE(QFile::exists(info));
         }
 }

@@ -58,6 +58,8 @@ TEST(DesktopOpener, AViewersFailingEndIsToldOnlyBeforeItCanHaveShownTheDocument)
     } const cases[] = {
         {4, 0ms, true}, {4, shown - 1ms, true}, {4, shown, false}, {4, 10s, false}, {3, 10s, true},
         {2, 10s, true}, {1, 10s, true},         {0, 0ms, false},   {0, 10s, false},
+        // A slow desktop's opener (twice the 4 s seen on a quiet one) whose viewer failed at once.
+        {4, 8s, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "exit " << c.exitCode << " after " << c.ran.count() << " ms");

@@ -3,13 +3,16 @@
 #include "tests/support/c_locale.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/other_account.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/temp_dir.h"
 
 #include "devices/forms.h"
 #include "elements/forms.h"
 #include "software/forms.h"
 
 #include "dbase/error.h"
+#include "dbase/folder_files.h"
 #include "ui/application.h"
 #include "ui/enter_to_next.h"
 #include "ui/error_handler.h"
@@ -230,16 +233,13 @@ TEST(EngineErrorText, TheUserReadsASentenceWithTheRightArticleAndTheEngineName) 
          "A Hardver.dbf fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási "
          "jog).\n(DBIERR_WRITEERR)"},
         {dbase::ErrorCode::ReadOnlyDir, "/home/x/adat: no right to make a file in the folder (Permission denied)",
-         "A /home/x/adat könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni."
+         "A /home/x/adat könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud oda írni."
          "\n(DBIERR_READONLYDIR)"},
         {dbase::ErrorCode::ReadErr, "/tmp/d/Hardver.dbf: Input/output error",
          "A Hardver.dbf fájl nem olvasható.\n(DBIERR_READERR)"},
-        {dbase::ErrorCode::ReadErr,
-         "/home/x/adat: Permission denied (Hardver.dbf cannot be looked at now: whether it is still the file "
-         "open here is not known)",
-         "A /home/x/adat könyvtár most nem érhető el (nincs hozzá joga, vagy a lemez, illetve a hálózat hibát "
-         "jelzett), ezért a program a műveletet nem hajtotta végre. Ha a könyvtár újra elérhető, ismételje meg."
-         "\n(DBIERR_READERR)"},
+        // A read error is a file's unless the engine says it is a folder's, whatever the name looks like.
+        {dbase::ErrorCode::ReadErr, "/home/x/adat/Kelvaro.adat: Input/output error",
+         "A Kelvaro.adat fájl nem olvasható.\n(DBIERR_READERR)"},
         {dbase::ErrorCode::NotPlainFile,
          "/home/x/adat/.kelvaro-index: a symbolic link, not a plain folder; refused, nothing is written through it",
          "A /home/x/adat/.kelvaro-index nem közönséges állomány vagy könyvtár, hanem hivatkozás (link) vagy más "
@@ -273,7 +273,7 @@ TEST(EngineErrorText, NamesWhatTheUserKnowsAndNothingTheMessageNamesAlready) {
     const char* const full =
         "fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)";
     const char* const noRight =
-        "könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud menteni.\n(DBIERR_READONLYDIR)";
+        "könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud oda írni.\n(DBIERR_READONLYDIR)";
     struct Case {
         dbase::ErrorCode code;
         const char* what;
@@ -327,6 +327,73 @@ TEST(EngineErrorText, NamesWhatTheUserKnowsAndNothingTheMessageNamesAlready) {
                                                     "/d/kelvaro/.kelvaro-new",
                                                     std::make_error_code(std::errc::no_space_on_device));
     EXPECT_EQ(ui::exceptionText(staging, "/d/kelvaro"), QStringLiteral("No space left on device"));
+}
+
+// A folder the engine could not reach is named in full as a folder, whatever its name (one with a dot
+// in it as well), with the system's words for what the engine met, in the user's language, and that
+// nothing was done; one of the engine's hidden folders by the data folder it lies in.
+TEST(EngineErrorText, AFolderThatCannotBeReachedIsNamedInFullWithTheSystemsWordsForWhy) {
+    const char* const rest = " A program a műveletet nem hajtotta végre; ha a könyvtár újra elérhető, "
+                             "ismételje meg.\n(DBIERR_READERR)";
+    struct Case {
+        const char* folder;
+        int err;
+        const char* named;
+        const char* c;
+        const char* hungarian;
+    } const cases[] = {
+        {"/srv/Kelvaro.adat", EACCES, "", "A /srv/Kelvaro.adat könyvtár most nem érhető el: Permission denied.",
+         "A /srv/Kelvaro.adat könyvtár most nem érhető el: Engedély megtagadva."},
+        {"/home/x/adat", EIO, "", "A /home/x/adat könyvtár most nem érhető el: Input/output error.",
+         "A /home/x/adat könyvtár most nem érhető el: Kimeneti/bemeneti hiba."},
+        {"/mnt/nfs/adat/.kelvaro-index", ESTALE, "",
+         "A /mnt/nfs/adat könyvtár most nem érhető el: Stale file handle.",
+         "A /mnt/nfs/adat könyvtár most nem érhető el: Stale file handle."},
+        {"/home/x/adat", EACCES, "/home/x/adat", "A könyvtár most nem érhető el: Permission denied.",
+         "A könyvtár most nem érhető el: Engedély megtagadva."},
+        {"/home/x/adat", 0, "", "A /home/x/adat könyvtár most nem érhető el.",
+         "A /home/x/adat könyvtár most nem érhető el."},
+    };
+    for (const char* locale : testsupport::kTestLocales) {
+        const testsupport::CLocale inLocale(locale);
+        if (!inLocale.ok()) continue;
+        for (const Case& c : cases) {
+            const std::string expected = std::string(std::string_view(locale) == "C" ? c.c : c.hungarian) + rest;
+            SCOPED_TRACE(testing::Message() << locale << ": " << c.folder << " " << c.err);
+            try {
+                dbase::raiseUnreachableFolder(c.folder, c.err, "Hardver.dbf cannot be looked at now");
+            } catch (const dbase::Error& e) {
+                EXPECT_EQ(e.path(), c.folder);
+                EXPECT_EQ(ui::exceptionText(e, c.named), QString::fromStdString(expected));
+                // A copy of the error (a warning kept for later) says the same.
+                const dbase::Error kept = e;
+                EXPECT_EQ(ui::exceptionText(kept, c.named), QString::fromStdString(expected));
+            }
+        }
+    }
+}
+
+// A data folder whose name has a dot in it, which this account cannot reach because the folder above
+// it lets nobody else pass: the engine's open of the folder is told as that folder's, not as a file's.
+TEST(EngineErrorText, ADataFolderBehindAClosedFolderIsToldAsAFolderThatCannotBeReached) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    const testsupport::TempDir root;
+    ::chmod(root.path().c_str(), 0700);
+    const std::filesystem::path data = root.path() / "Kelvaro.adat";
+    std::filesystem::create_directory(data);
+    ::chmod(data.c_str(), 0777);
+    const testsupport::CLocale c("C");
+    const std::string said = testsupport::asAccount(testsupport::nobody(), [&]() -> std::string {
+        try {
+            (void)dbase::FolderFiles::open(data);
+            return "opened";
+        } catch (const dbase::Error& e) {
+            return ui::exceptionText(e).toStdString();
+        }
+    });
+    EXPECT_EQ(said, "A " + data.string() +
+                        " könyvtár most nem érhető el: Permission denied. A program a műveletet nem hajtotta "
+                        "végre; ha a könyvtár újra elérhető, ismételje meg.\n(DBIERR_READERR)");
 }
 
 // A save cut half way that this account may not finish or show: the table, the journal and the
