@@ -554,6 +554,10 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
                 ::close(fd);
         }
     } close{tables};
+    // A data file in place that cannot be flagged is refused, nothing changed: a copy holding it open
+    // would meet no flag, settle nothing under the commit lock, and could write into it after the
+    // rename; only a missing file, or a link or another entry (which the rename replaces itself),
+    // needs none.
     for (const auto& [from, to] : renames) {
         if (!isDataFile(to.filename().string())) continue;
         int fd = -1;
@@ -561,8 +565,15 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
             fd = data.openFile(to.filename().string(), O_RDWR);
         } catch (const Error&) {
             // A link or another entry where the table was: the rename replaces the entry itself.
+            continue;
         }
-        if (fd >= 0) tables.emplace_back(fd, to);
+        if (fd < 0 && errno == ENOENT) continue;
+        if (fd < 0 && file_modes::lacksRight(errno))
+            raise(ErrorCode::TableReadOnly, to.string() + ": no write permission, so it cannot be flagged; "
+                                                          "nothing replaced");
+        if (fd < 0)
+            raise(ErrorCode::WriteErr, to.string() + ": " + std::strerror(errno) + "; nothing replaced");
+        tables.emplace_back(fd, to);
     }
     flagAll(tables);
     // On the disk before the journal: a replay takes a data file in place that is unflagged for the

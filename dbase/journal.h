@@ -166,7 +166,9 @@ public:
     // write: the journal stays pending for this process (finishPending replays and removes it), or
     // the folder sync is owed; and at the latest as this copy ends (finishAtEnd). A failure before
     // that point, or at the first rename, raises with the old files standing and the journal made
-    // unreplayable.
+    // unreplayable. A data file in place that this account cannot open for writing, and so cannot
+    // flag, is refused before anything is written: DBIERR_TABLEREADONLY naming it where the right is
+    // missing, DBIERR_WRITEERR for another error (a missing one, or a link, is replaced as it is).
     [[nodiscard]] std::optional<Error>
     replaceFiles(const StagingFolder& staging,
                  const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);

@@ -399,7 +399,8 @@ std::string checkStagedTable(dbase::Database& staged, const std::string& name, c
 // so that no other copy has one open (and none holds its write lock, as a serial counter does)
 // while its name is given to another file: saves that copy made would go into a file no name
 // reaches. A file the caller holds already through a descriptor it hands over is held through that
-// one. Raises DBIERR_NEEDEXCLACCESS naming the file where another open has it, holding nothing.
+// one. Raises DBIERR_NEEDEXCLACCESS naming the file where another open has it, and
+// DBIERR_TABLEREADONLY naming it where this account may only read it, holding nothing.
 class SoleUse {
 public:
     SoleUse(const dbase::FolderFiles& folder, const std::vector<std::string>& names,
@@ -430,8 +431,7 @@ private:
         if (fd < 0) return; // missing: the rename makes it
         own_.push_back(fd);
         const int callers = heldAlready(fd, held);
-        if (!holdAlone(callers >= 0 ? callers : fd))
-            dbase::raise(dbase::ErrorCode::NeedExclAccess, folder.pathOf(name).string());
+        holdAlone(callers >= 0 ? callers : fd, folder.pathOf(name));
     }
 
     // The caller's descriptor of the file `fd` is open on, or -1.
@@ -463,9 +463,28 @@ int openForHold(const dbase::FolderFiles& folder, const std::string& name) {
     return folder.openFile(name, O_RDONLY);
 }
 
-bool holdAlone(int fd) {
-    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
-        return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
+namespace {
+
+bool mayOnlyRead(int fd) {
+    return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+}
+
+} // namespace
+
+void holdAlone(int fd, const fs::path& file) {
+    // The engine's locks are byte-range locks, and the kernel gives an exclusive one only through a
+    // descriptor open for writing. A shared one, checked to be the only one, keeps no later open out:
+    // another copy could open the file and take its write lock between the check and a rename, and
+    // every save it then made under that lock would go into a file no name reaches.
+    if (mayOnlyRead(fd))
+        dbase::raise(dbase::ErrorCode::TableReadOnly,
+                     file.string() + ": no write permission, so it cannot be held alone; nothing replaced");
+    if (!dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive))
+        dbase::raise(dbase::ErrorCode::NeedExclAccess, file.string());
+}
+
+bool holdForReading(int fd) {
+    if (!mayOnlyRead(fd)) return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
     return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
            !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
 }

@@ -95,9 +95,11 @@ struct RestoreResult {
 // engine's DBIERR_WRITEERR naming it, nothing changed: the archive is not at fault.
 // Nothing is renamed under another open of a table it replaces: before the renames each data file
 // in place is held as holdAlone() holds it, until they are made; where another copy of the program,
-// or another open of this one, has one, DBIERR_NEEDEXCLACCESS is raised naming it and nothing
-// changes. `held` are the caller's own descriptors of the files holding that lock already (the
-// run's ExclusiveFiles): a file one of them holds counts as the restore's own.
+// or another open of this one, has one, DBIERR_NEEDEXCLACCESS is raised naming it, and where this
+// account may only read one, DBIERR_TABLEREADONLY naming it; nothing changes. `held` are
+// the caller's own descriptors of the files holding their open lock already (the run's
+// ExclusiveFiles): a file one of them holds counts as the restore's own, held alone only where that
+// descriptor may write it.
 RestoreResult restoreArchive(dbase::Database& db, const std::filesystem::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,
                              const ArchiveProgress& progress = {},
@@ -107,10 +109,17 @@ RestoreResult restoreArchive(dbase::Database& db, const std::filesystem::path& a
 // account may only read it; never through a link (DBIERR_NOTPLAINFILE), never waiting on a pipe. -1
 // with errno set where it is missing.
 int openForHold(const dbase::FolderFiles& folder, const std::string& name);
-// Takes the engine's open lock (the one every open of a table holds shared) through `fd` as the
-// file's only holder, without waiting: exclusively, or, through a descriptor that may only read
-// (a file without write permission cannot be locked exclusively), shared while no other open holds
-// it. False where another open has the file; the lock is held until `fd` is closed.
-bool holdAlone(int fd);
+// Takes the engine's open lock (the one every open of a table holds shared) through `fd` of the data
+// file `file` exclusively, as the file's only holder, without waiting; held until `fd` is closed: no
+// other open of the table comes in meanwhile. Raises DBIERR_NEEDEXCLACCESS naming `file` where
+// another open has it, and DBIERR_TABLEREADONLY naming it where `fd` may only read it (this account
+// has no write permission): such a descriptor can hold no exclusive lock, so the file cannot be held
+// alone, and nothing may rename over it.
+void holdAlone(int fd, const std::filesystem::path& file);
+// Takes the open lock through `fd` for reading the file (a backup), without waiting: exclusively as
+// holdAlone() does, or, through a descriptor that may only read, shared while no other open holds
+// it, which keeps every open for sole use out but not a later shared open. False where another open
+// has the file; the lock is held until `fd` is closed.
+bool holdForReading(int fd);
 
 } // namespace housekeeping

@@ -165,11 +165,12 @@ ExclusiveFiles::ExclusiveFiles(store::TDataModule2& dm) {
                 continue;
             }
             // A file without write permission cannot be locked exclusively: the shared lock keeps
-            // sole users out, and any other open refuses the run.
+            // sole users out, and any other open refuses the run. Enough for a backup's reading; a
+            // restore, handed this hold, refuses such a file itself (restoreArchive).
             const int fd = openForHold(db.files(), name);
             if (fd < 0) continue; // a missing file fails the run where it is read
             f.fd = fd;
-            if (!holdAlone(fd)) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
+            if (!holdForReading(fd)) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
         }
     } catch (...) {
         letGo();

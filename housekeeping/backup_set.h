@@ -48,7 +48,8 @@ private:
 };
 
 // Holds every file of the set for its lifetime: each data file with the engine's open lock taken
-// exclusively (the lock every open of a table holds shared), each memo file open beside it. Raises
+// exclusively (the lock every open of a table holds shared), or as holdForReading() takes it where
+// this account may only read the file, each memo file open beside it. Raises
 // dbase::Error, holding nothing: DBIERR_NEEDEXCLACCESS when another copy of the program or another
 // open of this one has a file, DBIERR_NOTPLAINFILE naming the entry when a link, pipe or other
 // special entry stands at a name of the set (none is waited on).

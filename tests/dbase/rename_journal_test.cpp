@@ -19,6 +19,8 @@
 #include "tests/dbase/save_cases.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_account.h"
+#include "tests/support/other_process.h"
+#include "tests/support/records_on_disk.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +358,49 @@ void killedPack(const fs::path& dir) {
         });
         t.pack();
     }));
+}
+
+// A journal of renames by an account that may only read a data file it replaces (0644, another
+// account's, in a folder the group may write) could not flag that file, and used to go on: a copy
+// holding the table open under its write lock, as a serial counter holds it, met no flag and saved
+// into the file the rename took the name from. It is refused naming the file before anything is
+// written, and every save the copy is told was stored is in the file at the table's name.
+TEST(RenameJournal, IsRefusedOverADataFileItCannotFlag) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    TempDir root;
+    const fs::path dir = testsupport::groupFolder(root.path(), 65534, 02775); // nobody's group
+    fillTable(dir);
+    const fs::path table = dir / kTable;
+    ASSERT_EQ(::chmod(table.c_str(), 0644), 0);
+    testsupport::OtherProcessHolds other(table, testsupport::OtherProcessHolds::Hold::OpenAndWriteLock);
+    ASSERT_TRUE(other.holding());
+
+    const std::string said = asAccount(testsupport::nobody(002), [&]() -> std::string {
+        Database db(dir);
+        StagingFolder staging = db.files().makeStaging();
+        const std::string copy = bytesOf(table);
+        const int fd = staging.folder().makeExact(kTable, O_WRONLY);
+        if (fd < 0 || ::write(fd, copy.data(), copy.size()) != static_cast<ssize_t>(copy.size()))
+            return std::string("staging: ") + std::strerror(errno);
+        ::close(fd);
+        try {
+            (void)db.journal().replaceFiles(staging, {{staging.folder().pathOf(kTable), table}});
+            return "replaced";
+        } catch (const Error& e) {
+            return std::string(e.name()) + " " + e.path();
+        }
+    });
+    EXPECT_EQ(said, "DBIERR_TABLEREADONLY " + table.string());
+    EXPECT_TRUE(journalsIn(dir).empty());
+    EXPECT_TRUE(stagingIn(dir).empty());
+
+    const std::size_t rows = testsupport::recordsOnDisk(table).size();
+    std::string stored;
+    for (int i = 0; i < 20; ++i)
+        stored += "stored\n";
+    EXPECT_EQ(other.append(20), stored);
+    EXPECT_EQ(testsupport::recordsOnDisk(table).size(), rows + 20)
+        << "a save the copy was told was stored is lost";
 }
 
 // Another member of the group that shares the data folder renames a cut pack's staging folder away,

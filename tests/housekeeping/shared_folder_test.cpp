@@ -7,15 +7,23 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/fault.h"
 #include "dbase/table.h"
 #include "tests/support/other_account.h"
+#include "tests/support/other_process.h"
+#include "tests/support/records_on_disk.h"
+#include "ui/error_text.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +174,118 @@ TEST(SharedFolder, TwoAccountsTakeTurnsAtUnitsPacksReindexesAndRestores) {
         ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
         EXPECT_EQ(st.st_gid, Shared) << p;
         EXPECT_EQ(st.st_mode & 0060, 0060u) << p;
+    }
+}
+
+// The data folder's own entries (the engine's hidden folder aside), each with its bytes.
+std::map<std::string, std::string> entriesOf(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name == ".kelvaro-index") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[name] = e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "(folder)";
+    }
+    return out;
+}
+
+// An account of the group that may rename in the folder but only read the table's data file (0644,
+// another account's) replaces that file never. Another copy, which may write it, opens the table and
+// takes its write lock, as a serial counter holds it, at the moment the operation would first rename
+// (ordered through pipes), or after the operation where it never gets that far; it then saves 20 rows
+// under that lock. Every operation that replaces a table is refused naming the file in the program's
+// Hungarian sentence, nothing in the folder changed, and every save the copy was told was stored is
+// in the file at the table's name.
+TEST(SharedFolder, AnAccountThatMayOnlyReadADataFileReplacesItNeverAndNoSaveIsLost) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    using Other = testsupport::OtherProcessHolds;
+    const std::vector<housekeeping::RestoreTable> restorable = {{"Gep.dbf", true, kFields}};
+    const auto restored = [](const housekeeping::RestoreResult& r) {
+        if (r.status != housekeeping::RestoreStatus::Restored)
+            throw std::runtime_error("not restored: " + r.detail);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(dbase::Database&, const fs::path& archive)> replace;
+    };
+    const Case cases[] = {
+        {"a restore",
+         [&](dbase::Database& db, const fs::path& archive) {
+             restored(housekeeping::restoreArchive(db, archive, restorable, ""));
+         }},
+        {"the program's restore run, its hold of the set handed over",
+         [&](dbase::Database& db, const fs::path& archive) {
+             // As the run takes its set (ExclusiveFiles) and hands it to the restore.
+             const int fd = housekeeping::openForHold(db.files(), "Gep.dbf");
+             if (fd < 0 || !housekeeping::holdForReading(fd))
+                 throw std::runtime_error("the run's hold refused");
+             const std::vector<housekeeping::ArchiveEntry> held = {{"Gep.dbf", db.resolve("Gep.dbf"), fd}};
+             restored(housekeeping::restoreArchive(db, archive, restorable, "", {}, held));
+         }},
+        {"a pack",
+         [](dbase::Database& db, const fs::path&) {
+             dbase::Table t(db, "Gep.dbf");
+             t.open();
+             t.pack();
+         }},
+        {"an emptying",
+         [](dbase::Database& db, const fs::path&) {
+             dbase::Table t(db, "Gep.dbf");
+             t.open();
+             t.emptyTable();
+         }},
+    };
+    const Account b{65534, 65534, {Shared}, 002};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const fs::path folder = testsupport::groupFolder(tmp.path().toStdString(), Shared, 02775);
+        const fs::path file = folder / "Gep.dbf", archive = tmp.path().toStdString() + "/gep.zip";
+        {
+            dbase::Database db(folder);
+            db.createTable("Gep.dbf", kFields);
+            dbase::Table t(db, "Gep.dbf");
+            t.open();
+            for (const char* name : {"első", "második", "harmadik"}) {
+                t.insert();
+                t.setString("NEV", name);
+                t.setMemo("MEGJ", name);
+                t.post();
+            }
+        }
+        housekeeping::writeArchive(archive, {{"Gep.dbf", file}, {"Gep.dbt", folder / "Gep.dbt"}}, "");
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0); // root's: the group may read it only
+        const auto before = entriesOf(folder);
+
+        Other other(file, Other::Hold::OpenAndWriteLock, Other::When::OnCue);
+        const std::string said = asAccount(b, [&]() -> std::string {
+            bool cued = false;
+            dbase::fault::setHook([&](dbase::fault::Step step, const fs::path&) {
+                if (step == dbase::fault::Step::Rename && !std::exchange(cued, true)) other.takeHold();
+                return std::error_code();
+            });
+            dbase::Database db(folder);
+            try {
+                c.replace(db, archive);
+                return "replaced";
+            } catch (const dbase::Error& e) {
+                return std::string(e.name()) + " " + fs::path(e.path()).filename().string() + "\n" +
+                       ui::exceptionText(e).toStdString();
+            }
+        });
+        EXPECT_EQ(said, "DBIERR_TABLEREADONLY Gep.dbf\n"
+                        "A Gep.dbf adattábla csak olvasható, nem módosítható.\n(DBIERR_TABLEREADONLY)");
+        EXPECT_TRUE(entriesOf(folder) == before) << "nothing renamed, no staging folder, no journal left";
+
+        ASSERT_TRUE(other.takeHold());
+        const std::size_t rows = testsupport::recordsOnDisk(file).size();
+        std::string stored;
+        for (int i = 0; i < 20; ++i)
+            stored += "stored\n";
+        EXPECT_EQ(other.append(20), stored);
+        EXPECT_EQ(testsupport::recordsOnDisk(file).size(), rows + 20)
+            << "a save the copy was told was stored is lost";
     }
 }
 

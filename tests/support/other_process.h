@@ -1,7 +1,8 @@
 // Another copy of the program on the same data folder, for tests of what a table held elsewhere does:
 // a child process that opens the given tables through the engine (a shared open lock on each) and,
 // when asked, also holds their write locks, until the object goes; on cue it saves rows under that
-// hold, as a copy holding a table under its write lock for a serial counter saves.
+// hold, as a copy holding a table under its write lock for a serial counter saves. It may wait for a
+// cue before it opens them, so a test puts its open at a chosen step of another process.
 #pragma once
 
 #include "dbase/database.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <linux/close_range.h>
@@ -28,10 +30,14 @@ namespace testsupport {
 class OtherProcessHolds {
 public:
     enum class Hold { Open, OpenAndWriteLock };
+    // AtOnce: the tables are opened before the constructor returns. OnCue: once takeHold() asks.
+    enum class When { AtOnce, OnCue };
 
-    explicit OtherProcessHolds(const std::filesystem::path& file, Hold hold = Hold::Open)
-        : OtherProcessHolds(std::vector<std::filesystem::path>{file}, hold) {}
-    explicit OtherProcessHolds(const std::vector<std::filesystem::path>& files, Hold hold = Hold::Open) {
+    explicit OtherProcessHolds(const std::filesystem::path& file, Hold hold = Hold::Open,
+                               When when = When::AtOnce)
+        : OtherProcessHolds(std::vector<std::filesystem::path>{file}, hold, when) {}
+    explicit OtherProcessHolds(const std::vector<std::filesystem::path>& files, Hold hold = Hold::Open,
+                               When when = When::AtOnce) {
         if (files.empty()) return;
         int ready[2], ask[2];
         if (pipe(ready) != 0) return;
@@ -44,21 +50,34 @@ public:
         if (pid_ == 0) {
             alarm(60); // never outlives a test that went wrong
             letGoOfInherited(files.front().parent_path(), {ready[1], ask[0]});
-            char ok = '1';
             static std::vector<std::unique_ptr<dbase::Table>> holders;
-            try {
-                static dbase::Database other(files.front().parent_path());
-                for (const auto& f : files) {
-                    holders.push_back(std::make_unique<dbase::Table>(other, f.filename().string()));
-                    holders.back()->open();
-                    if (hold == Hold::OpenAndWriteLock) holders.back()->lockTable();
+            char ok = '0';
+            bool opened = false;
+            const auto openAll = [&] {
+                if (std::exchange(opened, true)) return;
+                ok = '1';
+                try {
+                    static dbase::Database other(files.front().parent_path());
+                    for (const auto& f : files) {
+                        holders.push_back(std::make_unique<dbase::Table>(other, f.filename().string()));
+                        holders.back()->open();
+                        if (hold == Hold::OpenAndWriteLock) holders.back()->lockTable();
+                    }
+                } catch (const dbase::Error&) {
+                    ok = '0';
                 }
-            } catch (const dbase::Error&) {
-                ok = '0';
+            };
+            if (when == When::AtOnce) {
+                openAll();
+                (void)!write(ready[1], &ok, 1);
             }
-            (void)!write(ready[1], &ok, 1);
             for (int rows = 0; read(ask[0], &rows, sizeof rows) == sizeof rows;) {
-                const std::string said = appendRows(*holders.front(), rows);
+                if (rows == kCue) {
+                    openAll();
+                    (void)!write(ready[1], &ok, 1);
+                    continue;
+                }
+                const std::string said = ok == '1' ? appendRows(*holders.front(), rows) : std::string();
                 const auto size = static_cast<std::uint32_t>(said.size());
                 (void)!write(ready[1], &size, sizeof size);
                 (void)!write(ready[1], said.data(), said.size());
@@ -70,7 +89,7 @@ public:
         answers_ = ready[0];
         ask_ = ask[1];
         char ok = '0';
-        if (pid_ > 0 && read(answers_, &ok, 1) == 1) holding_ = ok == '1';
+        if (pid_ > 0 && when == When::AtOnce && read(answers_, &ok, 1) == 1) holding_ = ok == '1';
     }
     ~OtherProcessHolds() {
         if (pid_ > 0) {
@@ -85,6 +104,19 @@ public:
 
     // Whether the child holds every table it was given.
     bool holding() const { return holding_; }
+
+    // Has the child open and hold its tables now, where it waits for its cue (once it holds them it
+    // only says so again); true when it holds every one. Asked by the test, or by a process the test
+    // forked after this object was made (the pipes are its too), one at a time: that process's
+    // answer is its own, so the test asks again to know.
+    bool takeHold() {
+        const int cue = kCue;
+        char ok = '0';
+        if (pid_ <= 0 || write(ask_, &cue, sizeof cue) != sizeof cue || read(answers_, &ok, 1) != 1)
+            return false;
+        holding_ = ok == '1';
+        return holding_;
+    }
 
     // Has the child append `rows` blank records to the first table it holds, each saved on its own
     // under the hold it keeps; returns what the child was told of each, a line apiece: "stored", or
@@ -104,6 +136,8 @@ public:
     }
 
 private:
+    static constexpr int kCue = -1; // asked in place of a number of rows: open and hold now
+
     static std::string appendRows(dbase::Table& table, int rows) {
         std::string said;
         for (int i = 0; i < rows; ++i) {
