@@ -10,7 +10,8 @@
 // name the second account cannot look at for a moment (its folder's search right taken) is no
 // replacement: the save is refused as a read error, and goes in once the folder is reachable. A unit
 // whose commit meets the folder out of reach is refused with the commit's own error, and the tables it
-// gave up keep working.
+// gave up keep working; and a right the folder lacked for a moment as the first account's engine took
+// the commit lock is not taken from the engine's own folder.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
@@ -594,5 +595,48 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
         EXPECT_EQ(rowsAtTheNames(data, 83), "register");
         EXPECT_EQ(memoAtTheName(data, 82), "B jegyzete 82");
         EXPECT_EQ(memoAtTheName(data, 83), "B jegyzete 83");
+    }
+}
+
+// The first account owns the data folder and the engine's folder in it (its copy made them). Its
+// engine takes the commit lock while the data folder's search right is taken from the group for a
+// moment (2764): as its start finishes its cut pack, or as it runs a unit. The engine's folder keeps
+// the rights the data folder gives when whole: once the folder is 2775 again, the second account's
+// fresh open runs a unit, which goes in.
+TEST(UnreachableFolder, ARightTheFolderLackedForAMomentStaysWithTheEnginesFolder) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    for (const bool startFinishesAPack : {true, false}) {
+        SCOPED_TRACE(startFinishesAPack ? "its start finishes a cut pack" : "it runs a unit");
+        Fixture f;
+        const fs::path index = f.data / ".kelvaro-index";
+        ASSERT_EQ(::chown(f.data.c_str(), kFirst.uid, kGroup), 0);
+        ASSERT_EQ(::chown(index.c_str(), kFirst.uid, kGroup), 0);
+        ASSERT_EQ(::chmod(f.data.c_str(), 02775), 0); // chown took the set-group-ID bit
+        ASSERT_EQ(::chmod(index.c_str(), 02775), 0);
+        if (startFinishesAPack) cutAsFirst(Operation::Pack, f.data, f.backup.path());
+        ASSERT_EQ(::chmod(f.data.c_str(), 02764), 0);
+        if (startFinishesAPack) {
+            startAsFirst(f.data, false);
+        } else {
+            ASSERT_EQ(testsupport::asAccount(kFirst,
+                                             [&] {
+                                                 Database db(f.data);
+                                                 UnitOfWork unit(db);
+                                                 unit.commit();
+                                                 return std::string("committed");
+                                             }),
+                      "committed");
+        }
+        ASSERT_EQ(::chmod(f.data.c_str(), 02775), 0);
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(index.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 02775u);
+        const std::string said = testsupport::asAccount(kSecond, [&] {
+            BothTables t(f.data);
+            return outcome([&] { saveOf(Write::Unit, t, 85); });
+        });
+        EXPECT_EQ(said, "stored");
+        EXPECT_EQ(rowsAtTheNames(f.data, 85), "register moves");
     }
 }
