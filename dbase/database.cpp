@@ -613,9 +613,9 @@ std::optional<Error> Database::commitWork() {
         try {
             unfinished = journal_->commit();
         } catch (...) {
-            // The unit never reached its journal: the tables are as before.
-            for (TableFile* f : journal_->discard())
-                f->reload();
+            // The unit never reached its journal: the tables are as before, and the commit's own error
+            // is what is told.
+            reloadGivenUp();
             throw;
         }
         // A unit still pending in its journal is not in the files yet: memory keeps showing it.
@@ -649,15 +649,21 @@ void Database::rollbackWork() {
     }
     workDepth_ = 0;
     rollbackOnly_ = false;
+    reloadGivenUp();
+    releaseHeld();
+    unlockCommit();
+}
+
+// The files of a unit given up, read again from the disk. One that cannot be read now is read again
+// before its next read or write (TableFile::finishLoad); the refusal is not told here, where it would
+// take the place of what ended the unit.
+void Database::reloadGivenUp() {
     for (TableFile* f : journal_->discard()) {
         try {
             f->reload();
-        } catch (const Error&) {
-            // The file stays as it was on disk; its cursors see it again at the next open.
+        } catch (...) {
         }
     }
-    releaseHeld();
-    unlockCommit();
 }
 
 UnitOfWork::~UnitOfWork() {

@@ -215,6 +215,8 @@ private:
     std::optional<MissingRight> openCommitLock();
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
     void releaseHeld();
+    // The files a unit given up touched, read again; raises nothing.
+    void reloadGivenUp();
 };
 
 namespace listing_hooks {

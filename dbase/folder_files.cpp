@@ -328,9 +328,15 @@ void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
     if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
-    const mode_t want = entry == Entry::Folder ? here.st_mode & (0777 | S_ISGID)
-                        : readOnly             ? here.st_mode & 0444
-                                               : here.st_mode & 0666;
+    // A folder is only ever given rights, never has one taken: it lies in the data folder and is
+    // reached through it only, so a right the data folder lacks keeps out who lacks it there, and a
+    // right it lacked for a moment (its search right taken from the group as rights are changed by
+    // hand) is not kept from the folder after it is given back. Set-group-ID, which says the group
+    // of what is made in it, follows the data folder's.
+    const mode_t want = entry == Entry::Folder
+                            ? ((now.st_mode | here.st_mode) & 0777) | (here.st_mode & S_ISGID)
+                        : readOnly ? here.st_mode & 0444
+                                   : here.st_mode & 0666;
     if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
 }
 

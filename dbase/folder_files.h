@@ -13,9 +13,10 @@
 //
 // What is made takes its rights from the folder itself, not from the umask of the account that
 // happens to come first: a file the folder's read and write bits (mode & 0666), a folder its bits with
-// set-group-ID kept, and both the folder's group (set-group-ID gives it; elsewhere fchown, where the
-// account is a member of it). They are given through the new entry's own descriptor, never by path.
-// So a shared folder stays shared and a private one private.
+// set-group-ID kept (added to its own: a folder reached only through the data folder has no right taken
+// that the data folder lacked for a moment), and both the folder's group (set-group-ID gives it;
+// elsewhere fchown, where the account is a member of it). They are given through the new entry's own
+// descriptor, never by path. So a shared folder stays shared and a private one private.
 #pragma once
 
 #include <fcntl.h>
@@ -139,8 +140,9 @@ public:
 
     // Gives the open file or folder `fd` (made or opened by this account in this folder) the rights
     // it takes from the folder, where it owns it: bits and group (a file `readOnly` the folder's read
-    // bits only). A file with more than one name is left as it is: its other name may be a file of the
-    // user's outside the folder. Nothing is raised.
+    // bits only; a folder the folder's bits added to its own, none taken away, and its set-group-ID).
+    // A file with more than one name is left as it is: its other name may be a file of the user's
+    // outside the folder. Nothing is raised.
     enum class Entry { File, Folder };
     void giveRights(int fd, Entry entry, bool readOnly = false) const;
     // Gives the open file `fd`, this account's own, made with the folder's read bits only (a journal),

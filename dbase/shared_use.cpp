@@ -49,6 +49,7 @@ void TableFile::lockWrite() {
             raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
         writeDepth_ = 1;
         try {
+            finishLoad();
             if (pastJournal_) {
                 // The journal this view was read past is finished first; the view is then the file's.
                 db_->settleUnfinished(*this);
@@ -191,8 +192,37 @@ void TableFile::clearUnfinishedFlag() {
     (void)!file_writes::write(fd_, &zero, 1, UnfinishedFlagAt);
 }
 
+// Before a view whose load stopped half-way is read or written, it is made whole, whoever else holds
+// the file: the disk's error, where it still refuses, refuses the read or the write, and no record of a
+// unit given up is shown. Read again as that load would have: a unit given up through the files held
+// (its cursors keep their records), anything else through the files at the names.
+void TableFile::finishLoad() {
+    if (owed_ == Owed::None) return;
+    const Owed owed = owed_;
+    const bool lock = writeDepth_ == 0 && !exclusive_;
+    if (lock && !lockWithin(fd_, lock_byte::Write, LockKind::Shared, db_ ? db_->lockWait() : 0))
+        raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
+    struct Unlock {
+        const TableFile& f;
+        bool locked;
+        ~Unlock() {
+            if (locked) unlock(f.fd_, lock_byte::Write);
+        }
+    } unlockLater{*this, lock};
+    try {
+        load(owed == Owed::Reload ? MemoFile::Keep : MemoFile::Reopen);
+    } catch (...) {
+        owed_ = owed;
+        throw;
+    }
+    mapHeader();
+    tellCursors(owed == Owed::Load);
+}
+
 void TableFile::refresh() {
-    if (memoryOnly_ || exclusive_ || writeDepth_ > 0 || fd_ < 0) return;
+    if (memoryOnly_ || fd_ < 0) return;
+    finishLoad();
+    if (exclusive_ || writeDepth_ > 0) return;
     unsigned char scratch[32];
     // A reader's view stands while the disk is as it was made from.
     if (readerView_ && std::memcmp(diskHeader(scratch), readerView_->disk, HeaderSize) == 0) return;

@@ -405,7 +405,10 @@ TableFile::~TableFile() {
     if (fd_ >= 0) ::close(fd_); // releases the lock
 }
 
-void TableFile::load() {
+void TableFile::load(MemoFile memoFile) {
+    // Until the view is made whole it is owed (finishLoad): a load stopped half-way leaves it neither
+    // the file's nor what it was.
+    owed_ = Owed::Load;
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
@@ -420,6 +423,9 @@ void TableFile::load() {
             done += static_cast<std::size_t>(n);
         }
     };
+    if (fault::headerReadFails)
+        if (const int err = fault::headerReadFails(path_))
+            raise(ErrorCode::ReadErr, name + ": " + std::strerror(err));
     if (fileSize < HeaderSize) raise(ErrorCode::HeaderCorrupt, name + ": truncated header");
     std::string buf(HeaderSize, '\0');
     readAt(buf.data(), HeaderSize, 0);
@@ -538,23 +544,12 @@ void TableFile::load() {
 
     const bool hasMemo = std::any_of(schema_.fields.begin(), schema_.fields.end(),
                                      [](const FieldDef& f) { return f.isMemo(); });
-    if (memoFd_ >= 0) {
+    if (!hasMemo && memoFd_ >= 0) {
         ::close(memoFd_);
         memoFd_ = -1;
     }
-    if (hasMemo) {
-        const FolderFiles& folder = db_->files();
-        memoPath_ = findMemoFile(*db_, path_);
-        const std::string memoName = memoPath_.filename().string();
-        memoFd_ = folder.openFile(memoName, readOnlyFile_ ? O_RDONLY : O_RDWR);
-        if (memoFd_ < 0 && !readOnlyFile_ && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            memoFd_ = folder.openFile(memoName, O_RDONLY);
-            readOnlyFile_ = memoFd_ >= 0;
-        }
-        if (memoFd_ < 0)
-            raise(ErrorCode::MemoCorrupt, name + ": memo file " + memoPath_.filename().string() + " missing");
-        loadMemoHeader();
-    }
+    if (hasMemo && (memoFile == MemoFile::Reopen || memoFd_ < 0)) openMemo();
+    if (hasMemo) loadMemoHeader();
     pendingMemo_.clear();
     diskStamp_ = stampOf(st, count_, changes_);
     stampAtRead_ = stamp_; // this view is the read just made
@@ -562,6 +557,32 @@ void TableFile::load() {
         loadOrBuild(*t);
     ++stamp_;
     stampAtRead_ = stamp_;
+    owed_ = Owed::None;
+}
+
+// The memo file at its name, opened before the one held is let go: where it cannot be opened now (the
+// folder out of reach for a moment, no descriptor left, a failing disk) the table keeps the memo file
+// it holds, and the load is refused in the system's words; only a memo file that is not there is
+// called missing.
+void TableFile::openMemo() {
+    const FolderFiles& folder = db_->files();
+    const fs::path memoPath = findMemoFile(*db_, path_);
+    const std::string memoName = memoPath.filename().string();
+    bool readOnly = readOnlyFile_;
+    int fd = folder.openFile(memoName, readOnly ? O_RDONLY : O_RDWR);
+    if (fd < 0 && !readOnly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = folder.openFile(memoName, O_RDONLY);
+        readOnly = fd >= 0;
+    }
+    if (fd < 0) {
+        if (errno == ENOENT)
+            raise(ErrorCode::MemoCorrupt, path_.string() + ": memo file " + memoName + " missing");
+        raise(ErrorCode::ReadErr, memoPath.string() + ": " + std::strerror(errno));
+    }
+    if (memoFd_ >= 0) ::close(memoFd_);
+    memoFd_ = fd;
+    memoPath_ = memoPath;
+    readOnlyFile_ = readOnly;
 }
 
 void TableFile::loadMemoHeader() {
@@ -596,9 +617,18 @@ void TableFile::loadMemoHeader() {
         memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
 }
 
+// A unit given up wrote nothing into the files: the view is read again through the descriptors held,
+// the memo file's too, whose name is not looked up again (a folder out of reach for a moment, or a
+// process out of descriptors, stops nothing here). Where the reading stops half-way (the disk refuses
+// it), the view is read again, whole, before the table is next used.
 void TableFile::reload() {
     if (memoryOnly_) return;
-    load();
+    try {
+        load(MemoFile::Keep);
+    } catch (...) {
+        owed_ = Owed::Reload;
+        throw;
+    }
     tellCursors(false);
 }
 

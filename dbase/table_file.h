@@ -201,7 +201,8 @@ public:
     // DBIERR_NEEDEXCLACCESS and nothing changes), new empty files, one journal of renames.
     static void emptyAll(const std::vector<TableFile*>& files);
 
-    // Reload from disk (after a rollback).
+    // Reload from disk (after a rollback). Where that stops half-way, the view is made whole before
+    // the table is next read or written (finishLoad), and the error is raised.
     void reload();
     // Called when a unit of work has reached the file: its records need no longer stay in memory.
     void unitApplied();
@@ -249,8 +250,15 @@ private:
     void loadJudged();
     void clearFlagLeft(Leftover::Kind left);
     void finishCutSave(Leftover::Kind left);
-    void load();
+    // Keep: the memo file held is read again (a view made again over the same files); Reopen: the
+    // memo file at its name is opened.
+    enum class MemoFile { Reopen, Keep };
+    void load(MemoFile memoFile = MemoFile::Reopen);
+    void openMemo();
     void loadMemoHeader();
+    // A view whose load stopped half-way made whole again, under the shared write lock where this copy
+    // holds none; nothing where none is owed.
+    void finishLoad();
     void removeLeftovers() const;
     // From the records; a large table's keys are made on up to `threads` threads. The records' hash
     // where `hashed`, taken in the same read. The tag's kept state is the caller's to move.
@@ -414,6 +422,10 @@ private:
     ErrorCode damageCode_ = ErrorCode::HeaderCorrupt;
     Damage damageFacts_;
     int fd_ = -1, memoFd_ = -1;
+    // A load that did not finish: Reload, a unit given up read again (the same files, the same record
+    // numbers); Load, any other (a rewrite, a catch-up with a file rewritten whole).
+    enum class Owed { None, Load, Reload };
+    Owed owed_ = Owed::None;
     Schema schema_;
     std::string header_; // the bytes before the first record
     std::uint32_t headerLen_ = 0, recLen_ = 0, count_ = 0;

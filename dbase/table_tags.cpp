@@ -257,7 +257,7 @@ void TableFile::loadOrBuild(Tag& t) const {
 // change could still leave the times as they were is saved with the hash of those records, or not at
 // all where it has none.
 void TableFile::saveTags() noexcept {
-    if (!keepsTagsHere() || fd_ < 0) return;
+    if (!keepsTagsHere() || fd_ < 0 || owed_ != Owed::None) return; // a view not made whole
     if (std::all_of(tags_.begin(), tags_.end(), [](const auto& t) { return t->kept.saved(); })) return;
     if (db_->inWork() || writeDepth_ > 0) return;
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 0)) return;

@@ -8,13 +8,17 @@
 // reported stored into the old file. Once refused, the copy reads the file at the name, and the same
 // save goes in there. The memo file is held to the same when another program replaces it alone; and a
 // name the second account cannot look at for a moment (its folder's search right taken) is no
-// replacement: the save is refused as a read error, and goes in once the folder is reachable.
+// replacement: the save is refused as a read error, and goes in once the folder is reachable. A unit
+// whose commit meets the folder out of reach is refused with the commit's own error, and the tables it
+// gave up keep working; and a right the folder lacked for a moment as the first account's engine took
+// the commit lock is not taken from the engine's own folder.
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/faults.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,7 +27,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -172,30 +178,34 @@ struct BothTables {
     }
 };
 
-// One record of the register (row `n`), or a unit over the moves and the register.
-void saveOf(Write how, BothTables& t, long long n) {
-    Database& db = t.db;
-    Table& h = t.h;
-    Table& m = t.m;
-    if (how == Write::Single) {
-        addRow(h, n, "B sora " + std::to_string(n));
-        return;
-    }
-    // As the program's operations do: what a unit refused is given up whole, the edits too.
+// A unit of the second account over both tables: a row of the moves, and one of the register (with
+// `memo`, where given). `beforeCommit` runs between the posts and the commit. What a unit refused is
+// given up whole, the edits too, as the program's operations do.
+void unitOf(BothTables& t, long long n, const std::string& memo = {},
+            const std::function<void()>& beforeCommit = {}) {
     struct CancelOnFailure {
         Table &h, &m;
         ~CancelOnFailure() {
             h.cancel();
             m.cancel();
         }
-    } cancel{h, m};
-    UnitOfWork unit(db);
-    m.insert();
-    m.setInt("SORSZ", n);
-    m.setString("MEGJ", "B mozgása " + std::to_string(n));
-    m.post();
-    addRow(h, n, "B sora " + std::to_string(n));
+    } cancel{t.h, t.m};
+    UnitOfWork unit(t.db);
+    t.m.insert();
+    t.m.setInt("SORSZ", n);
+    t.m.setString("MEGJ", "B mozgása " + std::to_string(n));
+    t.m.post();
+    addRow(t.h, n, "B sora " + std::to_string(n), memo);
+    if (beforeCommit) beforeCommit();
     unit.commit();
+}
+
+// One record of the register (row `n`), or a unit over the moves and the register.
+void saveOf(Write how, BothTables& t, long long n) {
+    if (how == Write::Single)
+        addRow(t.h, n, "B sora " + std::to_string(n));
+    else
+        unitOf(t, n);
 }
 
 // Whether row `n` of the second account is in the files at the names: "register" and "moves", each
@@ -212,6 +222,13 @@ std::string rowsAtTheNames(const fs::path& data, long long n) {
     for (m.first(); !m.eof(); m.next())
         if (m.asInt("SORSZ") == n) found += found.empty() ? "moves" : " moves";
     return found.empty() ? "none" : found;
+}
+
+// Takes the group's search right from the data folder (2764), or gives it back (2775), in turn: the
+// folder out of reach for a moment, as rights are changed by hand.
+void flipSearchRight(const fs::path& data, bool& reachable) {
+    reachable = !reachable;
+    ASSERT_EQ(::chmod(data.c_str(), reachable ? 02775 : 02764), 0);
 }
 
 // The table's unfinished-unit flag (header byte 14) as the disk has it.
@@ -369,8 +386,7 @@ TEST(MovedAway, ANameThatCannotBeLookedAtForAMomentIsNoReplacement) {
         bool reachable = true;
         const std::string said = secondWith(
             [&] {
-                reachable = !reachable;
-                ASSERT_EQ(::chmod(data.c_str(), reachable ? 02775 : 02764), 0);
+                flipSearchRight(data, reachable);
                 if (!reachable && c.flagLeft) setFlag(data / kTable, true);
             },
             [&](const std::function<void()>& pause) {
@@ -449,5 +465,178 @@ TEST(MovedAway, AMemoFileAnotherProgramReplacedTakesNoMemoWrite) {
                   }),
                   "stored");
         EXPECT_EQ(rowsIn(dir.path()), rowsIn(expected.path()));
+    }
+}
+
+namespace {
+
+// What stops a unit's commit, and the reading again of the tables it gave up, in the test below.
+enum class Cut { SearchRight, TooManyFiles, DiskFails };
+
+// A disk that refuses to make any file (the unit's journal) with `err`.
+class RefusingDisk : public testsupport::SystemCalls {
+public:
+    explicit RefusingDisk(int err) : err_(err) {}
+    int make(int, const char*, int, mode_t) override {
+        errno = err_;
+        return -1;
+    }
+
+private:
+    int err_;
+};
+
+// What the reading of a table's header fails with while such a disk is in place (the seam takes a
+// plain function).
+int readRefusal = 0;
+
+// The rows of the register the cursor `h` shows, and each one's memo, "SORSZ=memo" in record order.
+std::string shownWithMemos(Table& h) {
+    std::string shown;
+    for (h.first(); !h.eof(); h.next())
+        shown += h.asString("SORSZ") + "=" + h.memo("LEIRAS").substr(0, 20) + ";";
+    return shown;
+}
+
+// The memo of row `n` of the register as a fresh open reads it; "none" where there is no such row.
+std::string memoAtTheName(const fs::path& data, long long n) {
+    Database db(data, /*readOnly=*/true);
+    Table h(db, kTable, tags());
+    h.open();
+    for (h.first(); !h.eof(); h.next())
+        if (h.asInt("SORSZ") == n) return h.memo("LEIRAS");
+    return "none";
+}
+
+} // namespace
+
+// The second account's unit over the register (a table with a memo file) and the moves meets a folder
+// it cannot reach at its commit, and its tables are read again as it is given up: the data folder's
+// search right taken from the group for a moment (2764), the process out of descriptors, a disk that
+// fails (EIO) or a network file system's stale handle (ESTALE) refusing both the journal and the
+// reading again. The user reads the commit's own error, never a memo file called missing; nothing of
+// the unit is stored or shown. Once the folder is reachable again (a descriptor free, the disk
+// answering), the same open tables read their memos and take the next unit and the next save.
+TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWork) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    struct Case {
+        const char* what;
+        Cut cut;
+        int err;
+        const char* refusal; // the commit's own error, as the engine names it
+    };
+    // A folder the account cannot enter is a missing right to make the journal in it, or (told as
+    // the engine knows it) a folder that cannot be reached: either is the commit's own.
+    const Case cases[] = {
+        {"the folder's search right taken for a moment", Cut::SearchRight, EACCES,
+         "DBIERR_READONLYDIR DBIERR_READERR"},
+        {"too many open files", Cut::TooManyFiles, EMFILE, "DBIERR_WRITEERR"},
+        {"a disk that fails", Cut::DiskFails, EIO, "DBIERR_WRITEERR"},
+        {"a stale network handle", Cut::DiskFails, ESTALE, "DBIERR_WRITEERR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const fs::path data = sharedUnitFolder(top.path(), kGroup);
+        bool reachable = true;
+        const std::string said = secondWith(
+            [&] {
+                if (c.cut == Cut::SearchRight) flipSearchRight(data, reachable);
+            },
+            [&](const std::function<void()>& pause) {
+                BothTables t(data);
+                const std::string before = shownWithMemos(t.h);
+                RefusingDisk disk(c.err);
+                struct rlimit files {};
+                ::getrlimit(RLIMIT_NOFILE, &files);
+                auto cut = [&] {
+                    pause();
+                    if (c.cut == Cut::TooManyFiles) {
+                        // Every descriptor below the limit taken: the lowest free one is the limit.
+                        const int lowest = ::dup(0);
+                        ::close(lowest);
+                        struct rlimit none = files;
+                        none.rlim_cur = static_cast<rlim_t>(lowest);
+                        ::setrlimit(RLIMIT_NOFILE, &none);
+                    }
+                    if (c.cut == Cut::DiskFails) {
+                        readRefusal = c.err;
+                        dbase::file_writes::setLayer(&disk);
+                        fault::headerReadFails = [](const fs::path&) { return readRefusal; };
+                    }
+                };
+                std::string first = "stored";
+                try {
+                    unitOf(t, 81, "B jegyzete 81", cut);
+                } catch (const Error& e) {
+                    first = e.name();
+                }
+                ::setrlimit(RLIMIT_NOFILE, &files);
+                dbase::file_writes::setLayer(nullptr);
+                fault::headerReadFails = nullptr;
+                pause(); // the folder reachable again
+                const std::string shown = outcome([&] {
+                    if (shownWithMemos(t.h) != before) throw std::runtime_error("shown otherwise");
+                });
+                const std::string next = outcome([&] { unitOf(t, 82, "B jegyzete 82"); });
+                const std::string save = outcome([&] { addRow(t.h, 83, "B sora 83", "B jegyzete 83"); });
+                const std::string memo = outcome([&] {
+                    t.h.first();
+                    if (t.h.memo("LEIRAS") != "első leírás") throw std::runtime_error("another memo");
+                });
+                return first + "; shown " + shown + "; next unit " + next + "; save " + save + "; memo " +
+                       memo;
+            });
+        const std::string first = said.substr(0, said.find(';'));
+        EXPECT_NE((" " + std::string(c.refusal) + " ").find(" " + first + " "), std::string::npos) << said;
+        EXPECT_EQ(said.substr(said.find(';')), "; shown stored; next unit stored; save stored; memo stored");
+        EXPECT_EQ(rowsAtTheNames(data, 81), "none");
+        EXPECT_EQ(rowsAtTheNames(data, 82), "register moves");
+        EXPECT_EQ(rowsAtTheNames(data, 83), "register");
+        EXPECT_EQ(memoAtTheName(data, 82), "B jegyzete 82");
+        EXPECT_EQ(memoAtTheName(data, 83), "B jegyzete 83");
+    }
+}
+
+// The first account owns the data folder and the engine's folder in it (its copy made them). Its
+// engine takes the commit lock while the data folder's search right is taken from the group for a
+// moment (2764): as its start finishes its cut pack, or as it runs a unit. The engine's folder keeps
+// the rights the data folder gives when whole: once the folder is 2775 again, the second account's
+// fresh open runs a unit, which goes in.
+TEST(UnreachableFolder, ARightTheFolderLackedForAMomentStaysWithTheEnginesFolder) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    for (const bool startFinishesAPack : {true, false}) {
+        SCOPED_TRACE(startFinishesAPack ? "its start finishes a cut pack" : "it runs a unit");
+        Fixture f;
+        const fs::path index = f.data / ".kelvaro-index";
+        ASSERT_EQ(::chown(f.data.c_str(), kFirst.uid, kGroup), 0);
+        ASSERT_EQ(::chown(index.c_str(), kFirst.uid, kGroup), 0);
+        ASSERT_EQ(::chmod(f.data.c_str(), 02775), 0); // chown took the set-group-ID bit
+        ASSERT_EQ(::chmod(index.c_str(), 02775), 0);
+        if (startFinishesAPack) cutAsFirst(Operation::Pack, f.data, f.backup.path());
+        ASSERT_EQ(::chmod(f.data.c_str(), 02764), 0);
+        if (startFinishesAPack) {
+            startAsFirst(f.data, false);
+        } else {
+            ASSERT_EQ(testsupport::asAccount(kFirst,
+                                             [&] {
+                                                 Database db(f.data);
+                                                 UnitOfWork unit(db);
+                                                 unit.commit();
+                                                 return std::string("committed");
+                                             }),
+                      "committed");
+        }
+        ASSERT_EQ(::chmod(f.data.c_str(), 02775), 0);
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(index.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 02775u);
+        const std::string said = testsupport::asAccount(kSecond, [&] {
+            BothTables t(f.data);
+            return outcome([&] { saveOf(Write::Unit, t, 85); });
+        });
+        EXPECT_EQ(said, "stored");
+        EXPECT_EQ(rowsAtTheNames(f.data, 85), "register moves");
     }
 }
