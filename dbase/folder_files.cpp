@@ -230,6 +230,12 @@ bool FolderFiles::stillAt(std::string_view name, int fd) const {
     return at == AtName::Same;
 }
 
+void FolderFiles::refuseRead(std::string_view name, int err) const {
+    if (err == EACCES && ::faccessat(fd_, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES)
+        raiseUnreachableFolder(path_.string(), err, std::string(name) + " cannot be opened");
+    raise(ErrorCode::ReadErr, pathOf(name).string() + ": " + std::strerror(err));
+}
+
 int FolderFiles::remove(std::string_view name) const {
     return file_writes::remove(fd_, std::string(name).c_str()) == 0 ? 0 : errno;
 }

@@ -112,6 +112,11 @@ public:
     // The same, for a check a write waits on: false only where another entry or none stands at the
     // name; raises ReadErr naming the folder, in the system's words, where it cannot be told.
     bool stillAt(std::string_view name, int fd) const;
+    // Raises the read error of an open of the file `name` that failed with `err`: the folder's, as
+    // one the engine cannot reach, where the folder lets this account pass no more (its search right
+    // taken for a moment), since no file in it can then be opened; else the file's, in the system's
+    // words.
+    [[noreturn]] void refuseRead(std::string_view name, int err) const;
     // Removes the entry `name` (a link itself, never what it points to). 0 or the errno.
     int remove(std::string_view name) const;
     // Removes the folder `name` with everything in it, following no link. 0 or the errno.

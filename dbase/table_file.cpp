@@ -200,7 +200,7 @@ std::shared_ptr<TableFile> TableFile::reach(Database* db, const fs::path& path, 
     }
     if (t->fd_ < 0) {
         if (errno == ENOENT) raise(ErrorCode::NoSuchTable, path.string());
-        raise(ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
+        folder.refuseRead(name, errno);
     }
     // Sole use is an exclusive lock, which a descriptor opened read-only cannot hold.
     if (exclusive && t->readOnlyFile_)
@@ -577,7 +577,7 @@ void TableFile::openMemo() {
     if (fd < 0) {
         if (errno == ENOENT)
             raise(ErrorCode::MemoCorrupt, path_.string() + ": memo file " + memoName + " missing");
-        raise(ErrorCode::ReadErr, memoPath.string() + ": " + std::strerror(errno));
+        folder.refuseRead(memoName, errno);
     }
     if (memoFd_ >= 0) ::close(memoFd_);
     memoFd_ = fd;

@@ -508,6 +508,42 @@ std::string memoAtTheName(const fs::path& data, long long n) {
     return "none";
 }
 
+// A table opened while the data folder lets the group pass no more (its search right taken, 2764,
+// though it may still be listed) cannot be opened, nor can any other file there: the refusal is the
+// folder's, as one the engine cannot reach, with the errno met, never the file's. A file that only
+// its owner may read, in a folder the group may pass, stays the file's.
+TEST(UnreachableFolder, AnOpenThatTheFolderStopsIsTheFoldersRefusal) {
+    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    struct Case {
+        const char* what;
+        mode_t folderMode, tableMode;
+        const char* said;
+    } const cases[] = {
+        {"the folder's search right taken", 02764, 0664, "folder EACCES"},
+        {"the table closed to the group", 02775, 0600, "file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const fs::path data = sharedUnitFolder(top.path(), kGroup);
+        ASSERT_EQ(::chmod((data / kTable).c_str(), c.tableMode), 0);
+        ASSERT_EQ(::chmod(data.c_str(), c.folderMode), 0);
+        const std::string said = testsupport::asAccount(kFirst, [&]() -> std::string {
+            try {
+                Database db(data);
+                Table t(db, kTable, tags());
+                t.open();
+                return "opened";
+            } catch (const Error& e) {
+                if (e.code() != ErrorCode::ReadErr) return e.what();
+                if (!e.unreachableFolder()) return e.path() == (data / kTable).string() ? "file" : e.what();
+                return e.path() == data.string() && e.systemError() == EACCES ? "folder EACCES" : e.what();
+            }
+        });
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 } // namespace
 
 // The second account's unit over the register (a table with a memo file) and the moves meets a folder
