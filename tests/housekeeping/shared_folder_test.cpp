@@ -35,8 +35,10 @@ const std::vector<dbase::FieldDef> kFields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M',
 std::string rows(dbase::Table& t) {
     std::string out;
     t.setShowDeleted(true);
-    for (t.first(); !t.eof(); t.next())
-        out += (t.isDeleted() ? "*" : "") + t.asString("NEV") + "/" + t.memo("MEGJ") + " ";
+    for (t.first(); !t.eof(); t.next()) {
+        out.append(t.isDeleted() ? "*" : "").append(t.asString("NEV")).append("/");
+        out.append(t.memo("MEGJ")).append(" ");
+    }
     t.setShowDeleted(false);
     return out;
 }
