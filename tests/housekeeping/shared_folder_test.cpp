@@ -73,6 +73,7 @@ TEST(SharedFolder, TwoAccountsTakeTurnsAtUnitsPacksReindexesAndRestores) {
     ASSERT_TRUE(tmp.isValid());
     const fs::path root = tmp.path().toStdString();
     ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(testsupport::closedToOthers(root), "") << "the accounts must reach the test's folder";
     const fs::path folder = root / "data", backups = root / "mentes";
     for (const fs::path& p : {folder, backups}) {
         fs::create_directory(p);
