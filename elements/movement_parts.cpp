@@ -77,8 +77,9 @@ QString shownHundredths(long long hundredths) {
     const unsigned long long size = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
                                                    : static_cast<unsigned long long>(hundredths);
     const unsigned long long cents = size % kHundredths;
-    const std::string text = (hundredths < 0 ? "-" : "") + std::to_string(size / kHundredths) + '.' +
-                             char('0' + cents / 10) + char('0' + cents % 10);
+    std::string text = hundredths < 0 ? "-" : "";
+    text.append(std::to_string(size / kHundredths)).append(1, '.');
+    text.append(1, char('0' + cents / 10)).append(1, char('0' + cents % 10));
     return ui::shownNumber(std::string_view(text));
 }
 

@@ -199,7 +199,7 @@ std::vector<QString> texts(std::initializer_list<const char*> list) {
 } // namespace
 
 std::string itemValueName(int i) {
-    return "V" + std::to_string(i);
+    return std::string("V").append(std::to_string(i));
 }
 
 std::vector<QString> receiptItemLabels() {

@@ -232,7 +232,7 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
     // Every file open and checked before anything is written.
     const OpenFiles files(entries);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tmpl = (dir / std::string(".").append(target.filename().string()).append(".XXXXXX")).string();
     int tfd = ::mkstemp(tmpl.data());
     if (tfd < 0) throw ArchiveError(target.string() + ": " + std::strerror(errno));
     // Not mkstemp's 0600: an archive replacing another keeps its mode and group, a new one is made

@@ -127,7 +127,7 @@ void DistributionForm::FormShow() {
     query_->setSql(distributionSql(def_));
     query_->open();
     dbase::Table& result = query_->result();
-    result.setFilter("[" + countColumn(def_) + "] > 0");
+    result.setFilter(std::string("[").append(countColumn(def_)).append("] > 0"));
     result.setFiltered(true);
     Label2->setText(QString::number(result.recordCount()));
     totals_ = distributionTotals(result, def_);

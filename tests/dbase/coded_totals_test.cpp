@@ -323,7 +323,8 @@ TEST_F(CodedTotalsTest, SeveralTablesKeepTheirOwnTotals) {
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < kTables; ++i) {
             const int k = pass == 0 ? i : kTables - 1 - i;
-            EXPECT_EQ(engine("L" + std::to_string(k), clause.where, clause.params), expected[std::size_t(k)])
+            EXPECT_EQ(engine(std::string("L").append(std::to_string(k)), clause.where, clause.params),
+                      expected[std::size_t(k)])
                 << "table " << k << ", pass " << pass;
         }
     {

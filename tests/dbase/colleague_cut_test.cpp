@@ -69,8 +69,8 @@ std::string readOf(Database& db, const char* name) {
         std::string rows = std::to_string(t.recordCount()) + " rows";
         if (std::string(name) != kTable) return rows;
         rows += ", memos";
-        for (const std::string& row : rowsOf(t))
-            rows += " " + std::to_string(row.size() - row.rfind('|') - 1); // the memo text's length
+        for (const std::string& row : rowsOf(t)) // the memo text's length
+            rows.append(" ").append(std::to_string(row.size() - row.rfind('|') - 1));
         return rows;
     } catch (const SaveCutError& e) {
         return "refused|" + refusal(e);

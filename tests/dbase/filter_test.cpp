@@ -322,7 +322,7 @@ protected:
         auto filter = Filter::compile(expr, schema_, noCase);
         std::string out;
         for (std::size_t i = 0; i < records_.size(); ++i)
-            if (filter->matches(records_[i].data())) out += (out.empty() ? "" : "|") + std::string(kNames[i]);
+            if (filter->matches(records_[i].data())) out.append(out.empty() ? "" : "|").append(kNames[i]);
         return out;
     }
 

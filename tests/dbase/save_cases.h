@@ -102,7 +102,7 @@ inline std::vector<std::string> rowsOf(dbase::Table& t) {
                        t.memo("LEIRAS"));
         if (wide(t))
             for (const char* note : kNotes)
-                rows.back() += "|" + t.asString(note);
+                rows.back().append("|").append(t.asString(note));
     }
     return rows;
 }

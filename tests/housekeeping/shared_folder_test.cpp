@@ -43,8 +43,10 @@ const std::vector<dbase::FieldDef> kFields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M',
 std::string rows(dbase::Table& t) {
     std::string out;
     t.setShowDeleted(true);
-    for (t.first(); !t.eof(); t.next())
-        out += (t.isDeleted() ? "*" : "") + t.asString("NEV") + "/" + t.memo("MEGJ") + " ";
+    for (t.first(); !t.eof(); t.next()) {
+        out.append(t.isDeleted() ? "*" : "").append(t.asString("NEV")).append("/");
+        out.append(t.memo("MEGJ")).append(" ");
+    }
     t.setShowDeleted(false);
     return out;
 }
@@ -79,6 +81,7 @@ TEST(SharedFolder, TwoAccountsTakeTurnsAtUnitsPacksReindexesAndRestores) {
     ASSERT_TRUE(tmp.isValid());
     const fs::path root = tmp.path().toStdString();
     ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(testsupport::closedToOthers(root), "") << "the accounts must reach the test's folder";
     const fs::path folder = root / "data", backups = root / "mentes";
     for (const fs::path& p : {folder, backups}) {
         fs::create_directory(p);

@@ -69,7 +69,7 @@ protected:
     void fill(dbase::Table& t, int count, std::initializer_list<int> marked = {}, const char* prefix = "N") {
         const std::string field = t.schema().fields[0].name;
         for (int i = 1; i <= count; ++i)
-            testsupport::addRecord(t, {{field, prefix + std::to_string(i)}});
+            testsupport::addRecord(t, {{field, std::string(prefix).append(std::to_string(i))}});
         for (int i : marked) {
             ASSERT_TRUE(t.findKey(std::string(prefix) + std::to_string(i)));
             t.remove();

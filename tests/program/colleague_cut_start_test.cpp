@@ -104,6 +104,8 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(testsupport::closedToOthers(tmp.path().toStdString()), "")
+        << "the accounts must reach the test's folder";
     const fs::path folder = testsupport::freshDataFolder(tmp);
     {
         store::TDataModule2 dm(folder);

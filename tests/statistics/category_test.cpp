@@ -269,7 +269,7 @@ TEST_F(Categories, ElementStockRangesSumStockAndValue) {
 TEST_F(Categories, InvoiceDateRangesRelateFourMeasures) {
     std::vector<testsupport::FieldValues> invoices;
     for (int i = 0; i < 7; ++i)
-        invoices.push_back({{"SZLASZ", "A" + std::to_string(i)},
+        invoices.push_back({{"SZLASZ", std::string("A").append(std::to_string(i))},
                             {"SZLAKELET", "2008.03.01"},
                             {"SUMNETT", "100"},
                             {"SUMAFA", "27"},

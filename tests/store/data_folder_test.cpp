@@ -170,6 +170,7 @@ TEST_F(InterruptedStart, AFileSystemThatCannotSyncFoldersStillGetsItsDataFolder)
 TEST_F(InterruptedStart, AFolderThatCannotBeMadeIsToldInTheUsersLanguage) {
     const fs::path root = fs::path(tmp.path().toStdString());
     ASSERT_EQ(chmod(root.c_str(), 0755), 0); // reachable by the other account
+    ASSERT_EQ(testsupport::closedToOthers(root), "") << "the account must reach the test's folder";
     std::ofstream(root / "plain") << "not a folder";
     fs::create_directories(root / "closed"); // root's, 0755: another account may not write it
     struct Case {
@@ -354,6 +355,8 @@ TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
 TEST_F(InterruptedStart, AFolderWhereNoFileMayBeMadeIsNamedWithTheMissingRight) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
     ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(testsupport::closedToOthers(tmp.path().toStdString()), "")
+        << "the account must reach the test's folder";
     const fs::path index = folder() / ".kelvaro-index";
     struct Case {
         const char* what;

@@ -407,6 +407,7 @@ TEST_F(DataFolder, AnUnreadableNewPlaceStaysTheDataFolder) {
     if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on an ordinary account";
     const std::string root = tmp.path().toStdString();
     fs::permissions(root, fs::perms(0755));
+    ASSERT_EQ(testsupport::closedToOthers(root), "") << "the account must reach the test's folder";
     fs::create_directories(root + "/home/.local/share/kelvaro");
     std::ofstream(root + "/home/.local/share/kelvaro/Config.dbf") << "x";
     fs::create_directories(root + "/xdg/kelvaro");

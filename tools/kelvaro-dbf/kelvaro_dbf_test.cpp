@@ -98,8 +98,10 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    ToolRun run(const std::vector<std::string>& args) {
-        std::string cmd = shellQuote(KELVARO_DBF);
+    // `tool`: the build's, or for a run as another account a copy within its reach (reachableCopy),
+    // the build folder being out of its reach where the checkout lies in a closed folder.
+    ToolRun run(const std::vector<std::string>& args, const std::string& tool = KELVARO_DBF) {
+        std::string cmd = shellQuote(tool);
         for (const auto& a : args) {
             cmd += ' ';
             cmd += shellQuote(a);
@@ -378,6 +380,7 @@ TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {
         const char* what;
         mode_t files, folder;
     } cases[] = {{"a backup copy, files 0444", 0444, 0777}, {"another account's files, 0644", 0644, 0555}};
+    const std::string tool = testsupport::reachableCopy(KELVARO_DBF, testsupport::nobody()).string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* name : {"Eszkoz.dbf", "Eszkoz.dbt"})
@@ -385,8 +388,8 @@ TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {
         chmod(data_.c_str(), c.folder);
         const std::string dbf = readFile(data_ / "Eszkoz.dbf"), dbt = readFile(data_ / "Eszkoz.dbt");
         const std::string seen = testsupport::asAccount(testsupport::nobody(), [&] {
-            const ToolRun count = run({"count", table()});
-            const ToolRun dump = run({"dump", table(), "--index", "SORSZ"});
+            const ToolRun count = run({"count", table()}, tool);
+            const ToolRun dump = run({"dump", table(), "--index", "SORSZ"}, tool);
             return std::to_string(count.status) + " " + count.out + count.err + std::to_string(dump.status) +
                    " " + dump.out + dump.err;
         });
@@ -415,12 +418,14 @@ TEST_F(KelvaroDbfTest, ACutSaveOfAnyAccountIsRefusedNamingItsOwner) {
         uid_t owner;
         const char* named;
     } cases[] = {{65534, "nobody"}, {54321, "54321"}};
+    // The user: an account of its own, neither root nor the journal's owner.
+    const testsupport::Account user{54320, 54320, {}};
+    const std::string tool = testsupport::reachableCopy(KELVARO_DBF, user).string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         ASSERT_EQ(chown(journal.c_str(), c.owner, c.owner), 0);
-        // The user: an account of its own, neither root nor the journal's owner.
-        const std::string seen = testsupport::asAccount({54320, 54320, {}}, [&] {
-            const ToolRun r = run({"count", table()});
+        const std::string seen = testsupport::asAccount(user, [&] {
+            const ToolRun r = run({"count", table()}, tool);
             return std::to_string(r.status) + " " + r.out + r.err;
         });
         EXPECT_EQ(seen.rfind("2 kelvaro-dbf: DBIERR_SAVECUT", 0), 0u) << seen;
