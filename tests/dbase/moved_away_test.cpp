@@ -144,6 +144,10 @@ std::string secondWith(const std::function<void()>& between,
                     throw std::runtime_error("no word");
             });
         });
+        // A child that died before it could tell its end (a crash, a sanitizer's report) is ended all
+        // the same: the parent waits for no pause that will not come.
+        char c = 'e';
+        (void)!::write(ready[1], &c, 1);
     });
     for (char c = 0; ::read(ready[0], &c, 1) == 1 && c == 'p';) {
         between();
@@ -588,6 +592,13 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
                 auto cut = [&] {
                     pause();
                     if (c.cut == Cut::TooManyFiles) {
+                        // A sanitizer checks an object's type the first time through a pipe of its own:
+                        // the engine's error is made and looked at once before the descriptors run out.
+                        try {
+                            raise(ErrorCode::WriteErr, "before the descriptors run out");
+                        } catch (const Error& e) {
+                            (void)e.name();
+                        }
                         // Every descriptor below the limit taken: the lowest free one is the limit.
                         const int lowest = ::dup(0);
                         ::close(lowest);
@@ -603,11 +614,16 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
                 };
                 std::string first = "stored";
                 try {
+                    // The descriptors given back before the refusal is looked at: a sanitizer's check
+                    // of the error object opens files of its own.
+                    struct GiveBack {
+                        const struct rlimit& files;
+                        ~GiveBack() { ::setrlimit(RLIMIT_NOFILE, &files); }
+                    } giveBack{files};
                     unitOf(t, 81, "B jegyzete 81", cut);
                 } catch (const Error& e) {
                     first = e.name();
                 }
-                ::setrlimit(RLIMIT_NOFILE, &files);
                 dbase::file_writes::setLayer(nullptr);
                 fault::headerReadFails = nullptr;
                 pause(); // the folder reachable again
