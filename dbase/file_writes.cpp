@@ -125,18 +125,22 @@ void forgetNoFolderSyncNote() {
     told = false;
 }
 
-void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
-              const std::filesystem::path& path) {
+int writeWhole(int fd, const char* data, std::size_t len, std::uint64_t offset) {
     while (len > 0) {
         const ssize_t n = write(fd, data, len, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(errno));
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
         data += n;
         len -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
     }
+    return 0;
+}
+
+void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
+              const std::filesystem::path& path) {
+    if (const int err = writeWhole(fd, data, len, offset))
+        raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(err));
 }
 
 void syncAll(int fd, const std::filesystem::path& path) {

@@ -57,6 +57,9 @@ void noteDataFolder(int fd);
 // folders: for a test that runs another start in the same process.
 void forgetNoFolderSyncNote();
 
+// Writes all the bytes at `offset` through the layer, again after an interruption: 0, or the errno
+// of the write that failed (EIO for one that wrote nothing).
+int writeWhole(int fd, const char* data, std::size_t len, std::uint64_t offset);
 // Writes all the bytes at `offset` through the layer; raises DBIERR_WRITEERR naming `path`.
 void writeAll(int fd, const char* data, std::size_t len, std::uint64_t offset,
               const std::filesystem::path& path);

@@ -111,13 +111,8 @@ public:
 private:
     static constexpr std::size_t Chunk = 1 << 20;
     void write() {
-        for (std::size_t done = 0; done < buffer_.size();) {
-            const ssize_t n = dbase::file_writes::write(fd_, buffer_.data() + done, buffer_.size() - done,
-                                                        off_t(written_ + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fail(n < 0 ? errno : EIO);
-            done += std::size_t(n);
-        }
+        if (const int err = dbase::file_writes::writeWhole(fd_, buffer_.data(), buffer_.size(), written_))
+            fail(err);
         written_ += buffer_.size();
         buffer_.clear();
     }

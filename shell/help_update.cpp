@@ -49,8 +49,9 @@ QByteArray labelled(const char* label, const QByteArray& value) {
 void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
     const QString info = QDir(dir).absoluteFilePath(QString::fromLatin1(UpdateFileName));
     auto fail = [&](const QString& why) {
-        throw std::runtime_error(
-            QStringLiteral("%1 %2 állomány nem írható: %3").arg(ui::article(info, true), info, why).toStdString());
+        throw std::runtime_error(QStringLiteral("%1 %2 állomány nem írható: %3")
+                                     .arg(ui::article(info, true), info, why)
+                                     .toStdString());
     };
     const auto reason = [](int err) {
         return ui::systemErrorText(std::error_code(err, std::generic_category()));
@@ -61,14 +62,7 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
             folder.makeFresh(std::string(UpdateFileName) + ".", ".tmp", O_WRONLY);
         // Written and synced through the engine's write layer, as every file of the folder is: a
         // sync that fails is a write that fails.
-        int err = 0;
-        for (qsizetype done = 0; !err && done < bytes.size();) {
-            const ssize_t n = dbase::file_writes::write(made.fd, bytes.constData() + done,
-                                                        std::size_t(bytes.size() - done), off_t(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) err = n < 0 ? errno : EIO;
-            else done += n;
-        }
+        int err = dbase::file_writes::writeWhole(made.fd, bytes.constData(), std::size_t(bytes.size()), 0);
         if (!err && dbase::file_writes::sync(made.fd) != 0) err = errno;
         if (!err) err = folder.rename(made.name, UpdateFileName);
         // A name that cannot be looked at for the moment is no other file: that is told as the

@@ -55,6 +55,13 @@ inline bool canChangeAccount() {
     return geteuid() == 0;
 }
 
+// An entry's permission bits as four octal digits ("0700").
+inline std::string modeText(const struct stat& st) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return mode;
+}
+
 // The first folder from `folder` up to the root that lets no other account pass through (by its
 // mode), said with its mode; "" where every one lets them.
 inline std::string closedToOthers(const std::filesystem::path& folder) {
@@ -62,11 +69,11 @@ inline std::string closedToOthers(const std::filesystem::path& folder) {
          p = p.parent_path()) {
         struct stat st {};
         if (::stat(p.c_str(), &st) != 0) return p.string().append(": ").append(std::strerror(errno));
-        if (!(st.st_mode & S_IXOTH)) {
-            char mode[8];
-            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-            return p.string().append(" (mode ").append(mode).append(") lets no other account pass through");
-        }
+        if (!(st.st_mode & S_IXOTH))
+            return p.string()
+                .append(" (mode ")
+                .append(modeText(st))
+                .append(") lets no other account pass through");
         if (p == p.root_path() || p.empty()) return "";
     }
 }
@@ -175,9 +182,7 @@ inline std::string unreachableBy(const Account& account, const std::filesystem::
     std::string why = folder;
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        why.append(" (mode ").append(mode).append(", owner uid ").append(std::to_string(st.st_uid));
+        why.append(" (mode ").append(modeText(st)).append(", owner uid ").append(std::to_string(st.st_uid));
         why.append(", gid ").append(std::to_string(st.st_gid)).append(")");
     }
     why.append(" may not be passed through by uid ").append(std::to_string(account.uid));
