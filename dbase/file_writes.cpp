@@ -103,6 +103,33 @@ int setTimes(int fd, const struct timespec times[2]) {
     return current ? current->setTimes(fd, times) : ::futimens(fd, times);
 }
 
+namespace {
+std::string procPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+} // namespace
+
+int makeUnnamed(int dirFd, int flags, mode_t mode) {
+    const int fd =
+        current ? current->makeUnnamed(dirFd, flags, mode) : ::openat(dirFd, ".", flags | O_TMPFILE, mode);
+    if (fd < 0) return fd;
+    // Named later through /proc/self/fd: without it (not mounted, another's mount) the file could never
+    // get a name, so it is not made.
+    struct stat own {};
+    struct stat reached {};
+    if (::fstat(fd, &own) == 0 && ::stat(procPath(fd).c_str(), &reached) == 0 &&
+        own.st_dev == reached.st_dev && own.st_ino == reached.st_ino)
+        return fd;
+    ::close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int link(int fd, int toDir, const char* to) {
+    return current ? current->link(fd, toDir, to)
+                   : ::linkat(AT_FDCWD, procPath(fd).c_str(), toDir, to, AT_SYMLINK_FOLLOW);
+}
+
 int syncFolder(int fd, bool* cannot) {
     const int done = current ? current->syncFolder(fd) : ::fsync(fd);
     if (done == 0 || errno != EINVAL) return done;

@@ -3,7 +3,8 @@
 // the times it sets on them (a journal's mark), and the making, renaming and removal of files there and the
 // folder syncs that make those durable, pass through one layer: the system's calls unless a test puts a layer
 // of its own in place (one that keeps a list of what reached the disk and when, to make the disk a power cut
-// would leave). The program never sets one.
+// would leave). The program never sets one. The program's other files written whole (an export, the update
+// file) pass through it too, so they fail and are told as the engine's do.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,13 @@ public:
     // is there; durable once `toDir` (and `fromDir`) is synced after it.
     virtual int rename(int fromDir, const char* from, int toDir, const char* to) = 0;
     virtual int syncFolder(int fd) = 0;
+    // As openat of the folder `dirFd` itself with O_TMPFILE (`flags` without it): a file with no name,
+    // which goes with its last descriptor unless link() names it. EOPNOTSUPP (EISDIR, EINVAL on older
+    // systems) where the folder's file system cannot make one.
+    virtual int makeUnnamed(int dirFd, int flags, mode_t mode) = 0;
+    // As linkat of the open file `fd` (one makeUnnamed made) through /proc/self/fd: it gets the name `to`
+    // of the folder `toDir`; an entry already there is never replaced (EEXIST).
+    virtual int link(int fd, int toDir, const char* to) = 0;
     // As futimens: the access and modification times of the open file (a journal's mark, say).
     virtual int setTimes(int fd, const struct timespec times[2]) = 0;
 };
@@ -43,6 +51,10 @@ int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
 int rename(int fromDir, const char* from, int toDir, const char* to);
 int setTimes(int fd, const struct timespec times[2]);
+// A file made unnamed that link() can name: one the layer made, where this process can reach it through
+// /proc/self/fd; else -1 with errno EOPNOTSUPP (and as the layer's call fails).
+int makeUnnamed(int dirFd, int flags, mode_t mode);
+int link(int fd, int toDir, const char* to);
 // A folder sync that fails with EINVAL (the folder's file system cannot sync folders) counts as made,
 // and the program's log (standard error) says so once per start, naming the data folder
 // (noteDataFolder); any other failure stays one. Where

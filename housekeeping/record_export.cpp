@@ -1,36 +1,25 @@
 // The two export writers and their building blocks. Lines are built whole as Windows-1250 bytes and
-// written with one write each; a file is written under a temporary name and renamed over its own,
-// so only a whole file ever lands under its name. The links cut for whole-table follow-ups are held by table
-// state guards, which put them back however the writer ends.
+// handed to the export file (export_file.h), which puts only a whole file under its name. The links cut
+// for whole-table follow-ups are held by table state guards, which put them back however the writer ends.
 #include "housekeeping/record_export.h"
 
 #include "dbase/codepage.h"
-#include "dbase/file_writes.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_state.h"
 #include "housekeeping/backup_set.h"
+#include "housekeeping/export_file.h"
 #include "store/data_module.h"
 #include "store/share.h"
 #include "ui/application.h"
-#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace housekeeping {
 
@@ -53,88 +42,6 @@ dbase::Table& tableOf(store::TDataModule2& dm, const char* component) {
     if (!t) throw std::logic_error(std::string("no table component ") + component);
     return *t;
 }
-
-// One export file: a temporary file beside the name, made exclusively and never through a link,
-// renamed over the name by commit(); until then the file under the name is as it was, and the
-// temporary file goes when the export ends any other way. An existing file's rights are kept. Lines
-// are built in a buffer and handed to the file a megabyte at a time. Its calls go through the
-// engine's write layer, so a failure's reason is the system's error code, told in the C library's
-// words as every other system error the program shows.
-class ExportFile {
-public:
-    explicit ExportFile(const QString& name) : name_(name) {
-        const QFileInfo info(name);
-        file_ = QFile::encodeName(info.fileName());
-        dirFd_ =
-            ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd_ < 0) fail(errno);
-        while (fd_ < 0) {
-            temp_ = file_ + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
-            fd_ = dbase::file_writes::make(dirFd_, temp_.constData(),
-                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) fail(errno);
-        }
-        struct stat existing {};
-        if (::fstatat(dirFd_, file_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(existing.st_mode))
-            (void)::fchmod(fd_, existing.st_mode & 0777);
-        buffer_.reserve(Chunk + 4096);
-    }
-    ~ExportFile() { discard(); }
-    ExportFile(const ExportFile&) = delete;
-    ExportFile& operator=(const ExportFile&) = delete;
-    // The line being built; end() closes it.
-    std::string& text() { return buffer_; }
-    void end() {
-        buffer_ += "\r\n";
-        if (buffer_.size() >= Chunk) write();
-    }
-    void line(std::string_view text) {
-        buffer_ += text;
-        end();
-    }
-    void blank(int count = 1) {
-        for (int i = 0; i < count; ++i)
-            end();
-    }
-    void commit() {
-        write();
-        // The last bytes on the disk before the name is taken: a failing sync is a failing write.
-        if (dbase::file_writes::sync(fd_) != 0) fail(errno);
-        if (dbase::file_writes::rename(dirFd_, temp_.constData(), dirFd_, file_.constData()) != 0)
-            fail(errno);
-        temp_.clear();
-        (void)::fsync(dirFd_); // the new name on the disk as soon as the system can tell
-        discard();
-    }
-
-private:
-    static constexpr std::size_t Chunk = 1 << 20;
-    void write() {
-        if (const int err = dbase::file_writes::writeWhole(fd_, buffer_.data(), buffer_.size(), written_))
-            fail(err);
-        written_ += buffer_.size();
-        buffer_.clear();
-    }
-    // Closes the file and removes the temporary one, if it is still there.
-    void discard() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!temp_.isEmpty()) (void)dbase::file_writes::remove(dirFd_, temp_.constData());
-        if (dirFd_ >= 0) ::close(dirFd_);
-        fd_ = dirFd_ = -1;
-        temp_.clear();
-    }
-    [[noreturn]] void fail(int err) {
-        const QString why = ui::systemErrorText(std::error_code(err, std::generic_category()));
-        discard();
-        throw ExportError(q("Az export állomány nem írható: %1\n%2").arg(name_, why).toStdString());
-    }
-    QString name_;
-    QByteArray file_, temp_;
-    int dirFd_ = -1, fd_ = -1;
-    std::uint64_t written_ = 0;
-    std::string buffer_;
-};
 
 // The written count and percentage of one file, handed on when the percentage changes and at the end.
 class Progress {

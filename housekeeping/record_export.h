@@ -5,9 +5,11 @@
 // shows how far a run got, and tests call the writers without a window.
 //
 // Every file is Windows-1250 without a byte-order mark, each line ending in CR LF (the last one too),
-// written to a temporary file beside its name and renamed over it only when whole: an error leaves
-// the name as it was, absent or the previous file.
+// put under its name only when whole (ExportFile): an error leaves the name as it was, absent or the
+// previous file, and a run killed part-way leaves nothing for good.
 #pragma once
+
+#include "housekeeping/export_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -136,12 +138,6 @@ struct ExportHooks {
     std::function<void(const QString& fileName)> fileStarted;   // the name line
     std::function<void(bool filtered, int count)> tableStarted; // filter and count lines, bar range
     std::function<void(int written, int percent)> progress;     // at most once per percent, and at the end
-};
-
-// An input or output error of an export file; the file under the name is as it was.
-class ExportError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // The CSV writer: values joined by ";", a value holding ";", a quote or a line break in double quotes

@@ -111,6 +111,14 @@ public:
         note({Op::Kind::FolderSync, nameOf(fd), 0, {}});
         return ::fsync(fd);
     }
+    // The engine makes no unnamed file (only the exports do, which are no part of a data folder): not noted.
+    int makeUnnamed(int dirFd, int flags, mode_t mode) override {
+        return ::openat(dirFd, ".", flags | O_TMPFILE, mode);
+    }
+    int link(int fd, int toDir, const char* to) override {
+        return ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), toDir, to,
+                        AT_SYMLINK_FOLLOW);
+    }
     // A time set (a journal's mark) changes no byte a cut could leave half-made: not noted.
     int setTimes(int fd, const struct timespec times[2]) override { return ::futimens(fd, times); }
 

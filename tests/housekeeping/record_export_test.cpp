@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -578,12 +580,17 @@ TEST_F(RecordExport, AWriteFailureLeavesTheTargetAsItWasAndTheLinksBack) {
 
 // An export that cannot be written says why in the system's words for the error met, in the user's
 // language, as every other message of the program does (the C library's, never Qt's own wording of
-// it), names the file, and leaves the file under the name as it was and no temporary file.
+// it), names the file (or the folder, where the folder refused the file made beside the name), and
+// leaves the file under the name as it was and no temporary file. A write that writes nothing is an
+// input or output error, and so is a sync of the file that fails: the file is synced before it takes
+// the name. A folder sync that fails once the new file stands is told too; one the folder's file system
+// cannot make (EINVAL) counts as made.
 TEST_F(RecordExport, AFailedExportSaysWhyInTheSystemsWordsAndLeavesTheTargetAsItWas) {
     devices();
     const QString file = path("eszk.csv");
     struct Refusing : testsupport::SystemCalls {
-        int makeErr = 0, writeErr = 0, renameErr = 0;
+        int makeErr = 0, writeErr = 0, syncErr = 0, renameErr = 0, folderSyncErr = 0;
+        int writesNothing = 0; // so many writes write no byte, and say no error
         static int failed(int err) {
             errno = err;
             return -1;
@@ -591,37 +598,58 @@ TEST_F(RecordExport, AFailedExportSaysWhyInTheSystemsWordsAndLeavesTheTargetAsIt
         int make(int dirFd, const char* name, int flags, mode_t mode) override {
             return makeErr ? failed(makeErr) : SystemCalls::make(dirFd, name, flags, mode);
         }
+        int makeUnnamed(int dirFd, int flags, mode_t mode) override {
+            return makeErr ? failed(makeErr) : SystemCalls::makeUnnamed(dirFd, flags, mode);
+        }
         ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+            if (writesNothing > 0) return --writesNothing, 0;
             return writeErr ? failed(writeErr) : SystemCalls::write(fd, data, len, offset);
         }
+        int sync(int fd) override { return syncErr ? failed(syncErr) : SystemCalls::sync(fd); }
         int rename(int fromDir, const char* from, int toDir, const char* to) override {
             return renameErr ? failed(renameErr) : SystemCalls::rename(fromDir, from, toDir, to);
         }
+        int syncFolder(int fd) override {
+            return folderSyncErr ? failed(folderSyncErr) : SystemCalls::syncFolder(fd);
+        }
     };
+    enum class Told { Folder, File, Stands, Nothing };
     struct Case {
         const char* what;
-        int makeErr, writeErr, renameErr;
+        std::function<void(Refusing&)> fault;
+        Told told;
         const char* c;
         const char* hungarian;
     } const cases[] = {
-        {"no right in the folder", EACCES, 0, 0, "Permission denied", "Engedély megtagadva"},
-        {"a full disk", 0, ENOSPC, 0, "No space left on device", "Nincs több hely a lemezen"},
-        {"a name that cannot be taken", 0, 0, EIO, "Input/output error", "Kimeneti/bemeneti hiba"},
+        {"no right in the folder", [](Refusing& r) { r.makeErr = EACCES; }, Told::Folder, "Permission denied",
+         "Engedély megtagadva"},
+        {"a full disk", [](Refusing& r) { r.writeErr = ENOSPC; }, Told::File, "No space left on device",
+         "Nincs több hely a lemezen"},
+        {"a write that writes nothing", [](Refusing& r) { r.writesNothing = 3; }, Told::File,
+         "Input/output error", "Kimeneti/bemeneti hiba"},
+        {"a sync of the file that fails", [](Refusing& r) { r.syncErr = EIO; }, Told::File,
+         "Input/output error", "Kimeneti/bemeneti hiba"},
+        {"a name that cannot be taken", [](Refusing& r) { r.renameErr = EIO; }, Told::File,
+         "Input/output error", "Kimeneti/bemeneti hiba"},
+        {"a folder sync that fails", [](Refusing& r) { r.folderSyncErr = EIO; }, Told::Stands,
+         "Input/output error", "Kimeneti/bemeneti hiba"},
+        {"a folder that cannot be synced", [](Refusing& r) { r.folderSyncErr = EINVAL; }, Told::Nothing, "",
+         ""},
     };
     for (const char* locale : testsupport::kTestLocales) {
         const testsupport::CLocale inLocale(locale);
         if (!inLocale.ok()) continue;
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << locale << ": " << c.what);
+            for (const QString& name : QDir(dir).entryList(QDir::Files))
+                QFile::remove(path(name.toUtf8().constData()));
             {
                 QFile f(file);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write("previous");
             }
             Refusing layer;
-            layer.makeErr = c.makeErr;
-            layer.writeErr = c.writeErr;
-            layer.renameErr = c.renameErr;
+            c.fault(layer);
             dbase::file_writes::setLayer(&layer);
             std::string said;
             try {
@@ -630,10 +658,35 @@ TEST_F(RecordExport, AFailedExportSaysWhyInTheSystemsWordsAndLeavesTheTargetAsIt
                 said = e.what();
             }
             dbase::file_writes::setLayer(nullptr);
-            const char* why = std::string_view(locale) == "C" ? c.c : c.hungarian;
-            EXPECT_EQ(QString::fromStdString(said), q("Az export állomány nem írható: ") + file + u'\n' + q(why));
-            EXPECT_EQ(contents(file), QByteArray("previous"));
-            EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{q("eszk.csv")});
+            const QString why = q(std::string_view(locale) == "C" ? c.c : c.hungarian);
+            QString told;
+            switch (c.told) {
+            case Told::Folder:
+                told = q("Az export állomány nem készíthető el: ") + file + q("\nA ") + dir +
+                       q(" könyvtárba nem írhat a program: ") + why;
+                break;
+            case Told::File:
+                told = q("Az export állomány nem írható: ") + file + u'\n' + why;
+                break;
+            case Told::Stands:
+                told = q("Az export állomány elkészült, de a nevét a rendszer nem tudta véglegesen a lemezre írni: ") +
+                       file + u'\n' + why +
+                       q("\nEgy áramkimaradás után az állomány hiányozhat, vagy a korábbi állhat a helyén.");
+                break;
+            case Told::Nothing:
+                break;
+            }
+            EXPECT_EQ(said, told.toStdString());
+            if (c.told == Told::Folder || c.told == Told::File) {
+                EXPECT_EQ(contents(file), QByteArray("previous"));
+            } else {
+                EXPECT_EQ(contents(file).left(8), QByteArray("Sorsz\xE1m;"));
+            }
+            const QStringList names = QDir(dir).entryList(QDir::Files);
+            if (c.told != Told::Nothing) {
+                EXPECT_EQ(names.join(u' ').toStdString(), "eszk.csv");
+            }
+            EXPECT_TRUE(names.filter(q(".tmp")).isEmpty()) << names.join(u' ').toStdString();
         }
     }
     // A folder that is not there.

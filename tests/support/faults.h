@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -33,6 +34,13 @@ public:
         return ::renameat(fromDir, from, toDir, to);
     }
     int syncFolder(int fd) override { return ::fsync(fd); }
+    int makeUnnamed(int dirFd, int flags, mode_t mode) override {
+        return ::openat(dirFd, ".", flags | O_TMPFILE, mode);
+    }
+    int link(int fd, int toDir, const char* to) override {
+        return ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), toDir, to,
+                        AT_SYMLINK_FOLLOW);
+    }
     int setTimes(int fd, const struct timespec times[2]) override { return ::futimens(fd, times); }
 
 protected:

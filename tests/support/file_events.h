@@ -1,6 +1,7 @@
 // A layer under the engine's writes, syncs and folder changes (dbase::file_writes) that passes every
 // call to the system and notes what it did, each file by its inode (names change by renames): "write
-// <inode>", "sync <inode>", "truncate <inode>", "make <name>", "folder" (a folder sync), "times <inode>".
+// <inode>", "sync <inode>", "truncate <inode>", "make <name>", "make unnamed", "link <name>",
+// "folder" (a folder sync), "times <inode>".
 // Plain C++, so the engine's tests use it without Qt. In force while a Recording lives.
 #pragma once
 
@@ -44,6 +45,15 @@ public:
     int syncFolder(int fd) override {
         seen.push_back("folder");
         return ::fsync(fd);
+    }
+    int makeUnnamed(int dirFd, int flags, mode_t mode) override {
+        seen.push_back("make unnamed");
+        return ::openat(dirFd, ".", flags | O_TMPFILE, mode);
+    }
+    int link(int fd, int toDir, const char* to) override {
+        seen.push_back(std::string("link ") + to);
+        return ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), toDir, to,
+                        AT_SYMLINK_FOLLOW);
     }
     int setTimes(int fd, const struct timespec times[2]) override {
         seen.push_back("times " + inode(fd));
