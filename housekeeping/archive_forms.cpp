@@ -236,6 +236,10 @@ RunHooks ArchiveForm::hooks() {
         setPercent(ProgressBar1, itemPercent, 100);
         setPercent(ProgressBar2, totalPercent, 100);
     };
+    h.backToStart = [this] {
+        setPercent(ProgressBar1, itemPercent, 0);
+        setPercent(ProgressBar2, totalPercent, 0);
+    };
     return h;
 }
 

@@ -1,14 +1,22 @@
 #include "housekeeping/runs.h"
 
+#include "dbase/account_names.h"
 #include "dbase/error.h"
 #include "dbase/journal.h"
 #include "housekeeping/backup_set.h"
 #include "store/data_module.h"
 #include "ui/error_handler.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace housekeeping {
 
@@ -40,6 +48,22 @@ std::unique_ptr<ExclusiveFiles> holdExclusively(store::TDataModule2& dm) {
         error(message);
         return nullptr;
     }
+}
+
+// Why this account may only read `file`, in the user's words: a read-only disk, another account's
+// file (named) or its own write-protected one, with the file's rights ("rw-r--r--").
+QString readOnlyReason(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    if (::access(file.c_str(), W_OK) != 0 && errno == EROFS)
+        return q("A fájl csak olvasható lemezen vagy megosztáson van.");
+    QString rights;
+    for (const mode_t bit : {S_IRUSR, S_IWUSR, S_IXUSR, S_IRGRP, S_IWGRP, S_IXGRP, S_IROTH, S_IWOTH, S_IXOTH})
+        rights += (st.st_mode & bit) ? QLatin1Char("rwx"[rights.size() % 3]) : QLatin1Char('-');
+    if (st.st_uid != ::geteuid())
+        return q("Más felhasználó (%1) fájlja, Ön csak olvashatja (jogai: %2).")
+            .arg(QString::fromStdString(dbase::accountName(st.st_uid)), rights);
+    return q("Az Ön fájlja, de írásvédett (jogai: %1).").arg(rights);
 }
 
 } // namespace
@@ -115,9 +139,26 @@ RunResult runRestore(store::TDataModule2& dm, const QString& archive, bool prote
     // An error raised here (nothing replaced) goes to the error handler after the tables are open
     // again. Once the journal of renames is durable the restore is done: what the disk still owes is
     // the engine's warning (its commit notice), and the restore is logged as done.
-    // The run's hold is handed over: the restore holds the files it replaces through it.
-    const RestoreResult restored = restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw,
-                                                  hooks.progress, hold->files());
+    // The run's hold is handed over: the restore holds the files it replaces through it. Refused, it
+    // replaced nothing: the bars go back to the start, so none reads as done.
+    RestoreResult restored;
+    try {
+        restored = restoreArchive(dm.database(), archive.toStdString(), restoreTables(), pw, hooks.progress,
+                                  hold->files());
+    } catch (const dbase::Error& e) {
+        std::fill(pw.begin(), pw.end(), '\0');
+        hold.reset();
+        if (hooks.backToStart) hooks.backToStart();
+        if (e.code() != dbase::ErrorCode::TableReadOnly) throw;
+        // A file it may only read, so it cannot hold it alone: said with whose it is and its rights.
+        closed.reopen();
+        QString said = ui::exceptionText(e); // its sentence, then the engine's name on a line
+        const qsizetype code = said.lastIndexOf(QStringLiteral("\n("));
+        said.insert(code < 0 ? said.size() : code,
+                    u'\n' + readOnlyReason(ui::engineErrorPath(e).toStdString()));
+        error(q(text::NothingRestored) + u'\n' + said);
+        return {};
+    }
     std::fill(pw.begin(), pw.end(), '\0');
     hold.reset();
     switch (restored.status) {

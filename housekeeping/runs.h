@@ -26,6 +26,8 @@ inline const char* const NoEntries = "Nincsenek kicsomagolható állományok a t
 inline const char* const WrongPassword = "Nincs megadva, vagy hibás a jelszó !!!";
 inline const char* const Refused =
     "A tömörítvény sérült, vagy nem a program mentése: az adatállományok nem változtak !!!";
+inline const char* const NothingRestored =
+    "Nem történt visszaállítás: egyetlen állomány sem került vissza, az adatkönyvtár változatlan !!!";
 inline const char* const BadEntry = "Hibás bejegyzés: ";
 inline const char* const BadFile = "Hibás állomány: ";
 inline const char* const BackupOperation = "Mentés készítése";
@@ -41,11 +43,12 @@ struct RunResult {
     int count = 0;
 };
 
-// What a form follows of a run: the percents, and the moment before the result message is shown
-// (the bars then go to 100).
+// What a form follows of a run: the percents, the moment before the result message is shown (the
+// bars then go to 100), and a run refused before it changed anything (the bars go back to 0).
 struct RunHooks {
     ArchiveProgress progress;
     std::function<void()> reachedEnd;
+    std::function<void()> backToStart;
 };
 
 // The backup run: `archive` is the name label's text; `protect` the "Védelem" box; `password` and

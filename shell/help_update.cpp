@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -56,10 +57,12 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
     const auto reason = [](int err) {
         return ui::systemErrorText(std::error_code(err, std::generic_category()));
     };
+    bool making = true; // a refusal while the file is made is the folder's
     try {
         const dbase::FolderFiles folder = dbase::FolderFiles::open(QFile::encodeName(dir).toStdString());
         const dbase::FolderFiles::Made made =
             folder.makeFresh(std::string(UpdateFileName) + ".", ".tmp", O_WRONLY);
+        making = false;
         // Written and synced through the engine's write layer, as every file of the folder is: a
         // sync that fails is a write that fails.
         int err = dbase::file_writes::writeWhole(made.fd, bytes.constData(), std::size_t(bytes.size()), 0);
@@ -82,7 +85,8 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
         if (!same) fail(QStringLiteral("más állomány került a helyére"));
         folder.sync();
     } catch (const dbase::Error& e) {
-        fail(ui::exceptionText(e, QFile::encodeName(info).toStdString()));
+        const std::filesystem::path named = QFile::encodeName(info).toStdString();
+        fail(making ? ui::newFileErrorText(e, named) : ui::exceptionText(e, named));
     }
 }
 

@@ -76,6 +76,10 @@ constexpr const char* kUnreachableFolder =
     "%F könyvtár most nem érhető el%R. A program a műveletet nem hajtotta végre; ha a könyvtár újra "
     "elérhető, ismételje meg.";
 
+// A new file the folder's rights kept out (DBIERR_READONLYDIR where the program made a file).
+constexpr const char* kNoNewFile =
+    "%F könyvtárban nincs joga új fájlt létrehozni, ezért a program nem tud oda írni.";
+
 } // namespace
 
 // "az" before a vowel sound, "a" otherwise.
@@ -276,6 +280,12 @@ QString engineErrorText(const dbase::Error& error, const fs::path& named) {
                                                      : engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
     return sentence + code;
+}
+
+QString newFileErrorText(const dbase::Error& error, const fs::path& named) {
+    if (error.code() != dbase::ErrorCode::ReadOnlyDir) return engineErrorText(error, named);
+    return fillSentence(QString::fromUtf8(kNoNewFile), fileOf(error, named)) + QStringLiteral("\n(") +
+           QString::fromLatin1(error.name()) + u')';
 }
 
 QString exceptionText(const std::exception& error, const fs::path& named) {

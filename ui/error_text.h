@@ -40,6 +40,10 @@ QString systemErrorText(const std::error_code& code);
 // named again; a file the engine builds in one of its hidden folders is named by its own name, and
 // a hidden folder by the data folder it lies in.
 QString engineErrorText(const dbase::Error& error, const std::filesystem::path& named = {});
+// What the user reads where the program made a new file in a folder and the engine refused it: a
+// missing write right (DBIERR_READONLYDIR) is the folder's, named as such rather than as "a folder or
+// a file"; any other error as engineErrorText says it.
+QString newFileErrorText(const dbase::Error& error, const std::filesystem::path& named = {});
 // The path an engine error names (its text is "NAME: path: details"), as given.
 QString engineErrorPath(const dbase::Error& error);
 // The Hungarian sentence for an engine error name and the file it concerns (may be empty); an empty

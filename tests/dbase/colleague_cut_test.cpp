@@ -18,6 +18,7 @@
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -154,7 +155,7 @@ void setTimes(const fs::path& path, struct timespec at) {
 // ones, and refused by name where they are mixed; so is a database made before the cut, opened after
 // it. Never a row with another row's memo text.
 TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     struct Case {
         const char* what;
@@ -294,7 +295,7 @@ TEST(ColleaguesCut, ReadsWhatTheDiskShowsConsistentAndRefusesTheRestByName) {
 // the files hold tells them apart, and the second account's writer and reader refuse the register by
 // name rather than show the old rows with the backup's memo texts. Its owner's next open finishes it.
 TEST(ColleaguesCut, ARestoreOfFilesOfTheSameSizesIsToldByWhatTheyHold) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     TempDir top, backup;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);
@@ -380,7 +381,7 @@ std::string leftAs(const testsupport::Account& account, Left left, const std::fu
 // the journal left: the disk shows the operation whole, so it holds up no one. Another account reads
 // the new tables, saves to them, and the journal is gone; the owner's next open loses nothing either.
 TEST(ColleaguesCut, AJournalWhoseRenamesTheDiskShowsMadeHoldsUpNoOne) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);
@@ -428,7 +429,7 @@ void seenThroughAnotherDevice(const fs::path& journal);
 // finds every rename made, wherever the folder is mounted by then: it takes the journal away and its
 // saves go in. Nothing is lost for the owner.
 TEST(ColleaguesCut, AJournalLeftAfterItsRenamesHoldsUpNoOneOnceAColleagueSaved) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022},
         third{34, 34, {kGroup}, 022};
     struct Case {
@@ -556,7 +557,7 @@ void seenThroughAnotherDevice(const fs::path& journal) {
 // The data file in place no longer holds what the journal says it staged, and nothing else shows the
 // renames made: other accounts' saves are refused, naming the owner, who finishes it on its next start.
 TEST(ColleaguesCut, AJournalOfTheLayoutBeforeLeftAfterItsRenamesIsReadAsBefore) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022},
         third{34, 34, {kGroup}, 022};
     TempDir top;
@@ -600,7 +601,7 @@ TEST(ColleaguesCut, AJournalOfTheLayoutBeforeLeftAfterItsRenamesIsReadAsBefore) 
 // register is the old pair and sealed again, is not believed for what it says the files hold: the
 // register is refused by name, never read as the old data file beside the new memo file.
 TEST(ColleaguesCut, NoMemberWritesIntoAJournalAndOneAMemberCouldIsNotBelieved) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);
@@ -647,7 +648,7 @@ TEST(ColleaguesCut, NoMemberWritesIntoAJournalAndOneAMemberCouldIsNotBelieved) {
 // member's write) and leaves the journal, and the owner's next open finishes the emptying: nothing
 // staged is lost.
 TEST(ColleaguesCut, AnUnflaggedCopyOfAnOldDataFileIsNoRenameMade) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);
@@ -717,7 +718,7 @@ private:
 // without waiting for that account's next start. Its owner's next start drops the journal. (Once the
 // journal is whole the unit is another account's to finish, the operation its owner's only.)
 TEST(ColleaguesCut, ACopyKilledMakingItsJournalHoldsUpNoOne) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account second{33, 33, {kGroup}, 022};
     struct Case {
         const char* what;
@@ -806,7 +807,7 @@ std::uint64_t inodeOf(const fs::path& path) {
 // believed. Another account's writer refuses the register by name and leaves the journal, never taking
 // it away to read the old data file beside the new memo file; its owner's next start finishes it.
 TEST(ColleaguesCut, AFileInPlaceCountsAsStagedOnlyFromAJournalNoMemberWritesAndOfItsOwner) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, second{33, 33, {kGroup}, 022};
     struct Case {
         const char* what;
@@ -858,7 +859,7 @@ TEST(ColleaguesCut, AFileInPlaceCountsAsStagedOnlyFromAJournalNoMemberWritesAndO
 // leaves it). A third account's start counts the rename made by the file in place, though flagged: it
 // takes the journal away and its saves go in.
 TEST(ColleaguesCut, TheFileInPlaceShowsARenameMadeThoughFlagged) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, third{34, 34, {kGroup}, 022};
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);
@@ -879,7 +880,7 @@ TEST(ColleaguesCut, TheFileInPlaceShowsARenameMadeThoughFlagged) {
 // to tell it (no digest of a whole file). The third account's start takes the journal away and saves,
 // reading a small part of the register's files (counted through the engine's reads, dbase/file_reads.h).
 TEST(ColleaguesCut, AStartBesideAFinishedOperationsJournalReadsLittleOfTheTables) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account first{65534, 65534, {kGroup}, 022}, third{34, 34, {kGroup}, 022};
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), kGroup);

@@ -52,8 +52,14 @@ protected:
     }
     std::vector<std::string> with(std::initializer_list<std::pair<long long, const char*>> added) const {
         std::vector<std::string> rows = before;
-        for (const auto& [n, name] : added)
-            rows.push_back(" " + std::to_string(n) + "|" + name + "|" + tipOf(n) + "|" + ertOf(n) + "|");
+        // Appended piece by piece: GCC 12 at -O3 takes `" " + std::string&&` for an overlapping
+        // copy (-Wrestrict), a false alarm.
+        for (const auto& [n, name] : added) {
+            std::string row = " ";
+            for (const std::string& part : {std::to_string(n), std::string(name), tipOf(n), ertOf(n)})
+                row.append(part).append("|");
+            rows.push_back(row);
+        }
         return rows;
     }
     // A unit adding row 5, committed while `layer` makes its step fail: the commit's warning

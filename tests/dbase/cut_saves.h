@@ -17,15 +17,18 @@
 #include "tests/dbase/save_cases.h"
 #include "tests/support/other_account.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <system_error>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -230,8 +233,21 @@ inline bool crashSaveAt(const fs::path& dir, const Save& save, int stopAt) {
     });
 }
 
+// Writes `bytes` over the file at `p` (made where missing), keeping the mode of a file that is there.
+// A file its owner may not write (a journal, 0400) is written as root would: its owner's write bit
+// is set for the write and taken back after. Throws where the bytes are not written.
 inline void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    struct stat st {};
+    const bool readOnly = ::stat(p.c_str(), &st) == 0 && ::access(p.c_str(), W_OK) != 0 && errno == EACCES;
+    if (readOnly && ::chmod(p.c_str(), st.st_mode | S_IWUSR) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot make writable: " + p.string());
+    bool written = false;
+    {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        written = static_cast<bool>(out << bytes) && static_cast<bool>(out.flush());
+    }
+    if (readOnly) ::chmod(p.c_str(), st.st_mode & 07777);
+    if (!written) throw std::runtime_error("cannot write " + p.string());
 }
 
 // Sets or clears the table's unfinished-unit flag (header byte 14) by hand.

@@ -11,6 +11,7 @@
 #include "tests/dbase/save_cases.h"
 #include "tests/support/error_output.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -204,7 +205,7 @@ TEST(FolderSync, AFinishedUnitsJournalIsSpoiledBeforeItGoesWhereFoldersCannotBeS
             EXPECT_EQ(journalLeft(top.path(), c.err), c.left);
             continue;
         }
-        if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+        KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
         const fs::path data = sharedUnitFolder(top.path(), 4243);
         const testsupport::Account member{65534, 65534, {4243}, 022};
         EXPECT_EQ(testsupport::asAccount(member, [&] { return journalLeft(data, c.err); }), c.left);
@@ -333,7 +334,7 @@ TEST(FolderSync, NoJournalIsWrittenCutOrSpoiledBeyondWhatItsUnitNeedsWhereFolder
 // finished and removed as it is (only its owner may write it): the unit is in the table, the journal's
 // name is gone, the file untouched, and this account's save goes in.
 TEST(FolderSync, AnotherAccountsUnitIsFinishedAndItsJournalRemovedAsItIsWhereFoldersCannotBeSynced) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     const testsupport::Account owner{65534, 65534, {4243}, 022}, colleague{33, 33, {4243}, 022};
     TempDir top;
     const fs::path data = sharedUnitFolder(top.path(), 4243);

@@ -12,6 +12,7 @@
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,7 +173,7 @@ TEST_F(JournalFolder, AReaderReadsAJournalAgainOnceItChanged) {
 // unit, drops the journals whose ends say they were cut off without reading their bodies, and leaves
 // the six whose bodies the bound leaves unread (six of 255 MB are more than one look reads) as they are.
 TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
+    KELVARO_SKIP_UNLESS_ROOT("to plant another account's files");
     const std::vector<std::string> planted = plantTwenty(dir.path(), true);
     plantedByAnother(dir.path(), planted);
     const std::uint64_t before = journal_format::bytesRead();
@@ -197,7 +198,7 @@ TEST_F(JournalFolder, AWritersStartFinishesTheUnitAndReadsNoPlantedBody) {
 // plant, of one size); its flag is never cleared and no journal is removed. A table without the flag
 // takes saves.
 TEST_F(JournalFolder, AJournalTheBoundLeavesUnreadRefusesFlaggedTablesByName) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
+    KELVARO_SKIP_UNLESS_ROOT("to plant another account's files");
     {
         Database db(dir.path()); // the unit finished first
     }
@@ -273,7 +274,7 @@ namespace {
 // finishes the unit; the planted bodies are not read (together they are more than what is left of the
 // bound) and are left as they are.
 TEST(JournalFlood, ACutUnitIsFinishedAtTheUsersStartWhateverIsPlantedBeside) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to plant another account's files";
+    KELVARO_SKIP_UNLESS_ROOT("to plant another account's files");
     struct Case {
         const char* what;
         uid_t unitOwner, tableOwner; // 0: the user's (root's)

@@ -14,6 +14,7 @@
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,7 +36,7 @@ namespace {
 
 using testsupport::TempDir;
 
-std::string foreign(const std::string& journal, const std::string& owner = "root") {
+std::string foreign(const std::string& journal, const std::string& owner = testsupport::ownAccountName()) {
     return std::to_string(int(SaveCutError::Why::Foreign)) + "|" + journal + "|" + owner;
 }
 
@@ -278,7 +279,7 @@ TEST(MemoFile, ADbase3MemoWithoutAnEndMarkIsBounded) {
 // is. Another account's journal writes no table that has a second name, nor moves a file with one
 // into a table's place; the account's own journal still finishes its unit in such a table.
 TEST(PlantedJournal, SecondNamesAreNeitherReplayedNorWrittenForAnotherAccount) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give the journal another owner";
+    KELVARO_SKIP_UNLESS_ROOT("to give the journal another owner");
     TempDir dir, outside;
     fillTable(dir.path());
     const fs::path table = dir.path() / kTable;

@@ -19,6 +19,7 @@
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -262,7 +263,7 @@ struct Fixture {
 // operation: its save is refused, nothing of it stored (the unit's write to the moves neither); the
 // same save made again goes into the files at the names, whole.
 TEST(MovedAway, ASaveThroughAFileAnotherAccountsStartRenamedAwayIsRefusedThenGoesToTheNewFile) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     for (const Operation op : {Operation::Pack, Operation::Emptying, Operation::Restore})
         for (const Write how : {Write::Single, Write::Unit})
             for (const bool packAgain : {false, true}) {
@@ -303,7 +304,7 @@ TEST(MovedAway, ASaveThroughAFileAnotherAccountsStartRenamedAwayIsRefusedThenGoe
 // Controls: a copy that opens the tables after the start stores whole; one whose save comes before a
 // start that never comes is refused, its owner's operation left waiting.
 TEST(MovedAway, ACopyOpenedAfterTheStartStoresAndOneBeforeAStartThatNeverComesIsRefused) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     for (const Operation op : {Operation::Pack, Operation::Emptying, Operation::Restore})
         for (const Write how : {Write::Single, Write::Unit})
             for (const bool started : {true, false}) {
@@ -334,7 +335,7 @@ TEST(MovedAway, ACopyOpenedAfterTheStartStoresAndOneBeforeAStartThatNeverComesIs
 // the file it holds is renamed away by its own settling, and the write is refused with nothing stored;
 // made again, it goes into the restored file.
 TEST(MovedAway, ARestoreACopysOwnSettlingFinishesUnderItTakesNoWriteIntoTheOldFile) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     for (const Write how : {Write::Single, Write::Unit}) {
         SCOPED_TRACE(how == Write::Single ? "one record saved" : "a unit over both tables");
         Fixture f;
@@ -372,7 +373,7 @@ TEST(MovedAway, ARestoreACopysOwnSettlingFinishesUnderItTakesNoWriteIntoTheOldFi
 // journal explains waits on the register, the save's settling meets the unreachable name as it
 // would clear it: the flag stays until the save that goes in clears it.
 TEST(MovedAway, ANameThatCannotBeLookedAtForAMomentIsNoReplacement) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     struct Case {
         const char* what;
         Write how;
@@ -517,7 +518,7 @@ std::string memoAtTheName(const fs::path& data, long long n) {
 // folder's, as one the engine cannot reach, with the errno met, never the file's. A file that only
 // its owner may read, in a folder the group may pass, stays the file's.
 TEST(UnreachableFolder, AnOpenThatTheFolderStopsIsTheFoldersRefusal) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     struct Case {
         const char* what;
         mode_t folderMode, tableMode;
@@ -558,7 +559,7 @@ TEST(UnreachableFolder, AnOpenThatTheFolderStopsIsTheFoldersRefusal) {
 // the unit is stored or shown. Once the folder is reachable again (a descriptor free, the disk
 // answering), the same open tables read their memos and take the next unit and the next save.
 TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWork) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     struct Case {
         const char* what;
         Cut cut;
@@ -656,7 +657,7 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
 // the rights the data folder gives when whole: once the folder is 2775 again, the second account's
 // fresh open runs a unit, which goes in.
 TEST(UnreachableFolder, ARightTheFolderLackedForAMomentStaysWithTheEnginesFolder) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     for (const bool startFinishesAPack : {true, false}) {
         SCOPED_TRACE(startFinishesAPack ? "its start finishes a cut pack" : "it runs a unit");
         Fixture f;

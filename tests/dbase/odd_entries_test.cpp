@@ -9,9 +9,10 @@
 #include "dbase/folder_files.h"
 #include "dbase/table.h"
 #include "dbase/tag_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ private:
 // Each ends at once, refused with the entry named where the engine needs that file, and a kept tag
 // at a pipe's name is simply built again.
 TEST(OddEntries, APipeAtAnyNameTheEngineOpensEndsAtOnceAndIsNamed) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     const auto openTable = [](Database& db) {
         Table t(db, "Eszkoz.dbf");
         t.open();
@@ -184,7 +185,7 @@ TEST(OddEntries, APipeAtAnyNameTheEngineOpensEndsAtOnceAndIsNamed) {
 // user's start and save refuse it by name, and the file keeps its bytes and its mode (the folder is
 // the user's, 0770: a lock taken as it is would be given 0660).
 TEST(HardLinks, ASecondNameAtTheCommitLockIsRefusedAndTheUsersFileKeepsItsMode) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     const Account user = testsupport::nobody();
     for (const mode_t mode : {mode_t(0600), mode_t(0644)}) {
         SCOPED_TRACE("the user's file " + std::to_string(mode));

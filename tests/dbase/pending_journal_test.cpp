@@ -10,6 +10,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,7 +42,7 @@ bool isFlagged(const fs::path& table) {
 const char* const kStaged = ".kelvaro-stage-00000000000000bb";
 
 TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give the journal another owner";
+    KELVARO_SKIP_UNLESS_ROOT("to give the journal another owner");
     TempDir dir, outside;
     fillTable(dir.path());
     const fs::path secret = outside.path() / "secret.dbf";
@@ -114,7 +115,7 @@ TEST(ForeignJournal, IsLeftAsItIsAndItsTablesRefuseSaves) {
 // A readable journal it replays, since it may write the tables. Then the first account starts again
 // and finishes its unit, the second saves, and no committed row is lost.
 TEST(PendingJournal, AnotherAccountsUnreadableJournalRefusesItsTablesUntilItsOwnerFinishesIt) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     constexpr gid_t kGroup = 4242;
     for (const mode_t umask : {mode_t(077), mode_t(022)}) {
         SCOPED_TRACE("the first account's umask " + std::to_string(umask));

@@ -6,8 +6,9 @@
 #include "dbase/file_lock.h"
 #include "dbase/file_view.h"
 #include "dbase/table.h"
-#include "tests/support/other_account.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/needs_root.h"
+#include "tests/support/other_account.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(ReadOnlyDescriptor, TakesTheWriteLockSharedInTurnAndNeverExclusive) {
 // table opens read-only and reads; every write is refused with the read-only error, and a unit of
 // work only where no file may be made in the folder. Nothing on the disk changes.
 TEST(ReadOnlyFiles, OpenReadOnlyAndReadWithEveryWriteRefused) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     struct Case {
         const char* what;
         uid_t owner;         // of the folder and the files
@@ -190,7 +191,7 @@ TEST(ReadOnlyFiles, OpenReadOnlyAndReadWithEveryWriteRefused) {
 // The commit lock file an earlier build made 0644 for another account: the tables are writable, so a
 // single save works, but a unit of work cannot take the lock and says which file it may not write.
 TEST(ReadOnlyFiles, ALockFileThatMayNotBeWrittenIsNamed) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     Folder root;
     const fs::path data = root.path() / "data";
     fs::create_directory(data);
@@ -238,7 +239,7 @@ TEST(NewFiles, TakeTheFoldersRightsWhateverTheUmask) {
     struct Case {
         const char* what;
         mode_t folderMode, umask;
-        gid_t group;
+        gid_t group; // 0: the test's own group; another only root can give the folder
         mode_t file, folder;
     };
     const Case cases[] = {
@@ -249,9 +250,11 @@ TEST(NewFiles, TakeTheFoldersRightsWhateverTheUmask) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.group != 0 && !testsupport::canChangeAccount()) continue; // root's part of the test
+        const gid_t group = c.group != 0 ? c.group : ::getegid();
         Folder folder;
         const fs::path data = folder.path();
-        ASSERT_EQ(chown(data.c_str(), 0, c.group), 0);
+        ASSERT_EQ(chown(data.c_str(), static_cast<uid_t>(-1), group), 0);
         ASSERT_EQ(chmod(data.c_str(), c.folderMode), 0);
         struct Umask {
             mode_t before;
@@ -261,7 +264,7 @@ TEST(NewFiles, TakeTheFoldersRightsWhateverTheUmask) {
             struct stat st {};
             ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
             EXPECT_EQ(st.st_mode & 07777, mode) << p;
-            EXPECT_EQ(st.st_gid, c.group) << p;
+            EXPECT_EQ(st.st_gid, group) << p;
         };
         Database db(data);
         db.setKeepTags(true, 1);

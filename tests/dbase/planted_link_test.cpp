@@ -10,9 +10,10 @@
 #include "dbase/journal.h"
 #include "dbase/table.h"
 #include "dbase/tag_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ struct Case {
 };
 
 TEST(PlantedLinks, NoLinkIsFollowedAndTheRefusalNamesIt) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     const auto unit = [](Shared&, Database& db, Table&) { appendOneInAUnit(db, "Nyomtató"); };
     const std::vector<Case> cases = {
         {"the hidden folder, to a private folder: a unit of work", ".kelvaro-index", true, true, unit,
@@ -251,7 +252,7 @@ TEST(PlantedLinks, NoLinkIsFollowedAndTheRefusalNamesIt) {
 // journals and kept tags with the folder's rights: in a group folder or a 0777 folder the next account
 // starts and commits; in the first account's private folder everything stays its own.
 TEST(FirstAccount, ItsUmaskNeitherClosesASharedFolderNorOpensAPrivateOne) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     struct Case {
         const char* what;
         mode_t folderMode;

@@ -18,6 +18,7 @@
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/other_process.h"
 #include "tests/support/records_on_disk.h"
@@ -190,7 +191,7 @@ TEST(RenameJournal, IsReplayedOnlyFromAPrivateStagingFolderOfItsOwner) {
             EXPECT_FALSE(fs::exists(dir.path() / c.folder)) << "the staging folder goes with the journal";
             EXPECT_EQ(memosOf(rowsIn(dir.path())).size(), 6u) << "the restored table, and the save";
         } else {
-            const std::string owner = c.journalOwner == me ? "root" : "nobody";
+            const std::string owner = c.journalOwner == me ? testsupport::ownAccountName() : "nobody";
             EXPECT_EQ(said, "refused|" + c.refusal + "|" + journal + "|" + owner);
             EXPECT_EQ(journalsIn(dir.path()), std::vector<std::string>{journal}) << "left as it is";
             EXPECT_EQ(bytesOf(dir.path() / kTable), flagged) << "nothing moved into the table's place";
@@ -366,7 +367,7 @@ void killedPack(const fs::path& dir) {
 // into the file the rename took the name from. It is refused naming the file before anything is
 // written, and every save the copy is told was stored is in the file at the table's name.
 TEST(RenameJournal, IsRefusedOverADataFileItCannotFlag) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     TempDir root;
     const fs::path dir = testsupport::groupFolder(root.path(), 65534, 02775); // nobody's group
     fillTable(dir);
@@ -408,7 +409,7 @@ TEST(RenameJournal, IsRefusedOverADataFileItCannotFlag) {
 // keeps its flag and is refused by name (never opened as the old data file beside the new memo
 // file) until the folder is back, and then the pack is finished whole.
 TEST(RenameJournal, AStagingFolderAGroupMemberMovedKeepsTheTableRefusedUntilItIsBack) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     const std::string unreachable = std::to_string(int(SaveCutError::Why::Unreachable));
     for (const bool ownFolderThere : {false, true}) {
         SCOPED_TRACE(ownFolderThere ? "a private folder of its own put at the name" : "renamed away");
@@ -524,7 +525,7 @@ TEST(RenameJournal, AnEarlierBuildsCutPackKeepsItsFilesAndSaysWhatToDo) {
 // the descriptor it held, never by its name: a folder another account put at that name while the
 // replay ran (the old one renamed away) stays with what it holds.
 TEST(RenameJournal, TheReplayRemovesTheStagingFolderItHeldNotWhatIsAtItsName) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give a folder to another account";
+    KELVARO_SKIP_UNLESS_ROOT("to give a folder to another account");
     TempDir dir, restored;
     fillTable(dir.path());
     makeRestored(dir.path(), restored.path());
@@ -675,7 +676,9 @@ TEST(RenameJournal, AnEarlierBuildsCutIsRefusedWithWhatToDoForEveryAccount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir top, restored;
-        const fs::path data = testsupport::groupFolder(top.path(), kGroup, 02775);
+        // A folder of a group where the test may give files to its members; else its own folder.
+        const bool group = testsupport::canChangeAccount();
+        const fs::path data = group ? testsupport::groupFolder(top.path(), kGroup, 02775) : top.path();
         fillTable(data);
         makeRestored(data, restored.path());
         auto sourceOf = [&c](const std::string& name) {
@@ -687,11 +690,13 @@ TEST(RenameJournal, AnEarlierBuildsCutIsRefusedWithWhatToDoForEveryAccount) {
         writeBytes(data / sourceOf(kMemo), bytesOf(restored.path() / kMemo));
         writeBytes(data / journal, journalBytes({{true, sourceOf(kTable), kTable, 0, {}},
                                                  {true, sourceOf(kMemo), kMemo, 0, {}}}));
-        testsupport::shareWithGroup(data, kGroup);
-        for (const fs::path& p : {data / journal, data / sourceOf(kMemo)})
-            ASSERT_EQ(chown(p.c_str(), c.owner, kGroup), 0);
+        if (group) {
+            testsupport::shareWithGroup(data, kGroup);
+            for (const fs::path& p : {data / journal, data / sourceOf(kMemo)})
+                ASSERT_EQ(chown(p.c_str(), c.owner, kGroup), 0);
+        }
         const std::string memoBefore = bytesOf(data / sourceOf(kMemo));
-        const std::string ownerName = c.owner == me ? "root" : "nobody";
+        const std::string ownerName = c.owner == me ? testsupport::ownAccountName() : "nobody";
         // What the refusal says to do: the owner is told the renames to make; anyone else that the
         // owner runs the earlier build, and that nothing is to be removed.
         auto opened = [&](bool readOnly) {

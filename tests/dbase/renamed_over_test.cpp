@@ -11,6 +11,7 @@
 #include "dbase/fault.h"
 #include "dbase/table.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/swap_over.h"
 #include "tests/support/temp_dir.h"
@@ -77,7 +78,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 class RenamedOver : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on a second account";
+        KELVARO_SKIP_UNLESS_ROOT("to take on a second account");
         chmod(root_.path().c_str(), 0755);
         std::ofstream(secret()) << kSecret;
         chmod(secret().c_str(), 0600);

@@ -13,6 +13,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -199,7 +200,7 @@ TEST(StagingFolder, AFolderSwappedInOverTheFreshOneBeforeItsLockIsMadeIsLeftAndA
 // puts a private folder of its own at its name: the pack completes from the folder it wrote in, the
 // table is the user's with its rows, and the folder put there is left as it stands.
 TEST(StagingFolder, AFolderPutAtItsNameBeforeThePacksFirstRenameChangesNothing) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     TempDir root;
     const fs::path dir = testsupport::groupFolder(root.path(), 65534, 02770); // nobody's group
     fillTable(dir);

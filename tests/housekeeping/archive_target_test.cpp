@@ -94,7 +94,6 @@ TEST_F(ArchiveTarget, AFolderThatCannotBeSyncedAfterTheRenameIsNoFinishedBackup)
 // the data folder changed. It runs in a child, so one that waits on the pipe dies of its alarm and
 // fails the test.
 TEST_F(ArchiveTarget, APipeChosenAsTheArchiveIsRefusedWithoutWaiting) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "the restore needs a child that may end it";
     ASSERT_EQ(::mkfifo(archive.c_str(), 0644), 0);
     const std::string said = testsupport::asAccount(
         testsupport::sameAccount(),

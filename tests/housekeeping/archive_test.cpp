@@ -17,9 +17,10 @@
 #include "store/own_tables.h"
 #include "tests/support/c_locale.h"
 #include "tests/support/data_module_fixture.h"
-#include "tests/support/faults.h"
 #include "tests/support/failing_step.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_process.h"
 #include "tests/support/swap_over.h"
 #include "ui/error_handler.h"
@@ -932,7 +933,7 @@ std::string gepRows(const fs::path& folder) {
 // must reach none: the restore says "restored" only with every table the user's plain file holding
 // the archive's rows; else it is refused, the tables as they were.
 TEST(RestoreStaging, NoOtherAccountCanPutAnEntryInATablesPlace) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on a second account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on a second account");
     constexpr gid_t kGroup = 60000;
     const std::vector<dbase::FieldDef> fields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}};
     for (const testsupport::Planted planted : {testsupport::Planted::Link, testsupport::Planted::Pipe}) {
@@ -996,7 +997,7 @@ TEST(RestoreStaging, NoOtherAccountCanPutAnEntryInATablesPlace) {
 // checked, so the restore completes: the table is the user's with the archive's rows, and the folder
 // put at the name is left as it stands.
 TEST(RestoreStaging, AFolderPutAtTheStagingNameChangesNothing) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on a second account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on a second account");
     constexpr gid_t kGroup = 60000;
     const std::vector<dbase::FieldDef> fields = {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}};
     for (const bool whileStaging : {true, false}) {

@@ -92,7 +92,6 @@ protected:
 // writes nothing beside the archive's name (an older archive stays) and no log row. The run goes in
 // a child, so one that waits on the pipe fails the test when the child's alarm ends it.
 TEST_F(BackupOddFiles, APipeAtATableOrMemoNameEndsTheRunAtOnceNamingIt) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "the run needs a child that may end it";
     for (const char* file : {"Hardver.dbf", "Hardver.dbt"}) {
         SCOPED_TRACE(file);
         const fs::path at = named(file);
@@ -186,7 +185,6 @@ TEST_F(BackupOddFiles, AFileCutShortWhileReadFailsTheRunNamingIt) {
 // missing file is refused with ArchiveError naming it, at once, before anything is written beside the
 // archive. The writer goes in a child, so one that waits on the pipe fails the test.
 TEST_F(BackupOddFiles, TheWriterRefusesAPipeALinkOrAMissingFileByName) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "the writer needs a child that may end it";
     const fs::path dir = fs::path(out.path().toStdString()) / "files";
     fs::create_directory(dir);
     writeFile(dir / "jo.dbf", "egy rendes állomány");

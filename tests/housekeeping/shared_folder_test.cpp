@@ -9,6 +9,7 @@
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "dbase/table.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/other_process.h"
 #include "tests/support/records_on_disk.h"
@@ -76,7 +77,7 @@ std::string step(const fs::path& folder, const std::string& name,
 }
 
 TEST(SharedFolder, TwoAccountsTakeTurnsAtUnitsPacksReindexesAndRestores) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const fs::path root = tmp.path().toStdString();
@@ -200,7 +201,7 @@ std::map<std::string, std::string> entriesOf(const fs::path& folder) {
 // Hungarian sentence, nothing in the folder changed, and every save the copy was told was stored is
 // in the file at the table's name.
 TEST(SharedFolder, AnAccountThatMayOnlyReadADataFileReplacesItNeverAndNoSaveIsLost) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     using Other = testsupport::OtherProcessHolds;
     const std::vector<housekeeping::RestoreTable> restorable = {{"Gep.dbf", true, kFields}};
     const auto restored = [](const housekeeping::RestoreResult& r) {

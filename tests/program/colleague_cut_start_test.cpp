@@ -9,10 +9,11 @@
 #include "program/subsystems.h"
 #include "shell/main_window.h"
 #include "store/data_module.h"
+#include "tests/dbase/cut_saves.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
-#include "tests/dbase/cut_saves.h"
 #include "ui/error_handler.h"
 
 #include "dbase/database.h"
@@ -100,7 +101,7 @@ TEST(ColleaguesCut, TheProgramStartsAndRefusesOnlyTheTableCutHalfWay) {
         testsupport::reportToParent(out);
         return;
     }
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
@@ -157,7 +158,8 @@ TEST(OwnCutPack, TheProgramStartsWithTheTableItCannotFinishClosed) {
     };
     const std::vector<Case> cases = {
         {"its staging folder renamed away", Why::Unreachable,
-         "A Cimtar.DBF adattábla tömörítése, ürítése vagy visszatöltése (root felhasználó indította) félbeszakadt",
+         "A Cimtar.DBF adattábla tömörítése, ürítése vagy visszatöltése (" + testsupport::ownAccountName() +
+             " felhasználó indította) félbeszakadt",
          [](const fs::path& folder) {
              ASSERT_EQ(cutPack(folder), "0");
              for (const auto& e : fs::directory_iterator(folder))

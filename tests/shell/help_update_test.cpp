@@ -251,8 +251,9 @@ TEST_F(UpdateCommand, NoUpdaterOrAFileThatCannotBeWrittenKeepsTheProgram) {
 // update.nfo cannot be made where the program directory lies (a full disk, a folder the account may
 // not write): the user reads the file named once and why in the program's words, the engine's
 // Hungarian sentence with its name in parentheses, as the error handler tells an engine error, under a
-// Hungarian desktop as under C; never the engine's own text or the file's working name. The program
-// goes on, no updater is started.
+// Hungarian desktop as under C; never the engine's own text or the file's working name. A right the
+// folder lacks is told as the folder's (a new file is made there), not as "a folder or a file". The
+// program goes on, no updater is started.
 TEST_F(UpdateCommand, AnUpdateFileThatCannotBeMadeIsToldInTheProgramsWords) {
     struct Refusing : testsupport::SystemCalls {
         int err = 0;
@@ -271,7 +272,7 @@ TEST_F(UpdateCommand, AnUpdateFileThatCannotBeMadeIsToldInTheProgramsWords) {
     } cases[] = {
         {ENOSPC, q("A fájlba nem sikerült írni (megtelt a lemez, vagy nincs írási jog).\n(DBIERR_WRITEERR)")},
         {EACCES, q("A ") + target.path() +
-                     q(" könyvtárban vagy fájlban nincs írási joga, ezért a program nem tud oda írni.\n"
+                     q(" könyvtárban nincs joga új fájlt létrehozni, ezért a program nem tud oda írni.\n"
                        "(DBIERR_READONLYDIR)")},
     };
     for (const char* locale : testsupport::kTestLocales)

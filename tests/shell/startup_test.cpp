@@ -6,6 +6,7 @@
 #include "store/config.h"
 #include "store/data_folder.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 
 #include "dbase/table.h"
@@ -318,7 +319,7 @@ TEST_F(Startup, TablesTheUserMayOnlyReadAreNamedOnceAndTheProgramStarts) {
         testsupport::reportToParent(out);
         return;
     }
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
     const fs::path folder = path("data");
     store::createShippedDataSet(folder);

@@ -4,6 +4,7 @@
 #include "tests/support/error_output.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 
 #include "dbase/database.h"
@@ -353,7 +354,7 @@ TEST_F(InterruptedStart, NarrowStatisticsScratchTablesAreMadeAnew) {
 // missing (reading, where another account's umask made its hidden folder private), and the program
 // does not start. Tables the user may only read are no obstacle.
 TEST_F(InterruptedStart, AFolderWhereNoFileMayBeMadeIsNamedWithTheMissingRight) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
     ASSERT_EQ(testsupport::closedToOthers(tmp.path().toStdString()), "")
         << "the account must reach the test's folder";

@@ -1,13 +1,14 @@
 // A new data folder, the data module over it, and the start-up check of a data folder.
+#include "dbase/fault.h"
+#include "dbase/file_writes.h"
 #include "store/catalogue.h"
 #include "store/data_folder.h"
 #include "store/data_module.h"
 #include "store/own_tables.h"
 #include "store/shipped_csv.h"
 #include "tests/support/fake_services.h"
-#include "dbase/fault.h"
-#include "dbase/file_writes.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 
 #include <QFile>
@@ -404,7 +405,7 @@ TEST_F(DataFolder, BoundFromTheEnvironmentXdgOrTheHomeFolder) {
 // A folder at the new place that this account may not read is not passed over for the old one: the
 // start then names it as unreadable.
 TEST_F(DataFolder, AnUnreadableNewPlaceStaysTheDataFolder) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on an ordinary account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account");
     const std::string root = tmp.path().toStdString();
     fs::permissions(root, fs::perms(0755));
     ASSERT_EQ(testsupport::closedToOthers(root), "") << "the account must reach the test's folder";

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/close_range.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ struct Account {
     mode_t umask = 022;         // as most desktops set it
 };
 
-// The account the suite runs as (root), for a piece that must run in a child of its own.
+// The account the suite runs as (root in CI), for a piece that must run in a child of its own.
 inline Account sameAccount() {
     return {geteuid(), getegid(), {}, 022};
 }
@@ -53,6 +54,13 @@ inline Account nobody(mode_t umask = 022, std::vector<gid_t> groups = {}) {
 // Whether the test can take on another account (it runs as root).
 inline bool canChangeAccount() {
     return geteuid() == 0;
+}
+
+// The name of the account the test runs as ("root" in CI), as the program names an account to its
+// user: its login name, else its number.
+inline std::string ownAccountName() {
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw ? std::string(pw->pw_name) : std::to_string(::geteuid());
 }
 
 // An entry's permission bits as four octal digits ("0700").
@@ -122,8 +130,10 @@ inline std::string asAccount(const Account& account, const std::function<std::st
         close(out[0]);
         alarm(seconds); // never outlives a test that went wrong
         std::string said;
-        if (setgroups(account.groups.size(), account.groups.data()) != 0 || setgid(account.gid) != 0 ||
-            setuid(account.uid) != 0) {
+        // An ordinary account cannot change its ids; for a piece of its own it needs not.
+        const bool same = !canChangeAccount() && account.uid == geteuid() && account.gid == getegid();
+        if (!same && (setgroups(account.groups.size(), account.groups.data()) != 0 ||
+                      setgid(account.gid) != 0 || setuid(account.uid) != 0)) {
             said = "cannot take on the account";
         } else {
             umask(account.umask);

@@ -3,6 +3,7 @@
 #include "tests/support/c_locale.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/temp_dir.h"
@@ -376,7 +377,7 @@ TEST(EngineErrorText, AFolderThatCannotBeReachedIsNamedInFullWithTheSystemsWords
 // A data folder whose name has a dot in it, which this account cannot reach because the folder above
 // it lets nobody else pass: the engine's open of the folder is told as that folder's, not as a file's.
 TEST(EngineErrorText, ADataFolderBehindAClosedFolderIsToldAsAFolderThatCannotBeReached) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     const testsupport::TempDir root;
     ::chmod(root.path().c_str(), 0700);
     const std::filesystem::path data = root.path() / "Kelvaro.adat";

@@ -8,6 +8,7 @@
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 
 #include <gtest/gtest.h>
@@ -301,7 +302,7 @@ TEST_F(KelvaroDbfTest, AnUnfinishedSaveDumpsAsTheProgramFinishesIt) {
 // beside the old data file, it is refused. A journal of the earlier layout, which does not say what
 // its files hold, is refused whatever the times of its staging folder say.
 TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give a file to another account";
+    KELVARO_SKIP_UNLESS_ROOT("to give a file to another account");
     const fs::path pending = dir_ / "pending";
     fs::create_directories(pending);
     savecases::fillTable(pending);
@@ -374,7 +375,7 @@ TEST_F(KelvaroDbfTest, AColleaguesCutPackNamesItsOwnerWhoFinishesIt) {
 // An ordinary user reads a backup copy with files 0444, or another account's files in a folder the
 // user may not write, as any other table: the tool counts and dumps and changes nothing.
 TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to take on another account";
+    KELVARO_SKIP_UNLESS_ROOT("to take on another account");
     chmod(dir_.c_str(), 0777); // the tool's output lands there
     struct Case {
         const char* what;
@@ -404,7 +405,7 @@ TEST_F(KelvaroDbfTest, ReadsFilesTheUserMayNotWrite) {
 // flagged table naming the journal's owner, by name where the system knows one and by number where
 // it does not (an account of a directory service), never dying on the lookup.
 TEST_F(KelvaroDbfTest, ACutSaveOfAnyAccountIsRefusedNamingItsOwner) {
-    if (!testsupport::canChangeAccount()) GTEST_SKIP() << "needs root to give files to other accounts";
+    KELVARO_SKIP_UNLESS_ROOT("to give files to other accounts");
     chmod(dir_.c_str(), 0777); // the tool's output lands there
     {
         std::fstream dbf(data_ / "Eszkoz.dbf", std::ios::in | std::ios::out | std::ios::binary);

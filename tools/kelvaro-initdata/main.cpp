@@ -2,6 +2,7 @@
 // filled, every register empty). DIR must not exist or must not hold any of the data files.
 #include "dbase/signals.h"
 #include "store/data_folder.h"
+#include "tools/tool_args.h"
 
 #include <cstdio>
 #include <exception>
@@ -10,14 +11,13 @@
 int main(int argc, char** argv) {
     dbase::installSignalHandlers();
     const std::string_view arg = argc == 2 ? argv[1] : "";
-    if (arg == "--help" || arg == "-h") {
+    if (tool_args::isHelp(arg)) {
         std::printf("usage: %s DIR\nCreates a new data folder DIR with the shipped data set.\n", argv[0]);
         return 0;
     }
-    // An option is never taken for a folder's name: "./-x" names a folder that starts with a dash.
-    if (argc != 2 || arg.empty() || arg.front() == '-') {
+    if (argc != 2 || arg.empty() || tool_args::isOption(arg)) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
+        return tool_args::kUsageError;
     }
     try {
         store::createShippedDataSet(argv[1]);
