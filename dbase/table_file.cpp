@@ -405,10 +405,7 @@ TableFile::~TableFile() {
     if (fd_ >= 0) ::close(fd_); // releases the lock
 }
 
-void TableFile::load(MemoFile memoFile) {
-    // Until the view is made whole it is owed (finishLoad): a load stopped half-way leaves it neither
-    // the file's nor what it was.
-    owed_ = Owed::Load;
+void TableFile::readWhole(MemoFile memoFile) {
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
@@ -529,11 +526,8 @@ void TableFile::load(MemoFile memoFile) {
     changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
     clearDiskOnlyBytes(header_);
-    // The records are read when they are asked for, a block at a time.
-    releaseBuffers();
-    blocks_.clear();
-    lastN_ = 0;
-    lastBytes_ = nullptr;
+    // The records are read when they are asked for, a block at a time (the view let go of the blocks
+    // it held as the load began).
     perBlock_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(blockBytes() / recLen_));
     if (bufferBytes_ != std::size_t(perBlock_) * recLen_) {
         freeArenas();
@@ -550,14 +544,12 @@ void TableFile::load(MemoFile memoFile) {
     }
     if (hasMemo && (memoFile == MemoFile::Reopen || memoFd_ < 0)) openMemo();
     if (hasMemo) loadMemoHeader();
-    pendingMemo_.clear();
     diskStamp_ = stampOf(st, count_, changes_);
     stampAtRead_ = stamp_; // this view is the read just made
     for (auto& t : tags_)
         loadOrBuild(*t);
     ++stamp_;
     stampAtRead_ = stamp_;
-    owed_ = Owed::None;
 }
 
 // The memo file at its name, opened before the one held is let go: where it cannot be opened now (the
@@ -615,21 +607,6 @@ void TableFile::loadMemoHeader() {
     }
     if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile)
         memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
-}
-
-// A unit given up wrote nothing into the files: the view is read again through the descriptors held,
-// the memo file's too, whose name is not looked up again (a folder out of reach for a moment, or a
-// process out of descriptors, stops nothing here). Where the reading stops half-way (the disk refuses
-// it), the view is read again, whole, before the table is next used.
-void TableFile::reload() {
-    if (memoryOnly_) return;
-    try {
-        load(MemoFile::Keep);
-    } catch (...) {
-        owed_ = Owed::Reload;
-        throw;
-    }
-    tellCursors(false);
 }
 
 void TableFile::tellCursors(bool renumbered) {

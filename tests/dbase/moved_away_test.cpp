@@ -477,19 +477,6 @@ namespace {
 // What stops a unit's commit, and the reading again of the tables it gave up, in the test below.
 enum class Cut { SearchRight, TooManyFiles, DiskFails };
 
-// A disk that refuses to make any file (the unit's journal) with `err`.
-class RefusingDisk : public testsupport::SystemCalls {
-public:
-    explicit RefusingDisk(int err) : err_(err) {}
-    int make(int, const char*, int, mode_t) override {
-        errno = err_;
-        return -1;
-    }
-
-private:
-    int err_;
-};
-
 // What the reading of a table's header fails with while such a disk is in place (the seam takes a
 // plain function).
 int readRefusal = 0;
@@ -586,7 +573,7 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
             [&](const std::function<void()>& pause) {
                 BothTables t(data);
                 const std::string before = shownWithMemos(t.h);
-                RefusingDisk disk(c.err);
+                testsupport::RefusingMakes disk(c.err);
                 struct rlimit files {};
                 ::getrlimit(RLIMIT_NOFILE, &files);
                 auto cut = [&] {
