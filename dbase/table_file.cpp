@@ -451,7 +451,7 @@ void TableFile::readWhole(MemoFile memoFile) {
         raise(ErrorCode::HeaderCorrupt, name + ": wrong header length " + std::to_string(headerLen_));
     if (recLen_ < 1) raise(ErrorCode::HeaderCorrupt, name + ": wrong record length");
 
-    schema_ = Schema();
+    Schema schema;
     damage_.clear();
     damageFacts_ = Damage();
     int offset = 1;
@@ -483,9 +483,9 @@ void TableFile::readWhole(MemoFile memoFile) {
             raise(ErrorCode::HeaderCorrupt, name + ": garbage field descriptor at byte " + std::to_string(p));
         f.offset = offset;
         offset += f.length;
-        schema_.fields.push_back(std::move(f));
+        schema.fields.push_back(std::move(f));
     }
-    if (schema_.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
+    if (schema.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
     // A header length off by a byte or two would read every record shifted.
     if (terminator == 0)
         raise(ErrorCode::HeaderCorrupt, name +
@@ -498,7 +498,10 @@ void TableFile::readWhole(MemoFile memoFile) {
                                                     " does not end at the field descriptors");
     if (static_cast<std::uint32_t>(offset) > recLen_)
         raise(ErrorCode::HeaderCorrupt, name + ": fields longer than the record length");
-    schema_.recordLength = static_cast<int>(recLen_);
+    schema.recordLength = static_cast<int>(recLen_);
+    // The layout stays where it is the same (a unit given up read again, another copy's writes caught
+    // up with): a cursor holding one of its fields while a read makes the view whole holds it still.
+    if (!(schema == schema_)) schema_ = std::move(schema);
 
     // A reader that may not write reads what a writer would finish: the view laid over the file,
     // made once the fields are known (a torn save's kept copy is told by them). A writer's table

@@ -10,6 +10,7 @@
 #include "dbase/fault.h"
 #include "dbase/file_view.h"
 #include "dbase/file_writes.h"
+#include "dbase/layout.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "dbase/table_file.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -126,9 +129,9 @@ public:
     }
 
     // The unit, under `locks` table locks taken before it (nested), given up: its commit cannot
-    // make its journal, and the reading again of its table stops at the header. The disk goes on
-    // refusing that read until answers().
-    void giveUpTheUnit(int locks = 0) {
+    // make its journal, and (where `readAgainRefused`) the reading again of its table stops at the
+    // header, the disk refusing that read until answers(). `beforeCommit` runs just before the commit.
+    void giveUpTheUnit(int locks = 0, bool readAgainRefused = true, const std::function<void()>& beforeCommit = {}) {
         for (int i = 0; i < locks; ++i)
             own->lockTable();
         UnitOfWork unit(*db);
@@ -138,9 +141,10 @@ public:
         own->setMemo("MEGJ", "eldobott jegyzet");
         own->post();
         add("ELDOBOTT 2", "eldobott jegyzet 2");
+        if (beforeCommit) beforeCommit();
         testsupport::RefusingMakes disk(EIO);
         file_writes::setLayer(&disk);
-        fault::headerReadFails = [](const fs::path&) { return EIO; };
+        if (readAgainRefused) fault::headerReadFails = [](const fs::path&) { return EIO; };
         try {
             unit.commit();
             ADD_FAILURE() << "the unit was stored";
@@ -246,6 +250,82 @@ TEST(GivenUpUnit, ASaveUnderALockHeldAcrossItStoresOnlyItself) {
             if (::testing::Test::HasFailure()) return;
         }
     }
+}
+
+// The reading again of a unit given up goes through the files the table holds, never through the names:
+// with the memo file's name gone, or another memo file put at it, as the commit fails, the table is
+// read again at once and reads the memos of the file it holds.
+TEST(GivenUpUnit, IsReadAgainThroughTheMemoFileItHolds) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another memo file at its name" : "the memo file's name gone");
+        Scenario s;
+        const fs::path memo = s.dir.path() / fs::path(kTable).replace_extension(".dbt");
+        ASSERT_TRUE(fs::exists(memo));
+        testsupport::TempDir elsewhere;
+        {
+            // A memo file of the same table where row 1's memo is another.
+            Database db(elsewhere.path());
+            db.createTable(kTable, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
+            Table t(db, kTable);
+            t.open();
+            t.insert();
+            t.setString("NEV", "elso sor");
+            t.setMemo("MEGJ", "másik jegyzet");
+            t.post();
+        }
+        s.giveUpTheUnit(0, /*readAgainRefused=*/false, [&] {
+            if (replaced)
+                fs::rename(elsewhere.path() / memo.filename(), memo);
+            else
+                fs::rename(memo, s.dir.path() / "elment.dbt");
+        });
+        // Whole at once: its record is there before anything makes the view whole.
+        const TableFile& file = *s.own->fileData();
+        EXPECT_EQ(shown([&] { return std::string(file.record(1) + 1, 8); }), "elso sor");
+        EXPECT_EQ(shown([&] { return s.other->memo("MEGJ"); }), "első jegyzet");
+        EXPECT_EQ(shown([&] { return std::to_string(s.own->recNo()) + "=" + s.own->memo("MEGJ"); }),
+                  "1=első jegyzet");
+    }
+}
+
+// A load that cannot open the memo file at its name (another program cut the table short, which is
+// read whole again, as the memo file's name is gone for a moment) is refused and keeps the memo file it
+// holds open until one at the name is open; once the name is back, the table reads its memos.
+TEST(GivenUpUnit, ALoadKeepsTheMemoFileItHoldsUntilTheNewOneIsOpen) {
+    Scenario s;
+    s.add("masodik", "második jegyzet");
+    const fs::path memo = s.dir.path() / fs::path(kTable).replace_extension(".dbt");
+    struct stat held {};
+    ASSERT_EQ(::stat(memo.c_str(), &held), 0);
+    // How many descriptors of this process are open on the memo file held.
+    const auto holders = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            struct stat st {};
+            if (::stat(e.path().c_str(), &st) == 0 && st.st_dev == held.st_dev && st.st_ino == held.st_ino) ++n;
+        }
+        return n;
+    };
+    ASSERT_EQ(holders(), 1);
+    {
+        // Another program cuts the table to its first row.
+        std::fstream f(s.dir.path() / kTable, std::ios::in | std::ios::out | std::ios::binary);
+        const char one[4] = {1, 0, 0, 0};
+        f.seekp(layout::RecordCountAt);
+        f.write(one, 4);
+    }
+    fs::rename(memo, s.dir.path() / "elment.dbt");
+    try {
+        s.other->recordCount();
+        ADD_FAILURE() << "read without its memo file";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::MemoCorrupt) << e.what();
+    }
+    EXPECT_EQ(holders(), 1) << "the memo file held was let go";
+    fs::rename(s.dir.path() / "elment.dbt", memo);
+    EXPECT_EQ(shown([&] { return std::to_string(s.other->recordCount()); }), "1");
+    EXPECT_EQ(shown([&] { return s.other->memo("MEGJ"); }), "első jegyzet");
+    EXPECT_EQ(holders(), 1);
 }
 
 } // namespace
