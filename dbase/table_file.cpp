@@ -1043,7 +1043,7 @@ TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart
     auto writeNew = [&r, &fill](const fs::path& replaces, FilePart part) {
         const std::string name = replaces.filename().string();
         const int fd = r.staged->makeExact(name);
-        if (fd < 0) file_modes::raiseNotMade(r.staged->pathOf(name), errno);
+        if (fd < 0) r.staged->refuseMake(name, errno);
         r.made.push_back(name);
         const fs::path p = r.staged->pathOf(name);
         try {
