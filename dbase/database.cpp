@@ -484,7 +484,7 @@ void Database::makeScratch(const std::vector<std::pair<std::string, std::string>
     try {
         for (const auto& [name, bytes] : files) {
             const int fd = data.makeExact(name, O_WRONLY);
-            if (fd < 0) file_modes::raiseNotMade(data.pathOf(name), errno);
+            if (fd < 0) data.refuseMake(name, errno);
             made.push_back(name);
             const ssize_t n = file_writes::write(fd, bytes.data(), bytes.size(), 0);
             const int err = errno;
@@ -518,7 +518,7 @@ void Database::placeLasting(const fs::path& table, const std::vector<std::pair<s
     } close{fds};
     for (const auto& [name, bytes] : files) {
         const int fd = staged.makeExact(name, O_WRONLY);
-        if (fd < 0) file_modes::raiseNotMade(staged.pathOf(name), errno);
+        if (fd < 0) staged.refuseMake(name, errno);
         fds.push_back(fd);
         errno = 0;
         if (file_writes::write(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||

@@ -6,7 +6,7 @@ namespace dbase {
 
 std::vector<std::uint32_t> FileView::indexOrder(std::string_view name) const {
     std::vector<std::uint32_t> order;
-    if (const Tag* tag = file_->findTag(name)) {
+    if (const Tag* tag = whole().findTag(name)) {
         order.reserve(tag->entries.size());
         for (const Tag::Entry& e : tag->entries)
             order.push_back(e.recNo);

@@ -1,7 +1,9 @@
 // What the program outside the engine reads of the file under an open table: its name, whether it
 // takes writes, the damage found in it, the stamp of its records and the records' raw bytes. The grid,
 // the statistics and the command-line tools read through it; what else the table file keeps stays
-// the engine's own.
+// the engine's own. A read of the records (their count, a record, a scan, a tag's order, a memo
+// reader) makes a view the disk stopped half-way as it was read again (a unit given up) whole first,
+// or is refused with the disk's error: it never shows a record of a unit that was not stored.
 #pragma once
 
 #include "error.h"
@@ -19,7 +21,7 @@ namespace dbase {
 class FileView {
 public:
     FileView() = default;
-    explicit FileView(const TableFile* file) : file_(file) {}
+    explicit FileView(TableFile* file) : file_(file) {}
 
     // False for a closed table: nothing else may be asked then.
     explicit operator bool() const { return file_ != nullptr; }
@@ -40,19 +42,19 @@ public:
     std::uint64_t stamp() const { return file_->stamp(); }
 
     const Schema& schema() const { return file_->schema(); }
-    std::uint32_t recordCount() const { return file_->recordCount(); }
+    std::uint32_t recordCount() const { return whole().recordCount(); }
     // A record's bytes (the first is '*' for a soft-deleted one): use them at once, before reading
     // many other records.
-    const char* record(std::uint32_t recNo) const { return file_->record(recNo); }
+    const char* record(std::uint32_t recNo) const { return whole().record(recNo); }
     // `f(recNo, bytes)` for the records first..last in record order, read in large pieces past the
     // record cache; safe on several threads at once.
     void scan(std::uint32_t first, std::uint32_t last,
               const std::function<void(std::uint32_t, const char*)>& f) const {
-        file_->scan(first, last, f);
+        whole().scan(first, last, f);
     }
     // Copies the records first..last to dst, which has room for them; safe on several threads at once.
     void copyRecords(std::uint32_t first, std::uint32_t last, char* dst) const {
-        file_->copyRecords(first, last, dst);
+        whole().copyRecords(first, last, dst);
     }
     // The record numbers in the order of the index `name` a table of the file has opened; empty when
     // no table has.
@@ -61,10 +63,14 @@ public:
     static std::size_t cacheBytes() { return TableFile::cacheBytes(); }
     std::size_t cachedBlocks() const { return file_->cachedBlocks(); }
     // Reads memos on a thread of its own.
-    MemoReader memoReader() const { return MemoReader(*file_); }
+    MemoReader memoReader() const { return MemoReader(whole()); }
 
 private:
-    const TableFile* file_ = nullptr;
+    TableFile* file_ = nullptr;
+    const TableFile& whole() const {
+        file_->finishLoad();
+        return *file_;
+    }
 };
 
 } // namespace dbase

@@ -201,7 +201,7 @@ FolderFiles::Made FolderFiles::makeFresh(std::string_view prefix, std::string_vi
         m.fd = makeExact(m.name, flags, readOnly);
         if (m.fd >= 0) return m;
         if (errno == EEXIST && attempt < 8) continue;
-        file_modes::raiseNotMade(pathOf(m.name), errno);
+        refuseMake(m.name, errno);
     }
 }
 
@@ -231,9 +231,18 @@ bool FolderFiles::stillAt(std::string_view name, int fd) const {
 }
 
 void FolderFiles::refuseRead(std::string_view name, int err) const {
-    if (err == EACCES && ::faccessat(fd_, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES)
-        raiseUnreachableFolder(path_.string(), err, std::string(name) + " cannot be opened");
+    refuseIfUnreachable(name, err, "cannot be opened");
     raise(ErrorCode::ReadErr, pathOf(name).string() + ": " + std::strerror(err));
+}
+
+void FolderFiles::refuseIfUnreachable(std::string_view name, int err, std::string_view what) const {
+    if (err == EACCES && ::faccessat(fd_, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES)
+        raiseUnreachableFolder(path_.string(), err, std::string(name) + " " + std::string(what));
+}
+
+void FolderFiles::refuseMake(std::string_view name, int err) const {
+    refuseIfUnreachable(name, err, "cannot be made");
+    file_modes::raiseNotMade(pathOf(name), err);
 }
 
 int FolderFiles::remove(std::string_view name) const {

@@ -117,6 +117,14 @@ public:
     // taken for a moment), since no file in it can then be opened; else the file's, in the system's
     // words.
     [[noreturn]] void refuseRead(std::string_view name, int err) const;
+    // Raises the folder's refusal, as one the engine cannot reach, where `err`, met at the entry
+    // `name` (`what` says what was tried), is EACCES and the folder lets this account pass no more;
+    // returns otherwise. The account may still hold the right to write the folder and its files.
+    void refuseIfUnreachable(std::string_view name, int err, std::string_view what) const;
+    // Raises why the entry `name` could not be made in the folder with `err`: the folder out of reach
+    // (refuseIfUnreachable), else no right to make a file in it (DBIERR_READONLYDIR), else the system's
+    // words (file_modes::raiseNotMade).
+    [[noreturn]] void refuseMake(std::string_view name, int err) const;
     // Removes the entry `name` (a link itself, never what it points to). 0 or the errno.
     int remove(std::string_view name) const;
     // Removes the folder `name` with everything in it, following no link. 0 or the errno.

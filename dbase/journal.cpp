@@ -568,6 +568,7 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
             continue;
         }
         if (fd < 0 && errno == ENOENT) continue;
+        if (fd < 0) data.refuseIfUnreachable(to.filename().string(), errno, "cannot be opened to flag it");
         if (fd < 0 && file_modes::lacksRight(errno))
             raise(ErrorCode::TableReadOnly, to.string() + ": no write permission, so it cannot be flagged; "
                                                           "nothing replaced");

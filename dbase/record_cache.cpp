@@ -313,6 +313,7 @@ void TableFile::readBlocks(const std::vector<std::pair<std::uint32_t, std::int32
 }
 
 const char* TableFile::recordSlow(std::uint32_t recNo) const {
+    if (stoppedBy_) refuseOwed(); // a view owed its load holds no record
     const std::uint32_t block = (recNo - 1) / perBlock_;
     const char* bytes = cachedBlock(block, true);
     lastFirst_ = block * perBlock_;

@@ -19,6 +19,7 @@ struct FieldDef {
 
     bool isMemo() const { return type == 'M' || type == 'G' || type == 'B'; }
     bool isNumeric() const { return type == 'N' || type == 'F' || type == 'I' || type == '+' || type == 'O'; }
+    bool operator==(const FieldDef&) const = default;
 };
 
 // An index tag: a name and the fields whose values, one after the other, make its key.
@@ -36,6 +37,7 @@ struct Schema {
     int find(std::string_view name) const;
     // Lays the fields out one after the other behind the deleted flag.
     void layout();
+    bool operator==(const Schema&) const = default;
 };
 
 } // namespace dbase

@@ -67,6 +67,7 @@ void TableFile::lockWrite() {
             throw;
         }
     } else {
+        finishLoad(); // a load the unit this lock was held across gave up, stopped half-way
         ++writeDepth_;
     }
     // A tag a cursor deferred is taken before this copy's write moves the file away from the state
@@ -190,33 +191,6 @@ void TableFile::clearUnfinishedFlag() {
     if (replacedOnDisk()) return;
     const char zero = 0;
     (void)!file_writes::write(fd_, &zero, 1, UnfinishedFlagAt);
-}
-
-// Before a view whose load stopped half-way is read or written, it is made whole, whoever else holds
-// the file: the disk's error, where it still refuses, refuses the read or the write, and no record of a
-// unit given up is shown. Read again as that load would have: a unit given up through the files held
-// (its cursors keep their records), anything else through the files at the names.
-void TableFile::finishLoad() {
-    if (owed_ == Owed::None) return;
-    const Owed owed = owed_;
-    const bool lock = writeDepth_ == 0 && !exclusive_;
-    if (lock && !lockWithin(fd_, lock_byte::Write, LockKind::Shared, db_ ? db_->lockWait() : 0))
-        raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
-    struct Unlock {
-        const TableFile& f;
-        bool locked;
-        ~Unlock() {
-            if (locked) unlock(f.fd_, lock_byte::Write);
-        }
-    } unlockLater{*this, lock};
-    try {
-        load(owed == Owed::Reload ? MemoFile::Keep : MemoFile::Reopen);
-    } catch (...) {
-        owed_ = owed;
-        throw;
-    }
-    mapHeader();
-    tellCursors(owed == Owed::Load);
 }
 
 void TableFile::refresh() {

@@ -38,7 +38,7 @@ StagingFolder FolderFiles::makeStaging() const {
         // Made narrow and left so: its files are nobody else's business until they are renamed out.
         if (::mkdirat(fd_, name.c_str(), 0700) != 0) {
             if (errno == EEXIST && attempt < 8) continue;
-            file_modes::raiseNotMade(pathOf(name), errno);
+            refuseMake(name, errno);
         }
         if (staging_hooks::afterMaking) staging_hooks::afterMaking(pathOf(name));
         // From here on the folder is reached through this descriptor only.

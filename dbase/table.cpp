@@ -226,6 +226,7 @@ bool Table::rangeKey(std::string& out) const {
     if (!master_ || masterFields_.empty() || !t) return true;
     master_->place();
     if (!master_->file_ || master_->state_ == State::Insert) return false;
+    master_->file_->finishLoad(); // the master's record is read from its file as stored
     const char* mrec = master_->recNo_ && master_->recNo_ <= master_->file_->recordCount()
                            ? master_->file_->record(master_->recNo_)
                            : nullptr;
@@ -571,6 +572,7 @@ void Table::findNearest(const KeyValue& value) {
 std::uint32_t Table::recNo() const {
     place();
     if (!file_ || state_ == State::Insert) return 0;
+    file_->finishLoad();
     return recNo_ <= file_->recordCount() ? recNo_ : 0;
 }
 
@@ -695,9 +697,15 @@ bool Table::isDeleted() const {
 // ---------------------------------------------------------------------------------------------
 // Editing
 
+// The view is made whole first: a field, a memo or a flag is never read from a view owed its load.
 const char* Table::currentRecord() const {
     place();
     if (!file_) return nullptr;
+    file_->finishLoad();
+    return heldRecord();
+}
+
+const char* Table::heldRecord() const {
     if (state_ == State::Edit || state_ == State::Insert) return buffer_.data();
     if (recNo_ == 0 || recNo_ > file_->recordCount()) return nullptr;
     return file_->record(recNo_);
@@ -822,8 +830,9 @@ void Table::cancel() {
     state_ = State::Browse;
     pendingMemo_.clear();
     modified_ = false;
-    // Back on the record the edit or insert started from (none in an empty view).
-    eof_ = bof_ = recNo_ == 0 || !currentRecord();
+    // Back on the record the edit or insert started from (none in an empty view, nor in one owed its
+    // load, which places the cursor as it is made whole).
+    eof_ = bof_ = recNo_ == 0 || !heldRecord();
     if (wasInsert) {
         if (afterScroll) afterScroll(*this);
         notifyDetails();

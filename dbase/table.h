@@ -233,6 +233,7 @@ private:
     void requireWritable() const;
     int fieldOrThrow(std::string_view name) const;
     const char* readRecord() const;
+    const char* heldRecord() const; // currentRecord without making the view whole
     char* editField(std::string_view name, const FieldDef*& f);
     void storeNumber(char* dst, const FieldDef& f, double value, bool integral, long long ivalue);
     bool rangeKey(std::string& out) const;

@@ -405,10 +405,7 @@ TableFile::~TableFile() {
     if (fd_ >= 0) ::close(fd_); // releases the lock
 }
 
-void TableFile::load(MemoFile memoFile) {
-    // Until the view is made whole it is owed (finishLoad): a load stopped half-way leaves it neither
-    // the file's nor what it was.
-    owed_ = Owed::Load;
+void TableFile::readWhole(MemoFile memoFile) {
     const std::string name = path_.string();
     struct stat st {};
     if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
@@ -454,7 +451,7 @@ void TableFile::load(MemoFile memoFile) {
         raise(ErrorCode::HeaderCorrupt, name + ": wrong header length " + std::to_string(headerLen_));
     if (recLen_ < 1) raise(ErrorCode::HeaderCorrupt, name + ": wrong record length");
 
-    schema_ = Schema();
+    Schema schema;
     damage_.clear();
     damageFacts_ = Damage();
     int offset = 1;
@@ -486,9 +483,9 @@ void TableFile::load(MemoFile memoFile) {
             raise(ErrorCode::HeaderCorrupt, name + ": garbage field descriptor at byte " + std::to_string(p));
         f.offset = offset;
         offset += f.length;
-        schema_.fields.push_back(std::move(f));
+        schema.fields.push_back(std::move(f));
     }
-    if (schema_.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
+    if (schema.fields.empty()) raise(ErrorCode::HeaderCorrupt, name + ": no fields");
     // A header length off by a byte or two would read every record shifted.
     if (terminator == 0)
         raise(ErrorCode::HeaderCorrupt, name +
@@ -501,7 +498,10 @@ void TableFile::load(MemoFile memoFile) {
                                                     " does not end at the field descriptors");
     if (static_cast<std::uint32_t>(offset) > recLen_)
         raise(ErrorCode::HeaderCorrupt, name + ": fields longer than the record length");
-    schema_.recordLength = static_cast<int>(recLen_);
+    schema.recordLength = static_cast<int>(recLen_);
+    // The layout stays where it is the same (a unit given up read again, another copy's writes caught
+    // up with): a cursor holding one of its fields while a read makes the view whole holds it still.
+    if (!(schema == schema_)) schema_ = std::move(schema);
 
     // A reader that may not write reads what a writer would finish: the view laid over the file,
     // made once the fields are known (a torn save's kept copy is told by them). A writer's table
@@ -529,11 +529,8 @@ void TableFile::load(MemoFile memoFile) {
     changes_ = le32(h + ChangeCounterAt);
     header_ = std::move(buf);
     clearDiskOnlyBytes(header_);
-    // The records are read when they are asked for, a block at a time.
-    releaseBuffers();
-    blocks_.clear();
-    lastN_ = 0;
-    lastBytes_ = nullptr;
+    // The records are read when they are asked for, a block at a time (the view let go of the blocks
+    // it held as the load began).
     perBlock_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(blockBytes() / recLen_));
     if (bufferBytes_ != std::size_t(perBlock_) * recLen_) {
         freeArenas();
@@ -550,14 +547,12 @@ void TableFile::load(MemoFile memoFile) {
     }
     if (hasMemo && (memoFile == MemoFile::Reopen || memoFd_ < 0)) openMemo();
     if (hasMemo) loadMemoHeader();
-    pendingMemo_.clear();
     diskStamp_ = stampOf(st, count_, changes_);
     stampAtRead_ = stamp_; // this view is the read just made
     for (auto& t : tags_)
         loadOrBuild(*t);
     ++stamp_;
     stampAtRead_ = stamp_;
-    owed_ = Owed::None;
 }
 
 // The memo file at its name, opened before the one held is let go: where it cannot be opened now (the
@@ -615,21 +610,6 @@ void TableFile::loadMemoHeader() {
     }
     if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile)
         memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
-}
-
-// A unit given up wrote nothing into the files: the view is read again through the descriptors held,
-// the memo file's too, whose name is not looked up again (a folder out of reach for a moment, or a
-// process out of descriptors, stops nothing here). Where the reading stops half-way (the disk refuses
-// it), the view is read again, whole, before the table is next used.
-void TableFile::reload() {
-    if (memoryOnly_) return;
-    try {
-        load(MemoFile::Keep);
-    } catch (...) {
-        owed_ = Owed::Reload;
-        throw;
-    }
-    tellCursors(false);
 }
 
 void TableFile::tellCursors(bool renumbered) {
@@ -1063,7 +1043,7 @@ TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart
     auto writeNew = [&r, &fill](const fs::path& replaces, FilePart part) {
         const std::string name = replaces.filename().string();
         const int fd = r.staged->makeExact(name);
-        if (fd < 0) file_modes::raiseNotMade(r.staged->pathOf(name), errno);
+        if (fd < 0) r.staged->refuseMake(name, errno);
         r.made.push_back(name);
         const fs::path p = r.staged->pathOf(name);
         try {

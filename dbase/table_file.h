@@ -74,6 +74,8 @@ public:
     // Places the unplaced entries and takes out the displaced ones: a few one by one, many in one
     // merge, so that n appends cost n log n however the tag is read between them.
     void settle();
+    // No entry and no key left (a tag about to be built, or one of a view let go).
+    void clear();
 
     std::string_view key(std::uint32_t recNo) const {
         return std::string_view(arena).substr(keyOff[recNo - 1], keyLen[recNo - 1]);
@@ -201,8 +203,9 @@ public:
     // DBIERR_NEEDEXCLACCESS and nothing changes), new empty files, one journal of renames.
     static void emptyAll(const std::vector<TableFile*>& files);
 
-    // Reload from disk (after a rollback). Where that stops half-way, the view is made whole before
-    // the table is next read or written (finishLoad), and the error is raised.
+    // Reload from disk (after a rollback). Where that stops half-way, the view holds no record (none
+    // of the unit given up either) and is made whole before the table is next read or written
+    // (finishLoad), and the error is raised.
     void reload();
     // Called when a unit of work has reached the file: its records need no longer stay in memory.
     void unitApplied();
@@ -251,14 +254,22 @@ private:
     void clearFlagLeft(Leftover::Kind left);
     void finishCutSave(Leftover::Kind left);
     // Keep: the memo file held is read again (a view made again over the same files); Reopen: the
-    // memo file at its name is opened.
+    // memo file at its name is opened. The view lets go of what it held first (letGoOfView), and is
+    // owed its load until the load ends (owed_view.cpp).
     enum class MemoFile { Reopen, Keep };
     void load(MemoFile memoFile = MemoFile::Reopen);
+    void letGoOfView();
+    void readWhole(MemoFile memoFile);
     void openMemo();
     void loadMemoHeader();
     // A view whose load stopped half-way made whole again, under the shared write lock where this copy
-    // holds none; nothing where none is owed.
-    void finishLoad();
+    // holds none; nothing where none is owed. Raises what stops it.
+    void finishLoad() {
+        if (owed_ != Owed::None) finishOwedLoad();
+    }
+    void finishOwedLoad();
+    // Raises what stopped the last load (a record asked of a view owed its load).
+    [[noreturn]] void refuseOwed() const;
     void removeLeftovers() const;
     // From the records; a large table's keys are made on up to `threads` threads. The records' hash
     // where `hashed`, taken in the same read. The tag's kept state is the caller's to move.
@@ -426,6 +437,7 @@ private:
     // numbers); Load, any other (a rewrite, a catch-up with a file rewritten whole).
     enum class Owed { None, Load, Reload };
     Owed owed_ = Owed::None;
+    std::exception_ptr stoppedBy_; // what stopped the last load half-way; null once one ends
     Schema schema_;
     std::string header_; // the bytes before the first record
     std::uint32_t headerLen_ = 0, recLen_ = 0, count_ = 0;
@@ -502,6 +514,7 @@ private:
     void tellCursors(bool renumbered);
 
     friend class Database;
+    friend class FileView;
     friend class Table;
     friend class Journal;
     friend class MemoReader;

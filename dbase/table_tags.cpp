@@ -87,6 +87,15 @@ std::size_t Tag::position(const Entry& k) const {
     return static_cast<std::size_t>(it - entries.begin());
 }
 
+void Tag::clear() {
+    entries.clear();
+    unplaced.clear();
+    displaced.clear();
+    arena.clear();
+    keyOff.clear();
+    keyLen.clear();
+}
+
 void Tag::settle() {
     if (unplaced.empty() && displaced.empty()) return;
     constexpr std::size_t kOneByOne = 8;
@@ -394,12 +403,7 @@ private:
 // distinct keys are sorted, then the records are placed by the rank of their key in record-number
 // order (equal keys stay in record order).
 std::optional<std::uint64_t> TableFile::buildTag(Tag& t, unsigned threads, bool hashed) const {
-    t.entries.clear();
-    t.unplaced.clear();
-    t.displaced.clear();
-    t.arena.clear();
-    t.keyOff.clear();
-    t.keyLen.clear();
+    t.clear();
     struct Distinct {
         std::uint64_t prefix;
         std::uint32_t off, len;

@@ -15,6 +15,7 @@
 #include "dbase/database.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
+#include "dbase/staging_folder.h"
 #include "dbase/table.h"
 #include "tests/dbase/cut_saves.h"
 #include "tests/dbase/save_cases.h"
@@ -34,6 +35,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -478,19 +480,6 @@ namespace {
 // What stops a unit's commit, and the reading again of the tables it gave up, in the test below.
 enum class Cut { SearchRight, TooManyFiles, DiskFails };
 
-// A disk that refuses to make any file (the unit's journal) with `err`.
-class RefusingDisk : public testsupport::SystemCalls {
-public:
-    explicit RefusingDisk(int err) : err_(err) {}
-    int make(int, const char*, int, mode_t) override {
-        errno = err_;
-        return -1;
-    }
-
-private:
-    int err_;
-};
-
 // What the reading of a table's header fails with while such a disk is in place (the seam takes a
 // plain function).
 int readRefusal = 0;
@@ -587,7 +576,7 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
             [&](const std::function<void()>& pause) {
                 BothTables t(data);
                 const std::string before = shownWithMemos(t.h);
-                RefusingDisk disk(c.err);
+                testsupport::RefusingMakes disk(c.err);
                 struct rlimit files {};
                 ::getrlimit(RLIMIT_NOFILE, &files);
                 auto cut = [&] {
@@ -648,6 +637,70 @@ TEST(UnreachableFolder, AUnitsCommitKeepsItsOwnErrorAndTheTablesItGaveUpStillWor
         EXPECT_EQ(rowsAtTheNames(data, 83), "register");
         EXPECT_EQ(memoAtTheName(data, 82), "B jegyzete 82");
         EXPECT_EQ(memoAtTheName(data, 83), "B jegyzete 83");
+    }
+}
+
+// Called by the engine as a staging folder it made is about to take its lock (a pack's, in a child).
+std::function<void()> atStaging;
+
+// What the engine makes or flags in the data folder (a unit's journal, a pack's staging folder, the
+// table a pack flags before its renames) while the folder lets the group pass no more for a moment
+// (2764: its write right kept, as the account's right to write the tables) is refused as the folder
+// out of reach, with the errno met. A folder the group may not write (2755), or a table it may not
+// write, is refused as a missing right.
+TEST(UnreachableFolder, WhatTheEngineCannotMakeOrFlagThereIsTheFoldersRefusal) {
+    if (!testsupport::canChangeAccount())
+        GTEST_SKIP() << "needs root to take on other accounts; run the tests as root to include it";
+    enum class Step { Unit, Pack, PackPastItsStaging };
+    struct Case {
+        const char* what;
+        Step step;
+        mode_t folderMode, tableMode;
+        const char* said;
+    } const cases[] = {
+        {"a unit's journal, the search right taken", Step::Unit, 02764, 0664, "folder EACCES"},
+        {"a unit's journal, the write right taken", Step::Unit, 02755, 0664, "DBIERR_READONLYDIR"},
+        {"a pack's staging folder, the search right taken", Step::Pack, 02764, 0664, "folder EACCES"},
+        {"a pack's staging folder, the write right taken", Step::Pack, 02755, 0664, "DBIERR_READONLYDIR"},
+        {"a pack's table to flag, the search right taken", Step::PackPastItsStaging, 02764, 0664, "folder EACCES"},
+        {"a pack of a table the group may not write", Step::Pack, 02775, 0644, "DBIERR_TABLEREADONLY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const fs::path data = sharedUnitFolder(top.path(), kGroup);
+        ASSERT_EQ(::chmod((data / kTable).c_str(), c.tableMode), 0);
+        const std::string said = secondWith(
+            [&] { ASSERT_EQ(::chmod(data.c_str(), c.folderMode), 0); },
+            [&](const std::function<void()>& pause) -> std::string {
+                try {
+                    if (c.step == Step::Unit) {
+                        BothTables t(data);
+                        unitOf(t, 81, {}, pause);
+                        return "stored";
+                    }
+                    Database db(data);
+                    Table t(db, kTable, tags());
+                    t.setExclusive(true);
+                    t.open();
+                    if (c.step == Step::Pack) {
+                        pause();
+                    } else {
+                        atStaging = pause;
+                        staging_hooks::beforeLocking = [](const fs::path&) {
+                            if (atStaging) std::exchange(atStaging, nullptr)();
+                        };
+                    }
+                    t.pack();
+                    return "stored";
+                } catch (const Error& e) {
+                    if (e.unreachableFolder() && e.path() == data.string() && e.systemError() == EACCES)
+                        return "folder EACCES";
+                    return e.name();
+                }
+            });
+        ASSERT_EQ(::chmod(data.c_str(), 02775), 0);
+        EXPECT_EQ(said, c.said);
     }
 }
 

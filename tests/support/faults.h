@@ -51,6 +51,19 @@ protected:
     }
 };
 
+// A disk that refuses to make any file (a unit's journal, a staged file) with `err`.
+class RefusingMakes : public SystemCalls {
+public:
+    explicit RefusingMakes(int err) : err_(err) {}
+    int make(int, const char*, int, mode_t) override {
+        errno = err_;
+        return -1;
+    }
+
+private:
+    int err_;
+};
+
 // Every folder sync fails with `err` (EIO as a failing disk, EINVAL as a file system that cannot
 // sync folders); counted in `tried`.
 class FailingFolderSyncs : public SystemCalls {
