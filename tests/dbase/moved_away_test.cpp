@@ -649,8 +649,7 @@ std::function<void()> atStaging;
 // out of reach, with the errno met. A folder the group may not write (2755), or a table it may not
 // write, is refused as a missing right.
 TEST(UnreachableFolder, WhatTheEngineCannotMakeOrFlagThereIsTheFoldersRefusal) {
-    if (!testsupport::canChangeAccount())
-        GTEST_SKIP() << "needs root to take on other accounts; run the tests as root to include it";
+    KELVARO_SKIP_UNLESS_ROOT("to take on other accounts");
     enum class Step { Unit, Pack, PackPastItsStaging };
     struct Case {
         const char* what;

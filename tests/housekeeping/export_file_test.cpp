@@ -8,6 +8,7 @@
 
 #include "tests/support/c_locale.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -329,8 +330,7 @@ TEST(ExportFile, ALinkPutAtATemporaryNameIsNeverWrittenThrough) {
 // it; its own, made read-only) is refused naming it, and stays as it was; one it may write is replaced
 // by its own file with the rights the old one had; a new one takes the account's umask.
 TEST(ExportFile, AFileTheAccountMayNotWriteIsRefusedAndKept) {
-    if (!testsupport::canChangeAccount())
-        GTEST_SKIP() << "needs root to take on an ordinary account; run the tests as root to include it";
+    KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account");
     testsupport::TempDir tmp;
     const fs::path folder = testsupport::groupFolder(tmp.path(), Shared, 02775);
     const testsupport::Account account = testsupport::nobody(022, {Shared});
@@ -377,8 +377,7 @@ TEST(ExportFile, AFileTheAccountMayNotWriteIsRefusedAndKept) {
 // refused the file the run makes beside the name, so the message names the folder, with the system's
 // words in the user's language; the file stays as it was. So on either kind of file system.
 TEST(ExportFile, AFolderTheAccountMayNotWriteIsNamed) {
-    if (!testsupport::canChangeAccount())
-        GTEST_SKIP() << "needs root to take on an ordinary account; run the tests as root to include it";
+    KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account");
     testsupport::TempDir tmp;
     const fs::path folder = testsupport::groupFolder(tmp.path(), Shared, 0555);
     const fs::path file = folder / "gyarto.csv";
