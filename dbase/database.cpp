@@ -98,10 +98,11 @@ void Database::lockCommit() {
     }
     if (const std::optional<MissingRight> missing = openCommitLock()) {
         if (missing->rights & MissingRight::Read)
-            raise(ErrorCode::ReadOnlyDir, missing->path.string() + ": no right to read it (" +
-                                              std::strerror(missing->error) + ")");
+            raise(ErrorCode::ReadOnlyDir,
+                  missing->path.string() + ": no right to read it (" + std::strerror(missing->error) + ")");
         if (missing->folder)
-            raise(ErrorCode::ReadOnlyDir, missing->path.string() + ": no right to make a file in the folder (" +
+            raise(ErrorCode::ReadOnlyDir, missing->path.string() +
+                                              ": no right to make a file in the folder (" +
                                               std::strerror(missing->error) + ")");
         raise(ErrorCode::ReadOnlyDir,
               missing->path.string() + ": no write permission (" + std::strerror(missing->error) + ")");
@@ -146,7 +147,7 @@ bool Database::Listing::settled(const struct stat& folder, const struct timespec
 }
 
 bool Database::folderTimes(struct stat& st) const {
-    if (::fstat(files().fd(), &st) != 0) return false;
+    if (file_reads::status(files().fd(), &st) != 0) return false;
     if (listing_hooks::times) listing_hooks::times(st);
     return true;
 }
@@ -165,7 +166,7 @@ struct timespec Database::folderNow() const {
         }
     }
     struct stat st {};
-    if (fd >= 0 && ::futimens(fd, nullptr) == 0 && ::fstat(fd, &st) == 0) return st.st_mtim;
+    if (fd >= 0 && ::futimens(fd, nullptr) == 0 && file_reads::status(fd, &st) == 0) return st.st_mtim;
     struct timespec now {};
     (void)::clock_gettime(CLOCK_REALTIME, &now);
     return now;
@@ -226,7 +227,8 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
     const FolderFiles* index = indexFolder(true);
     if (!index) {
         const int err = errno;
-        if (!file_modes::lacksRight(err)) raise(ErrorCode::FileLocked, dir.string() + ": " + std::strerror(err));
+        data.refuseIfUnreachable(tag_file::kFolder, err, "cannot be opened");
+        if (!file_modes::lacksRight(err)) raise(ErrorCode::ReadErr, dir.string() + ": " + std::strerror(err));
         if (data.entry(tag_file::kFolder))
             return MissingRight{dir, true, err, R::Read, ownerOf(data, tag_file::kFolder)};
         return MissingRight{folder_, true, err, R::MakeFiles, data.entry(".") ? data.entry(".")->st_uid : 0};
@@ -245,9 +247,12 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
     }
     const int err = errno;
     const fs::path path = dir / "kelvaro.lck";
-    if (!file_modes::lacksRight(err)) raise(ErrorCode::FileLocked, path.string() + ": " + std::strerror(err));
+    data.refuseIfUnreachable(tag_file::kFolder, err, "cannot be passed to its lock file");
+    index->refuseIfUnreachable("kelvaro.lck", err, "cannot be opened");
+    if (!file_modes::lacksRight(err)) raise(ErrorCode::WriteErr, path.string() + ": " + std::strerror(err));
     if (index->entry("kelvaro.lck")) {
-        const bool readable = faccessat(index->fd(), "kelvaro.lck", R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+        const bool readable =
+            file_reads::access(index->fd(), "kelvaro.lck", R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
         return MissingRight{path, false, err, readable ? unsigned(R::Write) : unsigned(R::Read | R::Write),
                             ownerOf(*index, "kelvaro.lck")};
     }
@@ -255,7 +260,8 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
 }
 
 std::optional<Database::MissingRight> Database::missingWriteRight() {
-    if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && file_modes::lacksRight(errno)) {
+    if (file_reads::access(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        file_modes::lacksRight(errno)) {
         const int err = errno;
         struct stat st {};
         const uid_t owner = ::stat(folder_.c_str(), &st) == 0 ? st.st_uid : 0;
@@ -490,7 +496,8 @@ void Database::makeScratch(const std::vector<std::pair<std::string, std::string>
             const int err = errno;
             ::close(fd);
             if (n != static_cast<ssize_t>(bytes.size()))
-                raise(ErrorCode::WriteErr, data.pathOf(name).string() + ": " + std::strerror(n < 0 ? err : EIO));
+                raise(ErrorCode::WriteErr,
+                      data.pathOf(name).string() + ": " + std::strerror(n < 0 ? err : EIO));
         }
     } catch (...) {
         for (const std::string& name : made)
@@ -504,7 +511,8 @@ void Database::makeScratch(const std::vector<std::pair<std::string, std::string>
 // place all the same. Each file is synced, then the staging folder once for both names; the memo
 // file's name is on the disk before the data file's: a power cut between them leaves a data file only
 // with its memo file, never one the open refuses and whose name a new table cannot take.
-void Database::placeLasting(const fs::path& table, const std::vector<std::pair<std::string, std::string>>& files) {
+void Database::placeLasting(const fs::path& table,
+                            const std::vector<std::pair<std::string, std::string>>& files) {
     const FolderFiles& data = this->files();
     const StagingFolder staging = data.makeStaging();
     const FolderFiles& staged = staging.folder();
@@ -523,7 +531,8 @@ void Database::placeLasting(const fs::path& table, const std::vector<std::pair<s
         errno = 0;
         if (file_writes::write(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
             file_writes::sync(fd) != 0)
-            raise(ErrorCode::WriteErr, (table.parent_path() / name).string() + ": " + std::strerror(errno ? errno : EIO));
+            raise(ErrorCode::WriteErr,
+                  (table.parent_path() / name).string() + ": " + std::strerror(errno ? errno : EIO));
     }
     // The staged names on the disk before they are moved: the renames carry them into the data
     // folder, whose syncs then keep them.
@@ -539,10 +548,11 @@ void Database::placeLasting(const fs::path& table, const std::vector<std::pair<s
             // table, and nothing is written through it); the file written is gone with its name.
             const std::optional<struct stat> there = data.entry(name);
             if (there && !S_ISREG(there->st_mode))
-                raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind, FolderFiles::Entry::File);
-            raise(ErrorCode::WriteErr, target.string() +
-                                           ": another file took the place of the one written; refused, nothing "
-                                           "is written into it");
+                raiseNotPlain(target, S_ISLNK(there->st_mode) ? Found::Link : Found::OtherKind,
+                              FolderFiles::Entry::File);
+            raise(ErrorCode::WriteErr,
+                  target.string() + ": another file took the place of the one written; refused, nothing "
+                                    "is written into it");
         }
         data.sync();
     }

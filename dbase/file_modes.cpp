@@ -1,6 +1,7 @@
 #include "file_modes.h"
 
 #include "error.h"
+#include "file_reads.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 
 void takeFrom(int fd, const struct stat& was) {
     struct stat now {};
-    if (fstat(fd, &now) != 0) return;
+    if (file_reads::status(fd, &now) != 0) return;
     // The group first: changing it may clear bits that the mode then puts back.
     if (now.st_gid != was.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), was.st_gid);
     if ((now.st_mode & 0777) != (was.st_mode & 0777)) (void)!fchmod(fd, was.st_mode & 0777);
@@ -57,7 +58,7 @@ mode_t newFileBits() {
 
 void followFile(int fd, const std::filesystem::path& original) {
     struct stat was {};
-    if (::fstatat(AT_FDCWD, original.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(was.st_mode))
+    if (file_reads::statusAt(AT_FDCWD, original.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(was.st_mode))
         takeFrom(fd, was);
 }
 

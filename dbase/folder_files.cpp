@@ -5,6 +5,7 @@
 #include "error.h"
 #include "fault.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void refuseOddEntry(int dirFd, const fs::path& path, const std::string& name, in
     if (err == ELOOP) raiseNotPlain(path, Found::Link, wanted);
     if (err != ENOTDIR && err != ENXIO && err != EISDIR) return;
     struct stat st {};
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (file_reads::statusAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     if (S_ISLNK(st.st_mode)) raiseNotPlain(path, Found::Link, wanted);
     if (wanted == FolderFiles::Entry::Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
         raiseNotPlain(path, Found::OtherKind, wanted);
@@ -88,9 +89,9 @@ FolderFiles::~FolderFiles() {
 }
 
 std::optional<FolderFiles> FolderFiles::tryOpen(const fs::path& path, int& err) {
-    int fd = ::open(path.c_str(), kFolderFlags);
+    int fd = file_reads::open(AT_FDCWD, path.c_str(), kFolderFlags);
     // A folder this account may pass through but not list: its files are still reached by name.
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = file_reads::open(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) return FolderFiles(fd, path);
     err = errno;
     refuseOddEntry(AT_FDCWD, path, path.string(), err, Entry::Folder);
@@ -118,7 +119,7 @@ FolderFiles FolderFiles::open(const fs::path& path) {
 int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
     const std::string n(name);
     // Non-blocking, so a pipe planted at the name cannot hold the open; a plain file ignores it.
-    const int fd = ::openat(fd_, n.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = file_reads::open(fd_, n.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         refuseOddEntry(fd_, pathOf(n), n, err, Entry::File);
@@ -126,7 +127,12 @@ int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
         return -1;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (file_reads::status(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        refuseRead(n, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         raiseNotPlain(pathOf(n), Found::OtherKind, Entry::File);
     }
@@ -140,7 +146,7 @@ int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
 
 std::optional<FolderFiles> FolderFiles::openFolder(std::string_view name) const {
     const std::string n(name);
-    const int fd = ::openat(fd_, n.c_str(), kFolderFlags);
+    const int fd = file_reads::open(fd_, n.c_str(), kFolderFlags);
     if (fd >= 0) return FolderFiles(fd, pathOf(n));
     const int err = errno;
     refuseOddEntry(fd_, pathOf(n), n, err, Entry::Folder);
@@ -185,7 +191,7 @@ int FolderFiles::makeExact(std::string_view name, int flags, bool readOnly) cons
     // and a reader judges it by its size (journal_format.h, namesNothing).
     struct stat here {};
     const mode_t mode = !readOnly ? 0600
-                        : fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) == 0 ? (here.st_mode & 0444) | 0400
+                        : file_reads::status(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) == 0 ? (here.st_mode & 0444) | 0400
                                                                               : 0400;
     const int fd =
         file_writes::make(fd_, n.c_str(), (flags ? flags : O_RDWR) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -214,7 +220,7 @@ int FolderFiles::renameFrom(const FolderFiles& source, std::string_view from, st
 FolderFiles::AtName FolderFiles::atName(std::string_view name, int fd) const {
     if (fd < 0) return AtName::Other;
     struct stat open {};
-    if (::fstat(fd, &open) != 0) return AtName::Unknown;
+    if (file_reads::status(fd, &open) != 0) return AtName::Unknown;
     const std::optional<struct stat> named = entry(name);
     if (!named) return errno == ENOENT ? AtName::Other : AtName::Unknown;
     return open.st_dev == named->st_dev && open.st_ino == named->st_ino ? AtName::Same : AtName::Other;
@@ -236,7 +242,7 @@ void FolderFiles::refuseRead(std::string_view name, int err) const {
 }
 
 void FolderFiles::refuseIfUnreachable(std::string_view name, int err, std::string_view what) const {
-    if (err == EACCES && ::faccessat(fd_, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES)
+    if (err == EACCES && file_reads::access(fd_, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES)
         raiseUnreachableFolder(path_.string(), err, std::string(name) + " " + std::string(what));
 }
 
@@ -276,7 +282,7 @@ void FolderFiles::removeFolder(std::string_view name, const FolderFiles& folder)
     folder.removeAllIn();
     struct stat held {};
     const std::optional<struct stat> named = entry(name);
-    if (::fstat(folder.fd(), &held) == 0 && named && S_ISDIR(named->st_mode) && named->st_dev == held.st_dev &&
+    if (file_reads::status(folder.fd(), &held) == 0 && named && S_ISDIR(named->st_mode) && named->st_dev == held.st_dev &&
         named->st_ino == held.st_ino)
         (void)::unlinkat(fd_, std::string(name).c_str(), AT_REMOVEDIR);
 }
@@ -325,7 +331,7 @@ std::vector<std::string> FolderFiles::allNames() const {
 
 std::optional<struct stat> FolderFiles::entry(std::string_view name) const {
     struct stat st {};
-    if (fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (file_reads::statusAt(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     return st;
 }
 
@@ -336,7 +342,7 @@ void FolderFiles::sync() const {
 
 void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
     struct stat here {}, now {};
-    if (fstat(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) != 0 || fstat(fd, &now) != 0 ||
+    if (file_reads::status(rightsFd_ >= 0 ? rightsFd_ : fd_, &here) != 0 || file_reads::status(fd, &now) != 0 ||
         now.st_uid != geteuid())
         return;
     if (entry == Entry::File && now.st_nlink != 1) return; // another name of it may be a file of the user's elsewhere
@@ -357,7 +363,7 @@ void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
 
 bool FolderFiles::letOwnerWrite(int fd) {
     struct stat now {};
-    return fstat(fd, &now) == 0 && fchmod(fd, (now.st_mode & 07777) | S_IWUSR) == 0;
+    return file_reads::status(fd, &now) == 0 && fchmod(fd, (now.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 } // namespace dbase

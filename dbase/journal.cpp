@@ -8,6 +8,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "layout.h"
@@ -85,18 +86,27 @@ static std::pair<Held, std::optional<Identity>> heldAt(const FolderFiles& folder
     int fd = -1;
     try {
         fd = folder.openFile(name, O_RDONLY);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        // Another kind of entry, or the same file under more names: none the rename keeps. The disk's
+        // error, or a folder out of reach, is told as it is.
+        if (e.code() == ErrorCode::ReadErr || e.unreachableFolder()) throw;
         return {};
     }
     if (fd < 0) {
         if (errno == ENOENT) return {};
-        raise(ErrorCode::ReadErr, folder.pathOf(name).string() + ": " + std::strerror(errno) + "; nothing written");
+        folder.refuseIfUnreachable(name, errno, "cannot be read; nothing written");
+        raise(ErrorCode::ReadErr,
+              folder.pathOf(name).string() + ": " + std::strerror(errno) + "; nothing written");
     }
     const Descriptor file{fd};
     const std::optional<Held> held = heldBy(fd);
     struct stat st {};
-    if (!held || ::fstat(fd, &st) != 0)
-        raise(ErrorCode::ReadErr, folder.pathOf(name).string() + ": cannot be read whole; nothing written");
+    if (!held || file_reads::status(fd, &st) != 0) {
+        const int err = errno;
+        raise(ErrorCode::ReadErr, folder.pathOf(name).string() + ": " +
+                                      (err ? std::strerror(err) : "cut short while it was read") +
+                                      "; nothing written");
+    }
     return {*held, Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
 }
 
@@ -117,7 +127,7 @@ static std::string renamesJournal(const FolderFiles& data, const FolderFiles& st
 }
 
 int syncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = file_reads::open(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     const int err = file_writes::syncFolder(fd) == 0 ? 0 : errno;
     ::close(fd);
@@ -145,8 +155,7 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
         const Descriptor j{openJournal(*dir, p.filename().string(), writable, st)};
         // One this account cannot open is pending all the same (whose it is, nobody here can tell),
         // unless it names nothing.
-        if (j.fd < 0 ? !namesNothing(errno, st) : !heldElsewhere(j.fd, lock_byte::Journal))
-            out.push_back(p);
+        if (j.fd < 0 ? !namesNothing(errno, st) : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
     return out;
 }
@@ -311,9 +320,11 @@ void Journal::unlinkOwn() {
                                        ": the finished journal cannot be spoiled before its removal (" +
                                        std::strerror(errno) + ")");
     // Removed while still open and locked: where it cannot be, it stays this process's.
-    if (const int err = db_.files().remove(name); err != 0 && err != ENOENT)
+    if (const int err = db_.files().remove(name); err != 0 && err != ENOENT) {
+        db_.files().refuseIfUnreachable(name, err, "the finished journal cannot be removed");
         raise(ErrorCode::WriteErr, (folder_ / name).string() + ": the finished journal cannot be removed (" +
                                        std::strerror(err) + ")");
+    }
     ::close(ownFd_);
     ownFd_ = -1;
     ownPath_.clear();
@@ -366,6 +377,7 @@ void Journal::finishPending() {
     }
     pending_ = false;
     renamesPending_ = false;
+    renamesLeft_ = false;
 }
 
 void Journal::finishAtEnd() noexcept {
@@ -620,11 +632,15 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
             if (!spoilOwed_)
                 for (const auto& [fd, path] : tables)
                     (void)setUnfinished(fd, false);
+            if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+                data.refuseIfUnreachable(to.filename().string(), ec.value(),
+                                         "cannot be replaced; nothing replaced");
             raise(ErrorCode::WriteErr, to.string() + ": " + ec.message() + "; nothing replaced");
         }
         // Part replaced: the journal finishes the rest before the next write or at the next start.
         pending_ = true;
         renamesPending_ = true;
+        renamesLeft_ = true;
         return Error(ErrorCode::WriteErr, std::string(errorName(ErrorCode::WriteErr)) + ": " + to.string() +
                                               ": " + ec.message() + " (the journal finishes it later)");
     }

@@ -134,6 +134,8 @@ public:
     // journal; raises (the write refused) where either fails.
     void finishPending();
     bool pending() const { return pending_; }
+    // The last replaceFiles made some of its renames, not all; finishPending makes the rest.
+    bool renamesLeft() const { return renamesLeft_; }
     // A folder sync (or a given-up journal's) failed and is owed before the next write.
     bool syncOwed() const { return folderOwed_ || spoilOwed_; }
     // A journal given up (replaceFiles raised) is not known to be unreplayable on the disk yet: a
@@ -240,6 +242,7 @@ private:
               const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames);
     // The pending journal is one of renames: finished at the latest as this copy ends.
     bool renamesPending_ = false;
+    bool renamesLeft_ = false;
     // This process's journal file is a unit's (not one of renames).
     bool ownUnit_ = false;
     std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable

@@ -16,14 +16,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
-#include <utility>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace dbase::journal_format {
 
@@ -127,7 +127,7 @@ int openJournal(const FolderFiles& dir, const std::string& name, bool& write, st
     }
     // The engine makes a journal under a fresh name and never links it: a second name is someone
     // else's doing, and replaying it could write where that name leads.
-    if (fstat(fd, &st) != 0 || st.st_nlink != 1) {
+    if (file_reads::status(fd, &st) != 0 || st.st_nlink != 1) {
         const bool gone = st.st_nlink == 0;
         ::close(fd);
         errno = gone ? ENOENT : ELOOP;
@@ -172,7 +172,7 @@ void readBody(int fd, std::uint64_t size, std::string& buf) {
 // The size fstat gives, or nothing where it gives none a journal could have.
 std::optional<std::uint64_t> sizeOf(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+    if (file_reads::status(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -316,7 +316,7 @@ void preferFlaggedOwners(const FolderFiles& dir, ReadBudget& budget) {
         if (fd < 0) continue;
         const Descriptor table{fd};
         struct stat st {};
-        if (flagAt(fd).value_or(false) && ::fstat(fd, &st) == 0) budget.prefer(st.st_uid);
+        if (flagAt(fd).value_or(false) && file_reads::status(fd, &st) == 0) budget.prefer(st.st_uid);
     }
 }
 
@@ -337,7 +337,8 @@ const char* unreadReason(Got got) {
 Got readWithin(int fd, ReadBudget& budget, std::string& buf) {
     buf.clear();
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size < 0) return Got::Unsized; // nobody can tell what it holds
+    if (file_reads::status(fd, &st) != 0 || st.st_size < 0)
+        return Got::Unsized; // nobody can tell what it holds
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     switch (lookAtEnds(fd, size)) {
     case Ends::TooLarge:
@@ -359,7 +360,8 @@ bool Seen::same(const struct stat& now) const {
            st.st_ctim.tv_sec == now.st_ctim.tv_sec && st.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
 }
 
-std::string_view keepingFlag(std::string_view bytes, std::uint64_t offset, bool dataFile, std::string& scratch) {
+std::string_view keepingFlag(std::string_view bytes, std::uint64_t offset, bool dataFile,
+                             std::string& scratch) {
     if (!dataFile || offset != 0 || bytes.size() <= layout::UnfinishedFlagAt) return bytes;
     scratch.assign(bytes);
     scratch[layout::UnfinishedFlagAt] = 1;
@@ -419,7 +421,8 @@ bool parseJournal(std::string_view all, std::vector<Entry>& out, const fs::path&
             }
             if (identified) {
                 Identity id;
-                if (!getN(in, id.dev, 8) || !getN(in, id.ino, 8)) raise(ErrorCode::JournalCorrupt, jpath.string());
+                if (!getN(in, id.dev, 8) || !getN(in, id.ino, 8))
+                    raise(ErrorCode::JournalCorrupt, jpath.string());
                 e.staged = id;
             }
         } else {
@@ -470,7 +473,7 @@ std::string foreignName(const FolderFiles& folder, const std::vector<Entry>& ent
             continue;
         }
         struct stat st {};
-        if (::fstat(staging->fd(), &st) != 0 || !StagingFolder::isPrivate(st) ||
+        if (file_reads::status(staging->fd(), &st) != 0 || !StagingFolder::isPrivate(st) ||
             !plainFileOrNothing(*staging, inside))
             return e.name;
     }
@@ -498,15 +501,22 @@ std::optional<bool> flagOf(const FolderFiles& data, const std::string& name) {
 
 std::optional<Held> heldBy(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMostTableFile)
+    if (file_reads::status(fd, &st) != 0) return std::nullopt;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMostTableFile) {
+        errno = EFBIG;
         return std::nullopt;
+    }
     Held held{false, static_cast<std::uint64_t>(st.st_size), 0};
     std::string chunk(std::size_t(1) << 20, '\0');
     for (std::uint64_t at = 0; at < held.size;) {
         const ssize_t n = file_reads::readAt(
             fd, chunk.data(), std::min<std::uint64_t>(chunk.size(), held.size - at), static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt; // an error, or a file cut short meanwhile
+        if (n < 0) return std::nullopt;
+        if (n == 0) { // cut short meanwhile
+            errno = 0;
+            return std::nullopt;
+        }
         held.digest =
             tag_file::hashBytes(std::string_view(chunk.data(), static_cast<std::size_t>(n)), held.digest);
         at += static_cast<std::uint64_t>(n);
@@ -538,7 +548,7 @@ bool stagedInPlace(const FolderFiles& data, const Entry& e, uid_t owner, bool be
     // its name), and be the inode the journal names.
     const std::optional<struct stat> st = data.entry(e.target);
     struct stat folder {};
-    return st && S_ISREG(st->st_mode) && st->st_uid == owner && ::fstat(data.fd(), &folder) == 0 &&
+    return st && S_ISREG(st->st_mode) && st->st_uid == owner && file_reads::status(data.fd(), &folder) == 0 &&
            st->st_dev == folder.st_dev && static_cast<std::uint64_t>(st->st_ino) == e.staged->ino;
 }
 
@@ -638,7 +648,7 @@ std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<in
     for (const auto& [name, bytes] : written) {
         const int fd = open(name);
         struct stat st {};
-        if (fd < 0 || fstat(fd, &st) != 0) return name;
+        if (fd < 0 || file_reads::status(fd, &st) != 0) return name;
         const std::string l = lower(name);
         const bool memo = l.compare(l.size() - 4, 4, ".dbt") == 0;
         // The start of the file as it is: the header of a data file, the first bytes of a memo file.
@@ -647,7 +657,8 @@ std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<in
             std::max<ssize_t>(0, file_reads::readAt(fd, start.data(), start.size(), 0))));
         std::uint64_t headerLen = 0;
         if (!memo && start.size() == layout::HeaderSize) {
-            headerLen = layout::le16(reinterpret_cast<const unsigned char*>(start.data()) + layout::HeaderLengthAt);
+            headerLen =
+                layout::le16(reinterpret_cast<const unsigned char*>(start.data()) + layout::HeaderLengthAt);
             start.resize(headerLen > layout::HeaderSize ? headerLen : layout::HeaderSize);
             start.resize(static_cast<std::size_t>(
                 std::max<ssize_t>(0, file_reads::readAt(fd, start.data(), start.size(), 0))));
@@ -658,10 +669,12 @@ std::string unlikeUnit(const std::vector<Entry>& entries, const std::function<in
             if (e.kind != '\x01' || e.name != name) continue;
             const std::uint64_t end = e.offset + e.bytes.size();
             if (end < e.offset || end > most) return name;
-            const std::uint64_t protectedEnd = std::min<std::uint64_t>(end, memo ? layout::HeaderSize : std::max<std::uint64_t>(headerLen, layout::HeaderSize));
+            const std::uint64_t protectedEnd = std::min<std::uint64_t>(
+                end, memo ? layout::HeaderSize : std::max<std::uint64_t>(headerLen, layout::HeaderSize));
             for (std::uint64_t at = e.offset; at < protectedEnd; ++at)
                 if (keptByUnits(at, memo, headerLen) &&
-                    (at >= start.size() || start[static_cast<std::size_t>(at)] != e.bytes[static_cast<std::size_t>(at - e.offset)]))
+                    (at >= start.size() ||
+                     start[static_cast<std::size_t>(at)] != e.bytes[static_cast<std::size_t>(at - e.offset)]))
                     return name;
         }
         grown[name] += bytes;
@@ -699,7 +712,8 @@ std::optional<std::string> earlierBuildSteps(const FolderFiles& data, const std:
         const auto slash = e.name.find('/');
         if (slash == std::string::npos) {
             st = data.entry(e.name);
-        } else if (const std::optional<struct stat> up = data.entry(e.name.substr(0, slash)); up && S_ISDIR(up->st_mode)) {
+        } else if (const std::optional<struct stat> up = data.entry(e.name.substr(0, slash));
+                   up && S_ISDIR(up->st_mode)) {
             try {
                 if (const std::optional<FolderFiles> down = data.openFolder(e.name.substr(0, slash)))
                     st = down->entry(e.name.substr(slash + 1));

@@ -9,6 +9,7 @@
 #include "fault.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
 #include "layout.h"
@@ -86,7 +87,7 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
     planReads(*dir, journals, budget, [&](const fs::path& jpath, int fd) {
         const auto it = seen_.find(jpath.filename().string());
         struct stat now {};
-        if (it == seen_.end() || fstat(fd, &now) != 0 || !it->second->same(now)) return false;
+        if (it == seen_.end() || file_reads::status(fd, &now) != 0 || !it->second->same(now)) return false;
         if (it->second->got == Got::Body)
             budget.plan(static_cast<std::uint64_t>(now.st_size), now.st_uid, foundForeign(now));
         return true;

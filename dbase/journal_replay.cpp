@@ -55,7 +55,8 @@ bool dataRenameShown(const FolderFiles& data, const Entry& e, uid_t owner, bool 
 
 // Every rename of the journal of `owner` shows made on the disk: each data file it names shows it
 // (dataRenameShown), and each memo file it names belongs to one of those (memo files are renamed first).
-bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries, uid_t owner, bool believed) {
+bool renamesShownMade(const FolderFiles& data, const std::vector<Entry>& entries, uid_t owner,
+                      bool believed) {
     std::set<std::string> dataFiles;
     for (const Entry& e : entries)
         if (e.kind != '\x01' && tableOf(e.target) == e.target) {
@@ -81,8 +82,8 @@ Staged reach(const FolderFiles& data, const std::string& name) {
         s.err = ELOOP; // a link, or no folder, at its name
     }
     struct stat st {};
-    if (s.folder &&
-        (::fstat(s.folder->fd(), &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st))) {
+    if (s.folder && (file_reads::status(s.folder->fd(), &st) != 0 || st.st_uid != geteuid() ||
+                     !StagingFolder::isPrivate(st))) {
         s.folder.reset();
         s.err = EPERM;
     }
@@ -156,7 +157,8 @@ void markWhereNothingHere(const FolderFiles& data, NamesHere& here, int fd, cons
                           const std::set<std::string>& tables) {
     if (st.st_uid != geteuid() || foundForeign(st)) return;
     const std::set<std::string>* names = namesOf(data, here);
-    if (!names || std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return names->count(t); }))
+    if (!names ||
+        std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return names->count(t); }))
         return;
     markFoundForeign(fd);
 }
@@ -224,9 +226,11 @@ bool Journal::recover() {
         std::vector<Entry> entries;
         const Parsed parsed = got == Got::Torn ? Parsed::Torn : parse(buf, entries, jpath);
         if (parsed == Parsed::Torn) { // cut off before any table was touched: dropped
-            if (const int err = data.remove(name); err != 0 && err != ENOENT)
+            if (const int err = data.remove(name); err != 0 && err != ENOENT) {
+                data.refuseIfUnreachable(name, err, "the finished journal cannot be removed");
                 raise(ErrorCode::WriteErr, jpath.string() + ": the cut-off journal cannot be removed (" +
                                                std::strerror(err) + ")");
+            }
             droppedTorn = true;
             continue;
         }
@@ -245,9 +249,11 @@ bool Journal::recover() {
             std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.kind == '\x01'; });
         auto remove = [&] {
             if (unit && data.cannotSync()) spoilBeforeRemoval(data, name, j.fd, writable, st);
-            if (const int err = data.remove(name); err != 0 && err != ENOENT)
+            if (const int err = data.remove(name); err != 0 && err != ENOENT) {
+                data.refuseIfUnreachable(name, err, "the finished journal cannot be removed");
                 raise(ErrorCode::WriteErr, jpath.string() + ": the finished journal cannot be removed (" +
                                                std::strerror(err) + ")");
+            }
             data.sync();
         };
         try {
@@ -256,7 +262,8 @@ bool Journal::recover() {
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
             blocked.reason = n.detail;
-            if (n.why == SaveCutError::Why::Foreign) markWhereNothingHere(data, here, j.fd, st, blocked.tables);
+            if (n.why == SaveCutError::Why::Foreign)
+                markWhereNothingHere(data, here, j.fd, st, blocked.tables);
             blocked_.push_back(std::move(blocked));
         }
     }
@@ -296,7 +303,8 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
                                         : "the table takes no save"));
     case SaveCutError::Why::Unreachable:
     case SaveCutError::Why::EarlierBuild:
-        // A cut operation whose renames cannot be finished now: its reason says what waits and what to do.
+        // A cut operation whose renames cannot be finished now: its reason says what waits and what to
+        // do.
         throw SaveCutError(b.why, fileName, journal, b.owner, table + ": " + b.reason);
     case SaveCutError::Why::NoRight:
     case SaveCutError::Why::Reader:
@@ -364,7 +372,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     std::set<std::string> stagingFolders;
     for (const Entry& e : entries)
         if (e.kind != '\x01') stagingFolders.insert(e.name.substr(0, e.name.find('/')));
-    if (othersJournal && !stagingFolders.empty() && !renamesShownMade(data, entries, owner, heldBelieved(mode)))
+    if (othersJournal && !stagingFolders.empty() &&
+        !renamesShownMade(data, entries, owner, heldBelieved(mode)))
         throw NotReplayable{SaveCutError::Why::OwnerFinishes, "its renames are finished by its owner only"};
     // Each staging folder is held open for the whole replay: what is checked now is what the files are
     // renamed out of. Another account's is never opened.
@@ -404,7 +413,8 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         throw NotReplayable{
             SaveCutError::Why::Unreachable,
             "a pack, emptying or restore of " + accountName(owner) +
-                " was cut before or between its renames, and the new file " + e.name + " cannot be reached: " +
+                " was cut before or between its renames, and the new file " + e.name +
+                " cannot be reached: " +
                 (from.folder ? sourceName(e) + " is missing from " + folder : unreachable(folder, from.err)) +
                 "; the journal " + jpath.filename().string() +
                 " stays, nothing is removed, and the table takes no save until the file can be "
@@ -412,7 +422,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     }
     auto oneName = [&](const FolderFiles& folder, const std::string& name, int fd) {
         struct stat st {};
-        const bool one = fd >= 0 ? fstat(fd, &st) == 0 && st.st_nlink <= 1
+        const bool one = fd >= 0 ? file_reads::status(fd, &st) == 0 && st.st_nlink <= 1
                                  : !folder.entry(name) || folder.entry(name)->st_nlink <= 1;
         if (othersJournal && !one)
             throw NotReplayable{SaveCutError::Why::Foreign,

@@ -25,7 +25,7 @@
 namespace dbase::kept_copy {
 
 using namespace layout;
-using file_parts::readExactly;
+using file_parts::readOrRefuse;
 
 namespace {
 
@@ -162,7 +162,8 @@ std::string piecesOf(const PieceLayout& l, std::string content) {
     return out;
 }
 
-std::string keptCopyOf(const PieceLayout& l, std::uint32_t recNo, std::uint64_t newHash, std::string_view old) {
+std::string keptCopyOf(const PieceLayout& l, std::uint32_t recNo, std::uint64_t newHash,
+                       std::string_view old) {
     const std::uint32_t recLen = l.recLen;
     std::string content(contentSize(recLen), '\0');
     std::memcpy(content.data(), kKeptMagic, sizeof kKeptMagic);
@@ -186,7 +187,6 @@ std::vector<PieceLayout> layoutsOf(const Schema& schema, std::uint32_t recLen) {
     return all;
 }
 
-
 } // namespace
 
 std::string make(const Schema& schema, std::uint32_t recLen, std::uint32_t recNo, std::uint64_t newHash,
@@ -194,14 +194,14 @@ std::string make(const Schema& schema, std::uint32_t recLen, std::uint32_t recNo
     return keptCopyOf(piecesFor(schema, recLen), recNo, newHash, old);
 }
 
-std::optional<Image> read(int fd, std::uint64_t at, std::uint64_t size, const Schema& schema, std::uint32_t recLen,
-                          std::uint32_t count) {
+std::optional<Image> read(int fd, std::uint64_t at, std::uint64_t size, const Schema& schema,
+                          std::uint32_t recLen, std::uint32_t count) {
     std::string content;
     bool found = false;
     for (const PieceLayout& l : layoutsOf(schema, recLen)) {
         if (size != at + l.size()) continue;
         std::string bytes(l.size(), '\0');
-        if (!readExactly(fd, bytes.data(), bytes.size(), at) || bytes.back() != static_cast<char>(EndOfFile))
+        if (!readOrRefuse(fd, bytes.data(), bytes.size(), at) || bytes.back() != static_cast<char>(EndOfFile))
             return std::nullopt;
         bool whole = true;
         for (std::size_t piece = 0; whole && piece + 1 < bytes.size(); piece += recLen) {
@@ -215,7 +215,7 @@ std::optional<Image> read(int fd, std::uint64_t at, std::uint64_t size, const Sc
     }
     if (!found && size == at + earlierKeptSize(recLen)) {
         content.assign(earlierKeptSize(recLen), '\0');
-        if (!readExactly(fd, content.data(), content.size(), at) ||
+        if (!readOrRefuse(fd, content.data(), content.size(), at) ||
             content[0] != static_cast<char>(EndOfFile))
             return std::nullopt;
         content.erase(0, 1);
@@ -250,7 +250,7 @@ bool startsAt(int fd, std::uint64_t at, std::uint64_t size, const Schema& schema
             if (left == 0) break;
         }
         std::string b(static_cast<std::size_t>(std::min<std::uint64_t>(end, size - at)), '\0');
-        if (!readExactly(fd, b.data(), b.size(), at) || b[0] != '*') return false;
+        if (!readOrRefuse(fd, b.data(), b.size(), at) || b[0] != '*') return false;
         bool same = true;
         for (std::size_t i = 1; same && i < b.size(); ++i)
             same = b[i] == first[i] || b[i] == 0;

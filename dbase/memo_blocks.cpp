@@ -56,9 +56,15 @@ std::size_t TableFile::readMemoBytes(MemoWindow& w, char* dst, std::size_t len, 
         // elsewhere (records in an index order) a small one, so that a jump does not copy a megabyte.
         const bool onwards = !w.bytes.empty() && offset >= w.start && offset <= windowEnd + kSmallWindow;
         const std::size_t want = std::max(len, onwards ? kWindow : kSmallWindow);
-        w.bytes.resize(static_cast<std::size_t>(
-            std::min<std::uint64_t>(want, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
-        w.bytes.resize(direct(w.bytes.data(), w.bytes.size(), offset));
+        // A read the disk refuses leaves no window: its bytes were never read.
+        try {
+            w.bytes.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(want, memoFileSize_ > offset ? memoFileSize_ - offset : 0)));
+            w.bytes.resize(direct(w.bytes.data(), w.bytes.size(), offset));
+        } catch (...) {
+            w.bytes.clear();
+            throw;
+        }
         w.start = offset;
     }
     const std::uint64_t from = offset - w.start;
@@ -161,7 +167,12 @@ void TableFile::prefetchMemo(MemoWindow& w, std::uint32_t firstBlock, std::uint3
         w.bytes.reserve(size + size / 2);
     }
     w.bytes.resize(size);
-    w.bytes.resize(readView(FilePart::Memo, w.bytes.data(), w.bytes.size(), from));
+    try {
+        w.bytes.resize(readView(FilePart::Memo, w.bytes.data(), w.bytes.size(), from));
+    } catch (...) {
+        w.bytes.clear();
+        throw;
+    }
     w.start = from;
     w.exact = true;
 }
@@ -185,7 +196,7 @@ std::uint32_t TableFile::writeMemo(std::string_view bytes) {
             if (onDisk > memoNextFree_) memoNextFree_ = onDisk;
         }
         struct stat st {};
-        if (fstat(memoFd_, &st) == 0) {
+        if (file_reads::status(memoFd_, &st) == 0) {
             const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
             const auto blocks = static_cast<std::uint32_t>((size + memoBlockSize_ - 1) / memoBlockSize_);
             if (size > memoFileSize_) memoFileSize_ = size;

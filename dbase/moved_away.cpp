@@ -6,6 +6,7 @@
 #include "table.h"
 
 #include "database.h"
+#include "journal.h"
 #include "table_file.h"
 
 #include <algorithm>
@@ -31,6 +32,24 @@ void Table::reopenIfMoved(const Error& e) {
         for (Table* c : cursors)
             c->moveTo(now);
     }
+}
+
+// This copy's own pack, emptying or restore stopped between its renames, and finishing them failed
+// too (the disk refused): its journal finishes them now, before anything is written, and the cursors
+// of every file so replaced go onto the files at the names, as after another copy's. Where the disk
+// still refuses, the write is refused with its error and the next one tries again.
+void Table::finishStoppedRewrite() {
+    if (!db_ || memFile_) return;
+    db_->lockCommit();
+    try {
+        db_->journal().finishPending();
+    } catch (...) {
+        db_->unlockCommit();
+        throw;
+    }
+    db_->unlockCommit();
+    file_->clearStoppedRewrite();
+    reopenIfMoved(Error(ErrorCode::TableMoved, fileName_));
 }
 
 // This cursor reads `now` from here on. An insert keeps its buffer where the record layout is the

@@ -52,7 +52,9 @@ void TableFile::letGoOfView() {
 void TableFile::finishOwedLoad() {
     const Owed owed = owed_;
     const bool lock = writeDepth_ == 0 && !exclusive_;
-    if (lock && !lockWithin(fd_, lock_byte::Write, LockKind::Shared, db_ ? db_->lockWait() : 0))
+    // A save to undo first writes: under the write lock itself.
+    if (lock && !lockWithin(fd_, lock_byte::Write, undoOwed_ ? LockKind::Exclusive : LockKind::Shared,
+                            db_ ? db_->lockWait() : 0))
         raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
     struct Unlock {
         const TableFile& f;
@@ -62,6 +64,10 @@ void TableFile::finishOwedLoad() {
         }
     } unlockLater{*this, lock};
     try {
+        if (undoOwed_) {
+            finishInterruptedSave(Counter::Keep, Finish::Undo);
+            undoOwed_ = false;
+        }
         load(owed == Owed::Reload ? MemoFile::Keep : MemoFile::Reopen);
     } catch (...) {
         owed_ = owed;

@@ -71,7 +71,7 @@ void TableFile::makeReaderView(std::string& header, std::uint64_t& fileSize) {
             // The record stays when it reached the disk whole, else its old image is shown.
             const std::uint64_t at = std::uint64_t(headerLen) + std::uint64_t(d.kept->recNo - 1) * recLen;
             std::string rec(recLen, '\0');
-            if (!readExactly(fd_, rec.data(), recLen, at) || tag_file::hashBytes(rec) != d.kept->newHash)
+            if (!readOrRefuse(fd_, rec.data(), recLen, at) || tag_file::hashBytes(rec) != d.kept->newHash)
                 view->data.push_back({at, d.kept->old});
         }
         putLe32(reinterpret_cast<char*>(h + RecordCountAt), d.count);

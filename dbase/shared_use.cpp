@@ -6,10 +6,10 @@
 
 #include "database.h"
 #include "error.h"
+#include "file_lock.h"
 #include "file_reads.h"
 #include "file_writes.h"
 #include "folder_files.h"
-#include "file_lock.h"
 #include "journal.h"
 #include "layout.h"
 #include "tag_file.h"
@@ -124,7 +124,7 @@ void TableFile::syncWithDisk() {
     unsigned char scratch[32];
     const unsigned char* h = diskHeader(scratch);
     struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     // A save stopped half-way (this process holds the write lock), or one left its kept copy; a
     // marked header over records no save leaves is refused.
     auto finishSave = [&] {
@@ -132,7 +132,7 @@ void TableFile::syncWithDisk() {
         if (left.kind != Leftover::Kind::Save && left.kind != Leftover::Kind::Damage) return;
         finishInterruptedSave(Counter::Raise, Finish::Recover);
         h = diskHeader(scratch);
-        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+        if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     };
     finishSave();
     // A file another program cut short under this view: a write would leave a hole of blank records
@@ -141,7 +141,7 @@ void TableFile::syncWithDisk() {
     if (static_cast<std::uint64_t>(st.st_size) < need && db_) {
         // This view may hold a unit of work whose apply failed (a full disk): it is finished first.
         db_->journal().finishPending();
-        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+        if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (size < HeaderSize || size < need)
@@ -161,7 +161,7 @@ void TableFile::syncWithDisk() {
         // have left it past the end mark (its cut not on the disk yet), and it goes now, not at the
         // next save, so no reader to the file's end meets it as a further record.
         h = diskHeader(scratch);
-        if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+        if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
         finishSave();
         if (sameAsDisk(h)) return;
     }
@@ -261,7 +261,7 @@ void TableFile::catchUp(const unsigned char* h) {
     const std::uint64_t gen = ++foreignGen_;
     const std::string name = path_.string();
     struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
     // Young or not is told by the clock before any record is read: a change another program makes
     // while the read runs, in the tick it began in, may leave the times as `st` has them.
     const bool young = tag_file::changedLately(stampOf(st, newCount, newChanges));

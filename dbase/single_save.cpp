@@ -118,8 +118,8 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema&
     // it): nothing to finish, and no read at every write lock.
     if (!marked && past <= 1) return d;
     auto byteAt = [fd](std::uint64_t offset) {
-        unsigned char b = 0;
-        return file_reads::readAt(fd, &b, 1, static_cast<off_t>(offset)) == 1 ? int(b) : -1;
+        char b = 0;
+        return readOrRefuse(fd, &b, 1, offset) ? int(static_cast<unsigned char>(b)) : -1;
     };
     const int first = past > 0 ? byteAt(need) : -1;
     // The end mark or a kept copy: what follows is never records.
@@ -145,7 +145,7 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema&
     if (what == Examine::KindOnly) return d;
     if (h[WriteMarkAt + 1] == AppendMark[1] && what != Examine::Undo && past >= recLen) {
         std::string rec(recLen, '\0');
-        if (readExactly(fd, rec.data(), recLen, need) && tag_file::hashBytes(rec) == le64(h + SavedHashAt))
+        if (readOrRefuse(fd, rec.data(), recLen, need) && tag_file::hashBytes(rec) == le64(h + SavedHashAt))
             ++d.count;
     }
     // Without a mark a kept copy's old image never goes back: the mark was cleared after the record
@@ -153,16 +153,16 @@ OnDisk examine(int fd, const unsigned char* h, std::uint64_t size, const Schema&
     // reached the disk and neither did the record. The copy is only cut off.
     if (marked)
         d.kept = kept_copy::read(fd, std::uint64_t(headerLen) + std::uint64_t(d.count) * recLen, size, schema,
-                          recLen, d.count);
+                                 recLen, d.count);
     return d;
 }
-
 
 } // namespace file_parts
 
 TableFile::Leftover TableFile::leftOnDisk(const unsigned char* h) const {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
+    if (file_reads::status(fd_, &st) != 0)
+        raise(ErrorCode::ReadErr, path_.string() + ": " + std::strerror(errno));
     return leftOnDisk(h, static_cast<std::uint64_t>(st.st_size));
 }
 
@@ -203,9 +203,11 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         // 1. The kept copy and the mark, synced.
         if (!append) {
             std::string old(recLen_, '\0');
-            if (!readExactly(fd_, old.data(), recLen_, at))
-                raise(ErrorCode::ReadErr,
-                      path_.string() + ": record " + std::to_string(recNo) + " unreadable");
+            if (!readExactly(fd_, old.data(), recLen_, at)) {
+                const int err = errno;
+                raise(ErrorCode::ReadErr, path_.string() + ": record " + std::to_string(recNo) + ": " +
+                                              (err ? std::strerror(err) : "the file ends before it"));
+            }
             writeAt(FilePart::Data, end, kept_copy::make(schema_, recLen_, recNo, newHash, old));
         }
         // Bytes 4 to 27: the count, the header and record lengths as they are, the mark, the
@@ -247,11 +249,14 @@ void TableFile::dropKeptImage() noexcept {
 
 void TableFile::finishInterruptedSave(Counter counter, Finish how) {
     unsigned char h[HeaderSize];
-    if (file_reads::readAt(fd_, h, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize)) return;
-    const bool marked = writeMarked(h);
     const std::string name = path_.string();
+    if (!readExactly(fd_, reinterpret_cast<char*>(h), HeaderSize, 0)) {
+        if (errno) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+        return; // no header: nothing a save left
+    }
+    const bool marked = writeMarked(h);
     struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     const OnDisk d = examine(fd_, h, size, schema_, how == Finish::Undo ? Examine::Undo : Examine::Recover);
     if (d.left.kind == Leftover::Kind::Damage && marked)
@@ -264,7 +269,7 @@ void TableFile::finishInterruptedSave(Counter counter, Finish how) {
             // goes back (and reaches the disk before the kept copy is cut off).
             const std::uint64_t at = std::uint64_t(headerLen_) + std::uint64_t(d.kept->recNo - 1) * recLen_;
             std::string rec(recLen_, '\0');
-            if (how == Finish::Undo || !readExactly(fd_, rec.data(), recLen_, at) ||
+            if (how == Finish::Undo || !readOrRefuse(fd_, rec.data(), recLen_, at) ||
                 tag_file::hashBytes(rec) != d.kept->newHash) {
                 file_writes::writeAll(fd_, d.kept->old.data(), recLen_, at, path_);
                 file_writes::syncAll(fd_, path_);
@@ -280,7 +285,8 @@ void TableFile::finishInterruptedSave(Counter counter, Finish how) {
     }
     if (!marked) return;
     putLe32(reinterpret_cast<char*>(h + RecordCountAt), d.count);
-    if (counter == Counter::Raise) putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
+    if (counter == Counter::Raise)
+        putLe32(reinterpret_cast<char*>(h + ChangeCounterAt), le32(h + ChangeCounterAt) + 1);
     h[WriteMarkAt] = 0;
     h[WriteMarkAt + 1] = 0;
     std::memset(h + SavedHashAt, 0, 8);
@@ -290,14 +296,14 @@ void TableFile::finishInterruptedSave(Counter counter, Finish how) {
     file_writes::syncAll(fd_, path_);
 }
 
-
 void TableFile::undoSave() noexcept {
     try {
         finishInterruptedSave(Counter::Keep, Finish::Undo);
     } catch (...) {
-        // Left to the next write lock, which finishes it.
+        undoOwed_ = true;
+        letGoOfView();
+        stoppedBy_ = std::current_exception();
     }
 }
-
 
 } // namespace dbase

@@ -5,6 +5,8 @@
 #include "error.h"
 #include "file_lock.h"
 #include "file_modes.h"
+#include "file_reads.h"
+#include "file_writes.h"
 #include "journal.h"
 
 #include <cerrno>
@@ -22,8 +24,8 @@ namespace {
 // is there already (EEXIST: a copy that took the folder for a dead one's made it first) or its lock
 // is held.
 int takeNewLock(const FolderFiles& folder) {
-    const int lock = ::openat(folder.fd(), std::string(StagingFolder::kLockName).c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int lock = file_writes::make(folder.fd(), std::string(StagingFolder::kLockName).c_str(),
+                                       O_RDWR | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0 || tryLock(lock, 0, LockKind::Exclusive)) return lock;
     ::close(lock);
     errno = EAGAIN;
@@ -42,9 +44,16 @@ StagingFolder FolderFiles::makeStaging() const {
         }
         if (staging_hooks::afterMaking) staging_hooks::afterMaking(pathOf(name));
         // From here on the folder is reached through this descriptor only.
-        const int fd = ::openat(fd_, name.c_str(), kFolderFlags);
+        const int fd = file_reads::open(fd_, name.c_str(), kFolderFlags);
         struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
+        const bool looked = fd >= 0 && file_reads::status(fd, &st) == 0;
+        if (!looked && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
+            // The disk refused the open or the look: nothing says another entry stands there.
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            refuseRead(name, err);
+        }
+        if (!looked || st.st_uid != geteuid() || !StagingFolder::isPrivate(st)) {
             // Another account renamed an entry of its own over the fresh name at once: not ours,
             // left where it stands, and nothing is made in it. Another is made, a few times over.
             if (fd >= 0) ::close(fd);
@@ -124,11 +133,11 @@ bool noJournalIn(const FolderFiles& data) {
 // made here where its maker died before making it. -1 while its maker lives.
 int lockOfDead(const FolderFiles& dir, const std::string& name) {
     const std::string lockName(StagingFolder::kLockName);
-    int lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int lock = file_reads::open(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (lock < 0 && errno == ENOENT) {
         lock = takeNewLock(dir);
         if (lock >= 0 || errno != EEXIST) return lock;
-        lock = ::openat(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        lock = file_reads::open(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
     if (lock < 0) return -1;
     if (staging_hooks::beforeTaking) staging_hooks::beforeTaking(name);
@@ -150,7 +159,7 @@ void StagingFolder::removeLeftovers(const FolderFiles& data, const std::vector<s
         }
         struct stat st {};
         // Another account's is its own; a folder others may enter is none this engine made.
-        if (!dir || ::fstat(dir->fd(), &st) != 0 || st.st_uid != geteuid() || !isPrivate(st)) continue;
+        if (!dir || file_reads::status(dir->fd(), &st) != 0 || st.st_uid != geteuid() || !isPrivate(st)) continue;
         const int lock = lockOfDead(*dir, n);
         if (lock < 0) continue;
         // Its maker may have written a journal naming its files after `names` was listed, and died.

@@ -4,6 +4,7 @@
 #include "collation.h"
 #include "database.h"
 #include "filter.h"
+#include "journal.h"
 #include "record.h"
 #include "table_file.h"
 
@@ -14,10 +15,6 @@
 #include <cstring>
 
 namespace dbase {
-
-struct Table::Range {
-    std::int64_t lo = 0, hi = 0;
-};
 
 namespace {
 std::string upper(std::string s) {
@@ -176,6 +173,7 @@ void Table::requireRecord() const {
 
 void Table::requireWritable() const {
     requireActive();
+    if (db_ && !memFile_ && db_->journal().renamesLeft()) const_cast<Table*>(this)->finishStoppedRewrite();
     file_->requireWritable(fileName_);
 }
 
@@ -280,199 +278,6 @@ bool Table::visible(std::uint32_t recNo) const {
     return true;
 }
 
-void Table::syncPos() const {
-    place();
-    if (!file_) {
-        pos_ = -1;
-        return;
-    }
-    const std::uint64_t stamp = file_->stamp() * 1000003ull + configStamp_;
-    if (posStamp_ == stamp && pos_ >= 0) return;
-    posStamp_ = stamp;
-    if (recNo_ == 0 || recNo_ > file_->recordCount()) {
-        pos_ = -1;
-        return;
-    }
-    const Tag* t = tag();
-    pos_ = t ? static_cast<std::int64_t>(t->find(recNo_)) : static_cast<std::int64_t>(recNo_) - 1;
-}
-
-bool Table::stepTo(std::int64_t pos, int dir) {
-    Range r = range();
-    for (; pos >= r.lo && pos < r.hi; pos += dir) {
-        std::uint32_t rn = recAt(pos);
-        if (visible(rn)) {
-            recNo_ = rn;
-            pos_ = pos;
-            posStamp_ = file_->stamp() * 1000003ull + configStamp_;
-            return true;
-        }
-    }
-    return false;
-}
-
-void Table::scrolled() {
-    if (afterScroll) afterScroll(*this);
-    notifyDetails();
-}
-
-// The master moved: for the detail that is navigation too, so a pending change is posted, not lost.
-// The detail's first record is found when it is asked for: a master moved through many records
-// reads none of a detail nobody looks at.
-void Table::masterScrolled() {
-    if (!file_) return;
-    checkBrowseMode();
-    changed();
-    firstLater();
-}
-
-void Table::notifyDetails() {
-    for (Table* d : std::vector<Table*>(details_))
-        d->masterScrolled();
-}
-
-// Goes to the first visible record without events: runs while a unit of work is rolled back,
-// possibly from a destructor, where no handler may run or throw.
-void Table::quietFirst() {
-    placePending_ = false;
-    recNo_ = 0;
-    changed();
-    try {
-        Range r = range();
-        stepTo(r.lo, +1);
-    } catch (const Error&) {
-        recNo_ = 0;
-    }
-    bof_ = true;
-    eof_ = recNo_ == 0;
-    for (Table* d : details_)
-        if (d->file_ && d->state_ == State::Browse) d->quietFirst();
-}
-
-void Table::fileReplaced(bool renumbered) {
-    const bool gone = renumbered || recNo_ > file_->recordCount();
-    changed();
-    // An edit buffer belongs to a record number that no longer names its record; an insert buffer
-    // names none and survives.
-    if (gone && state_ == State::Edit) {
-        state_ = State::Browse;
-        pendingMemo_.clear();
-        modified_ = false;
-    }
-    if (!gone || placePending_) return;
-    if (state_ == State::Browse) {
-        quietFirst();
-    } else {
-        recNo_ = 0;
-        bof_ = eof_ = true;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Positioning
-
-void Table::checkBrowseMode() {
-    if (state_ == State::Edit || state_ == State::Insert) {
-        if (modified_)
-            post();
-        else
-            cancel();
-    }
-}
-
-void Table::first() {
-    requireActive();
-    refreshView();
-    checkBrowseMode();
-    placeFirst();
-    scrolled();
-}
-
-void Table::placeFirst() {
-    Range r = range();
-    if (!stepTo(r.lo, +1)) recNo_ = 0;
-    bof_ = true;
-    eof_ = recNo_ == 0;
-    placePending_ = false;
-}
-
-void Table::firstLater() {
-    recNo_ = 0;
-    bof_ = eof_ = true;
-    placePending_ = true;
-    scrolled();
-}
-
-void Table::place() const {
-    if (!placePending_) return;
-    refreshView();
-    // Finding the first record changes nothing but the cursor's place, which the caller asks for.
-    const_cast<Table*>(this)->placeFirst();
-}
-
-bool Table::bof() const {
-    place();
-    return bof_;
-}
-
-bool Table::eof() const {
-    place();
-    return eof_;
-}
-
-void Table::last() {
-    requireActive();
-    refreshView();
-    checkBrowseMode();
-    placePending_ = false;
-    Range r = range();
-    if (!stepTo(r.hi - 1, -1)) recNo_ = 0;
-    eof_ = true;
-    bof_ = recNo_ == 0;
-    scrolled();
-}
-
-void Table::next() {
-    requireActive();
-    refreshView();
-    checkBrowseMode();
-    syncPos();
-    if (recNo_ == 0 || pos_ < 0) {
-        eof_ = true;
-        return;
-    }
-    if (stepTo(pos_ + 1, +1)) {
-        bof_ = eof_ = false;
-        scrolled();
-    } else {
-        eof_ = true;
-    }
-}
-
-void Table::prior() {
-    requireActive();
-    refreshView();
-    checkBrowseMode();
-    syncPos();
-    if (recNo_ == 0 || pos_ < 0) {
-        bof_ = true;
-        return;
-    }
-    if (stepTo(pos_ - 1, -1)) {
-        bof_ = eof_ = false;
-        scrolled();
-    } else {
-        bof_ = true;
-    }
-}
-
-void Table::moveBy(int distance) {
-    for (; distance > 0 && !eof(); --distance)
-        next();
-    for (; distance < 0 && !bof(); ++distance)
-        prior();
-}
-
 // The first visible record is enough: a count would read every record of a large table.
 bool Table::isEmpty() const {
     if (!file_) return true;
@@ -517,8 +322,9 @@ std::string Table::encodeKey(const std::vector<KeyValue>& values, bool prefix) c
                 appendNumberKey(k, *d);
             }
         } else {
-            std::string text = std::holds_alternative<std::string>(v) ? utf8ToCp1250(std::get<std::string>(v))
-                                                                      : numtext::shortest(std::get<double>(v));
+            std::string text = std::holds_alternative<std::string>(v)
+                                   ? utf8ToCp1250(std::get<std::string>(v))
+                                   : numtext::shortest(std::get<double>(v));
             if (prefix && lastField)
                 appendTextPrefixKey(k, text);
             else
@@ -611,7 +417,8 @@ std::uint32_t Table::recordCount() const {
     } else {
         const Tag* t = tag();
         for (std::int64_t p = r.lo; p < r.hi; ++p)
-            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo : static_cast<std::uint32_t>(p + 1)))
+            if (visible(t ? t->entries[static_cast<std::size_t>(p)].recNo
+                          : static_cast<std::uint32_t>(p + 1)))
                 ++n;
     }
     countStamp_ = file_->stamp() * 1000003ull + configStamp_;
@@ -830,9 +637,7 @@ void Table::cancel() {
     state_ = State::Browse;
     pendingMemo_.clear();
     modified_ = false;
-    // Back on the record the edit or insert started from (none in an empty view, nor in one owed its
-    // load, which places the cursor as it is made whole).
-    eof_ = bof_ = recNo_ == 0 || !heldRecord();
+    placeAfterCancel();
     if (wasInsert) {
         if (afterScroll) afterScroll(*this);
         notifyDetails();
@@ -897,9 +702,7 @@ void Table::emptyTable() try {
     requireWritable();
     if (state_ == State::Edit || state_ == State::Insert) cancel();
     file_->empty();
-    recNo_ = 0;
-    changed();
-    first();
+    firstAfterReplace();
 } catch (const Error& e) {
     reopenIfMoved(e);
     throw;
@@ -915,11 +718,8 @@ void Table::emptyTables(const std::vector<Table*>& tables) try {
     for (Table* t : tables)
         if (t->state_ == State::Edit || t->state_ == State::Insert) t->cancel();
     TableFile::emptyAll(files);
-    for (Table* t : tables) {
-        t->recNo_ = 0;
-        t->changed();
-        t->first();
-    }
+    for (Table* t : tables)
+        t->firstAfterReplace();
 } catch (const Error& e) {
     for (Table* t : tables)
         t->reopenIfMoved(e);
@@ -932,9 +732,7 @@ void Table::pack() try {
     if (!exclusive_ && !memFile_ && file_.use_count() > 1)
         raise(ErrorCode::NeedExclAccess, fileName_ + ": another cursor has the table open");
     file_->pack();
-    recNo_ = 0;
-    changed();
-    first();
+    firstAfterReplace();
 } catch (const Error& e) {
     reopenIfMoved(e);
     throw;
@@ -944,16 +742,22 @@ void Table::pack() try {
 // Fields
 
 std::string Table::asString(std::string_view name) const {
-    const FieldDef& f = field(name);
+    // The record first: reading it may make the view whole, and the field is the view's. An unknown
+    // name is refused all the same.
+    fieldOrThrow(name);
     const char* r = readRecord();
     if (!r) return std::string();
+    const FieldDef& f = field(name);
     return f.isMemo() ? memo(name) : rec::fieldText(r, f);
 }
 
 long long Table::asInt(std::string_view name) const {
-    const FieldDef& f = field(name);
+    // The record first: reading it may make the view whole, and the field is the view's. An unknown
+    // name is refused all the same.
+    fieldOrThrow(name);
     const char* r = readRecord();
     if (!r) return 0;
+    const FieldDef& f = field(name);
     if (f.type == 'L') return rec::logical(r, f) ? 1 : 0;
     // Whole numbers exactly (a double would round sums beyond 2^53); others through the double.
     if (auto w = f.isNumeric() ? rec::wholeNumber(r, f) : numtext::parseWhole(rec::text(r, f))) return *w;
@@ -966,26 +770,35 @@ long long Table::asInt(std::string_view name) const {
 }
 
 double Table::asFloat(std::string_view name) const {
-    const FieldDef& f = field(name);
+    // The record first: reading it may make the view whole, and the field is the view's. An unknown
+    // name is refused all the same.
+    fieldOrThrow(name);
     const char* r = readRecord();
     if (!r) return 0;
+    const FieldDef& f = field(name);
     auto v = f.isNumeric() ? rec::number(r, f) : numtext::parse(rec::text(r, f));
     return v ? *v : 0;
 }
 
 bool Table::asBool(std::string_view name) const {
-    const FieldDef& f = field(name);
+    // The record first: reading it may make the view whole, and the field is the view's. An unknown
+    // name is refused all the same.
+    fieldOrThrow(name);
     const char* r = readRecord();
     if (!r) return false;
+    const FieldDef& f = field(name);
     if (f.type == 'L') return rec::logical(r, f);
     std::string_view s = rec::text(r, f);
     return s == "T" || s == "Y" || s == "true" || s == "True";
 }
 
 bool Table::isBlank(std::string_view name) const {
-    const FieldDef& f = field(name);
+    // The record first: reading it may make the view whole, and the field is the view's. An unknown
+    // name is refused all the same.
+    fieldOrThrow(name);
     const char* r = readRecord();
     if (!r) return true;
+    const FieldDef& f = field(name);
     if (f.isMemo()) {
         int idx = fieldOrThrow(name);
         for (auto& [i, v] : pendingMemo_)

@@ -200,7 +200,9 @@ private:
     // The invariants of the state diagram above; asserted, so free in release builds.
     void checkInvariants() const;
     friend class TableFile;
-    struct Range;
+    struct Range { // positions in the current order: [lo, hi)
+        std::int64_t lo = 0, hi = 0;
+    };
     void requireActive() const;
     void requireRecord() const;
     const class Tag* tag() const;
@@ -219,7 +221,12 @@ private:
     // that file read the file at the table's name now.
     void reopenIfMoved(const Error& e);
     void moveTo(const std::shared_ptr<TableFile>& now);
+    void finishStoppedRewrite();
     void quietFirst();
+    // Where the cursor stands once an edit or an insert is given up.
+    void placeAfterCancel();
+    // The first record after the files were replaced; found later where the view cannot be read now.
+    void firstAfterReplace();
     // The first visible record becomes current (no events).
     void placeFirst();
     // Goes to the first record when its place is next asked for, and fires after scroll now.

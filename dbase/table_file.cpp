@@ -119,12 +119,23 @@ bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset) {
     while (len > 0) {
         const ssize_t n = file_reads::readAt(fd, dst, len, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = 0; // the file ends before the bytes: no error of the disk's
+            return false;
+        }
         dst += n;
         len -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
     }
     return true;
+}
+
+bool readOrRefuse(int fd, char* dst, std::size_t len, std::uint64_t offset) {
+    if (readExactly(fd, dst, len, offset)) return true;
+    if (errno != 0)
+        raise(ErrorCode::ReadErr, std::string("what a save left cannot be read: ") + std::strerror(errno));
+    return false;
 }
 
 } // namespace file_parts
@@ -365,7 +376,8 @@ void TableFile::removeLeftovers() const {
     const FolderFiles& folder = db_->files();
     const std::vector<std::string>& names = db_->namesForTidyUp();
     auto journalIn = [](const std::vector<std::string>& listed) {
-        return std::any_of(listed.begin(), listed.end(), [](const std::string& n) { return Journal::isJournalName(n); });
+        return std::any_of(listed.begin(), listed.end(),
+                           [](const std::string& n) { return Journal::isJournalName(n); });
     };
     if (journalIn(names)) return;
     std::vector<std::string> mine;
@@ -391,7 +403,8 @@ void TableFile::removeLeftovers() const {
         folder.remove(name);
 }
 
-void TableFile::requireWritable(const std::string& who) const {
+void TableFile::requireWritable(const std::string& who) {
+    finishLoad(); // damage a view let go of is no longer known: the file is judged as it is read now
     if (!damage_.empty()) raise(damageCode_, who + ": " + damage_);
     if (readOnly()) raise(ErrorCode::TableReadOnly, who);
 }
@@ -408,7 +421,7 @@ TableFile::~TableFile() {
 void TableFile::readWhole(MemoFile memoFile) {
     const std::string name = path_.string();
     struct stat st {};
-    if (fstat(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
+    if (file_reads::status(fd_, &st) != 0) raise(ErrorCode::ReadErr, name + ": " + std::strerror(errno));
     const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
     auto readAt = [&](char* dst, std::size_t len, std::uint64_t off) {
         std::size_t done = 0;
@@ -592,7 +605,8 @@ void TableFile::loadMemoHeader() {
         if (bs >= 64 && bs % 64 == 0) memoBlockSize_ = bs;
     }
     struct stat st {};
-    fstat(memoFd_, &st);
+    if (file_reads::status(memoFd_, &st) != 0)
+        raise(ErrorCode::ReadErr, memoPath_.string() + ": " + std::strerror(errno));
     memoFileSize_ = static_cast<std::uint64_t>(st.st_size);
     if (readerView_) memoFileSize_ = std::max(memoFileSize_, readerView_->memoEnd);
     memoWindow_.bytes.clear();
@@ -610,6 +624,14 @@ void TableFile::loadMemoHeader() {
     }
     if (memoNextFree_ < 1 || memoNextFree_ < blocksInFile)
         memoNextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(blocksInFile, 1));
+}
+
+void TableFile::clearStoppedRewrite() {
+    if (damageFacts_.kind != Damage::Kind::PackStopped || !db_ ||
+        !db_->files().stillAt(path_.filename().string(), fd_))
+        return;
+    damage_.clear();
+    damageFacts_ = {};
 }
 
 void TableFile::tellCursors(bool renumbered) {
@@ -826,11 +848,12 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     // The new files are made where no other account can put an entry of its own in their place.
     StagingFolder staging = db->files().makeStaging();
     std::vector<Replacement> ready = placeAll(
-        jobs, staging, [&staging](const Rewrite& job) { return job.file->writeReplacement(job.keep, staging); },
+        jobs, staging,
+        [&staging](const Rewrite& job) { return job.file->writeReplacement(job.keep, staging); },
         [&jobs] {
             for (const Rewrite& job : jobs) {
                 job.file->damageCode_ = ErrorCode::WriteErr;
-                job.file->damage_ = "a pack stopped half way; it is finished when the table is opened again";
+                job.file->damage_ = "a pack stopped half way; it is finished before the next write";
                 job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0,
                                           job.file->path_.filename().string()};
             }
@@ -841,9 +864,12 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     // that in the table's place. Then every table is written again as it was before, from the old
     // files still open, and the rewrite is refused naming the entry; saves made afterwards go into
     // the files under the tables' names, never into one no name reaches.
+    // Renames the journal has still to make are checked by its replay, which takes a staged file only
+    // where it is the one the journal names.
     std::string foreign;
-    for (const Replacement& r : ready)
-        if (foreign.empty()) foreign = r.notWritten();
+    if (!db->journal().renamesLeft())
+        for (const Replacement& r : ready)
+            if (foreign.empty()) foreign = r.notWritten();
     std::vector<Replacement> restored;
     if (!foreign.empty()) {
         for (Replacement& r : ready)
@@ -865,9 +891,14 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
         f->fd_ = ready[i].fd;
         ready[i].fd = -1;
     }
+    // The files are replaced: the operation stands. A view the disk stops reading now is owed its
+    // load, which the next read finishes or is refused by the disk's error.
     for (const Rewrite& job : jobs) {
-        job.file->load();
-        job.file->mapHeader();
+        try {
+            job.file->load();
+            job.file->mapHeader();
+        } catch (const Error&) {
+        }
     }
     for (const Rewrite& job : jobs)
         job.file->tellCursors(true);
@@ -903,9 +934,10 @@ std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite
 // one journal of renames, so the tables change together. A failure before the first rename removes
 // what was written and leaves the old files standing; once a file is renamed the journal holds the
 // rest and finishes it, from the staging folder, which is then kept for it.
-std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
-                                                        const std::function<Replacement(const Rewrite&)>& make,
-                                                        const std::function<void()>& stoppedHalfWay) {
+std::vector<TableFile::Replacement>
+TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
+                    const std::function<Replacement(const Rewrite&)>& make,
+                    const std::function<void()>& stoppedHalfWay) {
     Database* db = jobs.front().file->db_;
     std::vector<Replacement> ready;
     std::vector<std::pair<fs::path, fs::path>> renames;
@@ -924,19 +956,20 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
         // some are still to be made, they are made now, before this file is used again; should that
         // fail too, the table takes nothing until it is opened again, and the journal finishes it.
         const std::optional<Error> warning = db->journal().replaceFiles(staging, renames);
-        const auto stillStaged = [&staging](const auto& r) {
-            return staging.folder().entry(r.first.filename().string()).has_value();
-        };
-        if (warning && db->journal().pending() && std::any_of(renames.begin(), renames.end(), stillStaged)) {
+        if (warning && db->journal().renamesLeft()) {
             db->lockCommit();
             try {
                 db->journal().finishPending();
             } catch (...) {
                 db->unlockCommit();
-                // Every rename made now (only the folder sync after them failed): the operation is
-                // done, as past its journal's durable point, and its warning was told; the journal
-                // stays pending and is finished before the next write.
-                if (std::any_of(renames.begin(), renames.end(), stillStaged)) throw;
+                // The operation stands all the same: its journal holds it, past its durable point.
+                // Where renames are still to be made, nothing is written to these tables until the
+                // journal has made them (Table::finishStoppedRewrite, at the next write); the staged
+                // files stay for it. Where all are made, only the journal's removal is owed.
+                if (db->journal().renamesLeft()) {
+                    staging.keep();
+                    if (stoppedHalfWay) stoppedHalfWay();
+                }
                 return ready;
             }
             db->unlockCommit();
@@ -945,7 +978,8 @@ std::vector<TableFile::Replacement> TableFile::placeAll(const std::vector<Rewrit
         // Until a file is renamed the old files stand and the journal of renames, if any, was given
         // up. Where its giving up did not reach the disk, its files stay for it all the same: a power
         // cut may bring it back whole, and it then finishes the renames from them.
-        const bool noneReplaced = !renaming || !staging.anyMovedOut(renames);
+        const bool noneReplaced =
+            !renaming || (!db->journal().renamesLeft() && !staging.anyMovedOut(renames));
         const bool named = !noneReplaced || db->journal().givenUpOwed();
         if (named) staging.keep();
         for (Replacement& r : ready)
@@ -973,7 +1007,11 @@ TableFile::Replacement TableFile::writeReplacement(const std::vector<std::uint32
     if (memoFd_ >= 0) {
         memoOut.assign(memoBlockSize_, '\0');
         unsigned char h[512] = {};
-        file_reads::readAt(memoFd_, h, std::min<std::size_t>(512, memoBlockSize_), 0);
+        const std::size_t headLen = std::min<std::size_t>(512, memoBlockSize_);
+        if (!readExactly(memoFd_, reinterpret_cast<char*>(h), headLen, 0))
+            raise(ErrorCode::ReadErr,
+                  memoPath_.string() + ": " +
+                      (errno ? std::strerror(errno) : "the memo file ends in its header"));
         std::memcpy(memoOut.data(), h, std::min<std::size_t>(512, memoBlockSize_));
     }
     std::string rec;
@@ -1019,7 +1057,8 @@ TableFile::Replacement TableFile::copyOfOldFiles(const StagingFolder& staging) {
             const fs::path& old = part == FilePart::Memo ? memoPath_ : path_;
             std::string chunk(std::size_t(1) << 20, '\0');
             for (std::uint64_t at = 0;;) {
-                const ssize_t n = file_reads::readAt(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
+                const ssize_t n =
+                    file_reads::readAt(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) raise(ErrorCode::ReadErr, old.string() + ": " + std::strerror(errno));
                 if (n == 0) break;

@@ -119,7 +119,7 @@ public:
             None,
             RecordsPastCount, // `found` whole records past the header's count of `limit`
             MemoPastEnd,      // memo file `file`: next free block `found` past its `limit` blocks
-            PackStopped,      // a pack stopped half way; finished when the table is opened again
+            PackStopped,      // a pack stopped half way; finished before the next write
         };
         Kind kind = Kind::None;
         std::uint64_t found = 0, limit = 0;
@@ -136,8 +136,10 @@ public:
     Leftover leftOnDisk(const unsigned char* h) const;
     Leftover leftOnDisk(const unsigned char* h, std::uint64_t size) const;
     const Damage& damageFacts() const { return damageFacts_; }
+    // A stopped pack's damage goes once its journal made the renames: the file is the one at its name.
+    void clearStoppedRewrite();
     // Raises why `who` cannot be written (the damage, or no write permission); nothing when it can.
-    void requireWritable(const std::string& who) const;
+    void requireWritable(const std::string& who);
     std::uint32_t recordCount() const { return count_; }
     // The bytes of a record. A file's records are read block by block as they are asked for and kept
     // in a bounded cache, so the pointer stays valid only while few other blocks of this file are
@@ -359,7 +361,12 @@ private:
     enum class Finish { Recover, Undo };
     enum class Counter { Keep, Raise };
     void finishInterruptedSave(Counter counter, Finish how);
+    // A save that failed is undone; where the disk refuses that too, the undo is owed (undoOwed_): the
+    // view lets go of what it held, and the next read or write undoes the save before it reads the
+    // file again, so that neither this copy's next write lock (which would keep a record that reached
+    // the disk) nor a read shows the save that was refused.
     void undoSave() noexcept;
+    bool undoOwed_ = false;
     // A reader that may not write (a read-only database, a file without write permission) shows
     // what a writer's recovery would leave (single_save.cpp): a pending unit's journal writes, or a
     // torn single save's old record and count, laid over the files in memory; nothing is written.

@@ -40,7 +40,11 @@ std::string memoBlocks(std::string_view text, bool db4, std::size_t blockSize);
 void installBusHandler();
 
 // Reads exactly `len` bytes at `offset`; false at the file's end or on an error.
+// False where the disk refused the read (errno its error) or the file ends before the bytes (errno 0).
 bool readExactly(int fd, char* dst, std::size_t len, std::uint64_t offset);
+// As readExactly, for a read whose bytes decide what is kept (a save's leftovers): false only where
+// the file ends before them; the disk's refusal is raised (ReadErr), never taken for bytes not there.
+bool readOrRefuse(int fd, char* dst, std::size_t len, std::uint64_t offset);
 
 // What a single save left past the records a header counts (single_save.cpp): one function for open,
 // load, refresh, the write lock, recovery and a reader's view. Besides the kind of leftover it finds

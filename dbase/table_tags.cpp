@@ -6,6 +6,7 @@
 #include "collation.h"
 #include "database.h"
 #include "file_lock.h"
+#include "file_reads.h"
 #include "layout.h"
 #include "record.h"
 #include "tag_file.h"
@@ -220,7 +221,7 @@ bool TableFile::keepsTagsHere() const {
 
 bool TableFile::viewIsFile() const {
     struct stat st {};
-    return fstat(fd_, &st) == 0 && stampOf(st, count_, changes_) == diskStamp_;
+    return file_reads::status(fd_, &st) == 0 && stampOf(st, count_, changes_) == diskStamp_;
 }
 
 // A tag is taken from its index file only while this view is the file it was kept for: the view
@@ -297,7 +298,7 @@ void TableFile::moveViewStamp() {
     const bool held = std::exchange(viewHeldAtLock_, false);
     unsigned char scratch[HeaderSize];
     struct stat st {};
-    if (!held || !sameAsDisk(diskHeader(scratch)) || fstat(fd_, &st) != 0) return;
+    if (!held || !sameAsDisk(diskHeader(scratch)) || file_reads::status(fd_, &st) != 0) return;
     const FileStamp now = stampOf(st, count_, changes_);
     if (now == diskStamp_) return;
     diskStamp_ = now;

@@ -118,7 +118,7 @@ bool readWhole(const FolderFiles& index, const fs::path& file, RecordBuffer& out
     }
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (std::int64_t(1) << 34);
+    bool ok = file_reads::status(fd, &st) == 0 && st.st_size > 0 && st.st_size < (std::int64_t(1) << 34);
     if (ok) {
         out.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;

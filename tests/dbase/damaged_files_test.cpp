@@ -314,8 +314,8 @@ TEST_F(FailedSteps, PackOnAFullDiskRemovesItsPartialFiles) {
 
 // The memo file was replaced, then the data file's rename failed: the pack stands (its journal is
 // durable), the journal finishes it at once, and the memos still belong to their records. Where
-// the rename fails again, the table takes nothing until it is opened again, and the journal
-// finishes the pack then.
+// the rename fails again, the pack stands all the same, and the journal makes the last rename before
+// anything is written through the table: the save lands in the packed file at the table's name.
 TEST_F(FailedSteps, PackFailingBetweenItsRenamesIsFinishedByTheJournal) {
     {
         testsupport::FailingRenames fail({2});
@@ -330,17 +330,20 @@ TEST_F(FailedSteps, PackFailingBetweenItsRenamesIsFinishedByTheJournal) {
     t->open();
     {
         testsupport::FailingRenames fail({2, 3});
-        EXPECT_THROW(t->pack(), Error);
+        t->pack();
     }
-    // Until then this open file is half replaced: nothing may be written through it.
-    EXPECT_THROW(t->insert(), Error);
+    EXPECT_EQ(names(*t), (std::vector<std::string>{"abc"}));
+    t->first();
+    t->edit();
+    t->setMemo("M", "utána");
+    t->post();
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"ok.dbf", "ok.dbt"}));
     t->close();
     t->setExclusive(false);
     t->open();
     EXPECT_EQ(names(*t), (std::vector<std::string>{"abc"}));
     t->first();
-    EXPECT_EQ(t->memo("M"), "memo");
-    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"ok.dbf", "ok.dbt"}));
+    EXPECT_EQ(t->memo("M"), "utána");
 }
 
 // A pack or an empty killed before its rename leaves NAME.new files; the next open removes them.

@@ -8,9 +8,9 @@
 #include "dbase/folder_files.h"
 #include "dbase/table.h"
 #include "dbase/tag_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +70,12 @@ TEST(MadeTable, AnEntryRenamedOverTheFreshNameIsRefusedAndNothingIsWrittenThroug
     };
     const Case cases[] = {
         {"a link to the user's private file",
-         [](const fs::path& at, const fs::path& secret) { fs::create_symlink(secret, at); }, ErrorCode::NotPlainFile},
+         [](const fs::path& at, const fs::path& secret) { fs::create_symlink(secret, at); },
+         ErrorCode::NotPlainFile},
         {"a pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
          ErrorCode::NotPlainFile},
-        {"another plain file", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "not a table"; },
+        {"another plain file",
+         [](const fs::path& at, const fs::path&) { std::ofstream(at) << "not a table"; },
          ErrorCode::WriteErr},
     };
     for (const Case& c : cases)
@@ -142,7 +144,8 @@ TEST(MadeTable, AScratchTableIsMadeWithoutASyncAndSyncedBeforeItsFirstWrite) {
         t.post();
         work.commit();
     }
-    const std::string dbf = Events::inode(dir.path() / "Munka.dbf"), dbt = Events::inode(dir.path() / "Munka.dbt");
+    const std::string dbf = Events::inode(dir.path() / "Munka.dbf"),
+                      dbt = Events::inode(dir.path() / "Munka.dbt");
     const std::size_t journal = events.first("make kelvaro-");
     ASSERT_LT(journal, events.seen.size());
     EXPECT_LT(events.first("sync " + dbf), journal);
@@ -242,9 +245,12 @@ TEST(MadeTable, ALastingTableWithAMemoFileIsMadeWithFiveSyncs) {
         Recording on(events);
         db.createTable("Marad.dbf", kFields);
     }
-    const std::string dbf = Events::inode(dir.path() / "Marad.dbf"), dbt = Events::inode(dir.path() / "Marad.dbt");
-    EXPECT_EQ(events.seen, (std::vector<std::string>{"make Marad.dbt", "write " + dbt, "sync " + dbt, "make Marad.dbf",
-                                                     "write " + dbf, "sync " + dbf, "folder", "folder", "folder"}));
+    const std::string dbf = Events::inode(dir.path() / "Marad.dbf"),
+                      dbt = Events::inode(dir.path() / "Marad.dbt");
+    // The first is the staging folder's lock file.
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"make .lock", "make Marad.dbt", "write " + dbt,
+                                                     "sync " + dbt, "make Marad.dbf", "write " + dbf,
+                                                     "sync " + dbf, "folder", "folder", "folder"}));
 }
 
 // A table whose name another process changed to another case after this database listed the folder

@@ -1,0 +1,186 @@
+// A disk whose every call can be made to fail in turn: the engine's writes (file_writes) and its reads,
+// looks and opens (file_reads) pass through one counting layer, and a plan says which calls fail and
+// how: the Nth once, the Nth and every one after it until the disk answers again, the Nth and the
+// (N+M)th (a fault and a second one while the engine reads again what the first gave up), or the data
+// folder losing this account's search right at the Nth call (its mode 0664 for a moment: the account
+// owning it may still write it, but may pass through it no more). Plain C++, for the engine's tests
+// and the program's.
+#pragma once
+
+#include "dbase/file_reads.h"
+#include "dbase/file_writes.h"
+#include "tests/support/faults.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+// What a call of the layer does to the disk: reads it (a read, a status, an open, a look at a right),
+// or changes it (a write; an open to write is both).
+enum class CallKind { Read, Change };
+
+struct FaultPlan {
+    enum class Mode {
+        None,    // nothing fails: the calls are only counted
+        Once,    // call `at` fails
+        ForGood, // call `at` and every later one fail, until the disk answers
+        Twice,   // call `at` fails, and call `at` + `then`
+        Search,  // from call `at`, `folder` lets this account pass no more (the calls themselves run)
+    };
+    Mode mode = Mode::None;
+    long at = 0;
+    long then = 0;
+    int err = EIO;
+    std::filesystem::path folder; // for Search
+};
+
+inline const char* nameOf(FaultPlan::Mode m) {
+    static const char* const names[] = {"none", "once", "for good", "twice", "search right lost"};
+    return names[int(m)];
+}
+
+// Counts every call of both layers (calls, from 1) and fails those the plan names with its errno.
+class FaultyDisk : public SystemCalls, public dbase::file_reads::Layer {
+public:
+    explicit FaultyDisk(FaultPlan plan = {}) : plan_(std::move(plan)) {}
+    ~FaultyDisk() override { answer(); }
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+    // Puts the layer under the engine's calls.
+    void install() {
+        dbase::file_writes::setLayer(this);
+        dbase::file_reads::setLayer(this);
+        installed_ = true;
+    }
+    // The disk answers again: nothing fails from here, the folder is passable again, and the engine
+    // calls the system directly.
+    void answer() {
+        if (installed_) {
+            dbase::file_writes::setLayer(nullptr);
+            dbase::file_reads::setLayer(nullptr);
+            installed_ = false;
+        }
+        if (searchTaken_) {
+            ::chmod(plan_.folder.c_str(), searchMode_);
+            searchTaken_ = false;
+        }
+    }
+
+    long calls = 0;         // calls made so far
+    bool keepNames = false; // each call's name is kept in `names`, in their order
+    std::vector<const char*> names;
+    long failed = 0;         // calls failed so far
+    bool readFailed = false; // a failed call was a read, a look or an open
+    bool changeFailed = false;
+    // Whether the disk still refuses every call (a plan for good, past its call).
+    bool refusing() const {
+        return installed_ && plan_.mode == FaultPlan::Mode::ForGood && calls >= plan_.at;
+    }
+
+    // --- file_writes::Layer ----------------------------------------------------------------------
+    ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+        return fails(CallKind::Change, "write") ? -1 : SystemCalls::write(fd, data, len, offset);
+    }
+    int sync(int fd) override { return fails(CallKind::Change, "sync") ? -1 : SystemCalls::sync(fd); }
+    int truncate(int fd, off_t length) override {
+        return fails(CallKind::Change, "truncate") ? -1 : SystemCalls::truncate(fd, length);
+    }
+    int make(int dirFd, const char* name, int flags, mode_t mode) override {
+        return fails(CallKind::Change, "make") ? -1 : SystemCalls::make(dirFd, name, flags, mode);
+    }
+    int remove(int dirFd, const char* name) override {
+        return fails(CallKind::Change, "remove") ? -1 : SystemCalls::remove(dirFd, name);
+    }
+    int rename(int fromDir, const char* from, int toDir, const char* to) override {
+        return fails(CallKind::Change, "rename") ? -1 : SystemCalls::rename(fromDir, from, toDir, to);
+    }
+    int syncFolder(int fd) override {
+        return fails(CallKind::Change, "syncFolder") ? -1 : SystemCalls::syncFolder(fd);
+    }
+    int makeUnnamed(int dirFd, int flags, mode_t mode) override {
+        return fails(CallKind::Change, "makeUnnamed") ? -1 : SystemCalls::makeUnnamed(dirFd, flags, mode);
+    }
+    int link(int fd, int toDir, const char* to) override {
+        return fails(CallKind::Change, "link") ? -1 : SystemCalls::link(fd, toDir, to);
+    }
+    int setTimes(int fd, const struct timespec times[2]) override {
+        return fails(CallKind::Change, "setTimes") ? -1 : SystemCalls::setTimes(fd, times);
+    }
+
+    // --- file_reads::Layer -----------------------------------------------------------------------
+    ssize_t readAt(int fd, void* dst, std::size_t len, off_t offset) override {
+        return fails(CallKind::Read, "readAt") ? -1 : ::pread(fd, dst, len, offset);
+    }
+    ssize_t readAtV(int fd, const iovec* parts, int count, off_t offset) override {
+        return fails(CallKind::Read, "readAtV") ? -1 : ::preadv(fd, parts, count, offset);
+    }
+    ssize_t read(int fd, void* dst, std::size_t len) override {
+        return fails(CallKind::Read, "read") ? -1 : ::read(fd, dst, len);
+    }
+    int status(int fd, struct stat* st) override {
+        return fails(CallKind::Read, "status") ? -1 : ::fstat(fd, st);
+    }
+    int statusAt(int dirFd, const char* name, struct stat* st, int flags) override {
+        return fails(CallKind::Read, "statusAt") ? -1 : ::fstatat(dirFd, name, st, flags);
+    }
+    int open(int dirFd, const char* name, int flags) override {
+        // An open to write is the first step of a change too: its failure may be told as the write's.
+        const bool failed = fails(CallKind::Read, "open");
+        if (failed && (flags & O_ACCMODE) != O_RDONLY) changeFailed = true;
+        return failed ? -1 : ::openat(dirFd, name, flags);
+    }
+    int access(int dirFd, const char* name, int mode, int flags) override {
+        return fails(CallKind::Read, "access") ? -1 : ::faccessat(dirFd, name, mode, flags);
+    }
+
+private:
+    FaultPlan plan_;
+    bool installed_ = false;
+    bool searchTaken_ = false;
+    mode_t searchMode_ = 0;
+
+    bool fails(CallKind kind, const char* name) {
+        ++calls;
+        if (keepNames) names.push_back(name);
+        using M = FaultPlan::Mode;
+        bool fail = false;
+        switch (plan_.mode) {
+        case M::None:
+            break;
+        case M::Once:
+            fail = calls == plan_.at;
+            break;
+        case M::ForGood:
+            fail = calls >= plan_.at;
+            break;
+        case M::Twice:
+            fail = calls == plan_.at || calls == plan_.at + plan_.then;
+            break;
+        case M::Search:
+            if (calls == plan_.at && !searchTaken_) {
+                struct stat st {};
+                if (::stat(plan_.folder.c_str(), &st) == 0) {
+                    searchMode_ = st.st_mode & 07777;
+                    searchTaken_ = ::chmod(plan_.folder.c_str(), searchMode_ & ~mode_t(0111)) == 0;
+                }
+            }
+            break;
+        }
+        if (!fail) return false;
+        ++failed;
+        (kind == CallKind::Read ? readFailed : changeFailed) = true;
+        errno = plan_.err;
+        return true;
+    }
+};
+
+} // namespace testsupport
