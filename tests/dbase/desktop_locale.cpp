@@ -19,7 +19,9 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new DesktopLo
 // A run that asks for the Hungarian locale gets it, and with it the comma the engine must not write.
 TEST(DesktopLocale, TheSuiteRunsUnderTheLocaleItIsGiven) {
     const char* asked = std::getenv("LC_ALL");
-    if (!asked || std::strncmp(asked, "hu_HU", 5) != 0) GTEST_SKIP() << "run without a Hungarian LC_ALL";
+    if (!asked || std::strncmp(asked, "hu_HU", 5) != 0)
+        GTEST_SKIP() << "needs a Hungarian LC_ALL; set LC_ALL=hu_HU.UTF-8 to include it (ctest's hu_HU.* run "
+                        "of the suite does; scripts/setup generates the locale)";
     const char* now = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(std::string(now), asked) << asked << " is missing: scripts/setup generates it";

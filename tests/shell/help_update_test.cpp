@@ -416,7 +416,7 @@ TEST(Manual, HelpInAnInstallationOpensItsManualOrSaysItIsMissing) {
 // program: the manual is reported missing; the PDF found there is not opened.
 TEST_F(UpdateCommand, HelpNeverOpensAManualFromTheDataFolder) {
     if (!shell::findManual(QCoreApplication::applicationDirPath()).isEmpty())
-        GTEST_SKIP() << "a manual lies where the test program would find it";
+        GTEST_SKIP() << "a manual lies where the test program would find it; remove it to include the test";
     QFile planted(QDir(window->ProgramDir).filePath(QString::fromUtf8(shell::ManualFileName)));
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
     planted.close();

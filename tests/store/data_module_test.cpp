@@ -202,7 +202,8 @@ TEST_F(DataFolder, Python3DbfreadReadsEveryShippedFile) {
     QProcess probe;
     probe.start("/usr/bin/python3", {"-c", "import dbfread"});
     if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "/usr/bin/python3 has no dbfread";
+        GTEST_SKIP()
+            << "/usr/bin/python3 has no dbfread; install python3-dbfread (scripts/setup does) to include it";
 
     ASSERT_NO_THROW(store::createShippedDataSet(path()));
     static const char* script = R"py(

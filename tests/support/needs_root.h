@@ -1,7 +1,8 @@
 // A test that only root can run: one that takes on other accounts (asAccount with another uid), gives
 // a file or folder another owner, or plants another account's files. Run by an ordinary account, such
 // a test is skipped with a message saying what it needs root for and how to include it; every other
-// test runs as any account.
+// test runs as any account. Run as root, none may skip so: scripts/test lists the skips of its run and
+// fails a root run where a message opens with "needs root" (scripts/skipped-tests keys on that).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -21,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -297,6 +298,26 @@ inline void reportToParent(const std::string& text) {
     }
 }
 
+// The environment of the test program started again: the caller's, with KELVARO_ACCOUNT_PART set to
+// `arg` and `platform` ("QT_QPA_PLATFORM=...") where given, and without gtest's own variables. The run
+// is the one test its filter names, whatever the caller's run was: a caller in shard 2 of 3
+// (GTEST_SHARD_INDEX, GTEST_TOTAL_SHARDS) would otherwise hand its shard to a run of one test, which
+// lies in shard 0 and so ran nothing; its status file and report (GTEST_SHARD_STATUS_FILE,
+// GTEST_OUTPUT) are the caller's to write, and a repeat or a further filter is the caller's too.
+inline std::vector<std::string> accountPartEnvironment(const std::string& arg, const std::string& platform) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (text.rfind("GTEST_", 0) == 0 || text.rfind("KELVARO_ACCOUNT_PART=", 0) == 0 ||
+            (!platform.empty() && text.rfind("QT_QPA_PLATFORM=", 0) == 0))
+            continue;
+        environment.emplace_back(text);
+    }
+    environment.push_back("KELVARO_ACCOUNT_PART=" + arg);
+    if (!platform.empty()) environment.push_back(platform);
+    return environment;
+}
+
 inline std::string rerunAs(const Account& account, const std::string& test, const std::string& arg) {
     char self[4096];
     const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -324,7 +345,10 @@ inline std::string rerunAs(const Account& account, const std::string& test, cons
         if (const std::string why = unreachableBy(account, arg); !why.empty())
             return std::string("the test's folder is out of the account's reach: ").append(why);
     const std::string filter = "--gtest_filter=" + test;
-    const std::string part = "KELVARO_ACCOUNT_PART=" + arg;
+    const std::vector<std::string> environment = accountPartEnvironment(arg, platform);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     return asAccount(account, [&]() -> std::string {
         int report[2];
         if (pipe(report) != 0) return "no pipe";
@@ -335,9 +359,8 @@ inline std::string rerunAs(const Account& account, const std::string& test, cons
             dup2(quiet, 1);
             dup2(quiet, 2);
             close_range(4, ~0u, 0);
-            putenv(const_cast<char*>(part.c_str()));
-            if (!platform.empty()) putenv(const_cast<char*>(platform.c_str()));
-            execl(program.c_str(), program.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+            char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+            execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
         close(report[1]);
