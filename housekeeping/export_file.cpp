@@ -4,19 +4,19 @@
 #include "housekeeping/export_file.h"
 
 #include "dbase/file_writes.h"
-#include "dbase/folder_files.h"
+#include "dbase/temp_files.h"
 #include "ui/error_text.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <system_error>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -33,61 +33,63 @@ QString reason(int err) {
     return ui::systemErrorText(std::error_code(err, std::generic_category()));
 }
 
-// How many names of the folder a run looks at for a dead run's files, and how many such files it
-// takes on: a folder of any size costs a run a bounded look, and a name missed now is found by a later
-// run once fewer stand before it.
-constexpr int kListedNames = 100000;
-constexpr std::size_t kDeadRunsLooked = 64;
-
-// What is put after the export's name: ".", 16 hex digits, ".tmp".
-constexpr std::size_t kHexDigits = 16;
-constexpr std::string_view kSuffix = ".tmp";
-
-// The export's name as the start of a temporary one: cut (at a character's start) where the whole
-// would be longer than a name may be.
-std::string_view tempPrefix(std::string_view file) {
-    const std::size_t room = NAME_MAX - 1 - kHexDigits - kSuffix.size();
-    if (file.size() <= room) return file;
-    std::size_t length = room;
-    while (length > 0 && (static_cast<unsigned char>(file[length]) & 0xC0) == 0x80)
-        --length;
-    return file.substr(0, length);
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// A file of this account with no other name: one a run of this account made and no one linked
-// elsewhere, so removing its name removes nothing of anyone's.
-bool ownSingleFile(const struct stat& st) {
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
-}
-
-// The account `uid` as a name ("anna"), or its number where it has none ("1001 azonosítójú").
-QString accountName(uid_t uid) {
+// An account or a group as a name ("anna"), or its number where it has none ("1001 azonosítójú"):
+// `lookup` is getpwuid_r or getgrgid_r, `name` the entry's name.
+template <typename Entry, typename Id>
+QString nameOf(Id id, int (*lookup)(Id, Entry*, char*, std::size_t, Entry**), char* Entry::*name) {
     std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid) + q(" azonosítójú");
+    Entry entry{};
+    Entry* found = nullptr;
+    if (lookup(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->*name);
+    return QString::number(id) + q(" azonosítójú");
+}
+
+QString accountName(uid_t uid) {
+    return nameOf(uid, ::getpwuid_r, &passwd::pw_name);
+}
+
+QString groupName(gid_t gid) {
+    return nameOf(gid, ::getgrgid_r, &group::gr_name);
+}
+
+// Whether this account may give a file of its own the group `gid` (fchown to it succeeds): its own
+// group, one it is a member of, or any where it is root. Asked before anything is made; the fchown
+// itself still decides.
+bool mayGiveGroup(gid_t gid) {
+    if (::geteuid() == 0 || ::getegid() == gid) return true;
+    std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int got = groups.empty() ? 0 : ::getgroups(int(groups.size()), groups.data());
+    groups.resize(std::size_t(std::max(got, 0)));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 } // namespace
 
 bool ExportFile::isTemporaryName(std::string_view entry, std::string_view file) {
-    const std::string_view prefix = tempPrefix(file);
-    if (entry.size() != prefix.size() + 1 + kHexDigits + kSuffix.size() ||
-        entry.substr(0, prefix.size()) != prefix || entry[prefix.size()] != '.' ||
-        entry.substr(entry.size() - kSuffix.size()) != kSuffix)
-        return false;
-    for (const char c : entry.substr(prefix.size() + 1, kHexDigits))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    return dbase::temp_files::isTemporaryName(entry, file);
 }
 
-ExportFile::ExportFile(const QString& name) : name_(name) {
+ExportFile::ExportFile(const QString& name) : ExportFile(name, Look{}) {
+    dbase::temp_files::removeDead(dirFd_, file_);
+    fd_ = dbase::file_writes::makeUnnamed(dirFd_, O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        // Held until the file goes, so that a run that finds it under its fresh name (between its
+        // naming and its rename) leaves it alone.
+        (void)::flock(fd_, LOCK_EX | LOCK_NB);
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        makeNamed(); // a file system without unnamed files (or a system from before them)
+    } else {
+        failInFolder(errno);
+    }
+    giveGroup();
+    buffer_.reserve(Chunk + 4096);
+}
+
+// Opens the folder and looks at what stands at the name: everything an export is refused for before
+// it makes anything.
+ExportFile::ExportFile(const QString& name, Look) : name_(name) {
     const QFileInfo info(name);
     folder_ = info.absolutePath();
     file_ = QFile::encodeName(info.fileName()).toStdString();
@@ -101,23 +103,18 @@ ExportFile::ExportFile(const QString& name) : name_(name) {
             if (::faccessat(dirFd_, file_.c_str(), W_OK, AT_EACCESS) != 0 &&
                 (errno == EACCES || errno == EPERM))
                 refuseReadOnly(existing);
-            keepMode_ = true;
-            mode_ = existing.st_mode & 0777;
+            if (!mayGiveGroup(existing.st_gid)) refuseGroup(existing.st_gid);
+            keep_ = Kept{existing.st_mode & 0777, existing.st_gid};
         }
     }
-    removeDeadRuns();
-    fd_ = dbase::file_writes::makeUnnamed(dirFd_, O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-        unnamed_ = true;
-        // Held until the file goes, so that a run that finds it under its fresh name (between its
-        // naming and its rename) leaves it alone.
-        (void)::flock(fd_, LOCK_EX | LOCK_NB);
-    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        makeNamed(); // a file system without unnamed files (or a system from before them)
-    } else {
+    // The file is made beside the name: a folder the account may not write refuses it.
+    if (::faccessat(dirFd_, ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
         failInFolder(errno);
-    }
-    buffer_.reserve(Chunk + 4096);
+}
+
+void ExportFile::check(const QString& name) {
+    const ExportFile look(name, Look{});
 }
 
 ExportFile::~ExportFile() {
@@ -142,11 +139,11 @@ void ExportFile::blank(int count) {
 void ExportFile::commit() {
     namespace fw = dbase::file_writes;
     write();
-    if (keepMode_) (void)::fchmod(fd_, mode_);
+    if (keep_) (void)::fchmod(fd_, keep_->mode);
     // The last bytes on the disk before the name is taken: a failing sync is a failing write.
     if (fw::sync(fd_) != 0) fail(errno);
     for (int attempt = 0; unnamed_; ++attempt) {
-        temp_ = freshName();
+        temp_ = dbase::temp_files::freshName(file_);
         if (fw::link(fd_, dirFd_, temp_.c_str()) == 0) {
             unnamed_ = false;
         } else {
@@ -178,71 +175,24 @@ void ExportFile::write() {
     buffer_.clear();
 }
 
-std::string ExportFile::freshName() const {
-    return std::string(tempPrefix(file_)) + '.' + dbase::FolderFiles::randomName() + std::string(kSuffix);
-}
-
 void ExportFile::makeNamed() {
-    for (int attempt = 0;; ++attempt) {
-        temp_ = freshName();
-        fd_ = dbase::file_writes::make(dirFd_, temp_.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            const int err = errno;
-            temp_.clear();
-            if (err == EEXIST && attempt < 8) continue;
-            failInFolder(err);
-        }
-        // Locked before a byte is written, and then still under its name: else another run took it for
-        // a dead one's between its making and the lock, and it is left to that run.
-        const bool taken = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        struct stat open {};
-        struct stat named {};
-        if (!taken && ::fstat(fd_, &open) == 0 &&
-            ::fstatat(dirFd_, temp_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(open, named))
-            return;
-        ::close(fd_);
-        fd_ = -1;
-        temp_.clear();
-        if (attempt >= 8) failInFolder(EEXIST);
-    }
+    const dbase::temp_files::Made made =
+        dbase::temp_files::makeLocked(dirFd_, file_, [this](const char* name) {
+            return dbase::file_writes::make(dirFd_, name,
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+    if (made.fd < 0) failInFolder(errno);
+    fd_ = made.fd;
+    temp_ = made.name;
 }
 
-void ExportFile::removeDeadRuns() const {
-    // A descriptor of its own: the listing's place is no one else's.
-    const int listFd = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return;
-    DIR* listing = ::fdopendir(listFd);
-    if (!listing) {
-        ::close(listFd);
-        return;
-    }
-    std::vector<std::string> found;
-    int listed = 0;
-    for (const dirent* e; listed < kListedNames && found.size() < kDeadRunsLooked && (e = ::readdir(listing));
-         ++listed)
-        if (isTemporaryName(e->d_name, file_)) found.emplace_back(e->d_name);
-    ::closedir(listing);
-    for (const std::string& entry : found)
-        removeIfDead(entry);
-}
-
-// The file `entry` goes where it is still a file of this account with one name, and no run holds its
-// lock; it is opened without waiting on anything put at its name, looked at again once locked, and its
-// bytes are never read.
-void ExportFile::removeIfDead(const std::string& entry) const {
-    struct stat named {};
-    if (::fstatat(dirFd_, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownSingleFile(named)) return;
-    const int fd = ::openat(dirFd_, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat open {};
-    struct stat again {};
-    if (::fstat(fd, &open) == 0 && sameFile(open, named) && ownSingleFile(open) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(dirFd_, entry.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(again, open) &&
-        ownSingleFile(again))
-        (void)dbase::file_writes::remove(dirFd_, entry.c_str());
-    ::close(fd);
+// The file an existing one is replaced by takes its group, as it takes its rights: else, in a folder
+// that gives new files no group of its own (no set-group-ID), the file would become this account's
+// group's, and the colleagues who wrote it through the old group could write it no more.
+void ExportFile::giveGroup() {
+    struct stat made {};
+    if (!keep_ || ::fstat(fd_, &made) != 0 || made.st_gid == keep_->group) return;
+    if (::fchown(fd_, static_cast<uid_t>(-1), keep_->group) != 0) refuseGroup(keep_->group, errno);
 }
 
 // The temporary name goes while the lock is still held, so no other run takes it for a dead one's.
@@ -256,9 +206,7 @@ void ExportFile::discard() {
 }
 
 void ExportFile::fail(int err) {
-    const QString why = reason(err);
-    discard();
-    throw ExportError(q("Az export állomány nem írható: %1\n%2").arg(name_, why).toStdString());
+    refuse(reason(err));
 }
 
 // The file is made beside the name: where that fails, the folder refused, whatever the file under the
@@ -273,11 +221,24 @@ void ExportFile::failInFolder(int err) {
 
 void ExportFile::refuseReadOnly(const struct stat& existing) {
     const QString owner = accountName(existing.st_uid);
-    const QString why =
+    refuse(
         existing.st_uid == ::geteuid()
             ? q("Az állomány csak olvasható, ezért a program nem írja felül.")
             : q("Az állomány %1 %2 felhasználó tulajdona, és Ön nem írhatja, ezért a program nem írja felül.")
-                  .arg(ui::article(owner, false), owner);
+                  .arg(ui::article(owner, false), owner));
+}
+
+// The group of the file under the name cannot be given to the new one: the account is no member of it
+// (`err` 0, known before anything is made), or the system refused the file just made that group.
+void ExportFile::refuseGroup(gid_t group, int err) {
+    const QString name = groupName(group);
+    const QString why = err ? q("amelyet az új állomány nem kaphat meg (%1)").arg(reason(err))
+                            : q("amelynek Ön nem tagja: az új állomány nem kaphatná meg ezt a csoportot");
+    refuse(q("Az állomány %1 %2 csoporté, %3, ezért a program nem írja felül.")
+               .arg(ui::article(name, false), name, why));
+}
+
+void ExportFile::refuse(const QString& why) {
     discard();
     throw ExportError(q("Az export állomány nem írható: %1\n%2").arg(name_, why).toStdString());
 }

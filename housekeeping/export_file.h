@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ public:
     // Opens the folder of `name`, refuses a file there the account may not write, removes a dead run's
     // files of the name and makes the file the bytes go to. Raises ExportError.
     explicit ExportFile(const QString& name);
+    // Raises the ExportError an export to `name` is refused with before it makes anything (a file
+    // there it may not write or whose group it may not keep, a folder it may not write), so that a
+    // question about replacing the file is never asked for nothing. The export asks again.
+    static void check(const QString& name);
     // Without commit(), the name is left as it was and the file goes.
     ~ExportFile();
     ExportFile(const ExportFile&) = delete;
@@ -58,22 +63,28 @@ public:
 
 private:
     static constexpr std::size_t Chunk = 1 << 20;
+    struct Look {};
+    ExportFile(const QString& name, Look);
     void write();
     void makeNamed();
-    void removeDeadRuns() const;
-    void removeIfDead(const std::string& entry) const;
+    void giveGroup();
     std::string freshName() const;
     void discard();
     [[noreturn]] void fail(int err);
     [[noreturn]] void failInFolder(int err);
     [[noreturn]] void refuseReadOnly(const struct stat& existing);
+    [[noreturn]] void refuseGroup(gid_t group, int err = 0);
+    [[noreturn]] void refuse(const QString& why);
 
     QString name_, folder_;
     std::string file_, temp_; // the name and the temporary name in the folder, as bytes
     int dirFd_ = -1, fd_ = -1;
     bool unnamed_ = false; // the file has no name yet
-    bool keepMode_ = false;
-    mode_t mode_ = 0; // an existing file's rights, given to the new one
+    struct Kept {
+        mode_t mode; // an existing file's rights and group, given to the new one
+        gid_t group;
+    };
+    std::optional<Kept> keep_;
     std::uint64_t written_ = 0;
     std::string buffer_;
 };

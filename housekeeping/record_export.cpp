@@ -178,10 +178,13 @@ bool refused(store::TDataModule2& dm, const RecordExportDialogDef& def, const QS
     return false;
 }
 
-// False when the file exists and the user keeps it.
+// False when the file exists and the user keeps it. What the export would refuse (a file or a folder
+// the account may not write) is refused before the question, in the export's words: the answer would
+// change nothing.
 bool mayWrite(const QString& fileName) {
-    return !QFileInfo::exists(fileName) ||
-           ui::services().ask(q(exporttext::OverwriteQuestion), q(exporttext::OverwriteCaption));
+    if (!QFileInfo::exists(fileName)) return true;
+    ExportFile::check(fileName);
+    return ui::services().ask(q(exporttext::OverwriteQuestion), q(exporttext::OverwriteCaption));
 }
 
 // --- CSV ---------------------------------------------------------------------------------------------

@@ -142,7 +142,8 @@ struct ExportHooks {
 
 // The CSV writer: values joined by ";", a value holding ";", a quote or a line break in double quotes
 // with its quotes doubled (RFC 4180), every other value as it is. Refuses a target that is one of the
-// program's files (message, nothing written), asks before an existing file is replaced, writes the
+// program's files (message, nothing written), asks before an existing file is replaced (a file or folder the
+// export would refuse is refused before the question, ExportFile::check), writes the
 // register table's visible records in its order, then offers each follow-up file. Links cut for whole-table follow-ups are put back on every
 // path. Raises ExportError (and the engine's errors); the questions and messages go through
 // ui::services().

@@ -11,6 +11,7 @@
 #include "dbase/error.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
+#include "dbase/temp_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +42,9 @@ QByteArray labelled(const char* label, const QByteArray& value) {
 }
 
 // Writes update.nfo into the folder `dir` as every file of the data folder is written: under a fresh
-// name, then renamed over whatever is at its name (a link there is replaced, never followed), and
+// name it holds a lock on while it writes (dbase/temp_files.h: so a later update removes what a run
+// killed meanwhile left, as an export does), then renamed over whatever is at its name (a link there is
+// replaced, never followed), and
 // checked to be the file written once it is in place, its folder synced. Never extended, never half
 // written; its writes, syncs and names go through dbase::file_writes. Raises
 // std::runtime_error with the text the user reads: the file, and why in the words ui::exceptionText
@@ -60,8 +63,13 @@ void writeUpdateInfo(const QString& dir, const QByteArray& bytes) {
     bool making = true; // a refusal while the file is made is the folder's
     try {
         const dbase::FolderFiles folder = dbase::FolderFiles::open(QFile::encodeName(dir).toStdString());
-        const dbase::FolderFiles::Made made =
-            folder.makeFresh(std::string(UpdateFileName) + ".", ".tmp", O_WRONLY);
+        // What a run killed while it wrote the file left; this run's file is locked while it is written.
+        dbase::temp_files::removeDead(folder.fd(), UpdateFileName);
+        const dbase::temp_files::Made made =
+            dbase::temp_files::makeLocked(folder.fd(), UpdateFileName, [&folder](const char* name) {
+                return folder.makeExact(name, O_WRONLY);
+            });
+        if (made.fd < 0) folder.refuseMake(made.name, errno);
         making = false;
         // Written and synced through the engine's write layer, as every file of the folder is: a
         // sync that fails is a write that fails.

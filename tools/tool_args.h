@@ -1,7 +1,7 @@
 // The command-line rules the data-folder tools (kelvaro-initdata, kelvaro-gendata) share: --help (or
 // -h) answers with the usage and makes nothing; an argument with a leading dash is an option, never
 // the name of a folder to create ("./-x" names a folder that starts with a dash); a count is a whole
-// number >= 0 written in decimal digits only. A usage error ends the tool with status 2.
+// number >= 0 written in decimal digits only, at most INT_MAX. A usage error ends the tool with status 2.
 #pragma once
 
 #include <charconv>
@@ -32,6 +32,14 @@ inline std::optional<int> count(std::string_view arg) {
     const auto [end, err] = std::from_chars(arg.data(), arg.data() + arg.size(), value);
     if (err != std::errc() || end != arg.data() + arg.size()) return std::nullopt;
     return value;
+}
+
+// Whether `arg`, no count, is one for its size alone: digits only, past INT_MAX.
+inline bool pastLargestCount(std::string_view arg) {
+    if (arg.empty()) return false;
+    for (const char c : arg)
+        if (c < '0' || c > '9') return false;
+    return !count(arg);
 }
 
 } // namespace tool_args

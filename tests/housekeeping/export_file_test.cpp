@@ -2,7 +2,8 @@
 // folder's file system makes files without a name and where it does not (the write layer says it
 // cannot, as such a file system does); the next run removes a dead run's files of the name and nothing
 // else, never a live run's; a link put at a temporary name is never written through; a file the account
-// may not write is refused and kept, a folder it may not write is named.
+// may not write is refused and kept, a folder it may not write is named; a file replaced keeps its
+// group, or is refused where the account may not give it that group.
 
 #include "housekeeping/export_file.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,7 +41,14 @@ using housekeeping::ExportError;
 using housekeeping::ExportFile;
 using testsupport::SystemCalls;
 
-constexpr gid_t Shared = 60000; // the group of the folder an ordinary account exports into
+constexpr gid_t Shared = 60000;     // the group of the folder an ordinary account exports into
+constexpr gid_t Colleagues = 60002; // a group the exporting account is no member of
+
+// A group as the program names it: its name, else its number.
+std::string groupText(gid_t gid) {
+    const struct group* g = ::getgrgid(gid);
+    return g ? g->gr_name : std::to_string(gid) + " azonosítójú";
+}
 
 std::string read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -382,6 +392,7 @@ TEST(ExportFile, AFolderTheAccountMayNotWriteIsNamed) {
     const fs::path folder = testsupport::groupFolder(tmp.path(), Shared, 0555);
     const fs::path file = folder / "gyarto.csv";
     put(file, "previous"); // root's, written in spite of the folder's mode
+    ASSERT_EQ(::chown(file.c_str(), 0, Shared), 0); // the group's, whose group the new file keeps
     ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
     for (const char* locale : testsupport::kTestLocales)
         for (const bool named : {false, true}) {
@@ -400,6 +411,87 @@ TEST(ExportFile, AFolderTheAccountMayNotWriteIsNamed) {
             EXPECT_EQ(read(file), "previous");
             EXPECT_EQ(namesIn(folder), std::set<std::string>{"gyarto.csv"});
         }
+}
+
+// A member of the group whose own group is another, in a group folder without set-group-ID (0775),
+// where a new file takes the member's own group: a file it replaces keeps its group, a colleague's as
+// its own, so the colleague who wrote it through the group writes it still; a file of a group the member
+// is no member of is refused before anything is made, and stays as it was. On either kind of file
+// system (the unnamed file and the one made under a fresh name are given the group alike).
+TEST(ExportFile, AReplacedFileKeepsItsGroupOrIsRefused) {
+    KELVARO_SKIP_UNLESS_ROOT("to take on ordinary accounts and give files their owners and groups");
+    const testsupport::Account member = testsupport::nobody(022, {Shared});
+    const testsupport::Account colleague{60001, 60001, {Shared}, 002};
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool refused;
+    } const cases[] = {
+        {"kozos.csv", colleague.uid, Shared, 0664, false},
+        {"sajat.csv", member.uid, Shared, 0664, false},
+        {"idegen.csv", colleague.uid, Colleagues, 0666, true},
+        {"regi.csv", member.uid, Colleagues, 0644, true},
+    };
+    for (const bool named : {false, true}) {
+        testsupport::TempDir tmp;
+        const fs::path folder = testsupport::groupFolder(tmp.path(), Shared, 0775);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << pathName(named) << ", " << c.name);
+            const fs::path file = folder / c.name;
+            put(file, "previous");
+            ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            const std::string said = testsupport::asAccount(member, [&] {
+                Layer layer;
+                layer.named = named;
+                const InForce inForce(layer);
+                return exportTo(file, "new");
+            });
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_gid, c.group);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            if (c.refused) {
+                EXPECT_EQ(said, "Az export állomány nem írható: " + file.string() + "\nAz állomány a " +
+                                    groupText(c.group) +
+                                    " csoporté, amelynek Ön nem tagja: az új állomány nem kaphatná meg ezt a "
+                                    "csoportot, ezért a program nem írja felül.");
+                EXPECT_EQ(read(file), "previous");
+                EXPECT_EQ(st.st_uid, c.owner);
+            } else {
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(read(file), "new\r\n");
+                EXPECT_EQ(st.st_uid, member.uid);
+                EXPECT_EQ(testsupport::asAccount(colleague,
+                                                 [&] {
+                                                     return std::string(::access(file.c_str(), W_OK) == 0
+                                                                            ? "writes"
+                                                                            : std::strerror(errno));
+                                                 }),
+                          "writes");
+            }
+        }
+        EXPECT_EQ(namesIn(folder).size(), std::size(cases)) << "a temporary file was left";
+    }
+}
+
+// A dead run's file is locked through a descriptor open for writing, the only one NFS grants an
+// exclusive flock to: here a file its owner (an ordinary account) may write but not read, which a
+// read-only open would never reach, so it would stay for good.
+TEST(ExportFile, ADeadRunsFileIsTakenThroughADescriptorOpenForWriting) {
+    KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account, for whom a file's rights count");
+    testsupport::TempDir tmp;
+    const fs::path folder = testsupport::groupFolder(tmp.path(), Shared, 02775);
+    const fs::path dead = folder / "eszk.csv.0123456789abcdef.tmp";
+    put(dead, "dead");
+    ASSERT_EQ(::chown(dead.c_str(), 65534, Shared), 0);
+    ASSERT_EQ(::chmod(dead.c_str(), 0200), 0);
+    EXPECT_EQ(testsupport::asAccount(testsupport::nobody(022, {Shared}),
+                                     [&] { return exportTo(folder / "eszk.csv", "new"); }),
+              "");
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"eszk.csv"});
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "dbase/file_writes.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
+#include "tests/support/c_locale.h"
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
-#include "tests/support/c_locale.h"
 #include "tests/support/faults.h"
+#include "tests/support/needs_root.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,6 +511,68 @@ TEST_F(RecordExport, AnswersToTheQuestions) {
         EXPECT_EQ(dm->tbl_Hardver_tet.masterSource(), &dm->tbl_Hardver);
         EXPECT_EQ(dm->tbl_Hardver_fh.masterFields(), "SORSZ");
     }
+}
+
+// What the export would refuse is refused before "Felülírható?", in the export's own words: as an
+// ordinary account of the group, a file there it may not write, a file of a group it is no member of
+// (in a folder without set-group-ID), a folder it may not write. No question is asked, and the file
+// stays as it was; under a Hungarian desktop as under C (the folder's refusal holds the system's words).
+TEST_F(RecordExport, ARefusalKnownBeforeTheQuestionComesWithoutIt) {
+    KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account, for whom a file's rights count");
+    constexpr gid_t shared = 60000, others = 60002;
+    testsupport::TempDir tmp;
+    const std::filesystem::path open = testsupport::groupFolder(tmp.path(), shared, 0775, "nyitott"),
+                                closed = testsupport::groupFolder(tmp.path(), shared, 0555, "zart");
+    struct Case {
+        std::filesystem::path file;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        const char* why; // after the file's name; %1 the system's words for EACCES
+    } const cases[] = {
+        {open / "masik.csv", 0, shared, 0644,
+         "\nAz állomány a root felhasználó tulajdona, és Ön nem írhatja, ezért a program nem írja felül."},
+        {open / "idegen.csv", 60001, others, 0666,
+         "\nAz állomány a 60002 azonosítójú csoporté, amelynek Ön nem tagja: az új állomány nem kaphatná meg "
+         "ezt a csoportot, ezért a program nem írja felül."},
+        {closed / "gyarto.csv", 0, shared, 0666, "\nA %2 könyvtárba nem írhat a program: %1"},
+    };
+    for (const char* locale : testsupport::kTestLocales)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << locale << ", " << c.file);
+            {
+                QFile f(QString::fromStdString(c.file.string()));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("previous");
+            }
+            ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.group), 0);
+            ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
+            const QString file = QString::fromStdString(c.file.string());
+            const std::string said = testsupport::asAccount(testsupport::nobody(022, {shared}), [&] {
+                const testsupport::CLocale inLocale(locale);
+                if (!inLocale.ok()) return std::string("no locale ") + locale;
+                fakeServices().reset();
+                std::string told;
+                try {
+                    text("Form62", file);
+                } catch (const ExportError& e) {
+                    told = e.what();
+                }
+                return told + "\nquestions: " + std::to_string(fakeServices().messages.size());
+            });
+            if (said.rfind("no locale ", 0) == 0) continue;
+            const bool folder = c.file.parent_path() == closed;
+            QString why = q(c.why);
+            if (folder)
+                why =
+                    why.arg(q(std::string_view(locale) == "C" ? "Permission denied" : "Engedély megtagadva"),
+                            QString::fromStdString(closed.string()));
+            const QString expected = (folder ? q("Az export állomány nem készíthető el: ")
+                                             : q("Az export állomány nem írható: ")) +
+                                     file + why + q("\nquestions: 0");
+            EXPECT_EQ(said, expected.toStdString());
+            EXPECT_EQ(contents(file), QByteArray("previous"));
+        }
 }
 
 TEST_F(RecordExport, TargetsThatAreTheProgramsOwnFilesAreRefused) {

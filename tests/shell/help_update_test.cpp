@@ -1,6 +1,7 @@
 // Help and update: the uuencoded lines against a standard decoder, the update information file, the
 // updater started without a shell (or reported when it cannot be), the file written through the data
-// folder's file layer, and the manual looked up relative to the executable only (an installation's
+// folder's file layer (locked while it is written, and what a killed run left removed by the next), and
+// the manual looked up relative to the executable only (an installation's
 // share folder, a build folder's executable folder).
 #include "shell/help_update.h"
 #include "shell/version.h"
@@ -22,8 +23,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +160,53 @@ TEST_F(Update, AnEntryAtTheFilesNameIsReplacedNeverFollowed) {
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("update.nfo")});
+}
+
+// A run killed while it wrote update.nfo left its file under the working name: the next update removes
+// it, and leaves what is no dead run's: a live run's (its lock held), a link to a file of the user's.
+// Its own file is locked while it is written, so that a run beside it leaves it alone.
+TEST_F(Update, WhatAKilledRunLeftIsRemovedAndTheFileIsLockedWhileWritten) {
+    ASSERT_TRUE(store::storeText(dm->tbl_Config, store::config_key::ProgramDir, target.path().toStdString()));
+    const QDir folder(target.path());
+    const QString dead = q("update.nfo.0123456789abcdef.tmp"), live = q("update.nfo.1111111111111111.tmp"),
+                  link = q("update.nfo.2222222222222222.tmp");
+    for (const QString& name : {dead, live}) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    QTemporaryDir home;
+    const QString secret = QDir(home.path()).filePath(q("private.txt"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(secret, folder.filePath(link)));
+    const int held = ::open(QFile::encodeName(folder.filePath(live)).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    // Another open of the file being written meets its lock.
+    struct Watching : testsupport::SystemCalls {
+        bool locked = false;
+        ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
+            const int other =
+                ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            locked = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (other >= 0) ::close(other);
+            return SystemCalls::write(fd, data, len, offset);
+        }
+    } layer;
+    dbase::file_writes::setLayer(&layer);
+    const shell::UpdateResult result = run(target.path());
+    dbase::file_writes::setLayer(nullptr);
+    ::close(held);
+    EXPECT_EQ(result, shell::UpdateResult::Started);
+    EXPECT_TRUE(layer.locked) << "the file was written without its lock";
+    EXPECT_EQ(written(), shell::updateInfoFile(QStringLiteral("kelvaro")));
+    EXPECT_EQ(
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{q("update.nfo"), live, link}));
+    EXPECT_TRUE(QFileInfo::exists(secret));
 }
 
 TEST_F(Update, WithoutTheProgramDirectoryEntryNothingIsWritten) {

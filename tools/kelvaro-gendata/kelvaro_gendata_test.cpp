@@ -1,6 +1,7 @@
 // kelvaro-gendata run as a program, in an empty folder of its own, with arguments it must answer
 // without making a data folder: --help, an option where the folder's name goes, a size that is no
-// whole number of 0 or more, a wrong number of arguments.
+// whole number of 0 or more or one past the largest allowed, a wrong number of arguments, each naming
+// the argument it refuses.
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -79,12 +80,17 @@ TEST(KelvaroGendata, AnswersWhatItCannotTakeAndMakesNothing) {
         {{"adat", "1", "1", "1", "+1"}, 2, "MOVEMENTS must be a whole number of 0 or more, not \"+1\""},
         {{"adat", "0", "0", "0", "0", "0", "0", "99999999999"},
          2,
-         "REPAIRS must be a whole number of 0 or more, not \"99999999999\""},
+         "REPAIRS \"99999999999\" is past the largest allowed, 2147483647"},
+        {{"adat", "2147483648"}, 2, "DEVICES \"2147483648\" is past the largest allowed, 2147483647"},
         {{"adat", "0", "0", "0", "0", " 1", "0", "0"},
          2,
          "ASSOCIATIONS must be a whole number of 0 or more, not \" 1\""},
         {{}, 2, "usage: "},
-        {{"adat", "1"}, 2, "usage: "},
+        // a wrong number of sizes names the sizes given, a wrong one among them first
+        {{"adat", "1x"}, 2, "DEVICES must be a whole number of 0 or more, not \"1x\""},
+        {{"adat", "1"}, 2, "1 size given, the last DEVICES \"1\": give none, 4 (DEVICES to MOVEMENTS) or 7"},
+        {{"adat", "1", "2", "3", "4", "5"}, 2, "5 sizes given, the last ASSOCIATIONS \"5\""},
+        {{"adat", "0", "0", "0", "0", "0", "0", "0", "x"}, 2, "unexpected argument \"x\" after REPAIRS"},
     };
     for (const Case& c : cases) {
         std::string call;
