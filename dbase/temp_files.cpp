@@ -1,6 +1,7 @@
 // Temporary files written under a lock, and the clearing of a dead writer's (temp_files.h).
 #include "dbase/temp_files.h"
 
+#include "dbase/file_reads.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
 
@@ -53,8 +54,8 @@ bool ownSingleFile(const struct stat& st) {
 // account's with one name.
 bool stillOwnAt(int dirFd, const std::string& name, const struct stat& open) {
     struct stat named {};
-    return ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, open) &&
-           ownSingleFile(named);
+    return file_reads::statusAt(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(named, open) && ownSingleFile(named);
 }
 
 // The file `entry` goes where it is still a file of this account with one name and no run holds its
@@ -62,11 +63,13 @@ bool stillOwnAt(int dirFd, const std::string& name, const struct stat& open) {
 // through a link; its bytes are never read.
 void removeIfDead(int dirFd, const std::string& entry) {
     struct stat named {};
-    if (::fstatat(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownSingleFile(named)) return;
-    const int fd = ::openat(dirFd, entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (file_reads::statusAt(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownSingleFile(named))
+        return;
+    const int fd =
+        file_reads::open(dirFd, entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat open {};
-    if (::fstat(fd, &open) == 0 && sameFile(open, named) && ownSingleFile(open) &&
+    if (file_reads::status(fd, &open) == 0 && sameFile(open, named) && ownSingleFile(open) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillOwnAt(dirFd, entry, open))
         (void)file_writes::remove(dirFd, entry.c_str());
     ::close(fd);
@@ -119,7 +122,7 @@ Made makeLocked(int dirFd, std::string_view file, const std::function<int(const 
 
 void removeDead(int dirFd, std::string_view file) {
     // A descriptor of its own: the listing's place is no one else's.
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listFd = file_reads::open(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return;
     DIR* listing = ::fdopendir(listFd);
     if (!listing) {
