@@ -448,7 +448,7 @@ void everyFault(Subject& s, const fs::path& root) {
 }
 
 // The folder losing the search right at every call, as an ordinary account: root passes through any
-// folder. `cells` makes the cells' root, as the account.
+// folder. The account makes the cells in a folder of its own.
 void everySearchRight(Subject& s) {
     const testsupport::Account account =
         testsupport::canChangeAccount() ? testsupport::nobody() : testsupport::sameAccount();
