@@ -54,8 +54,8 @@ bool ownSingleFile(const struct stat& st) {
 // account's with one name.
 bool stillOwnAt(int dirFd, const std::string& name, const struct stat& open) {
     struct stat named {};
-    return file_reads::statusAt(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, open) &&
-           ownSingleFile(named);
+    return file_reads::statusAt(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(named, open) && ownSingleFile(named);
 }
 
 // The file `entry` goes where it is still a file of this account with one name and no run holds its
@@ -63,8 +63,10 @@ bool stillOwnAt(int dirFd, const std::string& name, const struct stat& open) {
 // through a link; its bytes are never read.
 void removeIfDead(int dirFd, const std::string& entry) {
     struct stat named {};
-    if (file_reads::statusAt(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownSingleFile(named)) return;
-    const int fd = file_reads::open(dirFd, entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (file_reads::statusAt(dirFd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownSingleFile(named))
+        return;
+    const int fd =
+        file_reads::open(dirFd, entry.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat open {};
     if (file_reads::status(fd, &open) == 0 && sameFile(open, named) && ownSingleFile(open) &&
@@ -95,8 +97,8 @@ bool lockMade(int dirFd, const std::string& name, int fd) {
     const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     struct stat open {};
     struct stat named {};
-    return !taken && file_reads::status(fd, &open) == 0 &&
-           file_reads::statusAt(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(open, named);
+    return !taken && ::fstat(fd, &open) == 0 &&
+           ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(open, named);
 }
 
 Made makeLocked(int dirFd, std::string_view file, const std::function<int(const char* name)>& make) {

@@ -4,6 +4,7 @@
 #include "dbase/error.h"
 #include "dbase/file_lock.h"
 #include "dbase/file_modes.h"
+#include "dbase/file_reads.h"
 #include "dbase/file_writes.h"
 #include "dbase/folder_files.h"
 #include "dbase/journal.h"
@@ -96,7 +97,7 @@ struct CountingSource {
         case ZIP_SOURCE_READ: {
             ssize_t n;
             do
-                n = ::pread(s->fd, data, len, static_cast<off_t>(s->done));
+                n = dbase::file_reads::readAt(s->fd, data, len, static_cast<off_t>(s->done));
             while (n < 0 && errno == EINTR);
             if (n < 0) return s->fail(ZIP_ER_READ, errno);
             // Cut short or grown while it was read.
@@ -149,7 +150,8 @@ public:
                 owned_.push_back(fd);
             }
             struct stat st {};
-            if (::fstat(fd, &st) != 0) throw ArchiveError(entry.path.string() + ": " + std::strerror(errno), entry.path);
+            if (dbase::file_reads::status(fd, &st) != 0)
+                throw ArchiveError(entry.path.string() + ": " + std::strerror(errno), entry.path);
             if (!S_ISREG(st.st_mode)) throw ArchiveError(entry.path.string() + ": not a plain file", entry.path);
             files_.push_back({fd, st});
         }
@@ -193,9 +195,14 @@ void totalProgress(zip_t*, double done, void* state) {
 // Syncs the archive written at `path`: the name this run made, opened without waiting or following
 // a link should another account have put something else there.
 void fsyncPath(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = dbase::file_reads::open(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd >= 0 && dbase::file_reads::status(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw ArchiveError(path.string() + ": " + std::strerror(err));
+    }
+    if (fd >= 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw ArchiveError(path.string() + ": not a plain file");
     }
@@ -354,12 +361,136 @@ bool isLinkOrSpecial(zip_t* z, zip_uint64_t i) {
     return type != 0 && type != S_IFREG;
 }
 
+// The archive a restore reads, as a libzip source over a descriptor whose every read and look goes
+// through the engine's read layer: a read that fails is kept (`fault`), so the restore tells it as the
+// disk's error, not as a damaged archive. Owns the descriptor; closed when libzip frees the source.
+struct ArchiveSource {
+    int fd = -1;
+    std::uint64_t size = 0;
+    time_t mtime = 0;
+    std::uint64_t at = 0;
+    zip_error_t error;
+    ReadFault* fault = nullptr;
+    fs::path path;
+
+    int fail(int zipError, int err) {
+        zip_error_set(&error, zipError, err);
+        if (fault->error == 0) *fault = {path, err};
+        return -1;
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* s = static_cast<ArchiveSource*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            s->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::uint64_t left = s->at < s->size ? s->size - s->at : 0;
+            len = std::min<zip_uint64_t>(len, left);
+            ssize_t n;
+            do
+                n = dbase::file_reads::readAt(s->fd, data, len, static_cast<off_t>(s->at));
+            while (n < 0 && errno == EINTR);
+            if (n < 0) return s->fail(ZIP_ER_READ, errno);
+            s->at += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t to = zip_source_seek_compute_offset(s->at, s->size, data, len, &s->error);
+            if (to < 0) return -1;
+            s->at = static_cast<std::uint64_t>(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(s->at);
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = s->size;
+            st->mtime = s->mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&s->error);
+            ::close(s->fd);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+// The archive at `path` opened for reading through the read layer (never waiting on a pipe); null with
+// `err` set to libzip's code where libzip cannot read it as one, and `fault` to the disk's error where a
+// read, a look or the open failed.
+ZipHandle openArchive(const fs::path& path, int& err, ReadFault& fault) {
+    const int fd = dbase::file_reads::open(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || dbase::file_reads::status(fd, &st) != 0) {
+        const int e = errno;
+        if (fd >= 0) ::close(fd);
+        err = e == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        // A missing file or one that is no plain file is no archive; any other failure is the disk's.
+        if (e != ENOENT && e != ENOTDIR && e != ENXIO) fault = {path, e};
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        err = ZIP_ER_NOZIP;
+        return nullptr;
+    }
+    auto* s = new ArchiveSource;
+    s->fd = fd;
+    s->size = static_cast<std::uint64_t>(st.st_size);
+    s->mtime = st.st_mtime;
+    s->fault = &fault;
+    s->path = path;
+    zip_error_init(&s->error);
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_function_create(&ArchiveSource::callback, s, &e);
+    if (!src) {
+        err = zip_error_code_zip(&e);
+        zip_error_fini(&e);
+        zip_error_fini(&s->error);
+        ::close(fd);
+        delete s;
+        return nullptr;
+    }
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+    if (!z) {
+        err = zip_error_code_zip(&e);
+        zip_source_free(src);
+    }
+    zip_error_fini(&e);
+    return ZipHandle(z);
+}
+
+// Raises the disk's error met reading the archive (a read, a look or its open), as a read error naming
+// it: the archive may be whole, and nothing was replaced.
+void raiseArchiveFault(const ReadFault& fault) {
+    if (fault.error != 0)
+        dbase::raise(dbase::ErrorCode::ReadErr, fault.file.string() + ": " + std::strerror(fault.error));
+}
+
 bool startsAsZip(const fs::path& path) {
     char head[4] = {};
     // Never waiting: a pipe chosen as the archive holds no ZIP.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = dbase::file_reads::open(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool zip = ::read(fd, head, 4) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
+    const bool zip = dbase::file_reads::read(fd, head, 4) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
     ::close(fd);
     return zip;
 }
@@ -389,6 +520,10 @@ std::string checkStagedTable(dbase::Database& staged, const std::string& name, c
             if (t.field(f.name).type != f.type) return "field " + f.name + " of another type";
         }
         t.close();
+    } catch (const dbase::Error& e) {
+        // The disk's error reading the staged copy is no fault of the archive's.
+        if (e.code() == dbase::ErrorCode::ReadErr || e.code() == dbase::ErrorCode::WriteErr) throw;
+        return e.what();
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -430,17 +565,21 @@ private:
         }
         if (fd < 0) return; // missing: the rename makes it
         own_.push_back(fd);
-        const int callers = heldAlready(fd, held);
+        const int callers = heldAlready(fd, held, folder.pathOf(name));
         holdAlone(callers >= 0 ? callers : fd, folder.pathOf(name));
     }
 
-    // The caller's descriptor of the file `fd` is open on, or -1.
-    static int heldAlready(int fd, const std::vector<ArchiveEntry>& held) {
+    // The caller's descriptor of the file `fd` (of `path`) is open on, or -1. Raises ReadErr naming
+    // `path` where a look at a descriptor fails: a file taken for another's would be held twice.
+    static int heldAlready(int fd, const std::vector<ArchiveEntry>& held, const fs::path& path) {
         struct stat file {};
-        if (::fstat(fd, &file) != 0) return -1;
+        if (dbase::file_reads::status(fd, &file) != 0)
+            dbase::raise(dbase::ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
         for (const ArchiveEntry& h : held) {
             struct stat st {};
-            if (h.fd >= 0 && ::fstat(h.fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+            if (h.fd >= 0 && dbase::file_reads::status(h.fd, &st) != 0)
+                dbase::raise(dbase::ErrorCode::ReadErr, path.string() + ": " + std::strerror(errno));
+            if (h.fd >= 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
                 return h.fd;
         }
         return -1;
@@ -493,10 +632,12 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
                              const std::vector<RestoreTable>& tables, const std::string& password,
                              const ArchiveProgress& progress, const std::vector<ArchiveEntry>& held) {
     int err = 0;
-    ZipHandle z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+    ReadFault fault; // the disk's error met reading the archive; outlives the archive's source
+    ZipHandle z = openArchive(archive, err, fault);
     RestoreResult none;
     none.status = RestoreStatus::NotAnArchive;
     if (!z) {
+        raiseArchiveFault(fault);
         // A file that begins as a ZIP but cannot be read as one is damaged (cut short), not foreign.
         if (!startsAsZip(archive) &&
             (err == ZIP_ER_NOZIP || err == ZIP_ER_OPEN || err == ZIP_ER_NOENT || err == ZIP_ER_READ))
@@ -601,6 +742,7 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         const int closeError = errno;
         if (rc != 0) ::close(fd);
         if (writeError) throw *writeError;
+        raiseArchiveFault(fault);
         if (rc == ZIP_ER_WRONGPASSWD) return wrongPassword(j.entry);
         // The traditional method checks a password by one byte only: a wrong one mostly shows as
         // a damaged entry.
@@ -614,9 +756,11 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
     for (const auto& j : jobs) {
         const fs::path dest = staged.pathOf(j.realName);
         int fd = staged.openFile(j.realName, O_RDONLY);
-        const bool synced = fd >= 0 && dbase::file_writes::sync(fd) == 0;
+        // An open that fails is a read's failure, not the write's.
+        if (fd < 0) staged.refuseRead(j.realName, errno);
+        const bool synced = dbase::file_writes::sync(fd) == 0;
         const int syncError = errno;
-        if (fd >= 0) ::close(fd);
+        ::close(fd);
         if (!synced) dbase::raise(dbase::ErrorCode::WriteErr, dest.string() + ": " + std::strerror(syncError));
     }
     // Their names too: the journal's renames below find them after a power cut.

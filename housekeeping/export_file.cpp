@@ -3,6 +3,7 @@
 // name removed by the next run.
 #include "housekeeping/export_file.h"
 
+#include "dbase/file_reads.h"
 #include "dbase/file_writes.h"
 #include "dbase/temp_files.h"
 #include "ui/error_text.h"
@@ -93,24 +94,37 @@ ExportFile::ExportFile(const QString& name, Look) : name_(name) {
     const QFileInfo info(name);
     folder_ = info.absolutePath();
     file_ = QFile::encodeName(info.fileName()).toStdString();
-    dirFd_ = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd_ < 0) fail(errno);
+    namespace fr = dbase::file_reads;
+    dirFd_ = fr::open(AT_FDCWD, QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) fail(err); // no such folder
+        failUnreachable(err);
+    }
     struct stat existing {};
-    if (::fstatat(dirFd_, file_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fr::statusAt(dirFd_, file_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) fail(EISDIR);
         if (S_ISREG(existing.st_mode)) {
             // Replaced by a rename, which asks only the folder's rights: the file's own are asked here.
-            if (::faccessat(dirFd_, file_.c_str(), W_OK, AT_EACCESS) != 0 &&
-                (errno == EACCES || errno == EPERM))
-                refuseReadOnly(existing);
+            if (fr::access(dirFd_, file_.c_str(), W_OK, AT_EACCESS) != 0) {
+                const int err = errno;
+                if (err != EACCES && err != EPERM && err != EROFS) failUnreachable(err);
+                refuseIfUnreachable(err);
+                if (err != EROFS) refuseReadOnly(existing);
+            }
             if (!mayGiveGroup(existing.st_gid)) refuseGroup(existing.st_gid);
             keep_ = Kept{existing.st_mode & 0777, existing.st_gid};
         }
+    } else if (errno != ENOENT) {
+        // What stands at the name cannot be told: its rights would be lost, or a folder taken for a file.
+        failUnreachable(errno);
     }
     // The file is made beside the name: a folder the account may not write refuses it.
-    if (::faccessat(dirFd_, ".", W_OK | X_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-        failInFolder(errno);
+    if (fr::access(dirFd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        const int err = errno;
+        if (err != EACCES && err != EPERM && err != EROFS) failUnreachable(err);
+        failInFolder(err);
+    }
 }
 
 void ExportFile::check(const QString& name) {
@@ -191,7 +205,14 @@ void ExportFile::makeNamed() {
 // group's, and the colleagues who wrote it through the old group could write it no more.
 void ExportFile::giveGroup() {
     struct stat made {};
-    if (!keep_ || ::fstat(fd_, &made) != 0 || made.st_gid == keep_->group) return;
+    if (!keep_) return;
+    if (dbase::file_reads::status(fd_, &made) != 0) {
+        // A failed look at the file just made: refused in the words of no write.
+        const QString why = reason(errno);
+        discard();
+        throw ExportError(q("Az export állomány nem készíthető el: %1\n%2").arg(name_, why).toStdString());
+    }
+    if (made.st_gid == keep_->group) return;
     if (::fchown(fd_, static_cast<uid_t>(-1), keep_->group) != 0) refuseGroup(keep_->group, errno);
 }
 
@@ -206,12 +227,33 @@ void ExportFile::discard() {
 }
 
 void ExportFile::fail(int err) {
+    refuseIfUnreachable(err);
     refuse(reason(err));
 }
 
-// The file is made beside the name: where that fails, the folder refused, whatever the file under the
-// name would let.
+// Where the folder lets this account pass no more (its search right taken for a moment), nothing in it
+// can be made, named or looked at: an EACCES met there is the folder's, not the file's.
+void ExportFile::refuseIfUnreachable(int err) {
+    if (err == EACCES && dirFd_ >= 0 && dbase::file_reads::access(dirFd_, ".", X_OK, AT_EACCESS) != 0 &&
+        errno == EACCES)
+        failUnreachable(err);
+}
+
+// The folder could not be opened or looked into (no search right for the moment, a disk's or a network
+// file system's error): said as the engine says a folder out of reach.
+void ExportFile::failUnreachable(int err) {
+    const QString why = reason(err);
+    discard();
+    throw ExportError(q("Az export állomány nem készíthető el: %1\n%2 %3 könyvtár most nem érhető el: %4")
+                          .arg(name_, ui::article(folder_, true), folder_, why)
+                          .toStdString());
+}
+
+// The file is made beside the name: where that fails for want of a right, the folder refused, whatever
+// the file under the name would let; any other failure is the disk's.
 void ExportFile::failInFolder(int err) {
+    refuseIfUnreachable(err);
+    if (err != EACCES && err != EPERM && err != EROFS) fail(err);
     const QString why = reason(err);
     discard();
     throw ExportError(q("Az export állomány nem készíthető el: %1\n%2 %3 könyvtárba nem írhat a program: %4")

@@ -12,7 +12,10 @@
 // An existing file under the name keeps its rights; one the account may not write (another's file
 // read-only for it, a file the user made read-only) is refused, and kept as it is. Every call that
 // writes, syncs, makes, names or removes goes through the engine's write layer (dbase::file_writes),
-// so tests fail them as the disk would, and a failure is told with the system's words for its errno.
+// and every open, look and check of a right through its read layer (dbase::file_reads), so tests fail
+// them as the disk would, and a failure is told with the system's words for its errno: a failed write
+// as the file not written, a failed look at the folder or the name as the folder out of reach, never
+// as a right the account lacks.
 #pragma once
 
 #include <QString>
@@ -72,6 +75,8 @@ private:
     void discard();
     [[noreturn]] void fail(int err);
     [[noreturn]] void failInFolder(int err);
+    [[noreturn]] void failUnreachable(int err);
+    void refuseIfUnreachable(int err);
     [[noreturn]] void refuseReadOnly(const struct stat& existing);
     [[noreturn]] void refuseGroup(gid_t group, int err = 0);
     [[noreturn]] void refuse(const QString& why);

@@ -220,29 +220,9 @@ const std::vector<Operation>& operations() {
     return all;
 }
 
-const std::string kStale = std::strerror(ESTALE);
-
-// What is wrong with a refusal (or a warning) the cell's disk gave: "" where it says what happened.
-std::string wrongWords(const Error& e, const FaultyDisk& disk, const FaultPlan& plan) {
-    const std::string what = e.what();
-    if (plan.mode == FaultPlan::Mode::Search)
-        return e.unreachableFolder() ? "" : "not told as the folder out of reach: " + what;
-    if (!e.unreachableFolder() && e.code() != ErrorCode::ReadErr && e.code() != ErrorCode::WriteErr)
-        return "not told as the disk's error: " + what;
-    if (what.find(std::strerror(plan.err)) == std::string::npos) return "without the disk's words: " + what;
-    if (e.code() == ErrorCode::WriteErr && !disk.changeFailed)
-        return "a failed read told as a write error: " + what;
-    if (e.code() == ErrorCode::ReadErr && !e.unreachableFolder() && !disk.readFailed)
-        return "a failed write told as a read error: " + what;
-    return "";
-}
-
-// Whether a read was refused with the disk's error (or the folder's, out of reach).
-bool refusedByDisk(const Error& e, const FaultPlan& plan) {
-    if (e.unreachableFolder()) return true;
-    return (e.code() == ErrorCode::ReadErr || e.code() == ErrorCode::WriteErr) &&
-           std::string(e.what()).find(std::strerror(plan.err)) != std::string::npos;
-}
+using testsupport::copyFolder;
+using testsupport::refusedByDisk;
+using testsupport::wrongWords;
 
 // Every way the program reads the tables, as text; `problems` gets what is shown wrong, where `state`
 // is what the files hold. While the disk refuses (`refusing`), a read refused with its error is
@@ -509,13 +489,6 @@ std::vector<std::string> runCell(const Operation& op, const fs::path& folder, co
     return problems;
 }
 
-void copyFolder(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& e : fs::directory_iterator(from))
-        if (e.is_regular_file())
-            fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
-}
-
 // The matrix of one operation. `modes` says which plans run; `errs` the errnos of the disk's faults.
 struct Matrix {
     const Operation& op;
@@ -630,7 +603,7 @@ TEST_P(FaultMatrix, EveryCallFailingOnceAndForGood) {
     }
     for (long n = 1; n <= m.calls; ++n)
         for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
-            for (int err : {EIO, ESTALE, ENOSPC, EMFILE})
+            for (int err : testsupport::kDiskErrors)
                 m.cell(root.path(), FaultPlan{mode, n, 0, err, {}});
     EXPECT_TRUE(m.problems.empty()) << m.report();
     RecordProperty("cells", std::to_string(m.cells));

@@ -7,6 +7,7 @@
 // and the program's.
 #pragma once
 
+#include "dbase/error.h"
 #include "dbase/file_reads.h"
 #include "dbase/file_writes.h"
 #include "tests/support/faults.h"
@@ -182,5 +183,44 @@ private:
         return true;
     }
 };
+
+// The faults every call meets in turn: a failing disk (EIO), a network file system's stale handle
+// (ESTALE), a full disk (ENOSPC) and a process out of descriptors (EMFILE).
+inline constexpr int kDiskErrors[] = {EIO, ESTALE, ENOSPC, EMFILE};
+
+// What is wrong with the engine's refusal (or warning) a cell's disk gave: "" where it says what
+// happened: the disk's error in the engine's words for it (a read's as a read error, a write's as a
+// write error), or the folder's as one out of reach; never a damaged file, a read-only one, an odd
+// entry or a missing right.
+inline std::string wrongWords(const dbase::Error& e, const FaultyDisk& disk, const FaultPlan& plan) {
+    using dbase::ErrorCode;
+    const std::string what = e.what();
+    if (plan.mode == FaultPlan::Mode::Search)
+        return e.unreachableFolder() ? "" : "not told as the folder out of reach: " + what;
+    if (!e.unreachableFolder() && e.code() != ErrorCode::ReadErr && e.code() != ErrorCode::WriteErr)
+        return "not told as the disk's error: " + what;
+    if (what.find(std::strerror(plan.err)) == std::string::npos) return "without the disk's words: " + what;
+    if (e.code() == ErrorCode::WriteErr && !disk.changeFailed)
+        return "a failed read told as a write error: " + what;
+    if (e.code() == ErrorCode::ReadErr && !e.unreachableFolder() && !disk.readFailed)
+        return "a failed write told as a read error: " + what;
+    return "";
+}
+
+// Whether a read was refused with the disk's error (or the folder's, out of reach).
+inline bool refusedByDisk(const dbase::Error& e, const FaultPlan& plan) {
+    if (e.unreachableFolder()) return true;
+    return (e.code() == dbase::ErrorCode::ReadErr || e.code() == dbase::ErrorCode::WriteErr) &&
+           std::string(e.what()).find(std::strerror(plan.err)) != std::string::npos;
+}
+
+// The plain files of `from` copied into `to` (made where missing).
+inline void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::create_directories(to);
+    for (const fs::directory_entry& e : fs::directory_iterator(from))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
 
 } // namespace testsupport

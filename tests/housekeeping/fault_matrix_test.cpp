@@ -1,0 +1,514 @@
+// Every call a restore and an export make to the disk, failing in turn (tests/support/fault_matrix.h).
+// Each operation runs once with nothing failing, to count its calls, and then once for every call N:
+// with call N failing once, with call N and every later one failing until the disk answers again, and,
+// where the operation was refused, with call N and each later call N+M of the operation failing too;
+// and, as an ordinary account, with the folder it writes (the data folder of a restore, the target
+// folder of an export) losing this account's search right at call N. One judge for every cell:
+// - a refusal is the disk's error (or the folder's, out of reach) in the program's words for it, naming
+//   the system's words for the errno: never a damaged archive, a read-only file, an odd entry or a
+//   missing right, and never a write error for a failed read or look;
+// - the files are as before the operation where it was refused, as after it where it went through,
+//   never between: every table a new database of the folder reads holds the rows before or after the
+//   restore; the export's target is the old file byte for byte (absent where there was none) or the
+//   whole new export;
+// - once the disk answers, the same operation goes through, and an export then leaves no temporary
+//   file beside its target.
+#include "housekeeping/archive.h"
+#include "housekeeping/record_export.h"
+#include "housekeeping/record_export_members.h"
+
+#include "dbase/database.h"
+#include "dbase/error.h"
+#include "dbase/table.h"
+#include "store/data_module.h"
+#include "tests/support/data_module_fixture.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/fault_matrix.h"
+#include "tests/support/other_account.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::FaultPlan;
+using testsupport::FaultyDisk;
+
+namespace {
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An operation of the matrix over a cell: a folder of its own, made afresh for every cell.
+class Subject {
+public:
+    virtual ~Subject() = default;
+    virtual const char* what() const = 0;
+    // The cell's files, as the operation finds them.
+    virtual void setUp(const fs::path& cell) = 0;
+    // What the operation needs open before the disk fails (a database of the data folder).
+    virtual void open(const fs::path&) {}
+    virtual void close() {}
+    // The operation: throws where refused; a text where it went through and says the disk still owes
+    // something (the new file stands, but its name may not survive a power cut).
+    virtual std::optional<std::string> run(const fs::path& cell) = 0;
+    // What is wrong with the words of a refusal or a warning: "" where they say what happened.
+    virtual std::string wrongWords(const std::exception& e, const FaultyDisk& disk, const FaultPlan& plan) = 0;
+    // What the files hold, as text.
+    virtual std::string state(const fs::path& cell) = 0;
+    // Problems of the cell once the operation went through again with the disk answering.
+    virtual std::string afterAgain(const fs::path&) { return ""; }
+    // The folder whose search right a cell takes.
+    virtual fs::path reached(const fs::path& cell) = 0;
+};
+
+// Runs one cell in `cell`; its problems.
+std::vector<std::string> runCell(Subject& s, const fs::path& cell, const FaultPlan& plan, const std::string& before,
+                                 const std::string& after) {
+    std::vector<std::string> problems;
+    s.setUp(cell);
+    s.open(cell);
+    bool refused = false;
+    std::string told;
+    {
+        FaultyDisk disk(plan);
+        disk.install();
+        try {
+            if (std::optional<std::string> warning = s.run(cell)) {
+                told = "went through, saying: " + *warning;
+                if (std::string wrong = s.wrongWords(std::runtime_error(*warning), disk, plan); !wrong.empty())
+                    problems.push_back("its warning is " + wrong);
+            }
+        } catch (const std::exception& e) {
+            refused = true;
+            told = std::string("refused: ") + e.what();
+            if (std::string wrong = s.wrongWords(e, disk, plan); !wrong.empty())
+                problems.push_back("refused " + wrong);
+        }
+        if (refused && !disk.failed && plan.mode != FaultPlan::Mode::Search)
+            problems.push_back("refused where no call failed");
+        disk.answer();
+    }
+    s.close();
+    const std::string now = s.state(cell);
+    if (now != (refused ? before : after))
+        problems.push_back(std::string("the files hold \"") + now + "\", not as " +
+                           (refused ? "before" : "after") + " it: \"" + (refused ? before : after) + "\"");
+    // Once the disk answers, the same operation goes through.
+    s.open(cell);
+    try {
+        if (std::optional<std::string> warning = s.run(cell))
+            problems.push_back("once the disk answers it says: " + *warning);
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("once the disk answers it is refused: ") + e.what());
+    }
+    s.close();
+    if (const std::string again = s.state(cell); again != after)
+        problems.push_back("run again, the files hold \"" + again + "\", not \"" + after + "\"");
+    if (std::string more = s.afterAgain(cell); !more.empty()) problems.push_back(more);
+    if (!problems.empty()) problems.push_back("(it " + told + ")");
+    return problems;
+}
+
+// The matrix of one operation.
+struct Matrix {
+    Subject& subject;
+    std::string before, after;
+    long calls = 0;
+    std::vector<const char*> names;
+    std::vector<std::string> problems;
+    long cells = 0;
+
+    explicit Matrix(Subject& s) : subject(s) {}
+
+    // The operation with nothing failing: its calls, and the files before and after it.
+    void measure(const fs::path& scratch) {
+        subject.setUp(scratch);
+        before = subject.state(scratch);
+        subject.open(scratch);
+        {
+            FaultyDisk disk;
+            disk.keepNames = true;
+            disk.install();
+            subject.run(scratch);
+            calls = disk.calls;
+            names = disk.names;
+        }
+        subject.close();
+        after = subject.state(scratch);
+        if (std::getenv("KELVARO_MATRIX_CALL"))
+            for (std::size_t i = 0; i < names.size(); ++i)
+                std::fprintf(stderr, "%s call %zu: %s\n", subject.what(), i + 1, names[i]);
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+
+    // KELVARO_MATRIX_CALL=N runs the cells of call N only (a developer looking at one).
+    void cell(const fs::path& root, const FaultPlan& plan) {
+        if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && std::atol(only) != plan.at) return;
+        ++cells;
+        const fs::path folder = root / ("cell" + std::to_string(cells));
+        for (const std::string& p : runCell(subject, folder, plan, before, after)) {
+            std::ostringstream s;
+            s << "call " << plan.at << " (" << (plan.at <= calls ? names[std::size_t(plan.at - 1)] : "after")
+              << ")";
+            if (plan.mode == FaultPlan::Mode::Twice) s << " and " << plan.at + plan.then;
+            s << " " << testsupport::nameOf(plan.mode) << " (" << std::strerror(plan.err) << "): " << p;
+            problems.push_back(s.str());
+        }
+        std::error_code ec;
+        fs::permissions(subject.reached(folder), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(folder, ec);
+    }
+
+    // Whether call `at` failing once refuses the operation.
+    bool refusedAt(const fs::path& root, long at) {
+        const fs::path folder = root / "probe";
+        subject.setUp(folder);
+        subject.open(folder);
+        bool refused = false;
+        {
+            FaultyDisk disk(FaultPlan{FaultPlan::Mode::Once, at, 0, EIO, {}});
+            disk.install();
+            try {
+                subject.run(folder);
+            } catch (const std::exception&) {
+                refused = true;
+            }
+        }
+        subject.close();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return refused;
+    }
+
+    void onceAndForGood(const fs::path& root) {
+        for (long n = 1; n <= calls; ++n)
+            for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+                for (int err : testsupport::kDiskErrors)
+                    cell(root, FaultPlan{mode, n, 0, err, {}});
+    }
+
+    // Where call N refuses the operation, each later call of the operation failing too: its clean-up
+    // meets the disk's second fault.
+    void secondFaults(const fs::path& root) {
+        for (long n = 1; n <= calls; ++n) {
+            if (!refusedAt(root, n)) continue;
+            for (long then = 1; n + then <= calls; ++then)
+                cell(root, FaultPlan{FaultPlan::Mode::Twice, n, then, then % 2 ? EIO : ESTALE, {}});
+        }
+    }
+
+    // The folder losing the search right at every call; run as the account the cells belong to.
+    void searchRight(const fs::path& root) {
+        for (long n = 1; n <= calls; ++n) {
+            const fs::path folder = root / ("reach" + std::to_string(n));
+            subject.setUp(folder);
+            const fs::path reached = subject.reached(folder);
+            for (const std::string& p :
+                 runCell(subject, folder, FaultPlan{FaultPlan::Mode::Search, n, 0, EACCES, reached}, before, after))
+                problems.push_back("search right lost at call " + std::to_string(n) + " (" +
+                                   (n <= calls ? names[std::size_t(n - 1)] : "after") + "): " + p);
+            ++cells;
+            std::error_code ec;
+            fs::permissions(reached, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(folder, ec);
+        }
+    }
+
+    std::string report() const {
+        std::string s = std::string(subject.what()) + ": " + std::to_string(cells) + " cells of " +
+                        std::to_string(calls) + " calls, " + std::to_string(problems.size()) + " problems";
+        for (const std::string& p : problems)
+            s += "\n  " + p;
+        return s;
+    }
+};
+
+// --- The restore -------------------------------------------------------------------------------------
+
+const char* const kItems = "Tetel.dbf"; // with a memo file
+const char* const kNames = "Nevek.dbf";
+
+std::vector<housekeeping::RestoreTable> restoreTables() {
+    return {{kItems, true, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}}}, {kNames, false, {{"NEV", 'C', 20, 0}}}};
+}
+
+void addRow(dbase::Table& t, const char* name, const char* memo = nullptr) {
+    t.insert();
+    t.setString("NEV", name);
+    if (memo) t.setMemo("MEGJ", memo);
+    t.post();
+}
+
+// The rows of both tables, as a new database of the folder reads them (finishing what a restore's
+// journal left, as a start does).
+std::string tablesOf(const fs::path& folder) {
+    dbase::Database db(folder);
+    std::string s;
+    for (const char* name : {kItems, kNames}) {
+        dbase::Table t(db, name);
+        t.open();
+        t.setShowDeleted(true);
+        s += std::string(name) + ":";
+        for (t.first(); !t.eof(); t.next()) {
+            const std::string memo = name == kItems ? t.memo("MEGJ") : "";
+            s += (t.isDeleted() ? "*" : "") + t.asString("NEV") + (memo.empty() ? "" : "|" + memo) + ";";
+        }
+        s += " ";
+    }
+    return s;
+}
+
+// The data folder (a table with a memo, one without) and an archive of other rows beside it.
+class Restore : public Subject {
+public:
+    explicit Restore(const fs::path& fixture) : fixture_(fixture) {
+        const fs::path data = fixture / "data", other = fixture / "other";
+        fs::create_directories(data);
+        fs::create_directories(other);
+        {
+            dbase::Database db(data);
+            db.createTable(kItems, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
+            db.createTable(kNames, {{"NEV", 'C', 20, 0}});
+            dbase::Table items(db, kItems), names(db, kNames);
+            items.open();
+            names.open();
+            addRow(items, "alma", "első jegyzet");
+            addRow(items, "beta");
+            addRow(names, "alma");
+        }
+        {
+            dbase::Database db(other);
+            db.createTable(kItems, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
+            db.createTable(kNames, {{"NEV", 'C', 20, 0}});
+            dbase::Table items(db, kItems), names(db, kNames);
+            items.open();
+            names.open();
+            addRow(items, "citrom", "a mentés jegyzete");
+            addRow(items, "dio", "második");
+            addRow(items, "eper");
+            items.gotoRecNo(2);
+            items.remove();
+            addRow(names, "citrom");
+            addRow(names, "eper");
+        }
+        std::vector<housekeeping::ArchiveEntry> entries;
+        for (const char* file : {"Tetel.dbf", "Tetel.dbt", "Nevek.dbf"})
+            entries.push_back({file, other / file});
+        housekeeping::writeArchive(fixture / "mentes.zip", entries, "");
+        // Every account reads the fixture: the cells of the search right copy it as an ordinary one.
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(fixture))
+            ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+        ::chmod(fixture.c_str(), 0755);
+    }
+
+    const char* what() const override { return "a restore"; }
+    void setUp(const fs::path& cell) override {
+        fs::create_directories(cell);
+        testsupport::copyFolder(fixture_ / "data", cell / "data");
+        fs::copy_file(fixture_ / "mentes.zip", cell / "mentes.zip", fs::copy_options::overwrite_existing);
+    }
+    void open(const fs::path& cell) override { db_ = std::make_unique<dbase::Database>(cell / "data"); }
+    void close() override { db_.reset(); }
+    std::optional<std::string> run(const fs::path& cell) override {
+        const housekeeping::RestoreResult r =
+            housekeeping::restoreArchive(*db_, cell / "mentes.zip", restoreTables(), "");
+        if (r.status != housekeeping::RestoreStatus::Restored)
+            throw std::runtime_error(
+                std::string(r.status == housekeeping::RestoreStatus::NotAnArchive    ? "no archive"
+                            : r.status == housekeeping::RestoreStatus::WrongPassword ? "a wrong password"
+                                                                                     : "a damaged archive") +
+                ", " + r.badEntry + ": " + r.detail);
+        return std::nullopt;
+    }
+    std::string wrongWords(const std::exception& e, const FaultyDisk& disk, const FaultPlan& plan) override {
+        if (const auto* engine = dynamic_cast<const dbase::Error*>(&e))
+            return testsupport::wrongWords(*engine, disk, plan);
+        return std::string("told as ") + e.what();
+    }
+    std::string state(const fs::path& cell) override {
+        try {
+            return tablesOf(cell / "data");
+        } catch (const std::exception& e) {
+            return std::string("unreadable: ") + e.what();
+        }
+    }
+    fs::path reached(const fs::path& cell) override { return cell / "data"; }
+
+private:
+    fs::path fixture_;
+    std::unique_ptr<dbase::Database> db_;
+};
+
+// --- The export --------------------------------------------------------------------------------------
+
+// The target folder's files and their bytes.
+std::string filesOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = bytesOf(e.path());
+    std::string s;
+    for (const auto& [name, bytes] : files)
+        s += name + "=" + bytes + "\n";
+    return s;
+}
+
+// A register's export (the manufacturers, as text or CSV) into a folder of its own, over an old file
+// there or to a new name.
+class Export : public Subject {
+public:
+    Export(store::TDataModule2& dm, bool text, bool old) : dm_(dm), text_(text), old_(old) {}
+
+    const char* what() const override {
+        return text_ ? "a text export over an old file" : "a CSV export to a new name";
+    }
+    void setUp(const fs::path& cell) override {
+        fs::create_directories(cell / "ki");
+        if (old_) std::ofstream(target(cell), std::ios::binary) << "previous";
+    }
+    std::optional<std::string> run(const fs::path& cell) override {
+        const QString name = QString::fromStdString(target(cell).string());
+        const housekeeping::RecordExportDialogDef& def = *housekeeping::recordExportMember("Form59");
+        try {
+            if (text_)
+                housekeeping::writeTextExport(dm_, def, name, QStringLiteral(","));
+            else
+                housekeeping::writeCsvExport(dm_, def, name, QStringLiteral(","));
+        } catch (const housekeeping::ExportError& e) {
+            // The new file stands, only its name may not survive a power cut.
+            if (std::string(e.what()).find("elkészült, de") != std::string::npos) return e.what();
+            throw;
+        }
+        return std::nullopt;
+    }
+    std::string wrongWords(const std::exception& e, const FaultyDisk& disk, const FaultPlan& plan) override {
+        if (const auto* engine = dynamic_cast<const dbase::Error*>(&e))
+            return testsupport::wrongWords(*engine, disk, plan);
+        if (!dynamic_cast<const housekeeping::ExportError*>(&e) && !dynamic_cast<const std::runtime_error*>(&e))
+            return std::string("no error of the program's: ") + e.what();
+        const std::string what = e.what();
+        auto says = [&](const char* words) { return what.find(words) != std::string::npos; };
+        for (const char* right : {"nem írhat a program", "csak olvasható", "nem írhatja", "csoporté"})
+            if (says(right)) return "told as a right the account lacks: " + what;
+        if (!says(std::strerror(plan.err))) return "without the disk's words: " + what;
+        const bool unreachable = says("most nem érhető el");
+        if (plan.mode == FaultPlan::Mode::Search)
+            return unreachable ? "" : "not told as the folder out of reach: " + what;
+        if (unreachable) return disk.readFailed ? "" : "a failed write told as the folder out of reach: " + what;
+        if (says("nem írható") || says("elkészült, de"))
+            return disk.changeFailed ? "" : "a failed read told as a write error: " + what;
+        return disk.readFailed ? "" : "a failed write told as a failed look: " + what;
+    }
+    // The target's bytes (or none): a temporary file beside it is left for the next export to clear.
+    std::string state(const fs::path& cell) override {
+        return fs::exists(target(cell)) ? bytesOf(target(cell)) : "<none>";
+    }
+    // The export run again clears every file a refused one left.
+    std::string afterAgain(const fs::path& cell) override {
+        const std::string files = filesOf(cell / "ki");
+        const std::string expected = target(cell).filename().string() + "=" + bytesOf(target(cell)) + "\n";
+        return files == expected ? "" : "beside the export, run again, lie: " + files;
+    }
+    fs::path reached(const fs::path& cell) override { return cell / "ki"; }
+
+private:
+    static fs::path target(const fs::path& cell) { return cell / "ki" / "gyartok.txt"; }
+    store::TDataModule2& dm_;
+    bool text_, old_;
+};
+
+// --- The tests ---------------------------------------------------------------------------------------
+
+// Every cell of a subject: each call failing once and for good with each of the disk's errors, and
+// each later call failing too where the first refused it.
+void everyFault(Subject& s, const fs::path& root) {
+    Matrix m(s);
+    m.measure(root / "measure");
+    ASSERT_GT(m.calls, 5) << s.what() << " made no calls through the layers";
+    ASSERT_NE(m.before, m.after) << s.what() << " changed nothing";
+    m.onceAndForGood(root);
+    m.secondFaults(root);
+    EXPECT_TRUE(m.problems.empty()) << m.report();
+    std::fprintf(stderr, "%s: %ld cells of %ld calls\n", s.what(), m.cells, m.calls);
+}
+
+// The folder losing the search right at every call, as an ordinary account: root passes through any
+// folder. The account makes the cells in a folder of its own.
+void everySearchRight(Subject& s) {
+    const testsupport::Account account =
+        testsupport::canChangeAccount() ? testsupport::nobody() : testsupport::sameAccount();
+    const std::string said = testsupport::asAccount(
+        account,
+        [&]() -> std::string {
+            testsupport::TempDir own{"kelvaro-hk-matrix-account", /*inMemory=*/true};
+            Matrix m(s);
+            m.measure(own.path() / "measure");
+            m.searchRight(own.path());
+            return m.problems.empty() ? "" : m.report();
+        },
+        600);
+    EXPECT_EQ(said, "");
+}
+
+TEST(RestoreFaultMatrix, EveryCallFailing) {
+    testsupport::TempDir root{"kelvaro-hk-matrix", /*inMemory=*/true};
+    Restore restore(root.path() / "fixture");
+    everyFault(restore, root.path());
+}
+
+TEST(RestoreFaultMatrix, TheDataFolderOutOfReachAtEveryCall) {
+    testsupport::TempDir root{"kelvaro-hk-matrix", /*inMemory=*/true};
+    ::chmod(root.path().c_str(), 0755);
+    Restore restore(root.path() / "fixture");
+    everySearchRight(restore);
+}
+
+class ExportFaultMatrix : public testsupport::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        openDataModule();
+        testsupport::fakeServices().reset();
+        testsupport::fakeServices().defaultAnswer = ui::Button::Yes;
+        for (const auto& [name, note] : std::vector<std::pair<const char*, const char*>>{
+                 {"Dell", "Első sor\r\nMásodik"}, {"HP", ""}, {"Lenovo", "jegyzet"}}) {
+            dbase::Table& t = dm->tbl_T_Gyarto;
+            t.insert();
+            t.setString("GYART", name);
+            if (*note) t.setMemo("MEGJ", note);
+            t.post();
+        }
+    }
+};
+
+TEST_F(ExportFaultMatrix, EveryCallFailing) {
+    for (const bool text : {true, false}) {
+        testsupport::TempDir root{"kelvaro-hk-matrix", /*inMemory=*/true};
+        Export e(*dm, text, /*old=*/text);
+        everyFault(e, root.path());
+    }
+}
+
+TEST_F(ExportFaultMatrix, TheTargetFolderOutOfReachAtEveryCall) {
+    for (const bool text : {true, false}) {
+        Export e(*dm, text, /*old=*/text);
+        everySearchRight(e);
+    }
+}
+
+} // namespace
