@@ -74,9 +74,7 @@ void Table::quietFirst() {
         bof_ = true;
         eof_ = recNo_ == 0;
     } catch (const Error&) {
-        recNo_ = 0;
-        bof_ = eof_ = true;
-        placePending_ = true;
+        placeLater();
     }
     for (Table* d : details_)
         if (d->file_ && d->state_ == State::Browse) d->quietFirst();
@@ -110,9 +108,7 @@ void Table::firstAfterReplace() {
         refreshView();
         placeFirst();
     } catch (const Error&) {
-        recNo_ = 0;
-        bof_ = eof_ = true;
-        placePending_ = true;
+        placeLater();
     }
     scrolled();
 }
@@ -158,10 +154,14 @@ void Table::placeFirst() {
     placePending_ = false;
 }
 
-void Table::firstLater() {
+void Table::placeLater() {
     recNo_ = 0;
     bof_ = eof_ = true;
     placePending_ = true;
+}
+
+void Table::firstLater() {
+    placeLater();
     scrolled();
 }
 

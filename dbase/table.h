@@ -229,7 +229,9 @@ private:
     void firstAfterReplace();
     // The first visible record becomes current (no events).
     void placeFirst();
-    // Goes to the first record when its place is next asked for, and fires after scroll now.
+    // Goes to the first record when its place is next asked for (no events).
+    void placeLater();
+    // As placeLater, and fires after scroll now.
     void firstLater();
     // The first record of a cursor opened or moved by its master is found now, when it is asked for.
     void place() const;

@@ -67,7 +67,8 @@ public:
     // something (the new file stands, but its name may not survive a power cut).
     virtual std::optional<std::string> run(const fs::path& cell) = 0;
     // What is wrong with the words of a refusal or a warning: "" where they say what happened.
-    virtual std::string wrongWords(const std::exception& e, const FaultyDisk& disk, const FaultPlan& plan) = 0;
+    virtual std::string wrongWords(const std::exception& e, const FaultyDisk& disk,
+                                   const FaultPlan& plan) = 0;
     // What the files hold, as text.
     virtual std::string state(const fs::path& cell) = 0;
     // Problems of the cell once the operation went through again with the disk answering.
@@ -77,8 +78,8 @@ public:
 };
 
 // Runs one cell in `cell`; its problems.
-std::vector<std::string> runCell(Subject& s, const fs::path& cell, const FaultPlan& plan, const std::string& before,
-                                 const std::string& after) {
+std::vector<std::string> runCell(Subject& s, const fs::path& cell, const FaultPlan& plan,
+                                 const std::string& before, const std::string& after) {
     std::vector<std::string> problems;
     s.setUp(cell);
     s.open(cell);
@@ -90,7 +91,8 @@ std::vector<std::string> runCell(Subject& s, const fs::path& cell, const FaultPl
         try {
             if (std::optional<std::string> warning = s.run(cell)) {
                 told = "went through, saying: " + *warning;
-                if (std::string wrong = s.wrongWords(std::runtime_error(*warning), disk, plan); !wrong.empty())
+                if (std::string wrong = s.wrongWords(std::runtime_error(*warning), disk, plan);
+                    !wrong.empty())
                     problems.push_back("its warning is " + wrong);
             }
         } catch (const std::exception& e) {
@@ -220,7 +222,8 @@ struct Matrix {
             subject.setUp(folder);
             const fs::path reached = subject.reached(folder);
             for (const std::string& p :
-                 runCell(subject, folder, FaultPlan{FaultPlan::Mode::Search, n, 0, EACCES, reached}, before, after))
+                 runCell(subject, folder, FaultPlan{FaultPlan::Mode::Search, n, 0, EACCES, reached}, before,
+                         after))
                 problems.push_back("search right lost at call " + std::to_string(n) + " (" +
                                    (n <= calls ? names[std::size_t(n - 1)] : "after") + "): " + p);
             ++cells;
@@ -245,7 +248,8 @@ const char* const kItems = "Tetel.dbf"; // with a memo file
 const char* const kNames = "Nevek.dbf";
 
 std::vector<housekeeping::RestoreTable> restoreTables() {
-    return {{kItems, true, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}}}, {kNames, false, {{"NEV", 'C', 20, 0}}}};
+    return {{kItems, true, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}}},
+            {kNames, false, {{"NEV", 'C', 20, 0}}}};
 }
 
 void addRow(dbase::Table& t, const char* name, const char* memo = nullptr) {
@@ -253,6 +257,27 @@ void addRow(dbase::Table& t, const char* name, const char* memo = nullptr) {
     t.setString("NEV", name);
     if (memo) t.setMemo("MEGJ", memo);
     t.post();
+}
+
+// The two tables of the restore made in `folder` with the rows given (a name and a memo or none);
+// the item `deleted` (a record number, 0 for none) removed after.
+void makeTables(const fs::path& folder, const std::vector<std::pair<const char*, const char*>>& items,
+                const std::vector<const char*>& names, std::uint32_t deleted = 0) {
+    fs::create_directories(folder);
+    dbase::Database db(folder);
+    for (const housekeeping::RestoreTable& t : restoreTables())
+        db.createTable(t.fileName, t.fields);
+    dbase::Table itemTable(db, kItems), nameTable(db, kNames);
+    itemTable.open();
+    nameTable.open();
+    for (const auto& [name, memo] : items)
+        addRow(itemTable, name, memo);
+    if (deleted != 0) {
+        itemTable.gotoRecNo(deleted);
+        itemTable.remove();
+    }
+    for (const char* name : names)
+        addRow(nameTable, name);
 }
 
 // The rows of both tables, as a new database of the folder reads them (finishing what a restore's
@@ -279,34 +304,9 @@ class Restore : public Subject {
 public:
     explicit Restore(const fs::path& fixture) : fixture_(fixture) {
         const fs::path data = fixture / "data", other = fixture / "other";
-        fs::create_directories(data);
-        fs::create_directories(other);
-        {
-            dbase::Database db(data);
-            db.createTable(kItems, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
-            db.createTable(kNames, {{"NEV", 'C', 20, 0}});
-            dbase::Table items(db, kItems), names(db, kNames);
-            items.open();
-            names.open();
-            addRow(items, "alma", "első jegyzet");
-            addRow(items, "beta");
-            addRow(names, "alma");
-        }
-        {
-            dbase::Database db(other);
-            db.createTable(kItems, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
-            db.createTable(kNames, {{"NEV", 'C', 20, 0}});
-            dbase::Table items(db, kItems), names(db, kNames);
-            items.open();
-            names.open();
-            addRow(items, "citrom", "a mentés jegyzete");
-            addRow(items, "dio", "második");
-            addRow(items, "eper");
-            items.gotoRecNo(2);
-            items.remove();
-            addRow(names, "citrom");
-            addRow(names, "eper");
-        }
+        makeTables(data, {{"alma", "első jegyzet"}, {"beta", nullptr}}, {"alma"});
+        makeTables(other, {{"citrom", "a mentés jegyzete"}, {"dio", "második"}, {"eper", nullptr}},
+                   {"citrom", "eper"}, 2);
         std::vector<housekeeping::ArchiveEntry> entries;
         for (const char* file : {"Tetel.dbf", "Tetel.dbt", "Nevek.dbf"})
             entries.push_back({file, other / file});
@@ -399,7 +399,8 @@ public:
     std::string wrongWords(const std::exception& e, const FaultyDisk& disk, const FaultPlan& plan) override {
         if (const auto* engine = dynamic_cast<const dbase::Error*>(&e))
             return testsupport::wrongWords(*engine, disk, plan);
-        if (!dynamic_cast<const housekeeping::ExportError*>(&e) && !dynamic_cast<const std::runtime_error*>(&e))
+        if (!dynamic_cast<const housekeeping::ExportError*>(&e) &&
+            !dynamic_cast<const std::runtime_error*>(&e))
             return std::string("no error of the program's: ") + e.what();
         const std::string what = e.what();
         auto says = [&](const char* words) { return what.find(words) != std::string::npos; };
@@ -409,7 +410,8 @@ public:
         const bool unreachable = says("most nem érhető el");
         if (plan.mode == FaultPlan::Mode::Search)
             return unreachable ? "" : "not told as the folder out of reach: " + what;
-        if (unreachable) return disk.readFailed ? "" : "a failed write told as the folder out of reach: " + what;
+        if (unreachable)
+            return disk.readFailed ? "" : "a failed write told as the folder out of reach: " + what;
         if (says("nem írható") || says("elkészült, de"))
             return disk.changeFailed ? "" : "a failed read told as a write error: " + what;
         return disk.readFailed ? "" : "a failed write told as a failed look: " + what;
