@@ -153,8 +153,8 @@ std::vector<fs::path> Journal::orphans(const fs::path& folder) {
         bool writable = false;
         struct stat st {};
         const Descriptor j{openJournal(*dir, p.filename().string(), writable, st)};
-        // One this account cannot open is pending all the same (whose it is, nobody here can tell),
-        // unless it names nothing.
+        // One this account cannot open (the disk's error included) is pending all the same (whose it
+        // is, nobody here can tell), unless it names nothing.
         if (j.fd < 0 ? !namesNothing(errno, st) : !heldElsewhere(j.fd, lock_byte::Journal)) out.push_back(p);
     }
     return out;
@@ -369,7 +369,12 @@ void Journal::finishPending() {
     }
     if (!pending_ || ownFd_ < 0) return;
     std::string buf;
-    (void)readJournal(ownFd_, buf); // never larger than a commit writes
+    // Never larger than a commit writes. One the disk will not read now is kept, pending: what was
+    // read of it is no journal cut off.
+    if (!readJournal(ownFd_, buf))
+        raise(ErrorCode::ReadErr, ownPath_.string() + ": " + std::strerror(errno) +
+                                      "; the journal cannot be read now: it is kept, and finished before the "
+                                      "next write");
     try {
         if (!replay(buf, ownPath_, geteuid(), [this] { removeOwn(); })) removeOwn();
     } catch (const NotReplayable& n) {
@@ -575,8 +580,11 @@ std::optional<Error> Journal::renameAll(const StagingFolder& staging,
         int fd = -1;
         try {
             fd = data.openFile(to.filename().string(), O_RDWR);
-        } catch (const Error&) {
-            // A link or another entry where the table was: the rename replaces the entry itself.
+        } catch (const Error& e) {
+            // A link or another entry where the table was: the rename replaces the entry itself. The
+            // disk's error (the look at the open file refused), or a folder out of reach, is told as it
+            // is: the table is there, and unflagged it must not meet the renames.
+            if (e.code() == ErrorCode::ReadErr || e.unreachableFolder()) throw;
             continue;
         }
         if (fd < 0 && errno == ENOENT) continue;

@@ -202,6 +202,7 @@ private:
         bool named = false;
         std::set<std::string> tables;
         std::string reason; // why a foreign one is taken for none this program wrote, or was not read
+        int err = 0;        // the disk's error where it could not be opened or read (its tables unknown)
     };
     // Raises the refusal of `b` for the table `fileName`; `reading` when the table is not read either.
     [[noreturn]] void refuse(const Blocked& b, const std::string& fileName, bool reading) const;

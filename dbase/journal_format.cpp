@@ -99,24 +99,27 @@ bool tableName(std::string_view name) {
 
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st) {
     const bool asked = write;
+    // Never through a link; non-blocking, so a pipe planted at the name cannot hold the open.
+    constexpr int kHow = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd = -1;
     for (int tries = 0; fd < 0; ++tries) {
         write = asked;
-        try {
-            if (write) fd = dir.openFile(name, O_RDWR);
-            if (fd < 0 && (!write || file_modes::lacksRight(errno))) {
-                write = false;
-                fd = dir.openFile(name, O_RDONLY);
-            }
-        } catch (const Error&) { // a link, or anything but a plain file
-            fd = -1;
-            errno = ELOOP;
+        if (write) fd = file_reads::open(dir.fd(), name.c_str(), O_RDWR | kHow);
+        if (fd < 0 && (!write || file_modes::lacksRight(errno) || errno == EISDIR)) {
+            write = false;
+            fd = file_reads::open(dir.fd(), name.c_str(), O_RDONLY | kHow);
         }
         if (fd >= 0) break;
         const int err = errno;
         const std::optional<struct stat> there = dir.entry(name);
         const struct stat none {};
         st = there ? *there : none;
+        // A link, or anything but a plain file, at the name. Any other failure of the open is the
+        // disk's (or a missing right's, or the name gone): never taken for a link.
+        if (err == ELOOP || (there && !S_ISREG(there->st_mode))) {
+            errno = ELOOP;
+            return -1;
+        }
         // Refused, yet holding bytes now: its maker gave it the folder's read bits since it was
         // looked at (they are given before anything is written), so it is opened once more.
         if (tries == 0 && file_modes::lacksRight(err) && there && S_ISREG(there->st_mode) &&
@@ -125,10 +128,20 @@ int openJournal(const FolderFiles& dir, const std::string& name, bool& write, st
         errno = err;
         return -1;
     }
+    if (file_reads::status(fd, &st) != 0) {
+        // The disk's error: the file is there, and nothing tells that it is gone or has other names.
+        const int err = errno;
+        ::close(fd);
+        const std::optional<struct stat> there = dir.entry(name);
+        const struct stat none {};
+        st = there ? *there : none;
+        errno = err;
+        return -1;
+    }
     // The engine makes a journal under a fresh name and never links it: a second name is someone
     // else's doing, and replaying it could write where that name leads.
-    if (file_reads::status(fd, &st) != 0 || st.st_nlink != 1) {
-        const bool gone = st.st_nlink == 0;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        const bool gone = S_ISREG(st.st_mode) && st.st_nlink == 0;
         ::close(fd);
         errno = gone ? ENOENT : ELOOP;
         return -1;
@@ -150,12 +163,15 @@ namespace {
 
 std::atomic<std::uint64_t> journalBytes{0};
 
-// Up to `len` bytes at `at`; fewer where the file ends sooner.
-std::size_t readAt(int fd, char* to, std::size_t len, std::uint64_t at) {
+// Up to `len` bytes at `at`; fewer where the file ends sooner (`err` 0) or the disk refuses a read
+// (`err` its errno).
+std::size_t readAt(int fd, char* to, std::size_t len, std::uint64_t at, int& err) {
     std::size_t got = 0;
+    err = 0;
     while (got < len) {
         const ssize_t n = file_reads::readAt(fd, to + got, len - got, static_cast<off_t>(at + got));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -163,16 +179,26 @@ std::size_t readAt(int fd, char* to, std::size_t len, std::uint64_t at) {
     return got;
 }
 
-// The body of `size` bytes, what was there when it was looked at, never more.
-void readBody(int fd, std::uint64_t size, std::string& buf) {
+// The body of `size` bytes, what was there when it was looked at, never more; false (errno the
+// disk's) where a read of it is refused: what was read of it is no journal cut off.
+bool readBody(int fd, std::uint64_t size, std::string& buf) {
     buf.resize(static_cast<std::size_t>(size));
-    buf.resize(readAt(fd, buf.data(), buf.size(), 0));
+    int err = 0;
+    buf.resize(readAt(fd, buf.data(), buf.size(), 0, err));
+    if (err == 0) return true;
+    buf.clear();
+    errno = err;
+    return false;
 }
 
-// The size fstat gives, or nothing where it gives none a journal could have.
+// The size fstat gives, or nothing (errno the disk's) where it gives none.
 std::optional<std::uint64_t> sizeOf(int fd) {
     struct stat st {};
-    if (file_reads::status(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+    if (file_reads::status(fd, &st) != 0) return std::nullopt;
+    if (st.st_size < 0) {
+        errno = EOVERFLOW;
+        return std::nullopt;
+    }
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -190,9 +216,12 @@ bool spoilJournal(int fd) {
 bool readJournal(int fd, std::string& buf) {
     buf.clear();
     const std::optional<std::uint64_t> size = sizeOf(fd);
-    if (!size || *size > kMostJournal) return false;
-    readBody(fd, *size, buf);
-    return true;
+    if (!size) return false;
+    if (*size > kMostJournal) {
+        errno = EFBIG;
+        return false;
+    }
+    return readBody(fd, *size, buf);
 }
 
 std::uint64_t bytesRead() {
@@ -203,10 +232,15 @@ Ends lookAtEnds(int fd, std::uint64_t size) {
     if (size > kMostJournal) return Ends::TooLarge;
     if (size < kLeast) return Ends::Torn;
     char magic[kMagicSize], end[4];
-    if (readAt(fd, magic, sizeof magic, 0) != sizeof magic || std::memcmp(magic, kMagic, sizeof magic) != 0)
-        return Ends::Torn;
-    if (readAt(fd, end, sizeof end, size - kTrailerSize) != sizeof end || std::memcmp(end, "END!", 4) != 0)
-        return Ends::Torn;
+    int err = 0;
+    const std::size_t head = readAt(fd, magic, sizeof magic, 0, err);
+    if (err == 0 && (head != sizeof magic || std::memcmp(magic, kMagic, sizeof magic) != 0)) return Ends::Torn;
+    const std::size_t tail = err == 0 ? readAt(fd, end, sizeof end, size - kTrailerSize, err) : 0;
+    if (err != 0) {
+        errno = err;
+        return Ends::Unreadable;
+    }
+    if (tail != sizeof end || std::memcmp(end, "END!", 4) != 0) return Ends::Torn;
     return Ends::Plausible;
 }
 
@@ -324,9 +358,8 @@ const char* unreadReason(Got got) {
     switch (got) {
     case Got::TooLarge:
         return "it is larger than any journal this program writes";
-    case Got::Unsized:
-        return unsized;
     case Got::NotRead:
+    case Got::Unreadable:
     case Got::Torn:
     case Got::Body:
         break;
@@ -337,21 +370,32 @@ const char* unreadReason(Got got) {
 Got readWithin(int fd, ReadBudget& budget, std::string& buf) {
     buf.clear();
     struct stat st {};
-    if (file_reads::status(fd, &st) != 0 || st.st_size < 0)
-        return Got::Unsized; // nobody can tell what it holds
+    if (file_reads::status(fd, &st) != 0) return Got::Unreadable; // nobody can tell what it holds
+    if (st.st_size < 0) {
+        errno = EOVERFLOW;
+        return Got::Unreadable;
+    }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     switch (lookAtEnds(fd, size)) {
     case Ends::TooLarge:
         return Got::TooLarge;
     case Ends::Torn:
         return Got::Torn;
+    case Ends::Unreadable:
+        return Got::Unreadable;
     case Ends::Plausible:
         break;
     }
     if (!budget.admits(size, st.st_uid, foundForeign(st))) return Got::NotRead;
     budget.take(size);
-    readBody(fd, size, buf);
-    return Got::Body;
+    return readBody(fd, size, buf) ? Got::Body : Got::Unreadable;
+}
+
+void refuseUnreadable(const fs::path& journal, int err, const std::string& table, bool reading) {
+    raise(ErrorCode::ReadErr, journal.string() + ": " + std::strerror(err) +
+                                  "; the journal cannot be read now: it is left as it is, and " + table +
+                                  (reading ? " is not read and takes no save" : " takes no save") +
+                                  " until it can be read");
 }
 
 bool Seen::same(const struct stat& now) const {

@@ -57,9 +57,16 @@ struct Descriptor {
 
 // Opens the journal `name` of `dir` without following a link: for reading and writing where this
 // account may (`write`), else for reading. -1 where it cannot, errno ELOOP for a link, anything but
-// a plain file, or a file with more than one name; `st` then holds what the folder says of the
-// name (its owner).
+// a plain file, or a file with more than one name, ENOENT for one gone meanwhile, a missing right's,
+// or the disk's error (unreadable) where the open or the look at the open file failed; `st` then
+// holds what the folder says of the name (its owner), where it says anything.
 int openJournal(const FolderFiles& dir, const std::string& name, bool& write, struct stat& st);
+// Whether an open of a journal that failed with `err` (openJournal) failed for the disk (a failing
+// disk, a network file system's stale handle, no descriptor left): the journal is there, and neither
+// a link, another's nor gone. It is left as it is, and what it names waits until it can be read.
+inline bool unreadable(int err) {
+    return err != ENOENT && err != ELOOP && !file_modes::lacksRight(err);
+}
 // Whether a journal this account could not open (`err` the open's errno, `st` what the folder says of
 // its name) names nothing: gone meanwhile, or a plain file of no bytes that a missing right keeps shut.
 // A journal is made with the folder's read bits and given them before anything is written into it, so
@@ -81,7 +88,8 @@ bool spoilJournal(int fd);
 // written): a larger one is not read, and counts as one the engine did not make.
 inline constexpr std::uint64_t kMostJournal = std::uint64_t(256) << 20;
 // The journal open at `fd` as it is now, when it is no larger than kMostJournal; false, and nothing
-// read, when it is larger.
+// read, when it is larger (errno EFBIG) or the disk refuses its size or a read of it (its errno): a
+// journal read in part is never taken for one cut off.
 bool readJournal(int fd, std::string& buf);
 
 // Every byte this process has read from journal files (their ends and their bodies): the tests
@@ -92,7 +100,9 @@ std::uint64_t bytesRead();
 // its last 20 (the trailer: "END!", the count, the hash). Shorter than a journal can be, another
 // magic or no trailer make it torn, as parse would find it, without its body being read; larger
 // than kMostJournal, it is none this engine wrote. Otherwise its body must be read for its hash.
-enum class Ends { Torn, TooLarge, Plausible };
+// Only bytes read make it torn: where the disk refuses a read of its ends it is Unreadable (errno
+// the read's), which says nothing of what it holds.
+enum class Ends { Torn, TooLarge, Plausible, Unreadable };
 Ends lookAtEnds(int fd, std::uint64_t size);
 
 // A journal of this account's that a writer's look read whole and found to name nothing of this
@@ -166,17 +176,22 @@ void planReads(const FolderFiles& dir, const std::vector<std::filesystem::path>&
 void preferFlaggedOwners(const FolderFiles& dir, ReadBudget& budget);
 
 // A journal read within a look: torn by its ends (nothing of its body read), too large, not read
-// because the look's bound is spent, not read because its size cannot be had, or its body, read as
-// the ends found it, never more.
-enum class Got { Torn, TooLarge, NotRead, Unsized, Body };
+// because the look's bound is spent, not read because the disk refused its size or a read of its ends
+// or body (Unreadable: errno the disk's), or its body, read whole as the ends found it, never more.
+// An unreadable journal is the disk's error: never taken for a torn one, it is left as it is, and
+// what it names waits until it can be read.
+enum class Got { Torn, TooLarge, NotRead, Unreadable, Body };
 // Why a journal the look's bound left unread is left as it is.
 inline constexpr const char* notRead =
     "the folder's journals together are more than one look at them reads, 256 MB";
-// Why a journal whose size cannot be had is left as it is.
-inline constexpr const char* unsized = "its size cannot be read";
-// Why a journal read as `got` (TooLarge, NotRead or Unsized) is left as it is.
+// Why a journal read as `got` (TooLarge or NotRead) is left as it is.
 const char* unreadReason(Got got);
 Got readWithin(int fd, ReadBudget& budget, std::string& buf);
+// The refusal of the table `table` (its path) while the journal `journal` (its path) cannot be read:
+// the disk's error (`err`), DBIERR_READERR naming the journal, in the system's words. `reading`: the
+// table is not read either.
+[[noreturn]] void refuseUnreadable(const std::filesystem::path& journal, int err, const std::string& table,
+                                   bool reading);
 
 // The bytes a unit writes at `offset` of a table's data file (`dataFile`) or memo file, with the
 // header's unfinished flag kept set where they hold it (in `scratch`): a header written while the unit
@@ -256,6 +271,7 @@ Parsed parse(std::string_view all, std::vector<Entry>& out, const std::filesyste
 struct Seen {
     struct stat st {};
     Got got = Got::Torn;
+    int err = 0; // Unreadable: the disk's error (such a look is never kept for the next one)
     Parsed parsed = Parsed::Torn;
     std::string body;
     std::vector<Entry> entries;

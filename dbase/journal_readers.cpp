@@ -39,7 +39,8 @@ const Seen* look(std::map<std::string, std::unique_ptr<Seen>>& read, const fs::p
                  const struct stat& st, ReadBudget& budget) {
     const std::string name = jpath.filename().string();
     const auto it = read.find(name);
-    if (it != read.end() && it->second->same(st)) {
+    // A look the disk refused is never kept: the next one reads the journal again.
+    if (it != read.end() && it->second->got != Got::Unreadable && it->second->same(st)) {
         Seen* seen = it->second.get();
         if (seen->got != Got::Body) return seen;
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
@@ -53,6 +54,7 @@ const Seen* look(std::map<std::string, std::unique_ptr<Seen>>& read, const fs::p
     auto fresh = std::make_unique<Seen>();
     fresh->st = st;
     fresh->got = readWithin(fd, budget, fresh->body);
+    if (fresh->got == Got::Unreadable) fresh->err = errno;
     if (fresh->got == Got::NotRead) {
         read.erase(name);
         return nullptr;
@@ -126,31 +128,35 @@ std::vector<Journal::PendingWrite> Journal::pendingWrites(const std::string& fil
         bool writable = false;
         struct stat st {};
         const Descriptor j{openJournal(*dir, name, writable, st)};
-        auto refuse = [&](SaveCutError::Why why, const std::string& what, bool sizeUnknown = false) {
-            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what, sizeUnknown);
+        auto refuse = [&](SaveCutError::Why why, const std::string& what) {
+            throw SaveCutError(why, fileName, name, accountName(st.st_uid), table + ": " + what);
         };
         const std::string cut =
             "a save was cut (" + name + "); opening the folder with write access finishes it; nothing read";
         if (j.fd < 0) {
-            const bool noRight = file_modes::lacksRight(errno);
-            if (!flagged || namesNothing(errno, st)) continue;
-            if (!noRight) refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file of one name");
+            const int err = errno;
+            if (!flagged || namesNothing(err, st)) continue;
+            // The disk's error: what it names is not known, and it is no link.
+            if (unreadable(err)) refuseUnreadable(jpath, err, table, true);
+            if (!file_modes::lacksRight(err))
+                refuse(SaveCutError::Why::Foreign, "the journal " + name + " is no plain file of one name");
             refuse(SaveCutError::Why::NoRight, "a save of " + accountName(st.st_uid) +
                                                    " was cut, and its journal " + name +
                                                    " cannot be read by this account; nothing read");
         }
         const Seen* seen = look(seen_, jpath, j.fd, st, budget);
         const Got got = seen ? seen->got : Got::NotRead;
-        if (got == Got::TooLarge || got == Got::NotRead || got == Got::Unsized) {
-            // Not read: which tables it names, nobody can tell. Only one too large is none of ours.
+        if (got == Got::TooLarge || got == Got::NotRead || got == Got::Unreadable) {
+            // Not read: which tables it names, nobody can tell. Only one too large is none of ours;
+            // one the disk would not read is never taken for a torn one.
             if (!flagged) continue;
+            if (got == Got::Unreadable) refuseUnreadable(jpath, seen->err, table, true);
             if (got == Got::TooLarge)
                 refuse(SaveCutError::Why::Foreign, "the journal " + name + " of " + accountName(st.st_uid) + " is " +
                                                        unreadReason(got) + "; nothing read");
             refuse(SaveCutError::Why::NotRead,
                    "the journal " + name + " of " + accountName(st.st_uid) + " was not read (" +
-                       unreadReason(got) + "); it is left as it is for a later look; nothing read",
-                   got == Got::Unsized);
+                       unreadReason(got) + "); it is left as it is for a later look; nothing read");
         }
         if (got == Got::Torn || seen->parsed == Parsed::Torn) continue; // never applied: a writer drops it
         const Parsed parsed = seen->parsed;
@@ -263,7 +269,7 @@ bool Journal::mayName(const std::string& fileName) {
         if (namesNothing(err, st)) return true; // gone meanwhile, or holding nothing
         if (err != 0) return !(names = true); // one it cannot read may name the table
         const Seen* seen = read();
-        if (!seen || seen->got == Got::TooLarge || seen->got == Got::NotRead || seen->got == Got::Unsized)
+        if (!seen || seen->got == Got::TooLarge || seen->got == Got::NotRead || seen->got == Got::Unreadable)
             return !(names = true); // not read: which tables it names, nobody can tell
         if (seen->got == Got::Torn || seen->parsed == Parsed::Torn) return true; // names nothing
         for (const Entry& e : seen->entries)

@@ -190,6 +190,11 @@ bool Journal::recover() {
             // Gone meanwhile, or one that holds nothing (its maker died before it gave it the folder's
             // read bits): it names nothing. Its owner's next look drops it.
             if (namesNothing(errno, st)) continue;
+            // The disk's error: the journal is there, whatever it names waits until it can be read.
+            if (const int err = errno; unreadable(err)) {
+                blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NotRead, false, {}, {}, err});
+                continue;
+            }
             // Pending all the same: another account's journal this one may not read, a link, or a
             // file with a second name.
             if (file_modes::lacksRight(errno))
@@ -212,7 +217,12 @@ bool Journal::recover() {
             continue;
         std::string buf;
         const Got got = readWithin(j.fd, budget, buf);
-        if (got == Got::TooLarge || got == Got::NotRead || got == Got::Unsized) {
+        if (got == Got::Unreadable) { // never taken for a torn one: it is kept, and waits
+            const int err = errno;
+            blocked_.push_back({jpath, accountName(st.st_uid), SaveCutError::Why::NotRead, false, {}, {}, err});
+            continue;
+        }
+        if (got == Got::TooLarge || got == Got::NotRead) {
             // Not read: which tables it names, nobody can tell. Only one too large is none of ours.
             blocked_.push_back(
                 {jpath,
@@ -279,6 +289,7 @@ bool Journal::recover() {
 void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading) const {
     const std::string journal = b.path.filename().string();
     const std::string table = (folder_ / fileName).string();
+    if (b.err != 0) refuseUnreadable(b.path, b.err, table, reading);
     const std::string meanwhile =
         reading ? "the table is not read and takes no save meanwhile" : "the table takes no save meanwhile";
     switch (b.why) {
@@ -290,8 +301,7 @@ void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading
     case SaveCutError::Why::NotRead:
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": the journal " + journal + " of " + b.owner + " was not read (" +
-                               b.reason + "); it is left as it is for a later look, and " + meanwhile,
-                           b.reason == unsized);
+                               b.reason + "); it is left as it is for a later look, and " + meanwhile);
     case SaveCutError::Why::OwnerFinishes:
         throw SaveCutError(b.why, fileName, journal, b.owner,
                            table + ": a pack, an emptying or a restore of " + b.owner +

@@ -133,6 +133,20 @@ inline bool diedWithRowFiveJournalled(const fs::path& dir, const std::string& me
     });
 }
 
+// The writes of the unit of work over the register `h` and the moves `m` (killUnitAt): an edit of row
+// 2 of the register, an append with a memo, and an append to the moves.
+inline void writeUnitOfBoth(dbase::Table& h, dbase::Table& m) {
+    h.gotoRecNo(2);
+    h.edit();
+    h.setString("MEGNEV", "Második, a mozgással");
+    h.post();
+    addRow(h, 5, "Ötödik", longText('u'));
+    m.insert();
+    m.setInt("SORSZ", 3);
+    m.setString("MEGJ", "mozgás 3, az ötödikhez");
+    m.post();
+}
+
 // killUnitAt's stop once the unit's journal is whole, before any write of it is applied.
 inline constexpr std::size_t kJournalWhole = ~std::size_t(0);
 
@@ -156,15 +170,7 @@ inline bool killUnitAt(const fs::path& dir, std::size_t stopAfter) {
             if (step == 2 && stop == kJournalWhole) _exit(0);
         };
         dbase::UnitOfWork unit(db);
-        h.gotoRecNo(2);
-        h.edit();
-        h.setString("MEGNEV", "Második, a mozgással");
-        h.post();
-        addRow(h, 5, "Ötödik", longText('u'));
-        m.insert();
-        m.setInt("SORSZ", 3);
-        m.setString("MEGJ", "mozgás 3, az ötödikhez");
-        m.post();
+        writeUnitOfBoth(h, m);
         unit.commit();
     });
 }

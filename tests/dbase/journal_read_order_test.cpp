@@ -4,11 +4,13 @@
 // own tier the first size that does not fit whole is read in part (as many as fit, in the order
 // asked); in the others equal sizes are read all or none. This account's own found foreign before come
 // last of all.
-// And a journal whose size cannot be had is one not read, never one too large to be the program's.
+// And a journal whose size cannot be had is one not read for the disk's error, never one too large to
+// be the program's, nor a torn one.
 #include "dbase/journal_format.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
@@ -92,8 +94,8 @@ TEST(JournalReadOrder, PreferredJournalsAreReadFirstWithinTheBound) {
     }
 }
 
-// A journal whose size fstat cannot give is not read, for that reason: it is neither too large nor
-// anything a user should remove.
+// A journal whose size fstat cannot give is not read, for that reason: the disk's error, with its
+// errno, neither too large nor torn nor anything a user should remove.
 TEST(JournalReadOrder, AJournalWithoutASizeIsNotReadForThatReason) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -101,9 +103,10 @@ TEST(JournalReadOrder, AJournalWithoutASizeIsNotReadForThatReason) {
     ::close(fds[1]);
     ReadBudget budget;
     std::string buf;
+    errno = 0;
     const Got got = readWithin(fds[0], budget, buf); // closed: fstat fails
-    EXPECT_EQ(got, Got::Unsized);
-    EXPECT_EQ(std::string(unreadReason(got)), "its size cannot be read");
+    EXPECT_EQ(got, Got::Unreadable);
+    EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(std::string(unreadReason(Got::TooLarge)), "it is larger than any journal this program writes");
     EXPECT_TRUE(buf.empty());
 }
