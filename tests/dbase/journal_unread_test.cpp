@@ -230,7 +230,7 @@ TEST_F(JournalUnread, AJournalTheDiskWillNotReadIsKeptAndItsTablesRefusedUntilIt
                         // The calls of that kind a start makes on the journal.
                         long calls = 0;
                         {
-                            TempDir probe;
+                            TempDir probe("kelvaro-test", true);
                             copyFolder(left.path(), probe.path());
                             FailingLooks count(what, 0, false, err, isJournal);
                             (void)showBoth(probe.path(), reader);
@@ -244,7 +244,7 @@ TEST_F(JournalUnread, AJournalTheDiskWillNotReadIsKeptAndItsTablesRefusedUntilIt
                                          std::to_string(at) + " of the journal fails with " +
                                          std::strerror(err) + (forGood ? " until the disk answers" : " once"));
                             ++cells;
-                            TempDir here;
+                            TempDir here("kelvaro-test", true);
                             copyFolder(left.path(), here.path());
                             const fs::path jpath = here.path() / journals[0].filename();
                             Shown shown;
