@@ -10,12 +10,14 @@
 #include "dbase/journal.h"
 #include "dbase/staging_folder.h"
 #include "dbase/table.h"
+#include "dbase/temp_files.h"
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -65,6 +67,7 @@ using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
 struct ReadFault {
     fs::path file;
     int error = 0;
+    bool folder = false; // `file` is the folder of the archive, which this account could not pass
 };
 
 // A file source over an open descriptor that counts what libzip reads from it, for the
@@ -192,25 +195,158 @@ void totalProgress(zip_t*, double done, void* state) {
     report(p->total, static_cast<int>(done * 100 + 0.5));
 }
 
-// Syncs the archive written at `path`: the name this run made, opened without waiting or following
-// a link should another account have put something else there.
-void fsyncPath(const fs::path& path) {
-    int fd = dbase::file_reads::open(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && dbase::file_reads::status(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw ArchiveError(path.string() + ": " + std::strerror(err));
+// An archive as a libzip source over a descriptor whose every read and look goes through the engine's
+// read layer, and, where `writable` (the file a backup writes, made empty), every write through its write
+// layer: a call that fails is kept (`fault`), so a restore tells it as the disk's error, not as a damaged
+// archive, and a backup in the disk's words. Closes the descriptor when libzip frees it where `owned`.
+struct ArchiveSource {
+    int fd = -1;
+    bool owned = true;
+    bool writable = false;
+    std::uint64_t size = 0;
+    time_t mtime = 0;
+    std::uint64_t at = 0;      // where the next read starts
+    std::uint64_t writeAt = 0; // where the next write goes
+    zip_error_t error;
+    ReadFault* fault = nullptr;
+    fs::path path;
+
+    int fail(int zipError, int err) {
+        zip_error_set(&error, zipError, err);
+        if (fault->error == 0) *fault = {path, err};
+        return -1;
     }
-    if (fd >= 0 && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw ArchiveError(path.string() + ": not a plain file");
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* s = static_cast<ArchiveSource*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            s->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::uint64_t left = s->at < s->size ? s->size - s->at : 0;
+            len = std::min<zip_uint64_t>(len, left);
+            ssize_t n;
+            do
+                n = dbase::file_reads::readAt(s->fd, data, len, static_cast<off_t>(s->at));
+            while (n < 0 && errno == EINTR);
+            if (n < 0) return s->fail(ZIP_ER_READ, errno);
+            s->at += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_COMMIT_WRITE: // the backup syncs it once it is read back whole
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE: // the backup removes the file it made
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t to = zip_source_seek_compute_offset(s->at, s->size, data, len, &s->error);
+            if (to < 0) return -1;
+            s->at = static_cast<std::uint64_t>(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(s->at);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            s->writeAt = s->size = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE:
+            if (const int err = dbase::file_writes::writeWhole(s->fd, static_cast<const char*>(data), len, s->writeAt))
+                return s->fail(ZIP_ER_WRITE, err);
+            s->writeAt += len;
+            s->size = std::max(s->size, s->writeAt);
+            return static_cast<zip_int64_t>(len);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t to = zip_source_seek_compute_offset(s->writeAt, s->size, data, len, &s->error);
+            if (to < 0) return -1;
+            s->writeAt = static_cast<std::uint64_t>(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(s->writeAt);
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = s->size;
+            st->mtime = s->mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&s->error);
+            if (s->owned) ::close(s->fd);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            if (s->writable)
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                    ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
+                    ZIP_SOURCE_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                    ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
     }
-    if (fd < 0) throw ArchiveError(path.string() + ": " + std::strerror(errno));
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) throw ArchiveError(path.string() + ": " + std::strerror(errno));
+};
+
+// The archive open at `fd` (of `path`) read through the read layer, as a restore reads one; below.
+ZipHandle openArchive(int fd, const fs::path& path, bool owned, int& err, ReadFault& fault);
+
+// A libzip error code in libzip's words.
+std::string zipCodeText(int code) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return text;
 }
+
+// The temporary file a backup writes, made beside the archive under the name temp_files gives it and
+// locked from before its first byte (so the next backup can tell a dead run's file from a live one's),
+// removed while still locked unless kept(): renamed over the archive.
+class ArchiveTemp {
+public:
+    ArchiveTemp(int dirFd, const fs::path& target) : dirFd_(dirFd) {
+        const std::string name = target.filename().string();
+        // What a killed run left beside the archive goes first; a file missed now goes at a later run.
+        dbase::temp_files::removeDead(dirFd, name);
+        const dbase::temp_files::Made made = dbase::temp_files::makeLocked(dirFd, name, [dirFd](const char* n) {
+            return dbase::file_writes::make(dirFd, n, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                            dbase::file_modes::newFileBits());
+        });
+        path_ = target.parent_path() / made.name;
+        if (made.fd < 0) throw ArchiveError(path_.string() + ": " + std::strerror(errno));
+        fd_ = made.fd;
+        name_ = made.name;
+        // As any new file, but an archive replacing another keeps its mode and group.
+        dbase::file_modes::followFile(fd_, target);
+    }
+    ~ArchiveTemp() {
+        if (!kept_) (void)dbase::file_writes::remove(dirFd_, name_.c_str());
+        ::close(fd_); // lets go of its lock
+    }
+    ArchiveTemp(const ArchiveTemp&) = delete;
+    ArchiveTemp& operator=(const ArchiveTemp&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    const fs::path& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    int dirFd_;
+    int fd_ = -1;
+    std::string name_;
+    fs::path path_;
+    bool kept_ = false;
+};
 
 // Reads one entry whole; `sink` takes each chunk. Returns the libzip error code, 0 when the entry
 // was read whole with a matching CRC.
@@ -239,32 +375,39 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
     // Every file open and checked before anything is written.
     const OpenFiles files(entries);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string tmpl = (dir / std::string(".").append(target.filename().string()).append(".XXXXXX")).string();
-    int tfd = ::mkstemp(tmpl.data());
-    if (tfd < 0) throw ArchiveError(target.string() + ": " + std::strerror(errno));
-    // Not mkstemp's 0600: an archive replacing another keeps its mode and group, a new one is made
-    // as any new file (the writing below keeps the mode of the file it writes into).
-    if (::fchmod(tfd, dbase::file_modes::newFileBits()) == 0) dbase::file_modes::followFile(tfd, target);
-    ::close(tfd);
-    const fs::path tmp = tmpl;
-    struct RemoveTmp {
-        const fs::path& p;
-        bool keep = false;
-        ~RemoveTmp() {
-            if (!keep) ::unlink(p.c_str());
-        }
-    } removeTmp{tmp};
+    const int dirFd = dbase::file_reads::open(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) throw ArchiveError(dir.string() + ": " + std::strerror(errno));
+    const struct DirCloser {
+        int fd;
+        ~DirCloser() { ::close(fd); }
+    } closeDir{dirFd};
+    ArchiveTemp tmp(dirFd, target);
 
     // Write.
-    int err = 0;
-    ZipHandle z(zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err));
+    ReadFault written; // the disk's error met writing the archive
+    auto* sink = new ArchiveSource;
+    sink->fd = tmp.fd();
+    sink->owned = false;
+    sink->writable = true;
+    sink->mtime = ::time(nullptr);
+    sink->fault = &written;
+    sink->path = tmp.path();
+    zip_error_init(&sink->error);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t* out = zip_source_function_create(&ArchiveSource::callback, sink, &openError);
+    if (!out) {
+        zip_error_fini(&sink->error);
+        delete sink;
+    }
+    ZipHandle z(out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
     if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, err);
-        std::string text = tmp.string() + ": " + zip_error_strerror(&e);
-        zip_error_fini(&e);
+        if (out) zip_source_free(out);
+        std::string text = tmp.path().string() + ": " + zip_error_strerror(&openError);
+        zip_error_fini(&openError);
         throw ArchiveError(text);
     }
+    zip_error_fini(&openError);
     std::vector<std::uint64_t> sizes;
     ReadFault fault;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -301,14 +444,21 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
             throw ArchiveError(fault.file.string() + ": " +
                                    (fault.error ? std::strerror(fault.error) : "changed while it was read"),
                                fault.file);
+        if (written.error != 0) throw ArchiveError(tmp.path().string() + ": " + std::strerror(written.error));
         throw ArchiveError(target.string() + ": " + zipMessage(z.get()));
     }
     z.release();
 
-    // Read back whole and compare with the set.
-    err = 0;
-    ZipHandle r(zip_open(tmp.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
-    if (!r) throw ArchiveError(target.string() + ": the written archive cannot be read back");
+    // Read back whole, through the descriptor it was written through, and compare with the set. A read
+    // the disk refuses is told in its words, not as an archive that came out wrong.
+    ReadFault readBack;
+    int err = 0;
+    ZipHandle r = openArchive(tmp.fd(), tmp.path(), false, err, readBack);
+    auto cannotReadBack = [&](const std::string& what, int zipError) {
+        return ArchiveError(target.string() + ": " + what + ": " +
+                            (readBack.error ? std::strerror(readBack.error) : zipCodeText(zipError)));
+    };
+    if (!r) throw cannotReadBack("the written archive cannot be read back", err);
     if (zip_get_num_entries(r.get(), 0) != static_cast<zip_int64_t>(entries.size()))
         throw ArchiveError(target.string() + ": the written archive holds other entries");
     std::vector<char> buf(kChunk);
@@ -319,19 +469,18 @@ void writeArchive(const fs::path& target, const std::vector<ArchiveEntry>& entri
             throw ArchiveError(target.string() + ": entry " + entries[i].name + " differs from its file");
         const int rc = readEntry(
             r.get(), i, password, buf, [](const char*, std::size_t) { return true; }, sizes[i]);
-        if (rc != 0)
-            throw ArchiveError(target.string() + ": entry " + entries[i].name + " cannot be read back");
+        if (rc != 0) throw cannotReadBack("entry " + entries[i].name + " cannot be read back", rc);
     }
     r.reset();
 
-    fsyncPath(tmp);
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) throw ArchiveError(target.string() + ": " + ec.message());
-    removeTmp.keep = true;
+    if (dbase::file_writes::sync(tmp.fd()) != 0)
+        throw ArchiveError(tmp.path().string() + ": " + std::strerror(errno));
+    if (dbase::file_writes::rename(dirFd, tmp.name().c_str(), dirFd, target.filename().c_str()) != 0)
+        throw ArchiveError(target.string() + ": " + std::strerror(errno));
+    tmp.keep();
     // Until its folder is synced the archive's name may be lost at a power cut: not written safely.
-    if (const int err = dbase::syncDirectory(dir); err != 0)
-        throw ArchiveError(dir.string() + ": the folder cannot be synced (" + std::strerror(err) +
+    if (dbase::file_writes::syncFolder(dirFd) != 0)
+        throw ArchiveError(dir.string() + ": the folder cannot be synced (" + std::strerror(errno) +
                            "); the archive may not keep its name");
     report(progress.item, 100);
     report(progress.total, 100);
@@ -361,98 +510,25 @@ bool isLinkOrSpecial(zip_t* z, zip_uint64_t i) {
     return type != 0 && type != S_IFREG;
 }
 
-// The archive a restore reads, as a libzip source over a descriptor whose every read and look goes
-// through the engine's read layer: a read that fails is kept (`fault`), so the restore tells it as the
-// disk's error, not as a damaged archive. Owns the descriptor; closed when libzip frees the source.
-struct ArchiveSource {
-    int fd = -1;
-    std::uint64_t size = 0;
-    time_t mtime = 0;
-    std::uint64_t at = 0;
-    zip_error_t error;
-    ReadFault* fault = nullptr;
-    fs::path path;
-
-    int fail(int zipError, int err) {
-        zip_error_set(&error, zipError, err);
-        if (fault->error == 0) *fault = {path, err};
-        return -1;
-    }
-
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-        auto* s = static_cast<ArchiveSource*>(state);
-        switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            s->at = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const std::uint64_t left = s->at < s->size ? s->size - s->at : 0;
-            len = std::min<zip_uint64_t>(len, left);
-            ssize_t n;
-            do
-                n = dbase::file_reads::readAt(s->fd, data, len, static_cast<off_t>(s->at));
-            while (n < 0 && errno == EINTR);
-            if (n < 0) return s->fail(ZIP_ER_READ, errno);
-            s->at += static_cast<std::uint64_t>(n);
-            return n;
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_SEEK: {
-            const zip_int64_t to = zip_source_seek_compute_offset(s->at, s->size, data, len, &s->error);
-            if (to < 0) return -1;
-            s->at = static_cast<std::uint64_t>(to);
-            return 0;
-        }
-        case ZIP_SOURCE_TELL:
-            return static_cast<zip_int64_t>(s->at);
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = s->size;
-            st->mtime = s->mtime;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&s->error, data, len);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&s->error);
-            ::close(s->fd);
-            delete s;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-        }
-    }
-};
-
-// The archive at `path` opened for reading through the read layer (never waiting on a pipe); null with
-// `err` set to libzip's code where libzip cannot read it as one, and `fault` to the disk's error where a
-// read, a look or the open failed.
-ZipHandle openArchive(const fs::path& path, int& err, ReadFault& fault) {
-    const int fd = dbase::file_reads::open(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// The archive open at `fd` (of `path`) for reading through the read layer; null with `err` set to
+// libzip's code where libzip cannot read it as one, and `fault` to the disk's error where a read or a
+// look failed. `owned`: the descriptor is closed with the archive (or at once where it is null).
+ZipHandle openArchive(int fd, const fs::path& path, bool owned, int& err, ReadFault& fault) {
     struct stat st {};
-    if (fd < 0 || dbase::file_reads::status(fd, &st) != 0) {
-        const int e = errno;
-        if (fd >= 0) ::close(fd);
-        err = e == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
-        // A missing file or one that is no plain file is no archive; any other failure is the disk's.
-        if (e != ENOENT && e != ENOTDIR && e != ENXIO) fault = {path, e};
+    if (dbase::file_reads::status(fd, &st) != 0) {
+        fault = {path, errno};
+        if (owned) ::close(fd);
+        err = ZIP_ER_OPEN;
         return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+        if (owned) ::close(fd);
         err = ZIP_ER_NOZIP;
         return nullptr;
     }
     auto* s = new ArchiveSource;
     s->fd = fd;
+    s->owned = owned;
     s->size = static_cast<std::uint64_t>(st.st_size);
     s->mtime = st.st_mtime;
     s->fault = &fault;
@@ -465,7 +541,7 @@ ZipHandle openArchive(const fs::path& path, int& err, ReadFault& fault) {
         err = zip_error_code_zip(&e);
         zip_error_fini(&e);
         zip_error_fini(&s->error);
-        ::close(fd);
+        if (owned) ::close(fd);
         delete s;
         return nullptr;
     }
@@ -478,9 +554,27 @@ ZipHandle openArchive(const fs::path& path, int& err, ReadFault& fault) {
     return ZipHandle(z);
 }
 
+// The archive at `path` opened for reading through the read layer (never waiting on a pipe), as above.
+// A missing file or one that is no plain file is no archive; any other failure of the open is the
+// disk's, or, where the archive's folder lets this account pass no more, the folder's.
+ZipHandle openArchive(const fs::path& path, int& err, ReadFault& fault) {
+    const int fd = dbase::file_reads::open(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        err = e == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        if (e != ENOENT && e != ENOTDIR && e != ENXIO) fault = {path, e};
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        if (e == EACCES && dbase::file_reads::access(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+            fault = {folder, e, true};
+        return nullptr;
+    }
+    return openArchive(fd, path, true, err, fault);
+}
+
 // Raises the disk's error met reading the archive (a read, a look or its open), as a read error naming
 // it: the archive may be whole, and nothing was replaced.
 void raiseArchiveFault(const ReadFault& fault) {
+    if (fault.error != 0 && fault.folder) dbase::raiseUnreachableFolder(fault.file.string(), fault.error);
     if (fault.error != 0)
         dbase::raise(dbase::ErrorCode::ReadErr, fault.file.string() + ": " + std::strerror(fault.error));
 }

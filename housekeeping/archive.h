@@ -53,9 +53,14 @@ struct ArchiveEntry {
 // Writes the files into a temporary file next to `target` (deflate level 9; AES-256 with a
 // non-empty password), reads it back whole (every entry decompressed, CRC and password checked,
 // names and sizes compared with the files) and only then renames it over `target`, then syncs its
-// folder. Raises ArchiveError; then nothing appears under `target` (an older file there stays) and
-// the temporary file is gone, except where that last folder sync fails: the archive stands at its
-// name, but the run is not taken for done (a power cut may lose the name). Every file is opened and checked to be a plain file before anything is written.
+// folder. Raises ArchiveError, with the disk's words where the disk refused a call; then nothing
+// appears under `target` (an older file there stays), except where that last folder sync fails: the
+// archive stands at its name, but the run is not taken for done (a power cut may lose the name).
+// Every file is opened and checked to be a plain file before anything is written. The temporary file
+// is named and locked as dbase/temp_files.h says, and goes on every path the disk lets it; what a
+// killed run, or one whose disk refused the removal, left goes at the next backup of `target`, which
+// removes such files first. Every write, sync, making, rename and removal goes through the engine's
+// write layer, every open, look and read through its read layer.
 void writeArchive(const std::filesystem::path& target, const std::vector<ArchiveEntry>& entries,
                   const std::string& password, const ArchiveProgress& progress = {});
 

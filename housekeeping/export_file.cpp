@@ -65,6 +65,12 @@ bool mayGiveGroup(gid_t gid) {
     return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
+// Whether a file's group bits grant its group more than its others' bits grant everyone: only then
+// does a new file that cannot keep the group take anything from the group's members.
+bool groupGrantsMore(mode_t mode) {
+    return ((mode >> 3) & 07 & ~mode) != 0;
+}
+
 } // namespace
 
 bool ExportFile::isTemporaryName(std::string_view entry, std::string_view file) {
@@ -112,19 +118,21 @@ ExportFile::ExportFile(const QString& name, Look) : name_(name) {
                 refuseIfUnreachable(err);
                 if (err != EROFS) refuseReadOnly(existing);
             }
-            if (!mayGiveGroup(existing.st_gid)) refuseGroup(existing.st_gid);
-            keep_ = Kept{existing.st_mode & 0777, existing.st_gid};
+            keep_ = Kept{existing.st_mode & 0777, existing.st_gid, mayGiveGroup(existing.st_gid)};
         }
     } else if (errno != ENOENT) {
         // What stands at the name cannot be told: its rights would be lost, or a folder taken for a file.
         failUnreachable(errno);
     }
-    // The file is made beside the name: a folder the account may not write refuses it.
+    // The file is made beside the name: a folder the account may not write refuses it, whatever the
+    // file's group would say.
     if (fr::access(dirFd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         const int err = errno;
         if (err != EACCES && err != EPERM && err != EROFS) failUnreachable(err);
         failInFolder(err);
     }
+    // A group the new file cannot be given matters only where it grants more than everyone has.
+    if (keep_ && !keep_->giveGroup && groupGrantsMore(keep_->mode)) refuseGroup(keep_->group);
 }
 
 void ExportFile::check(const QString& name) {
@@ -205,7 +213,7 @@ void ExportFile::makeNamed() {
 // group's, and the colleagues who wrote it through the old group could write it no more.
 void ExportFile::giveGroup() {
     struct stat made {};
-    if (!keep_) return;
+    if (!keep_ || !keep_->giveGroup) return; // a group that grants no more than everyone has
     if (dbase::file_reads::status(fd_, &made) != 0) {
         // A failed look at the file just made: refused in the words of no write.
         const QString why = reason(errno);
@@ -213,7 +221,8 @@ void ExportFile::giveGroup() {
         throw ExportError(q("Az export állomány nem készíthető el: %1\n%2").arg(name_, why).toStdString());
     }
     if (made.st_gid == keep_->group) return;
-    if (::fchown(fd_, static_cast<uid_t>(-1), keep_->group) != 0) refuseGroup(keep_->group, errno);
+    if (::fchown(fd_, static_cast<uid_t>(-1), keep_->group) != 0 && groupGrantsMore(keep_->mode))
+        refuseGroup(keep_->group, errno);
 }
 
 // The temporary name goes while the lock is still held, so no other run takes it for a dead one's.
@@ -270,13 +279,15 @@ void ExportFile::refuseReadOnly(const struct stat& existing) {
                   .arg(ui::article(owner, false), owner));
 }
 
-// The group of the file under the name cannot be given to the new one: the account is no member of it
-// (`err` 0, known before anything is made), or the system refused the file just made that group.
+// The group of the file under the name, which grants its members more than everyone has, cannot be
+// given to the new one: the account is no member of it (`err` 0, known before anything is made), or the
+// system refused the file just made that group. Said with what the user can do about it.
 void ExportFile::refuseGroup(gid_t group, int err) {
     const QString name = groupName(group);
     const QString why = err ? q("amelyet az új állomány nem kaphat meg (%1)").arg(reason(err))
                             : q("amelynek Ön nem tagja: az új állomány nem kaphatná meg ezt a csoportot");
-    refuse(q("Az állomány %1 %2 csoporté, %3, ezért a program nem írja felül.")
+    refuse(q("Az állomány %1 %2 csoporté, %3, ezért a program nem írja felül. Adjon meg más nevet, vagy "
+             "kérje meg %1 %2 csoport egyik tagját, hogy ő készítse el az exportot.")
                .arg(ui::article(name, false), name, why));
 }
 

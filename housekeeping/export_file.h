@@ -9,8 +9,11 @@
 // name can tell a dead run's file from a live one's and removes the dead ones: regular files of this
 // account, of one name each, named exactly `<name>.<16 hex digits>.tmp`, whose lock it can take.
 //
-// An existing file under the name keeps its rights; one the account may not write (another's file
-// read-only for it, a file the user made read-only) is refused, and kept as it is. Every call that
+// An existing file under the name keeps its rights and its group; one the account may not write
+// (another's file read-only for it, a file the user made read-only) is refused, and kept as it is, and
+// so is one whose group the new file cannot be given where that group's bits grant more than the
+// others' (a group that grants nothing more is not kept: its members lose nothing), after a folder the
+// account may not write is refused. Every call that
 // writes, syncs, makes, names or removes goes through the engine's write layer (dbase::file_writes),
 // and every open, look and check of a right through its read layer (dbase::file_reads), so tests fail
 // them as the disk would, and a failure is told with the system's words for its errno: a failed write
@@ -71,7 +74,6 @@ private:
     void write();
     void makeNamed();
     void giveGroup();
-    std::string freshName() const;
     void discard();
     [[noreturn]] void fail(int err);
     [[noreturn]] void failInFolder(int err);
@@ -88,6 +90,7 @@ private:
     struct Kept {
         mode_t mode; // an existing file's rights and group, given to the new one
         gid_t group;
+        bool giveGroup; // false: the account may not give it (and the group grants no more than others)
     };
     std::optional<Kept> keep_;
     std::uint64_t written_ = 0;

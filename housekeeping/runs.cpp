@@ -66,6 +66,15 @@ QString readOnlyReason(const std::filesystem::path& file) {
     return q("Az Ön fájlja, de írásvédett (jogai: %1).").arg(rights);
 }
 
+// Whether the restore was refused reading the archive `archive` itself, or reaching its folder: the
+// first thing it does, so nothing was replaced.
+bool archiveUnread(const dbase::Error& e, const std::filesystem::path& archive) {
+    if (e.code() != dbase::ErrorCode::ReadErr) return false;
+    const std::filesystem::path named = e.path();
+    const std::filesystem::path folder = archive.has_parent_path() ? archive.parent_path() : ".";
+    return e.unreachableFolder() ? named == folder : named == archive;
+}
+
 } // namespace
 
 QString trimmedPassword(const QString& typed) {
@@ -149,13 +158,16 @@ RunResult runRestore(store::TDataModule2& dm, const QString& archive, bool prote
         std::fill(pw.begin(), pw.end(), '\0');
         hold.reset();
         if (hooks.backToStart) hooks.backToStart();
-        if (e.code() != dbase::ErrorCode::TableReadOnly) throw;
-        // A file it may only read, so it cannot hold it alone: said with whose it is and its rights.
+        const bool readOnly = e.code() == dbase::ErrorCode::TableReadOnly;
+        if (!readOnly && !archiveUnread(e, archive.toStdString())) throw;
         closed.reopen();
         QString said = ui::exceptionText(e); // its sentence, then the engine's name on a line
-        const qsizetype code = said.lastIndexOf(QStringLiteral("\n("));
-        said.insert(code < 0 ? said.size() : code,
-                    u'\n' + readOnlyReason(ui::engineErrorPath(e).toStdString()));
+        // A file it may only read, so it cannot hold it alone: said with whose it is and its rights.
+        if (readOnly) {
+            const qsizetype code = said.lastIndexOf(QStringLiteral("\n("));
+            said.insert(code < 0 ? said.size() : code,
+                        u'\n' + readOnlyReason(ui::engineErrorPath(e).toStdString()));
+        }
         error(q(text::NothingRestored) + u'\n' + said);
         return {};
     }

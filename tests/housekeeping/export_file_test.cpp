@@ -11,6 +11,7 @@
 #include "tests/support/faults.h"
 #include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
+#include "tests/support/stopped_child.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -110,10 +111,7 @@ struct Stopping : Layer {
     int told = -1, go = -1;
     bool stopped = false;
     void stop() {
-        if (std::exchange(stopped, true)) return;
-        (void)!::write(told, "s", 1);
-        char c;
-        (void)!::read(go, &c, 1);
+        if (!std::exchange(stopped, true)) testsupport::StoppedChild::stopHere(told, go);
     }
     ssize_t write(int fd, const void* data, std::size_t len, off_t offset) override {
         if (at == At::FirstWrite) stop();
@@ -133,54 +131,16 @@ struct Stopping : Layer {
 
 // A run of an export of 3 MB (written a megabyte at a time) to `file` in a child process, stopped by
 // `layer`; the test ends it or lets it go on.
-class StoppedRun {
+class StoppedRun : public testsupport::StoppedChild {
 public:
-    StoppedRun(const fs::path& file, Stopping layer) {
-        int told[2], go[2];
-        if (::pipe(told) != 0 || ::pipe(go) != 0) return;
-        std::fflush(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::alarm(60); // never outlives a test that went wrong
-            ::close(told[0]);
-            ::close(go[1]);
-            layer.told = told[1];
-            layer.go = go[0];
-            dbase::file_writes::setLayer(&layer);
-            const std::string said = exportTo(file, std::string(3 << 20, 'u'));
-            ::_exit(said.empty() ? 0 : 1);
-        }
-        ::close(told[1]);
-        ::close(go[0]);
-        go_ = go[1];
-        char c;
-        stopped_ = pid_ > 0 && ::read(told[0], &c, 1) == 1;
-        ::close(told[0]);
-    }
-    ~StoppedRun() {
-        if (pid_ > 0) kill();
-        if (go_ >= 0) ::close(go_);
-    }
-    bool stopped() const { return stopped_; }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // Lets the run go on to its end: true where it put its file under the name.
-    bool finish() {
-        ::close(go_);
-        go_ = -1;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int go_ = -1;
-    bool stopped_ = false;
+    StoppedRun(const fs::path& file, Stopping layer)
+        : StoppedChild([&](int told, int go) {
+              layer.told = told;
+              layer.go = go;
+              dbase::file_writes::setLayer(&layer);
+              return exportTo(file, std::string(3 << 20, 'u')).empty();
+          }) {}
+    bool stopped() const { return there(); }
 };
 
 const char* pathName(bool named) {
@@ -383,56 +343,81 @@ TEST(ExportFile, AFileTheAccountMayNotWriteIsRefusedAndKept) {
     EXPECT_EQ(namesIn(folder).size(), 4u);
 }
 
-// As an ordinary account, into a folder it may not write (0555) over a file it may (0666): the folder
-// refused the file the run makes beside the name, so the message names the folder, with the system's
-// words in the user's language; the file stays as it was. So on either kind of file system.
+// As an ordinary account, into a folder it may not write (0555) over a file it may write: root's (0666)
+// of the folder's group or of one the account is no member of (root's), or its own of root's group
+// whose members may write it (0664): the folder refused the file the run makes beside the name, so the
+// message names the folder, with the system's words in the user's language, before anything the file's
+// group would say; the file stays as it was. So on either kind of file system.
 TEST(ExportFile, AFolderTheAccountMayNotWriteIsNamed) {
     KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account");
     testsupport::TempDir tmp;
     const fs::path folder = testsupport::groupFolder(tmp.path(), Shared, 0555);
     const fs::path file = folder / "gyarto.csv";
-    put(file, "previous"); // root's, written in spite of the folder's mode
-    ASSERT_EQ(::chown(file.c_str(), 0, Shared), 0); // the group's, whose group the new file keeps
-    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-    for (const char* locale : testsupport::kTestLocales)
-        for (const bool named : {false, true}) {
-            SCOPED_TRACE(testing::Message() << locale << ", " << pathName(named));
-            const std::string said = testsupport::asAccount(testsupport::nobody(022, {Shared}), [&] {
-                const testsupport::CLocale inLocale(locale);
-                if (!inLocale.ok()) return std::string("no locale ") + locale;
-                Layer layer;
-                layer.named = named;
-                const InForce inForce(layer);
-                return exportTo(file, "new");
-            });
-            const std::string why = std::string(locale) == "C" ? "Permission denied" : "Engedély megtagadva";
-            EXPECT_EQ(said, "Az export állomány nem készíthető el: " + file.string() + "\nA " +
-                                folder.string() + " könyvtárba nem írhat a program: " + why);
-            EXPECT_EQ(read(file), "previous");
-            EXPECT_EQ(namesIn(folder), std::set<std::string>{"gyarto.csv"});
-        }
+    put(file, "previous"); // written in spite of the folder's mode
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } files[] = {{0, Shared, 0666}, {0, 0, 0666}, {65534, 0, 0664}};
+    for (const auto& f : files) {
+        ASSERT_EQ(::chown(file.c_str(), f.owner, f.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), f.mode), 0);
+        for (const char* locale : testsupport::kTestLocales)
+            for (const bool named : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "owner " << f.owner << ", group " << f.group << ", " << locale
+                                                << ", " << pathName(named));
+                const std::string said = testsupport::asAccount(testsupport::nobody(022, {Shared}), [&] {
+                    const testsupport::CLocale inLocale(locale);
+                    if (!inLocale.ok()) return std::string("no locale ") + locale;
+                    Layer layer;
+                    layer.named = named;
+                    const InForce inForce(layer);
+                    return exportTo(file, "new");
+                });
+                const std::string why =
+                    std::string(locale) == "C" ? "Permission denied" : "Engedély megtagadva";
+                EXPECT_EQ(said, "Az export állomány nem készíthető el: " + file.string() + "\nA " +
+                                    folder.string() + " könyvtárba nem írhat a program: " + why);
+                EXPECT_EQ(read(file), "previous");
+                EXPECT_EQ(namesIn(folder), std::set<std::string>{"gyarto.csv"});
+            }
+    }
 }
 
 // A member of the group whose own group is another, in a group folder without set-group-ID (0775),
 // where a new file takes the member's own group: a file it replaces keeps its group, a colleague's as
-// its own, so the colleague who wrote it through the group writes it still; a file of a group the member
-// is no member of is refused before anything is made, and stays as it was. On either kind of file
-// system (the unnamed file and the one made under a fresh name are given the group alike).
+// its own, so the colleague who wrote it through the group writes it still. A file of a group the
+// member is no member of is refused before anything is made, and stays as it was, where that group's
+// bits grant more than the others' (its members would lose a right), saying what the user can do; where
+// they grant nothing more (0666, 0644) it is replaced, with its rights, under the member's own group,
+// and everyone may do with it what they could. On either kind of file system (the unnamed file and the
+// one made under a fresh name are given the group alike).
 TEST(ExportFile, AReplacedFileKeepsItsGroupOrIsRefused) {
     KELVARO_SKIP_UNLESS_ROOT("to take on ordinary accounts and give files their owners and groups");
     const testsupport::Account member = testsupport::nobody(022, {Shared});
     const testsupport::Account colleague{60001, 60001, {Shared}, 002};
+    const testsupport::Account outsider{60003, 60003, {Colleagues}, 002};
     struct Case {
         const char* name;
         uid_t owner;
         gid_t group;
         mode_t mode;
         bool refused;
+        gid_t groupAfter; // of the file under the name once replaced
     } const cases[] = {
-        {"kozos.csv", colleague.uid, Shared, 0664, false},
-        {"sajat.csv", member.uid, Shared, 0664, false},
-        {"idegen.csv", colleague.uid, Colleagues, 0666, true},
-        {"regi.csv", member.uid, Colleagues, 0644, true},
+        {"kozos.csv", colleague.uid, Shared, 0664, false, Shared},
+        {"sajat.csv", member.uid, Shared, 0664, false, Shared},
+        {"idegen.csv", colleague.uid, Colleagues, 0666, false, member.gid},
+        {"regi.csv", member.uid, Colleagues, 0644, false, member.gid},
+        {"csoportos.csv", member.uid, Colleagues, 0664, true, Colleagues},
+        {"titkos.csv", member.uid, Colleagues, 0640, true, Colleagues},
+    };
+    // Whether an account may write and read the file: the same after a replacement as before it.
+    auto rights = [](const testsupport::Account& account, const fs::path& file) {
+        return testsupport::asAccount(account, [&] {
+            return std::string(::access(file.c_str(), W_OK) == 0 ? "writes" : "-") +
+                   (::access(file.c_str(), R_OK) == 0 ? " reads" : " -");
+        });
     };
     for (const bool named : {false, true}) {
         testsupport::TempDir tmp;
@@ -443,6 +428,7 @@ TEST(ExportFile, AReplacedFileKeepsItsGroupOrIsRefused) {
             put(file, "previous");
             ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
             ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            const std::string colleagueBefore = rights(colleague, file), outsiderBefore = rights(outsider, file);
             const std::string said = testsupport::asAccount(member, [&] {
                 Layer layer;
                 layer.named = named;
@@ -451,26 +437,23 @@ TEST(ExportFile, AReplacedFileKeepsItsGroupOrIsRefused) {
             });
             struct stat st {};
             ASSERT_EQ(::stat(file.c_str(), &st), 0);
-            EXPECT_EQ(st.st_gid, c.group);
+            EXPECT_EQ(st.st_gid, c.groupAfter);
             EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(rights(colleague, file), colleagueBefore);
             if (c.refused) {
                 EXPECT_EQ(said, "Az export állomány nem írható: " + file.string() + "\nAz állomány a " +
                                     groupText(c.group) +
                                     " csoporté, amelynek Ön nem tagja: az új állomány nem kaphatná meg ezt a "
-                                    "csoportot, ezért a program nem írja felül.");
+                                    "csoportot, ezért a program nem írja felül. Adjon meg más nevet, vagy kérje "
+                                    "meg a " +
+                                    groupText(c.group) + " csoport egyik tagját, hogy ő készítse el az exportot.");
                 EXPECT_EQ(read(file), "previous");
                 EXPECT_EQ(st.st_uid, c.owner);
+                EXPECT_EQ(rights(outsider, file), outsiderBefore);
             } else {
                 EXPECT_EQ(said, "");
                 EXPECT_EQ(read(file), "new\r\n");
                 EXPECT_EQ(st.st_uid, member.uid);
-                EXPECT_EQ(testsupport::asAccount(colleague,
-                                                 [&] {
-                                                     return std::string(::access(file.c_str(), W_OK) == 0
-                                                                            ? "writes"
-                                                                            : std::strerror(errno));
-                                                 }),
-                          "writes");
             }
         }
         EXPECT_EQ(namesIn(folder).size(), std::size(cases)) << "a temporary file was left";

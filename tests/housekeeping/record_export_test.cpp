@@ -514,8 +514,8 @@ TEST_F(RecordExport, AnswersToTheQuestions) {
 }
 
 // What the export would refuse is refused before "Felülírható?", in the export's own words: as an
-// ordinary account of the group, a file there it may not write, a file of a group it is no member of
-// (in a folder without set-group-ID), a folder it may not write. No question is asked, and the file
+// ordinary account of the group, a file there it may not write, its own file of a group it is no member
+// of whose members may write it (in a folder without set-group-ID), a folder it may not write. No question is asked, and the file
 // stays as it was; under a Hungarian desktop as under C (the folder's refusal holds the system's words).
 TEST_F(RecordExport, ARefusalKnownBeforeTheQuestionComesWithoutIt) {
     KELVARO_SKIP_UNLESS_ROOT("to take on an ordinary account, for whom a file's rights count");
@@ -532,9 +532,10 @@ TEST_F(RecordExport, ARefusalKnownBeforeTheQuestionComesWithoutIt) {
     } const cases[] = {
         {open / "masik.csv", 0, shared, 0644,
          "\nAz állomány a root felhasználó tulajdona, és Ön nem írhatja, ezért a program nem írja felül."},
-        {open / "idegen.csv", 60001, others, 0666,
+        {open / "idegen.csv", 65534, others, 0664,
          "\nAz állomány a 60002 azonosítójú csoporté, amelynek Ön nem tagja: az új állomány nem kaphatná meg "
-         "ezt a csoportot, ezért a program nem írja felül."},
+         "ezt a csoportot, ezért a program nem írja felül. Adjon meg más nevet, vagy kérje meg a 60002 "
+         "azonosítójú csoport egyik tagját, hogy ő készítse el az exportot."},
         {closed / "gyarto.csv", 0, shared, 0666, "\nA %2 könyvtárba nem írhat a program: %1"},
     };
     for (const char* locale : testsupport::kTestLocales)
