@@ -294,9 +294,8 @@ void Journal::giveUpOwn(bool whole) noexcept {
     // Its bytes may be on the disk whole, and its name too (its making or its removal is durable
     // only once the folder is synced): a power cut would bring back a unit reported as failed, and
     // the next open would replay it. So its magic is spoiled and its length cut to nothing, and
-    // synced, before its name goes; a journal without its magic is never replayed. Tried twice: a
-    // disk that refused one call takes the give-up at once.
-    const bool spoiled = spoilJournal(ownFd_) || spoilJournal(ownFd_);
+    // synced, before its name goes; a journal without its magic is never replayed.
+    const bool spoiled = spoilJournal(ownFd_);
     const int fd = ownFd_;
     const std::string name = ownPath_.filename().string();
     ownFd_ = -1;

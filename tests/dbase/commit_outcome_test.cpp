@@ -550,8 +550,8 @@ TEST_F(CommitOutcome, AnOpenReadsPastAJournalNoneOfWhoseWritesReachedTheTable) {
 }
 
 // A disk that forgets what it could not write, as Linux does after a failed sync: the given-up
-// journal's first sync fails after its bytes reached the disk, and both syncs of its spoiling (the
-// give-up tries twice) fail too; the system then counts the pages it could not write as written, so the next sync of the file,
+// journal's first sync fails after its bytes reached the disk, and the sync of its spoiling fails
+// too; the system then counts the pages it could not write as written, so the next sync of the file,
 // with nothing written since, succeeds and writes nothing. Every folder sync fails from the first
 // failure on, so the journal's name stays. Notes whether the journal the disk holds is whole (its
 // magic).
@@ -572,7 +572,7 @@ public:
     }
     int sync(int fd) override {
         if (fd != journal_) return SystemCalls::sync(fd);
-        if (failures_ < 3) {
+        if (failures_ < 2) {
             if (failures_++ == 0) wholeOnDisk_ = whole(fd); // its pages reached the disk all the same
             dirty_ = false;                                   // and are counted written
             errno = EIO;
