@@ -77,6 +77,18 @@ Database::Database(const FolderFiles& folder) : folder_(folder.path()), readOnly
     journal_ = std::make_unique<Journal>(*this);
 }
 
+void Database::noteFinishedChange(const std::string& table, bool completed) {
+    for (const FinishedChange& f : finished_)
+        if (f.table == table && f.completed == completed) return;
+    finished_.push_back({table, completed});
+}
+
+std::vector<Database::FinishedChange> Database::takeFinishedChanges() {
+    std::vector<FinishedChange> out;
+    out.swap(finished_);
+    return out;
+}
+
 Database::~Database() {
     releaseHeld();
     journal_->finishAtEnd();

@@ -175,6 +175,19 @@ public:
     void holdUntilWorkEnds(TableFile* file);
     void forgetFile(TableFile* file);
 
+    // A change another run left unfinished on the disk (a single save's mark and kept copy, a unit's
+    // or a pack's, emptying's or restore's journal) that this database finished as it opened the
+    // folder or a table: completed (the change stands) or dropped (the table as it was before it),
+    // with the table's data file name. A change the disk refused to give up (Error::leftToNextOpen)
+    // is among them at the next open. The program takes them (clearing the list) once its tables
+    // are open, and tells the user which changes were completed and which dropped.
+    struct FinishedChange {
+        std::string table;
+        bool completed = false;
+    };
+    void noteFinishedChange(const std::string& table, bool completed);
+    std::vector<FinishedChange> takeFinishedChanges();
+
 private:
     std::filesystem::path folder_;
     mutable std::optional<FolderFiles> files_, index_;
@@ -214,6 +227,7 @@ private:
     int commitDepth_ = 0;
     std::optional<MissingRight> openCommitLock();
     std::vector<TableFile*> held_; // write locks kept until the unit of work ends
+    std::vector<FinishedChange> finished_;
     void releaseHeld();
     // The files a unit given up touched, read again; raises nothing.
     void reloadGivenUp();

@@ -89,4 +89,21 @@ void raiseUnreachableFolder(const std::string& folder, int err, const std::strin
     throw e;
 }
 
+void raiseLeftToNextOpen() {
+    try {
+        throw;
+    } catch (const SaveCutError&) {
+        throw;
+    } catch (const Error& e) {
+        if (e.leftToNextOpen_) throw;
+        Error left(e.code(), std::string(e.what()) +
+                                 " (not given up on the disk: the change may still be completed when the folder "
+                                 "is next opened)");
+        left.unreachableFolder_ = e.unreachableFolder_;
+        left.systemError_ = e.systemError_;
+        left.leftToNextOpen_ = true;
+        throw left;
+    }
+}
+
 } // namespace dbase

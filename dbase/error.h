@@ -48,6 +48,11 @@ const char* errorName(ErrorCode code);
 // folder's path in what(). The caller has done nothing in the folder.
 [[noreturn]] void raiseUnreachableFolder(const std::string& folder, int err, const std::string& detail = {});
 
+// Inside a handler: the Error being handled raised again as left to the next open (leftToNextOpen,
+// its text saying the change may still be completed when the folder is next opened); one already
+// so, a SaveCutError or any other exception is raised again as it is.
+[[noreturn]] void raiseLeftToNextOpen();
+
 class Error : public std::runtime_error {
 public:
     Error(ErrorCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
@@ -60,13 +65,20 @@ public:
     bool unreachableFolder() const noexcept { return unreachableFolder_; }
     // The system's error code the engine met (an errno value), where one was met; 0 otherwise.
     int systemError() const noexcept { return systemError_; }
+    // The change this error refuses could not be given up on the disk (the disk refused the undo as
+    // well): the next open of the folder (or another copy's next write to its tables) may still
+    // complete it, and that open says which it did (Database::takeFinishedChanges). what() says so.
+    bool leftToNextOpen() const noexcept { return leftToNextOpen_; }
 
 private:
     friend void raiseUnreachableFolder(const std::string&, int, const std::string&);
+    friend void raiseLeftToNextOpen();
     ErrorCode code_;
     bool unreachableFolder_ = false;
+    bool leftToNextOpen_ = false;
     int systemError_ = 0;
 };
+
 
 // SaveCut: a unit of work another process left unfinished, whose journal this process may not
 // replay (it cannot read it, or may not write what it names, or the journal names files that are no

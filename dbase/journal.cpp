@@ -265,21 +265,31 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
             raise(ErrorCode::FileLocked, path);
         }
     }
+    bool whole = false; // every byte written: a start that reads it back replays it
     try {
         if (file_writes::truncate(ownFd_, 0) != 0)
             raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
-        writeAll(ownFd_, pieces, ownPath_);
+        std::uint64_t at = 0;
+        for (std::string_view piece : pieces) {
+            file_writes::writeAll(ownFd_, piece.data(), piece.size(), at, ownPath_);
+            at += piece.size();
+        }
+        whole = true;
+        if (file_writes::sync(ownFd_) != 0)
+            raise(ErrorCode::WriteErr, ownPath_.string() + ": " + std::strerror(errno));
         if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(1);
         // Its name too is on the disk before any table is written.
         db_.files().sync();
         if (journal_hooks::afterJournalSync) journal_hooks::afterJournalSync(2);
     } catch (...) {
-        giveUpOwn();
+        giveUpOwn(whole);
+        if (givenUpLeft_) raiseLeftToNextOpen();
         throw;
     }
 }
 
-void Journal::giveUpOwn() noexcept {
+void Journal::giveUpOwn(bool whole) noexcept {
+    givenUpLeft_ = false;
     if (ownFd_ < 0) return;
     // Its bytes may be on the disk whole, and its name too (its making or its removal is durable
     // only once the folder is synced): a power cut would bring back a unit reported as failed, and
@@ -302,9 +312,11 @@ void Journal::giveUpOwn() noexcept {
         return;
     }
     // Neither is known to be on the disk: the file stays open, and finishPending makes its spoiling
-    // (or its removal) durable before the next write.
+    // (or its removal) durable before the next write. Until then a whole journal may be replayed by
+    // the next start.
     givenUp_.push_back(fd);
     spoilOwed_ = true;
+    givenUpLeft_ = whole;
 }
 
 void Journal::unlinkOwn() {
@@ -360,6 +372,7 @@ void Journal::finishPending() {
             ::close(fd);
         givenUp_.clear();
         spoilOwed_ = false;
+        givenUpLeft_ = false;
     }
     if (folderOwed_) {
         // The removal of the last unit's journal is made durable before anything is written over

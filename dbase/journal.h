@@ -141,6 +141,9 @@ public:
     // A journal given up (replaceFiles raised) is not known to be unreplayable on the disk yet: a
     // power cut may bring it back whole, so the staged files it names are kept for it.
     bool givenUpOwed() const { return spoilOwed_; }
+    // The last give-up left a whole journal the disk would not let it make unreplayable: the next
+    // start may replay the operation refused (Error::leftToNextOpen).
+    bool givenUpLeft() const { return givenUpLeft_; }
     // A folder sync that failed outside a commit (an open that met a flag): made before the next write.
     void oweFolderSync() { folderOwed_ = true; }
     // The file name is this process's own journal's.
@@ -236,7 +239,9 @@ private:
     // disk (magic spoiled, length cut, synced), then its name removed. Where that sync fails the file
     // stays open in givenUp_ and spoilOwed_ is set: finishPending makes the spoiling (or the
     // removal) durable before the next write.
-    void giveUpOwn() noexcept;
+    // `whole`: every byte of the journal was written (a start reading it back replays it); where
+    // such a journal's give-up is not durable, givenUpLeft_ is set.
+    void giveUpOwn(bool whole = true) noexcept;
     // replaceFiles under the commit lock.
     std::optional<Error>
     renameAll(const StagingFolder& staging,
@@ -248,6 +253,7 @@ private:
     bool ownUnit_ = false;
     std::vector<int> givenUp_; // given-up journals whose spoiling is not known to be durable
     bool spoilOwed_ = false;
+    bool givenUpLeft_ = false;
     // Applies a whole journal under the write locks of its tables; false when it is not whole.
     // `remove` takes the journal away once the writes are synced, before the tables lose their flag.
     // A journal it may not replay raises NotReplayable before anything is written.

@@ -566,6 +566,11 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         throw;
     }
     release();
+    // Told at the open: the unit's tables, or the tables the renames replaced.
+    for (const auto& [name, l] : tables)
+        db_.noteFinishedChange(l.file, true);
+    for (const Entry& e : entries)
+        if (e.kind != '\x01' && tableOf(e.target) == e.target) db_.noteFinishedChange(e.target, true);
     return true;
 }
 

@@ -82,6 +82,7 @@
 
 #include "database.h"
 #include "error.h"
+#include "file_lock.h"
 #include "file_reads.h"
 #include "file_writes.h"
 #include "kept_copy.h"
@@ -199,6 +200,7 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
     }
     refuseWrite(FilePart::Data);
     const std::uint64_t newHash = tag_file::hashBytes(image);
+    bool recordTried = false; // from its write on, the record may be on the disk whole
     try {
         // 1. The kept copy and the mark, synced.
         if (!append) {
@@ -225,12 +227,16 @@ void TableFile::saveRecord(std::uint32_t recNo, std::string_view image, std::siz
         writeAt(FilePart::Data, RecordCountAt, std::string_view(mark, sizeof mark));
         syncDataFile();
         // 2. The record, synced: the save is durable.
+        recordTried = true;
         writeAt(FilePart::Data, at + from, bytes);
         syncDataFile();
         // 3. The header that clears the mark, not synced.
         writeHeader(append ? count_ + 1 : count_, append ? Change::Append : Change::InPlace);
     } catch (...) {
-        undoSave(); // the kept copy, the mark or the record as far as they got
+        // The kept copy, the mark or the record as far as they got. Where the disk refuses that
+        // too and the record may have reached it, the recovery of the next open (or of another
+        // copy's write) keeps a record that hashes to the new image: the refusal says so.
+        if (!undoSave() && recordTried) raiseLeftToNextOpen();
         throw;
     }
     if (!append) dropKeptImage();
@@ -263,14 +269,18 @@ void TableFile::finishInterruptedSave(Counter counter, Finish how) {
         raise(ErrorCode::HeaderCorrupt,
               name + ": the file holds more records past its count than a save leaves");
     if (d.left.kind != Leftover::Kind::Save) return;
+    // Whether the save under the mark stands: an append's record counted, a change in place's
+    // record the new image.
+    bool completed = h[WriteMarkAt + 1] == AppendMark[1] && d.count > le32(h + RecordCountAt);
     if (le16(h + HeaderLengthAt) == headerLen_ && le16(h + RecordLengthAt) == recLen_) {
         if (d.kept) {
             // A change in place: its record stays when it reached the disk whole, else the old one
             // goes back (and reaches the disk before the kept copy is cut off).
             const std::uint64_t at = std::uint64_t(headerLen_) + std::uint64_t(d.kept->recNo - 1) * recLen_;
             std::string rec(recLen_, '\0');
-            if (how == Finish::Undo || !readOrRefuse(fd_, rec.data(), recLen_, at) ||
-                tag_file::hashBytes(rec) != d.kept->newHash) {
+            completed = how == Finish::Recover && readOrRefuse(fd_, rec.data(), recLen_, at) &&
+                        tag_file::hashBytes(rec) == d.kept->newHash;
+            if (!completed) {
                 file_writes::writeAll(fd_, d.kept->old.data(), recLen_, at, path_);
                 file_writes::syncAll(fd_, path_);
             }
@@ -294,16 +304,37 @@ void TableFile::finishInterruptedSave(Counter counter, Finish how) {
     file_writes::writeAll(fd_, reinterpret_cast<const char*>(h + RecordCountAt),
                           SavedHashAt + 8 - RecordCountAt, RecordCountAt, path_);
     file_writes::syncAll(fd_, path_);
+    // A save another run left (refused with its undo owed, or cut), finished for good: told.
+    if (how == Finish::Recover && db_) db_->noteFinishedChange(path_.filename().string(), completed);
 }
 
-void TableFile::undoSave() noexcept {
+bool TableFile::undoSave() noexcept {
+    // Tried twice: a disk that refused one call takes the undo at once, and the refusal holds on
+    // the disk before it is told.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            finishInterruptedSave(Counter::Keep, Finish::Undo);
+            return true;
+        } catch (...) {
+            if (attempt == 0) continue;
+            undoOwed_ = true;
+            letGoOfView();
+            stoppedBy_ = std::current_exception();
+        }
+    }
+    return false;
+}
+
+void TableFile::runOwedUndo() noexcept {
+    if (!undoOwed_ || memoryOnly_ || fd_ < 0 || writeDepth_ > 0) return;
+    // Under the exclusive write lock, never waited for: a copy holding it finishes the save itself.
+    if (!exclusive_ && !lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, 0)) return;
     try {
         finishInterruptedSave(Counter::Keep, Finish::Undo);
+        undoOwed_ = false;
     } catch (...) {
-        undoOwed_ = true;
-        letGoOfView();
-        stoppedBy_ = std::current_exception();
     }
+    if (!exclusive_) unlock(fd_, lock_byte::Write);
 }
 
 } // namespace dbase

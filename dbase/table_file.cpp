@@ -410,6 +410,7 @@ void TableFile::requireWritable(const std::string& who) {
 }
 
 TableFile::~TableFile() {
+    runOwedUndo(); // a save refused here is never kept by the next open where the disk lets it go
     saveTags();
     freeArenas();
     if (db_) db_->forgetFile(this);

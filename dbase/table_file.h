@@ -365,8 +365,12 @@ private:
     // view lets go of what it held, and the next read or write undoes the save before it reads the
     // file again, so that neither this copy's next write lock (which would keep a record that reached
     // the disk) nor a read shows the save that was refused.
-    void undoSave() noexcept;
+    // True where the file is back as it was (false: the undo is owed).
+    bool undoSave() noexcept;
     bool undoOwed_ = false;
+    // An undo owed, made now where the disk and the write lock let it (as the file is closed or its
+    // database let go): the next open then finds the save refused, as it was told.
+    void runOwedUndo() noexcept;
     // A reader that may not write (a read-only database, a file without write permission) shows
     // what a writer's recovery would leave (single_save.cpp): a pending unit's journal writes, or a
     // torn single save's old record and count, laid over the files in memory; nothing is written.

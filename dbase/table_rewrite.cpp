@@ -282,6 +282,9 @@ TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
         for (Replacement& r : ready)
             r.giveUp(!named);
         if (!noneReplaced && stoppedHalfWay) stoppedHalfWay();
+        // A journal of renames whole on the disk whose give-up the disk refused: the next start
+        // may still make the renames, and the refusal says so.
+        if (renaming && db->journal().givenUpLeft()) raiseLeftToNextOpen();
         throw;
     }
     return ready;

@@ -889,6 +889,8 @@ RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,
         // Its files stay for the journal: once a rename is made, or where the journal given up may
         // come back whole after a power cut.
         if (staging->anyMovedOut(renames) || db.journal().givenUpOwed()) staging->keep();
+        // A whole journal whose give-up the disk refused: the next start may still restore.
+        if (db.journal().givenUpLeft()) dbase::raiseLeftToNextOpen();
         throw;
     }
     // Past the journal's durable point the restore stands: what the disk still owes (a rename, a

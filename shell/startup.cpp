@@ -11,6 +11,7 @@
 #include "ui/services.h"
 #include "ui/table_events.h"
 
+#include "dbase/database.h"
 #include "dbase/table.h"
 #include "dbase/file_view.h"
 
@@ -105,6 +106,28 @@ void tellRefusedTables(const store::TDataModule2& dataModule) {
                            ui::Icon::Warning);
 }
 
+// A change an earlier run left unfinished on the disk (a save or an operation the disk refused to
+// give up, or one cut by a crash) that the open completed or dropped: the user hears which, once, at
+// the start, with the tables named.
+void tellFinishedChanges(store::TDataModule2& dataModule) {
+    QStringList completed, dropped;
+    for (const dbase::Database::FinishedChange& f : dataModule.database().takeFinishedChanges())
+        (f.completed ? completed : dropped) << QString::fromStdString(f.table);
+    if (completed.isEmpty() && dropped.isEmpty()) return;
+    QStringList parts;
+    if (!completed.isEmpty())
+        parts << QStringLiteral("Egy korábban félbemaradt módosítás a mappa megnyitásakor elkészült, tárolva "
+                                "van ezekben az adattáblákban:\n\n") +
+                     completed.join(QStringLiteral("\n"));
+    if (!dropped.isEmpty())
+        parts << QStringLiteral("Egy korábban félbemaradt módosítást a program a mappa megnyitásakor elvetett, "
+                                "ezek az adattáblák a módosítás előtti állapotukban vannak:\n\n") +
+                     dropped.join(QStringLiteral("\n"));
+    ui::services().message(parts.join(QStringLiteral("\n\n")) +
+                               QStringLiteral("\n\nNézze meg az adatokat, és ha kell, ismételje meg a módosítást."),
+                           QStringLiteral("Figyelem:"), ui::Button::Ok, ui::Icon::Warning);
+}
+
 } // namespace
 
 Program::Program(const std::filesystem::path& folder, const std::vector<FormFactory>& formFactories) {
@@ -127,6 +150,7 @@ Program::Program(const std::filesystem::path& folder, const std::vector<FormFact
     tellDamagedTables(*dataModule_);
     tellReadOnlyTables(*dataModule_);
     tellRefusedTables(*dataModule_);
+    tellFinishedChanges(*dataModule_);
 }
 
 Program::~Program() {

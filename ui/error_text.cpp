@@ -19,6 +19,9 @@ namespace {
 // The engine's errors in the user's words. "%F" stands at the start of a sentence, "%f" inside
 // one, each for the file with its article ("A Gyarto.DBF", "az Orsz.dbf"); without a file the
 // article of the next word stays.
+// A refusal the disk would not let the engine give up on the disk (dbase::Error::leftToNextOpen).
+constexpr char kLeftToNextOpen[] = " A változás a mappa következő megnyitásakor még elkészülhet.";
+
 struct EngineMessage {
     const char* name;
     const char* sentence;
@@ -279,6 +282,7 @@ QString engineErrorText(const dbase::Error& error, const fs::path& named) {
     QString sentence = namesUnreachableFolder(error) ? unreachableFolderText(error, file)
                                                      : engineErrorSentence(error.name(), file);
     if (sentence.isEmpty()) sentence = fillSentence(kUnknownEngineError, file);
+    if (error.leftToNextOpen()) sentence += QString::fromUtf8(kLeftToNextOpen);
     return sentence + code;
 }
 

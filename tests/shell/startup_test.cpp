@@ -5,12 +5,14 @@
 #include "shell_fixture.h"
 #include "store/config.h"
 #include "store/data_folder.h"
+#include "tests/support/fault_matrix.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/needs_root.h"
 #include "tests/support/other_account.h"
 
 #include "dbase/table.h"
 #include "dbase/table_file.h"
+#include "ui/error_text.h"
 #include "ui/table_events.h"
 
 #include <QAction>
@@ -292,6 +294,44 @@ TEST_F(Startup, ADamagedTableIsNamedOnceInHungarianWithWhatBringsItBack) {
     fake().reset();
     shell::Program program(path(cases[0].what), {});
     EXPECT_TRUE(program.dataModule().tbl_T_Eszktip.fileData()->readOnly());
+}
+
+// A save the disk refused, whose undo it refused as well, ends the program while the disk still
+// refuses: the refusal says in Hungarian that the change may still be made at the next open, and the
+// next start tells, naming the table, whether it was completed or dropped.
+TEST_F(Startup, AChangeLeftToTheNextOpenIsToldAtThatOpenByTable) {
+    const fs::path folder = path("data");
+    store::createShippedDataSet(folder);
+    {
+        store::TDataModule2 before(folder);
+        addRecord(before.tbl_T_Eszktip, {{"ESZKTIP", "Asztali gép"}});
+    }
+    QString refusal;
+    for (long n = 1; n < 60 && refusal.isEmpty(); ++n) {
+        testsupport::FaultyDisk disk(testsupport::FaultPlan{testsupport::FaultPlan::Mode::ForGood, n, 0, EIO, {}});
+        store::TDataModule2 dm(folder); // let go before the disk answers
+        dm.tbl_T_Eszktip.first();
+        dm.tbl_T_Eszktip.edit();
+        dm.tbl_T_Eszktip.setString("ESZKTIP", "Nyomtató");
+        disk.install();
+        try {
+            dm.tbl_T_Eszktip.post();
+        } catch (const dbase::Error& e) {
+            if (e.leftToNextOpen()) refusal = ui::engineErrorText(e);
+        }
+    } // the program ends while the disk refuses; then it answers
+    ASSERT_FALSE(refusal.isEmpty()) << "no call left the save to the next open";
+    EXPECT_TRUE(refusal.contains(QStringLiteral("A változás a mappa következő megnyitásakor még elkészülhet.")))
+        << refusal.toStdString();
+
+    fake().reset();
+    shell::Program program(folder, {});
+    const QStringList told = fake().messageTexts().filter(QStringLiteral("félbemaradt módosítás"));
+    ASSERT_EQ(told.size(), 1) << fake().messageTexts().join("\n--\n").toStdString();
+    const bool stored = program.dataModule().tbl_T_Eszktip.asString("ESZKTIP") == "Nyomtató";
+    EXPECT_TRUE(told[0].contains(stored ? QStringLiteral("elkészült") : QStringLiteral("elvetett")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("T_Eszktip.dbf"), Qt::CaseInsensitive)) << told[0].toStdString();
 }
 
 // Tables the user may read but not write (here: made 0444 in a folder the user may write) open
