@@ -227,13 +227,22 @@ FolderFiles::AtName FolderFiles::atName(std::string_view name, int fd) const {
 }
 
 bool FolderFiles::stillAt(std::string_view name, int fd) const {
-    const AtName at = atName(name, fd);
-    const int err = errno;
-    if (at == AtName::Unknown)
+    if (fd < 0) return false;
+    // The open file's own look failing is the disk's error reading that file, not the folder's.
+    struct stat open {};
+    if (file_reads::status(fd, &open) != 0) {
+        const int err = errno;
+        raise(ErrorCode::ReadErr, pathOf(name).string() + ": " + std::strerror(err));
+    }
+    const std::optional<struct stat> named = entry(name);
+    if (!named) {
+        const int err = errno;
+        if (err == ENOENT) return false;
         raiseUnreachableFolder(path_.string(), err,
                                std::string(name) +
                                    " cannot be looked at now: whether it is still the file open here is not known");
-    return at == AtName::Same;
+    }
+    return open.st_dev == named->st_dev && open.st_ino == named->st_ino;
 }
 
 void FolderFiles::refuseRead(std::string_view name, int err) const {

@@ -110,7 +110,8 @@ public:
     // trusted, since another account that may write the folder can rename anything over it meanwhile.
     bool isSame(std::string_view name, int fd) const { return atName(name, fd) == AtName::Same; }
     // The same, for a check a write waits on: false only where another entry or none stands at the
-    // name; raises ReadErr naming the folder, in the system's words, where it cannot be told.
+    // name; raises ReadErr in the system's words where it cannot be told: naming the file where the
+    // open file's own look failed, the folder where the look at the name did.
     bool stillAt(std::string_view name, int fd) const;
     // Raises the read error of an open of the file `name` that failed with `err`: the folder's, as
     // one the engine cannot reach, where the folder lets this account pass no more (its search right

@@ -553,23 +553,30 @@ void Table::edit() {
 // After a write the cursor stands on its record where the current order now puts it, or next to
 // the place the record left when the range, filter or link no longer shows it. Neither begin nor end
 // has been run into from there (both are, when no record is left to stand on): the flags of the
-// position before the write say nothing about the new one.
+// position before the write say nothing about the new one. The write stands whatever the view says:
+// where the disk will not give up a record to judge by now, the cursor finds its place when it is
+// next asked for, and the save is never told as refused.
 void Table::repositionAfterChange() {
     posStamp_ = 0;
-    if (recNo_ && recNo_ <= file_->recordCount() && (!master_ || masterFields_.empty()) && visible(recNo_)) {
-        // Without a key range every record of the file is in the order: the cursor stays on it, and
-        // its place in the order is found when it moves (a bulk append does not sort per record).
-        eof_ = bof_ = false;
-        return;
+    try {
+        if (recNo_ && recNo_ <= file_->recordCount() && (!master_ || masterFields_.empty()) &&
+            visible(recNo_)) {
+            // Without a key range every record of the file is in the order: the cursor stays on it, and
+            // its place in the order is found when it moves (a bulk append does not sort per record).
+            eof_ = bof_ = false;
+            return;
+        }
+        syncPos();
+        Range r = range();
+        if (!recNo_ || pos_ < r.lo || pos_ >= r.hi || !visible(recNo_)) {
+            // A record that left the master's range is looked for next to the range, not at its new place.
+            std::int64_t p = pos_ < 0 ? r.lo : std::clamp(pos_, r.lo, r.hi);
+            if (!stepTo(p, +1) && !stepTo(p - 1, -1)) recNo_ = 0;
+        }
+        eof_ = bof_ = recNo_ == 0;
+    } catch (const Error&) {
+        placeLater();
     }
-    syncPos();
-    Range r = range();
-    if (!recNo_ || pos_ < r.lo || pos_ >= r.hi || !visible(recNo_)) {
-        // A record that left the master's range is looked for next to the range, not at its new place.
-        std::int64_t p = pos_ < 0 ? r.lo : std::clamp(pos_, r.lo, r.hi);
-        if (!stepTo(p, +1) && !stepTo(p - 1, -1)) recNo_ = 0;
-    }
-    eof_ = bof_ = recNo_ == 0;
 }
 
 void Table::post() try {
