@@ -220,6 +220,8 @@ public:
     // lock stays held until the unit ends.
     void lockWrite();
     void unlockWrite();
+    // Lets go of the write lock; where the disk refuses, it is let go again later (unlockOwed_).
+    void letGoWrite();
     void syncMade();
     class WriteLock {
     public:
@@ -511,6 +513,9 @@ private:
     // raises, so another process sees with the record count alone whether its view is current.
     std::uint32_t changes_ = 0;
     int writeDepth_ = 0;
+    // The write lock the disk would not let go: let go again at the next read's refresh or lock (the
+    // descriptor's close lets it go in any case).
+    bool unlockOwed_ = false;
     bool heldByWork_ = false;                     // the write lock is kept until the open unit of work ends
     const unsigned char* mappedHeader_ = nullptr; // the file's first page, mapped shared
     std::size_t mappedLen_ = 0;

@@ -127,15 +127,17 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     struct Upgraded {
         std::vector<TableFile*> files;
         ~Upgraded() {
+            // Where the disk refuses it, the lock stays exclusive (never dropped) until the table closes.
             for (TableFile* f : files)
-                tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
+                (void)tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
         }
     } upgraded;
     for (const Rewrite& job : jobs) {
         TableFile* f = job.file;
         if (f->exclusive_) continue;
-        if (!tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive))
-            raise(ErrorCode::NeedExclAccess, f->path_.string());
+        const Locked sole = tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive);
+        raiseIfLockFailed(sole, f->path_);
+        if (!sole) raise(ErrorCode::NeedExclAccess, f->path_.string());
         upgraded.files.push_back(f);
     }
     std::vector<std::unique_ptr<WriteLock>> writing;
@@ -181,7 +183,9 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     // Each new file under the lock mode its table had; the old files go with their locks.
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         TableFile* f = jobs[i].file;
-        if (!f->exclusive_) tryLock(ready[i].fd, lock_byte::Open, LockKind::Shared);
+        // The new file's exclusive open lock made shared: where the disk refuses, it stays exclusive
+        // (others wait for the table's close), never dropped.
+        if (!f->exclusive_) (void)tryLock(ready[i].fd, lock_byte::Open, LockKind::Shared);
         std::erase(upgraded.files, f);
         f->unmapHeader();
         ::close(f->fd_);
@@ -254,11 +258,14 @@ TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
         // fail too, the table takes nothing until it is opened again, and the journal finishes it.
         const std::optional<Error> warning = db->journal().replaceFiles(staging, renames);
         if (warning && db->journal().renamesLeft()) {
-            db->lockCommit();
+            // The commit lock the disk refuses is one more failure past the durable point: a warning.
+            bool locked = false;
             try {
+                db->lockCommit();
+                locked = true;
                 db->journal().finishPending();
             } catch (...) {
-                db->unlockCommit();
+                if (locked) db->unlockCommit();
                 // The operation stands all the same: its journal holds it, past its durable point.
                 // Where renames are still to be made, nothing is written to these tables until the
                 // journal has made them (Table::finishStoppedRewrite, at the next write); the staged
@@ -383,9 +390,12 @@ TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart
         r.made.push_back(name);
         const fs::path p = r.staged->pathOf(name);
         try {
-            if (part == FilePart::Data && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
-                                           !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
-                raise(ErrorCode::FileLocked, p.string());
+            if (part == FilePart::Data)
+                for (const off_t byte : {lock_byte::Open, lock_byte::Write}) {
+                    const Locked sole = tryLock(fd, byte, LockKind::Exclusive);
+                    raiseIfLockFailed(sole, p);
+                    if (!sole) raise(ErrorCode::FileLocked, p.string());
+                }
             fill(fd, p, part);
             file_writes::syncAll(fd, p);
         } catch (...) {
