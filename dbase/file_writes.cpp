@@ -132,18 +132,16 @@ int makeUnnamed(int dirFd, int flags, mode_t mode) {
     if (fd < 0) return fd;
     // Named later through /proc/self/fd: without it (not mounted, another's mount) the file could never
     // get a name, so it is not made.
-    // A status the disk refuses is its failure, not a file system without unnamed files.
+    // A look the disk refuses counts as no way to name it: the caller makes a named file instead, whose
+    // own calls meet the disk's answer (nothing is lost or told wrong by the look).
     struct stat own {};
     struct stat reached {};
-    int err = EOPNOTSUPP;
-    if (file_reads::status(fd, &own) != 0)
-        err = errno;
-    else if (file_reads::statusAt(AT_FDCWD, procPath(fd).c_str(), &reached, 0) != 0)
-        err = errno == ENOENT || errno == EACCES || errno == ENOTDIR ? EOPNOTSUPP : errno;
-    else if (own.st_dev == reached.st_dev && own.st_ino == reached.st_ino)
+    if (file_reads::status(fd, &own) == 0 &&
+        file_reads::statusAt(AT_FDCWD, procPath(fd).c_str(), &reached, 0) == 0 && own.st_dev == reached.st_dev &&
+        own.st_ino == reached.st_ino)
         return fd;
     ::close(fd);
-    errno = err;
+    errno = EOPNOTSUPP;
     return -1;
 }
 

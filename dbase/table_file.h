@@ -428,9 +428,11 @@ private:
     static std::vector<Replacement> putBack(const std::vector<Rewrite>& jobs);
     // The new files of every job, made by `make` in `staging`, renamed into place through one journal
     // of renames; `stoppedHalfWay` runs when a failure comes after the first rename.
+    // `warned`, where given, gets the warning of renames the journal was left to finish.
     static std::vector<Replacement> placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
                                              const std::function<Replacement(const Rewrite&)>& make,
-                                             const std::function<void()>& stoppedHalfWay);
+                                             const std::function<void()>& stoppedHalfWay,
+                                             std::optional<Error>* warned = nullptr);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;

@@ -146,6 +146,7 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
 
     // The new files are made where no other account can put an entry of its own in their place.
     StagingFolder staging = db->files().makeStaging();
+    std::optional<Error> warned;
     std::vector<Replacement> ready = placeAll(
         jobs, staging,
         [&staging](const Rewrite& job) { return job.file->writeReplacement(job.keep, staging); },
@@ -156,7 +157,8 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
                 job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0,
                                           job.file->path_.filename().string()};
             }
-        });
+        },
+        &warned);
 
     // A name is trusted only once it is the file written for it: another account may have renamed
     // a link, a pipe or a file of its own over a new file meanwhile, and the journalled rename put
@@ -165,10 +167,17 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     // the files under the tables' names, never into one no name reaches.
     // Renames the journal has still to make are checked by its replay, which takes a staged file only
     // where it is the one the journal names.
+    // A table whose own old file still stands at its name was never renamed over (the disk refused the
+    // rename, and the journal gave it up): no entry was put there, and the words are the disk's.
     std::string foreign;
+    bool neverRenamed = false;
     if (!db->journal().renamesLeft())
-        for (const Replacement& r : ready)
-            if (foreign.empty()) foreign = r.notWritten();
+        for (std::size_t i = 0; i < ready.size() && foreign.empty(); ++i) {
+            foreign = ready[i].notWritten();
+            neverRenamed = !foreign.empty() && warned &&
+                           db->files().atName(fs::path(foreign).filename().string(), jobs[i].file->fd_) ==
+                               FolderFiles::AtName::Same;
+        }
     std::vector<Replacement> restored;
     if (!foreign.empty()) {
         for (Replacement& r : ready)
@@ -203,6 +212,16 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     }
     for (const Rewrite& job : jobs)
         job.file->tellCursors(true);
+    if (neverRenamed) {
+        // The rename's own words, which said the journal would finish it: it gave it up instead.
+        std::string words = warned->what();
+        const std::string prefix = std::string(errorName(ErrorCode::WriteErr)) + ": ";
+        const std::string later = " (the journal finishes it later)";
+        if (words.rfind(prefix, 0) == 0) words.erase(0, prefix.size());
+        if (words.size() >= later.size() && words.compare(words.size() - later.size(), later.size(), later) == 0)
+            words.erase(words.size() - later.size());
+        raise(ErrorCode::WriteErr, words + "; not replaced, the tables are kept as they were");
+    }
     if (!foreign.empty())
         raise(ErrorCode::NotPlainFile,
               foreign + ": another entry was put in place of the file the engine wrote; refused, the "
@@ -238,7 +257,7 @@ std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite
 std::vector<TableFile::Replacement>
 TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
                     const std::function<Replacement(const Rewrite&)>& make,
-                    const std::function<void()>& stoppedHalfWay) {
+                    const std::function<void()>& stoppedHalfWay, std::optional<Error>* warned) {
     Database* db = jobs.front().file->db_;
     std::vector<Replacement> ready;
     std::vector<std::pair<fs::path, fs::path>> renames;
@@ -257,6 +276,7 @@ TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
         // some are still to be made, they are made now, before this file is used again; should that
         // fail too, the table takes nothing until it is opened again, and the journal finishes it.
         const std::optional<Error> warning = db->journal().replaceFiles(staging, renames);
+        if (warning && warned) *warned = warning;
         if (warning && db->journal().renamesLeft()) {
             // The commit lock the disk refuses is one more failure past the durable point: a warning.
             bool locked = false;
