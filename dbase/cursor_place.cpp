@@ -126,7 +126,9 @@ void Table::placeAfterCancel() {
         bof_ = eof_ = false;
         return;
     }
-    bof_ = eof_ = !heldRecord();
+    // A record within the count is there, whether or not the disk gives its bytes now (it may have
+    // left the record cache): the cursor stays on it, and the next read of it meets the disk's answer.
+    bof_ = eof_ = recNo_ > file_->recordCount();
 }
 
 void Table::checkBrowseMode() {

@@ -120,8 +120,9 @@ void Database::lockCommit() {
               missing->path.string() + ": no write permission (" + std::strerror(missing->error) + ")");
     }
     const fs::path path = folder_ / tag_file::kFolder / "kelvaro.lck";
-    if (!lockInTurn(commitFd_, lock_byte::Commit, lock_byte::CommitTurn, LockKind::Exclusive, lockWaitMs_))
-        raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
+    const Locked held = lockInTurn(commitFd_, lock_byte::Commit, lock_byte::CommitTurn, LockKind::Exclusive, lockWaitMs_);
+    raiseIfLockFailed(held, path);
+    if (!held) raise(ErrorCode::FileLocked, path.string() + ": another user is saving");
     commitDepth_ = 1;
 }
 
@@ -178,7 +179,7 @@ struct timespec Database::folderNow() const {
         }
     }
     struct stat st {};
-    if (fd >= 0 && ::futimens(fd, nullptr) == 0 && file_reads::status(fd, &st) == 0) return st.st_mtim;
+    if (fd >= 0 && file_writes::setTimes(fd, nullptr) == 0 && file_reads::status(fd, &st) == 0) return st.st_mtim;
     struct timespec now {};
     (void)::clock_gettime(CLOCK_REALTIME, &now);
     return now;
@@ -240,7 +241,11 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
     if (!index) {
         const int err = errno;
         data.refuseIfUnreachable(tag_file::kFolder, err, "cannot be opened");
-        if (!file_modes::lacksRight(err)) raise(ErrorCode::ReadErr, dir.string() + ": " + std::strerror(err));
+        if (!file_modes::lacksRight(err)) {
+            // A folder not there is one whose making failed: the disk refused a write.
+            const bool notMade = !data.entry(tag_file::kFolder) && errno == ENOENT;
+            raise(notMade ? ErrorCode::WriteErr : ErrorCode::ReadErr, dir.string() + ": " + std::strerror(err));
+        }
         if (data.entry(tag_file::kFolder))
             return MissingRight{dir, true, err, R::Read, ownerOf(data, tag_file::kFolder)};
         return MissingRight{folder_, true, err, R::MakeFiles, data.entry(".") ? data.entry(".")->st_uid : 0};
@@ -276,7 +281,7 @@ std::optional<Database::MissingRight> Database::missingWriteRight() {
         file_modes::lacksRight(errno)) {
         const int err = errno;
         struct stat st {};
-        const uid_t owner = ::stat(folder_.c_str(), &st) == 0 ? st.st_uid : 0;
+        const uid_t owner = file_reads::statusAt(AT_FDCWD, folder_.c_str(), &st, 0) == 0 ? st.st_uid : 0;
         return MissingRight{folder_, true, err, MissingRight::MakeFiles, owner};
     }
     return openCommitLock();
@@ -285,7 +290,11 @@ std::optional<Database::MissingRight> Database::missingWriteRight() {
 void Database::unlockCommit() {
     if (commitDepth_ == 0) return;
     if (--commitDepth_ > 0) return;
-    unlock(commitFd_, lock_byte::Commit);
+    // A lock the disk would not let go goes with the descriptor: the file is opened again for the next.
+    if (unlock(commitFd_, lock_byte::Commit) != 0) {
+        ::close(commitFd_);
+        commitFd_ = -1;
+    }
 }
 
 TableFile* Database::openFileAt(const fs::path& path) const {
@@ -316,10 +325,12 @@ void Database::settleUnfinished(TableFile& file) {
         // open's step 1 counts its shared lock as the write lock for this), so the replay below
         // writes under it.
         const int depth = std::exchange(file.writeDepth_, 0);
-        unlock(file.fd_, lock_byte::Write);
+        if (const int err = unlock(file.fd_, lock_byte::Write)) raiseLockFailed(file.path_, err);
         lockCommit();
-        if (!lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_)) {
+        const Locked sole = lockWithin(file.fd_, lock_byte::Write, LockKind::Exclusive, lockWaitMs_);
+        if (!sole) {
             unlockCommit();
+            raiseIfLockFailed(sole, file.path_);
             raise(ErrorCode::FileLocked, file.path_.string() + ": in use by another user");
         }
         file.writeDepth_ = depth;

@@ -1,6 +1,10 @@
 #include "file_lock.h"
 
+#include "error.h"
+#include "file_reads.h"
+
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -33,13 +37,19 @@ int setLock(int fd, off_t byte, short type) {
     struct flock fl = byteRange(byte, type);
     int r;
     do {
-        r = fcntl(fd, F_OFD_SETLK, &fl);
+        r = file_reads::lock(fd, F_OFD_SETLK, &fl);
     } while (r != 0 && errno == EINTR);
     return r;
 }
 
 bool busy(int err) {
     return err == EAGAIN || err == EACCES;
+}
+
+// The answer of the call that just returned `r`.
+Locked answer(int r) {
+    if (r == 0) return {};
+    return {busy(errno) ? EAGAIN : errno};
 }
 
 int wakeSignal() {
@@ -54,7 +64,7 @@ timespec toTimespec(std::chrono::nanoseconds d) {
 // Blocks until the lock is held or the deadline passed. A timer sends the wake signal to this
 // thread every tick; the signal is blocked except around the fcntl, and whatever is still pending
 // when the timer is gone is taken before the thread's mask is put back.
-bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
+Locked blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
     installWakeHandler(); // done already when the program called installSignalHandlers()
     sigset_t wake, before;
     sigemptyset(&wake);
@@ -66,7 +76,7 @@ bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
     ev.sigev_signo = wakeSignal();
     ev._sigev_un._tid = gettid();
     timer_t timer{};
-    bool held = false;
+    Locked held{EAGAIN};
     if (timer_create(CLOCK_MONOTONIC, &ev, &timer) == 0) {
         const auto first = std::min<Clock::duration>(deadline - Clock::now(), Tick);
         itimerspec period{toTimespec(Tick),
@@ -77,14 +87,18 @@ bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
         sigdelset(&open, wakeSignal());
         for (;;) {
             pthread_sigmask(SIG_SETMASK, &open, nullptr);
-            const int r = fcntl(fd, F_OFD_SETLKW, &fl);
+            const int r = file_reads::lock(fd, F_OFD_SETLKW, &fl);
             const int err = errno;
             pthread_sigmask(SIG_BLOCK, &wake, nullptr);
             if (r == 0) {
-                held = true;
+                held = {};
                 break;
             }
-            if (err != EINTR || Clock::now() >= deadline) break;
+            if (err != EINTR) {
+                held = {busy(err) || err == EDEADLK ? EAGAIN : err};
+                break;
+            }
+            if (Clock::now() >= deadline) break;
         }
         timer_delete(timer);
         const timespec now{};
@@ -92,10 +106,9 @@ bool blockUntil(int fd, off_t byte, short type, Clock::time_point deadline) {
         }
     } else {
         // No timer to be had (the process's limit of them reached): attempts a millisecond apart.
-        while (!held && Clock::now() < deadline) {
-            held = setLock(fd, byte, type) == 0;
-            if (!held && !busy(errno)) break;
-            if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (held.byAnother() && Clock::now() < deadline) {
+            held = answer(setLock(fd, byte, type));
+            if (held.byAnother()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -117,20 +130,28 @@ void installWakeHandler() {
     });
 }
 
-bool tryLock(int fd, off_t byte, LockKind kind) {
-    return setLock(fd, byte, kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK) == 0;
+void raiseLockFailed(const std::filesystem::path& file, int err) {
+    raise(ErrorCode::ReadErr, file.string() + ": " + std::strerror(err));
 }
 
-bool lockWithin(int fd, off_t byte, LockKind kind, int waitMs) {
+void raiseIfLockFailed(const Locked& r, const std::filesystem::path& file) {
+    if (r.failed()) raiseLockFailed(file, r.err);
+}
+
+Locked tryLock(int fd, off_t byte, LockKind kind) {
+    return answer(setLock(fd, byte, kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK));
+}
+
+Locked lockWithin(int fd, off_t byte, LockKind kind, int waitMs) {
     if (byte == lock_byte::Write) return lockInTurn(fd, byte, lock_byte::WriteTurn, kind, waitMs);
     const short type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-    if (setLock(fd, byte, type) == 0) return true;
-    if (!busy(errno) || waitMs <= 0) return false;
+    const Locked first = answer(setLock(fd, byte, type));
+    if (!first.byAnother() || waitMs <= 0) return first;
     return blockUntil(fd, byte, type, deadline);
 }
 
-bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs) {
+Locked lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs) {
     const short type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
     // Another process holding the turn waits for the lock already: it goes first. A file opened
@@ -144,26 +165,34 @@ bool lockInTurn(int fd, off_t byte, off_t turn, LockKind kind, int waitMs) {
         taken = setLock(fd, turn, turnType);
     }
     if (taken != 0) {
-        if (!busy(errno) || waitMs <= 0 || !blockUntil(fd, turn, turnType, deadline)) return false;
+        Locked turnHeld = answer(taken);
+        if (turnHeld.byAnother() && waitMs > 0) turnHeld = blockUntil(fd, turn, turnType, deadline);
+        if (!turnHeld) return turnHeld;
     }
-    bool held = setLock(fd, byte, type) == 0;
-    if (!held && busy(errno) && waitMs > 0) held = blockUntil(fd, byte, type, deadline);
-    setLock(fd, turn, F_UNLCK);
+    Locked held = answer(setLock(fd, byte, type));
+    if (held.byAnother() && waitMs > 0) held = blockUntil(fd, byte, type, deadline);
+    // The turn let go: where the disk refuses that, the byte is let go too (a turn kept would stop
+    // every other waiter), and the disk's failure is the answer.
+    if (setLock(fd, turn, F_UNLCK) != 0) {
+        const int err = errno;
+        if (held) (void)setLock(fd, byte, F_UNLCK);
+        return {err};
+    }
     return held;
 }
 
-bool lowerToShared(int fd, off_t byte) {
-    return setLock(fd, byte, F_RDLCK) == 0;
+Locked lowerToShared(int fd, off_t byte) {
+    return answer(setLock(fd, byte, F_RDLCK));
 }
 
-void unlock(int fd, off_t byte) {
-    setLock(fd, byte, F_UNLCK);
+int unlock(int fd, off_t byte) {
+    return setLock(fd, byte, F_UNLCK) == 0 ? 0 : errno;
 }
 
-bool heldElsewhere(int fd, off_t byte) {
+Locked heldElsewhere(int fd, off_t byte) {
     struct flock fl = byteRange(byte, F_WRLCK);
-    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-    return fl.l_type != F_UNLCK;
+    if (file_reads::lock(fd, F_OFD_GETLK, &fl) != 0) return {errno};
+    return fl.l_type != F_UNLCK ? Locked{} : Locked{EAGAIN};
 }
 
 } // namespace dbase

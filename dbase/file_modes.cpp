@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "file_reads.h"
+#include "file_writes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,8 +19,9 @@ void takeFrom(int fd, const struct stat& was) {
     struct stat now {};
     if (file_reads::status(fd, &now) != 0) return;
     // The group first: changing it may clear bits that the mode then puts back.
-    if (now.st_gid != was.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), was.st_gid);
-    if ((now.st_mode & 0777) != (was.st_mode & 0777)) (void)!fchmod(fd, was.st_mode & 0777);
+    // As FolderFiles::giveRights: a right the disk refuses to give leaves the file narrower, never wider.
+    if (now.st_gid != was.st_gid) (void)file_writes::setOwner(fd, static_cast<uid_t>(-1), was.st_gid);
+    if ((now.st_mode & 0777) != (was.st_mode & 0777)) (void)file_writes::setMode(fd, was.st_mode & 0777);
 }
 
 // The umask is read from the process's status, never set: setting it, even back at once, would

@@ -58,4 +58,24 @@ int access(int dirFd, const char* name, int mode, int flags) {
     return current ? current->access(dirFd, name, mode, flags) : ::faccessat(dirFd, name, mode, flags);
 }
 
+int lock(int fd, int cmd, struct flock* range) {
+    return current ? current->lock(fd, cmd, range) : ::fcntl(fd, cmd, range);
+}
+
+int lockWhole(int fd, int operation) {
+    return current ? current->lockWhole(fd, operation) : ::flock(fd, operation);
+}
+
+int fileFlags(int fd, int cmd, int flags) {
+    return current ? current->fileFlags(fd, cmd, flags) : ::fcntl(fd, cmd, flags);
+}
+
+DIR* openListing(int fd) {
+    return current ? current->openListing(fd) : ::fdopendir(fd);
+}
+
+struct dirent* nextEntry(DIR* listing) {
+    return current ? current->nextEntry(listing) : ::readdir(listing);
+}
+
 } // namespace dbase::file_reads

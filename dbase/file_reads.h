@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -31,6 +34,16 @@ public:
     virtual int open(int dirFd, const char* name, int flags) = 0;
     // As faccessat: whether this account may read, write or pass through the entry.
     virtual int access(int dirFd, const char* name, int mode, int flags) = 0;
+    // As fcntl with F_OFD_SETLK, F_OFD_SETLKW or F_OFD_GETLK: a byte-range lock taken, let go or looked at.
+    virtual int lock(int fd, int cmd, struct flock* range) { return ::fcntl(fd, cmd, range); }
+    // As flock: a lock on the whole file (a temporary file's, held while its run lives).
+    virtual int lockWhole(int fd, int operation) { return ::flock(fd, operation); }
+    // As fcntl with F_GETFL or F_SETFL: the flags of the open file (`flags` ignored for F_GETFL).
+    virtual int fileFlags(int fd, int cmd, int flags) { return ::fcntl(fd, cmd, flags); }
+    // As fdopendir and readdir: a listing of the open folder (which takes `fd`), and its next entry
+    // (nullptr at the end, errno unchanged; or on a failure, errno set).
+    virtual DIR* openListing(int fd) { return ::fdopendir(fd); }
+    virtual struct dirent* nextEntry(DIR* listing) { return ::readdir(listing); }
 };
 
 // The layer from now on (nullptr: the system's calls). Not for use while another thread reads.
@@ -52,5 +65,11 @@ int status(int fd, struct stat* st);
 int statusAt(int dirFd, const char* name, struct stat* st, int flags);
 int open(int dirFd, const char* name, int flags);
 int access(int dirFd, const char* name, int mode, int flags);
+// As fcntl's locks, flock, fcntl's F_GETFL and F_SETFL, fdopendir and readdir.
+int lock(int fd, int cmd, struct flock* range);
+int lockWhole(int fd, int operation);
+int fileFlags(int fd, int cmd, int flags = 0);
+DIR* openListing(int fd);
+struct dirent* nextEntry(DIR* listing);
 
 } // namespace dbase::file_reads

@@ -3,6 +3,7 @@
 #include "file_writes.h"
 
 #include "error.h"
+#include "file_reads.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,7 +40,7 @@ std::filesystem::path dataFolderOf(int fd) {
 using FolderId = std::tuple<dev_t, ino_t, std::string>;
 std::optional<FolderId> folderId(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (file_reads::statusAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return std::nullopt;
     return FolderId{st.st_dev, st.st_ino, path.string()};
 }
 
@@ -103,6 +104,22 @@ int setTimes(int fd, const struct timespec times[2]) {
     return current ? current->setTimes(fd, times) : ::futimens(fd, times);
 }
 
+int makeFolder(int dirFd, const char* name, mode_t mode) {
+    return current ? current->makeFolder(dirFd, name, mode) : ::mkdirat(dirFd, name, mode);
+}
+
+int removeFolder(int dirFd, const char* name) {
+    return current ? current->removeFolder(dirFd, name) : ::unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+int setMode(int fd, mode_t mode) {
+    return current ? current->setMode(fd, mode) : ::fchmod(fd, mode);
+}
+
+int setOwner(int fd, uid_t owner, gid_t group) {
+    return current ? current->setOwner(fd, owner, group) : ::fchown(fd, owner, group);
+}
+
 namespace {
 std::string procPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -115,10 +132,13 @@ int makeUnnamed(int dirFd, int flags, mode_t mode) {
     if (fd < 0) return fd;
     // Named later through /proc/self/fd: without it (not mounted, another's mount) the file could never
     // get a name, so it is not made.
+    // A look the disk refuses counts as no way to name it: the caller makes a named file instead, whose
+    // own calls meet the disk's answer (nothing is lost or told wrong by the look).
     struct stat own {};
     struct stat reached {};
-    if (::fstat(fd, &own) == 0 && ::stat(procPath(fd).c_str(), &reached) == 0 &&
-        own.st_dev == reached.st_dev && own.st_ino == reached.st_ino)
+    if (file_reads::status(fd, &own) == 0 &&
+        file_reads::statusAt(AT_FDCWD, procPath(fd).c_str(), &reached, 0) == 0 && own.st_dev == reached.st_dev &&
+        own.st_ino == reached.st_ino)
         return fd;
     ::close(fd);
     errno = EOPNOTSUPP;

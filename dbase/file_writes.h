@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace dbase::file_writes {
 
@@ -39,6 +41,12 @@ public:
     virtual int link(int fd, int toDir, const char* to) = 0;
     // As futimens: the access and modification times of the open file (a journal's mark, say).
     virtual int setTimes(int fd, const struct timespec times[2]) = 0;
+    // As mkdirat and unlinkat with AT_REMOVEDIR: a folder made or removed (the engine's own folders).
+    virtual int makeFolder(int dirFd, const char* name, mode_t mode) { return ::mkdirat(dirFd, name, mode); }
+    virtual int removeFolder(int dirFd, const char* name) { return ::unlinkat(dirFd, name, AT_REMOVEDIR); }
+    // As fchmod and fchown: the mode, group or owner of an open file or folder.
+    virtual int setMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+    virtual int setOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 };
 
 // The layer from now on (nullptr: the system's calls). Not for use while another thread writes.
@@ -51,6 +59,10 @@ int make(int dirFd, const char* name, int flags, mode_t mode);
 int remove(int dirFd, const char* name);
 int rename(int fromDir, const char* from, int toDir, const char* to);
 int setTimes(int fd, const struct timespec times[2]);
+int makeFolder(int dirFd, const char* name, mode_t mode);
+int removeFolder(int dirFd, const char* name);
+int setMode(int fd, mode_t mode);
+int setOwner(int fd, uid_t owner, gid_t group);
 // A file made unnamed that link() can name: one the layer made, where this process can reach it through
 // /proc/self/fd; else -1 with errno EOPNOTSUPP (and as the layer's call fails).
 int makeUnnamed(int dirFd, int flags, mode_t mode);

@@ -140,7 +140,14 @@ int FolderFiles::openFile(std::string_view name, int flags, Names names) const {
         ::close(fd);
         raiseMoreNames(pathOf(n), st.st_nlink);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Blocking again. A status of the flags the disk refuses is its failure: never taken as flags
+    // (all bits set would make every later write append).
+    const int was = file_reads::fileFlags(fd, F_GETFL);
+    if (was == -1 || file_reads::fileFlags(fd, F_SETFL, was & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        refuseRead(n, err);
+    }
     return fd;
 }
 
@@ -157,7 +164,7 @@ std::optional<FolderFiles> FolderFiles::openFolder(std::string_view name) const 
 std::optional<FolderFiles> FolderFiles::makeFolder(std::string_view name, Existing existing) const {
     const std::string n(name);
     // Made narrow, then given the folder's rights through its own descriptor.
-    const bool made = ::mkdirat(fd_, n.c_str(), 0700) == 0;
+    const bool made = file_writes::makeFolder(fd_, n.c_str(), 0700) == 0;
     if (!made && (errno != EEXIST || existing == Existing::Refuse)) return std::nullopt;
     std::optional<FolderFiles> f = openFolder(n);
     if (f && made) giveRights(f->fd(), Entry::Folder);
@@ -274,7 +281,7 @@ int FolderFiles::removeTree(std::string_view name) const {
     }
     if (!sub) return errno == ENOENT ? 0 : errno;
     sub->removeAllIn();
-    return ::unlinkat(fd_, n.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    return file_writes::removeFolder(fd_, n.c_str()) == 0 ? 0 : errno;
 }
 
 void FolderFiles::removeAllIn() const {
@@ -293,16 +300,17 @@ void FolderFiles::removeFolder(std::string_view name, const FolderFiles& folder)
     const std::optional<struct stat> named = entry(name);
     if (file_reads::status(folder.fd(), &held) == 0 && named && S_ISDIR(named->st_mode) && named->st_dev == held.st_dev &&
         named->st_ino == held.st_ino)
-        (void)::unlinkat(fd_, std::string(name).c_str(), AT_REMOVEDIR);
+        (void)file_writes::removeFolder(fd_, std::string(name).c_str()); // a folder left is looked at again later
 }
 
 int FolderFiles::list(std::vector<std::string>& out) const {
     out.clear();
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags != -1 && (flags & O_PATH)) return EACCES; // a folder this account may pass through only
+    const int flags = file_reads::fileFlags(fd_, F_GETFL);
+    if (flags == -1) return errno;
+    if (flags & O_PATH) return EACCES; // a folder this account may pass through only
     const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (dup < 0) return errno;
-    DIR* dir = ::fdopendir(dup);
+    DIR* dir = file_reads::openListing(dup);
     if (!dir) {
         const int err = errno;
         ::close(dup);
@@ -313,7 +321,7 @@ int FolderFiles::list(std::vector<std::string>& out) const {
     for (;;) {
         if (fault::listingStops && (err = fault::listingStops(path_, out.size())) != 0) break;
         errno = 0;
-        const dirent* e = ::readdir(dir);
+        const dirent* e = file_reads::nextEntry(dir);
         if (!e) {
             err = errno; // 0 at the end of the folder
             break;
@@ -357,7 +365,9 @@ void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
     if (entry == Entry::File && now.st_nlink != 1) return; // another name of it may be a file of the user's elsewhere
     // The group first: changing it may clear bits that the mode then puts back. A group this
     // account is no member of stays as the system made it.
-    if (now.st_gid != here.st_gid) (void)!fchown(fd, static_cast<uid_t>(-1), here.st_gid);
+    // A right the disk refuses to give leaves the entry narrower than its folder, never wider: who
+    // lacks it is told so at the entry; nothing is stored or shown the wrong way for it.
+    if (now.st_gid != here.st_gid) (void)file_writes::setOwner(fd, static_cast<uid_t>(-1), here.st_gid);
     // A folder is only ever given rights, never has one taken: it lies in the data folder and is
     // reached through it only, so a right the data folder lacks keeps out who lacks it there, and a
     // right it lacked for a moment (its search right taken from the group as rights are changed by
@@ -367,12 +377,12 @@ void FolderFiles::giveRights(int fd, Entry entry, bool readOnly) const {
                             ? ((now.st_mode | here.st_mode) & 0777) | (here.st_mode & S_ISGID)
                         : readOnly ? here.st_mode & 0444
                                    : here.st_mode & 0666;
-    if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)!fchmod(fd, want);
+    if ((now.st_mode & 07777) != want || now.st_gid != here.st_gid) (void)file_writes::setMode(fd, want);
 }
 
 bool FolderFiles::letOwnerWrite(int fd) {
     struct stat now {};
-    return file_reads::status(fd, &now) == 0 && fchmod(fd, (now.st_mode & 07777) | S_IWUSR) == 0;
+    return file_reads::status(fd, &now) == 0 && file_writes::setMode(fd, (now.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 } // namespace dbase

@@ -259,10 +259,11 @@ void Journal::writeOwn(const std::vector<std::string_view>& pieces) {
         FolderFiles::Made made = db_.files().makeFresh(prefix, ".jnl", 0, /*readOnly=*/true);
         ownFd_ = made.fd;
         ownPath_ = folder_ / made.name;
-        if (!tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive)) {
-            const std::string path = ownPath_.string();
+        if (const Locked held = tryLock(ownFd_, lock_byte::Journal, LockKind::Exclusive); !held) {
+            const fs::path path = ownPath_;
             dropOwn();
-            raise(ErrorCode::FileLocked, path);
+            raiseIfLockFailed(held, path);
+            raise(ErrorCode::FileLocked, path.string());
         }
     }
     bool whole = false; // every byte written: a start that reads it back replays it

@@ -211,10 +211,20 @@ bool Journal::recover() {
         }
         // A journal whose lock another process holds is that process's business. One this account
         // may only read is held shared while it is replayed (the commit lock keeps other replays out).
-        if (writable ? !tryLock(j.fd, lock_byte::Journal, LockKind::Exclusive)
-                     : heldElsewhere(j.fd, lock_byte::Journal) ||
-                           !tryLock(j.fd, lock_byte::Journal, LockKind::Shared))
-            continue;
+        // A lock or a look the disk refuses is its failure: the journal stays as it is, and the
+        // recovery is refused with the disk's words naming it.
+        if (writable) {
+            const Locked held = tryLock(j.fd, lock_byte::Journal, LockKind::Exclusive);
+            raiseIfLockFailed(held, jpath);
+            if (!held) continue;
+        } else {
+            const Locked other = heldElsewhere(j.fd, lock_byte::Journal);
+            raiseIfLockFailed(other, jpath);
+            if (other) continue;
+            const Locked held = tryLock(j.fd, lock_byte::Journal, LockKind::Shared);
+            raiseIfLockFailed(held, jpath);
+            if (!held) continue;
+        }
         std::string buf;
         const Got got = readWithin(j.fd, budget, buf);
         if (got == Got::Unreadable) { // never taken for a torn one: it is kept, and waits
@@ -451,7 +461,9 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     std::map<std::string, int> fds;       // descriptors for the writes, by file name
     auto release = [&] {
         for (auto& [n, l] : tables) {
-            if (l.mine && l.fd >= 0) unlock(l.fd, lock_byte::Write);
+            // A lock the disk would not let go is let go with the descriptor: a table's own file at its
+            // close, one opened here just below.
+            if (l.mine && l.fd >= 0) (void)unlock(l.fd, lock_byte::Write);
             if (l.open && l.mine) --l.open->writeDepth_;
         }
         for (auto& [n, f] : fds)
@@ -509,8 +521,9 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                 continue;
             }
             l.fd = l.open ? l.open->fd_ : fdFor(path.filename().string());
-            if (!lockWithin(l.fd, lock_byte::Write, LockKind::Exclusive, db_.lockWait()))
-                raise(ErrorCode::FileLocked, path.string() + ": in use by another user");
+            const auto sole = lockWithin(l.fd, lock_byte::Write, LockKind::Exclusive, db_.lockWait());
+            raiseIfLockFailed(sole, path);
+            if (!sole) raise(ErrorCode::FileLocked, path.string() + ": in use by another user");
             l.mine = true;
             if (l.open) ++l.open->writeDepth_;
             tables[table] = l;

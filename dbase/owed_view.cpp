@@ -53,14 +53,17 @@ void TableFile::finishOwedLoad() {
     const Owed owed = owed_;
     const bool lock = writeDepth_ == 0 && !exclusive_;
     // A save to undo first writes: under the write lock itself.
-    if (lock && !lockWithin(fd_, lock_byte::Write, undoOwed_ ? LockKind::Exclusive : LockKind::Shared,
-                            db_ ? db_->lockWait() : 0))
-        raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
+    if (lock) {
+        const Locked held = lockWithin(fd_, lock_byte::Write, undoOwed_ ? LockKind::Exclusive : LockKind::Shared,
+                                       db_ ? db_->lockWait() : 0);
+        raiseIfLockFailed(held, path_);
+        if (!held) raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
+    }
     struct Unlock {
-        const TableFile& f;
+        TableFile& f;
         bool locked;
         ~Unlock() {
-            if (locked) unlock(f.fd_, lock_byte::Write);
+            if (locked) f.letGoWrite();
         }
     } unlockLater{*this, lock};
     try {

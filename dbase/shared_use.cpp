@@ -45,8 +45,10 @@ void TableFile::lockWrite() {
     if (readOnlyFile_) raise(ErrorCode::TableReadOnly, path_.string() + ": no write permission");
     const bool outermost = writeDepth_ == 0;
     if (outermost) {
-        if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0))
-            raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+        const Locked sole = lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_ ? db_->lockWait() : 0);
+        raiseIfLockFailed(sole, path_);
+        if (!sole) raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+        unlockOwed_ = false; // held again: let go at this lock's end
         writeDepth_ = 1;
         try {
             finishLoad();
@@ -63,7 +65,7 @@ void TableFile::lockWrite() {
             requireAtName();
         } catch (...) {
             writeDepth_ = 0;
-            unlock(fd_, lock_byte::Write);
+            letGoWrite();
             throw;
         }
     } else {
@@ -117,7 +119,11 @@ void TableFile::unlockWrite() {
     if (memoryOnly_ || writeDepth_ == 0) return;
     if (--writeDepth_ > 0) return;
     moveViewStamp(); // still under the lock: what moved the file since it was taken is this copy's
-    unlock(fd_, lock_byte::Write);
+    letGoWrite();
+}
+
+void TableFile::letGoWrite() {
+    unlockOwed_ = unlock(fd_, lock_byte::Write) != 0;
 }
 
 void TableFile::syncWithDisk() {
@@ -195,6 +201,7 @@ void TableFile::clearUnfinishedFlag() {
 
 void TableFile::refresh() {
     if (memoryOnly_ || fd_ < 0) return;
+    if (unlockOwed_ && writeDepth_ == 0) letGoWrite();
     finishLoad();
     if (exclusive_ || writeDepth_ > 0) return;
     unsigned char scratch[32];
@@ -202,13 +209,15 @@ void TableFile::refresh() {
     if (readerView_ && std::memcmp(diskHeader(scratch), readerView_->disk, HeaderSize) == 0) return;
     if (sameAsDisk(diskHeader(scratch))) return;
     // Read while no writer is half-way; a writer busy longer keeps this view until the next check.
-    if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 20)) return;
+    const Locked shared = lockWithin(fd_, lock_byte::Write, LockKind::Shared, 20);
+    raiseIfLockFailed(shared, path_);
+    if (!shared) return;
     // Let go at the end, unless a unit of work took the lock over meanwhile (lockWrite below): the
     // unit's writes are computed on this view, so the lock stays until the unit ends.
     struct Unlock {
-        const TableFile& f;
+        TableFile& f;
         ~Unlock() {
-            if (f.writeDepth_ == 0) unlock(f.fd_, lock_byte::Write);
+            if (f.writeDepth_ == 0) f.letGoWrite();
         }
     } unlockLater{*this};
     const unsigned char* h = diskHeader(scratch);
@@ -235,7 +244,7 @@ void TableFile::refresh() {
         // Settling begins with the folder sync this copy owes, which failed: the view stays until a
         // write makes it.
         if (left == Leftover::Kind::Unit && db_->journal().syncOwed()) return;
-        unlock(fd_, lock_byte::Write);
+        if (const int err = unlock(fd_, lock_byte::Write)) raiseLockFailed(path_, err);
         try {
             lockWrite(); // finishes what the other process left, then catches up
             unlockWrite();

@@ -10,6 +10,7 @@
 #include "journal.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,13 +23,17 @@ namespace {
 
 // Makes the lock file of the staging folder `folder` and takes its lock: -1 with errno where the file
 // is there already (EEXIST: a copy that took the folder for a dead one's made it first) or its lock
-// is held.
-int takeNewLock(const FolderFiles& folder) {
+// is held (EAGAIN), or the disk refused the lock (its errno, and `lockFailed` set).
+int takeNewLock(const FolderFiles& folder, bool& lockFailed) {
+    lockFailed = false;
     const int lock = file_writes::make(folder.fd(), std::string(StagingFolder::kLockName).c_str(),
                                        O_RDWR | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0 || tryLock(lock, 0, LockKind::Exclusive)) return lock;
+    if (lock < 0) return lock;
+    const Locked held = tryLock(lock, 0, LockKind::Exclusive);
+    if (held) return lock;
     ::close(lock);
-    errno = EAGAIN;
+    lockFailed = held.failed();
+    errno = held.err;
     return -1;
 }
 
@@ -38,7 +43,7 @@ StagingFolder FolderFiles::makeStaging() const {
     for (int attempt = 0;; ++attempt) {
         const std::string name = std::string(StagingFolder::kPrefix) + randomName();
         // Made narrow and left so: its files are nobody else's business until they are renamed out.
-        if (::mkdirat(fd_, name.c_str(), 0700) != 0) {
+        if (file_writes::makeFolder(fd_, name.c_str(), 0700) != 0) {
             if (errno == EEXIST && attempt < 8) continue;
             refuseMake(name, errno);
         }
@@ -62,12 +67,25 @@ StagingFolder FolderFiles::makeStaging() const {
                                                ": another entry took the place of the staging folder made; "
                                                "refused, nothing is written into it");
         }
-        (void)::fchmod(fd, 0700); // whatever the umask took away, its owner writes in it
+        // Whatever the umask took away, its owner writes in it; where the disk refuses the change to a
+        // folder that lacks those bits, nothing can be staged in it.
+        if (file_writes::setMode(fd, 0700) != 0 && (st.st_mode & 0700) != 0700) {
+            const int err = errno;
+            ::close(fd);
+            (void)file_writes::removeFolder(fd_, name.c_str());
+            raise(ErrorCode::WriteErr, pathOf(name).string() + ": " + std::strerror(err));
+        }
         FolderFiles folder(fd, pathOf(name));
         folder.rightsFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         if (staging_hooks::beforeLocking) staging_hooks::beforeLocking(pathOf(name));
-        const int lock = takeNewLock(folder);
+        bool lockFailed = false;
+        const int lock = takeNewLock(folder, lockFailed);
         if (lock >= 0) return StagingFolder(*this, std::move(folder), lock);
+        if (lockFailed) {
+            const int err = errno;
+            removeFolder(name, folder);
+            raiseLockFailed(folder.pathOf(std::string(StagingFolder::kLockName)), err);
+        }
         // Its lock file made or taken first: by a copy of this account that took the folder for a
         // dead one's (and removes it), or it is another folder of this account's renamed over the
         // fresh name; or the folder is gone (ENOENT: a member removed it, or swapped a folder of its
@@ -135,12 +153,14 @@ int lockOfDead(const FolderFiles& dir, const std::string& name) {
     const std::string lockName(StagingFolder::kLockName);
     int lock = file_reads::open(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (lock < 0 && errno == ENOENT) {
-        lock = takeNewLock(dir);
+        bool lockFailed = false; // a lock the disk refuses: its maker may live, the folder is left
+        lock = takeNewLock(dir, lockFailed);
         if (lock >= 0 || errno != EEXIST) return lock;
         lock = file_reads::open(dir.fd(), lockName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
     if (lock < 0) return -1;
     if (staging_hooks::beforeTaking) staging_hooks::beforeTaking(name);
+    // Held by its maker, or the disk refuses the lock: its maker may live, and the folder is left.
     if (tryLock(lock, 0, LockKind::Exclusive)) return lock;
     ::close(lock);
     return -1;

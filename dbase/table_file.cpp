@@ -155,14 +155,24 @@ namespace {
 
 constexpr int kOpenTries = 8;
 
-// The shared write lock a whole read of the table is made under.
+// The shared write lock a whole read of the table is made under. Let go by release(), which raises
+// the disk's failure to let it go; on the way out of a refusal the descriptor's close lets it go.
 struct ReadWhole {
     const int fd;
-    ReadWhole(int fd, const fs::path& path, int waitMs) : fd(fd) {
-        if (!lockWithin(fd, lock_byte::Write, LockKind::Shared, waitMs))
-            raise(ErrorCode::FileLocked, path.string() + ": written by another user");
+    const fs::path& path;
+    bool held = true;
+    ReadWhole(int fd, const fs::path& path, int waitMs) : fd(fd), path(path) {
+        const Locked r = lockWithin(fd, lock_byte::Write, LockKind::Shared, waitMs);
+        raiseIfLockFailed(r, path);
+        if (!r) raise(ErrorCode::FileLocked, path.string() + ": written by another user");
     }
-    ~ReadWhole() { unlock(fd, lock_byte::Write); }
+    void release() {
+        held = false;
+        if (const int err = unlock(fd, lock_byte::Write)) raiseLockFailed(path, err);
+    }
+    ~ReadWhole() {
+        if (held) (void)unlock(fd, lock_byte::Write);
+    }
     ReadWhole(const ReadWhole&) = delete;
     ReadWhole& operator=(const ReadWhole&) = delete;
 };
@@ -173,9 +183,10 @@ std::shared_ptr<TableFile> TableFile::open(Database* db, const fs::path& path, b
     for (int attempt = 0; attempt < kOpenTries; ++attempt) {
         const std::shared_ptr<TableFile> t = reach(db, path, exclusive);
         {
-            const ReadWhole whole(t->fd_, path, db->lockWait());
+            ReadWhole whole(t->fd_, path, db->lockWait());
             t->settleOrReadPast();                                       // 1
             if (t->unitAtOpen_ != UnitAtOpen::Replaced) t->loadJudged(); // 2
+            whole.release();
         }
         if (t->unitAtOpen_ == UnitAtOpen::Replaced) continue; // 5
         t->unsynced_ = db->unsynced(path);
@@ -216,7 +227,9 @@ std::shared_ptr<TableFile> TableFile::reach(Database* db, const fs::path& path, 
     // Sole use is an exclusive lock, which a descriptor opened read-only cannot hold.
     if (exclusive && t->readOnlyFile_)
         raise(ErrorCode::TableReadOnly, path.string() + ": no write permission, so not for sole use");
-    if (!tryLock(t->fd_, lock_byte::Open, exclusive ? LockKind::Exclusive : LockKind::Shared)) {
+    const Locked opened = tryLock(t->fd_, lock_byte::Open, exclusive ? LockKind::Exclusive : LockKind::Shared);
+    if (!opened) {
+        raiseIfLockFailed(opened, path);
         if (exclusive) raise(ErrorCode::NeedExclAccess, path.string());
         raise(ErrorCode::Locked, path.string());
     }
@@ -250,9 +263,10 @@ void TableFile::settleOrReadPast() {
     // once, never in turn (the copy in line waits for this very lock); where the settling could not
     // take it again, it is asked for in turn.
     const bool held = std::exchange(writeDepth_, 0) > 0;
-    if (held ? !lowerToShared(fd_, lock_byte::Write)
-             : !lockWithin(fd_, lock_byte::Write, LockKind::Shared, db_->lockWait()))
-        raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
+    const Locked shared = held ? lowerToShared(fd_, lock_byte::Write)
+                               : lockWithin(fd_, lock_byte::Write, LockKind::Shared, db_->lockWait());
+    raiseIfLockFailed(shared, path_);
+    if (!shared) raise(ErrorCode::FileLocked, path_.string() + ": written by another user");
 }
 
 // The settling of a journal that names the table, under the table's write lock; the table is read
@@ -266,9 +280,10 @@ void TableFile::settleNamed() {
             // line would wait on the one ahead, which waits for it.
             if (db_->holdsCommit()) {
                 writeDepth_ = 0;
-                unlock(fd_, lock_byte::Write);
-                if (!lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_->lockWait()))
-                    raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
+                if (const int err = unlock(fd_, lock_byte::Write)) raiseLockFailed(path_, err);
+                const Locked sole = lockWithin(fd_, lock_byte::Write, LockKind::Exclusive, db_->lockWait());
+                raiseIfLockFailed(sole, path_);
+                if (!sole) raise(ErrorCode::FileLocked, path_.string() + ": in use by another user");
                 writeDepth_ = 1;
             }
             db_->settleUnfinished(*this);

@@ -220,6 +220,8 @@ public:
     // lock stays held until the unit ends.
     void lockWrite();
     void unlockWrite();
+    // Lets go of the write lock; where the disk refuses, it is let go again later (unlockOwed_).
+    void letGoWrite();
     void syncMade();
     class WriteLock {
     public:
@@ -430,9 +432,11 @@ private:
     static std::vector<Replacement> putBack(const std::vector<Rewrite>& jobs);
     // The new files of every job, made by `make` in `staging`, renamed into place through one journal
     // of renames; `stoppedHalfWay` runs when a failure comes after the first rename.
+    // `warned`, where given, gets the warning of renames the journal was left to finish.
     static std::vector<Replacement> placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
                                              const std::function<Replacement(const Rewrite&)>& make,
-                                             const std::function<void()>& stoppedHalfWay);
+                                             const std::function<void()>& stoppedHalfWay,
+                                             std::optional<Error>* warned = nullptr);
 
     Database* db_ = nullptr;
     std::filesystem::path path_, memoPath_;
@@ -515,6 +519,9 @@ private:
     // raises, so another process sees with the record count alone whether its view is current.
     std::uint32_t changes_ = 0;
     int writeDepth_ = 0;
+    // The write lock the disk would not let go: let go again at the next read's refresh or lock (the
+    // descriptor's close lets it go in any case).
+    bool unlockOwed_ = false;
     bool heldByWork_ = false;                     // the write lock is kept until the open unit of work ends
     const unsigned char* mappedHeader_ = nullptr; // the file's first page, mapped shared
     std::size_t mappedLen_ = 0;

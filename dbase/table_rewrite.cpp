@@ -127,15 +127,17 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     struct Upgraded {
         std::vector<TableFile*> files;
         ~Upgraded() {
+            // Where the disk refuses it, the lock stays exclusive (never dropped) until the table closes.
             for (TableFile* f : files)
-                tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
+                (void)tryLock(f->fd_, lock_byte::Open, LockKind::Shared);
         }
     } upgraded;
     for (const Rewrite& job : jobs) {
         TableFile* f = job.file;
         if (f->exclusive_) continue;
-        if (!tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive))
-            raise(ErrorCode::NeedExclAccess, f->path_.string());
+        const Locked sole = tryLock(f->fd_, lock_byte::Open, LockKind::Exclusive);
+        raiseIfLockFailed(sole, f->path_);
+        if (!sole) raise(ErrorCode::NeedExclAccess, f->path_.string());
         upgraded.files.push_back(f);
     }
     std::vector<std::unique_ptr<WriteLock>> writing;
@@ -144,6 +146,7 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
 
     // The new files are made where no other account can put an entry of its own in their place.
     StagingFolder staging = db->files().makeStaging();
+    std::optional<Error> warned;
     std::vector<Replacement> ready = placeAll(
         jobs, staging,
         [&staging](const Rewrite& job) { return job.file->writeReplacement(job.keep, staging); },
@@ -154,7 +157,8 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
                 job.file->damageFacts_ = {Damage::Kind::PackStopped, 0, 0,
                                           job.file->path_.filename().string()};
             }
-        });
+        },
+        &warned);
 
     // A name is trusted only once it is the file written for it: another account may have renamed
     // a link, a pipe or a file of its own over a new file meanwhile, and the journalled rename put
@@ -163,10 +167,17 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     // the files under the tables' names, never into one no name reaches.
     // Renames the journal has still to make are checked by its replay, which takes a staged file only
     // where it is the one the journal names.
+    // A table whose own old file still stands at its name was never renamed over (the disk refused the
+    // rename, and the journal gave it up): no entry was put there, and the words are the disk's.
     std::string foreign;
+    bool neverRenamed = false;
     if (!db->journal().renamesLeft())
-        for (const Replacement& r : ready)
-            if (foreign.empty()) foreign = r.notWritten();
+        for (std::size_t i = 0; i < ready.size() && foreign.empty(); ++i) {
+            foreign = ready[i].notWritten();
+            neverRenamed = !foreign.empty() && warned &&
+                           db->files().atName(fs::path(foreign).filename().string(), jobs[i].file->fd_) ==
+                               FolderFiles::AtName::Same;
+        }
     std::vector<Replacement> restored;
     if (!foreign.empty()) {
         for (Replacement& r : ready)
@@ -181,7 +192,9 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     // Each new file under the lock mode its table had; the old files go with their locks.
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         TableFile* f = jobs[i].file;
-        if (!f->exclusive_) tryLock(ready[i].fd, lock_byte::Open, LockKind::Shared);
+        // The new file's exclusive open lock made shared: where the disk refuses, it stays exclusive
+        // (others wait for the table's close), never dropped.
+        if (!f->exclusive_) (void)tryLock(ready[i].fd, lock_byte::Open, LockKind::Shared);
         std::erase(upgraded.files, f);
         f->unmapHeader();
         ::close(f->fd_);
@@ -199,6 +212,16 @@ void TableFile::rewriteAll(const std::vector<Rewrite>& jobs) {
     }
     for (const Rewrite& job : jobs)
         job.file->tellCursors(true);
+    if (neverRenamed) {
+        // The rename's own words, which said the journal would finish it: it gave it up instead.
+        std::string words = warned->what();
+        const std::string prefix = std::string(errorName(ErrorCode::WriteErr)) + ": ";
+        const std::string later = " (the journal finishes it later)";
+        if (words.rfind(prefix, 0) == 0) words.erase(0, prefix.size());
+        if (words.size() >= later.size() && words.compare(words.size() - later.size(), later.size(), later) == 0)
+            words.erase(words.size() - later.size());
+        raise(ErrorCode::WriteErr, words + "; not replaced, the tables are kept as they were");
+    }
     if (!foreign.empty())
         raise(ErrorCode::NotPlainFile,
               foreign + ": another entry was put in place of the file the engine wrote; refused, the "
@@ -234,7 +257,7 @@ std::vector<TableFile::Replacement> TableFile::putBack(const std::vector<Rewrite
 std::vector<TableFile::Replacement>
 TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
                     const std::function<Replacement(const Rewrite&)>& make,
-                    const std::function<void()>& stoppedHalfWay) {
+                    const std::function<void()>& stoppedHalfWay, std::optional<Error>* warned) {
     Database* db = jobs.front().file->db_;
     std::vector<Replacement> ready;
     std::vector<std::pair<fs::path, fs::path>> renames;
@@ -253,12 +276,16 @@ TableFile::placeAll(const std::vector<Rewrite>& jobs, StagingFolder& staging,
         // some are still to be made, they are made now, before this file is used again; should that
         // fail too, the table takes nothing until it is opened again, and the journal finishes it.
         const std::optional<Error> warning = db->journal().replaceFiles(staging, renames);
+        if (warning && warned) *warned = warning;
         if (warning && db->journal().renamesLeft()) {
-            db->lockCommit();
+            // The commit lock the disk refuses is one more failure past the durable point: a warning.
+            bool locked = false;
             try {
+                db->lockCommit();
+                locked = true;
                 db->journal().finishPending();
             } catch (...) {
-                db->unlockCommit();
+                if (locked) db->unlockCommit();
                 // The operation stands all the same: its journal holds it, past its durable point.
                 // Where renames are still to be made, nothing is written to these tables until the
                 // journal has made them (Table::finishStoppedRewrite, at the next write); the staged
@@ -386,9 +413,12 @@ TableFile::writeNewFiles(const std::function<void(int, const fs::path&, FilePart
         r.made.push_back(name);
         const fs::path p = r.staged->pathOf(name);
         try {
-            if (part == FilePart::Data && (!tryLock(fd, lock_byte::Open, LockKind::Exclusive) ||
-                                           !tryLock(fd, lock_byte::Write, LockKind::Exclusive)))
-                raise(ErrorCode::FileLocked, p.string());
+            if (part == FilePart::Data)
+                for (const off_t byte : {lock_byte::Open, lock_byte::Write}) {
+                    const Locked sole = tryLock(fd, byte, LockKind::Exclusive);
+                    raiseIfLockFailed(sole, p);
+                    if (!sole) raise(ErrorCode::FileLocked, p.string());
+                }
             fill(fd, p, part);
             file_writes::syncAll(fd, p);
         } catch (...) {

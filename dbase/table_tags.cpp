@@ -270,6 +270,7 @@ void TableFile::saveTags() noexcept {
     if (!keepsTagsHere() || fd_ < 0 || owed_ != Owed::None) return; // a view not made whole
     if (std::all_of(tags_.begin(), tags_.end(), [](const auto& t) { return t->kept.saved(); })) return;
     if (db_->inWork() || writeDepth_ > 0) return;
+    // Held by a writer, or refused by the disk: the tag is built again at the next start.
     if (!lockWithin(fd_, lock_byte::Write, LockKind::Shared, 0)) return;
     try {
         unsigned char scratch[HeaderSize];
@@ -286,7 +287,7 @@ void TableFile::saveTags() noexcept {
     } catch (...) {
         // Saving is a shortcut for the next start; a failure only means the tag is built then.
     }
-    unlock(fd_, lock_byte::Write);
+    letGoWrite();
 }
 
 void TableFile::noteViewAtLock() {

@@ -294,8 +294,13 @@ bool save(const FolderFiles& index, const fs::path& file, const FileStamp& stamp
     }
     const int fd = tmp.fd;
     // Held while the file is written: a start that finds the file unlocked knows its writer is gone.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
-    bool ok = true;
+    // Where the disk refuses the lock, nothing is saved (the tag is built again at the next start).
+    bool ok = file_reads::lockWhole(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK;
+    if (!ok) {
+        ::close(fd);
+        (void)index.remove(tmp.name);
+        return false;
+    }
     try {
         file_writes::writeAll(fd, out.data(), out.size(), 0, index.pathOf(tmp.name));
     } catch (const Error&) {
@@ -348,7 +353,8 @@ int removeLeftovers(const FolderFiles& index) {
                 gone = true; // a link or another entry: no writer's file, the entry goes
             }
             if (fd >= 0) {
-                gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                // Held, or a lock the disk refuses: its writer may live, and the file stays.
+                gone = file_reads::lockWhole(fd, LOCK_EX | LOCK_NB) == 0;
                 ::close(fd);
             }
         } else if (middle.size() <= 9 && allOf(middle, ::isdigit)) {

@@ -70,7 +70,7 @@ void removeIfDead(int dirFd, const std::string& entry) {
     if (fd < 0) return;
     struct stat open {};
     if (file_reads::status(fd, &open) == 0 && sameFile(open, named) && ownSingleFile(open) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillOwnAt(dirFd, entry, open))
+        file_reads::lockWhole(fd, LOCK_EX | LOCK_NB) == 0 && stillOwnAt(dirFd, entry, open))
         (void)file_writes::remove(dirFd, entry.c_str());
     ::close(fd);
 }
@@ -92,13 +92,19 @@ std::string freshName(std::string_view file) {
     return std::string(prefixOf(file)) + '.' + FolderFiles::randomName() + std::string(kSuffix);
 }
 
-bool lockMade(int dirFd, const std::string& name, int fd) {
+int lockMade(int dirFd, const std::string& name, int fd) {
     // A file system that keeps no flocks (ENOLCK) takes none from no one: only a lock held is a taker.
-    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // Any other failure is the disk's.
+    if (file_reads::lockWhole(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return EEXIST;
+        if (errno != ENOLCK) return errno;
+    }
     struct stat open {};
     struct stat named {};
-    return !taken && ::fstat(fd, &open) == 0 &&
-           ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(open, named);
+    if (file_reads::status(fd, &open) != 0) return errno;
+    if (file_reads::statusAt(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? EEXIST : errno;
+    return sameFile(open, named) ? 0 : EEXIST;
 }
 
 Made makeLocked(int dirFd, std::string_view file, const std::function<int(const char* name)>& make) {
@@ -111,8 +117,15 @@ Made makeLocked(int dirFd, std::string_view file, const std::function<int(const 
         }
         // Locked before a byte is written, and then still under its name: else another run took it
         // for a dead one's between its making and the lock, and it is left to that run.
-        if (lockMade(dirFd, m.name, m.fd)) return m;
+        const int err = lockMade(dirFd, m.name, m.fd);
+        if (err == 0) return m;
         ::close(m.fd);
+        if (err != EEXIST) {
+            // The disk refused the lock or the look: its error, and the file is left to the next
+            // run's look for a dead one's.
+            errno = err;
+            return {-1, m.name};
+        }
         if (attempt >= 8) {
             errno = EEXIST;
             return {-1, m.name};
@@ -124,15 +137,16 @@ void removeDead(int dirFd, std::string_view file) {
     // A descriptor of its own: the listing's place is no one else's.
     const int listFd = file_reads::open(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return;
-    DIR* listing = ::fdopendir(listFd);
+    DIR* listing = file_reads::openListing(listFd);
     if (!listing) {
         ::close(listFd);
         return;
     }
     std::vector<std::string> found;
     int listed = 0;
-    for (const dirent* e; listed < kListedNames && found.size() < kDeadLooked && (e = ::readdir(listing));
-         ++listed)
+    // A listing the disk stops is a look cut short: what was found goes, the rest waits for a later run.
+    for (const dirent* e;
+         listed < kListedNames && found.size() < kDeadLooked && (e = file_reads::nextEntry(listing)); ++listed)
         if (isTemporaryName(e->d_name, file)) found.emplace_back(e->d_name);
     ::closedir(listing);
     for (const std::string& entry : found)

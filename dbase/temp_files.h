@@ -29,11 +29,12 @@ bool isTemporaryName(std::string_view entry, std::string_view file);
 // A fresh temporary name for `file`.
 std::string freshName(std::string_view file);
 
-// Locks the file `fd` (open for writing) just made as `name` in the folder `dirFd`: true where it got
-// the lock and the name is still that file. False where another run took the file for a dead one's
-// between its making and the lock (the lock is held, or the name is gone or another entry's). Where
-// the file system keeps no flocks the name alone decides.
-bool lockMade(int dirFd, const std::string& name, int fd);
+// Locks the file `fd` (open for writing) just made as `name` in the folder `dirFd`: 0 where it got
+// the lock and the name is still that file. EEXIST where another run took the file for a dead one's
+// between its making and the lock (the lock is held, or the name is gone or another entry's); the
+// disk's error where it refused the lock or a look. Where the file system keeps no flocks the name
+// alone decides.
+int lockMade(int dirFd, const std::string& name, int fd);
 
 struct Made {
     int fd = -1; // -1: not made, errno set
@@ -41,7 +42,8 @@ struct Made {
 };
 // A file for `file` made by `make` (given a fresh temporary name; a descriptor open for writing, or -1
 // with errno) and locked: another fresh name where the name is taken (EEXIST) or the file was taken
-// from it before the lock, up to nine times (then errno EEXIST).
+// from it before the lock, up to nine times (then errno EEXIST); -1 with the disk's errno where it
+// refused the lock or a look.
 Made makeLocked(int dirFd, std::string_view file, const std::function<int(const char* name)>& make);
 
 // Removes the files a dead writer of `file` left in the folder `dirFd` (see above). Nothing is raised:

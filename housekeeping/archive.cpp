@@ -698,8 +698,11 @@ int openForHold(const dbase::FolderFiles& folder, const std::string& name) {
 
 namespace {
 
-bool mayOnlyRead(int fd) {
-    return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+// Raises the disk's failure to tell the descriptor's flags, naming `file`.
+bool mayOnlyRead(int fd, const fs::path& file) {
+    const int flags = dbase::file_reads::fileFlags(fd, F_GETFL);
+    if (flags == -1) dbase::raise(dbase::ErrorCode::ReadErr, file.string() + ": " + std::strerror(errno));
+    return (flags & O_ACCMODE) == O_RDONLY;
 }
 
 } // namespace
@@ -709,17 +712,27 @@ void holdAlone(int fd, const fs::path& file) {
     // descriptor open for writing. A shared one, checked to be the only one, keeps no later open out:
     // another copy could open the file and take its write lock between the check and a rename, and
     // every save it then made under that lock would go into a file no name reaches.
-    if (mayOnlyRead(fd))
+    if (mayOnlyRead(fd, file))
         dbase::raise(dbase::ErrorCode::TableReadOnly,
                      file.string() + ": no write permission, so it cannot be held alone; nothing replaced");
-    if (!dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive))
-        dbase::raise(dbase::ErrorCode::NeedExclAccess, file.string());
+    const dbase::Locked sole = dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
+    dbase::raiseIfLockFailed(sole, file);
+    if (!sole) dbase::raise(dbase::ErrorCode::NeedExclAccess, file.string());
 }
 
-bool holdForReading(int fd) {
-    if (!mayOnlyRead(fd)) return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Exclusive);
-    return dbase::tryLock(fd, dbase::lock_byte::Open, dbase::LockKind::Shared) &&
-           !dbase::heldElsewhere(fd, dbase::lock_byte::Open);
+bool holdForReading(int fd, const fs::path& file) {
+    using dbase::lock_byte::Open;
+    if (!mayOnlyRead(fd, file)) {
+        const dbase::Locked sole = dbase::tryLock(fd, Open, dbase::LockKind::Exclusive);
+        dbase::raiseIfLockFailed(sole, file);
+        return bool(sole);
+    }
+    const dbase::Locked shared = dbase::tryLock(fd, Open, dbase::LockKind::Shared);
+    dbase::raiseIfLockFailed(shared, file);
+    if (!shared) return false;
+    const dbase::Locked other = dbase::heldElsewhere(fd, Open);
+    dbase::raiseIfLockFailed(other, file);
+    return !other;
 }
 
 RestoreResult restoreArchive(dbase::Database& db, const fs::path& archive,

@@ -119,12 +119,14 @@ int openForHold(const dbase::FolderFiles& folder, const std::string& name);
 // other open of the table comes in meanwhile. Raises DBIERR_NEEDEXCLACCESS naming `file` where
 // another open has it, and DBIERR_TABLEREADONLY naming it where `fd` may only read it (this account
 // has no write permission): such a descriptor can hold no exclusive lock, so the file cannot be held
-// alone, and nothing may rename over it.
+// alone, and nothing may rename over it. The disk's failure at the lock is raised as a read error
+// naming `file`, never as another open.
 void holdAlone(int fd, const std::filesystem::path& file);
 // Takes the open lock through `fd` for reading the file (a backup), without waiting: exclusively as
 // holdAlone() does, or, through a descriptor that may only read, shared while no other open holds
 // it, which keeps every open for sole use out but not a later shared open. False where another open
-// has the file; the lock is held until `fd` is closed.
-bool holdForReading(int fd);
+// has the file; the lock is held until `fd` is closed. The disk's failure at the lock is raised as a
+// read error naming `file`.
+bool holdForReading(int fd, const std::filesystem::path& file);
 
 } // namespace housekeeping

@@ -170,7 +170,7 @@ ExclusiveFiles::ExclusiveFiles(store::TDataModule2& dm) {
             const int fd = openForHold(db.files(), name);
             if (fd < 0) continue; // a missing file fails the run where it is read
             f.fd = fd;
-            if (!holdForReading(fd)) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
+            if (!holdForReading(fd, f.path)) dbase::raise(dbase::ErrorCode::NeedExclAccess, f.path.string());
         }
     } catch (...) {
         letGo();

@@ -4,6 +4,7 @@
 #include "housekeeping/record_export.h"
 
 #include "dbase/codepage.h"
+#include "dbase/file_reads.h"
 #include "dbase/number_text.h"
 #include "dbase/record.h"
 #include "dbase/table.h"
@@ -13,13 +14,18 @@
 #include "store/data_module.h"
 #include "store/share.h"
 #include "ui/application.h"
+#include "ui/error_text.h"
 #include "ui/services.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace housekeeping {
 
@@ -181,8 +187,18 @@ bool refused(store::TDataModule2& dm, const RecordExportDialogDef& def, const QS
 // False when the file exists and the user keeps it. What the export would refuse (a file or a folder
 // the account may not write) is refused before the question, in the export's words: the answer would
 // change nothing.
+// The look at the name passes the read layer; one the disk refuses tells nothing of what stands there,
+// so nothing is replaced without the question: the export is refused in the system's words.
 bool mayWrite(const QString& fileName) {
-    if (!QFileInfo::exists(fileName)) return true;
+    struct stat st {};
+    if (dbase::file_reads::statusAt(AT_FDCWD, QFile::encodeName(fileName).constData(), &st, 0) != 0) {
+        const int err = errno;
+        if (err == ENOENT) return true;
+        ExportFile::check(fileName); // its own look at the name refuses in the export's words
+        throw ExportError(q("Az export állomány nem készíthető el: %1\n%2")
+                              .arg(fileName, ui::systemErrorText(std::error_code(err, std::generic_category())))
+                              .toStdString());
+    }
     ExportFile::check(fileName);
     return ui::services().ask(q(exporttext::OverwriteQuestion), q(exporttext::OverwriteCaption));
 }

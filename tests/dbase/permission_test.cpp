@@ -120,7 +120,7 @@ TEST(ReadOnlyDescriptor, TakesTheWriteLockSharedInTurnAndNeverExclusive) {
     ASSERT_GE(reader, 0);
     ASSERT_GE(writer, 0);
     EXPECT_TRUE(lockWithin(reader, lock_byte::Write, LockKind::Shared, 0));
-    unlock(reader, lock_byte::Write);
+    EXPECT_EQ(0, unlock(reader, lock_byte::Write));
     EXPECT_FALSE(lockWithin(reader, lock_byte::Write, LockKind::Exclusive, 0));
 
     // A writer holding the lock: the reader waits in turn and has it once the writer lets go.
@@ -128,12 +128,12 @@ TEST(ReadOnlyDescriptor, TakesTheWriteLockSharedInTurnAndNeverExclusive) {
     EXPECT_FALSE(lockWithin(reader, lock_byte::Write, LockKind::Shared, 0));
     std::thread letGo([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        unlock(writer, lock_byte::Write);
+        EXPECT_EQ(0, unlock(writer, lock_byte::Write));
     });
     EXPECT_TRUE(lockWithin(reader, lock_byte::Write, LockKind::Shared, 10000));
     letGo.join();
     EXPECT_FALSE(heldElsewhere(writer, lock_byte::WriteTurn)) << "the turn is given back";
-    unlock(reader, lock_byte::Write);
+    EXPECT_EQ(0, unlock(reader, lock_byte::Write));
     ::close(reader);
     ::close(writer);
 }

@@ -274,14 +274,14 @@ TEST_P(BoundedWait, EndsAtItsBoundAndLeavesNoSignalBehind) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GE(msSince(t1), 30.0);
     // The turn was let go with the wait: once the holder lets go, one attempt takes the lock.
-    unlock(holder, GetParam());
+    EXPECT_EQ(0, unlock(holder, GetParam()));
     EXPECT_TRUE(lockWithin(waiter, GetParam(), LockKind::Exclusive, 0));
 }
 
 TEST_P(BoundedWait, ALockLetGoMidWaitIsTaken) {
     auto release = std::async(std::launch::async, [this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        unlock(holder, GetParam());
+        EXPECT_EQ(0, unlock(holder, GetParam()));
     });
     EXPECT_TRUE(lockWithin(waiter, GetParam(), LockKind::Exclusive, 20000));
     release.get();
@@ -293,7 +293,7 @@ TEST_P(BoundedWait, WaitsOnTwoThreadsEndEachAtItsOwnBound) {
     const int second = ::open((dir.path() / "f.dbf").c_str(), O_RDWR | O_CLOEXEC);
     auto shortWait = std::async(std::launch::async, [&] {
         const auto t0 = std::chrono::steady_clock::now();
-        const bool got = lockWithin(second, GetParam(), LockKind::Exclusive, 100);
+        const bool got = bool(lockWithin(second, GetParam(), LockKind::Exclusive, 100));
         return std::make_pair(got, msSince(t0));
     });
     const auto t0 = std::chrono::steady_clock::now();

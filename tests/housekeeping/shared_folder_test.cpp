@@ -221,7 +221,7 @@ TEST(SharedFolder, AnAccountThatMayOnlyReadADataFileReplacesItNeverAndNoSaveIsLo
          [&](dbase::Database& db, const fs::path& archive) {
              // As the run takes its set (ExclusiveFiles) and hands it to the restore.
              const int fd = housekeeping::openForHold(db.files(), "Gep.dbf");
-             if (fd < 0 || !housekeeping::holdForReading(fd))
+             if (fd < 0 || !housekeeping::holdForReading(fd, db.resolve("Gep.dbf")))
                  throw std::runtime_error("the run's hold refused");
              const std::vector<housekeeping::ArchiveEntry> held = {{"Gep.dbf", db.resolve("Gep.dbf"), fd}};
              restored(housekeeping::restoreArchive(db, archive, restorable, "", {}, held));

@@ -142,12 +142,44 @@ public:
     int access(int dirFd, const char* name, int mode, int flags) override {
         return fails(CallKind::Read, "access") ? -1 : ::faccessat(dirFd, name, mode, flags);
     }
+    // A lock is taken for a read or for a write: its failure may be told as either.
+    int lock(int fd, int cmd, struct flock* range) override {
+        return failsLock("lock") ? -1 : ::fcntl(fd, cmd, range);
+    }
+    int lockWhole(int fd, int operation) override {
+        return failsLock("lockWhole") ? -1 : ::flock(fd, operation);
+    }
+    int fileFlags(int fd, int cmd, int flags) override {
+        return fails(CallKind::Read, "fileFlags") ? -1 : ::fcntl(fd, cmd, flags);
+    }
+    DIR* openListing(int fd) override {
+        return fails(CallKind::Read, "openListing") ? nullptr : ::fdopendir(fd);
+    }
+    struct dirent* nextEntry(DIR* listing) override {
+        return fails(CallKind::Read, "nextEntry") ? nullptr : ::readdir(listing);
+    }
+    int makeFolder(int dirFd, const char* name, mode_t mode) override {
+        return fails(CallKind::Change, "makeFolder") ? -1 : ::mkdirat(dirFd, name, mode);
+    }
+    int removeFolder(int dirFd, const char* name) override {
+        return fails(CallKind::Change, "removeFolder") ? -1 : ::unlinkat(dirFd, name, AT_REMOVEDIR);
+    }
+    int setMode(int fd, mode_t mode) override { return fails(CallKind::Change, "setMode") ? -1 : ::fchmod(fd, mode); }
+    int setOwner(int fd, uid_t owner, gid_t group) override {
+        return fails(CallKind::Change, "setOwner") ? -1 : ::fchown(fd, owner, group);
+    }
 
 private:
     FaultPlan plan_;
     bool installed_ = false;
     bool searchTaken_ = false;
     mode_t searchMode_ = 0;
+
+    bool failsLock(const char* name) {
+        const bool failed = fails(CallKind::Read, name);
+        if (failed) changeFailed = true;
+        return failed;
+    }
 
     bool fails(CallKind kind, const char* name) {
         ++calls;
