@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fnmatch.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,10 +151,22 @@ struct World {
 };
 
 // The fixture: items with memos (one deleted, so a pack has something to do), and the names.
-void makeFixture(const fs::path& folder) {
+// With `memoBlock` other than 512, the memo file's blocks are that long (its header stays 512 bytes:
+// the first free block is the one after it).
+void makeFixture(const fs::path& folder, std::uint16_t memoBlock = 512) {
     Database db(folder);
     db.createTable(kItems, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
     db.createTable(kNames, {{"NEV", 'C', 20, 0}});
+    if (memoBlock != 512) {
+        std::fstream memo(folder / "Tetel.dbt", std::ios::in | std::ios::out | std::ios::binary);
+        const std::uint32_t firstFree = 512 / memoBlock;
+        const unsigned char head[4] = {static_cast<unsigned char>(firstFree), 0, 0, 0};
+        memo.write(reinterpret_cast<const char*>(head), 4);
+        memo.seekp(20);
+        const unsigned char size[2] = {static_cast<unsigned char>(memoBlock & 0xFF),
+                                       static_cast<unsigned char>(memoBlock >> 8)};
+        memo.write(reinterpret_cast<const char*>(size), 2);
+    }
     Table items(db, kItems);
     items.open();
     for (const auto& [name, memo] : std::vector<std::pair<const char*, const char*>>{
@@ -631,6 +644,19 @@ const std::vector<KnownFailure> kKnownFailures = {
     {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * once ESTALE", "a start once the disk answers is refused", kJournalTakenAsTorn},
     {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
     {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it as before it", kJournalTakenAsTorn},
+    // The other fixtures: blocks of 64 bytes in the memo file; another copy's journal.
+    {"an emptying", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Emptying", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/OtherCopysJournal_SaveWithMemo", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_Pack", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_SaveWithMemo", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_UnitOverTwoTables", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Emptying", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/OtherCopysJournal_SaveWithMemo", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_Pack", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_SaveWithMemo", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_UnitOverTwoTables", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an open", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Open", "call * once *", "the * shows", kJournalTakenAsTorn},
+    {"an open", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Open", "call * once *", "the files hold", kJournalTakenAsTorn},
 };
 
 // A problem's judgement without the rows it quotes (a known failure's `wrong`).
@@ -662,7 +688,7 @@ public:
         const bool listing = std::getenv("KELVARO_MATRIX_LIST") != nullptr;
         for (const auto& [cell, problems] : problems_)
             for (const std::string& p : problems) {
-                if (p.rfind("(the operation was", 0) == 0) continue;
+                if (p.rfind("(the operation ", 0) == 0) continue; // what the operation said, shown beside each problem
                 if (listed(cell, p)) continue;
                 s += "\n  " + cell + ": " + p + " " + problems.back();
                 if (listing)
@@ -863,21 +889,29 @@ std::string wordsOf(const Outcome& o) {
     return std::string("(the operation was ") + nameOf(o.word) + (o.words.empty() ? "" : ": " + o.words) + ")";
 }
 
+// The operation under `plan` in `folder`, the program ended while the disk refuses: its word (its words
+// are judged by its single cells), and in `problems` what the end did wrong.
+Outcome endedAt(const Operation& op, const fs::path& folder, const FaultPlan& plan,
+                std::vector<std::string>& problems) {
+    World w;
+    if (std::string no = openWorld(w, folder, op); !no.empty()) {
+        problems.push_back(no);
+        return {Word::Refused, no};
+    }
+    std::vector<std::string> judgedElsewhere;
+    FaultyDisk disk(plan);
+    disk.install();
+    const Outcome o = runJudged(op, w, disk, plan, judgedElsewhere);
+    endProgram(w, problems);
+    return o;
+}
+
 // The cell's operation under `plan`, the program ended in process while the disk refuses, a new start
 // once it answers.
 std::vector<std::string> endedCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
                                    const State& before, const State& after, const std::string& cellName) {
     std::vector<std::string> problems;
-    World w;
-    if (std::string no = openWorld(w, folder, op); !no.empty()) return {no};
-    Outcome o;
-    {
-        std::vector<std::string> judgedElsewhere; // the operation's words: its single cells judge them
-        FaultyDisk disk(plan);
-        disk.install();
-        o = runJudged(op, w, disk, plan, judgedElsewhere);
-        endProgram(w, problems);
-    }
+    const Outcome o = endedAt(op, folder, plan, problems);
     printCell(cellName, o);
     laterStarts(folder, o, before, after, std::nullopt, problems);
     if (!problems.empty()) problems.push_back(wordsOf(o));
@@ -886,8 +920,10 @@ std::vector<std::string> endedCell(const Operation& op, const fs::path& folder, 
 
 // The cell's operation under `plan` in a forked child, killed at the moment it gives its word (sent
 // through a pipe); a new start once the disk answers.
+// With `judge` false, only the word is told (its name, alone), and no start is made.
 std::vector<std::string> killedCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
-                                    const State& before, const State& after, const std::string& cellName) {
+                                    const State& before, const State& after, const std::string& cellName,
+                                    bool judge = true) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {std::string("no pipe: ") + std::strerror(errno)};
     std::fflush(nullptr);
@@ -941,34 +977,19 @@ std::vector<std::string> killedCell(const Operation& op, const fs::path& folder,
     if (message[0] == 'x') return {"the program could not run the operation: " + message.substr(1)};
     std::vector<std::string> problems;
     const Outcome o{Word(message[0] - '0'), message.substr(1)};
+    if (!judge) return {nameOf(o.word)};
     printCell(cellName, o);
     laterStarts(folder, o, before, after, std::nullopt, problems);
     if (!problems.empty()) problems.push_back(wordsOf(o));
     return problems;
 }
 
-// The operation's call N failing (`plan`), the program ended while the disk refuses, the next start
-// (its open and recovery, reading every table) meeting its call M failing (`startPlan`), and the
-// starts after it once the disk answers. Whether the start reached its call M.
-bool restartedTwiceCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
-                        const FaultPlan& startPlan, const State& before, const State& after,
-                        const std::string& cellName, std::vector<std::string>& problems, Word& word) {
-    World w;
-    if (std::string no = openWorld(w, folder, op); !no.empty()) {
-        problems.push_back(no);
-        return false;
-    }
-    Outcome o;
-    {
-        // The operation's own words are judged by its single cells.
-        std::vector<std::string> judgedElsewhere;
-        FaultyDisk disk(plan);
-        disk.install();
-        o = runJudged(op, w, disk, plan, judgedElsewhere);
-        endProgram(w, problems);
-    }
+// A start over `folder`, where the program ended after the word `o`, meeting `startPlan` (its open,
+// recovery and reads of every table), then the starts after it once the disk answers. Whether the
+// start reached its call.
+bool restartedCell(const fs::path& folder, const Outcome& o, const FaultPlan& startPlan, const State& before,
+                   const State& after, const std::string& cellName, std::vector<std::string>& problems) {
     printCell(cellName, o);
-    word = o.word;
     std::optional<State> seen;
     bool reached = false;
     {
@@ -1116,11 +1137,13 @@ protected:
                 mine.push_back(n);
         return mine;
     }
+public:
     static bool chosen(long n, long then) {
         if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && std::atol(only) != n) return false;
         if (const char* m = std::getenv("KELVARO_MATRIX_THEN"); m && std::atol(m) != then) return false;
         return true;
     }
+protected:
     static void sayIfNoneRan(const Verdict& v, const Operation& op, const char* test) {
         if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && v.cells == 0)
             std::fprintf(stderr, "%s, %s: no cell of call %s ran in this shard\n", op.what, test, only);
@@ -1173,39 +1196,38 @@ TEST_P(RestartMatrix, EverySecondFaultOverARestart) {
     Verdict v(m.op);
     v.sampled = v.sampled || kRestartStride > 1;
     long cell = 0;
-    bool storedOnceJudged = false, storedOnceLast = false;
+    bool storedOnceJudged = false;
     for (long n : calls(m.calls, kRestartStride))
         for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood}) {
-            storedOnceJudged = storedOnceJudged || storedOnceLast;
-            storedOnceLast = false;
+            const FaultPlan plan{mode, n, 0, EIO, {}};
+            bool skipRest = false;
             for (FaultPlan::Mode startMode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
-                for (long at = 1;; ++at) {
-                    const FaultPlan plan{mode, n, 0, EIO, {}};
+                for (long at = 1; at < 1000 && !skipRest; ++at) {
                     const FaultPlan startPlan{startMode, at, 0, ESTALE, {}};
                     const std::string name = planName(m, plan) + ", ended; the start's call " +
                                              std::to_string(at) + " " + testsupport::nameOf(startMode) + " ESTALE";
-                    if (!chosen(n, at)) {
-                        if (at > 1000) break;
-                        continue;
-                    }
+                    if (!chosen(n, at)) continue;
+                    // Each cell runs the operation in a folder of its own: a journal of renames names
+                    // its staged files by their place on the disk, which a copy would not keep.
                     const fs::path folder = root.path() / ("twice" + std::to_string(++cell));
                     copyFolder(m.fixture, folder);
                     std::vector<std::string> problems;
-                    Word word = Word::Stored;
-                    const bool reached = restartedTwiceCell(m.op, folder, plan, startPlan, m.before, m.after,
-                                                            name, problems, word);
+                    const Outcome o = endedAt(m.op, folder, plan, problems);
+                    // A fault the operation met once and stored past without a word leaves the start
+                    // what an untroubled operation leaves: the first such call's cells stand for all.
+                    if (mode == FaultPlan::Mode::Once && o.word == Word::Stored && at == 1 &&
+                        startMode == FaultPlan::Mode::Once) {
+                        if (storedOnceJudged) skipRest = true;
+                        storedOnceJudged = true;
+                    }
+                    const bool reached =
+                        !skipRest && restartedCell(folder, o, startPlan, m.before, m.after, name, problems);
                     std::error_code ec;
                     fs::remove_all(folder, ec);
                     if (!reached) break; // past the start's last call
                     v.add(name, problems);
-                    // A fault the operation met once and stored past without a word leaves the start
-                    // what an untroubled operation leaves: the first such call's cells stand for all.
-                    if (mode == FaultPlan::Mode::Once && word == Word::Stored) {
-                        if (storedOnceJudged) break;
-                        storedOnceLast = true;
-                    }
                 }
-            }
+        }
     sayIfNoneRan(v, m.op, "second faults over a restart");
     EXPECT_EQ(v.report(), "");
     RecordProperty("cells", std::to_string(v.cells));
@@ -1301,5 +1323,109 @@ TEST(FaultMatrixJudge, RejectsEveryWrongRefusal) {
         EXPECT_EQ(misread(Outcome{c.word, ""}, c.got, before, after).empty(), c.right)
             << nameOf(c.word) << ", read as " << text(c.got);
 }
+
+// --- Other fixtures --------------------------------------------------------------------------------
+//
+// The same cells over a folder whose memo file has blocks of 64 bytes, and over one holding another
+// copy's journal: a unit told stored with a warning (its writes after the durable point refused) in a
+// copy killed at that word, its tables flagged and its journal left for the next open to finish.
+
+enum class Fixture { SmallMemoBlocks, OtherCopysJournal };
+struct FixtureCase {
+    Fixture fixture;
+    std::size_t operation;
+    const char* name;
+};
+const FixtureCase kFixtureCases[] = {
+    {Fixture::SmallMemoBlocks, 0, "SmallMemoBlocks_SaveWithMemo"},
+    {Fixture::SmallMemoBlocks, 1, "SmallMemoBlocks_UnitOverTwoTables"},
+    {Fixture::SmallMemoBlocks, 3, "SmallMemoBlocks_Pack"},
+    {Fixture::OtherCopysJournal, 2, "OtherCopysJournal_Open"},
+    {Fixture::OtherCopysJournal, 0, "OtherCopysJournal_SaveWithMemo"},
+    {Fixture::OtherCopysJournal, 4, "OtherCopysJournal_Emptying"},
+};
+
+// The other copy's unit: the names get a row and an item a new memo, in one unit.
+const Operation kOtherCopysUnit{"another copy's unit", true, false, [](World& w) -> std::optional<Error> {
+                                    UnitOfWork unit(*w.db);
+                                    w.own->findKey(KeyValue("citrom"));
+                                    w.own->edit();
+                                    w.own->setMemo("MEGJ", "a másik példány jegyzete");
+                                    w.own->post();
+                                    w.names->insert();
+                                    w.names->setString("NEV", "masik");
+                                    w.names->post();
+                                    return unit.commit();
+                                }};
+
+// Makes `folder` a fixture holding another copy's journal: the unit above, the disk refusing from
+// its first call after the durable point on, in a copy killed at its word. Whether one was made.
+bool makeJournalFixture(const fs::path& folder, const fs::path& scratch) {
+    const fs::path plain = scratch / "plain";
+    fs::create_directories(plain);
+    makeFixture(plain);
+    for (long n = 1; n < 400; ++n) {
+        fs::remove_all(folder);
+        copyFolder(plain, folder);
+        const std::string probe = "probe";
+        // The killed copy's word; the cell's problems are not this fixture's concern.
+        const std::vector<std::string> said =
+            killedCell(kOtherCopysUnit, folder, FaultPlan{FaultPlan::Mode::ForGood, n, 0, EIO, {}}, {}, {}, probe,
+                       /*judge=*/false);
+        if (!said.empty() && said.front() == nameOf(Word::Warned)) {
+            bool journal = false;
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                journal = journal || e.path().extension() == ".jnl";
+            if (journal) return true;
+        }
+    }
+    return false;
+}
+
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OtherFixtures : public ::testing::TestWithParam<FixtureCase> {
+protected:
+    testsupport::TempDir root{"kelvaro-matrix-fixtures", /*inMemory=*/true};
+};
+
+// Each call failing once and for good; and for good, the program ended in process and killed at the
+// word, a new start once the disk answers.
+TEST_P(OtherFixtures, EveryCallFailingEndedAndKilled) {
+    const FixtureCase& c = GetParam();
+    const fs::path fixture = root.path() / "fixture";
+    fs::create_directories(fixture);
+    if (c.fixture == Fixture::SmallMemoBlocks)
+        makeFixture(fixture, 64);
+    else
+        ASSERT_TRUE(makeJournalFixture(fixture, root.path())) << "no copy left its journal at a warning";
+    Matrix m(operations()[c.operation], fixture);
+    m.measure(root.path() / "measure");
+    long cell = 0;
+    for (long n = 1; n <= m.calls; ++n) {
+        for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+            for (int err : {EIO, ESTALE})
+                m.cell(root.path(), FaultPlan{mode, n, 0, err, {}});
+        if (!RestartMatrix::chosen(n, 0)) continue;
+        const FaultPlan plan{FaultPlan::Mode::ForGood, n, 0, EIO, {}};
+        for (bool killed : {false, true}) {
+            const std::string name = planName(m, plan) + (killed ? ", killed" : ", ended");
+            const fs::path folder = root.path() / ("restart" + std::to_string(++cell));
+            copyFolder(m.fixture, folder);
+            m.verdict.add(name, killed ? killedCell(m.op, folder, plan, m.before, m.after, name)
+                                       : endedCell(m.op, folder, plan, m.before, m.after, name));
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+    m.sayIfNoneRan("other fixtures");
+    EXPECT_EQ(m.report(), "");
+    RecordProperty("cells", std::to_string(m.verdict.cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OtherFixtures, ::testing::ValuesIn(kFixtureCases),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
 
 } // namespace
