@@ -644,6 +644,35 @@ const std::vector<KnownFailure> kKnownFailures = {
     {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * once ESTALE", "a start once the disk answers is refused", kJournalTakenAsTorn},
     {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
     {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it as before it", kJournalTakenAsTorn},
+    // A fault passed without a word, then the disk refusing for good, the program ended.
+    {"a save with a memo", "AFaultPassedSilentlyThenTheEnd/SaveWithMemo_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "AFaultPassedSilentlyThenTheEnd/SaveWithMemo_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part0", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part1", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part0", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part1", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part0", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part1", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
     // The other fixtures: blocks of 64 bytes in the memo file; another copy's journal.
     {"an emptying", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Emptying", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
     {"a save with a memo", "EveryCallFailingEndedAndKilled/OtherCopysJournal_SaveWithMemo", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
@@ -1229,6 +1258,40 @@ TEST_P(RestartMatrix, EverySecondFaultOverARestart) {
                 }
         }
     sayIfNoneRan(v, m.op, "second faults over a restart");
+    EXPECT_EQ(v.report(), "");
+    RecordProperty("cells", std::to_string(v.cells));
+}
+
+// A fault the operation passed without a word (call N failing once, the operation stored all the
+// same: the engine took the failed call for something), then the disk refusing for good from each
+// later call N+M, the program ended, a new start once the disk answers: what the engine took the
+// failed call for, it wrote into what the next start reads.
+TEST_P(RestartMatrix, AFaultPassedSilentlyThenTheEnd) {
+    Matrix m(op(), fixture());
+    m.measure(root.path() / "measure");
+    Verdict v(m.op);
+    long cell = 0;
+    for (long n : calls(m.calls, 1)) {
+        {
+            const fs::path folder = root.path() / "probe";
+            copyFolder(m.fixture, folder);
+            std::vector<std::string> ignored;
+            const Outcome o = endedAt(m.op, folder, FaultPlan{FaultPlan::Mode::Once, n, 0, EIO, {}}, ignored);
+            fs::remove_all(folder);
+            if (o.word != Word::Stored) continue;
+        }
+        for (long then = 1; n + then <= m.calls; ++then) {
+            if (!chosen(n, then)) continue;
+            const FaultPlan plan{FaultPlan::Mode::OnceThenForGood, n, then, EIO, {}, ESTALE};
+            const std::string name = planName(m, plan) + ", from call " + std::to_string(n + then) + " ESTALE, ended";
+            const fs::path folder = root.path() / ("silent" + std::to_string(++cell));
+            copyFolder(m.fixture, folder);
+            v.add(name, endedCell(m.op, folder, plan, m.before, m.after, name));
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+    sayIfNoneRan(v, m.op, "a fault passed silently");
     EXPECT_EQ(v.report(), "");
     RecordProperty("cells", std::to_string(v.cells));
 }

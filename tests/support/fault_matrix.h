@@ -35,17 +35,19 @@ struct FaultPlan {
         ForGood, // call `at` and every later one fail, until the disk answers
         Twice,   // call `at` fails, and call `at` + `then`
         Search,  // from call `at`, `folder` lets this account pass no more (the calls themselves run)
+        OnceThenForGood, // call `at` fails, and call `at` + `then` and every later one
     };
     Mode mode = Mode::None;
     long at = 0;
     long then = 0;
     int err = EIO;
     std::filesystem::path folder; // for Search
-    int thenErr = 0;              // for Twice: the second fault's errno (0: the same as the first's)
+    int thenErr = 0; // for Twice and OnceThenForGood: the later faults' errno (0: the same as the first's)
 };
 
 inline const char* nameOf(FaultPlan::Mode m) {
-    static const char* const names[] = {"none", "once", "for good", "twice", "search right lost"};
+    static const char* const names[] = {"none", "once", "for good", "twice", "search right lost",
+                                        "once, then for good"};
     return names[int(m)];
 }
 
@@ -191,6 +193,9 @@ private:
         case M::Twice:
             fail = calls == plan_.at || calls == plan_.at + plan_.then;
             break;
+        case M::OnceThenForGood:
+            fail = calls == plan_.at || calls >= plan_.at + plan_.then;
+            break;
         case M::Search:
             if (calls == plan_.at && !searchTaken_) {
                 struct stat st {};
@@ -204,7 +209,8 @@ private:
         if (!fail) return false;
         ++failed;
         (kind == CallKind::Read ? readFailed : changeFailed) = true;
-        const int err = plan_.mode == FaultPlan::Mode::Twice && calls != plan_.at && plan_.thenErr
+        const int err = (plan_.mode == FaultPlan::Mode::Twice || plan_.mode == FaultPlan::Mode::OnceThenForGood) &&
+                                calls != plan_.at && plan_.thenErr
                             ? plan_.thenErr
                             : plan_.err;
         failures.push_back({kind, err, target == Target::Folder, openToWrite, name});
