@@ -30,12 +30,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fnmatch.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -145,10 +151,22 @@ struct World {
 };
 
 // The fixture: items with memos (one deleted, so a pack has something to do), and the names.
-void makeFixture(const fs::path& folder) {
+// With `memoBlock` other than 512, the memo file's blocks are that long (its header stays 512 bytes:
+// the first free block is the one after it).
+void makeFixture(const fs::path& folder, std::uint16_t memoBlock = 512) {
     Database db(folder);
     db.createTable(kItems, {{"NEV", 'C', 20, 0}, {"MEGJ", 'M', 10, 0}});
     db.createTable(kNames, {{"NEV", 'C', 20, 0}});
+    if (memoBlock != 512) {
+        std::fstream memo(folder / "Tetel.dbt", std::ios::in | std::ios::out | std::ios::binary);
+        const std::uint32_t firstFree = 512 / memoBlock;
+        const unsigned char head[4] = {static_cast<unsigned char>(firstFree), 0, 0, 0};
+        memo.write(reinterpret_cast<const char*>(head), 4);
+        memo.seekp(20);
+        const unsigned char size[2] = {static_cast<unsigned char>(memoBlock & 0xFF),
+                                       static_cast<unsigned char>(memoBlock >> 8)};
+        memo.write(reinterpret_cast<const char*>(size), 2);
+    }
     Table items(db, kItems);
     items.open();
     for (const auto& [name, memo] : std::vector<std::pair<const char*, const char*>>{
@@ -394,58 +412,96 @@ void writeAgain(World& w, State& state) {
     state.names.push_back({false, "utolso", ""});
 }
 
-// Runs one cell in the folder `folder` (a copy of the fixture); its problems, each prefixed with the
-// cell's name.
-std::vector<std::string> runCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
-                                 const State& before, const State& after) {
-    std::vector<std::string> problems;
-    World w;
+// The word an operation gave its user: stored, stored with a warning (a step after its durable point
+// failed), refused, or refused saying that the next open of the folder may still complete or drop it.
+enum class Word { Stored, Warned, Refused, LeftToNextOpen };
+
+const char* nameOf(Word w) {
+    static const char* const names[] = {"stored", "stored with a warning", "refused", "left to the next open"};
+    return names[int(w)];
+}
+
+struct Outcome {
+    Word word = Word::Stored;
+    std::string words; // the warning's or the refusal's text
+};
+
+// Runs the operation on `w` under `disk` (installed by the caller); its word, and in `problems` what
+// is wrong with its words.
+Outcome runJudged(const Operation& op, World& w, const FaultyDisk& disk, const FaultPlan& plan,
+                  std::vector<std::string>& problems) {
+    Outcome o;
+    try {
+        if (std::optional<Error> warning = op.run(w)) {
+            o = {Word::Warned, warning->what()};
+            if (std::string wrong = wrongWords(*warning, disk, plan); !wrong.empty())
+                problems.push_back("its warning is " + wrong);
+        }
+    } catch (const Error& e) {
+        o = {testsupport::leftToNextOpen(e) ? Word::LeftToNextOpen : Word::Refused, e.what()};
+        if (std::string wrong = wrongWords(e, disk, plan); !wrong.empty())
+            problems.push_back("refused " + wrong);
+    } catch (const std::exception& e) {
+        o = {Word::Refused, e.what()};
+        problems.push_back(std::string("refused with no engine error: ") + e.what());
+    }
+    if (o.word != Word::Stored && o.word != Word::Warned && !disk.failed && plan.mode != FaultPlan::Mode::Search)
+        problems.push_back("refused where no call failed");
+    return o;
+}
+
+// KELVARO_MATRIX_CALL=N: each cell run is printed with its plan and the operation's words.
+void printCell(const std::string& cell, const Outcome& o) {
+    if (std::getenv("KELVARO_MATRIX_CALL"))
+        std::fprintf(stderr, "cell %s: %s%s%s\n", cell.c_str(), nameOf(o.word), o.words.empty() ? "" : ": ",
+                     o.words.c_str());
+}
+
+// The cell's world in `folder`, opened where the operation runs on it; "" or why it would not open.
+std::string openWorld(World& w, const fs::path& folder, const Operation& op) {
     w.folder = folder;
     try {
         if (op.inWorld) w.open(op.exclusive);
     } catch (const Error& e) {
-        return {std::string("the world would not open: ") + e.what()};
+        return std::string("the world would not open: ") + e.what();
     }
+    return "";
+}
+
+// Gives up each cursor's edit (`close`: closes each cursor), which never refuses; `when` names the
+// moment in a problem.
+void everyCursor(World& w, bool close, const std::string& when, std::vector<std::string>& problems) {
+    for (Table* t : w.cursors()) {
+        try {
+            close ? t->close() : t->cancel();
+        } catch (const Error& e) {
+            problems.push_back(t->fileName() + (close ? " close()" : " cancel()") + when + " refused: " + e.what());
+        }
+    }
+}
+
+// Runs one cell in the folder `folder` (a copy of the fixture); its problems, each prefixed with the
+// cell's name.
+std::vector<std::string> runCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
+                                 const State& before, const State& after, const std::string& cellName = {}) {
+    std::vector<std::string> problems;
+    World w;
+    if (std::string no = openWorld(w, folder, op); !no.empty()) return {no};
     FaultyDisk disk(plan);
     disk.keepNames = std::getenv("KELVARO_MATRIX_THEN") != nullptr;
     disk.install();
-    bool refused = false;
-    std::string refusal;
-    try {
-        if (std::optional<Error> warning = op.run(w))
-            if (std::string wrong = wrongWords(*warning, disk, plan); !wrong.empty())
-                problems.push_back("its warning is " + wrong);
-    } catch (const Error& e) {
-        refused = true;
-        refusal = e.what();
-        if (std::string wrong = wrongWords(e, disk, plan); !wrong.empty())
-            problems.push_back("refused " + wrong);
-    } catch (const std::exception& e) {
-        refused = true;
-        problems.push_back(std::string("refused with no engine error: ") + e.what());
-    }
-    if (refused && !disk.failed && plan.mode != FaultPlan::Mode::Search)
-        problems.push_back("refused where no call failed");
+    const Outcome outcome = runJudged(op, w, disk, plan, problems);
+    printCell(cellName, outcome);
+    const bool refused = outcome.word == Word::Refused || outcome.word == Word::LeftToNextOpen;
+    const std::string refusal = refused ? outcome.words : "";
     const State& expected = refused ? before : after;
     if (refused && !op.inWorld) {
         // An open refused half-way: what it did open is closed, and it is done again below.
-        for (Table* t : w.cursors()) {
-            try {
-                t->close();
-            } catch (const Error& e) {
-                problems.push_back(t->fileName() + " close() after a refused open refused: " + e.what());
-            }
-        }
+        everyCursor(w, true, " after a refused open", problems);
         w.close();
     }
     // An edit the refusal left open is given up, as the user does: while the disk still refuses too.
-    for (Table* t : w.cursors()) {
-        try {
-            t->cancel();
-        } catch (const Error& e) {
-            problems.push_back(t->fileName() + " cancel() refused: " + e.what());
-        }
-    }
+    everyCursor(w, false, "", problems);
     if (disk.refusing() && w.own) Reads(w, expected, plan, true, problems).all();
     if (disk.keepNames)
         for (std::size_t i = 0; i < disk.names.size(); ++i)
@@ -468,13 +524,7 @@ std::vector<std::string> runCell(const Operation& op, const fs::path& folder, co
         problems.push_back(std::string("a save once the disk answers is refused: ") + e.what());
         now = State{};
     }
-    for (Table* t : w.cursors()) {
-        try {
-            t->close();
-        } catch (const Error& e) {
-            problems.push_back(t->fileName() + " close() refused: " + e.what());
-        }
-    }
+    everyCursor(w, true, "", problems);
     w.close();
     if (!problems.empty())
         problems.push_back("(the operation " + (refused ? "was refused: " + refusal : "went through") + ")");
@@ -489,6 +539,228 @@ std::vector<std::string> runCell(const Operation& op, const fs::path& folder, co
     return problems;
 }
 
+// An errno's name: a cell's name reads the same in every locale.
+const char* errName(int err) {
+    switch (err) {
+    case EIO:
+        return "EIO";
+    case ESTALE:
+        return "ESTALE";
+    case ENOSPC:
+        return "ENOSPC";
+    case EMFILE:
+        return "EMFILE";
+    default:
+        return "?";
+    }
+}
+
+// Cells that fail today, each for an engine fault named by the rule it breaks. The list shrinks as the
+// engine is mended: a listed entry none of whose cells fails any more fails its test (where the test
+// ran all its cells, not a sample), so it cannot outlive its fault. Each entry: the operation, the
+// test that meets it, its cells (a pattern, '*' any text), what the judge says of them (a pattern
+// too), and the rule.
+struct KnownFailure {
+    const char* operation; // Operation::what
+    const char* test;      // the test's name within its suite (a pattern)
+    const char* cells;     // the cells' names, as the test prints them (a pattern)
+    const char* wrong;     // what the judge says of them (a pattern)
+    const char* rule;      // the rule it breaks
+};
+
+// A failed look at an open file (its fstat, asking whether the file is still the one at its name) is
+// told as the data folder out of reach (FolderFiles::stillAt): only a call of the folder, or its
+// search right taken, is the folder's; a file's failed look is a read error naming the file.
+const char* const kFolderForFile =
+    "a file's failed look is told as the folder out of reach, which only a call of the folder is";
+// A refused operation's undo or give-up is owed in memory only: the program ends before the disk
+// answers and the next start carries the refused operation out from its journal.
+const char* const kUndoInMemory = "a refusal is what every later start makes of the operation";
+// A journal the disk would not read for a moment, at the next start, is taken as torn, or as a link
+// or another's: the unit told stored is lost or half applied, or its table refused as damaged for good.
+const char* const kJournalTakenAsTorn =
+    "a journal the disk will not read is the disk's error, never torn, removed or another's";
+
+const std::vector<KnownFailure> kKnownFailures = {
+    {"an emptying", "EveryCallFailingOnceAndForGood/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EveryCallFailingOnceAndForGood/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a save with a memo", "EveryCallFailingOnceAndForGood/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EveryCallFailingOnceAndForGood/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EverySecondFaultAfterARefusal/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EverySecondFaultAfterARefusal/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a save with a memo", "EverySecondFaultAfterARefusal/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EverySecondFaultAfterARefusal/*", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part0", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part1", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part2", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part3", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part0", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part1", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part2", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part3", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part0", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part1", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * for good ESTALE", "the start refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EndedAndKilledAtTheWord/Emptying_Part0", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "EndedAndKilledAtTheWord/Emptying_Part1", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "EndedAndKilledAtTheWord/Emptying_Part3", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EndedAndKilledAtTheWord/Pack_Part0", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EndedAndKilledAtTheWord/Pack_Part1", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EndedAndKilledAtTheWord/Pack_Part3", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EndedAndKilledAtTheWord/SaveWithMemo_Part1", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EndedAndKilledAtTheWord/SaveWithMemo_Part2", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "EndedAndKilledAtTheWord/UnitOverTwoTables_Part0", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "EndedAndKilledAtTheWord/UnitOverTwoTables_Part3", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part0", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part1", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part3", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part0", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part1", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part3", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EverySecondFaultOverARestart/SaveWithMemo_Part1", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EverySecondFaultOverARestart/SaveWithMemo_Part2", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part0", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part0", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part1", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part2", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part2", "*; the start's call * once ESTALE", "a start once the disk answers is refused", kJournalTakenAsTorn},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part3", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"an emptying", "EverySecondFaultOverARestart/Emptying_Part3", "*; the start's call * once ESTALE", "the operation was stored, the start reads it neither as before nor as after it", kJournalTakenAsTorn},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part0", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part1", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part2", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part2", "*; the start's call * once ESTALE", "a start once the disk answers is refused", kJournalTakenAsTorn},
+    {"a pack", "EverySecondFaultOverARestart/Pack_Part3", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part0", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part0", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it as before it", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part1", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part1", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it as before it", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part1", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it neither as before nor as after it", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it as before it", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * once ESTALE", "a save after the start is refused", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part2", "*; the start's call * once ESTALE", "a start once the disk answers is refused", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * once ESTALE", "the start refused not told as the disk's error", kJournalTakenAsTorn},
+    {"a unit over two tables", "EverySecondFaultOverARestart/UnitOverTwoTables_Part3", "*; the start's call * once ESTALE", "the operation was stored with a warning, the start reads it as before it", kJournalTakenAsTorn},
+    // A fault passed without a word, then the disk refusing for good, the program ended.
+    {"a save with a memo", "AFaultPassedSilentlyThenTheEnd/SaveWithMemo_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "AFaultPassedSilentlyThenTheEnd/SaveWithMemo_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part0", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part1", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "AFaultPassedSilentlyThenTheEnd/UnitOverTwoTables_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part0", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part1", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "AFaultPassedSilentlyThenTheEnd/Pack_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part0", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part1", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part2", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an emptying", "AFaultPassedSilentlyThenTheEnd/Emptying_Part3", "call * once, then for good *",
+     "the operation was refused, the start reads it as after it", kUndoInMemory},
+    // The other fixtures: blocks of 64 bytes in the memo file; another copy's journal.
+    {"an emptying", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Emptying", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/OtherCopysJournal_SaveWithMemo", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a pack", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_Pack", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_SaveWithMemo", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"a unit over two tables", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_UnitOverTwoTables", "call * (status) *", "refused out of reach where no call of the folder failed*cannot be looked at now", kFolderForFile},
+    {"an emptying", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Emptying", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/OtherCopysJournal_SaveWithMemo", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a pack", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_Pack", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a save with a memo", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_SaveWithMemo", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"a unit over two tables", "EveryCallFailingEndedAndKilled/SmallMemoBlocks_UnitOverTwoTables", "call * for good *", "the operation was refused, the start reads it as after it", kUndoInMemory},
+    {"an open", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Open", "call * once *", "the * shows", kJournalTakenAsTorn},
+    {"an open", "EveryCallFailingEndedAndKilled/OtherCopysJournal_Open", "call * once *", "the files hold", kJournalTakenAsTorn},
+};
+
+// A problem's judgement without the rows it quotes (a known failure's `wrong`).
+std::string gist(const std::string& problem) {
+    const std::size_t cut = problem.find_first_of(":\"");
+    return problem.substr(0, cut == std::string::npos ? problem.size() : cut);
+}
+
+// The cells of one operation, and what the test makes of them against the list.
+class Verdict {
+public:
+    explicit Verdict(const Operation& op)
+        : op_(op), test_(::testing::UnitTest::GetInstance()->current_test_info()
+                             ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                             : "") {}
+    long cells = 0;
+    // The test ran a sample of its cells (or a developer's KELVARO_MATRIX_CALL's): a listed cell that
+    // passes may be one left out.
+    bool sampled = std::getenv("KELVARO_MATRIX_CALL") || std::getenv("KELVARO_MATRIX_THEN");
+
+    void add(const std::string& cell, const std::vector<std::string>& problems) {
+        ++cells;
+        ran_.insert(cell);
+        if (!problems.empty()) problems_[cell] = problems;
+    }
+    // Every problem no listed cell accounts for, and every listed cell that ran and passes.
+    std::string report() const {
+        std::string s;
+        const bool listing = std::getenv("KELVARO_MATRIX_LIST") != nullptr;
+        for (const auto& [cell, problems] : problems_)
+            for (const std::string& p : problems) {
+                if (p.rfind("(the operation ", 0) == 0) continue; // what the operation said, shown beside each problem
+                if (listed(cell, p)) continue;
+                s += "\n  " + cell + ": " + p + " " + problems.back();
+                if (listing)
+                    std::fprintf(stderr, "    {\"%s\", \"%s\", \"%s\", \"\"},\n", op_.what, cell.c_str(),
+                                 gist(p).c_str());
+            }
+        for (const KnownFailure& k : kKnownFailures) {
+            if (sampled || !applies(k)) continue;
+            bool ran = false, still = false;
+            for (const std::string& cell : ran_) {
+                if (::fnmatch(k.cells, cell.c_str(), 0) != 0) continue;
+                ran = true;
+                const auto it = problems_.find(cell);
+                still = still || (it != problems_.end() &&
+                                  std::any_of(it->second.begin(), it->second.end(), [&](const std::string& p) {
+                                      return matches(k, p);
+                                  }));
+            }
+            if (ran && !still)
+                s += "\n  listed as failing (" + std::string(k.rule) + "), now passes: " + k.cells + ": " + k.wrong;
+        }
+        return s;
+    }
+
+private:
+    const Operation& op_;
+    std::string test_;
+    std::set<std::string> ran_;
+    std::map<std::string, std::vector<std::string>> problems_;
+
+    bool applies(const KnownFailure& k) const {
+        return op_.what == std::string(k.operation) && ::fnmatch(k.test, test_.c_str(), 0) == 0;
+    }
+    static bool matches(const KnownFailure& k, const std::string& problem) {
+        return ::fnmatch(("*" + std::string(k.wrong) + "*").c_str(), problem.c_str(), 0) == 0;
+    }
+    bool listed(const std::string& cell, const std::string& problem) const {
+        return std::any_of(kKnownFailures.begin(), kKnownFailures.end(), [&](const KnownFailure& k) {
+            return applies(k) && ::fnmatch(k.cells, cell.c_str(), 0) == 0 && matches(k, problem);
+        });
+    }
+};
+
 // The matrix of one operation. `modes` says which plans run; `errs` the errnos of the disk's faults.
 struct Matrix {
     const Operation& op;
@@ -496,7 +768,7 @@ struct Matrix {
     State before, after;
     long calls = 0;                 // the calls of the operation with nothing failing
     std::vector<const char*> names; // their names
-    std::vector<std::string> problems;
+    Verdict verdict{op};
     long cells = 0;
 
     Matrix(const Operation& o, const fs::path& fix) : op(o), fixture(fix) {}
@@ -532,24 +804,24 @@ struct Matrix {
         ++cells;
         const fs::path folder = root / ("cell" + std::to_string(cells));
         copyFolder(fixture, folder);
-        for (const std::string& p : runCell(op, folder, plan, before, after)) {
-            std::ostringstream s;
-            s << "call " << plan.at << " (" << (plan.at <= calls ? names[plan.at - 1] : "after") << ")";
-            if (plan.mode == FaultPlan::Mode::Twice) s << " and " << plan.at + plan.then;
-            s << " " << testsupport::nameOf(plan.mode) << " (" << std::strerror(plan.err) << "): " << p;
-            problems.push_back(s.str());
-        }
+        std::ostringstream s;
+        s << "call " << plan.at << " (" << (plan.at <= calls ? names[plan.at - 1] : "after") << ")";
+        if (plan.mode == FaultPlan::Mode::Twice) s << " and " << plan.at + plan.then;
+        s << " " << testsupport::nameOf(plan.mode) << " " << errName(plan.err);
+        if (plan.mode == FaultPlan::Mode::Twice && plan.thenErr) s << ", then " << errName(plan.thenErr);
+        verdict.add(s.str(), runCell(op, folder, plan, before, after, s.str()));
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
 
-    std::string report() const {
-        std::string s = std::string(op.what) + ": " + std::to_string(cells) + " cells of " +
-                        std::to_string(calls) + " calls, " + std::to_string(problems.size()) + " problems";
-        for (std::size_t i = 0; i < problems.size(); ++i)
-            s += "\n  " + problems[i];
-        return s;
+    // KELVARO_MATRIX_CALL: says so where it named a call of which no cell ran here.
+    void sayIfNoneRan(const char* test) const {
+        if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && cells == 0)
+            std::fprintf(stderr, "%s, %s: no cell of call %s ran here (the operation makes %ld calls)\n", op.what,
+                         test, only, calls);
     }
+
+    std::string report() const { return verdict.report(); }
 };
 
 // Whether call `at` of the operation is refused once it fails (measured by one cell of its own).
@@ -572,6 +844,202 @@ bool refusedAt(const Operation& op, const fs::path& fixture, const fs::path& fol
     std::error_code ec;
     fs::remove_all(folder, ec);
     return refused;
+}
+
+// --- The program's end while the disk refuses, and the next starts --------------------------------
+
+// The program ends as a user's does, while the disk may still refuse: an edit left open is given up,
+// every table closed and the database let go. None of it refuses.
+void endProgram(World& w, std::vector<std::string>& problems) {
+    everyCursor(w, false, " at the end", problems);
+    everyCursor(w, true, " at the end", problems);
+    w.close();
+}
+
+// What a start made of the operation against the word its user was given: refused, the files as
+// before it; stored, with a warning or without, as after it; left to the next open, either. "" where
+// `got` fits.
+std::string misread(const Outcome& o, const State& got, const State& before, const State& after) {
+    const bool asBefore = got == before, asAfter = got == after;
+    switch (o.word) {
+    case Word::Refused:
+        if (asBefore) return "";
+        break;
+    case Word::Stored:
+    case Word::Warned:
+        if (asAfter) return "";
+        break;
+    case Word::LeftToNextOpen:
+        if (asBefore || asAfter) return "";
+        break;
+    }
+    return std::string("the operation was ") + nameOf(o.word) + ", the start reads it " +
+           (asBefore ? "as before it" : asAfter ? "as after it" : "neither as before nor as after it") +
+           ": \"" + text(got) + "\"";
+}
+
+// The starts once the disk answers: a new start (its open and recovery) reads what the word said, the
+// same as `seen` where an earlier start read the tables whole; every table then saves, closes and
+// takes a unit again, and a start after that reads those saves too.
+void laterStarts(const fs::path& folder, const Outcome& o, const State& before, const State& after,
+                 const std::optional<State>& seen, std::vector<std::string>& problems) {
+    State got;
+    try {
+        got = stored(folder);
+    } catch (const Error& e) {
+        problems.push_back(std::string("a start once the disk answers is refused: ") + e.what());
+        return;
+    }
+    if (std::string wrong = misread(o, got, before, after); !wrong.empty()) problems.push_back(wrong);
+    if (seen && !(got == *seen))
+        problems.push_back("a start read \"" + text(*seen) + "\", the one after it \"" + text(got) + "\"");
+    World w;
+    w.folder = folder;
+    State now = got;
+    try {
+        w.open(false);
+        writeAgain(w, now);
+        for (Table* t : w.cursors())
+            t->close();
+    } catch (const Error& e) {
+        problems.push_back(std::string("a save after the start is refused: ") + e.what());
+        return;
+    }
+    w.close();
+    try {
+        if (const State again = stored(folder); !(again == now))
+            problems.push_back("the files hold \"" + text(again) + "\", not \"" + text(now) + "\"");
+    } catch (const Error& e) {
+        problems.push_back(std::string("the third start is refused: ") + e.what());
+    }
+}
+
+std::string wordsOf(const Outcome& o) {
+    return std::string("(the operation was ") + nameOf(o.word) + (o.words.empty() ? "" : ": " + o.words) + ")";
+}
+
+// The operation under `plan` in `folder`, the program ended while the disk refuses: its word (its words
+// are judged by its single cells), and in `problems` what the end did wrong.
+Outcome endedAt(const Operation& op, const fs::path& folder, const FaultPlan& plan,
+                std::vector<std::string>& problems) {
+    World w;
+    if (std::string no = openWorld(w, folder, op); !no.empty()) {
+        problems.push_back(no);
+        return {Word::Refused, no};
+    }
+    std::vector<std::string> judgedElsewhere;
+    FaultyDisk disk(plan);
+    disk.install();
+    const Outcome o = runJudged(op, w, disk, plan, judgedElsewhere);
+    endProgram(w, problems);
+    return o;
+}
+
+// The cell's operation under `plan`, the program ended in process while the disk refuses, a new start
+// once it answers.
+std::vector<std::string> endedCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
+                                   const State& before, const State& after, const std::string& cellName) {
+    std::vector<std::string> problems;
+    const Outcome o = endedAt(op, folder, plan, problems);
+    printCell(cellName, o);
+    laterStarts(folder, o, before, after, std::nullopt, problems);
+    if (!problems.empty()) problems.push_back(wordsOf(o));
+    return problems;
+}
+
+// The cell's operation under `plan` in a forked child, killed at the moment it gives its word (sent
+// through a pipe); a new start once the disk answers.
+// With `judge` false, only the word is told (its name, alone), and no start is made.
+std::vector<std::string> killedCell(const Operation& op, const fs::path& folder, const FaultPlan& plan,
+                                    const State& before, const State& after, const std::string& cellName,
+                                    bool judge = true) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {std::string("no pipe: ") + std::strerror(errno)};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {std::string("no fork: ") + std::strerror(errno)};
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::string message;
+        const auto send = [&] {
+            const std::uint32_t len = static_cast<std::uint32_t>(message.size());
+            std::string all(reinterpret_cast<const char*>(&len), sizeof len);
+            all += message;
+            for (std::size_t done = 0; done < all.size();) {
+                const ssize_t n = ::write(pipeFds[1], all.data() + done, all.size() - done);
+                if (n <= 0) ::_exit(3);
+                done += static_cast<std::size_t>(n);
+            }
+        };
+        try {
+            // Nothing here is ever destroyed: the child is killed with its files and locks open.
+            auto* w = new World;
+            w->folder = folder;
+            if (op.inWorld) w->open(op.exclusive);
+            auto* disk = new FaultyDisk(plan);
+            disk->install();
+            std::vector<std::string> judgedElsewhere; // the operation's words: its single cells judge them
+            const Outcome o = runJudged(op, *w, *disk, plan, judgedElsewhere);
+            message = std::string(1, char('0' + int(o.word))) + o.words;
+        } catch (const std::exception& e) {
+            message = std::string("x") + e.what();
+        }
+        send();
+        for (;;)
+            ::pause();
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    std::uint32_t len = 0;
+    bool whole = ::read(pipeFds[0], &len, sizeof len) == ssize_t(sizeof len);
+    while (whole && message.size() < len) {
+        char buf[4096];
+        const ssize_t n = ::read(pipeFds[0], buf, std::min<std::size_t>(sizeof buf, len - message.size()));
+        if (n <= 0) whole = false;
+        else message.append(buf, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(pipeFds[0]);
+    if (!whole || message.empty()) return {"the program died before it gave its word"};
+    if (message[0] == 'x') return {"the program could not run the operation: " + message.substr(1)};
+    std::vector<std::string> problems;
+    const Outcome o{Word(message[0] - '0'), message.substr(1)};
+    if (!judge) return {nameOf(o.word)};
+    printCell(cellName, o);
+    laterStarts(folder, o, before, after, std::nullopt, problems);
+    if (!problems.empty()) problems.push_back(wordsOf(o));
+    return problems;
+}
+
+// A start over `folder`, where the program ended after the word `o`, meeting `startPlan` (its open,
+// recovery and reads of every table), then the starts after it once the disk answers. Whether the
+// start reached its call.
+bool restartedCell(const fs::path& folder, const Outcome& o, const FaultPlan& startPlan, const State& before,
+                   const State& after, const std::string& cellName, std::vector<std::string>& problems) {
+    printCell(cellName, o);
+    std::optional<State> seen;
+    bool reached = false;
+    {
+        FaultyDisk disk(startPlan);
+        disk.install();
+        try {
+            const State got = stored(folder);
+            seen = got;
+            if (std::string wrong = misread(o, got, before, after); !wrong.empty())
+                problems.push_back("with its call failing, " + wrong);
+        } catch (const Error& e) {
+            if (std::string wrong = wrongWords(e, disk, startPlan); !wrong.empty())
+                problems.push_back("the start refused " + wrong);
+        } catch (const std::exception& e) {
+            problems.push_back(std::string("the start refused with no engine error: ") + e.what());
+        }
+        reached = disk.calls >= startPlan.at;
+    }
+    laterStarts(folder, o, before, after, seen, problems);
+    if (!problems.empty()) problems.push_back(wordsOf(o));
+    return reached;
 }
 
 class FaultMatrix : public ::testing::TestWithParam<std::size_t> {
@@ -605,7 +1073,8 @@ TEST_P(FaultMatrix, EveryCallFailingOnceAndForGood) {
         for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
             for (int err : testsupport::kDiskErrors)
                 m.cell(root.path(), FaultPlan{mode, n, 0, err, {}});
-    EXPECT_TRUE(m.problems.empty()) << m.report();
+    m.sayIfNoneRan("single faults");
+    EXPECT_EQ(m.report(), "");
     RecordProperty("cells", std::to_string(m.cells));
 }
 
@@ -618,9 +1087,11 @@ TEST_P(FaultMatrix, EverySecondFaultAfterARefusal) {
         if (!refusedAt(m.op, m.fixture, root.path() / "probe", n, EIO)) continue;
         // The calls after a refusal: those of the refused operation and of the reads after it.
         for (long then = 1; then <= m.calls + 40; ++then)
-            m.cell(root.path(), FaultPlan{FaultPlan::Mode::Twice, n, then, then % 2 ? EIO : ESTALE, {}});
+            m.cell(root.path(), FaultPlan{FaultPlan::Mode::Twice, n, then, then % 2 ? EIO : ESTALE, {},
+                                          then % 2 ? ESTALE : EIO});
     }
-    EXPECT_TRUE(m.problems.empty()) << m.report();
+    m.sayIfNoneRan("double faults");
+    EXPECT_EQ(m.report(), "");
     RecordProperty("cells", std::to_string(m.cells));
 }
 
@@ -646,20 +1117,378 @@ TEST_P(FaultMatrix, TheFolderOutOfReachAtEveryCall) {
                 fs::create_directories(data);
                 ::chmod(data.c_str(), 0775);
                 copyFolder(fix, data);
-                for (const std::string& p : runCell(
-                         op, data, FaultPlan{FaultPlan::Mode::Search, n, 0, EACCES, data}, m.before, m.after))
-                    m.problems.push_back("search right lost at call " + std::to_string(n) + ": " + p);
+                if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && std::atol(only) != n) continue;
+                const std::string name = "search right lost at call " + std::to_string(n);
+                m.verdict.add(name, runCell(op, data, FaultPlan{FaultPlan::Mode::Search, n, 0, EACCES, data},
+                                            m.before, m.after, name));
                 ++m.cells;
                 ::chmod(data.c_str(), 0775);
                 std::error_code ec;
                 fs::remove_all(data, ec);
             }
-            return m.problems.empty() ? "" : m.report();
+            m.sayIfNoneRan("folder out of reach");
+            return m.report();
         },
         600);
     EXPECT_EQ(said, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultMatrix, ::testing::Range<std::size_t>(0, 5), nameOfParam);
+
+// --- The restart column -----------------------------------------------------------------------------
+//
+// Every cell again with the program ending while the disk refuses (in process: every table closed and
+// the database let go; and a forked child killed the moment the operation gives its word), then a new
+// start once the disk answers; and every second fault over a restart: the operation's call N failing
+// (once, or for good until the program ends), then the next start's call M (its open, recovery and
+// reads), once and for good, then the starts after it once the disk answers. The judge, besides the
+// single cells': the word given before the end is what every later start makes of the operation, and
+// every table reads, saves and takes a unit again.
+
+// The restart column is split by call (call N into shard N mod 4) so that ctest runs its parts side
+// by side. Under the sanitizers its second faults take every 5th call of a shard (a fixed sample).
+constexpr std::size_t kRestartShards = 4;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kRestartStride = 5;
+#else
+constexpr long kRestartStride = 1;
+#endif
+
+class RestartMatrix : public FaultMatrix {
+protected:
+    const Operation& op() const { return operations()[GetParam() / kRestartShards]; }
+    // The calls of this shard: N with N mod kRestartShards its own, every `stride`th of them.
+    std::vector<long> calls(long all, long stride) const {
+        std::vector<long> mine;
+        long k = 0;
+        for (long n = 1; n <= all; ++n)
+            if (std::size_t(n) % kRestartShards == GetParam() % kRestartShards && k++ % stride == 0)
+                mine.push_back(n);
+        return mine;
+    }
+public:
+    static bool chosen(long n, long then) {
+        if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && std::atol(only) != n) return false;
+        if (const char* m = std::getenv("KELVARO_MATRIX_THEN"); m && std::atol(m) != then) return false;
+        return true;
+    }
+protected:
+    static void sayIfNoneRan(const Verdict& v, const Operation& op, const char* test) {
+        if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && v.cells == 0)
+            std::fprintf(stderr, "%s, %s: no cell of call %s ran in this shard\n", op.what, test, only);
+    }
+};
+
+std::string restartName(const ::testing::TestParamInfo<std::size_t>& info) {
+    static const char* const names[] = {"SaveWithMemo", "UnitOverTwoTables", "Open", "Pack", "Emptying"};
+    return std::string(names[info.param / kRestartShards]) + "_Part" + std::to_string(info.param % kRestartShards);
+}
+
+std::string planName(const Matrix& m, const FaultPlan& plan) {
+    std::ostringstream s;
+    s << "call " << plan.at << " (" << (plan.at <= m.calls ? m.names[plan.at - 1] : "after") << ") "
+      << testsupport::nameOf(plan.mode) << " " << errName(plan.err);
+    return s.str();
+}
+
+// Each call failing once and for good, the program ending (in process, and killed) at the word.
+TEST_P(RestartMatrix, EndedAndKilledAtTheWord) {
+    Matrix m(op(), fixture());
+    m.measure(root.path() / "measure");
+    Verdict v(m.op);
+    long cell = 0;
+    for (long n : calls(m.calls, 1)) {
+        if (!chosen(n, 0)) continue;
+        for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+            for (int err : {EIO, ESTALE})
+                for (bool killed : {false, true}) {
+                    const FaultPlan plan{mode, n, 0, err, {}};
+                    const std::string name = planName(m, plan) + (killed ? ", killed" : ", ended");
+                    const fs::path folder = root.path() / ("restart" + std::to_string(++cell));
+                    copyFolder(m.fixture, folder);
+                    v.add(name, killed ? killedCell(m.op, folder, plan, m.before, m.after, name)
+                                       : endedCell(m.op, folder, plan, m.before, m.after, name));
+                    std::error_code ec;
+                    fs::remove_all(folder, ec);
+                }
+    }
+    sayIfNoneRan(v, m.op, "ended and killed");
+    EXPECT_EQ(v.report(), "");
+    RecordProperty("cells", std::to_string(v.cells));
+}
+
+// The operation's call N failing once and for good, the program ended, the next start's call M
+// failing once and for good, then the starts once the disk answers.
+TEST_P(RestartMatrix, EverySecondFaultOverARestart) {
+    Matrix m(op(), fixture());
+    m.measure(root.path() / "measure");
+    Verdict v(m.op);
+    v.sampled = v.sampled || kRestartStride > 1;
+    long cell = 0;
+    bool storedOnceJudged = false;
+    for (long n : calls(m.calls, kRestartStride))
+        for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood}) {
+            const FaultPlan plan{mode, n, 0, EIO, {}};
+            bool skipRest = false;
+            for (FaultPlan::Mode startMode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+                for (long at = 1; at < 1000 && !skipRest; ++at) {
+                    const FaultPlan startPlan{startMode, at, 0, ESTALE, {}};
+                    const std::string name = planName(m, plan) + ", ended; the start's call " +
+                                             std::to_string(at) + " " + testsupport::nameOf(startMode) + " ESTALE";
+                    if (!chosen(n, at)) continue;
+                    // Each cell runs the operation in a folder of its own: a journal of renames names
+                    // its staged files by their place on the disk, which a copy would not keep.
+                    const fs::path folder = root.path() / ("twice" + std::to_string(++cell));
+                    copyFolder(m.fixture, folder);
+                    std::vector<std::string> problems;
+                    const Outcome o = endedAt(m.op, folder, plan, problems);
+                    // A fault the operation met once and stored past without a word leaves the start
+                    // what an untroubled operation leaves: the first such call's cells stand for all.
+                    if (mode == FaultPlan::Mode::Once && o.word == Word::Stored && at == 1 &&
+                        startMode == FaultPlan::Mode::Once) {
+                        if (storedOnceJudged) skipRest = true;
+                        storedOnceJudged = true;
+                    }
+                    const bool reached =
+                        !skipRest && restartedCell(folder, o, startPlan, m.before, m.after, name, problems);
+                    std::error_code ec;
+                    fs::remove_all(folder, ec);
+                    if (!reached) break; // past the start's last call
+                    v.add(name, problems);
+                }
+        }
+    sayIfNoneRan(v, m.op, "second faults over a restart");
+    EXPECT_EQ(v.report(), "");
+    RecordProperty("cells", std::to_string(v.cells));
+}
+
+// A fault the operation passed without a word (call N failing once, the operation stored all the
+// same: the engine took the failed call for something), then the disk refusing for good from each
+// later call N+M, the program ended, a new start once the disk answers: what the engine took the
+// failed call for, it wrote into what the next start reads.
+TEST_P(RestartMatrix, AFaultPassedSilentlyThenTheEnd) {
+    Matrix m(op(), fixture());
+    m.measure(root.path() / "measure");
+    Verdict v(m.op);
+    long cell = 0;
+    for (long n : calls(m.calls, 1)) {
+        {
+            const fs::path folder = root.path() / "probe";
+            copyFolder(m.fixture, folder);
+            std::vector<std::string> ignored;
+            const Outcome o = endedAt(m.op, folder, FaultPlan{FaultPlan::Mode::Once, n, 0, EIO, {}}, ignored);
+            fs::remove_all(folder);
+            if (o.word != Word::Stored) continue;
+        }
+        for (long then = 1; n + then <= m.calls; ++then) {
+            if (!chosen(n, then)) continue;
+            const FaultPlan plan{FaultPlan::Mode::OnceThenForGood, n, then, EIO, {}, ESTALE};
+            const std::string name = planName(m, plan) + ", from call " + std::to_string(n + then) + " ESTALE, ended";
+            const fs::path folder = root.path() / ("silent" + std::to_string(++cell));
+            copyFolder(m.fixture, folder);
+            v.add(name, endedCell(m.op, folder, plan, m.before, m.after, name));
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+    sayIfNoneRan(v, m.op, "a fault passed silently");
+    EXPECT_EQ(v.report(), "");
+    RecordProperty("cells", std::to_string(v.cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, RestartMatrix, ::testing::Range<std::size_t>(0, 5 * kRestartShards),
+                         restartName);
+
+// --- The judge itself ------------------------------------------------------------------------------
+
+dbase::Error unreachable(int err) {
+    try {
+        raiseUnreachableFolder("/adat", err);
+    } catch (const Error& e) {
+        return e;
+    }
+    return Error(ErrorCode::ReadErr, "");
+}
+
+// Refusals the judge must reject, each against the calls the disk failed, and the few it must take.
+TEST(FaultMatrixJudge, RejectsEveryWrongRefusal) {
+    using testsupport::CallKind;
+    using testsupport::FailedCall;
+    const std::string eio = std::strerror(EIO), estale = std::strerror(ESTALE);
+    const FailedCall readEio{CallKind::Read, EIO, false, false, "readAt"};
+    const FailedCall writeEio{CallKind::Change, EIO, false, false, "write"};
+    const FailedCall readEstale{CallKind::Read, ESTALE, false, false, "readAt"};
+    const FailedCall openToWriteEio{CallKind::Read, EIO, false, true, "open"};
+    const FailedCall folderEio{CallKind::Read, EIO, true, false, "statusAt"};
+    const FaultPlan once{FaultPlan::Mode::Once, 1, 0, EIO, {}};
+    const FaultPlan twice{FaultPlan::Mode::Twice, 1, 1, EIO, {}, ESTALE};
+    const FaultPlan search{FaultPlan::Mode::Search, 1, 0, EACCES, "/adat"};
+    struct Case {
+        const char* what;
+        Error error;
+        std::vector<FailedCall> failed;
+        FaultPlan plan;
+        const char* rejected; // the start of the judge's words; "" where the refusal is right
+    };
+    const std::vector<Case> cases = {
+        {"a failed read told as a write error", Error(ErrorCode::WriteErr, "Tetel.dbf: " + eio), {readEio}, once,
+         "a failed read told as a write error"},
+        {"the second fault's read told as a write error, the first a write",
+         Error(ErrorCode::WriteErr, "Tetel.dbf: " + estale), {writeEio, readEstale}, twice,
+         "a failed read told as a write error"},
+        {"a failed write told as a read error", Error(ErrorCode::ReadErr, "Tetel.dbf: " + eio), {writeEio}, once,
+         "a failed write told as a read error"},
+        {"a file's failed read told as the folder out of reach", unreachable(EIO), {readEio}, once,
+         "out of reach where no call of the folder failed"},
+        {"the disk's error told as a damaged file", Error(ErrorCode::HeaderCorrupt, "Tetel.dbf: " + eio), {readEio},
+         once, "not told as the disk's error"},
+        {"the disk's error told as another user", Error(ErrorCode::FileLocked, "Tetel.dbf"), {readEio}, once,
+         "not told as the disk's error"},
+        {"without the disk's words", Error(ErrorCode::ReadErr, "Tetel.dbf: the file ends early"), {readEio}, once,
+         "without the disk's words"},
+        {"the words of a call that did not fail", Error(ErrorCode::ReadErr, "Tetel.dbf: " + estale), {readEio}, once,
+         "without the disk's words"},
+        {"a folder out of reach told as a read error", Error(ErrorCode::ReadErr, "Tetel.dbf: " + eio), {}, search,
+         "not told as the folder out of reach"},
+        {"a failed read as a read error", Error(ErrorCode::ReadErr, "Tetel.dbf: " + eio), {readEio}, once, ""},
+        {"a failed open to write as a write error", Error(ErrorCode::WriteErr, "Tetel.dbf: " + eio),
+         {openToWriteEio}, once, ""},
+        {"the folder's own failed call as out of reach", unreachable(EIO), {folderEio}, once, ""},
+    };
+    for (const Case& c : cases) {
+        FaultyDisk disk(c.plan);
+        disk.failures = c.failed;
+        const std::string said = wrongWords(c.error, disk, c.plan);
+        EXPECT_EQ(said.substr(0, std::strlen(c.rejected)), c.rejected) << c.what << ": " << said;
+        if (!*c.rejected) {
+            EXPECT_EQ(said, "") << c.what;
+        }
+    }
+
+    // What a later start makes of the operation against its word.
+    const State before{{{false, "alma", ""}}, {}}, after{{{false, "banan", ""}}, {}}, between{{}, {}};
+    struct Start {
+        Word word;
+        State got;
+        bool right;
+    };
+    for (const Start& c : std::vector<Start>{{Word::Refused, after, false},
+                                             {Word::Refused, between, false},
+                                             {Word::Stored, before, false},
+                                             {Word::Warned, before, false},
+                                             {Word::Warned, between, false},
+                                             {Word::LeftToNextOpen, between, false},
+                                             {Word::Refused, before, true},
+                                             {Word::Stored, after, true},
+                                             {Word::Warned, after, true},
+                                             {Word::LeftToNextOpen, before, true},
+                                             {Word::LeftToNextOpen, after, true}})
+        EXPECT_EQ(misread(Outcome{c.word, ""}, c.got, before, after).empty(), c.right)
+            << nameOf(c.word) << ", read as " << text(c.got);
+}
+
+// --- Other fixtures --------------------------------------------------------------------------------
+//
+// The same cells over a folder whose memo file has blocks of 64 bytes, and over one holding another
+// copy's journal: a unit told stored with a warning (its writes after the durable point refused) in a
+// copy killed at that word, its tables flagged and its journal left for the next open to finish.
+
+enum class Fixture { SmallMemoBlocks, OtherCopysJournal };
+struct FixtureCase {
+    Fixture fixture;
+    std::size_t operation;
+    const char* name;
+};
+const FixtureCase kFixtureCases[] = {
+    {Fixture::SmallMemoBlocks, 0, "SmallMemoBlocks_SaveWithMemo"},
+    {Fixture::SmallMemoBlocks, 1, "SmallMemoBlocks_UnitOverTwoTables"},
+    {Fixture::SmallMemoBlocks, 3, "SmallMemoBlocks_Pack"},
+    {Fixture::OtherCopysJournal, 2, "OtherCopysJournal_Open"},
+    {Fixture::OtherCopysJournal, 0, "OtherCopysJournal_SaveWithMemo"},
+    {Fixture::OtherCopysJournal, 4, "OtherCopysJournal_Emptying"},
+};
+
+// The other copy's unit: the names get a row and an item a new memo, in one unit.
+const Operation kOtherCopysUnit{"another copy's unit", true, false, [](World& w) -> std::optional<Error> {
+                                    UnitOfWork unit(*w.db);
+                                    w.own->findKey(KeyValue("citrom"));
+                                    w.own->edit();
+                                    w.own->setMemo("MEGJ", "a másik példány jegyzete");
+                                    w.own->post();
+                                    w.names->insert();
+                                    w.names->setString("NEV", "masik");
+                                    w.names->post();
+                                    return unit.commit();
+                                }};
+
+// Makes `folder` a fixture holding another copy's journal: the unit above, the disk refusing from
+// its first call after the durable point on, in a copy killed at its word. Whether one was made.
+bool makeJournalFixture(const fs::path& folder, const fs::path& scratch) {
+    const fs::path plain = scratch / "plain";
+    fs::create_directories(plain);
+    makeFixture(plain);
+    for (long n = 1; n < 400; ++n) {
+        fs::remove_all(folder);
+        copyFolder(plain, folder);
+        const std::string probe = "probe";
+        // The killed copy's word; the cell's problems are not this fixture's concern.
+        const std::vector<std::string> said =
+            killedCell(kOtherCopysUnit, folder, FaultPlan{FaultPlan::Mode::ForGood, n, 0, EIO, {}}, {}, {}, probe,
+                       /*judge=*/false);
+        if (!said.empty() && said.front() == nameOf(Word::Warned)) {
+            bool journal = false;
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                journal = journal || e.path().extension() == ".jnl";
+            if (journal) return true;
+        }
+    }
+    return false;
+}
+
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OtherFixtures : public ::testing::TestWithParam<FixtureCase> {
+protected:
+    testsupport::TempDir root{"kelvaro-matrix-fixtures", /*inMemory=*/true};
+};
+
+// Each call failing once and for good; and for good, the program ended in process and killed at the
+// word, a new start once the disk answers.
+TEST_P(OtherFixtures, EveryCallFailingEndedAndKilled) {
+    const FixtureCase& c = GetParam();
+    const fs::path fixture = root.path() / "fixture";
+    fs::create_directories(fixture);
+    if (c.fixture == Fixture::SmallMemoBlocks)
+        makeFixture(fixture, 64);
+    else
+        ASSERT_TRUE(makeJournalFixture(fixture, root.path())) << "no copy left its journal at a warning";
+    Matrix m(operations()[c.operation], fixture);
+    m.measure(root.path() / "measure");
+    long cell = 0;
+    for (long n = 1; n <= m.calls; ++n) {
+        for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+            for (int err : {EIO, ESTALE})
+                m.cell(root.path(), FaultPlan{mode, n, 0, err, {}});
+        if (!RestartMatrix::chosen(n, 0)) continue;
+        const FaultPlan plan{FaultPlan::Mode::ForGood, n, 0, EIO, {}};
+        for (bool killed : {false, true}) {
+            const std::string name = planName(m, plan) + (killed ? ", killed" : ", ended");
+            const fs::path folder = root.path() / ("restart" + std::to_string(++cell));
+            copyFolder(m.fixture, folder);
+            m.verdict.add(name, killed ? killedCell(m.op, folder, plan, m.before, m.after, name)
+                                       : endedCell(m.op, folder, plan, m.before, m.after, name));
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+    m.sayIfNoneRan("other fixtures");
+    EXPECT_EQ(m.report(), "");
+    RecordProperty("cells", std::to_string(m.verdict.cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OtherFixtures, ::testing::ValuesIn(kFixtureCases),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

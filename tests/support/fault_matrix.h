@@ -35,18 +35,33 @@ struct FaultPlan {
         ForGood, // call `at` and every later one fail, until the disk answers
         Twice,   // call `at` fails, and call `at` + `then`
         Search,  // from call `at`, `folder` lets this account pass no more (the calls themselves run)
+        OnceThenForGood, // call `at` fails, and call `at` + `then` and every later one
     };
     Mode mode = Mode::None;
     long at = 0;
     long then = 0;
     int err = EIO;
     std::filesystem::path folder; // for Search
+    int thenErr = 0; // for Twice and OnceThenForGood: the later faults' errno (0: the same as the first's)
 };
 
 inline const char* nameOf(FaultPlan::Mode m) {
-    static const char* const names[] = {"none", "once", "for good", "twice", "search right lost"};
+    static const char* const names[] = {"none", "once", "for good", "twice", "search right lost",
+                                        "once, then for good"};
     return names[int(m)];
 }
+
+// One call the disk failed: what it did, its errno, and whether the folder took part in it: a call on
+// the folder itself (a look at it, its opening, its sync, an unnamed file made in it) or one that
+// finds a name in it (an open, a look, a make, a removal or a rename by name), not one on an open
+// file's descriptor.
+struct FailedCall {
+    CallKind kind;
+    int err;
+    bool folder;
+    bool openToWrite;
+    const char* name;
+};
 
 // Counts every call of both layers (calls, from 1) and fails those the plan names with its errno.
 class FaultyDisk : public SystemCalls, public dbase::file_reads::Layer {
@@ -82,6 +97,7 @@ public:
     long failed = 0;         // calls failed so far
     bool readFailed = false; // a failed call was a read, a look or an open
     bool changeFailed = false;
+    std::vector<FailedCall> failures; // every failed call, in order
     // Whether the disk still refuses every call (a plan for good, past its call).
     bool refusing() const {
         return installed_ && plan_.mode == FaultPlan::Mode::ForGood && calls >= plan_.at;
@@ -96,22 +112,22 @@ public:
         return fails(CallKind::Change, "truncate") ? -1 : SystemCalls::truncate(fd, length);
     }
     int make(int dirFd, const char* name, int flags, mode_t mode) override {
-        return fails(CallKind::Change, "make") ? -1 : SystemCalls::make(dirFd, name, flags, mode);
+        return fails(CallKind::Change, "make", Target::Folder) ? -1 : SystemCalls::make(dirFd, name, flags, mode);
     }
     int remove(int dirFd, const char* name) override {
-        return fails(CallKind::Change, "remove") ? -1 : SystemCalls::remove(dirFd, name);
+        return fails(CallKind::Change, "remove", Target::Folder) ? -1 : SystemCalls::remove(dirFd, name);
     }
     int rename(int fromDir, const char* from, int toDir, const char* to) override {
-        return fails(CallKind::Change, "rename") ? -1 : SystemCalls::rename(fromDir, from, toDir, to);
+        return fails(CallKind::Change, "rename", Target::Folder) ? -1 : SystemCalls::rename(fromDir, from, toDir, to);
     }
     int syncFolder(int fd) override {
-        return fails(CallKind::Change, "syncFolder") ? -1 : SystemCalls::syncFolder(fd);
+        return fails(CallKind::Change, "syncFolder", Target::Folder) ? -1 : SystemCalls::syncFolder(fd);
     }
     int makeUnnamed(int dirFd, int flags, mode_t mode) override {
-        return fails(CallKind::Change, "makeUnnamed") ? -1 : SystemCalls::makeUnnamed(dirFd, flags, mode);
+        return fails(CallKind::Change, "makeUnnamed", Target::Folder) ? -1 : SystemCalls::makeUnnamed(dirFd, flags, mode);
     }
     int link(int fd, int toDir, const char* to) override {
-        return fails(CallKind::Change, "link") ? -1 : SystemCalls::link(fd, toDir, to);
+        return fails(CallKind::Change, "link", Target::Folder) ? -1 : SystemCalls::link(fd, toDir, to);
     }
     int setTimes(int fd, const struct timespec times[2]) override {
         return fails(CallKind::Change, "setTimes") ? -1 : SystemCalls::setTimes(fd, times);
@@ -128,21 +144,22 @@ public:
         return fails(CallKind::Read, "read") ? -1 : ::read(fd, dst, len);
     }
     int status(int fd, struct stat* st) override {
-        return fails(CallKind::Read, "status") ? -1 : ::fstat(fd, st);
+        return fails(CallKind::Read, "status", folderAt(fd, "")) ? -1 : ::fstat(fd, st);
     }
     int statusAt(int dirFd, const char* name, struct stat* st, int flags) override {
-        return fails(CallKind::Read, "statusAt") ? -1 : ::fstatat(dirFd, name, st, flags);
+        return fails(CallKind::Read, "statusAt", folderAt(dirFd, name)) ? -1 : ::fstatat(dirFd, name, st, flags);
     }
     int open(int dirFd, const char* name, int flags) override {
         // An open to write is the first step of a change too: its failure may be told as the write's.
-        const bool failed = fails(CallKind::Read, "open");
-        if (failed && (flags & O_ACCMODE) != O_RDONLY) changeFailed = true;
+        const bool toWrite = (flags & O_ACCMODE) != O_RDONLY;
+        const bool failed = fails(CallKind::Read, "open",
+                                  folderAt(dirFd, name), toWrite);
+        if (failed && toWrite) changeFailed = true;
         return failed ? -1 : ::openat(dirFd, name, flags);
     }
     int access(int dirFd, const char* name, int mode, int flags) override {
-        return fails(CallKind::Read, "access") ? -1 : ::faccessat(dirFd, name, mode, flags);
+        return fails(CallKind::Read, "access", folderAt(dirFd, name)) ? -1 : ::faccessat(dirFd, name, mode, flags);
     }
-    // A lock is taken for a read or for a write: its failure may be told as either.
     int lock(int fd, int cmd, struct flock* range) override {
         return failsLock("lock") ? -1 : ::fcntl(fd, cmd, range);
     }
@@ -153,16 +170,16 @@ public:
         return fails(CallKind::Read, "fileFlags") ? -1 : ::fcntl(fd, cmd, flags);
     }
     DIR* openListing(int fd) override {
-        return fails(CallKind::Read, "openListing") ? nullptr : ::fdopendir(fd);
+        return fails(CallKind::Read, "openListing", Target::Folder) ? nullptr : ::fdopendir(fd);
     }
     struct dirent* nextEntry(DIR* listing) override {
-        return fails(CallKind::Read, "nextEntry") ? nullptr : ::readdir(listing);
+        return fails(CallKind::Read, "nextEntry", Target::Folder) ? nullptr : ::readdir(listing);
     }
     int makeFolder(int dirFd, const char* name, mode_t mode) override {
-        return fails(CallKind::Change, "makeFolder") ? -1 : ::mkdirat(dirFd, name, mode);
+        return fails(CallKind::Change, "makeFolder", Target::Folder) ? -1 : ::mkdirat(dirFd, name, mode);
     }
     int removeFolder(int dirFd, const char* name) override {
-        return fails(CallKind::Change, "removeFolder") ? -1 : ::unlinkat(dirFd, name, AT_REMOVEDIR);
+        return fails(CallKind::Change, "removeFolder", Target::Folder) ? -1 : ::unlinkat(dirFd, name, AT_REMOVEDIR);
     }
     int setMode(int fd, mode_t mode) override { return fails(CallKind::Change, "setMode") ? -1 : ::fchmod(fd, mode); }
     int setOwner(int fd, uid_t owner, gid_t group) override {
@@ -175,13 +192,23 @@ private:
     bool searchTaken_ = false;
     mode_t searchMode_ = 0;
 
+    // A lock is taken for a read or for a write: its failure may be told as either.
     bool failsLock(const char* name) {
-        const bool failed = fails(CallKind::Read, name);
+        const bool failed = fails(CallKind::Read, name, Target::File, true);
         if (failed) changeFailed = true;
         return failed;
     }
 
-    bool fails(CallKind kind, const char* name) {
+    enum class Target { File, Folder };
+    // Whether a folder takes part in a call: it names an entry of the folder `dirFd`, or `dirFd` (with
+    // no name) is a folder itself (looked at directly, past the layer).
+    static Target folderAt(int dirFd, const char* name) {
+        if (*name) return Target::Folder;
+        struct stat st {};
+        return ::fstat(dirFd, &st) == 0 && S_ISDIR(st.st_mode) ? Target::Folder : Target::File;
+    }
+
+    bool fails(CallKind kind, const char* name, Target target = Target::File, bool openToWrite = false) {
         ++calls;
         if (keepNames) names.push_back(name);
         using M = FaultPlan::Mode;
@@ -198,6 +225,9 @@ private:
         case M::Twice:
             fail = calls == plan_.at || calls == plan_.at + plan_.then;
             break;
+        case M::OnceThenForGood:
+            fail = calls == plan_.at || calls >= plan_.at + plan_.then;
+            break;
         case M::Search:
             if (calls == plan_.at && !searchTaken_) {
                 struct stat st {};
@@ -211,7 +241,12 @@ private:
         if (!fail) return false;
         ++failed;
         (kind == CallKind::Read ? readFailed : changeFailed) = true;
-        errno = plan_.err;
+        const int err = (plan_.mode == FaultPlan::Mode::Twice || plan_.mode == FaultPlan::Mode::OnceThenForGood) &&
+                                calls != plan_.at && plan_.thenErr
+                            ? plan_.thenErr
+                            : plan_.err;
+        failures.push_back({kind, err, target == Target::Folder, openToWrite, name});
+        errno = err;
         return true;
     }
 };
@@ -221,9 +256,11 @@ private:
 inline constexpr int kDiskErrors[] = {EIO, ESTALE, ENOSPC, EMFILE};
 
 // What is wrong with the engine's refusal (or warning) a cell's disk gave: "" where it says what
-// happened: the disk's error in the engine's words for it (a read's as a read error, a write's as a
-// write error), or the folder's as one out of reach; never a damaged file, a read-only one, an odd
-// entry or a missing right.
+// happened: the disk's error in the engine's words for the call that failed with it (a read's as a
+// read error, a write's or an open to write's as a write error, and a call the folder took part in,
+// or any call once the folder's search right was taken, as the folder out of reach); never a damaged file, a
+// read-only one, an odd entry or a missing right. Each failed call is judged by itself: the refusal
+// must name the words of a failed call whose kind its code fits.
 inline std::string wrongWords(const dbase::Error& e, const FaultyDisk& disk, const FaultPlan& plan) {
     using dbase::ErrorCode;
     const std::string what = e.what();
@@ -231,19 +268,46 @@ inline std::string wrongWords(const dbase::Error& e, const FaultyDisk& disk, con
         return e.unreachableFolder() ? "" : "not told as the folder out of reach: " + what;
     if (!e.unreachableFolder() && e.code() != ErrorCode::ReadErr && e.code() != ErrorCode::WriteErr)
         return "not told as the disk's error: " + what;
-    if (what.find(std::strerror(plan.err)) == std::string::npos) return "without the disk's words: " + what;
-    if (e.code() == ErrorCode::WriteErr && !disk.changeFailed)
-        return "a failed read told as a write error: " + what;
-    if (e.code() == ErrorCode::ReadErr && !e.unreachableFolder() && !disk.readFailed)
-        return "a failed write told as a read error: " + what;
-    return "";
+    bool worded = false, fits = false;
+    for (const FailedCall& c : disk.failures) {
+        if (what.find(std::strerror(c.err)) == std::string::npos) continue;
+        worded = true;
+        if (e.unreachableFolder())
+            fits = fits || c.folder;
+        else if (e.code() == ErrorCode::WriteErr)
+            fits = fits || c.kind == CallKind::Change || c.openToWrite;
+        else
+            fits = fits || c.kind == CallKind::Read;
+    }
+    if (!worded) return "without the disk's words: " + what;
+    if (fits) return "";
+    if (e.unreachableFolder()) return "out of reach where no call of the folder failed: " + what;
+    if (e.code() == ErrorCode::WriteErr) return "a failed read told as a write error: " + what;
+    return "a failed write told as a read error: " + what;
+}
+
+// An error that says its change may still be completed, or dropped, by the next open of the folder
+// (the engine's leftToNextOpen(), where its errors have it): the judge takes either outcome for it,
+// and nothing else of a refusal.
+template <class E>
+auto saysLeftToNextOpen(const E& e, int) -> decltype(bool(e.leftToNextOpen())) {
+    return e.leftToNextOpen();
+}
+template <class E>
+bool saysLeftToNextOpen(const E&, long) {
+    return false;
+}
+inline bool leftToNextOpen(const dbase::Error& e) {
+    return saysLeftToNextOpen(e, 0);
 }
 
 // Whether a read was refused with the disk's error (or the folder's, out of reach).
 inline bool refusedByDisk(const dbase::Error& e, const FaultPlan& plan) {
     if (e.unreachableFolder()) return true;
+    const std::string what = e.what();
     return (e.code() == dbase::ErrorCode::ReadErr || e.code() == dbase::ErrorCode::WriteErr) &&
-           std::string(e.what()).find(std::strerror(plan.err)) != std::string::npos;
+           (what.find(std::strerror(plan.err)) != std::string::npos ||
+            (plan.thenErr && what.find(std::strerror(plan.thenErr)) != std::string::npos));
 }
 
 // The plain files of `from` copied into `to` (made where missing).
