@@ -334,7 +334,8 @@ void TableFile::runOwedUndo() noexcept {
         undoOwed_ = false;
     } catch (...) {
     }
-    if (!exclusive_) unlock(fd_, lock_byte::Write);
+    // An unlock the disk refuses is let go with the descriptor, which the closing file shuts next.
+    if (!exclusive_) (void)unlock(fd_, lock_byte::Write);
 }
 
 } // namespace dbase
