@@ -242,9 +242,14 @@ std::optional<Database::MissingRight> Database::openCommitLock() {
         const int err = errno;
         data.refuseIfUnreachable(tag_file::kFolder, err, "cannot be opened");
         if (!file_modes::lacksRight(err)) {
-            // A folder not there is one whose making failed: the disk refused a write.
-            const bool notMade = !data.entry(tag_file::kFolder) && errno == ENOENT;
-            raise(notMade ? ErrorCode::WriteErr : ErrorCode::ReadErr, dir.string() + ": " + std::strerror(err));
+            // A folder not there is one whose making failed: the disk refused a write. A look at it
+            // the disk refuses as well is a read refused, in that look's words.
+            if (!data.entry(tag_file::kFolder)) {
+                const int lookErr = errno;
+                if (lookErr == ENOENT) raise(ErrorCode::WriteErr, dir.string() + ": " + std::strerror(err));
+                raise(ErrorCode::ReadErr, dir.string() + ": " + std::strerror(lookErr));
+            }
+            raise(ErrorCode::ReadErr, dir.string() + ": " + std::strerror(err));
         }
         if (data.entry(tag_file::kFolder))
             return MissingRight{dir, true, err, R::Read, ownerOf(data, tag_file::kFolder)};

@@ -161,13 +161,13 @@ public:
         return fails(CallKind::Read, "access", folderAt(dirFd, name)) ? -1 : ::faccessat(dirFd, name, mode, flags);
     }
     int lock(int fd, int cmd, struct flock* range) override {
-        return failsLock("lock") ? -1 : ::fcntl(fd, cmd, range);
+        return failsLock("lock", fd) ? -1 : ::fcntl(fd, cmd, range);
     }
     int lockWhole(int fd, int operation) override {
-        return failsLock("lockWhole") ? -1 : ::flock(fd, operation);
+        return failsLock("lockWhole", fd) ? -1 : ::flock(fd, operation);
     }
     int fileFlags(int fd, int cmd, int flags) override {
-        return fails(CallKind::Read, "fileFlags") ? -1 : ::fcntl(fd, cmd, flags);
+        return fails(CallKind::Read, "fileFlags", folderAt(fd, "")) ? -1 : ::fcntl(fd, cmd, flags);
     }
     DIR* openListing(int fd) override {
         return fails(CallKind::Read, "openListing", Target::Folder) ? nullptr : ::fdopendir(fd);
@@ -193,8 +193,8 @@ private:
     mode_t searchMode_ = 0;
 
     // A lock is taken for a read or for a write: its failure may be told as either.
-    bool failsLock(const char* name) {
-        const bool failed = fails(CallKind::Read, name, Target::File, true);
+    bool failsLock(const char* name, int fd) {
+        const bool failed = fails(CallKind::Read, name, folderAt(fd, ""), true);
         if (failed) changeFailed = true;
         return failed;
     }
