@@ -334,7 +334,7 @@ void TableFile::runOwedUndo() noexcept {
         undoOwed_ = false;
     } catch (...) {
     }
-    if (!exclusive_) unlock(fd_, lock_byte::Write);
+    if (!exclusive_) (void)unlock(fd_, lock_byte::Write); // a lock left falls with the descriptor
 }
 
 } // namespace dbase
