@@ -167,7 +167,7 @@ public:
         return failsLock("lockWhole") ? -1 : ::flock(fd, operation);
     }
     int fileFlags(int fd, int cmd, int flags) override {
-        return fails(CallKind::Read, "fileFlags") ? -1 : ::fcntl(fd, cmd, flags);
+        return fails(CallKind::Read, "fileFlags", folderAt(fd, "")) ? -1 : ::fcntl(fd, cmd, flags);
     }
     DIR* openListing(int fd) override {
         return fails(CallKind::Read, "openListing", Target::Folder) ? nullptr : ::fdopendir(fd);
