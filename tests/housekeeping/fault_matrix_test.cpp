@@ -19,6 +19,7 @@
 
 #include "dbase/database.h"
 #include "dbase/error.h"
+#include "dbase/journal.h"
 #include "dbase/table.h"
 #include "store/data_module.h"
 #include "tests/support/data_module_fixture.h"
@@ -29,17 +30,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fnmatch.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -282,8 +290,7 @@ void makeTables(const fs::path& folder, const std::vector<std::pair<const char*,
 
 // The rows of both tables, as a new database of the folder reads them (finishing what a restore's
 // journal left, as a start does).
-std::string tablesOf(const fs::path& folder) {
-    dbase::Database db(folder);
+std::string tablesOf(dbase::Database& db) {
     std::string s;
     for (const char* name : {kItems, kNames}) {
         dbase::Table t(db, name);
@@ -297,6 +304,11 @@ std::string tablesOf(const fs::path& folder) {
         s += " ";
     }
     return s;
+}
+
+std::string tablesOf(const fs::path& folder) {
+    dbase::Database db(folder);
+    return tablesOf(db);
 }
 
 // The data folder (a table with a memo, one without) and an archive of other rows beside it.
@@ -513,4 +525,490 @@ TEST_F(ExportFaultMatrix, TheTargetFolderOutOfReachAtEveryCall) {
     }
 }
 
+} // namespace
+
+// --- The restart column ------------------------------------------------------------------------------
+//
+// Every restore cell again with the program ending while the disk refuses (in process: every table
+// closed and the database let go; and a forked child killed the moment the restore gives its word,
+// sent through a pipe), then a new start once the disk answers; and every second fault over a
+// restart: the restore's call N failing (once, or for good until the program ends), then the next
+// start's call M (its open, recovery and reads of both tables) once and for good, then a third start
+// once the disk answers. The judge: the word given before the end is what every later start makes of
+// the restore (refused: the data folder's tables as before it; done, or done with its journal still
+// owed, as the archive's; refused but left to the next open: either, and the start that reads the
+// tables whole names in Database::takeFinishedChanges() each table it completed or dropped, unless a
+// start before it was refused half-way); every start after the first reads what it read, so no
+// journal is lost; a start refused while its disk fails says the disk's words for its failed call;
+// and once the disk answers the restore goes through again, so no table is left refused by a damage
+// the disk did not make.
+
+namespace {
+namespace restart {
+
+// The word the restore gave its user.
+enum class Word { Done, Warned, Refused, LeftToNextOpen };
+
+const char* nameOf(Word w) {
+    static const char* const names[] = {"done", "done with its journal owed", "refused", "left to the next open"};
+    return names[int(w)];
+}
+
+struct Said {
+    Word word = Word::Done;
+    std::string words;
+};
+
+std::string wordsOf(const Said& s) {
+    return std::string("(the restore was ") + nameOf(s.word) + (s.words.empty() ? "" : ": " + s.words) + ")";
+}
+
+// The restore of the cell's folder; its word. The caller has installed the disk.
+Said restoreIn(dbase::Database& db, const fs::path& cell) {
+    try {
+        const housekeeping::RestoreResult r =
+            housekeeping::restoreArchive(db, cell / "mentes.zip", restoreTables(), "");
+        if (r.status != housekeeping::RestoreStatus::Restored) return {Word::Refused, r.badEntry + ": " + r.detail};
+        return {db.journal().pending() ? Word::Warned : Word::Done, ""};
+    } catch (const dbase::Error& e) {
+        return {testsupport::leftToNextOpen(e) ? Word::LeftToNextOpen : Word::Refused, e.what()};
+    } catch (const std::exception& e) {
+        return {Word::Refused, std::string("no engine error: ") + e.what()};
+    }
+}
+
+// The restore under `plan`, the program ended in process while the disk refuses: the database (and
+// so every table the restore opened) let go before the disk answers.
+Said endedAt(const fs::path& cell, const FaultPlan& plan) {
+    FaultyDisk disk(plan);
+    auto db = std::make_unique<dbase::Database>(cell / "data");
+    disk.install();
+    const Said said = restoreIn(*db, cell);
+    db.reset();
+    return said;
+}
+
+// The restore under `plan` in a forked child, killed the moment its word arrives through a pipe.
+Said killedAt(const fs::path& cell, const FaultPlan& plan) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {Word::Refused, std::string("no pipe: ") + std::strerror(errno)};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {Word::Refused, std::string("no fork: ") + std::strerror(errno)};
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string message;
+        try {
+            FaultyDisk disk(plan);
+            dbase::Database db(cell / "data");
+            disk.install();
+            const Said said = restoreIn(db, cell);
+            message = char('0' + int(said.word)) + said.words;
+        } catch (const std::exception& e) {
+            message = std::string("x") + e.what();
+        }
+        const std::uint32_t len = std::uint32_t(message.size());
+        std::string all(reinterpret_cast<const char*>(&len), sizeof len);
+        all += message;
+        for (std::size_t done = 0; done < all.size();) {
+            const ssize_t n = ::write(fds[1], all.data() + done, all.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += std::size_t(n);
+        }
+        for (;;) ::pause(); // killed here, the disk still refusing
+    }
+    ::close(fds[1]);
+    std::uint32_t len = 0;
+    bool whole = ::read(fds[0], &len, sizeof len) == ssize_t(sizeof len);
+    std::string message;
+    while (whole && message.size() < len) {
+        char buf[4096];
+        const ssize_t n = ::read(fds[0], buf, std::min<std::size_t>(sizeof buf, len - message.size()));
+        if (n <= 0) whole = false;
+        else message.append(buf, std::size_t(n));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    if (!whole || message.empty()) return {Word::Refused, "x: the program died before it gave its word"};
+    if (message[0] == 'x') return {Word::Refused, "x: the program could not run the restore: " + message.substr(1)};
+    return {Word(message[0] - '0'), message.substr(1)};
+}
+
+// A start of the data folder: both tables' rows, and what its open finished.
+struct Start {
+    std::string state;
+    std::vector<dbase::Database::FinishedChange> notes;
+};
+
+Start newStart(const fs::path& data) {
+    dbase::Database db(data);
+    Start s;
+    s.state = tablesOf(db);
+    s.notes = db.takeFinishedChanges();
+    return s;
+}
+
+bool noted(const Start& s, const char* table, bool completed) {
+    return std::any_of(s.notes.begin(), s.notes.end(), [&](const dbase::Database::FinishedChange& f) {
+        return f.completed == completed && strcasecmp(f.table.c_str(), table) == 0;
+    });
+}
+
+// What a start that read the tables whole made of the word against it; "" where it fits. `noteOwed`:
+// no start before it was refused half-way, so a change left to the next open is its to tell.
+std::string misread(const Said& said, const Start& s, const std::string& before, const std::string& after,
+                    bool noteOwed) {
+    const bool asBefore = s.state == before, asAfter = s.state == after;
+    const char* reads = asBefore ? "as before it" : asAfter ? "as the archive's" : "as neither";
+    bool fits = false;
+    switch (said.word) {
+    case Word::Refused:
+        fits = asBefore;
+        break;
+    case Word::Done:
+    case Word::Warned:
+        fits = asAfter;
+        break;
+    case Word::LeftToNextOpen:
+        fits = asBefore || asAfter;
+        break;
+    }
+    if (!fits)
+        return std::string("the restore was ") + nameOf(said.word) + ", the start reads the tables " + reads +
+               ": \"" + s.state + "\"";
+    if (said.word == Word::LeftToNextOpen && noteOwed)
+        for (const char* t : {kItems, kNames})
+            if (!noted(s, t, asAfter))
+                return std::string("left to the next open, the start reads the tables ") + reads +
+                       " and does not say it " + (asAfter ? "completed" : "dropped") + " the change of " + t;
+    return "";
+}
+
+// The starts once the disk answers, after the word `said` (and `seen`, what a start under a failing
+// disk read whole, if one did): the next reads what the word says (and what `seen` was), the restore
+// then goes through again, and a third start reads the archive's tables.
+void laterStarts(const fs::path& cell, const Said& said, const std::string& before, const std::string& after,
+                 const std::optional<Start>& seen, bool noteOwed, std::vector<std::string>& problems) {
+    Start s;
+    try {
+        s = newStart(cell / "data");
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("a start once the disk answers is refused: ") + e.what());
+        return;
+    }
+    if (!seen) {
+        if (std::string wrong = misread(said, s, before, after, noteOwed); !wrong.empty())
+            problems.push_back(wrong);
+    } else if (s.state != seen->state) {
+        problems.push_back("a start read \"" + seen->state + "\", the one after it \"" + s.state + "\"");
+    }
+    try {
+        dbase::Database db(cell / "data");
+        const housekeeping::RestoreResult r =
+            housekeeping::restoreArchive(db, cell / "mentes.zip", restoreTables(), "");
+        if (r.status != housekeeping::RestoreStatus::Restored)
+            problems.push_back("the restore once the disk answers is refused: " + r.badEntry + ": " + r.detail);
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("the restore once the disk answers is refused: ") + e.what());
+    }
+    try {
+        if (const std::string again = newStart(cell / "data").state; again != after)
+            problems.push_back("restored again, a start reads \"" + again + "\", not the archive's");
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("the start after the restore again is refused: ") + e.what());
+    }
+}
+
+// Cells that fail today, each for an engine fault named by the rule it breaks. The list shrinks as the
+// engine is mended: a listed entry none of whose cells fails any more fails its test (where its cells
+// ran: the sample is the same in every run), so it cannot outlive its fault. Each entry: the test that
+// meets it, its cells (a pattern, '*' any text), what the judge says of them (a pattern too), and the
+// rule.
+struct KnownFailure {
+    const char* test;  // the test's name within its suite (a pattern)
+    const char* cells; // the cells' names, as the test prints them (a pattern)
+    const char* wrong; // what the judge says of them (a pattern)
+    const char* rule;  // the rule it breaks
+};
+
+// A read the disk refuses once while a start finishes a restore's journal (the restore left to the
+// next open at its journal's sync, the folder's sync or its first rename) leaves the memo file damaged
+// for good: that start and every later one are refused "DBIERR_MEMOCORRUPT ... memo block 2 past the
+// end", though the disk damaged nothing.
+const char* const kRecoveryDamagesMemo =
+    "a start's failed read is the disk's error, and leaves no table refused by a damage the disk did not make";
+// A start that finishes such a journal with one of its later calls failing once (and passed) reads the
+// archive's tables, but its open does not say that it completed the change of the table with a memo.
+const char* const kCompletedUntold = "the open that completes or drops a change left to it says which, naming its tables";
+
+const std::vector<KnownFailure> kKnownFailures = {
+    {"EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
+     "the start refused not told as the disk's error", kRecoveryDamagesMemo},
+    {"EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
+     "a start once the disk answers is refused", kRecoveryDamagesMemo},
+    {"EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call [78][0-9] once ESTALE",
+     "does not say it completed the change of Tetel.dbf", kCompletedUntold},
+};
+
+// A problem's judgement without the rows and words it quotes.
+std::string gist(const std::string& problem) {
+    const std::size_t cut = problem.find_first_of(":\"");
+    return problem.substr(0, cut == std::string::npos ? problem.size() : cut);
+}
+
+// The cells of a test, and what it makes of them against the list.
+class Verdict {
+public:
+    Verdict()
+        : test_(::testing::UnitTest::GetInstance()->current_test_info()
+                    ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                    : "") {}
+    long cells = 0;
+    // The test ran a sample of its cells (a developer's KELVARO_MATRIX_CALL): a listed cell that
+    // passes may be one left out.
+    bool sampled = std::getenv("KELVARO_MATRIX_CALL") || std::getenv("KELVARO_MATRIX_THEN");
+
+    long left = 0; // cells whose restore was left to the next open
+
+    void add(const std::string& cell, const Said& said, const std::vector<std::string>& problems) {
+        ++cells;
+        if (said.word == Word::LeftToNextOpen) ++left;
+        ran_.insert(cell);
+        if (!problems.empty()) problems_[cell] = problems;
+    }
+    // Every problem no listed entry accounts for, and every listed entry whose cells ran and pass.
+    std::string report() const {
+        std::string s;
+        const bool listing = std::getenv("KELVARO_MATRIX_LIST") != nullptr;
+        for (const auto& [cell, problems] : problems_)
+            for (const std::string& p : problems) {
+                if (p.rfind("(the restore ", 0) == 0) continue; // its words, shown beside each problem
+                if (listed(cell, p)) continue;
+                s += "\n  " + cell + ": " + p + " " + problems.back();
+                if (listing)
+                    std::fprintf(stderr, "    {\"%s\", \"%s\", \"%s\", \"\"},\n", test_.c_str(), cell.c_str(),
+                                 gist(p).c_str());
+            }
+        for (const KnownFailure& k : kKnownFailures) {
+            if (sampled || ::fnmatch(k.test, test_.c_str(), 0) != 0) continue;
+            bool ran = false, still = false;
+            for (const std::string& cell : ran_) {
+                if (::fnmatch(k.cells, cell.c_str(), 0) != 0) continue;
+                ran = true;
+                const auto it = problems_.find(cell);
+                still = still || (it != problems_.end() &&
+                                  std::any_of(it->second.begin(), it->second.end(),
+                                              [&](const std::string& p) { return matches(k, p); }));
+            }
+            if (ran && !still)
+                s += "\n  listed as failing (" + std::string(k.rule) + "), now passes: " + k.cells + ": " + k.wrong;
+        }
+        return s;
+    }
+
+private:
+    std::string test_;
+    std::set<std::string> ran_;
+    std::map<std::string, std::vector<std::string>> problems_;
+
+    static bool matches(const KnownFailure& k, const std::string& problem) {
+        return ::fnmatch(("*" + std::string(k.wrong) + "*").c_str(), problem.c_str(), 0) == 0;
+    }
+    bool listed(const std::string& cell, const std::string& problem) const {
+        return std::any_of(kKnownFailures.begin(), kKnownFailures.end(), [&](const KnownFailure& k) {
+            return ::fnmatch(k.test, test_.c_str(), 0) == 0 && ::fnmatch(k.cells, cell.c_str(), 0) == 0 &&
+                   matches(k, problem);
+        });
+    }
+};
+
+const char* errName(int err) {
+    return err == EIO ? "EIO" : err == ESTALE ? "ESTALE" : "?";
+}
+
+// KELVARO_MATRIX_CALL=N runs the cells of the restore's call N only, KELVARO_MATRIX_THEN=M those of
+// the start's call M (a developer looking at one); each cell run is printed with the restore's word.
+bool chosen(long n, long then) {
+    if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && std::atol(only) != n) return false;
+    if (const char* m = std::getenv("KELVARO_MATRIX_THEN"); m && std::atol(m) != then) return false;
+    return true;
+}
+
+void printCell(const std::string& cell, const Said& said) {
+    if (std::getenv("KELVARO_MATRIX_CALL"))
+        std::fprintf(stderr, "cell %s: %s%s%s\n", cell.c_str(), nameOf(said.word), said.words.empty() ? "" : ": ",
+                     said.words.c_str());
+}
+
+// The column is split by the restore's call (call N into part N mod kParts) so that ctest runs its
+// parts side by side; its second faults take every kStride-th call of a part, and every call from
+// which the restore failing for good is not simply refused, each call's cells over every call of the
+// start. (The housekeeping tests do not run in the sanitizer build, which builds the engine only.)
+constexpr std::size_t kParts = 4;
+constexpr long kStride = 3;
+
+class RestoreRestartMatrix : public ::testing::TestWithParam<std::size_t> {
+protected:
+    testsupport::TempDir root{"kelvaro-hk-restart", /*inMemory=*/true};
+    std::unique_ptr<Restore> restore;
+    std::string before, after;
+    long calls = 0;
+    std::vector<const char*> names;
+
+    void SetUp() override {
+        restore = std::make_unique<Restore>(root.path() / "fixture");
+        Matrix m(*restore);
+        m.measure(root.path() / "measure");
+        ASSERT_GT(m.calls, 5) << "the restore made no calls through the layers";
+        before = m.before;
+        after = m.after;
+        calls = m.calls;
+        names = m.names;
+    }
+    // This part's calls: N with N mod kParts its own, every `stride`th of them.
+    std::vector<long> mine(long stride) const {
+        std::vector<long> out;
+        long k = 0;
+        for (long n = 1; n <= calls; ++n)
+            if (std::size_t(n) % kParts == GetParam() && k++ % stride == 0) out.push_back(n);
+        return out;
+    }
+    std::string planName(const FaultPlan& plan) const {
+        std::ostringstream s;
+        s << "call " << plan.at << " (" << (plan.at <= calls ? names[std::size_t(plan.at - 1)] : "after") << ") "
+          << testsupport::nameOf(plan.mode) << " " << errName(plan.err);
+        return s.str();
+    }
+    void sayIfNoneRan(const Verdict& v) const {
+        if (const char* only = std::getenv("KELVARO_MATRIX_CALL"); only && v.cells == 0)
+            std::fprintf(stderr, "no cell of call %s ran in part %zu (the restore makes %ld calls)\n", only,
+                         GetParam(), calls);
+    }
+};
+
+// Each call failing once and for good, the program ending (in process, and killed) at the word, a new
+// start once the disk answers.
+TEST_P(RestoreRestartMatrix, EndedAndKilledAtTheWord) {
+    Verdict v;
+    long cell = 0;
+    for (long n : mine(1)) {
+        if (!chosen(n, 0)) continue;
+        for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+            for (int err : {EIO, ESTALE})
+                for (bool killed : {false, true}) {
+                    const FaultPlan plan{mode, n, 0, err, {}};
+                    const std::string name = planName(plan) + (killed ? ", killed" : ", ended");
+                    const fs::path folder = root.path() / ("restart" + std::to_string(++cell));
+                    restore->setUp(folder);
+                    const Said said = killed ? killedAt(folder, plan) : endedAt(folder, plan);
+                    printCell(name, said);
+                    std::vector<std::string> problems;
+                    if (said.words.rfind("x: ", 0) == 0) problems.push_back(said.words.substr(3));
+                    else laterStarts(folder, said, before, after, std::nullopt, true, problems);
+                    if (!problems.empty()) problems.push_back(wordsOf(said));
+                    v.add(name, said, problems);
+                    std::error_code ec;
+                    fs::remove_all(folder, ec);
+                }
+    }
+    sayIfNoneRan(v);
+    EXPECT_EQ(v.report(), "");
+    RecordProperty("cells", std::to_string(v.cells));
+    std::fprintf(stderr, "the restore, part %zu: %ld cells, %ld of them left to the next open\n", GetParam(),
+                 v.cells, v.left);
+}
+
+// The restore's call N failing once and for good, the program ended, the next start's call M failing
+// once and for good, then the starts once the disk answers.
+TEST_P(RestoreRestartMatrix, EverySecondFaultOverARestart) {
+    Verdict v;
+    long cell = 0;
+    bool doneOnceJudged = false;
+    // Every kStride-th call of the part, and every call past which the restore, failing for good, is
+    // not simply refused (done, done with its journal owed, or left to the next open): the calls
+    // around its durable step, where a start has a journal to finish or drop.
+    std::vector<long> chosenCalls;
+    const std::vector<long> sample = mine(kStride);
+    for (long n : mine(1)) {
+        bool take = std::find(sample.begin(), sample.end(), n) != sample.end();
+        if (!take) {
+            const fs::path probe = root.path() / "probe";
+            restore->setUp(probe);
+            take = endedAt(probe, FaultPlan{FaultPlan::Mode::ForGood, n, 0, EIO, {}}).word != Word::Refused;
+            std::error_code ec;
+            fs::remove_all(probe, ec);
+        }
+        if (take) chosenCalls.push_back(n);
+    }
+    for (long n : chosenCalls)
+        for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood}) {
+            const FaultPlan plan{mode, n, 0, EIO, {}};
+            bool skipRest = false;
+            for (FaultPlan::Mode startMode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
+                for (long at = 1; at < 1000 && !skipRest; ++at) {
+                    if (!chosen(n, at)) continue;
+                    const FaultPlan startPlan{startMode, at, 0, ESTALE, {}};
+                    const std::string name = planName(plan) + ", ended; the start's call " + std::to_string(at) +
+                                             " " + testsupport::nameOf(startMode) + " ESTALE";
+                    const fs::path folder = root.path() / ("twice" + std::to_string(++cell));
+                    restore->setUp(folder);
+                    const Said said = endedAt(folder, plan);
+                    // A fault the restore met once and went through without a word leaves the start what
+                    // an untroubled restore leaves: the first such call's cells stand for all.
+                    if (mode == FaultPlan::Mode::Once && said.word == Word::Done && at == 1 &&
+                        startMode == FaultPlan::Mode::Once) {
+                        if (doneOnceJudged) skipRest = true;
+                        doneOnceJudged = true;
+                    }
+                    if (skipRest) {
+                        std::error_code ec;
+                        fs::remove_all(folder, ec);
+                        break;
+                    }
+                    printCell(name, said);
+                    std::vector<std::string> problems;
+                    std::optional<Start> seen;
+                    bool reached = false;
+                    {
+                        FaultyDisk disk(startPlan);
+                        disk.install();
+                        try {
+                            seen = newStart(folder / "data");
+                            if (std::string wrong = misread(said, *seen, before, after, true); !wrong.empty())
+                                problems.push_back("with its call failing, " + wrong);
+                        } catch (const dbase::Error& e) {
+                            if (std::string wrong = testsupport::wrongWords(e, disk, startPlan); !wrong.empty())
+                                problems.push_back("the start refused " + wrong);
+                        } catch (const std::exception& e) {
+                            problems.push_back(std::string("the start refused with no engine error: ") + e.what());
+                        }
+                        reached = disk.calls >= startPlan.at;
+                    }
+                    if (reached) {
+                        // A start refused half-way may have finished the change and not lived to say so.
+                        laterStarts(folder, said, before, after, seen, false, problems);
+                        if (!problems.empty()) problems.push_back(wordsOf(said));
+                        v.add(name, said, problems);
+                    }
+                    std::error_code ec;
+                    fs::remove_all(folder, ec);
+                    if (!reached) break; // past the start's last call
+                }
+        }
+    sayIfNoneRan(v);
+    EXPECT_EQ(v.report(), "");
+    RecordProperty("cells", std::to_string(v.cells));
+    std::fprintf(stderr, "the restore, part %zu: %ld cells, %ld of them left to the next open\n", GetParam(),
+                 v.cells, v.left);
+}
+
+std::string partName(const ::testing::TestParamInfo<std::size_t>& info) {
+    return "Part" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RestoreRestartMatrix, ::testing::Range<std::size_t>(0, kParts), partName);
+
+} // namespace restart
 } // namespace
