@@ -20,6 +20,7 @@
 #include "dbase/record.h"
 #include "dbase/table.h"
 #include "tests/support/fault_matrix.h"
+#include "tests/support/known_failures.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,6 +48,8 @@
 namespace fs = std::filesystem;
 using namespace dbase;
 using testsupport::FaultPlan;
+using testsupport::KnownFailure;
+using testsupport::Verdict;
 using testsupport::FaultyDisk;
 
 namespace {
@@ -555,107 +558,9 @@ const char* errName(int err) {
     }
 }
 
-// Cells that fail today, each for an engine fault named by the rule it breaks. The list shrinks as the
-// engine is mended: a listed entry none of whose cells fails any more fails its test (where the test
-// ran all its cells, not a sample), so it cannot outlive its fault. Each entry: the operation, the
-// test that meets it, its cells (a pattern, '*' any text), what the judge says of them (a pattern
-// too), and the rule.
-struct KnownFailure {
-    const char* operation; // Operation::what
-    const char* test;      // the test's name within its suite (a pattern)
-    const char* cells;     // the cells' names, as the test prints them (a pattern)
-    const char* wrong;     // what the judge says of them (a pattern)
-    const char* rule;      // the rule it breaks
-};
-
-// A failed look at an open file (its fstat, asking whether the file is still the one at its name) is
-// told as the data folder out of reach (FolderFiles::stillAt): only a call of the folder, or its
-// search right taken, is the folder's; a file's failed look is a read error naming the file.
-const char* const kFolderForFile =
-    "a file's failed look is told as the folder out of reach, which only a call of the folder is";
-// A refused operation's undo or give-up is owed in memory only: the program ends before the disk
-// answers and the next start carries the refused operation out from its journal.
-const char* const kUndoInMemory = "a refusal is what every later start makes of the operation";
-// A journal the disk would not read for a moment, at the next start, is taken as torn, or as a link
-// or another's: the unit told stored is lost or half applied, or its table refused as damaged for good.
-const char* const kJournalTakenAsTorn =
-    "a journal the disk will not read is the disk's error, never torn, removed or another's";
-
-const std::vector<KnownFailure> kKnownFailures = {
-};
-
-// A problem's judgement without the rows it quotes (a known failure's `wrong`).
-std::string gist(const std::string& problem) {
-    const std::size_t cut = problem.find_first_of(":\"");
-    return problem.substr(0, cut == std::string::npos ? problem.size() : cut);
-}
-
-// The cells of one operation, and what the test makes of them against the list.
-class Verdict {
-public:
-    explicit Verdict(const Operation& op)
-        : op_(op), test_(::testing::UnitTest::GetInstance()->current_test_info()
-                             ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
-                             : "") {}
-    long cells = 0;
-    // The test ran a sample of its cells (or a developer's KELVARO_MATRIX_CALL's): a listed cell that
-    // passes may be one left out.
-    bool sampled = std::getenv("KELVARO_MATRIX_CALL") || std::getenv("KELVARO_MATRIX_THEN");
-
-    void add(const std::string& cell, const std::vector<std::string>& problems) {
-        ++cells;
-        ran_.insert(cell);
-        if (!problems.empty()) problems_[cell] = problems;
-    }
-    // Every problem no listed cell accounts for, and every listed cell that ran and passes.
-    std::string report() const {
-        std::string s;
-        const bool listing = std::getenv("KELVARO_MATRIX_LIST") != nullptr;
-        for (const auto& [cell, problems] : problems_)
-            for (const std::string& p : problems) {
-                if (p.rfind("(the operation ", 0) == 0) continue; // what the operation said, shown beside each problem
-                if (listed(cell, p)) continue;
-                s += "\n  " + cell + ": " + p + " " + problems.back();
-                if (listing)
-                    std::fprintf(stderr, "    {\"%s\", \"%s\", \"%s\", \"\"},\n", op_.what, cell.c_str(),
-                                 gist(p).c_str());
-            }
-        for (const KnownFailure& k : kKnownFailures) {
-            if (sampled || !applies(k)) continue;
-            bool ran = false, still = false;
-            for (const std::string& cell : ran_) {
-                if (::fnmatch(k.cells, cell.c_str(), 0) != 0) continue;
-                ran = true;
-                const auto it = problems_.find(cell);
-                still = still || (it != problems_.end() &&
-                                  std::any_of(it->second.begin(), it->second.end(), [&](const std::string& p) {
-                                      return matches(k, p);
-                                  }));
-            }
-            if (ran && !still)
-                s += "\n  listed as failing (" + std::string(k.rule) + "), now passes: " + k.cells + ": " + k.wrong;
-        }
-        return s;
-    }
-
-private:
-    const Operation& op_;
-    std::string test_;
-    std::set<std::string> ran_;
-    std::map<std::string, std::vector<std::string>> problems_;
-
-    bool applies(const KnownFailure& k) const {
-        return op_.what == std::string(k.operation) && ::fnmatch(k.test, test_.c_str(), 0) == 0;
-    }
-    static bool matches(const KnownFailure& k, const std::string& problem) {
-        return ::fnmatch(("*" + std::string(k.wrong) + "*").c_str(), problem.c_str(), 0) == 0;
-    }
-    bool listed(const std::string& cell, const std::string& problem) const {
-        return std::any_of(kKnownFailures.begin(), kKnownFailures.end(), [&](const KnownFailure& k) {
-            return applies(k) && ::fnmatch(k.cells, cell.c_str(), 0) == 0 && matches(k, problem);
-        });
-    }
-};
+// Cells that fail today, each for an engine fault named by the rule it breaks (none, as the engine
+// stands): an entry is {operation, test, cells, what the judge says of them, rule}.
+const std::vector<KnownFailure> kKnownFailures = {};
 
 // The matrix of one operation. `modes` says which plans run; `errs` the errnos of the disk's faults.
 struct Matrix {
@@ -664,7 +569,7 @@ struct Matrix {
     State before, after;
     long calls = 0;                 // the calls of the operation with nothing failing
     std::vector<const char*> names; // their names
-    Verdict verdict{op};
+    Verdict verdict{kKnownFailures, op.what, "(the operation "};
     long cells = 0;
 
     Matrix(const Operation& o, const fs::path& fix) : op(o), fixture(fix) {}
@@ -1091,7 +996,7 @@ std::string planName(const Matrix& m, const FaultPlan& plan) {
 TEST_P(RestartMatrix, EndedAndKilledAtTheWord) {
     Matrix m(op(), fixture());
     m.measure(root.path() / "measure");
-    Verdict v(m.op);
+    Verdict v(kKnownFailures, m.op.what, "(the operation ");
     long cell = 0;
     for (long n : calls(m.calls, 1)) {
         if (!chosen(n, 0)) continue;
@@ -1118,7 +1023,7 @@ TEST_P(RestartMatrix, EndedAndKilledAtTheWord) {
 TEST_P(RestartMatrix, EverySecondFaultOverARestart) {
     Matrix m(op(), fixture());
     m.measure(root.path() / "measure");
-    Verdict v(m.op);
+    Verdict v(kKnownFailures, m.op.what, "(the operation ");
     v.sampled = v.sampled || kRestartStride > 1;
     long cell = 0;
     bool storedOnceJudged = false;
@@ -1165,7 +1070,7 @@ TEST_P(RestartMatrix, EverySecondFaultOverARestart) {
 TEST_P(RestartMatrix, AFaultPassedSilentlyThenTheEnd) {
     Matrix m(op(), fixture());
     m.measure(root.path() / "measure");
-    Verdict v(m.op);
+    Verdict v(kKnownFailures, m.op.what, "(the operation ");
     long cell = 0;
     for (long n : calls(m.calls, 1)) {
         {

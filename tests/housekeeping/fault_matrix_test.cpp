@@ -25,6 +25,7 @@
 #include "tests/support/data_module_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fault_matrix.h"
+#include "tests/support/known_failures.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,6 +53,8 @@
 
 namespace fs = std::filesystem;
 using testsupport::FaultPlan;
+using testsupport::KnownFailure;
+using testsupport::Verdict;
 using testsupport::FaultyDisk;
 
 namespace {
@@ -721,17 +724,8 @@ void laterStarts(const fs::path& cell, const Said& said, const std::string& befo
     }
 }
 
-// Cells that fail today, each for an engine fault named by the rule it breaks. The list shrinks as the
-// engine is mended: a listed entry none of whose cells fails any more fails its test (where its cells
-// ran: the sample is the same in every run), so it cannot outlive its fault. Each entry: the test that
-// meets it, its cells (a pattern, '*' any text), what the judge says of them (a pattern too), and the
-// rule.
-struct KnownFailure {
-    const char* test;  // the test's name within its suite (a pattern)
-    const char* cells; // the cells' names, as the test prints them (a pattern)
-    const char* wrong; // what the judge says of them (a pattern)
-    const char* rule;  // the rule it breaks
-};
+// Cells that fail today, each for an engine fault named by the rule it breaks: an entry is
+// {"", test, cells, what the judge says of them, rule}.
 
 // A read the disk refuses once while a start finishes a restore's journal (the restore left to the
 // next open at its journal's sync, the folder's sync or its first rename) leaves the memo file damaged
@@ -744,85 +738,14 @@ const char* const kRecoveryDamagesMemo =
 const char* const kCompletedUntold = "the open that completes or drops a change left to it says which, naming its tables";
 
 const std::vector<KnownFailure> kKnownFailures = {
-    {"EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
+    {"", "EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
      "the start refused not told as the disk's error", kRecoveryDamagesMemo},
-    {"EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
+    {"", "EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
      "a start once the disk answers is refused", kRecoveryDamagesMemo},
-    {"EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call [78][0-9] once ESTALE",
+    {"", "EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call [78][0-9] once ESTALE",
      "does not say it completed the change of Tetel.dbf", kCompletedUntold},
 };
 
-// A problem's judgement without the rows and words it quotes.
-std::string gist(const std::string& problem) {
-    const std::size_t cut = problem.find_first_of(":\"");
-    return problem.substr(0, cut == std::string::npos ? problem.size() : cut);
-}
-
-// The cells of a test, and what it makes of them against the list.
-class Verdict {
-public:
-    Verdict()
-        : test_(::testing::UnitTest::GetInstance()->current_test_info()
-                    ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
-                    : "") {}
-    long cells = 0;
-    // The test ran a sample of its cells (a developer's KELVARO_MATRIX_CALL): a listed cell that
-    // passes may be one left out.
-    bool sampled = std::getenv("KELVARO_MATRIX_CALL") || std::getenv("KELVARO_MATRIX_THEN");
-
-    long left = 0; // cells whose restore was left to the next open
-
-    void add(const std::string& cell, const Said& said, const std::vector<std::string>& problems) {
-        ++cells;
-        if (said.word == Word::LeftToNextOpen) ++left;
-        ran_.insert(cell);
-        if (!problems.empty()) problems_[cell] = problems;
-    }
-    // Every problem no listed entry accounts for, and every listed entry whose cells ran and pass.
-    std::string report() const {
-        std::string s;
-        const bool listing = std::getenv("KELVARO_MATRIX_LIST") != nullptr;
-        for (const auto& [cell, problems] : problems_)
-            for (const std::string& p : problems) {
-                if (p.rfind("(the restore ", 0) == 0) continue; // its words, shown beside each problem
-                if (listed(cell, p)) continue;
-                s += "\n  " + cell + ": " + p + " " + problems.back();
-                if (listing)
-                    std::fprintf(stderr, "    {\"%s\", \"%s\", \"%s\", \"\"},\n", test_.c_str(), cell.c_str(),
-                                 gist(p).c_str());
-            }
-        for (const KnownFailure& k : kKnownFailures) {
-            if (sampled || ::fnmatch(k.test, test_.c_str(), 0) != 0) continue;
-            bool ran = false, still = false;
-            for (const std::string& cell : ran_) {
-                if (::fnmatch(k.cells, cell.c_str(), 0) != 0) continue;
-                ran = true;
-                const auto it = problems_.find(cell);
-                still = still || (it != problems_.end() &&
-                                  std::any_of(it->second.begin(), it->second.end(),
-                                              [&](const std::string& p) { return matches(k, p); }));
-            }
-            if (ran && !still)
-                s += "\n  listed as failing (" + std::string(k.rule) + "), now passes: " + k.cells + ": " + k.wrong;
-        }
-        return s;
-    }
-
-private:
-    std::string test_;
-    std::set<std::string> ran_;
-    std::map<std::string, std::vector<std::string>> problems_;
-
-    static bool matches(const KnownFailure& k, const std::string& problem) {
-        return ::fnmatch(("*" + std::string(k.wrong) + "*").c_str(), problem.c_str(), 0) == 0;
-    }
-    bool listed(const std::string& cell, const std::string& problem) const {
-        return std::any_of(kKnownFailures.begin(), kKnownFailures.end(), [&](const KnownFailure& k) {
-            return ::fnmatch(k.test, test_.c_str(), 0) == 0 && ::fnmatch(k.cells, cell.c_str(), 0) == 0 &&
-                   matches(k, problem);
-        });
-    }
-};
 
 const char* errName(int err) {
     return err == EIO ? "EIO" : err == ESTALE ? "ESTALE" : "?";
@@ -891,7 +814,8 @@ protected:
 // Each call failing once and for good, the program ending (in process, and killed) at the word, a new
 // start once the disk answers.
 TEST_P(RestoreRestartMatrix, EndedAndKilledAtTheWord) {
-    Verdict v;
+    Verdict v(kKnownFailures, "", "(the restore ");
+    long left = 0; // cells whose restore was left to the next open
     long cell = 0;
     for (long n : mine(1)) {
         if (!chosen(n, 0)) continue;
@@ -908,7 +832,8 @@ TEST_P(RestoreRestartMatrix, EndedAndKilledAtTheWord) {
                     if (said.words.rfind("x: ", 0) == 0) problems.push_back(said.words.substr(3));
                     else laterStarts(folder, said, before, after, std::nullopt, true, problems);
                     if (!problems.empty()) problems.push_back(wordsOf(said));
-                    v.add(name, said, problems);
+                    if (said.word == Word::LeftToNextOpen) ++left;
+                    v.add(name, problems);
                     std::error_code ec;
                     fs::remove_all(folder, ec);
                 }
@@ -917,13 +842,14 @@ TEST_P(RestoreRestartMatrix, EndedAndKilledAtTheWord) {
     EXPECT_EQ(v.report(), "");
     RecordProperty("cells", std::to_string(v.cells));
     std::fprintf(stderr, "the restore, part %zu: %ld cells, %ld of them left to the next open\n", GetParam(),
-                 v.cells, v.left);
+                 v.cells, left);
 }
 
 // The restore's call N failing once and for good, the program ended, the next start's call M failing
 // once and for good, then the starts once the disk answers.
 TEST_P(RestoreRestartMatrix, EverySecondFaultOverARestart) {
-    Verdict v;
+    Verdict v(kKnownFailures, "", "(the restore ");
+    long left = 0; // cells whose restore was left to the next open
     long cell = 0;
     bool doneOnceJudged = false;
     // Every kStride-th call of the part, and every call past which the restore, failing for good, is
@@ -990,7 +916,8 @@ TEST_P(RestoreRestartMatrix, EverySecondFaultOverARestart) {
                         // A start refused half-way may have finished the change and not lived to say so.
                         laterStarts(folder, said, before, after, seen, false, problems);
                         if (!problems.empty()) problems.push_back(wordsOf(said));
-                        v.add(name, said, problems);
+                        if (said.word == Word::LeftToNextOpen) ++left;
+                    v.add(name, problems);
                     }
                     std::error_code ec;
                     fs::remove_all(folder, ec);
@@ -1001,7 +928,7 @@ TEST_P(RestoreRestartMatrix, EverySecondFaultOverARestart) {
     EXPECT_EQ(v.report(), "");
     RecordProperty("cells", std::to_string(v.cells));
     std::fprintf(stderr, "the restore, part %zu: %ld cells, %ld of them left to the next open\n", GetParam(),
-                 v.cells, v.left);
+                 v.cells, left);
 }
 
 std::string partName(const ::testing::TestParamInfo<std::size_t>& info) {
