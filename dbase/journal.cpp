@@ -392,6 +392,10 @@ void Journal::finishPending() {
     try {
         if (!replay(buf, ownPath_, geteuid(), [this] { removeOwn(); })) removeOwn();
     } catch (const NotReplayable& n) {
+        if (n.err != 0)
+            raise(ErrorCode::ReadErr, n.unlooked.string() + ": " + std::strerror(n.err) + "; " +
+                                          ownPath_.filename().string() +
+                                          " stays as it is and finishes it later");
         raise(ErrorCode::JournalCorrupt, ownPath_.string() + " cannot be finished: " + n.detail);
     }
     pending_ = false;

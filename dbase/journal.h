@@ -206,6 +206,7 @@ private:
         std::set<std::string> tables;
         std::string reason; // why a foreign one is taken for none this program wrote, or was not read
         int err = 0;        // the disk's error where it could not be opened or read (its tables unknown)
+        std::filesystem::path unlooked{}; // with `err`: a file it names the disk would not show, not the journal
     };
     // Raises the refusal of `b` for the table `fileName`; `reading` when the table is not read either.
     [[noreturn]] void refuse(const Blocked& b, const std::string& fileName, bool reading) const;
@@ -260,6 +261,8 @@ private:
     struct NotReplayable {
         SaveCutError::Why why;
         std::string detail;
+        int err = 0;                      // the disk's error, where it refused a look at a file it names
+        std::filesystem::path unlooked{}; // that file
     };
     // `owner` is the journal's owner: another account's journal writes no file with a second name.
     // `mode` is the journal file's: where another account may write it, what it says its renames'

@@ -398,6 +398,15 @@ void refuseUnreadable(const fs::path& journal, int err, const std::string& table
                                   " until it can be read");
 }
 
+void refuseUnlooked(const fs::path& file, const fs::path& journal, int err, const std::string& table,
+                    bool reading) {
+    raise(ErrorCode::ReadErr, file.string() + ": " + std::strerror(err) + "; the disk does not show it now, so " +
+                                  "the journal " + journal.filename().string() +
+                                  " is left as it is, and " + table +
+                                  (reading ? " is not read and takes no save" : " takes no save") +
+                                  " until it does");
+}
+
 bool Seen::same(const struct stat& now) const {
     return st.st_dev == now.st_dev && st.st_ino == now.st_ino && st.st_size == now.st_size &&
            st.st_mtim.tv_sec == now.st_mtim.tv_sec && st.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&

@@ -192,6 +192,10 @@ Got readWithin(int fd, ReadBudget& budget, std::string& buf);
 // table is not read either.
 [[noreturn]] void refuseUnreadable(const std::filesystem::path& journal, int err, const std::string& table,
                                    bool reading);
+// The same where the journal was read but the disk refused a look at the file `file` it names, which
+// tells whether its renames are made: DBIERR_READERR naming that file.
+[[noreturn]] void refuseUnlooked(const std::filesystem::path& file, const std::filesystem::path& journal, int err,
+                                 const std::string& table, bool reading);
 
 // The bytes a unit writes at `offset` of a table's data file (`dataFile`) or memo file, with the
 // header's unfinished flag kept set where they hold it (in `scratch`): a header written while the unit

@@ -282,6 +282,8 @@ bool Journal::recover() {
         } catch (const NotReplayable& n) {
             blocked.why = n.why;
             blocked.reason = n.detail;
+            blocked.err = n.err;
+            blocked.unlooked = n.unlooked;
             if (n.why == SaveCutError::Why::Foreign)
                 markWhereNothingHere(data, here, j.fd, st, blocked.tables);
             blocked_.push_back(std::move(blocked));
@@ -299,6 +301,7 @@ bool Journal::recover() {
 void Journal::refuse(const Blocked& b, const std::string& fileName, bool reading) const {
     const std::string journal = b.path.filename().string();
     const std::string table = (folder_ / fileName).string();
+    if (b.err != 0 && !b.unlooked.empty()) refuseUnlooked(b.unlooked, b.path, b.err, table, reading);
     if (b.err != 0) refuseUnreadable(b.path, b.err, table, reading);
     const std::string meanwhile =
         reading ? "the table is not read and takes no save meanwhile" : "the table takes no save meanwhile";
@@ -401,9 +404,18 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
     for (const std::string& down : stagingFolders)
         staged.emplace(down, othersJournal ? Staged{} : reach(data, down));
     auto sourceName = [](const Entry& e) { return e.name.substr(e.name.find('/') + 1); };
+    // What the disk shows at a name the renames decide by: nothing only where there is nothing. A look
+    // it refuses tells neither way: the journal stays as it is, its tables refused with the disk's
+    // words, until it answers (never a rename taken as made for it).
+    auto look = [&](const FolderFiles& folder, const std::string& name) {
+        const std::optional<struct stat> st = folder.entry(name);
+        if (const int err = errno; !st && err != ENOENT)
+            throw NotReplayable{SaveCutError::Why::NotRead, std::strerror(err), err, folder.path() / name};
+        return st;
+    };
     auto sourceThere = [&](const Entry& e) {
         const Staged& from = staged.at(e.name.substr(0, e.name.find('/')));
-        const std::optional<struct stat> st = from.folder ? from.folder->entry(sourceName(e)) : std::nullopt;
+        const std::optional<struct stat> st = from.folder ? look(*from.folder, sourceName(e)) : std::nullopt;
         return st && S_ISREG(st->st_mode);
     };
     // A rename counts as made only where the disk shows it: a data file in place that is the staged
@@ -425,7 +437,7 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         }
         const Staged& from = staged.at(e.name.substr(0, e.name.find('/')));
         const bool memo = tableOf(e.target) != e.target;
-        const std::optional<struct stat> target = data.entry(e.target);
+        const std::optional<struct stat> target = look(data, e.target);
         const bool made = dataMade.count(lower(tableOf(e.target))) > 0 ||
                           (memo && from.folder && target && S_ISREG(target->st_mode));
         if (made) continue;
@@ -547,6 +559,13 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
                                                    " stays and finishes it later)");
             }
         }
+        // Completed from here: what reads the tables now reads the change, and a journal that outlives
+        // what follows (a failed sync keeps it) only finishes it again. Told at the open, even where what
+        // follows fails: the unit's tables, or the tables the renames replaced.
+        for (const auto& [name, l] : tables)
+            db_.noteFinishedChange(l.file, true);
+        for (const Entry& e : entries)
+            if (e.kind != '\x01' && tableOf(e.target) == e.target) db_.noteFinishedChange(e.target, true);
         // All of it on the disk before the journal goes: a failed sync keeps the journal.
         for (auto& [n, f] : fds)
             if (file_writes::sync(f) != 0)
@@ -579,11 +598,6 @@ bool Journal::replay(const std::string& buf, const fs::path& jpath, uid_t owner,
         throw;
     }
     release();
-    // Told at the open: the unit's tables, or the tables the renames replaced.
-    for (const auto& [name, l] : tables)
-        db_.noteFinishedChange(l.file, true);
-    for (const Entry& e : entries)
-        if (e.kind != '\x01' && tableOf(e.target) == e.target) db_.noteFinishedChange(e.target, true);
     return true;
 }
 

@@ -881,13 +881,21 @@ TEST_P(FaultMatrix, EveryCallFailingOnceAndForGood) {
 
 // Where a call failing once refuses the operation, each later call failing too: the engine reading
 // again what it gave up meets the disk's second fault.
+// Under the sanitizers the second faults take every 3rd call after a refusal (a fixed sample, both
+// errnos in turn): the tests' build runs them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSecondFaultStride = 3;
+#else
+constexpr long kSecondFaultStride = 1;
+#endif
+
 TEST_P(FaultMatrix, EverySecondFaultAfterARefusal) {
     Matrix m(operations()[GetParam()], fixture());
     m.measure(root.path() / "measure");
     for (long n = 1; n <= m.calls; ++n) {
         if (!refusedAt(m.op, m.fixture, root.path() / "probe", n, EIO)) continue;
         // The calls after a refusal: those of the refused operation and of the reads after it.
-        for (long then = 1; then <= m.calls + 40; ++then)
+        for (long then = 1; then <= m.calls + 40; then += kSecondFaultStride)
             m.cell(root.path(), FaultPlan{FaultPlan::Mode::Twice, n, then, then % 2 ? EIO : ESTALE, {},
                                           then % 2 ? ESTALE : EIO});
     }
@@ -947,10 +955,10 @@ INSTANTIATE_TEST_SUITE_P(Operations, FaultMatrix, ::testing::Range<std::size_t>(
 // every table reads, saves and takes a unit again.
 
 // The restart column is split by call (call N into shard N mod 4) so that ctest runs its parts side
-// by side. Under the sanitizers its second faults take every 5th call of a shard (a fixed sample).
+// by side. Under the sanitizers its second faults take every 10th call of a shard (a fixed sample).
 constexpr std::size_t kRestartShards = 4;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kRestartStride = 5;
+constexpr long kRestartStride = 10;
 #else
 constexpr long kRestartStride = 1;
 #endif

@@ -725,26 +725,8 @@ void laterStarts(const fs::path& cell, const Said& said, const std::string& befo
 }
 
 // Cells that fail today, each for an engine fault named by the rule it breaks: an entry is
-// {"", test, cells, what the judge says of them, rule}.
-
-// A read the disk refuses once while a start finishes a restore's journal (the restore left to the
-// next open at its journal's sync, the folder's sync or its first rename) leaves the memo file damaged
-// for good: that start and every later one are refused "DBIERR_MEMOCORRUPT ... memo block 2 past the
-// end", though the disk damaged nothing.
-const char* const kRecoveryDamagesMemo =
-    "a start's failed read is the disk's error, and leaves no table refused by a damage the disk did not make";
-// A start that finishes such a journal with one of its later calls failing once (and passed) reads the
-// archive's tables, but its open does not say that it completed the change of the table with a memo.
-const char* const kCompletedUntold = "the open that completes or drops a change left to it says which, naming its tables";
-
-const std::vector<KnownFailure> kKnownFailures = {
-    {"", "EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
-     "the start refused not told as the disk's error", kRecoveryDamagesMemo},
-    {"", "EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call 67 once ESTALE",
-     "a start once the disk answers is refused", kRecoveryDamagesMemo},
-    {"", "EverySecondFaultOverARestart/Part*", "call 21[345] (*) for good EIO, ended; the start's call [78][0-9] once ESTALE",
-     "does not say it completed the change of Tetel.dbf", kCompletedUntold},
-};
+// {"", test, cells, what the judge says of them, rule}. None today.
+const std::vector<KnownFailure> kKnownFailures = {};
 
 
 const char* errName(int err) {
@@ -899,6 +881,7 @@ TEST_P(RestoreRestartMatrix, EverySecondFaultOverARestart) {
                     bool reached = false;
                     {
                         FaultyDisk disk(startPlan);
+                        disk.keepNames = std::getenv("KELVARO_MATRIX_THEN") != nullptr;
                         disk.install();
                         try {
                             seen = newStart(folder / "data");
@@ -911,6 +894,10 @@ TEST_P(RestoreRestartMatrix, EverySecondFaultOverARestart) {
                             problems.push_back(std::string("the start refused with no engine error: ") + e.what());
                         }
                         reached = disk.calls >= startPlan.at;
+                        if (disk.keepNames)
+                            for (std::size_t i = 0; i < disk.names.size(); ++i)
+                                std::fprintf(stderr, "  the start's call %zu: %s%s\n", i + 1, disk.names[i],
+                                             long(i + 1) == startPlan.at ? " (failed)" : "");
                     }
                     if (reached) {
                         // A start refused half-way may have finished the change and not lived to say so.
