@@ -955,12 +955,17 @@ INSTANTIATE_TEST_SUITE_P(Operations, FaultMatrix, ::testing::Range<std::size_t>(
 // every table reads, saves and takes a unit again.
 
 // The restart column is split by call (call N into shard N mod 4) so that ctest runs its parts side
-// by side. Under the sanitizers its second faults take every 10th call of a shard (a fixed sample).
+// by side. Under the sanitizers it takes fixed samples: every 2nd call of a shard ended and killed,
+// every 10th call of its second faults, every 3rd later call after a fault passed silently.
 constexpr std::size_t kRestartShards = 4;
 #if defined(__SANITIZE_ADDRESS__)
+constexpr long kEndedStride = 2;
 constexpr long kRestartStride = 10;
+constexpr long kSilentStride = 3;
 #else
+constexpr long kEndedStride = 1;
 constexpr long kRestartStride = 1;
+constexpr long kSilentStride = 1;
 #endif
 
 class RestartMatrix : public FaultMatrix {
@@ -1005,8 +1010,9 @@ TEST_P(RestartMatrix, EndedAndKilledAtTheWord) {
     Matrix m(op(), fixture());
     m.measure(root.path() / "measure");
     Verdict v(kKnownFailures, m.op.what, "(the operation ");
+    v.sampled = v.sampled || kEndedStride > 1;
     long cell = 0;
-    for (long n : calls(m.calls, 1)) {
+    for (long n : calls(m.calls, kEndedStride)) {
         if (!chosen(n, 0)) continue;
         for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
             for (int err : {EIO, ESTALE})
@@ -1079,6 +1085,7 @@ TEST_P(RestartMatrix, AFaultPassedSilentlyThenTheEnd) {
     Matrix m(op(), fixture());
     m.measure(root.path() / "measure");
     Verdict v(kKnownFailures, m.op.what, "(the operation ");
+    v.sampled = v.sampled || kSilentStride > 1;
     long cell = 0;
     for (long n : calls(m.calls, 1)) {
         {
@@ -1089,7 +1096,7 @@ TEST_P(RestartMatrix, AFaultPassedSilentlyThenTheEnd) {
             fs::remove_all(folder);
             if (o.word != Word::Stored) continue;
         }
-        for (long then = 1; n + then <= m.calls; ++then) {
+        for (long then = 1; n + then <= m.calls; then += kSilentStride) {
             if (!chosen(n, then)) continue;
             const FaultPlan plan{FaultPlan::Mode::OnceThenForGood, n, then, EIO, {}, ESTALE};
             const std::string name = planName(m, plan) + ", from call " + std::to_string(n + then) + " ESTALE, ended";
