@@ -1287,7 +1287,10 @@ TEST_P(OtherFixtures, EveryCallFailingEndedAndKilled) {
         for (FaultPlan::Mode mode : {FaultPlan::Mode::Once, FaultPlan::Mode::ForGood})
             for (int err : {EIO, ESTALE})
                 m.cell(root.path(), FaultPlan{mode, n, 0, err, {}});
-        if (!RestartMatrix::chosen(n, 0)) continue;
+        // The program's end after each call failing for good: a sample under the sanitizers, as the
+        // restart column's.
+        if (!RestartMatrix::chosen(n, 0) || (n - 1) % kEndedStride != 0) continue;
+        m.verdict.sampled = m.verdict.sampled || kEndedStride > 1;
         const FaultPlan plan{FaultPlan::Mode::ForGood, n, 0, EIO, {}};
         for (bool killed : {false, true}) {
             const std::string name = planName(m, plan) + (killed ? ", killed" : ", ended");
